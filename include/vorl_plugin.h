@@ -1,0 +1,375 @@
+/* vorl_plugin.h: the interface between the Vorl host and its plug-ins. */
+#ifndef VORL_PLUGIN_H
+#define VORL_PLUGIN_H
+
+/*
+ * Plug-ins are shared objects with the suffix ".p" in the plugins directory.
+ * They call the plain functions declared here, which the executable exports,
+ * and read the few records below directly, so the layout of those records is
+ * fixed. Everything else about the host's objects is private to the host:
+ * plug-ins only ever hold pointers to them.
+ *
+ * Ownership: lists the host returns belong to the plug-in, which frees them
+ * with list_free (the items stay the host's). Vertices, surfaces and objects
+ * a plug-in creates become the host's once added to an object or the world.
+ */
+
+#include <stdint.h>
+
+#ifdef __cplusplus
+class VorlObject;
+class VorlEntity;
+class VorlMaterial;
+extern "C" {
+#else
+typedef struct VorlObject VorlObject;
+typedef struct VorlEntity VorlEntity;
+typedef struct VorlMaterial VorlMaterial;
+#endif
+
+/* A point or vector of three floats. */
+typedef struct point3_t {
+    float x, y, z;
+} point3_t;
+
+/* One link of a singly linked list; a list is a pointer to its first link. */
+typedef struct listitem {
+    void *data;
+    struct listitem *next;
+} listitem;
+
+/*
+ * A point of one object. Plug-ins read only the position; the host defines
+ * the rest of the record (VORL_HOST is set inside the host only).
+ */
+#ifndef VORL_HOST
+typedef struct Vertex {
+    point3_t position;
+} Vertex;
+#else
+typedef struct Vertex Vertex;
+#endif
+
+/* One corner of a surface. */
+typedef struct svertex_t {
+    Vertex *vertex;
+    float u, v;
+    point3_t normal;
+    void *edge; /* subdivision edge record of the edge starting here */
+} svertex_t;
+
+/* Surface type codes (low three bits of the flag word). */
+enum {
+    SURFACE_POLYGON = 0,
+    SURFACE_CLOSEDLINE = 1,
+    SURFACE_LINE = 2
+};
+
+/* A polygon or polyline of one object. */
+typedef struct Surface {
+    listitem *corners;       /* svertex_t corners in order */
+    uint16_t corner_count;   /* length of corners, at most 65535 */
+    uint16_t material;       /* palette index */
+    point3_t normal;
+    unsigned char type : 3;
+    unsigned char smooth : 1;
+    unsigned char twosided : 1;
+    unsigned char selected : 1;
+    unsigned char marked : 1;
+    unsigned char triangulation_failed : 1;
+    unsigned char needs_recalc : 1;
+    unsigned char hidden : 1;
+    VorlObject *owner;
+    point3_t centre;
+    int index;
+    struct Surface *proxy;   /* control surface of a subdivided copy's surface */
+} Surface;
+
+/* Object type codes. */
+enum {
+    OBJECT_NORMAL = 0,
+    OBJECT_GROUP = 1,
+    OBJECT_LIGHT = 2,
+    OBJECT_JOINT = 5,
+    OBJECT_WORLD = 999
+};
+
+/* ---- lists ---- */
+
+/** Number of links in a list (0 for NULL). */
+int list_count(listitem *list);
+/** Appends a link holding item; returns the new link. */
+listitem *list_add_item(listitem **list, void *item);
+/** Prepends a link holding item; returns the new link. */
+listitem *list_add_item_head(listitem **list, void *item);
+/** Frees every link (not the items) and sets *list to NULL; NULL is ignored. */
+void list_free(listitem **list);
+
+/* ---- vertices ---- */
+
+/** A new vertex at (x, y, z) that no object holds yet. */
+Vertex *new_vertex_set(float x, float y, float z);
+
+/* ---- surfaces ---- */
+
+/** A new smooth, two-sided polygon with material 1 and no corners. */
+Surface *new_surface(void);
+/**
+ * Appends a corner at vertex with texture coordinates (u, v).
+ * Results: the new corner; NULL (and a printed line) for a NULL vertex or a
+ * surface that already holds 65535 corners.
+ */
+svertex_t *surface_add_vertex(Surface *surface, Vertex *vertex, float u, float v);
+/** As surface_add_vertex, but prepends the corner. */
+svertex_t *surface_add_vertex_head(Surface *surface, Vertex *vertex, float u, float v);
+/** Copies material, normal, type, shading and two-sidedness. */
+void surface_copy_properties(Surface *source, Surface *destination);
+int surface_get_type(Surface *surface);
+/** Keeps the low three bits of type. */
+void surface_set_type(Surface *surface, int type);
+/** Sets the material (palette) index. */
+void surface_set_col(Surface *surface, int material_index);
+void surface_set_shading(Surface *surface, int smooth);
+void surface_set_twosided(Surface *surface, int twosided);
+/** The object whose surface list holds the surface, NULL when none. */
+VorlObject *object_of_surface(Surface *surface);
+/** Frees every surface of the list with its corners, then the links. */
+void vorl_surfacelist_free(listitem **list);
+
+/* ---- objects ---- */
+
+/** A new ordinary object with an empty name. */
+VorlObject *vorl_new_object(void);
+/** A new empty group. */
+VorlObject *vorl_new_group(void);
+/** A new object of the class the type code names, named after the class. */
+VorlObject *new_object(int type);
+
+/* ---- object contents ---- */
+
+/** The object's own vertex list (not a copy: do not free it). */
+listitem *vorl_object_get_vertexlist(VorlObject *object);
+/** The object's own surface list (not a copy: do not free it). */
+listitem *vorl_object_get_surfacelist(VorlObject *object);
+int vorl_object_get_num_vertices(VorlObject *object);
+int vorl_object_get_num_surfaces(VorlObject *object);
+/** The object's texture index (0-255), meaningful while it has a texture. */
+int vorl_object_get_texture_index(VorlObject *object);
+/** Nonzero when the object shows its texture. */
+int vorl_object_has_texture(VorlObject *object);
+/** Copies *centre into the object's centre. */
+void vorl_object_set_centre(VorlObject *object, point3_t *centre);
+/** The object's data text (owned by the object), or NULL. */
+const char *vorl_object_get_data(VorlObject *object);
+/** Replace the name / data text with a copy of text; NULL clears it. */
+void vorl_object_set_name(VorlObject *object, const char *name);
+void vorl_object_set_data(VorlObject *object, const char *data);
+/**
+ * Sets the crease angle (degrees) of the object, of every descendant and of
+ * their subdivided copies.
+ * Side effects: their normals are recalculated at the next refresh.
+ */
+void vorl_object_set_crease_angle(VorlObject *object, float degrees);
+/**
+ * Triangles covering the object's polygons: a copy of each triangle, the
+ * triangulation of each larger polygon; lines are skipped. Each is put in
+ * front of the ones found before.
+ * Results: a new list of new surfaces that no object holds; the caller frees
+ * it with vorl_surfacelist_free.
+ */
+listitem *vorl_object_get_triangle_surfaces(VorlObject *object);
+/**
+ * Prepends a vertex / surface to the object, which owns it from then on.
+ * A NULL item prints "warning - attempt to add null point to object" (or
+ * "... null surface ...") and changes nothing.
+ */
+void object_add_vertex_head(VorlObject *object, Vertex *vertex);
+void object_add_surface_head(VorlObject *object, Surface *surface);
+/**
+ * Prepends each vertex of the list in turn (so they end up in reverse order
+ * in front); the list stays the caller's.
+ * Results: the number added.
+ */
+int object_add_vertices(VorlObject *object, listitem *vertices);
+/** Prepends each surface of the list in turn; the list stays the caller's. */
+void object_add_surfaces(VorlObject *object, listitem *surfaces);
+/**
+ * The object's first vertex exactly at *point, else a new vertex there put
+ * at the head of its vertices.
+ * Results: that vertex; NULL (and a printed warning) for a NULL point.
+ */
+Vertex *object_add_new_vertex_reuse(VorlObject *object, point3_t *point);
+/**
+ * Deletes the object with everything below it; the pointer is invalid
+ * afterwards. A NULL object prints a line.
+ * Side effects: a parent left with no children and no vertices is deleted in
+ * turn, upwards, but never the world.
+ */
+void object_delete(VorlObject *object);
+/**
+ * Results: 1 when object is the world or lies anywhere below it, else 0.
+ * Safe with any pointer value: the object is only compared, never read.
+ */
+int object_exists(VorlObject *object);
+/**
+ * A deep copy of the object with its vertices, surfaces (both in reverse
+ * order) and children, of the same class and with the same properties.
+ * Results: the copy, which has no parent and is not in the scene; NULL when
+ * the copy cannot be made.
+ */
+VorlObject *object_clone(VorlObject *object);
+
+/* ---- normals ---- */
+
+/**
+ * Recalculates every surface and corner normal of the object and of its
+ * descendants (call it after building or changing geometry). NULL is
+ * ignored.
+ */
+void object_calc_normals_force(VorlObject *object);
+
+/* ---- world ---- */
+
+/** The root object of the scene. */
+VorlObject *vorl_get_world(void);
+
+/* ---- object hierarchy ---- */
+
+/** The object's parent; NULL for the world and for an object not placed. */
+VorlObject *object_parent(VorlObject *object);
+/** The object's own children list (not a copy: do not free it). */
+listitem *vorl_object_get_childrenlist(VorlObject *object);
+/**
+ * Appends child to parent's children; parent owns it from then on.
+ * Results: 1; 0 for a refusal, which prints a warning and changes nothing:
+ * a NULL child, or a child that is parent itself or one of its ancestors.
+ */
+int object_add_child(VorlObject *parent, VorlObject *child);
+/**
+ * object_add_child for each object of the list in order; the list stays the
+ * caller's.
+ */
+void object_add_children(VorlObject *parent, listitem *children);
+/**
+ * Moves object from its parent to the end of new_parent's children.
+ * Results: 1; 0 for a refusal as object_add_child's (object stays where it
+ * was).
+ */
+int object_reparent(VorlObject *object, VorlObject *new_parent);
+
+/* ---- entities ---- */
+
+/**
+ * Reads a float resource of an entity by name.
+ * Results: 1 and the value in *out; 0 and a printed line when the entity has
+ * no resource of that name or it is not of type float.
+ */
+int vorl_entity_get_float_value(VorlEntity *entity, const char *name, float *out);
+/** As vorl_entity_get_float_value for an rgb resource (three floats). */
+int vorl_entity_get_rgb_value(VorlEntity *entity, const char *name, float out[3]);
+
+/* ---- scripts and messages ---- */
+
+/**
+ * Evaluates a printf-formatted Tcl script. Only for scripts the caller
+ * wrote: outside text (names, paths, messages) must never be formatted into
+ * it.
+ * Results: the interpreter's result text, valid until the next evaluation,
+ * also after an error; "" when there is no interpreter.
+ * Side effects: an error prints "TCL ERROR IN Vorl in <script>:" with the
+ * error text and the stack trace; with no interpreter the script is printed.
+ */
+const char *tcl_command(const char *format, ...) __attribute__((format(printf, 1, 2)));
+/**
+ * Shows a printf-formatted text in a modal message box titled "Vorl message"
+ * and returns when the user closes it; the answer is left in ::tkms.
+ * Results: 1.
+ * Side effects: with no interpreter the text is printed on standard output.
+ */
+int message_dialog(const char *format, ...) __attribute__((format(printf, 1, 2)));
+/** Shows a printf-formatted text in the status line (nothing when headless). */
+void display_message(const char *format, ...) __attribute__((format(printf, 1, 2)));
+/** Asks the scripts to refresh every status field (sync_ui). */
+void display_status(void);
+/** Moves the progress bar to percent and remembers it. */
+void set_progress_bar(int percent);
+
+/* ---- sub-commands of vorl ---- */
+
+/*
+ * A sub-command handler as the host stores it. Register a handler cast to
+ * this type; the host calls it with exactly the parameters its template
+ * names: none for no template; (int count, char **words) for "argv", word 0
+ * being the sub-command; else one parameter per letter in word order, int
+ * for d, float for f, char * for s (valid only during the call). The
+ * templates the host can call: d f s dd df ddd dsd dss ss ssd sss dsss sd
+ * sdd ds ff fff fffd ffffff dffffff dffffffffffffff. The return value is
+ * ignored.
+ */
+typedef int (*vorl_command_func)(void);
+
+/**
+ * Adds a run-time sub-command with no template (called with no arguments;
+ * extra words are ignored), no usage and the help "user command". It is
+ * found before the built-in ones and before older run-time ones of the same
+ * word. The word is copied.
+ */
+void vorl_add_command(const char *name, vorl_command_func handler);
+/**
+ * Adds a run-time sub-command as vorl_add_command does, with its word count,
+ * template, usage and help (each copied; NULL stays NULL). The host checks
+ * the count of words against nargs except for no template and "argv".
+ * Side effects: a template of d, f and s letters that the host cannot call
+ * prints "unknown arg template" and the accepted templates; the sub-command
+ * is still added and does nothing when used.
+ */
+void vorl_add_command_full(const char *name, vorl_command_func handler, int nargs,
+                           const char *arg_template, const char *usage, const char *help);
+/**
+ * Gives the sub-command of that word (run-time ones first, then the
+ * built-in ones) a new handler, called as its template says.
+ * Results: 1 when the word was found, else 0.
+ */
+int vorl_replace_command_function(const char *name, vorl_command_func handler);
+
+/* ---- materials and palette ---- */
+
+/*
+ * A wanted material, described before it is found in or added to the
+ * palette. Colours are red, green, blue from 0 to 1. Note the order:
+ * specular comes before emissive here.
+ */
+typedef struct material_template_t {
+    float diffuse[3];
+    float ambient[3];
+    float specular[3];
+    float emissive[3];
+    float shininess;
+    float transparency;
+} material_template_t;
+
+/** Number of palette entries. */
+int vorl_get_num_palette(void);
+/**
+ * The palette material at index.
+ * Results: the material, or NULL (and a printed line) when index is not
+ * from 0 to the palette size - 1. The material stays the palette's.
+ */
+VorlMaterial *vorl_palette_get_material(int index);
+/**
+ * Appends a material to the palette, which owns it from then on.
+ * Results: the new palette index; -1 for a NULL material.
+ * Side effects: the scripts get a new palette button (add_palette_button).
+ */
+int vorl_palette_append_material(VorlMaterial *material);
+/**
+ * A new material with the template's colours, shininess and transparency
+ * and an empty name; not added to the palette (NULL template: defaults).
+ */
+VorlMaterial *vorl_new_material_from_template(material_template_t *material_template);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* VORL_PLUGIN_H */

@@ -1,0 +1,25 @@
+#!/bin/sh
+# Builds Vorl twice (a normal build and one with AddressSanitizer and
+# UndefinedBehaviorSanitizer) and runs every test in both.
+set -e
+cd "$(dirname "$0")/.."
+sh scripts/install-deps.sh
+
+jobs=$(nproc 2>/dev/null || echo 2)
+
+build_and_test() {
+    dir=$1
+    shift
+    cmake -S . -B "$dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo "$@" >/dev/null
+    cmake --build "$dir" -j "$jobs"
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
+}
+
+# LeakSanitizer reports leaks; halt_on_error keeps one fault from hiding others.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
+export UBSAN_OPTIONS=print_stacktrace=1
+
+echo "=== sanitizer build (build-asan) ==="
+build_and_test build-asan -DVORL_SANITIZE=ON
+echo "=== normal build (build) ==="
+build_and_test build

@@ -1,0 +1,173 @@
+// alloc.cpp: the program's allocator (myalloc/myfree) and trace output (debugf).
+#include "model/model.h"
+
+#include <sys/time.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+int debug = 0;
+int debugmem = 0;
+
+namespace
+{
+
+constexpr uint32_t kGuardLive = 0x7E51;
+constexpr uint32_t kGuardFreed = 0xDEAD;
+constexpr size_t kHeaderBytes = 2 * sizeof(uint32_t);
+constexpr char kBell = 7;
+
+int total_blocks = 0; // blocks outstanding, every mode
+int total_mem = 0;    // bytes outstanding, -debugmem only
+
+// The -debugmem registry. A double or foreign free is recognised from these
+// sets alone: reading the header of a freed or foreign block would touch
+// memory that is not ours, and once malloc hands a freed address out again
+// its header reads "live" and the wrong block would be freed.
+struct Registry {
+    std::unordered_set<void *> live;       // user pointers handed out
+    std::unordered_map<void *, int> freed; // user pointer -> its size
+};
+
+// Never destroyed, so that blocks freed by other static destructors at exit
+// still find it.
+Registry &registry()
+{
+    static Registry *instance = new Registry;
+    return *instance;
+}
+
+uint32_t *header_of(void *block)
+{
+    return reinterpret_cast<uint32_t *>(static_cast<char *>(block) - kHeaderBytes);
+}
+
+unsigned long address_of(const void *p)
+{
+    return (unsigned long)(uintptr_t)p;
+}
+
+void *alloc_guarded(int size)
+{
+    if (size == 0) {
+        printf("allocating size ZERO!!!!!!!!!!!%c\n", kBell);
+        return nullptr;
+    }
+    char *raw = static_cast<char *>(malloc(static_cast<size_t>(size) + kHeaderBytes));
+    if (!raw) {
+        printf("myalloc %d failed!!!\n", size);
+        return nullptr;
+    }
+    uint32_t *header = reinterpret_cast<uint32_t *>(raw);
+    header[0] = kGuardLive;
+    header[1] = static_cast<uint32_t>(size);
+    void *block = raw + kHeaderBytes;
+    Registry &reg = registry();
+    reg.freed.erase(block);
+    reg.live.insert(block);
+    total_mem += size;
+    printf(" allocated %d bytes (loc = 0x%lX, total bytes allocated %d in %d chunks )\n", size,
+           address_of(block), total_mem, total_blocks);
+    return block;
+}
+
+int free_guarded(void *block)
+{
+    Registry &reg = registry();
+    if (reg.live.count(block) == 0) {
+        auto freed = reg.freed.find(block);
+        if (freed != reg.freed.end()) {
+            printf("%cERROR!\ttrying to free already freed space size=%d (addr %lX)\n", kBell,
+                   freed->second, address_of(block));
+        } else {
+            // Not ours: report the header's address without reading it.
+            printf("%cERROR!\ttrying free non-allocated or corrupted space %d (addr 0x%lX)\n",
+                   kBell, 0, (unsigned long)((uintptr_t)block - kHeaderBytes));
+        }
+        return 0;
+    }
+    uint32_t *header = header_of(block);
+    int size = static_cast<int>(header[1]);
+    if (header[0] != kGuardLive) {
+        // A live block whose guard was overwritten: keep it, as the caller
+        // may still be writing through it.
+        printf("%cERROR!\ttrying free non-allocated or corrupted space %d (addr 0x%lX)\n", kBell,
+               size, address_of(header));
+        return 0;
+    }
+    header[0] = kGuardFreed;
+    total_mem -= size;
+    reg.live.erase(block);
+    reg.freed[block] = size;
+    printf(" freed %d bytes (loc = 0x%lX, total bytes allocated %d in %d chunks )\n", size,
+           address_of(block), total_mem, total_blocks);
+    free(header);
+    return 1;
+}
+
+} // namespace
+
+void *myalloc(int size)
+{
+    total_blocks++;
+    if (size < 0) {
+        printf("myalloc %d failed!!!\n", size);
+        return nullptr;
+    }
+    if (debugmem)
+        return alloc_guarded(size);
+    if (size == 0)
+        printf("Warning - malloc called with size 0\n");
+    void *block = malloc(static_cast<size_t>(size));
+    if (!block) {
+        printf("myalloc %d failed!!!\n", size);
+        return nullptr;
+    }
+    if ((uintptr_t)block == 1) {
+        printf("MALLOC RETURNED 0x1!!!!!!!!!\n");
+        return nullptr;
+    }
+    return block;
+}
+
+int myfree(void *block)
+{
+    if (!block)
+        return 0;
+    total_blocks--;
+    // A guarded block stays guarded even if the mode was switched off since.
+    if (debugmem || registry().live.count(block) != 0)
+        return free_guarded(block);
+    free(block);
+    return 1;
+}
+
+int debugf(const char *format, ...)
+{
+    if (!debug)
+        return 0;
+    struct timeval now;
+    gettimeofday(&now, nullptr);
+    printf("%d.%d : ", (int)now.tv_sec, (int)now.tv_usec);
+    va_list args;
+    va_start(args, format);
+    int length = vprintf(format, args);
+    va_end(args);
+    return length;
+}
+
+int get_total_mem()
+{
+    return total_mem;
+}
+
+int get_total_blocks()
+{
+    return total_blocks;
+}

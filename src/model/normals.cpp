@@ -1,0 +1,435 @@
+// normals.cpp: surface and corner normals, and the refresh that keeps them current.
+#include "model/model.h"
+
+#include <cmath>
+#include <vector>
+
+namespace {
+
+// The surfaces that have a corner at one vertex (once per corner), kept in
+// the vertex's index word while one calculation runs.
+using SurfaceArray = VorlArray<Surface *>;
+
+SurfaceArray *surfaces_at(const Vertex *vertex)
+{
+    return static_cast<SurfaceArray *>(vertex->index_ptr);
+}
+
+void add(point3_t &sum, const point3_t &p)
+{
+    sum.x += p.x;
+    sum.y += p.y;
+    sum.z += p.z;
+}
+
+float dot(const point3_t &a, const point3_t &b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// Where the vertex is shown: a vertex being dragged shades at its target.
+point3_t shown_position(const Vertex *vertex)
+{
+    return {vertex->position.x + vertex->offset.x, vertex->position.y + vertex->offset.y,
+            vertex->position.z + vertex->offset.z};
+}
+
+// Gives each vertex of the object that wants one (every vertex, or the dirty
+// ones) an empty surface array and every other vertex none. The corners'
+// vertices are cleared first, so that a corner at a vertex missing from the
+// vertex list never reads a stale index word as an array.
+void attach_surface_arrays(VorlObject *object, bool dirty_only)
+{
+    for (listitem *s = object->surfacelist; s; s = s->next)
+        for (listitem *c = static_cast<Surface *>(s->data)->corners; c; c = c->next)
+            static_cast<svertex_t *>(c->data)->vertex->index_ptr = nullptr;
+    for (listitem *v = object->vertexlist; v; v = v->next) {
+        Vertex *vertex = static_cast<Vertex *>(v->data);
+        vertex->index_ptr = nullptr;
+        if (dirty_only && !vertex->dirty)
+            continue;
+        SurfaceArray *array = new SurfaceArray;
+        array->reserve_exact(4);
+        vertex->index_ptr = array;
+    }
+    for (listitem *s = object->surfacelist; s; s = s->next) {
+        Surface *surface = static_cast<Surface *>(s->data);
+        for (listitem *c = surface->corners; c; c = c->next)
+            if (SurfaceArray *array = surfaces_at(static_cast<svertex_t *>(c->data)->vertex))
+                array->append(surface);
+    }
+}
+
+// Frees the arrays of attach_surface_arrays; clear_dirty also clears the
+// dirty flag of each vertex that had one.
+void free_surface_arrays(VorlObject *object, bool clear_dirty)
+{
+    for (listitem *v = object->vertexlist; v; v = v->next) {
+        Vertex *vertex = static_cast<Vertex *>(v->data);
+        SurfaceArray *array = surfaces_at(vertex);
+        if (!array)
+            continue;
+        array->release();
+        delete array;
+        vertex->index_ptr = nullptr;
+        if (clear_dirty)
+            vertex->dirty = 0;
+    }
+}
+
+// The normal of a corner of surface at a vertex used by the surfaces in
+// around: the surface's own normal plus those of the other surfaces that
+// differ from it by less than the crease angle (cos_crease = its cosine).
+point3_t smoothed_corner_normal(const Surface *surface, const SurfaceArray &around,
+                                float cos_crease)
+{
+    point3_t normal = surface->normal;
+    for (int i = 0; i < around.count; i++) {
+        const Surface *other = around.items[i];
+        if (other != surface && dot(surface->normal, other->normal) > cos_crease)
+            add(normal, other->normal);
+    }
+    normalize_point(&normal);
+    return normal;
+}
+
+float cos_of_degrees(float degrees)
+{
+    return static_cast<float>(cos(degrees * M_PI / 180.0));
+}
+
+// Corner normals at the vertices that carry a surface array.
+void smooth_corners_with_arrays(VorlObject *object)
+{
+    const float cos_crease = cos_of_degrees(object->crease);
+    for (listitem *s = object->surfacelist; s; s = s->next) {
+        Surface *surface = static_cast<Surface *>(s->data);
+        for (listitem *c = surface->corners; c; c = c->next) {
+            svertex_t *corner = static_cast<svertex_t *>(c->data);
+            if (const SurfaceArray *around = surfaces_at(corner->vertex))
+                corner->normal = smoothed_corner_normal(surface, *around, cos_crease);
+        }
+    }
+}
+
+// Crease 180: one normal per vertex, the normalised sum of the normals of
+// the surfaces at its corners (one term per corner), shared by its corners.
+void smooth_corners_per_vertex(VorlObject *object)
+{
+    // Corners at vertices outside the vertex list keep -1 and take their
+    // surface's normal.
+    for (listitem *s = object->surfacelist; s; s = s->next)
+        for (listitem *c = static_cast<Surface *>(s->data)->corners; c; c = c->next)
+            static_cast<svertex_t *>(c->data)->vertex->index = -1;
+    intptr_t vertex_count = 0;
+    for (listitem *v = object->vertexlist; v; v = v->next)
+        static_cast<Vertex *>(v->data)->index = vertex_count++;
+
+    std::vector<point3_t> sums(static_cast<size_t>(vertex_count), point3_t{0, 0, 0});
+    for (listitem *s = object->surfacelist; s; s = s->next) {
+        Surface *surface = static_cast<Surface *>(s->data);
+        for (listitem *c = surface->corners; c; c = c->next) {
+            intptr_t index = static_cast<svertex_t *>(c->data)->vertex->index;
+            if (index >= 0)
+                add(sums[static_cast<size_t>(index)], surface->normal);
+        }
+    }
+    for (point3_t &sum : sums)
+        normalize_point(&sum);
+    for (listitem *s = object->surfacelist; s; s = s->next) {
+        Surface *surface = static_cast<Surface *>(s->data);
+        for (listitem *c = surface->corners; c; c = c->next) {
+            svertex_t *corner = static_cast<svertex_t *>(c->data);
+            intptr_t index = corner->vertex->index;
+            corner->normal = index >= 0 ? sums[static_cast<size_t>(index)] : surface->normal;
+        }
+    }
+}
+
+VorlObject *finest_copy(VorlObject *object)
+{
+    if (!object->is_subdivided() || object->subdivision_count == 0)
+        return nullptr;
+    return object->subdivisions.items[object->subdivision_count - 1];
+}
+
+// Dirty surfaces, then dirty corners, of one object only.
+void calc_dirty_normals_of(VorlObject *object, int clear)
+{
+    object->calc_dirty_surface_normals(clear);
+    object->calc_dirty_vertex_normals(clear);
+    if (clear)
+        object->normals_dirty = 0;
+}
+
+// The cached copies stand on the object's current vertices only while its
+// geometry is unchanged; otherwise their weights may name freed vertices,
+// and the copies are rebuilt on request anyway.
+bool copies_are_current(const VorlObject *object)
+{
+    return !object->subdivisions_dirty && !object->geometry_changed;
+}
+
+// Re-positions the object's own copies from their weights and recalculates
+// the normals that moved on the finest one.
+void refresh_own_subdivisions(VorlObject *object)
+{
+    for (int i = 0; i < object->subdivision_count; i++)
+        vorl_position_subdivided_vertices(object->subdivisions.items[i]);
+    if (object->subdivision_count > 0) {
+        VorlObject *finest = object->subdivisions.items[object->subdivision_count - 1];
+        finest->dirty_affected_surfaces_and_vertex();
+        finest->calc_dirty_normals(1);
+    }
+}
+
+} // namespace
+
+void VorlObject::calc_surface_normals_force()
+{
+    for (listitem *s = surfacelist; s; s = s->next)
+        surface_calc_normal(static_cast<Surface *>(s->data));
+    for (listitem *k = childrenlist; k; k = k->next)
+        static_cast<VorlObject *>(k->data)->calc_surface_normals_force();
+}
+
+void VorlObject::calc_vertex_normals_force()
+{
+    if (surfacelist) {
+        if (crease == 0.0f) {
+            for (listitem *s = surfacelist; s; s = s->next) {
+                Surface *surface = static_cast<Surface *>(s->data);
+                for (listitem *c = surface->corners; c; c = c->next)
+                    static_cast<svertex_t *>(c->data)->normal = surface->normal;
+            }
+        } else if (crease == 180.0f) {
+            smooth_corners_per_vertex(this);
+        } else {
+            attach_surface_arrays(this, false);
+            smooth_corners_with_arrays(this);
+            free_surface_arrays(this, true);
+        }
+    }
+    for (listitem *k = childrenlist; k; k = k->next)
+        static_cast<VorlObject *>(k->data)->calc_vertex_normals_force();
+}
+
+void VorlObject::calc_all_normals_force()
+{
+    calc_surface_normals_force();
+    calc_vertex_normals_force();
+}
+
+void VorlObject::dirty_affected_surfaces_and_vertex()
+{
+    attach_surface_arrays(this, true);
+    // Only the vertices that were dirty on entry carry arrays, so the
+    // vertices dirtied here do not spread the mark any further.
+    for (listitem *v = vertexlist; v; v = v->next) {
+        const SurfaceArray *around = surfaces_at(static_cast<Vertex *>(v->data));
+        if (!around)
+            continue;
+        for (int i = 0; i < around->count; i++) {
+            Surface *surface = around->items[i];
+            surface->needs_recalc = 1;
+            for (listitem *c = surface->corners; c; c = c->next)
+                static_cast<svertex_t *>(c->data)->vertex->dirty = 1;
+        }
+    }
+    free_surface_arrays(this, false);
+}
+
+void VorlObject::calc_dirty_surface_normals(int clear)
+{
+    for (listitem *s = surfacelist; s; s = s->next) {
+        Surface *surface = static_cast<Surface *>(s->data);
+        if (!surface->needs_recalc)
+            continue;
+        surface_calc_normal(surface);
+        if (!clear)
+            surface->needs_recalc = 1;
+    }
+}
+
+void VorlObject::calc_dirty_vertex_normals(int clear)
+{
+    if (!surfacelist)
+        return;
+    attach_surface_arrays(this, true);
+    smooth_corners_with_arrays(this);
+    free_surface_arrays(this, clear != 0);
+}
+
+void VorlObject::calc_dirty_normals(int clear)
+{
+    calc_dirty_normals_of(this, clear);
+    if (VorlObject *finest = finest_copy(this))
+        finest->calc_dirty_normals(clear);
+    for (listitem *k = childrenlist; k; k = k->next)
+        static_cast<VorlObject *>(k->data)->calc_dirty_normals(clear);
+}
+
+void VorlObject::recalc_affected_normals_after_vertex_moves()
+{
+    // Each object of the tree spreads its own marks before its normals are
+    // taken: a child's moved vertex must reach the child's surfaces.
+    dirty_affected_surfaces_and_vertex();
+    calc_dirty_normals_of(this, 1);
+    if (VorlObject *finest = finest_copy(this))
+        finest->calc_dirty_normals(1);
+    for (listitem *k = childrenlist; k; k = k->next)
+        static_cast<VorlObject *>(k->data)->recalc_affected_normals_after_vertex_moves();
+}
+
+void VorlObject::refresh()
+{
+    if (geometry_changed) {
+        geometry_changed = 0;
+        subdivisions_dirty = 1;
+    }
+    if (is_subdivided() && !subdivisions_dirty)
+        refresh_own_subdivisions(this);
+    if (normals_dirty) {
+        calc_surface_normals_force();
+        calc_vertex_normals_force();
+        normals_dirty = 0;
+    } else {
+        // This object (and its finest copy) only: each child spreads its own
+        // marks in its own refresh below, before its normals are taken.
+        dirty_affected_surfaces_and_vertex();
+        calc_dirty_normals_of(this, 1);
+        if (VorlObject *finest = finest_copy(this))
+            finest->calc_dirty_normals(1);
+    }
+    for (listitem *k = childrenlist; k; k = k->next)
+        static_cast<VorlObject *>(k->data)->refresh();
+}
+
+void VorlObject::refresh_subdivision()
+{
+    if (copies_are_current(this))
+        refresh_own_subdivisions(this);
+    for (listitem *k = childrenlist; k; k = k->next)
+        static_cast<VorlObject *>(k->data)->refresh_subdivision();
+}
+
+void VorlObject::update_subdivision_vertex_positions()
+{
+    if (copies_are_current(this))
+        for (int i = 0; i < subdivision_count; i++)
+            vorl_position_subdivided_vertices(subdivisions.items[i]);
+    for (listitem *k = childrenlist; k; k = k->next)
+        static_cast<VorlObject *>(k->data)->update_subdivision_vertex_positions();
+}
+
+void VorlObject::update_subdivision_marked_vertex_positions()
+{
+    if (copies_are_current(this))
+        for (int i = 0; i < subdivision_count; i++)
+            vorl_position_subdivided_marked_vertices(subdivisions.items[i]);
+    for (listitem *k = childrenlist; k; k = k->next)
+        static_cast<VorlObject *>(k->data)->update_subdivision_marked_vertex_positions();
+}
+
+void surface_calc_normal(Surface *surface)
+{
+    int corner_count = 0;
+    point3_t centre = {0, 0, 0};
+    point3_t normal = {0, 0, 0};
+    point3_t before_previous = {0, 0, 0}, previous = {0, 0, 0};
+    for (listitem *c = surface->corners; c; c = c->next, corner_count++) {
+        const Vertex *vertex = static_cast<svertex_t *>(c->data)->vertex;
+        add(centre, vertex->position);
+        const point3_t p = shown_position(vertex);
+        // Consecutive triples (not a fan from the first corner).
+        if (corner_count >= 2) {
+            const point3_t a = {previous.x - before_previous.x, previous.y - before_previous.y,
+                                previous.z - before_previous.z};
+            const point3_t b = {p.x - before_previous.x, p.y - before_previous.y,
+                                p.z - before_previous.z};
+            normal.x += a.y * b.z - a.z * b.y;
+            normal.y += a.z * b.x - a.x * b.z;
+            normal.z += a.x * b.y - a.y * b.x;
+        }
+        before_previous = previous;
+        previous = p;
+    }
+    surface->needs_recalc = 0;
+    if (corner_count < 3)
+        return;
+    surface->centre = {centre.x / corner_count, centre.y / corner_count, centre.z / corner_count};
+    // A degenerate surface keeps the zero normal.
+    float length = sqrtf(dot(normal, normal));
+    if (length == 0.0f)
+        length = 1.0f;
+    surface->normal = {normal.x / length, normal.y / length, normal.z / length};
+}
+
+void surface_set_vertices_dirty(Surface *surface, int dirty)
+{
+    for (listitem *c = surface->corners; c; c = c->next)
+        static_cast<svertex_t *>(c->data)->vertex->dirty = dirty ? 1 : 0;
+}
+
+void vorl_object_refresh(VorlObject *object)
+{
+    object->refresh();
+}
+
+void object_calc_normals(VorlObject *object)
+{
+    object->refresh();
+}
+
+void object_calc_normals_force(VorlObject *object)
+{
+    if (!object)
+        return;
+    vorl_object_dirty_all_normals(object);
+    object->refresh();
+}
+
+void objectlist_calc_normals(listitem *objects)
+{
+    for (listitem *o = objects; o; o = o->next)
+        static_cast<VorlObject *>(o->data)->refresh();
+}
+
+void vorl_objectlist_refresh(listitem *objects)
+{
+    objectlist_calc_normals(objects);
+}
+
+void objectlist_calc_normals_force(listitem *objects)
+{
+    for (listitem *o = objects; o; o = o->next)
+        object_calc_normals_force(static_cast<VorlObject *>(o->data));
+}
+
+void vorl_object_refresh_subdivision(VorlObject *object)
+{
+    object->refresh_subdivision();
+}
+
+void vorl_objectlist_refresh_subdivisions(listitem *objects)
+{
+    for (listitem *o = objects; o; o = o->next)
+        static_cast<VorlObject *>(o->data)->refresh_subdivision();
+}
+
+void vorl_object_refresh_subdivision_material(VorlObject *object)
+{
+    if (!copies_are_current(object))
+        return;
+    for (int i = 0; i < object->subdivision_count; i++) {
+        VorlObject *copy = object->subdivisions.items[i];
+        for (listitem *s = copy->surfacelist; s; s = s->next) {
+            Surface *surface = static_cast<Surface *>(s->data);
+            if (!surface->proxy)
+                continue;
+            surface->material = surface->proxy->material;
+            surface->smooth = surface->proxy->smooth;
+            surface->twosided = surface->proxy->twosided;
+        }
+    }
+}

@@ -1,0 +1,1294 @@
+// object.cpp: object contents (vertices, surfaces, texts, flags) and object lifetime.
+#include "model/model.h"
+
+#include "modelling/modelling.h"
+#include "shell/shell.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <unordered_set>
+#include <vector>
+
+int objects_are_hidden = 0;
+int objects_are_locked = 0;
+
+namespace {
+
+constexpr float kCloseDistance = 0.0001f;
+constexpr float kSearchSentinel = 3.4028e38f;
+
+// Prints one diagnostic line; the documented texts carry no line end.
+void say(const char *text)
+{
+    printf("%s\n", text);
+}
+
+unsigned long address(const void *p)
+{
+    return (unsigned long)(uintptr_t)p;
+}
+
+const char *text_or_empty(const char *text)
+{
+    return text ? text : "";
+}
+
+// A myalloc copy of text, NULL for NULL.
+char *copy_text(const char *text)
+{
+    if (!text)
+        return nullptr;
+    size_t length = strlen(text) + 1;
+    char *copy = (char *)myalloc((int)length);
+    if (copy)
+        memcpy(copy, text, length);
+    return copy;
+}
+
+void replace_text(char **field, const char *text)
+{
+    char *copy = copy_text(text);
+    if (*field)
+        myfree(*field);
+    *field = copy;
+}
+
+bool same_point(const point3_t &a, const point3_t *b)
+{
+    return a.x == b->x && a.y == b->y && a.z == b->z;
+}
+
+bool close_point(const point3_t &a, const point3_t *b)
+{
+    return fabsf(a.x - b->x) < kCloseDistance && fabsf(a.y - b->y) < kCloseDistance &&
+           fabsf(a.z - b->z) < kCloseDistance;
+}
+
+// Calls visit on the object, then on every descendant depth first.
+template <class Visit>
+void walk_tree(VorlObject *object, Visit &&visit)
+{
+    visit(object);
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        walk_tree((VorlObject *)link->data, visit);
+}
+
+void take_vertex(VorlObject *object, Vertex *vertex)
+{
+    vertex->owner = object;
+    object->numvert++;
+    object->geometry_changed = 1;
+}
+
+void take_surface(VorlObject *object, Surface *surface)
+{
+    surface->owner = object;
+    object->numsurface++;
+    object->geometry_changed = 1;
+}
+
+// Unlinks from *list the first link of every item in items (each at most
+// once) in one pass, so that removing many items stays linear. Returns how
+// many links were removed; the items themselves are untouched.
+int unlink_items(listitem **list, listitem *items)
+{
+    std::unordered_set<void *> wanted;
+    for (listitem *link = items; link; link = link->next)
+        wanted.insert(link->data);
+    int removed = 0;
+    listitem **at = list;
+    while (*at && !wanted.empty()) {
+        listitem *link = *at;
+        auto found = wanted.find(link->data);
+        if (found != wanted.end()) {
+            wanted.erase(found);
+            *at = link->next;
+            myfree(link);
+            removed++;
+        } else {
+            at = &link->next;
+        }
+    }
+    return removed;
+}
+
+bool surface_uses_vertex(Surface *surface, Vertex *vertex)
+{
+    for (listitem *link = surface->corners; link; link = link->next)
+        if (((svertex_t *)link->data)->vertex == vertex)
+            return true;
+    return false;
+}
+
+// True when a surface other than skip of the object has a corner at vertex.
+bool vertex_used_elsewhere(VorlObject *object, Vertex *vertex, Surface *skip)
+{
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        Surface *surface = (Surface *)link->data;
+        if (surface != skip && surface_uses_vertex(surface, vertex))
+            return true;
+    }
+    return false;
+}
+
+// Every global that names a deleted object must let go of it.
+void forget_object(VorlObject *object)
+{
+    unregister_light(object);
+    if (object == world)
+        world = nullptr;
+    // LATER(selection): clear current_object when it is this object.
+    // LATER(views): clear the drag and draw contexts that name this object.
+}
+
+void delete_object(VorlObject *object, bool cleanup)
+{
+    if (!object) {
+        say("NULL object passed to object_delete!");
+        return;
+    }
+    debugf("object_delete_actual %s %lx, type %d\n", text_or_empty(object->name), address(object),
+           object->type);
+    // A deletion reached again through the clean-up cascade is ignored.
+    if (object->being_deleted)
+        return;
+    object->being_deleted = 1;
+
+    forget_object(object);
+    object->delete_subdivisions();
+
+    // Each child's deletion unlinks it from this list, so the head is taken
+    // again every time instead of walking links that are being freed.
+    while (object->childrenlist) {
+        VorlObject *child = (VorlObject *)object->childrenlist->data;
+        debugf("object_delete deleting child of %s %lx\n", text_or_empty(object->name),
+               address(object));
+        delete_object(child, true);
+        // A child that did not unlink itself (already being deleted further
+        // up) is dropped here so that the loop ends.
+        if (object->childrenlist && object->childrenlist->data == child) {
+            list_remove_item(&object->childrenlist, child);
+            object->numchildren = list_count(object->childrenlist);
+        }
+    }
+
+    // Cleanup may delete emptied ancestors; this object is not touched by
+    // that (it is already out of its parent's list and marked).
+    if (object->parent) {
+        if (cleanup)
+            object_remove_child(object->parent, object);
+        else
+            object_remove_child_nocleanup(object->parent, object);
+    }
+
+    replace_text(&object->name, nullptr);
+    replace_text(&object->data, nullptr);
+    replace_text(&object->url, nullptr);
+    debugf("freeing all %d surfaces and list\n", object->numsurface);
+    vorl_surfacelist_free(&object->surfacelist);
+    object->numsurface = 0;
+    vorl_vertexlist_free(&object->vertexlist);
+    object->numvert = 0;
+    object->free_edges();
+    object->edges = nullptr;
+    debugf("freeing childrenlist\n");
+    list_free(&object->childrenlist);
+    object->numchildren = 0;
+    debugf("exterminating object  %lx\n", address(object));
+    delete object;
+    debugf("end object_delete \n");
+}
+
+// Deletes each listed object that is still alive: a cascade started by an
+// earlier one may already have deleted a later one.
+void delete_objects(listitem *list, bool cleanup)
+{
+    listitem *copy = list_clone(list);
+    for (listitem *link = copy; link; link = link->next)
+        if (vorl_entity_exists((VorlObject *)link->data))
+            delete_object((VorlObject *)link->data, cleanup);
+    list_free(&copy);
+}
+
+int set_surfaces_in_tree(VorlObject *object, void (*set)(Surface *, int), int value)
+{
+    int changed = 0;
+    walk_tree(object, [&](VorlObject *o) {
+        for (listitem *link = o->surfacelist; link; link = link->next) {
+            set((Surface *)link->data, value);
+            changed++;
+        }
+    });
+    return changed;
+}
+
+Vertex *add_new_vertex_head(VorlObject *object, point3_t *point)
+{
+    Vertex *vertex = new_vertex_set(point->x, point->y, point->z);
+    object_add_vertex_head(object, vertex);
+    return vertex;
+}
+
+Vertex *find_vertex_close(VorlObject *object, point3_t *point)
+{
+    for (listitem *link = object->vertexlist; link; link = link->next) {
+        Vertex *vertex = (Vertex *)link->data;
+        if (close_point(vertex->position, point))
+            return vertex;
+    }
+    return nullptr;
+}
+
+Surface *add_triangle(VorlObject *object, Vertex *a, Vertex *b, Vertex *c, const float uv[6])
+{
+    Surface *surface = new_surface();
+    surface_add_vertex(surface, a, uv[0], uv[1]);
+    surface_add_vertex(surface, b, uv[2], uv[3]);
+    surface_add_vertex(surface, c, uv[4], uv[5]);
+    object_add_surface_head(object, surface);
+    return surface;
+}
+
+// The subdivided copy of an object, or NULL when it has none (or it cannot
+// be made): callers only adjust its properties.
+VorlObject *subdivided_copy(VorlObject *object)
+{
+    if (!vorl_object_is_subdivided(object))
+        return nullptr;
+    return vorl_object_get_subdivision(object);
+}
+
+void set_texture_pair(VorlObject *object, float u, float v, bool repeat)
+{
+    walk_tree(object, [&](VorlObject *o) {
+        if (o->numchildren > 0)
+            return;
+        VorlObject *copy = subdivided_copy(o);
+        for (VorlObject *target : {o, copy}) {
+            if (!target)
+                continue;
+            if (repeat) {
+                target->texture_repeat_x = u;
+                target->texture_repeat_y = v;
+            } else {
+                target->texture_offset_x = u;
+                target->texture_offset_y = v;
+            }
+        }
+    });
+}
+
+void print_header(VorlObject *object, int depth)
+{
+    for (int i = 0; i < depth; i++)
+        printf("    ");
+    const char *name = object->type == OBJECT_WORLD ? "WORLD" : text_or_empty(object->name);
+    printf("Object \"%s\", 0x%lX, v %d, s %d, kids %d, parent 0x%lX ", name, address(object),
+           list_count(object->vertexlist), list_count(object->surfacelist), object->numchildren,
+           address(object->parent));
+    fputs(object->selected ? "*\n" : "\n", stdout);
+}
+
+// Prints the warning of each count that differs from its list; with
+// show_counts, a count that agrees is printed instead. Returns the number
+// of warnings.
+int check_counts(VorlObject *object, bool show_counts)
+{
+    int problems = 0;
+    if (object->numvert != list_count(object->vertexlist)) {
+        say("**** warning - numvert count is different to number of actual vertices - Please "
+            "report this problem to Talbrook.");
+        problems++;
+    } else if (show_counts) {
+        printf("numvert = %d\n", object->numvert);
+    }
+    if (object->numsurface != list_count(object->surfacelist)) {
+        say("**** warning - numsurface count is different to number of actual surfaces - Please "
+            "report this problem to Talbrook.");
+        problems++;
+    } else if (show_counts) {
+        printf("numsurface = %d\n", object->numsurface);
+    }
+    if (object->numchildren != list_count(object->childrenlist)) {
+        say("**** warning - numchildren count is different to number of actual children - Please "
+            "report this problem to Talbrook.");
+        problems++;
+    } else if (show_counts) {
+        printf("children = %d\n", object->numchildren);
+    }
+    return problems;
+}
+
+struct SceneTotals {
+    int objects = 0;
+    int surfaces = 0;
+    int vertices = 0;
+};
+
+void print_tree(VorlObject *object, int depth, SceneTotals *totals)
+{
+    print_header(object, depth);
+    check_counts(object, false);
+    if (debug) {
+        int position = 0;
+        for (listitem *link = object->surfacelist; link; link = link->next, position++) {
+            Surface *surface = (Surface *)link->data;
+            if (!surface)
+                continue;
+            int corners = list_count(surface->corners);
+            printf("surface %d has %d vertex refs\n", position, corners);
+            if (corners != surface->corner_count)
+                say("**** warning - surface numvert count is different to number of actual vert "
+                    "- Please report this problem to Talbrook.");
+        }
+    }
+    if (totals) {
+        totals->objects++;
+        totals->surfaces += list_count(object->surfacelist);
+        totals->vertices += list_count(object->vertexlist);
+    }
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        if (link->data)
+            print_tree((VorlObject *)link->data, depth + 1, totals);
+}
+
+int validate_surface(VorlObject *object, Surface *surface, int position)
+{
+    int problems = 0;
+    int corners = list_count(surface->corners);
+    printf("surface %d (%lx) has %d vertex refs\n", position, address(surface), corners);
+    if (corners != surface->corner_count) {
+        say("**** warning - surface numvert count is different to number of actual vert - Please "
+            "report this problem to Talbrook");
+        problems++;
+    }
+    if (surface->owner != object) {
+        printf("**** surface %lx, owner object doesn't match real owner (%lx should be %lx)\n",
+               address(surface), address(surface->owner), address(object));
+        problems++;
+    }
+    int corner_position = 0;
+    for (listitem *link = surface->corners; link; link = link->next, corner_position++) {
+        svertex_t *corner = (svertex_t *)link->data;
+        if (!corner) {
+            printf("**** NULL SVertex in position %d on surface %lx\n", corner_position,
+                   address(surface));
+            problems++;
+        } else if (!corner->vertex) {
+            printf("**** NULL Vertex in SVertex position %d on surface %lx\n", corner_position,
+                   address(surface));
+            problems++;
+        } else if (corner->vertex->owner != object) {
+            printf("**** svertex %lx for vertex %lx , owner object doesn't match real owner (%lx "
+                   "should be %lx)\n",
+                   address(corner), address(corner->vertex), address(corner->vertex->owner),
+                   address(object));
+            problems++;
+        }
+    }
+    return problems;
+}
+
+void centre_of_extent(VorlObject *object, bool minimum_corner)
+{
+    point3_t max = {-kSearchSentinel, -kSearchSentinel, -kSearchSentinel};
+    point3_t min = {kSearchSentinel, kSearchSentinel, kSearchSentinel};
+    find_object_bound(object, &max, &min);
+    if (minimum_corner) {
+        object->loc = min;
+    } else {
+        object->loc.x = min.x + (max.x - min.x) / 2;
+        object->loc.y = min.y + (max.y - min.y) / 2;
+        object->loc.z = min.z + (max.z - min.z) / 2;
+    }
+}
+
+void average_of_children(VorlObject *object)
+{
+    point3_t sum = {0, 0, 0};
+    int count = 0;
+    for (listitem *link = object->childrenlist; link; link = link->next, count++) {
+        const point3_t &loc = ((VorlObject *)link->data)->loc;
+        sum.x += loc.x;
+        sum.y += loc.y;
+        sum.z += loc.z;
+    }
+    if (count == 0)
+        return;
+    object->loc = {sum.x / count, sum.y / count, sum.z / count};
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Queries
+// ---------------------------------------------------------------------------
+
+listitem *vorl_object_get_vertexlist(VorlObject *object)
+{
+    return object->vertexlist;
+}
+
+listitem *vorl_object_get_surfacelist(VorlObject *object)
+{
+    return object->surfacelist;
+}
+
+int vorl_object_get_num_vertices(VorlObject *object)
+{
+    return object->numvert;
+}
+
+int vorl_object_get_num_surfaces(VorlObject *object)
+{
+    return object->numsurface;
+}
+
+int vorl_object_get_num_children(VorlObject *object)
+{
+    return object->numchildren;
+}
+
+int vorl_object_get_type(VorlObject *object)
+{
+    return object->type;
+}
+
+int vorl_object_get_texture_index(VorlObject *object)
+{
+    return object->texture_index;
+}
+
+int vorl_object_has_texture(VorlObject *object)
+{
+    return object->has_texture;
+}
+
+float vorl_object_get_texture_repeat_x(VorlObject *object)
+{
+    return object->texture_repeat_x;
+}
+
+float vorl_object_get_texture_repeat_y(VorlObject *object)
+{
+    return object->texture_repeat_y;
+}
+
+float vorl_object_get_texture_offset_x(VorlObject *object)
+{
+    return object->texture_offset_x;
+}
+
+float vorl_object_get_texture_offset_y(VorlObject *object)
+{
+    return object->texture_offset_y;
+}
+
+point3_t *vorl_object_get_centre(VorlObject *object)
+{
+    return &object->loc;
+}
+
+void vorl_object_set_centre(VorlObject *object, point3_t *centre)
+{
+    object->loc = *centre;
+}
+
+float vorl_object_get_crease_angle(VorlObject *object)
+{
+    return object->crease;
+}
+
+const char *vorl_object_get_data(VorlObject *object)
+{
+    return object->data;
+}
+
+const char *vorl_object_get_url(VorlObject *object)
+{
+    return object->url;
+}
+
+int vorl_object_is_visible(VorlObject *object)
+{
+    return object->visible && !object->locked;
+}
+
+int vorl_object_is_visible_3d(VorlObject *object)
+{
+    return object->visible || prefs.show_hidden_3d;
+}
+
+int vorl_object_is_locked(VorlObject *object)
+{
+    return object->locked;
+}
+
+int vorl_object_is_hidden(VorlObject *object)
+{
+    return !object->visible;
+}
+
+Vertex *vorl_object_get_vertex_at_index(VorlObject *object, int position)
+{
+    return (Vertex *)list_get_item(object->vertexlist, position);
+}
+
+Vertex *object_get_vertex_at(VorlObject *object, int position)
+{
+    return (Vertex *)list_get_item(object->vertexlist, position);
+}
+
+Surface *object_get_surface_at(VorlObject *object, int position)
+{
+    return (Surface *)list_get_item(object->surfacelist, position);
+}
+
+VorlObject *object_get_kid_at(VorlObject *object, int position)
+{
+    return (VorlObject *)list_get_item(object->childrenlist, position);
+}
+
+int vorl_object_get_vertex_index(VorlObject *object, Vertex *vertex)
+{
+    return list_index(object->vertexlist, vertex);
+}
+
+int object_contains_vertex(VorlObject *object, Vertex *vertex)
+{
+    return list_index(object->vertexlist, vertex) >= 0;
+}
+
+int find_point_pos(listitem *vertices, point3_t *point)
+{
+    int position = 0;
+    for (listitem *link = vertices; link; link = link->next, position++)
+        if (same_point(((Vertex *)link->data)->position, point))
+            return position;
+    return -1;
+}
+
+int object_point_index(VorlObject *object, point3_t *point)
+{
+    return find_point_pos(object->vertexlist, point);
+}
+
+Vertex *object_find_vertex_point(VorlObject *object, point3_t *point)
+{
+    for (listitem *link = object->vertexlist; link; link = link->next) {
+        Vertex *vertex = (Vertex *)link->data;
+        if (same_point(vertex->position, point))
+            return vertex;
+    }
+    return nullptr;
+}
+
+Vertex *object_find_vertex_point_close(VorlObject *object, point3_t *point)
+{
+    return find_vertex_close(object, point);
+}
+
+listitem *surfaces_of_object_vertex(VorlObject *object, Vertex *vertex)
+{
+    listitem *found = nullptr;
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        Surface *surface = (Surface *)link->data;
+        if (surface_uses_vertex(surface, vertex))
+            list_add_item_head(&found, surface);
+    }
+    return found;
+}
+
+int object_surfaces_find_same_material(VorlObject *object)
+{
+    if (!object->surfacelist)
+        return -1;
+    int material = ((Surface *)object->surfacelist->data)->material;
+    for (listitem *link = object->surfacelist; link; link = link->next)
+        if (((Surface *)link->data)->material != material)
+            return -1;
+    return material;
+}
+
+void vorl_object_collect_materials(VorlObject *object, listitem **materials)
+{
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        void *index = (void *)(intptr_t)((Surface *)link->data)->material;
+        if (list_index(*materials, index) < 0)
+            list_add_item(materials, index);
+    }
+}
+
+void surfaces_get_by_material(listitem *surfaces, int material, listitem **found)
+{
+    for (listitem *link = surfaces; link; link = link->next)
+        if (((Surface *)link->data)->material == material)
+            list_add_item_head(found, link->data);
+}
+
+void vorl_object_get_surfaces_with_material(VorlObject *object, int material, listitem **found)
+{
+    surfaces_get_by_material(object->surfacelist, material, found);
+}
+
+listitem *vorl_object_get_triangle_surfaces(VorlObject *object)
+{
+    listitem *triangles = nullptr;
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        Surface *surface = (Surface *)link->data;
+        if (surface->type != SURFACE_POLYGON || surface->corner_count < 3)
+            continue;
+        if (surface->corner_count == 3)
+            list_add_item_head(&triangles, surface_clone(surface));
+        else
+            list_prepend_list(&triangles, surface_get_triangulations(surface));
+    }
+    return triangles;
+}
+
+int object_exists(VorlObject *object)
+{
+    if (!object || !world)
+        return 0;
+    // Only the tree's own nodes are read: the candidate is compared by
+    // address and never dereferenced, since scripts and plug-ins pass
+    // handles that may name nothing.
+    std::vector<VorlObject *> pending{world};
+    while (!pending.empty()) {
+        VorlObject *node = pending.back();
+        pending.pop_back();
+        if (node == object)
+            return 1;
+        for (listitem *link = node->childrenlist; link; link = link->next)
+            pending.push_back((VorlObject *)link->data);
+    }
+    return 0;
+}
+
+// ---------------------------------------------------------------------------
+// Adding vertices and surfaces
+// ---------------------------------------------------------------------------
+
+listitem *object_add_vertex(VorlObject *object, Vertex *vertex)
+{
+    if (!vertex) {
+        say("warning - attempt to add null point to object");
+        return nullptr;
+    }
+    listitem *link = list_add_item(&object->vertexlist, vertex);
+    take_vertex(object, vertex);
+    return link;
+}
+
+listitem *object_add_surface(VorlObject *object, Surface *surface)
+{
+    if (!surface) {
+        say("warning - attempt to add null surface to object");
+        return nullptr;
+    }
+    listitem *link = list_add_item(&object->surfacelist, surface);
+    take_surface(object, surface);
+    return link;
+}
+
+void object_add_vertex_head(VorlObject *object, Vertex *vertex)
+{
+    if (!vertex) {
+        say("warning - attempt to add null point to object");
+        return;
+    }
+    list_add_item_head(&object->vertexlist, vertex);
+    take_vertex(object, vertex);
+}
+
+void object_add_surface_head(VorlObject *object, Surface *surface)
+{
+    if (!surface) {
+        say("warning - attempt to add null surface to object");
+        return;
+    }
+    list_add_item_head(&object->surfacelist, surface);
+    take_surface(object, surface);
+}
+
+listitem *vorl_object_add_vertex_fast(VorlObject *object, Vertex *vertex, listitem *tail)
+{
+    if (!vertex) {
+        say("warning - attempt to add null point to object");
+        return nullptr;
+    }
+    listitem *link = list_add_item_fast(&object->vertexlist, tail, vertex);
+    take_vertex(object, vertex);
+    return link;
+}
+
+listitem *object_add_surface_fast(VorlObject *object, Surface *surface, listitem *tail)
+{
+    if (!surface) {
+        say("warning - attempt to add null surface to object");
+        return nullptr;
+    }
+    listitem *link = list_add_item_fast(&object->surfacelist, tail, surface);
+    take_surface(object, surface);
+    return link;
+}
+
+int object_add_vertices(VorlObject *object, listitem *vertices)
+{
+    int added = 0;
+    for (listitem *link = vertices; link; link = link->next) {
+        if (link->data)
+            added++;
+        object_add_vertex_head(object, (Vertex *)link->data);
+    }
+    return added;
+}
+
+void object_add_vertices_unique(VorlObject *object, listitem *vertices)
+{
+    std::unordered_set<Vertex *> held;
+    for (listitem *link = object->vertexlist; link; link = link->next)
+        held.insert((Vertex *)link->data);
+    listitem *tail = list_end(object->vertexlist);
+    for (listitem *link = vertices; link; link = link->next) {
+        Vertex *vertex = (Vertex *)link->data;
+        if (!vertex) {
+            say("warning - attempt to add null point to object");
+            continue;
+        }
+        vertex->owner = object;
+        if (!held.insert(vertex).second)
+            continue;
+        tail = list_add_item_fast(&object->vertexlist, tail, vertex);
+        take_vertex(object, vertex);
+    }
+}
+
+void object_add_surfaces(VorlObject *object, listitem *surfaces)
+{
+    for (listitem *link = surfaces; link; link = link->next)
+        object_add_surface_head(object, (Surface *)link->data);
+}
+
+int vorl_object_add_vertices_from_float_array(VorlObject *object, float *coordinates, int count)
+{
+    int first = object->numvert;
+    listitem *tail = list_end(object->vertexlist);
+    for (int i = 0; i < count; i++) {
+        float *xyz = coordinates + 3 * i;
+        tail = vorl_object_add_vertex_fast(object, new_vertex_set(xyz[0], xyz[1], xyz[2]), tail);
+    }
+    return first;
+}
+
+Vertex *object_add_new_vertex(VorlObject *object, point3_t *point)
+{
+    if (!point) {
+        say("warning - attempt to add null point to object");
+        return nullptr;
+    }
+    Vertex *vertex = new_vertex_set(point->x, point->y, point->z);
+    object_add_vertex(object, vertex);
+    return vertex;
+}
+
+Vertex *object_add_new_vertex_head(VorlObject *object, point3_t *point)
+{
+    if (!point) {
+        say("warning object_add_new_vertex_head - attempt to add null point to object");
+        return nullptr;
+    }
+    return add_new_vertex_head(object, point);
+}
+
+Vertex *object_add_new_vertex_reuse_status(VorlObject *object, point3_t *point, int *status)
+{
+    if (!point) {
+        say("warning - attempt to add null point to object");
+        return nullptr;
+    }
+    if (Vertex *existing = object_find_vertex_point(object, point)) {
+        if (status)
+            *status = 0;
+        return existing;
+    }
+    if (status)
+        *status = 1;
+    return add_new_vertex_head(object, point);
+}
+
+Vertex *object_add_new_vertex_reuse(VorlObject *object, point3_t *point)
+{
+    return object_add_new_vertex_reuse_status(object, point, nullptr);
+}
+
+Vertex *object_add_new_vertex_reuse_close(VorlObject *object, point3_t *point)
+{
+    if (!point) {
+        say("warning - attempt to add null point to object");
+        return nullptr;
+    }
+    if (Vertex *existing = object_find_vertex_point(object, point))
+        return existing;
+    if (Vertex *close = find_vertex_close(object, point))
+        return close;
+    return add_new_vertex_head(object, point);
+}
+
+Surface *vorl_object_add_triangle(VorlObject *object, Vertex *a, Vertex *b, Vertex *c)
+{
+    static const float kNoUv[6] = {0, 0, 0, 0, 0, 0};
+    return add_triangle(object, a, b, c, kNoUv);
+}
+
+Surface *vorl_object_add_triangle_uv(VorlObject *object, Vertex *a, Vertex *b, Vertex *c, float u1,
+                                     float v1, float u2, float v2, float u3, float v3)
+{
+    const float uv[6] = {u1, v1, u2, v2, u3, v3};
+    return add_triangle(object, a, b, c, uv);
+}
+
+// ---------------------------------------------------------------------------
+// Removing and deleting vertices and surfaces
+// ---------------------------------------------------------------------------
+
+int object_remove_vertex(VorlObject *object, Vertex *vertex)
+{
+    if (!list_remove_item(&object->vertexlist, vertex))
+        return 0;
+    object->numvert--;
+    object->geometry_changed = 1;
+    return 1;
+}
+
+int object_remove_surface(VorlObject *object, Surface *surface)
+{
+    if (!list_remove_item(&object->surfacelist, surface))
+        return 0;
+    object->numsurface--;
+    object->geometry_changed = 1;
+    return 1;
+}
+
+int vorl_object_remove_vertexlist(VorlObject *object, listitem *vertices)
+{
+    int removed = unlink_items(&object->vertexlist, vertices);
+    object->numvert -= removed;
+    if (removed)
+        object->geometry_changed = 1;
+    return removed;
+}
+
+void object_remove_surfaces(VorlObject *object, listitem *surfaces)
+{
+    int removed = unlink_items(&object->surfacelist, surfaces);
+    object->numsurface -= removed;
+    if (removed)
+        object->geometry_changed = 1;
+}
+
+int object_delete_surface(VorlObject *object, Surface *surface)
+{
+    if (!surface)
+        return 0;
+    int unlinked = object_remove_surface(object, surface);
+    // A surface that another live object still holds is not ours to free.
+    VorlObject *owner = surface->owner;
+    if (!unlinked && owner && owner != object && vorl_entity_exists(owner) &&
+        list_index(owner->surfacelist, surface) >= 0) {
+        printf("object_delete_surface: surface %lx belongs to object %lx - not freed\n",
+               address(surface), address(owner));
+        return 0;
+    }
+    surface_free(surface);
+    return unlinked;
+}
+
+void vorl_object_delete_surfaces(VorlObject *object, listitem *surfaces)
+{
+    // The list may be the object's own surface list, which the deletions edit.
+    listitem *copy = list_clone(surfaces);
+    for (listitem *link = copy; link; link = link->next)
+        object_delete_surface(object, (Surface *)link->data);
+    list_free(&copy);
+}
+
+void object_delete_surface_points(VorlObject *object, Surface *surface)
+{
+    // The surface keeps corners at the freed vertices: the caller replaces
+    // or frees them next.
+    for (listitem *link = surface->corners; link; link = link->next) {
+        Vertex *vertex = ((svertex_t *)link->data)->vertex;
+        if (!vertex || vertex_used_elsewhere(object, vertex, surface))
+            continue;
+        // A vertex used by two corners is removed (and freed) once.
+        if (object_remove_vertex(object, vertex))
+            vertex_free(vertex);
+    }
+}
+
+void object_delete_surface_and_points(VorlObject *object, Surface *surface)
+{
+    object_delete_surface_points(object, surface);
+    object_remove_surface(object, surface);
+    surface_free(surface);
+}
+
+int object_delete_vertex(VorlObject *object, Vertex *vertex)
+{
+    if (!object_remove_vertex(object, vertex)) {
+        printf("object_delete_vertex vertex %lx not found in object %lx\n", address(vertex),
+               address(object));
+        return 1;
+    }
+    listitem *link = object->surfacelist;
+    while (link) {
+        Surface *surface = (Surface *)link->data;
+        link = link->next; // the surface's link may be freed below
+        surface_remove_vertex(surface, vertex);
+        if (surface->corner_count == 0) {
+            object_remove_surface(object, surface);
+            surface_free(surface);
+        }
+    }
+    vertex_free(vertex);
+    if (object->numvert == 0 && object->numsurface == 0 && object->numchildren == 0 &&
+        object != world) {
+        debugf("removing empty object %lx \n", address(object));
+        delete_object(object, true);
+        return 0;
+    }
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Surface properties over a tree
+// ---------------------------------------------------------------------------
+
+int object_set_col_index(VorlObject *object, int material)
+{
+    return set_surfaces_in_tree(object, surface_set_col, material);
+}
+
+int object_set_surface_shading(VorlObject *object, int smooth)
+{
+    return set_surfaces_in_tree(object, surface_set_shading, smooth);
+}
+
+int object_set_twosided_faces(VorlObject *object, int twosided)
+{
+    return set_surfaces_in_tree(object, surface_set_twosided, twosided);
+}
+
+int object_set_surface_type(VorlObject *object, int type)
+{
+    return set_surfaces_in_tree(object, surface_set_type, type);
+}
+
+void object_reverse_normals(VorlObject *object)
+{
+    walk_tree(object, [](VorlObject *o) {
+        for (listitem *link = o->surfacelist; link; link = link->next)
+            surface_reverse_normal((Surface *)link->data);
+    });
+}
+
+// ---------------------------------------------------------------------------
+// Other setters
+// ---------------------------------------------------------------------------
+
+void vorl_object_set_name(VorlObject *object, const char *name)
+{
+    replace_text(&object->name, name);
+}
+
+void object_set_name(VorlObject *object, const char *name)
+{
+    replace_text(&object->name, name);
+}
+
+void vorl_object_set_data(VorlObject *object, const char *data)
+{
+    replace_text(&object->data, data);
+}
+
+void object_set_url(VorlObject *object, const char *url)
+{
+    replace_text(&object->url, url);
+}
+
+void object_set_userdata(VorlObject *object, const char *data)
+{
+    say("object_set_userdata - old function - please use vorl_object_set_data instead");
+    vorl_object_set_data(object, data);
+}
+
+void vorl_object_set_crease_angle(VorlObject *object, float degrees)
+{
+    walk_tree(object, [degrees](VorlObject *o) {
+        o->crease = degrees;
+        o->normals_dirty = 1;
+        if (VorlObject *copy = subdivided_copy(o)) {
+            copy->crease = degrees;
+            copy->normals_dirty = 1;
+        }
+    });
+}
+
+void object_set_texture_repeat(VorlObject *object, float u, float v)
+{
+    set_texture_pair(object, u, v, true);
+}
+
+void object_set_texture_offset(VorlObject *object, float u, float v)
+{
+    set_texture_pair(object, u, v, false);
+}
+
+void object_set_visible(VorlObject *object, int visible)
+{
+    walk_tree(object, [visible](VorlObject *o) { o->visible = visible ? 1 : 0; });
+    if (!visible)
+        objects_are_hidden = 1;
+    // LATER(tcl bridge): Tcl_UpdateLinkedVar for objects_are_hidden.
+}
+
+void object_set_locked(VorlObject *object, int locked)
+{
+    walk_tree(object, [locked](VorlObject *o) { o->locked = locked ? 1 : 0; });
+    if (locked)
+        objects_are_locked = 1;
+    // LATER(tcl bridge): Tcl_UpdateLinkedVar for objects_are_locked.
+}
+
+void reset_hide_lock()
+{
+    if (world)
+        walk_tree(world, [](VorlObject *o) {
+            o->visible = 1;
+            o->locked = 0;
+        });
+    objects_are_hidden = 0;
+    objects_are_locked = 0;
+    // LATER(tcl bridge): Tcl_UpdateLinkedVar for both flags.
+}
+
+// ---------------------------------------------------------------------------
+// Centres
+// ---------------------------------------------------------------------------
+
+void object_calculate_centre(VorlObject *object)
+{
+    if (object == world || (object->type != OBJECT_NORMAL && object->type != OBJECT_GROUP))
+        return;
+    if (object->numvert > 0)
+        centre_of_extent(object, false);
+    else if (object->numchildren > 0)
+        average_of_children(object);
+}
+
+void object_calculate_centre_recurse(VorlObject *object)
+{
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        object_calculate_centre_recurse((VorlObject *)link->data);
+    if (object == world)
+        return;
+    object->loc = {0, 0, 0};
+    if (object->numchildren > 0)
+        average_of_children(object);
+    else if (object->numvert > 0)
+        centre_of_extent(object, false);
+}
+
+void object_calculate_mincentre(VorlObject *object)
+{
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        object_calculate_mincentre((VorlObject *)link->data);
+    if (object == world)
+        return;
+    if (object->numchildren > 0) {
+        point3_t min = {kSearchSentinel, kSearchSentinel, kSearchSentinel};
+        for (listitem *link = object->childrenlist; link; link = link->next) {
+            const point3_t &loc = ((VorlObject *)link->data)->loc;
+            min.x = fminf(min.x, loc.x);
+            min.y = fminf(min.y, loc.y);
+            min.z = fminf(min.z, loc.z);
+        }
+        object->loc = min;
+    } else if (object->numvert > 0) {
+        centre_of_extent(object, true);
+    } else {
+        object->loc = {0, 0, 0};
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Lifetime
+// ---------------------------------------------------------------------------
+
+void object_delete(VorlObject *object)
+{
+    delete_object(object, true);
+}
+
+void object_delete_nocleanup(VorlObject *object)
+{
+    delete_object(object, false);
+}
+
+void object_free(VorlObject *object)
+{
+    if (!object) {
+        say("object_free called will NULL object - please report");
+        return;
+    }
+    delete_object(object, false);
+}
+
+void objectlist_free(listitem **objects)
+{
+    if (!objects)
+        return;
+    delete_objects(*objects, false);
+    list_free(objects);
+}
+
+void objectlist_delete(listitem *objects)
+{
+    delete_objects(objects, true);
+}
+
+void object_copy_data(VorlObject *source, VorlObject *destination)
+{
+    replace_text(&destination->name, source->name);
+    replace_text(&destination->data, source->data);
+    replace_text(&destination->url, source->url);
+    destination->selected = source->selected;
+    destination->locked = source->locked;
+    destination->visible = source->visible;
+    destination->selection_order = source->selection_order;
+    destination->has_texture = source->has_texture;
+    destination->texture_index = source->texture_index;
+    destination->texture_repeat_x = source->texture_repeat_x;
+    destination->texture_repeat_y = source->texture_repeat_y;
+    destination->texture_offset_x = source->texture_offset_x;
+    destination->texture_offset_y = source->texture_offset_y;
+    destination->loc = source->loc;
+    memcpy(destination->rot, source->rot, sizeof destination->rot);
+    destination->crease = source->crease;
+    destination->subdivision_level = source->subdivision_level;
+    destination->subdivisions_dirty = 1;
+    destination->showname = source->showname;
+    destination->folded = source->folded;
+
+    // A copied light must shine the same way, or duplicating a spot light
+    // would give a default point light.
+    auto *light_from = dynamic_cast<VorlLightObject *>(source);
+    auto *light_to = dynamic_cast<VorlLightObject *>(destination);
+    if (light_from && light_to) {
+        light_to->light_type = light_from->light_type;
+        light_to->ambient = light_from->ambient;
+        light_to->diffuse = light_from->diffuse;
+        light_to->specular = light_from->specular;
+        light_to->direction = light_from->direction;
+        light_to->exponent = light_from->exponent;
+        light_to->cutoff = light_from->cutoff;
+    }
+}
+
+VorlObject *object_clone(VorlObject *source)
+{
+    debugf("object_clone Start %lx\n", address(source));
+    if (!source || !source->klass)
+        return nullptr;
+    auto *copy = dynamic_cast<VorlObject *>(vorl_new_entity(source->klass->get_name()));
+    if (!copy)
+        return nullptr;
+    object_copy_data(source, copy);
+
+    if (source->vertexlist) {
+        // Each source vertex carries its clone in its index word while the
+        // corners are remapped.
+        for (listitem *link = source->vertexlist; link; link = link->next) {
+            Vertex *vertex = (Vertex *)link->data;
+            Vertex *clone = vertex_clone(vertex);
+            vertex->index_ptr = clone;
+            object_add_vertex_head(copy, clone);
+        }
+        for (listitem *link = source->surfacelist; link; link = link->next) {
+            Surface *surface = (Surface *)link->data;
+            Surface *clone = new_surface();
+            for (listitem *c = surface->corners; c; c = c->next) {
+                svertex_t *corner = (svertex_t *)c->data;
+                surface_add_vertex(clone, (Vertex *)corner->vertex->index_ptr, corner->u,
+                                   corner->v);
+            }
+            surface_copy_properties(surface, clone);
+            object_add_surface_head(copy, clone);
+        }
+    }
+
+    for (listitem *link = source->childrenlist; link; link = link->next)
+        if (VorlObject *child = object_clone((VorlObject *)link->data))
+            object_add_child(copy, child);
+    debugf("clone done\n");
+    return copy;
+}
+
+void object_ungroup(VorlObject *object)
+{
+    // The last removal may delete the object itself, so its children list
+    // is not read again once the moves have started.
+    listitem *children = list_clone(object->childrenlist);
+    for (listitem *link = children; link; link = link->next) {
+        VorlObject *child = (VorlObject *)link->data;
+        object_remove_child(object, child);
+        object_add_child(world, child);
+    }
+    list_free(&children);
+}
+
+// ---------------------------------------------------------------------------
+// Diagnostics
+// ---------------------------------------------------------------------------
+
+void print_objects(VorlObject *object, int depth)
+{
+    print_tree(object, depth, nullptr);
+}
+
+void list_objects()
+{
+    say("\nObject hierarchy:");
+    SceneTotals totals;
+    if (world)
+        print_tree(world, 0, &totals);
+    printf("\nObjects: %d   Surfaces: %d   Vertices: %d\n", totals.objects, totals.surfaces,
+           totals.vertices);
+}
+
+int object_validate(VorlObject *object, int depth)
+{
+    print_header(object, depth);
+    int problems = check_counts(object, true);
+    int position = 0;
+    for (listitem *link = object->surfacelist; link; link = link->next, position++) {
+        Surface *surface = (Surface *)link->data;
+        if (!surface) {
+            printf("**** NULL Surface in position %d in object %lx\n", position, address(object));
+            problems++;
+            continue;
+        }
+        problems += validate_surface(object, surface, position);
+    }
+    for (listitem *link = object->childrenlist; link; link = link->next) {
+        if (!link->data) {
+            printf("**** NULL kid of object %lx\n", address(object));
+            problems++;
+            continue;
+        }
+        problems += object_validate((VorlObject *)link->data, depth + 1);
+    }
+    return problems;
+}

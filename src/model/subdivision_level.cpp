@@ -1,0 +1,144 @@
+// subdivision_level.cpp: an object's subdivision level and its cache of subdivided copies.
+#include "model/model.h"
+
+#include "shell/shell.h"
+
+#include <climits>
+#include <cstdio>
+
+namespace {
+
+// The cache has room for five levels, whatever the preference says.
+constexpr int kMaxCachedLevels = 5;
+
+int highest_allowed_level()
+{
+    return prefs.subdiv_max_level < kMaxCachedLevels ? prefs.subdiv_max_level : kMaxCachedLevels;
+}
+
+// surfaces x 4^level, saturated to an int for the messages.
+int projected_surface_count(int surface_count, int level)
+{
+    long long projected = surface_count;
+    for (int i = 0; i < level; i++)
+        projected *= 4;
+    return projected > INT_MAX ? INT_MAX : static_cast<int>(projected);
+}
+
+// The weighted sum of the control vertices (each at its position plus its
+// drag offset), in double precision. Results: false when the vertex has no
+// weights, after the warning line.
+bool weighted_position(const Vertex *vertex, point3_t *out)
+{
+    if (vertex->weights.count == 0) {
+        puts("WARNING! - VERTEX HAS NO WEIGHTS! - PLEASE REPORT");
+        return false;
+    }
+    double x = 0, y = 0, z = 0;
+    for (int i = 0; i < vertex->weights.count; i++) {
+        const vertex_weight_t &entry = vertex->weights.items[i];
+        const Vertex *control = entry.vertex;
+        x += entry.weight * (static_cast<double>(control->position.x) + control->offset.x);
+        y += entry.weight * (static_cast<double>(control->position.y) + control->offset.y);
+        z += entry.weight * (static_cast<double>(control->position.z) + control->offset.z);
+    }
+    *out = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
+    return true;
+}
+
+// A NaN counts as a change.
+bool differs(const point3_t &a, const point3_t &b)
+{
+    return !(a.x == b.x && a.y == b.y && a.z == b.z);
+}
+
+} // namespace
+
+int VorlObject::set_subdivision_level(int level)
+{
+    if (klass && klass->is_class("light"))
+        return 0;
+    // Beyond the cache's five slots a level would index past its storage.
+    if (level < 0 || level > highest_allowed_level())
+        return 0;
+    if (level == subdivision_count) {
+        subdivisions_dirty = 0;
+        subdivision_level = static_cast<uint8_t>(level);
+        return 1;
+    }
+    if (level == 0) {
+        delete_subdivisions();
+        subdivision_level = 0;
+        return 1;
+    }
+    const int projected = projected_surface_count(numsurface, level);
+    debugf("Subdivide: polys %d, projected %d\n", numsurface, projected);
+    if (level > subdivision_level && projected > prefs.subdivision_max_polys) {
+        message_dialog("Subdivide: Object '%s' has %d surfaces.\nThe projected number of surfaces "
+                       "after the subdivision is %d\nThis is higher than the 'max subdivision "
+                       "surfaces' value (%d) in File->settings.\nEither reduce the subdivision "
+                       "level, or adjust this setting.\n",
+                       name ? name : "", numsurface, projected, prefs.subdivision_max_polys);
+        return 0;
+    }
+    // The copies are built when first asked for.
+    subdivision_level = static_cast<uint8_t>(level);
+    return 1;
+}
+
+void VorlObject::delete_subdivisions()
+{
+    for (int i = 0; i < subdivision_count; i++) {
+        object_delete(subdivisions.items[i]);
+        subdivisions.items[i] = nullptr;
+    }
+    subdivision_count = 0;
+    subdivisions.count = 0;
+}
+
+int vorl_object_is_subdivided(VorlObject *object)
+{
+    return object && object->subdivision_level != 0;
+}
+
+int vorl_object_get_subdivision_level(VorlObject *object)
+{
+    return object ? object->subdivision_level : 0;
+}
+
+int vorl_object_set_subdivision_level(VorlObject *object, int level)
+{
+    return object ? object->set_subdivision_level(level) : 0;
+}
+
+VorlObject *vorl_object_get_subdivision(VorlObject *object)
+{
+    if (!object || object->subdivision_level == 0)
+        return nullptr;
+    // Nothing builds copies yet: a cache that does not hold the level
+    // answers NULL, and callers draw and export the control cage.
+    if (object->subdivisions_dirty || object->subdivision_count < object->subdivision_level)
+        return nullptr;
+    return object->subdivisions.items[object->subdivision_level - 1];
+}
+
+void vorl_position_subdivided_vertices(VorlObject *copy)
+{
+    for (listitem *v = copy->vertexlist; v; v = v->next) {
+        Vertex *vertex = static_cast<Vertex *>(v->data);
+        point3_t p;
+        // Unchanged vertices are not written, so they stay clean.
+        if (weighted_position(vertex, &p) && differs(p, vertex->position))
+            vertex_set_point(vertex, &p);
+    }
+}
+
+void vorl_position_subdivided_marked_vertices(VorlObject *copy)
+{
+    for (listitem *v = copy->vertexlist; v; v = v->next) {
+        Vertex *vertex = static_cast<Vertex *>(v->data);
+        point3_t p;
+        if (vertex->marked && weighted_position(vertex, &p))
+            vertex->position = p;
+    }
+}

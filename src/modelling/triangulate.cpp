@@ -1,0 +1,327 @@
+// triangulate.cpp: triangulation of surfaces with the GLU tessellator, and the convexity test.
+#include "modelling/modelling.h"
+
+#include <GL/glu.h>
+
+#include <cstdint>
+#include <new>
+
+// Based on:
+// - P. Schorn, F. Fisher, "Testing the Convexity of a Polygon", Graphics
+//   Gems IV, 1994.
+
+namespace {
+
+// State of the one tessellation in progress. GLU calls back into plain
+// functions, so it lives here; it is reset before and after every run.
+struct Tessellation {
+    Surface *source = nullptr;
+    listitem *triangles = nullptr; // finished, last emitted first
+    Surface *current = nullptr;    // the triangle being filled
+    int vertex_count = 0;          // vertices received for current
+    int error = 0;
+};
+
+Tessellation tess;
+
+void reset_tessellation()
+{
+    surface_free(tess.current);
+    vorl_surfacelist_free(&tess.triangles);
+    tess = Tessellation();
+}
+
+Surface *new_triangle_like(Surface *source)
+{
+    Surface *triangle = new_surface();
+    if (triangle)
+        surface_copy_properties(source, triangle);
+    return triangle;
+}
+
+void finish_triangle()
+{
+    Surface *triangle = tess.current;
+    tess.current = nullptr;
+    if (!triangle)
+        return;
+    if (triangle->corner_count > 0 && list_add_item_head(&tess.triangles, triangle))
+        return;
+    surface_free(triangle);
+}
+
+void GLAPIENTRY on_begin(GLenum)
+{
+    finish_triangle();
+    tess.current = new_triangle_like(tess.source);
+    tess.vertex_count = 0;
+    if (!tess.current)
+        tess.error = 1;
+}
+
+// With an edge-flag callback registered GLU emits independent triangles
+// only, so every three vertices make one triangle.
+void GLAPIENTRY on_vertex(void *data)
+{
+    if (++tess.vertex_count > 3) {
+        finish_triangle();
+        tess.current = new_triangle_like(tess.source);
+        tess.vertex_count = 1;
+    }
+    auto *source_corner = static_cast<svertex_t *>(data);
+    svertex_t *corner = source_corner ? svertex_clone(source_corner) : nullptr;
+    if (!tess.current || !corner || !surface_add_svertex(tess.current, corner)) {
+        svertex_free(corner);
+        tess.error = 1;
+    }
+}
+
+void GLAPIENTRY on_end()
+{
+    finish_triangle();
+}
+
+void GLAPIENTRY on_error(GLenum)
+{
+    tess.error = 1;
+}
+
+void GLAPIENTRY on_edge_flag(GLboolean)
+{
+}
+
+// Runs the tessellator over the surface; the triangles are left in tess.
+void tessellate(Surface *surface)
+{
+    GLUtesselator *tesselator = gluNewTess();
+    if (!tesselator) {
+        tess.error = 1;
+        return;
+    }
+    gluTessCallback(tesselator, GLU_TESS_BEGIN, reinterpret_cast<_GLUfuncptr>(on_begin));
+    gluTessCallback(tesselator, GLU_TESS_VERTEX, reinterpret_cast<_GLUfuncptr>(on_vertex));
+    gluTessCallback(tesselator, GLU_TESS_END, reinterpret_cast<_GLUfuncptr>(on_end));
+    gluTessCallback(tesselator, GLU_TESS_ERROR, reinterpret_cast<_GLUfuncptr>(on_error));
+    gluTessCallback(tesselator, GLU_TESS_EDGE_FLAG, reinterpret_cast<_GLUfuncptr>(on_edge_flag));
+
+    // GLU copies the coordinates at each call, so one buffer serves all.
+    GLdouble coords[3];
+    gluTessBeginPolygon(tesselator, nullptr);
+    gluTessBeginContour(tesselator);
+    for (listitem *link = surface->corners; link; link = link->next) {
+        auto *corner = static_cast<svertex_t *>(link->data);
+        coords[0] = corner->vertex->position.x;
+        coords[1] = corner->vertex->position.y;
+        coords[2] = corner->vertex->position.z;
+        gluTessVertex(tesselator, coords, corner);
+    }
+    gluTessEndContour(tesselator);
+    gluTessEndPolygon(tesselator);
+    gluDeleteTess(tesselator);
+    finish_triangle();
+}
+
+// The fallback for a quad the tessellator rejects (a bow-tie): the
+// triangles (0, 1, 2) and (0, 2, 3), corners with the source's vertices and
+// texture coordinates.
+listitem *split_quad(Surface *surface)
+{
+    static const int kCorners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    listitem *triangles = nullptr;
+    for (const auto &indices : kCorners) {
+        Surface *triangle = new_triangle_like(surface);
+        if (!triangle || !list_add_item(&triangles, triangle)) {
+            surface_free(triangle);
+            vorl_surfacelist_free(&triangles);
+            return nullptr;
+        }
+        for (int index : indices) {
+            svertex_t *corner = surface_get_svertex_at(surface, index);
+            if (!surface_add_vertex(triangle, corner->vertex, corner->u, corner->v)) {
+                vorl_surfacelist_free(&triangles);
+                return nullptr;
+            }
+        }
+    }
+    return triangles;
+}
+
+enum class PolygonClass { NotConvex, NotConvexDegenerate, ConvexDegenerate, ConvexCCW, ConvexCW };
+
+struct Point2 {
+    double x, y;
+};
+
+// Lexicographic order of two points: the sign of the step from p to q.
+int compare(const Point2 &p, const Point2 &q)
+{
+    if (p.x < q.x)
+        return -1;
+    if (p.x > q.x)
+        return 1;
+    if (p.y < q.y)
+        return -1;
+    if (p.y > q.y)
+        return 1;
+    return 0;
+}
+
+// The side of the line p-r on which q lies: the sign of the turn at q.
+int which_side(const Point2 &p, const Point2 &q, const Point2 &r)
+{
+    double result = (p.x - q.x) * (q.y - r.y) - (p.y - q.y) * (q.x - r.x);
+    if (result < 0)
+        return -1;
+    if (result > 0)
+        return 1;
+    return 0;
+}
+
+// Schorn and Fisher's classification of a closed 2D polygon: edge
+// directions may change at most twice, and the turns may never change sign.
+PolygonClass classify_polygon(const Point2 *points, int count)
+{
+    int next = 0;
+    auto get_different = [&](const Point2 &previous, Point2 &out) {
+        while (next < count) {
+            out = points[next++];
+            if (compare(previous, out) != 0)
+                return true;
+        }
+        return false;
+    };
+
+    if (count < 1)
+        return PolygonClass::ConvexDegenerate;
+    Point2 first = points[next++];
+    Point2 second;
+    if (!get_different(first, second))
+        return PolygonClass::ConvexDegenerate;
+    const Point2 save_first = first;
+    const Point2 save_second = second;
+    int direction = compare(first, second);
+    int direction_changes = 0;
+    int angle_sign = 0;
+
+    // One step along the boundary; false when the turn changed sign.
+    auto check_triple = [&](const Point2 &third) {
+        int this_direction = compare(second, third);
+        if (this_direction == -direction)
+            direction_changes++;
+        direction = this_direction;
+        int cross = which_side(first, second, third);
+        if (cross != 0) {
+            if (angle_sign == -cross)
+                return false;
+            angle_sign = cross;
+        }
+        first = second;
+        second = third;
+        return true;
+    };
+
+    Point2 third;
+    while (get_different(second, third))
+        if (!check_triple(third))
+            return PolygonClass::NotConvex;
+    // close the ring back to the start
+    if (compare(second, save_first) != 0 && !check_triple(save_first))
+        return PolygonClass::NotConvex;
+    if (!check_triple(save_second))
+        return PolygonClass::NotConvex;
+
+    if (direction_changes > 2)
+        return angle_sign ? PolygonClass::NotConvex : PolygonClass::NotConvexDegenerate;
+    if (angle_sign > 0)
+        return PolygonClass::ConvexCCW;
+    if (angle_sign < 0)
+        return PolygonClass::ConvexCW;
+    return PolygonClass::ConvexDegenerate;
+}
+
+} // namespace
+
+listitem *surface_get_triangulations(Surface *surface)
+{
+    if (!surface || surface->corner_count <= 2)
+        return nullptr;
+
+    reset_tessellation();
+    tess.source = surface;
+    tessellate(surface);
+    // GLU emits nothing, without an error, for a polygon of zero area: that
+    // is no triangulation either.
+    bool failed = tess.error || !tess.triangles;
+    bool rejected = tess.error != 0;
+    listitem *triangles = nullptr;
+    if (!failed) {
+        triangles = tess.triangles;
+        tess.triangles = nullptr;
+    }
+    reset_tessellation();
+
+    if (rejected && surface->corner_count == 4)
+        triangles = split_quad(surface);
+    surface->triangulation_failed = failed;
+    return triangles;
+}
+
+listitem *surface_triangulate(VorlObject *object, Surface *surface)
+{
+    if (!object || !surface || surface->corner_count <= 3)
+        return nullptr;
+    if (list_index(object->surfacelist, surface) < 0)
+        return nullptr;
+    listitem *triangles = surface_get_triangulations(surface);
+    if (!triangles)
+        return nullptr;
+    for (listitem *link = triangles; link; link = link->next)
+        object_add_surface_head(object, static_cast<Surface *>(link->data));
+    object_remove_surface(object, surface);
+    surface_free(surface);
+    return triangles;
+}
+
+int surface_is_convex(Surface *surface)
+{
+    int count = surface->corner_count;
+    if (count < 3)
+        return 0;
+
+    // Seen along the dominant axis of the stored normal; a tie counts as z.
+    int plane = normal_find_plane(&surface->normal);
+    Point2 *points = new (std::nothrow) Point2[count];
+    if (!points)
+        return 0;
+    int i = 0;
+    for (listitem *link = surface->corners; link && i < count; link = link->next, i++) {
+        const point3_t &p = static_cast<svertex_t *>(link->data)->vertex->position;
+        if (plane == 1)
+            points[i] = {p.z, p.y};
+        else if (plane == 2)
+            points[i] = {p.x, p.z};
+        else
+            points[i] = {p.x, p.y};
+    }
+    PolygonClass polygon_class = classify_polygon(points, i);
+    delete[] points;
+
+    switch (polygon_class) {
+    case PolygonClass::NotConvex:
+        debugf("Not Convex");
+        return 0;
+    case PolygonClass::NotConvexDegenerate:
+        debugf("Not Convex Degenerate\n");
+        return 0;
+    case PolygonClass::ConvexCCW:
+        debugf("Convex Counter-Clockwise\n");
+        return 1;
+    case PolygonClass::ConvexCW:
+        debugf("Convex Clockwise\n");
+        return 1;
+    case PolygonClass::ConvexDegenerate:
+        debugf("Convex Degenerate\n");
+        return 1;
+    }
+    return 0;
+}

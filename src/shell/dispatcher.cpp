@@ -1,0 +1,421 @@
+// dispatcher.cpp: the vorl Tcl command, its sub-command dispatcher, and help and list.
+#include "shell/shell.h"
+
+#include <tcl.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <string_view>
+#include <utility>
+
+listitem *usercommands = nullptr;
+
+namespace {
+
+// More words than this, the sub-command included, are refused.
+constexpr int kMaxWords = 20;
+constexpr char kBell = 7;
+
+// Handlers running now: a sub-command that starts while one runs (from an
+// event the handler pumped) is nested in it.
+int running_handlers = 0;
+
+class RunningHandler {
+public:
+    RunningHandler() { running_handlers++; }
+    ~RunningHandler() { running_handlers--; }
+    RunningHandler(const RunningHandler &) = delete;
+    RunningHandler &operator=(const RunningHandler &) = delete;
+};
+
+// A nested sub-command starts with an answer of its own; the outer
+// handler's answer, which it may still be building, is put back once Tcl
+// has taken the nested one.
+class OuterAnswer {
+public:
+    OuterAnswer() : nested_(running_handlers > 0)
+    {
+        if (!nested_)
+            return;
+        const char *answer = command_result_get();
+        had_answer_ = answer != nullptr;
+        if (had_answer_)
+            saved_ = answer;
+    }
+    ~OuterAnswer()
+    {
+        if (nested_)
+            command_result_set(had_answer_ ? saved_.c_str() : nullptr);
+    }
+    OuterAnswer(const OuterAnswer &) = delete;
+    OuterAnswer &operator=(const OuterAnswer &) = delete;
+
+private:
+    bool nested_;
+    bool had_answer_ = false;
+    std::string saved_;
+};
+
+const char *or_null_text(const char *text)
+{
+    return text ? text : "(null)";
+}
+
+const char *or_empty(const char *text)
+{
+    return text ? text : "";
+}
+
+char *copy_text(const char *text)
+{
+    if (!text)
+        return nullptr;
+    size_t length = strlen(text);
+    char *copy = static_cast<char *>(myalloc((int)length + 1));
+    if (copy)
+        memcpy(copy, text, length + 1);
+    return copy;
+}
+
+bool is_argv(const char *arg_template)
+{
+    return arg_template && !strcmp(arg_template, "argv");
+}
+
+// ---------------------------------------------------------------------------
+// Run-time calls: plug-in handlers are plain C functions registered under
+// one pointer type; each accepted template casts it back to its exact
+// signature (int for d, float for f, char * for s).
+// ---------------------------------------------------------------------------
+
+// The converted words of one call, by position. Positions a template names
+// beyond the word count stay 0 and "", never a former call's words.
+struct Words {
+    int d[kMaxWords] = {};
+    float f[kMaxWords] = {};
+    char *s[kMaxWords];
+    Words()
+    {
+        static char empty[] = "";
+        for (char *&word : s)
+            word = empty;
+    }
+};
+
+template <char Letter> struct Parameter;
+template <> struct Parameter<'d'> {
+    static int get(const Words &words, size_t i) { return words.d[i]; }
+};
+template <> struct Parameter<'f'> {
+    static float get(const Words &words, size_t i) { return words.f[i]; }
+};
+template <> struct Parameter<'s'> {
+    static char *get(const Words &words, size_t i) { return words.s[i]; }
+};
+
+template <char... Letters> struct Invoker {
+    static constexpr char kText[] = {Letters..., '\0'};
+
+    template <size_t... I>
+    static void call_at(vorl_command_func handler, const Words &words, std::index_sequence<I...>)
+    {
+        using Exact = int (*)(decltype(Parameter<Letters>::get(words, 0))...);
+        reinterpret_cast<Exact>(handler)(Parameter<Letters>::get(words, I)...);
+    }
+    static void call(vorl_command_func handler, const Words &words)
+    {
+        call_at(handler, words, std::make_index_sequence<sizeof...(Letters)>{});
+    }
+};
+
+struct TemplateCall {
+    const char *text;
+    void (*call)(vorl_command_func handler, const Words &words);
+};
+
+template <char... Letters> constexpr TemplateCall template_call()
+{
+    return {Invoker<Letters...>::kText, &Invoker<Letters...>::call};
+}
+
+constexpr TemplateCall kTemplateCalls[] = {
+    template_call<'d'>(),
+    template_call<'f'>(),
+    template_call<'s'>(),
+    template_call<'d', 'd'>(),
+    template_call<'d', 'f'>(),
+    template_call<'d', 'd', 'd'>(),
+    template_call<'d', 's', 'd'>(),
+    template_call<'d', 's', 's'>(),
+    template_call<'s', 's'>(),
+    template_call<'s', 's', 'd'>(),
+    template_call<'s', 's', 's'>(),
+    template_call<'d', 's', 's', 's'>(),
+    template_call<'s', 'd'>(),
+    template_call<'s', 'd', 'd'>(),
+    template_call<'d', 's'>(),
+    template_call<'f', 'f'>(),
+    template_call<'f', 'f', 'f'>(),
+    template_call<'f', 'f', 'f', 'd'>(),
+    template_call<'f', 'f', 'f', 'f', 'f', 'f'>(),
+    template_call<'d', 'f', 'f', 'f', 'f', 'f', 'f'>(),
+    template_call<'d', 'f', 'f', 'f', 'f', 'f', 'f', 'f', 'f', 'f', 'f', 'f', 'f', 'f', 'f'>(),
+};
+
+constexpr bool calls_cover_accepted_templates()
+{
+    constexpr size_t count = sizeof kAcceptedTemplates / sizeof kAcceptedTemplates[0];
+    if (sizeof kTemplateCalls / sizeof kTemplateCalls[0] != count)
+        return false;
+    for (size_t i = 0; i < count; i++)
+        if (std::string_view(kTemplateCalls[i].text) != kAcceptedTemplates[i])
+            return false;
+    return true;
+}
+static_assert(calls_cover_accepted_templates(),
+              "every accepted template needs its call, in the same order");
+
+const TemplateCall *find_template_call(const char *arg_template)
+{
+    for (const TemplateCall &entry : kTemplateCalls)
+        if (!strcmp(entry.text, arg_template))
+            return &entry;
+    return nullptr;
+}
+
+bool callable(const char *arg_template)
+{
+    return !arg_template || is_argv(arg_template) || find_template_call(arg_template);
+}
+
+void print_unknown_template(const char *arg_template, const char *name)
+{
+    printf("%cunknown arg template %s for command %s\n", kBell, arg_template, name);
+    printf("templates are: d, f, s, sd, ff, fff, ffffff, dffffffffffffff\n"
+           " where d=int, f=float, s=string (use NULL for no template)\n");
+}
+
+// Fills words from argv[1..nargs] by the template's letters. Results:
+// false, after the documented line, at a letter that is none of d, f, s.
+bool convert_words(const command_t &command, char **argv, Words &words)
+{
+    size_t letters = strlen(command.arg_template);
+    for (int i = 1; i <= command.nargs; i++) {
+        // A template shorter than its count has no letter for the word.
+        char letter = (size_t)(i - 1) < letters ? command.arg_template[i - 1] : '?';
+        switch (letter) {
+        case 'd':
+            words.d[i - 1] = command_word_int(argv[i]);
+            break;
+        case 'f':
+            words.f[i - 1] = command_word_float(argv[i]);
+            break;
+        case 's':
+            words.s[i - 1] = argv[i];
+            break;
+        default:
+            printf("error - internal command - unknown parameter type %c - contact Talbrook\n",
+                   letter);
+            return false;
+        }
+    }
+    return true;
+}
+
+// Calls a run-time (or replaced) handler as its template says.
+void call_handler(const command_t &command, int argc, char **argv, const Words &words)
+{
+    if (!command.handler)
+        return;
+    if (!command.arg_template) {
+        command.handler();
+    } else if (is_argv(command.arg_template)) {
+        reinterpret_cast<int (*)(int, char **)>(command.handler)(argc, argv);
+    } else if (const TemplateCall *entry = find_template_call(command.arg_template)) {
+        entry->call(command.handler, words);
+    } else {
+        print_unknown_template(command.arg_template, command.name);
+        set_busy_cursor(0);
+    }
+}
+
+// The wrong-count refusal: the words, then the message, which also becomes
+// the answer.
+int refuse_count(const command_t &command, int argc, char **argv)
+{
+    const char *format = "incorrect number of args for %s (should be %d, got %d) - usage:\n    %s";
+    const char *usage = or_null_text(command.usage);
+    int length = snprintf(nullptr, 0, format, command.name, command.nargs, argc - 1, usage);
+    std::string message(length > 0 ? (size_t)length : 0, '\0');
+    snprintf(&message[0], message.size() + 1, format, command.name, command.nargs, argc - 1,
+             usage);
+    for (int i = 0; i < argc; i++)
+        printf("arg[%d] = '%s'\n", i, argv[i]);
+    printf("%s\n", message.c_str());
+    command_result_set(message.c_str());
+    return 0;
+}
+
+} // namespace
+
+int command_word_int(const char *word)
+{
+    return (int)handle_parse(word);
+}
+
+float command_word_float(const char *word)
+{
+    double value = atof(word);
+    // Converting a value beyond float's range is undefined; it means infinity.
+    if (value > FLT_MAX)
+        return HUGE_VALF;
+    if (value < -FLT_MAX)
+        return -HUGE_VALF;
+    return (float)value;
+}
+
+command_t *find_command(const char *name)
+{
+    if (!name)
+        return nullptr;
+    for (listitem *link = usercommands; link; link = link->next) {
+        command_t *command = static_cast<command_t *>(link->data);
+        if (!strcmp(command->name, name))
+            return command;
+    }
+    for (int i = 0; i < num_commands; i++)
+        if (!strcmp(commands[i].name, name))
+            return &commands[i];
+    return nullptr;
+}
+
+int do_command(int argc, char **argv)
+{
+    command_result_clear();
+    if (argc <= 0)
+        return 1;
+    if (argc > kMaxWords) {
+        printf("max number of command parameters exceeded\n");
+        return 0;
+    }
+    if (debug) {
+        printf("received command : ");
+        for (int i = 0; i < argc; i++)
+            printf(" '%s' ", argv[i]);
+        printf("\n");
+    }
+
+    command_t *command = find_command(argv[0]);
+    if (!command) {
+        printf("%ccommand %s not found!\n", kBell, argv[0]);
+        command_result_set("command not found");
+        return 0;
+    }
+    debugf("executing command '%s'\n", command->name);
+
+    // Copied: a handler may replace its own row's handler while it runs.
+    const command_t row = *command;
+    Words words;
+    if (row.arg_template && !is_argv(row.arg_template)) {
+        if (argc - 1 != row.nargs)
+            return refuse_count(row, argc, argv);
+        if (!row.typed_call && !convert_words(row, argv, words))
+            return 0;
+    }
+
+    set_busy_cursor(1);
+    {
+        RunningHandler running;
+        if (row.typed_call)
+            row.typed_call(argc, argv);
+        else
+            call_handler(row, argc, argv, words);
+    }
+    debugf("RESULT: \"%s\"\n", or_empty(command_result_get()));
+    return 1;
+}
+
+int command_word_proc(void *client_data, Tcl_Interp *tcl, int argc, const char *argv[])
+{
+    // No exception may unwind through Tcl's C frames.
+    try {
+        OuterAnswer outer;
+        // Tcl's words are read-only; no handler writes into them.
+        do_command(argc - 1, const_cast<char **>(argv + 1));
+        Tcl_SetObjResult(tcl, Tcl_NewStringObj(or_empty(command_result_get()), -1));
+    } catch (...) {
+        message_dialog("Exception in the mainloop code of Vorl");
+        Tcl_ResetResult(tcl);
+    }
+    return TCL_OK;
+}
+
+void register_vorl_command(Tcl_Interp *tcl)
+{
+    Tcl_CreateCommand(tcl, "vorl", command_word_proc, nullptr, nullptr);
+}
+
+void set_busy_cursor(int on) {}
+
+void vorl_add_command(const char *name, vorl_command_func handler)
+{
+    vorl_add_command_full(name, handler, 0, nullptr, nullptr, "user command");
+}
+
+void vorl_add_command_full(const char *name, vorl_command_func handler, int nargs,
+                           const char *arg_template, const char *usage, const char *help)
+{
+    if (!name)
+        return;
+    command_t *command = static_cast<command_t *>(myalloc((int)sizeof(command_t)));
+    if (!command)
+        return;
+    *command = command_t{copy_text(name), handler, nargs,  copy_text(arg_template),
+                         copy_text(usage), copy_text(help), nullptr};
+    // Registered anyway, as documented: using it prints the same lines.
+    if (!callable(arg_template))
+        print_unknown_template(arg_template, name);
+    list_add_item_head(&usercommands, command);
+}
+
+int vorl_replace_command_function(const char *name, vorl_command_func handler)
+{
+    command_t *command = find_command(name);
+    if (!command)
+        return 0;
+    command->handler = handler;
+    command->typed_call = nullptr;
+    return 1;
+}
+
+int command_help(int argc, char **argv)
+{
+    command_result_set("");
+    if (argc != 2) {
+        command_result_set("usage: help <command> (enter 'list' for list of all commands)");
+        return 1;
+    }
+    const command_t *command = find_command(argv[1]);
+    if (command)
+        command_result_appendf("%s %s\n%s", command->name, or_empty(command->usage),
+                               or_empty(command->help));
+    return 1;
+}
+
+int command_list()
+{
+    command_result_set("");
+    for (listitem *link = usercommands; link; link = link->next) {
+        const command_t *command = static_cast<const command_t *>(link->data);
+        command_result_appendf("%s %s %s\n", command->name, or_empty(command->usage),
+                               or_empty(command->help));
+    }
+    for (int i = 0; i < num_commands; i++)
+        command_result_appendf("%s %s \"%s\"\n", commands[i].name, or_empty(commands[i].usage),
+                               or_empty(commands[i].help));
+    return 1;
+}

@@ -1,0 +1,194 @@
+// tcl_bridge.cpp: how the core talks to the scripts (evaluation, messages, progress).
+#include "shell/shell.h"
+
+#include <tcl.h>
+
+#include <climits>
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+Tcl_Interp *interp = nullptr;
+int current_progress = 0;
+
+namespace {
+
+// printf-formatted text of any length; short texts stay on the stack. No
+// exceptions, since these functions are called from plug-ins' C code.
+class FormattedText {
+public:
+    FormattedText(const char *format, va_list args)
+    {
+        va_list measure;
+        va_copy(measure, args);
+        int length = vsnprintf(small_, sizeof small_, format, measure);
+        va_end(measure);
+        if (length < 0) {
+            small_[0] = '\0';
+        } else if ((size_t)length >= sizeof small_) {
+            heap_ = static_cast<char *>(malloc((size_t)length + 1));
+            if (heap_)
+                vsnprintf(heap_, (size_t)length + 1, format, args);
+        }
+    }
+    ~FormattedText() { free(heap_); }
+    FormattedText(const FormattedText &) = delete;
+    FormattedText &operator=(const FormattedText &) = delete;
+
+    // Truncated to the stack buffer when the heap could not be had.
+    const char *text() const { return heap_ ? heap_ : small_; }
+
+private:
+    char small_[512];
+    char *heap_ = nullptr;
+};
+
+// Evaluates the words as one command, each word verbatim, in the global
+// frame. Returns the Tcl completion code; errors are reported here.
+int eval_words(int count, const char *const *words)
+{
+    Tcl_Obj **objv = reinterpret_cast<Tcl_Obj **>(Tcl_Alloc(count * sizeof(Tcl_Obj *)));
+    for (int i = 0; i < count; i++) {
+        objv[i] = Tcl_NewStringObj(words[i], -1);
+        Tcl_IncrRefCount(objv[i]);
+    }
+    Tcl_Obj *command = nullptr;
+    if (debug) {
+        command = Tcl_NewListObj(count, objv);
+        Tcl_IncrRefCount(command);
+        debugf("sending command to TCL: %s\n", Tcl_GetString(command));
+    }
+    int code = Tcl_EvalObjv(interp, count, objv, TCL_EVAL_GLOBAL);
+    if (code == TCL_ERROR) {
+        if (!command) {
+            command = Tcl_NewListObj(count, objv);
+            Tcl_IncrRefCount(command);
+        }
+        tcl_trace_error(Tcl_GetString(command));
+    }
+    if (command)
+        Tcl_DecrRefCount(command);
+    for (int i = 0; i < count; i++)
+        Tcl_DecrRefCount(objv[i]);
+    Tcl_Free(reinterpret_cast<char *>(objv));
+    return code;
+}
+
+} // namespace
+
+void tcl_trace_error(const char *where)
+{
+    if (!interp)
+        return;
+    printf("TCL ERROR IN Vorl in %s:\n%s\n", where, Tcl_GetStringResult(interp));
+    const char *stack = Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY);
+    if (stack)
+        printf("Stack Trace:\n%s\n\n", stack);
+    else
+        printf("NO Stack Trace");
+}
+
+const char *tcl_call(const char *proc, ...)
+{
+    if (!interp)
+        return "";
+    va_list args;
+    va_start(args, proc);
+    int count = 1;
+    while (va_arg(args, const char *))
+        count++;
+    va_end(args);
+
+    const char **words = reinterpret_cast<const char **>(Tcl_Alloc(count * sizeof(char *)));
+    words[0] = proc;
+    va_start(args, proc);
+    for (int i = 1; i < count; i++)
+        words[i] = va_arg(args, const char *);
+    va_end(args);
+    eval_words(count, words);
+    Tcl_Free(reinterpret_cast<char *>(words));
+    return Tcl_GetStringResult(interp);
+}
+
+const char *tcl_command(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormattedText script(format, args);
+    va_end(args);
+    debugf("sending command to TCL: %s\n", script.text());
+    if (!interp) {
+        printf("%s\n", script.text());
+        return "";
+    }
+    if (Tcl_EvalEx(interp, script.text(), -1, 0) == TCL_ERROR)
+        tcl_trace_error(script.text());
+    return Tcl_GetStringResult(interp);
+}
+
+int message_dialog(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormattedText message(format, args);
+    va_end(args);
+    if (!interp) {
+        printf("%s\n", message.text());
+        return 1;
+    }
+    const char *words[] = {"tk_messageBox", "-title", "Vorl message", "-message", message.text(),
+                           "-type",        "ok",     "-icon",        "info",     "-parent",
+                           "."};
+    if (eval_words(sizeof words / sizeof words[0], words) == TCL_OK) {
+        // The scripts read the button pressed from ::tkms.
+        Tcl_Obj *answer = Tcl_GetObjResult(interp);
+        Tcl_IncrRefCount(answer);
+        Tcl_SetVar2Ex(interp, "tkms", nullptr, answer, TCL_GLOBAL_ONLY);
+        Tcl_DecrRefCount(answer);
+    }
+    return 1;
+}
+
+void display_message(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormattedText message(format, args);
+    va_end(args);
+    debugf("%s\n", message.text());
+    tcl_call("display_message", message.text(), nullptr);
+}
+
+void display_status()
+{
+    tcl_call("sync_ui", nullptr);
+    debugf("done display status\n");
+}
+
+void set_progress_bar(int percent)
+{
+    char word[16];
+    snprintf(word, sizeof word, "%d", percent);
+    tcl_call("set_progress_bar", word, nullptr);
+    current_progress = percent;
+}
+
+void set_progress_bar_tick(int total, int done)
+{
+    if (total <= 0)
+        return;
+    double percent = done / (total / 100.0);
+    // Converting a value outside int's range is undefined; such a step is
+    // no percentage anyway.
+    if (!(percent > INT_MIN - 1.0 && percent < INT_MAX + 1.0))
+        return;
+    int whole = (int)percent;
+    if (whole != 0 && whole % 10 == 0 && whole != current_progress)
+        set_progress_bar(whole);
+}
+
+int check_escape_pressed()
+{
+    return 0;
+}

@@ -1,0 +1,277 @@
+// undo.cpp: undo records and the undo stack.
+#include "shell/shell.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+
+int undo_count = 0;
+
+namespace {
+
+// Newest first. The stack owns every record on either list.
+listitem *undo_list = nullptr;
+listitem *redo_list = nullptr;
+// The head of undo_list: the record that undo acts on.
+Undoable *current_undoable = nullptr;
+
+// Set while a push, an undo or a redo runs. The messages they send can pump
+// Tk events, and a nested undo or redo would move records under the outer
+// one's feet.
+bool stack_busy = false;
+
+class BusyScope {
+public:
+    BusyScope() : saved_(stack_busy) { stack_busy = true; }
+    ~BusyScope() { stack_busy = saved_; }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    bool saved_;
+};
+
+bool undo_is_off()
+{
+    // A negative limit would drop the record just pushed at every push.
+    return prefs.undo_levels2 <= 0;
+}
+
+// The name to show for a record (none: the empty text).
+const char *label_of(const Undoable *record)
+{
+    const char *name = record ? record->get_name() : nullptr;
+    return name ? name : "";
+}
+
+Undoable *head_of(listitem *records)
+{
+    return records ? static_cast<Undoable *>(records->item) : nullptr;
+}
+
+// Destroys every record of the list and empties it. The list is detached
+// first, so that nothing a destructor triggers can see a freed record.
+void destroy_all(listitem **records)
+{
+    listitem *doomed = *records;
+    *records = nullptr;
+    for (listitem *link = doomed; link; link = link->next) {
+        Undoable *record = static_cast<Undoable *>(link->item);
+        debugf("FREE UNDO %s\n", label_of(record));
+        delete record;
+        debugf("finished freeing undo\n");
+    }
+    list_free(&doomed);
+}
+
+// Puts the record at the head of the list. A record that cannot be kept
+// (no memory for the link) is destroyed, so that it never leaks.
+bool keep(listitem **records, Undoable *record)
+{
+    if (list_add_item_head(records, record))
+        return true;
+    delete record;
+    return false;
+}
+
+// Undo off: the record takes effect and is forgotten at once.
+int execute_without_undo(Undoable *record)
+{
+    record->execute();
+    if (record->was_aborted()) {
+        debugf("undo was aborted in execution\n");
+        delete record;
+        display_status();
+        return 0;
+    }
+    delete record;
+    // Records kept from before undo was switched off no longer fit the scene.
+    clear_all_undos();
+    clear_all_redos();
+    return 1;
+}
+
+} // namespace
+
+Undoable::~Undoable()
+{
+    myfree(name);
+}
+
+void Undoable::execute()
+{
+    printf("NO EXECUTE DEFINED FOR UNDOABLE\n");
+}
+
+void Undoable::undo()
+{
+    printf("NO UNDO DEFINED FOR UNDOABLE\n");
+}
+
+void Undoable::redo()
+{
+    execute();
+}
+
+void Undoable::repeat()
+{
+    if (!repeatable) {
+        printf("repeat called on no redoable Undoable\n");
+        return;
+    }
+    execute();
+}
+
+void Undoable::set_name(const char *text)
+{
+    myfree(name);
+    name = nullptr;
+    if (!text)
+        return;
+    size_t length = strlen(text);
+    name = static_cast<char *>(myalloc((int)length + 1));
+    if (name)
+        memcpy(name, text, length + 1);
+}
+
+int Undoable::user_break()
+{
+    return check_escape_pressed();
+}
+
+void update_undo_labels()
+{
+    current_undoable = head_of(undo_list);
+    tcl_call("set_undo_string", label_of(current_undoable), nullptr);
+    tcl_call("set_redo_string", label_of(head_of(redo_list)), nullptr);
+}
+
+void clear_all_undos()
+{
+    destroy_all(&undo_list);
+    current_undoable = nullptr;
+    undo_count = 0;
+    tcl_call("set_undo_string", "", nullptr);
+}
+
+void clear_all_redos()
+{
+    destroy_all(&redo_list);
+    tcl_call("set_redo_string", "", nullptr);
+}
+
+int add_undoable_opt(const char *name, Undoable *record, int cleanup)
+{
+    debugf("ADD UNDO %s\n", name ? name : "");
+    if (record->was_aborted()) {
+        // The push owns the record in every branch.
+        debugf("undo was aborted in constructor\n");
+        delete record;
+        display_status();
+        return 0;
+    }
+    BusyScope busy;
+    record->set_name(name);
+    if (undo_is_off())
+        return execute_without_undo(record);
+
+    record->execute();
+    if (record->was_aborted()) {
+        debugf("undo was aborted in execution\n");
+        delete record;
+        display_status();
+        return 0;
+    }
+    if (!record->allows_further_undos())
+        clear_all_undos();
+    clear_all_redos();
+    if (keep(&undo_list, record))
+        undo_count++;
+
+    // One record at most, so a count already above the limit stays above it.
+    if (cleanup && undo_count > prefs.undo_levels2) {
+        Undoable *oldest = static_cast<Undoable *>(list_last_item(undo_list));
+        debugf("DROPPING UNDO %s\n", label_of(oldest));
+        list_remove_item(&undo_list, oldest);
+        delete oldest;
+        undo_count--;
+    }
+    update_undo_labels();
+    return 1;
+}
+
+int add_undoable(const char *name, Undoable *record)
+{
+    return add_undoable_opt(name, record, 1);
+}
+
+int add_undoable_no_cleanup(const char *name, Undoable *record)
+{
+    return add_undoable_opt(name, record, 0);
+}
+
+int UNDO()
+{
+    if (undo_is_off())
+        return 1;
+    if (stack_busy) {
+        debugf("undo busy\n");
+        return 1;
+    }
+    Undoable *record = current_undoable;
+    if (!record) {
+        display_message("nothing to undo.");
+        return 1;
+    }
+    BusyScope busy;
+    // Off the list while it runs: nothing the messages let run can free it.
+    if (list_remove_item(&undo_list, record))
+        undo_count--;
+    display_message("undoing %s...", label_of(record));
+    debugf("UNDOING %s\n", label_of(record));
+    record->undo();
+    display_message("undo %s done", label_of(record));
+
+    bool further_undos = record->allows_further_undos();
+    keep(&redo_list, record);
+    update_undo_labels();
+    if (!further_undos)
+        clear_all_undos();
+    display_status();
+    return 1;
+}
+
+int REDO()
+{
+    if (undo_is_off())
+        return 1;
+    if (stack_busy) {
+        debugf("undo busy\n");
+        return 1;
+    }
+    Undoable *record = head_of(redo_list);
+    if (!record) {
+        display_message("nothing to redo.");
+        return 1;
+    }
+    BusyScope busy;
+    list_remove_item(&redo_list, record);
+    display_message("redoing %s...", label_of(record));
+    debugf("calling redo on undoable %s\n", label_of(record));
+    record->redo();
+    display_message("redo %s done", label_of(record));
+
+    if (keep(&undo_list, record))
+        undo_count++;
+    update_undo_labels();
+    display_status();
+    return 1;
+}
+
+void print_undolist(listitem *records)
+{
+    for (listitem *link = records; link; link = link->next) {
+        Undoable *record = static_cast<Undoable *>(link->item);
+        printf("  %lx %s\n", (unsigned long)(uintptr_t)record, label_of(record));
+    }
+}

@@ -1,0 +1,298 @@
+// Tests of triangulation with the GLU tessellator (run without DISPLAY: no
+// GL context is needed) and of the convexity test.
+#include "modelling/modelling.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+#include <vector>
+
+namespace {
+
+struct P2 {
+    float x, y;
+};
+
+// An object holding one polygon (in the z = 0 plane unless said otherwise).
+// Corner i has u = i, v = 10 + i and normal (0, 0, 1 + i); the polygon has
+// material 7, flat shading, one side and the stored normal (0, 0, 1).
+class Polygon {
+public:
+    VorlObject *object;
+    Surface *surface;
+    std::vector<Vertex *> vertices;
+
+    explicit Polygon(const std::vector<point3_t> &points)
+    {
+        init_classes();
+        object = vorl_new_object();
+        surface = new_surface();
+        for (size_t i = 0; i < points.size(); i++) {
+            point3_t p = points[i];
+            Vertex *vertex = object_add_new_vertex(object, &p);
+            vertices.push_back(vertex);
+            svertex_t *corner = surface_add_vertex(surface, vertex, float(i), float(10 + i));
+            corner->normal = {0, 0, float(1 + i)};
+        }
+        surface->material = 7;
+        surface->smooth = 0;
+        surface->twosided = 0;
+        surface->normal = {0, 0, 1};
+        object_add_surface(object, surface);
+    }
+    ~Polygon() { object_delete(object); }
+
+    svertex_t *corner(int i) { return surface_get_svertex_at(surface, i); }
+};
+
+std::vector<point3_t> flat(const std::vector<P2> &points)
+{
+    std::vector<point3_t> result;
+    for (const P2 &p : points)
+        result.push_back({p.x, p.y, 0});
+    return result;
+}
+
+// Twice the signed area of a triangle seen along z.
+float signed_area2(const point3_t &a, const point3_t &b, const point3_t &c)
+{
+    return (b.x - a.x) * (c.y - a.y) - (b.y - a.y) * (c.x - a.x);
+}
+
+float polygon_signed_area(const std::vector<point3_t> &points)
+{
+    float twice = 0;
+    for (size_t i = 0; i < points.size(); i++) {
+        const point3_t &p = points[i];
+        const point3_t &q = points[(i + 1) % points.size()];
+        twice += p.x * q.y - q.x * p.y;
+    }
+    return twice / 2;
+}
+
+const point3_t &position(Surface *triangle, int i)
+{
+    return surface_get_vertex(triangle, i)->position;
+}
+
+struct TriangulationCase {
+    const char *name;
+    std::vector<P2> points;
+    int triangles; // 0: no triangulation (NULL)
+};
+
+//   L-hexagon:  (0,2)-(1,2)
+//                 |     |
+//                 |   (1,1)-(2,1)
+//                 |           |
+//               (0,0) ----- (2,0)
+const TriangulationCase kTriangulationCases[] = {
+    {"Triangle", {{0, 0}, {1, 0}, {0, 1}}, 1},
+    {"ConvexQuad", {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 2},
+    {"ClockwiseQuad", {{0, 0}, {0, 2}, {2, 2}, {2, 0}}, 2},
+    {"ConcaveLHexagon", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 4},
+    {"ConvexPentagon", {{0, 0}, {2, 0}, {3, 1}, {1, 3}, {-1, 1}}, 3},
+    // Edges that cross need a combine callback, which is not given.
+    {"SelfIntersectingPentagram", {{0, 3}, {2, -3}, {-3, 1}, {3, 1}, {-2, -3}}, 0},
+    {"SelfIntersectingHexagon", {{0, 0}, {4, 0}, {4, 2}, {1, -1}, {1, 3}, {0, 3}}, 0},
+    {"TwoCorners", {{0, 0}, {1, 0}}, 0},
+    // Zero area: GLU emits nothing and reports no error.
+    {"CollinearQuad", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 0},
+    {"CollinearTriangle", {{0, 0}, {1, 1}, {2, 2}}, 0},
+    {"OnePointThrice", {{1, 1}, {1, 1}, {1, 1}}, 0},
+};
+
+TEST(Triangulate, TrianglesCoverThePolygonWithCopiedCorners)
+{
+    for (const TriangulationCase &c : kTriangulationCases) {
+        SCOPED_TRACE(c.name);
+        std::vector<point3_t> points = flat(c.points);
+        Polygon polygon(points);
+        const int expect_failed = c.triangles == 0;
+        polygon.surface->triangulation_failed = !expect_failed; // must be written
+        listitem *triangles = surface_get_triangulations(polygon.surface);
+
+        EXPECT_EQ(list_count(triangles), c.triangles);
+        if (points.size() > 2) {
+            EXPECT_EQ(polygon.surface->triangulation_failed, expect_failed);
+        }
+        // The source stays as it was.
+        EXPECT_EQ(int(polygon.surface->corner_count), int(points.size()));
+        EXPECT_EQ(polygon.object->numsurface, 1);
+
+        float area = 0;
+        const float polygon_area = polygon_signed_area(points);
+        for (listitem *link = triangles; link; link = link->next) {
+            auto *triangle = static_cast<Surface *>(link->data);
+            ASSERT_EQ(triangle->corner_count, 3);
+            EXPECT_EQ(triangle->owner, nullptr);
+            EXPECT_EQ(triangle->material, 7);
+            EXPECT_EQ(triangle->smooth, 0);
+            EXPECT_EQ(triangle->twosided, 0);
+            EXPECT_EQ(triangle->normal.z, 1.0f);
+            for (listitem *c_link = triangle->corners; c_link; c_link = c_link->next) {
+                auto *corner = static_cast<svertex_t *>(c_link->data);
+                svertex_t *source = surface_get_svertex(polygon.surface, corner->vertex);
+                ASSERT_NE(source, nullptr);
+                EXPECT_NE(corner, source);
+                EXPECT_EQ(corner->u, source->u);
+                EXPECT_EQ(corner->v, source->v);
+                EXPECT_EQ(corner->normal.z, source->normal.z);
+                EXPECT_EQ(corner->edge, nullptr);
+            }
+            // Each triangle faces the way the polygon does (GLU may emit a
+            // flat one: the L-hexagon's (0,2) (2,0) (1,1)).
+            float twice = signed_area2(position(triangle, 0), position(triangle, 1),
+                                       position(triangle, 2));
+            EXPECT_GE(twice * polygon_area, 0.0f);
+            area += std::fabs(twice) / 2;
+        }
+        if (c.triangles) {
+            EXPECT_FLOAT_EQ(area, std::fabs(polygon_area));
+        }
+        vorl_surfacelist_free(&triangles);
+    }
+}
+
+TEST(Triangulate, AreaKeptOffTheXYPlane)
+{
+    // The L-hexagon stood up in the x = 1 plane.
+    std::vector<point3_t> points = {{1, 0, 0}, {1, 0, 2}, {1, 1, 2},
+                                    {1, 1, 1}, {1, 2, 1}, {1, 2, 0}};
+    Polygon polygon(points);
+    EXPECT_FLOAT_EQ(vorl_surface_calculate_area(polygon.surface), 3.0f);
+}
+
+TEST(Triangulate, RejectedQuadIsSplitAlongFirstDiagonal)
+{
+    //   bow-tie: 0 (0,0) -> 1 (2,2) -> 2 (2,0) -> 3 (0,2)
+    Polygon polygon(flat({{0, 0}, {2, 2}, {2, 0}, {0, 2}}));
+    listitem *triangles = surface_get_triangulations(polygon.surface);
+    ASSERT_EQ(list_count(triangles), 2);
+    static const int kExpected[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    int t = 0;
+    for (listitem *link = triangles; link; link = link->next, t++) {
+        auto *triangle = static_cast<Surface *>(link->data);
+        SCOPED_TRACE(t);
+        EXPECT_EQ(triangle->material, 7);
+        for (int i = 0; i < 3; i++) {
+            svertex_t *corner = surface_get_svertex_at(triangle, i);
+            svertex_t *source = polygon.corner(kExpected[t][i]);
+            EXPECT_EQ(corner->vertex, source->vertex);
+            EXPECT_EQ(corner->u, source->u);
+            EXPECT_EQ(corner->v, source->v);
+            // The split does not copy corner normals.
+            EXPECT_EQ(corner->normal.y, 1.0f);
+            EXPECT_EQ(corner->normal.z, 0.0f);
+        }
+    }
+    EXPECT_EQ(polygon.surface->triangulation_failed, 1);
+    vorl_surfacelist_free(&triangles);
+}
+
+TEST(Triangulate, FailureLeavesNoStateForTheNextRun)
+{
+    init_classes(); // its descriptors live on: registered before counting
+    int blocks = get_total_blocks();
+    {
+        Polygon star(flat({{0, 3}, {2, -3}, {-3, 1}, {3, 1}, {-2, -3}}));
+        EXPECT_EQ(surface_get_triangulations(star.surface), nullptr);
+        Polygon square(flat({{0, 0}, {2, 0}, {2, 2}, {0, 2}}));
+        listitem *triangles = surface_get_triangulations(square.surface);
+        EXPECT_EQ(list_count(triangles), 2);
+        EXPECT_EQ(square.surface->triangulation_failed, 0);
+        vorl_surfacelist_free(&triangles);
+    }
+    EXPECT_EQ(get_total_blocks(), blocks);
+}
+
+TEST(Triangulate, SurfaceTriangulateReplacesTheSurfaceInItsObject)
+{
+    Polygon polygon(flat({{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}));
+    Surface *other = new_surface();
+    surface_add_tri_refs(other, polygon.vertices[0], polygon.vertices[1], polygon.vertices[2]);
+    object_add_surface(polygon.object, other);
+
+    listitem *triangles = surface_triangulate(polygon.object, polygon.surface);
+    ASSERT_EQ(list_count(triangles), 4);
+    EXPECT_EQ(polygon.object->numsurface, 5);
+    EXPECT_EQ(list_count(polygon.object->surfacelist), 5);
+    EXPECT_EQ(list_index(polygon.object->surfacelist, other), 4); // triangles went in front
+    for (listitem *link = triangles; link; link = link->next)
+        EXPECT_EQ(static_cast<Surface *>(link->data)->owner, polygon.object);
+    list_free(&triangles);
+
+    // A triangle, a surface of another object and a failing polygon change
+    // nothing.
+    EXPECT_EQ(surface_triangulate(polygon.object, other), nullptr);
+    Polygon star(flat({{0, 3}, {2, -3}, {-3, 1}, {3, 1}, {-2, -3}}));
+    EXPECT_EQ(surface_triangulate(polygon.object, star.surface), nullptr);
+    EXPECT_EQ(surface_triangulate(star.object, star.surface), nullptr);
+    EXPECT_EQ(polygon.object->numsurface, 5);
+    EXPECT_EQ(star.object->numsurface, 1);
+}
+
+struct ConvexCase {
+    const char *name;
+    std::vector<point3_t> points;
+    point3_t normal;
+    int convex;
+    const char *trace; // the class, as the -debug trace names it
+};
+
+const ConvexCase kConvexCases[] = {
+    {"CounterClockwiseSquare", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 0, 1}, 1,
+     "Convex Counter-Clockwise\n"},
+    {"ClockwiseSquare", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, {0, 0, 1}, 1,
+     "Convex Clockwise\n"},
+    {"RepeatedCornerStillConvex", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0, 0, 1}, 1,
+     "Convex Counter-Clockwise\n"},
+    {"ReflexLHexagon",
+     {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, {0, 0, 1}, 0,
+     "Not Convex"},
+    {"BowTie", {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}}, {0, 0, 1}, 0, "Not Convex"},
+    // Turns one way throughout, but winds twice.
+    {"Pentagram", {{0, 3, 0}, {2, -3, 0}, {-3, 1, 0}, {3, 1, 0}, {-2, -3, 0}}, {0, 0, 1}, 0,
+     "Not Convex"},
+    {"CollinearBackAndForth", {{0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {3, 0, 0}}, {0, 0, 1}, 0,
+     "Not Convex Degenerate\n"},
+    {"CollinearLine", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 0, 1}, 1, "Convex Degenerate\n"},
+    {"OnePoint", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {0, 0, 1}, 1, "Convex Degenerate\n"},
+    // Seen along x as (z, y): the square turns clockwise there; seen as
+    // (x, y) it would collapse to a line.
+    {"SquareAlongX", {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}, {-1, 0, 0}, 1,
+     "Convex Clockwise\n"},
+    {"ReflexAlongX",
+     {{0, 0, 0}, {0, 0, 2}, {0, 1, 2}, {0, 1, 1}, {0, 2, 1}, {0, 2, 0}}, {1, 0, 0}, 0,
+     "Not Convex"},
+    // Seen along y as (x, z).
+    {"SquareAlongY", {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {0, 1, 0}, 1,
+     "Convex Counter-Clockwise\n"},
+    // A tie counts as z.
+    {"TieSeenAsXY", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, 1, 0}, 1,
+     "Convex Counter-Clockwise\n"},
+    {"TwoCorners", {{0, 0, 0}, {1, 0, 0}}, {0, 0, 1}, 0, ""},
+};
+
+TEST(Triangulate, ConvexityClasses)
+{
+    for (const ConvexCase &c : kConvexCases) {
+        SCOPED_TRACE(c.name);
+        Polygon polygon(c.points);
+        polygon.surface->normal = c.normal;
+        int saved_debug = debug;
+        debug = 1;
+        testing::internal::CaptureStdout();
+        int convex = surface_is_convex(polygon.surface);
+        std::string out = testing::internal::GetCapturedStdout();
+        debug = saved_debug;
+        EXPECT_EQ(convex, c.convex);
+        // The trace line is "<seconds>.<microseconds> : " and the class.
+        std::string text = out.substr(out.find(" : ") == std::string::npos ? 0
+                                                                             : out.find(" : ") + 3);
+        EXPECT_EQ(text, c.trace) << out;
+    }
+}
+
+} // namespace
