@@ -94,6 +94,11 @@ enum {
     OBJECT_WORLD = 999
 };
 
+/* ---- version ---- */
+
+/** The host's version number (6.0). */
+double vorl_get_version_number(void);
+
 /* ---- lists ---- */
 
 /** Number of links in a list (0 for NULL). */
@@ -297,16 +302,16 @@ void set_progress_bar(int percent);
 /* ---- sub-commands of vorl ---- */
 
 /*
- * A sub-command handler as the host stores it. Register a handler cast to
- * this type; the host calls it with exactly the parameters its template
- * names: none for no template; (int count, char **words) for "argv", word 0
- * being the sub-command; else one parameter per letter in word order, int
- * for d, float for f, char * for s (valid only during the call). The
- * templates the host can call: d f s dd df ddd dsd dss ss ssd sss dsss sd
- * sdd ds ff fff fffd ffffff dffffff dffffffffffffff. The return value is
- * ignored.
+ * A sub-command handler as the host stores it. Register a handler (which
+ * returns int) cast to this type; the host calls it with exactly the
+ * parameters its template names: none for no template; (int count,
+ * char **words) for "argv", word 0 being the sub-command; else one
+ * parameter per letter in word order, int for d, float for f, char * for s
+ * (valid only during the call). The templates the host can call: d f s dd
+ * df ddd dsd dss ss ssd sss dsss sd sdd ds ff fff fffd ffffff dffffff
+ * dffffffffffffff. The return value is ignored.
  */
-typedef int (*vorl_command_func)(void);
+typedef void (*vorl_command_func)(void);
 
 /**
  * Adds a run-time sub-command with no template (called with no arguments;
@@ -319,9 +324,9 @@ void vorl_add_command(const char *name, vorl_command_func handler);
  * Adds a run-time sub-command as vorl_add_command does, with its word count,
  * template, usage and help (each copied; NULL stays NULL). The host checks
  * the count of words against nargs except for no template and "argv".
- * Side effects: a template of d, f and s letters that the host cannot call
- * prints "unknown arg template" and the accepted templates; the sub-command
- * is still added and does nothing when used.
+ * Side effects: a template the host cannot call prints "unknown arg
+ * template" and the accepted templates; the sub-command is still added and
+ * does nothing when used.
  */
 void vorl_add_command_full(const char *name, vorl_command_func handler, int nargs,
                            const char *arg_template, const char *usage, const char *help);
@@ -367,6 +372,58 @@ int vorl_palette_append_material(VorlMaterial *material);
  * and an empty name; not added to the palette (NULL template: defaults).
  */
 VorlMaterial *vorl_new_material_from_template(material_template_t *material_template);
+
+/* ---- preferences ---- */
+
+/* prefspec.flags: one type bit, plus behaviour bits. */
+enum {
+    PREF_INT = 0x01,     /* int */
+    PREF_DOUBLE = 0x02,  /* double */
+    PREF_HEX = 0x04,     /* int, written 0xRRGGBB (colours) */
+    PREF_STRING = 0x08,  /* char *, text from vorl_pref_alloc_string */
+    PREF_KEY = 0x10,     /* one character code; no longer supported */
+    PREF_BOOLEAN = 0x20, /* int, 0 or 1 */
+    PREF_NOSAVE = 0x80,  /* never written to the preferences file */
+    PREF_ALLOC = 0x100   /* the host allocates the value and default */
+};
+
+/*
+ * One preference. Every preference is linked to the Tcl variable
+ * "prefs_<name>"; the name is compared case-insensitively everywhere.
+ */
+typedef struct prefspec {
+    const char *name;
+    int flags;
+    void *value;         /* where the value lives */
+    void *default_value; /* the default: used only with PREF_ALLOC (for a
+                            string, the text itself) */
+} prefspec;
+
+/**
+ * Registers a copy of spec (the name is copied, the pointers taken over)
+ * after every preference registered before; a name already registered
+ * prints a warning and the first registration keeps answering lookups.
+ * Results: NULL without PREF_ALLOC (the caller's value storage is used as
+ * it is); with PREF_ALLOC the new description, whose value and default
+ * cells the host allocated, the default copied from spec's and the value
+ * set to it; NULL for an unknown type (which stays registered).
+ * Side effects: the file read at start-up after the plug-ins are loaded
+ * gives the preference its saved value.
+ */
+prefspec *prefs_append_prefspec(prefspec *spec);
+/**
+ * Links the value of the registered preference of spec's name to the Tcl
+ * variable "prefs_<name>" (nothing when the host runs without Tcl).
+ * Side effects: prints "vorl_tcl_link_pref: error - PrefSpec not found in
+ * main prefs - add it first" when the name is not registered.
+ */
+void vorl_tcl_link_pref(prefspec *spec);
+/**
+ * A copy of text from Tcl's allocator: the only kind of text a string
+ * preference's value may hold, since Tcl frees it when a script assigns
+ * the variable. NULL counts as "".
+ */
+char *vorl_pref_alloc_string(const char *text);
 
 #ifdef __cplusplus
 }

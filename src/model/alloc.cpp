@@ -48,11 +48,6 @@ uint32_t *header_of(void *block)
     return reinterpret_cast<uint32_t *>(static_cast<char *>(block) - kHeaderBytes);
 }
 
-unsigned long address_of(const void *p)
-{
-    return (unsigned long)(uintptr_t)p;
-}
-
 void *alloc_guarded(int size)
 {
     if (size == 0) {
@@ -170,4 +165,17 @@ int get_total_mem()
 int get_total_blocks()
 {
     return total_blocks;
+}
+
+char *string_copy(const char *text)
+{
+    if (!text)
+        return nullptr;
+    size_t length = strlen(text) + 1;
+    if (length > INT_MAX)
+        return nullptr;
+    char *copy = static_cast<char *>(myalloc(static_cast<int>(length)));
+    if (copy)
+        memcpy(copy, text, length);
+    return copy;
 }

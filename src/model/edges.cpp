@@ -9,11 +9,6 @@
 
 namespace {
 
-unsigned long address_of(const void *p)
-{
-    return (unsigned long)(uintptr_t)p;
-}
-
 bool is_prime_bucket_count(int n)
 {
     if (n % 2 == 0)

@@ -21,26 +21,10 @@ struct VorlEntityList::Index {
 
 namespace {
 
-unsigned long address_of(const void *p)
-{
-    return (unsigned long)(uintptr_t)p;
-}
-
 // printf's %s must never see NULL.
 const char *printable(const char *text)
 {
     return text ? text : "(null)";
-}
-
-char *copy_string(const char *text)
-{
-    if (!text)
-        return nullptr;
-    size_t length = strlen(text);
-    char *copy = static_cast<char *>(myalloc((int)length + 1));
-    if (copy)
-        memcpy(copy, text, length + 1);
-    return copy;
 }
 
 char *field_of(VorlEntity *entity, const VorlResource *resource)
@@ -111,7 +95,7 @@ int resource_type_storage_size(const char *type)
 }
 
 VorlResource::VorlResource(const char *name, const char *type, int offset, int size, int flags)
-    : name(copy_string(name)), type(copy_string(type)), offset(offset), size(size), flags(flags)
+    : name(string_copy(name)), type(string_copy(type)), offset(offset), size(size), flags(flags)
 {
 }
 
@@ -121,7 +105,7 @@ int VorlResource::is_type(const char *word) const
 }
 
 VorlClass::VorlClass(const char *name, VorlClass *superclass)
-    : name(copy_string(name)), superclass(superclass)
+    : name(string_copy(name)), superclass(superclass)
 {
 }
 
@@ -225,7 +209,7 @@ int VorlEntity::write_value(VorlResource *resource, const void *value)
     char *field = field_of(this, resource);
     if (resource->is_type("string")) {
         // Copy before freeing: the new text may be the old one.
-        char *copy = copy_string(static_cast<const char *>(value));
+        char *copy = string_copy(static_cast<const char *>(value));
         char *old;
         memcpy(&old, field, sizeof old);
         memcpy(field, &copy, sizeof copy);

@@ -7,11 +7,6 @@
 
 namespace {
 
-unsigned long address_of(const void *p)
-{
-    return (unsigned long)(uintptr_t)p;
-}
-
 bool is_world(const VorlObject *object)
 {
     return object == world || object->type == OBJECT_WORLD;

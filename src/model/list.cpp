@@ -53,11 +53,6 @@ void cache_note_append(const listitem *head)
         cache_clear();
 }
 
-unsigned long address_of(const void *p)
-{
-    return (unsigned long)(uintptr_t)p;
-}
-
 listitem *new_link(void *item, listitem *next)
 {
     listitem *link = static_cast<listitem *>(myalloc(sizeof(listitem)));

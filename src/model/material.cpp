@@ -32,21 +32,9 @@ public:
     VorlEntity *new_instance() override { return new VorlMaterial(); }
 };
 
-// A myalloc copy of text; NULL counts as empty.
-char *copy_text(const char *text)
-{
-    if (!text)
-        text = "";
-    size_t length = strlen(text);
-    char *copy = static_cast<char *>(myalloc(static_cast<int>(length + 1)));
-    if (copy)
-        memcpy(copy, text, length + 1);
-    return copy;
-}
-
 void replace_name(VorlMaterial *material, const char *name)
 {
-    char *copy = copy_text(name);
+    char *copy = string_copy(name ? name : "");
     if (material->name)
         myfree(material->name);
     material->name = copy;
@@ -188,7 +176,7 @@ int append_new(VorlMaterial *material)
 VorlMaterial::VorlMaterial() : VorlGlobalEntity(material_class)
 {
     set_defaults(this);
-    name = copy_text("");
+    name = string_copy("");
 }
 
 VorlMaterial::~VorlMaterial()

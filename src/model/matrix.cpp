@@ -124,11 +124,6 @@ void surface_mean(Surface *surface, float *u, float *v)
         *v = sum_v;
 }
 
-unsigned long address_of(const void *p)
-{
-    return (unsigned long)(uintptr_t)p;
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------

@@ -39,6 +39,14 @@ int myfree(void *block);
 // printf to stdout behind a "seconds.microseconds : " prefix, only while
 // debug is set. Results: the length of the text (prefix excluded), or 0.
 int debugf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// A myalloc copy of text (freed with myfree); NULL for NULL.
+char *string_copy(const char *text);
+
+// A pointer's bits as diagnostics print them ("%lx"), never truncated.
+inline unsigned long address_of(const void *p)
+{
+    return (unsigned long)(uintptr_t)p;
+}
 // Bytes outstanding, counted only in -debugmem mode.
 int get_total_mem();
 // Blocks outstanding.

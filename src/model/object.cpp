@@ -24,31 +24,14 @@ void say(const char *text)
     printf("%s\n", text);
 }
 
-unsigned long address(const void *p)
-{
-    return (unsigned long)(uintptr_t)p;
-}
-
 const char *text_or_empty(const char *text)
 {
     return text ? text : "";
 }
 
-// A myalloc copy of text, NULL for NULL.
-char *copy_text(const char *text)
-{
-    if (!text)
-        return nullptr;
-    size_t length = strlen(text) + 1;
-    char *copy = (char *)myalloc((int)length);
-    if (copy)
-        memcpy(copy, text, length);
-    return copy;
-}
-
 void replace_text(char **field, const char *text)
 {
-    char *copy = copy_text(text);
+    char *copy = string_copy(text);
     if (*field)
         myfree(*field);
     *field = copy;
@@ -148,7 +131,7 @@ void delete_object(VorlObject *object, bool cleanup)
         say("NULL object passed to object_delete!");
         return;
     }
-    debugf("object_delete_actual %s %lx, type %d\n", text_or_empty(object->name), address(object),
+    debugf("object_delete_actual %s %lx, type %d\n", text_or_empty(object->name), address_of(object),
            object->type);
     // A deletion reached again through the clean-up cascade is ignored.
     if (object->being_deleted)
@@ -163,7 +146,7 @@ void delete_object(VorlObject *object, bool cleanup)
     while (object->childrenlist) {
         VorlObject *child = (VorlObject *)object->childrenlist->data;
         debugf("object_delete deleting child of %s %lx\n", text_or_empty(object->name),
-               address(object));
+               address_of(object));
         delete_object(child, true);
         // A child that did not unlink itself (already being deleted further
         // up) is dropped here so that the loop ends.
@@ -195,7 +178,7 @@ void delete_object(VorlObject *object, bool cleanup)
     debugf("freeing childrenlist\n");
     list_free(&object->childrenlist);
     object->numchildren = 0;
-    debugf("exterminating object  %lx\n", address(object));
+    debugf("exterminating object  %lx\n", address_of(object));
     delete object;
     debugf("end object_delete \n");
 }
@@ -284,9 +267,9 @@ void print_header(VorlObject *object, int depth)
     for (int i = 0; i < depth; i++)
         printf("    ");
     const char *name = object->type == OBJECT_WORLD ? "WORLD" : text_or_empty(object->name);
-    printf("Object \"%s\", 0x%lX, v %d, s %d, kids %d, parent 0x%lX ", name, address(object),
+    printf("Object \"%s\", 0x%lX, v %d, s %d, kids %d, parent 0x%lX ", name, address_of(object),
            list_count(object->vertexlist), list_count(object->surfacelist), object->numchildren,
-           address(object->parent));
+           address_of(object->parent));
     fputs(object->selected ? "*\n" : "\n", stdout);
 }
 
@@ -357,7 +340,7 @@ int validate_surface(VorlObject *object, Surface *surface, int position)
 {
     int problems = 0;
     int corners = list_count(surface->corners);
-    printf("surface %d (%lx) has %d vertex refs\n", position, address(surface), corners);
+    printf("surface %d (%lx) has %d vertex refs\n", position, address_of(surface), corners);
     if (corners != surface->corner_count) {
         say("**** warning - surface numvert count is different to number of actual vert - Please "
             "report this problem to Talbrook");
@@ -365,7 +348,7 @@ int validate_surface(VorlObject *object, Surface *surface, int position)
     }
     if (surface->owner != object) {
         printf("**** surface %lx, owner object doesn't match real owner (%lx should be %lx)\n",
-               address(surface), address(surface->owner), address(object));
+               address_of(surface), address_of(surface->owner), address_of(object));
         problems++;
     }
     int corner_position = 0;
@@ -373,17 +356,17 @@ int validate_surface(VorlObject *object, Surface *surface, int position)
         svertex_t *corner = (svertex_t *)link->data;
         if (!corner) {
             printf("**** NULL SVertex in position %d on surface %lx\n", corner_position,
-                   address(surface));
+                   address_of(surface));
             problems++;
         } else if (!corner->vertex) {
             printf("**** NULL Vertex in SVertex position %d on surface %lx\n", corner_position,
-                   address(surface));
+                   address_of(surface));
             problems++;
         } else if (corner->vertex->owner != object) {
             printf("**** svertex %lx for vertex %lx , owner object doesn't match real owner (%lx "
                    "should be %lx)\n",
-                   address(corner), address(corner->vertex), address(corner->vertex->owner),
-                   address(object));
+                   address_of(corner), address_of(corner->vertex), address_of(corner->vertex->owner),
+                   address_of(object));
             problems++;
         }
     }
@@ -898,7 +881,7 @@ int object_delete_surface(VorlObject *object, Surface *surface)
     if (!unlinked && owner && owner != object && vorl_entity_exists(owner) &&
         list_index(owner->surfacelist, surface) >= 0) {
         printf("object_delete_surface: surface %lx belongs to object %lx - not freed\n",
-               address(surface), address(owner));
+               address_of(surface), address_of(owner));
         return 0;
     }
     surface_free(surface);
@@ -938,8 +921,8 @@ void object_delete_surface_and_points(VorlObject *object, Surface *surface)
 int object_delete_vertex(VorlObject *object, Vertex *vertex)
 {
     if (!object_remove_vertex(object, vertex)) {
-        printf("object_delete_vertex vertex %lx not found in object %lx\n", address(vertex),
-               address(object));
+        printf("object_delete_vertex vertex %lx not found in object %lx\n", address_of(vertex),
+               address_of(object));
         return 1;
     }
     listitem *link = object->surfacelist;
@@ -955,7 +938,7 @@ int object_delete_vertex(VorlObject *object, Vertex *vertex)
     vertex_free(vertex);
     if (object->numvert == 0 && object->numsurface == 0 && object->numchildren == 0 &&
         object != world) {
-        debugf("removing empty object %lx \n", address(object));
+        debugf("removing empty object %lx \n", address_of(object));
         delete_object(object, true);
         return 0;
     }
@@ -1199,7 +1182,7 @@ void object_copy_data(VorlObject *source, VorlObject *destination)
 
 VorlObject *object_clone(VorlObject *source)
 {
-    debugf("object_clone Start %lx\n", address(source));
+    debugf("object_clone Start %lx\n", address_of(source));
     if (!source || !source->klass)
         return nullptr;
     auto *copy = dynamic_cast<VorlObject *>(vorl_new_entity(source->klass->get_name()));
@@ -1276,7 +1259,7 @@ int object_validate(VorlObject *object, int depth)
     for (listitem *link = object->surfacelist; link; link = link->next, position++) {
         Surface *surface = (Surface *)link->data;
         if (!surface) {
-            printf("**** NULL Surface in position %d in object %lx\n", position, address(object));
+            printf("**** NULL Surface in position %d in object %lx\n", position, address_of(object));
             problems++;
             continue;
         }
@@ -1284,7 +1267,7 @@ int object_validate(VorlObject *object, int depth)
     }
     for (listitem *link = object->childrenlist; link; link = link->next) {
         if (!link->data) {
-            printf("**** NULL kid of object %lx\n", address(object));
+            printf("**** NULL kid of object %lx\n", address_of(object));
             problems++;
             continue;
         }

@@ -299,7 +299,7 @@ Vertex *surface_insert_vertex(Surface *surface, Vertex *a, Vertex *b, int *statu
 
     // Find where the new corner goes before anything is added to the object,
     // so that a pair that is no edge of the surface leaves no stray vertex.
-    svertex_t *first = nullptr;  // corners of the edge, in ring order
+    svertex_t *first = nullptr; // corners of the edge, in ring order
     svertex_t *second = nullptr;
     bool at_head = false;
     if (n != 2 && std::abs(ia - ib) == n - 1) {
@@ -748,6 +748,8 @@ void object_get_marked_vertices(VorlObject *object, listitem **out)
 
 listitem *vorl_surfacelist_get_vertices(listitem *surfaces)
 {
+    if (!world)
+        return nullptr;
     object_vertices_mark(world, 0);
     for (listitem *link = surfaces; link; link = link->next)
         for (listitem *c = surface_of(link)->corners; c; c = c->next)

@@ -14,7 +14,8 @@ static_assert(offsetof(Vertex, position) == 0, "plug-ins read Vertex.position at
 static_assert(std::is_standard_layout<svertex_t>::value, "svertex_t must stay standard-layout");
 static_assert(offsetof(svertex_t, vertex) == 0, "plug-ins read svertex_t.vertex at offset 0");
 static_assert(offsetof(svertex_t, u) == sizeof(void *), "plug-ins read svertex_t.u");
-static_assert(offsetof(svertex_t, v) == sizeof(void *) + sizeof(float), "plug-ins read svertex_t.v");
+static_assert(offsetof(svertex_t, v) == sizeof(void *) + sizeof(float),
+              "plug-ins read svertex_t.v");
 
 namespace {
 

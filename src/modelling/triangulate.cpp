@@ -275,8 +275,7 @@ listitem *surface_triangulate(VorlObject *object, Surface *surface)
     listitem *triangles = surface_get_triangulations(surface);
     if (!triangles)
         return nullptr;
-    for (listitem *link = triangles; link; link = link->next)
-        object_add_surface_head(object, static_cast<Surface *>(link->data));
+    object_add_surfaces(object, triangles);
     object_remove_surface(object, surface);
     surface_free(surface);
     return triangles;

@@ -8,6 +8,7 @@
 
 #include <cstdio>
 #include <fstream>
+#include <regex>
 #include <set>
 #include <string>
 
@@ -36,20 +37,37 @@ std::set<std::string> exported_symbols()
     return names;
 }
 
+// The names of the functions a header declares: a line that starts a
+// declaration (not a comment, directive, typedef or record member) and holds
+// "name(".
+std::set<std::string> declared_functions(const char *path)
+{
+    std::set<std::string> names;
+    std::ifstream header(path);
+    const std::regex declaration(R"(^[A-Za-z_][\w \*]*?\b([A-Za-z_]\w*)\s*\()");
+    std::string line;
+    while (std::getline(header, line)) {
+        if (line.rfind("typedef", 0) == 0 || line.rfind("extern", 0) == 0)
+            continue;
+        std::smatch match;
+        if (std::regex_search(line, match, declaration))
+            names.insert(match[1]);
+    }
+    return names;
+}
+
 } // namespace
 
+// Every function vorl_plugin.h declares must be exported under its plain C
+// name, or the first plug-in that calls it fails to load.
 TEST(PluginAbi, InterfaceFunctionsAreExportedUnmangled)
 {
     std::set<std::string> exported = exported_symbols();
     ASSERT_FALSE(exported.empty());
-    std::ifstream wanted(ABI_SYMBOLS_PATH);
-    ASSERT_TRUE(wanted.good());
-    std::string name;
-    while (std::getline(wanted, name)) {
-        if (name.empty() || name[0] == '#')
-            continue;
+    std::set<std::string> declared = declared_functions(ABI_HEADER_PATH);
+    ASSERT_GT(declared.size(), 20u);
+    for (const std::string &name : declared)
         EXPECT_TRUE(exported.count(name)) << name << " is not exported";
-    }
 }
 
 TEST(PluginAbi, ProbeBuildsAndWalksATriangle)

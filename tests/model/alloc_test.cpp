@@ -20,11 +20,6 @@ std::string format(const char *fmt, unsigned long value)
     return text;
 }
 
-unsigned long address_of(const void *p)
-{
-    return (unsigned long)(uintptr_t)p;
-}
-
 // Every test starts and ends with both trace modes off.
 class Allocator : public testing::Test
 {

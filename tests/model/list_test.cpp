@@ -47,11 +47,6 @@ std::vector<const listitem *> links(const listitem *list)
     return result;
 }
 
-unsigned long address_of(const void *p)
-{
-    return (unsigned long)(uintptr_t)p;
-}
-
 int ascending(void *a, void *b)
 {
     return number(a) - number(b);
