@@ -233,6 +233,16 @@ VorlObject *object_clone(VorlObject *object);
  */
 void object_calc_normals_force(VorlObject *object);
 
+/* ---- bounds ---- */
+
+/**
+ * Recomputes the selection's bounding box from what is selected (selected
+ * vertices, the corners of selected surfaces, the selected objects with
+ * their descendants). With nothing selected the box is marked invalid and
+ * its corners stay as they were.
+ */
+void find_bounding_box(void);
+
 /* ---- world ---- */
 
 /** The root object of the scene. */
@@ -272,6 +282,38 @@ int object_reparent(VorlObject *object, VorlObject *new_parent);
 int vorl_entity_get_float_value(VorlEntity *entity, const char *name, float *out);
 /** As vorl_entity_get_float_value for an rgb resource (three floats). */
 int vorl_entity_get_rgb_value(VorlEntity *entity, const char *name, float out[3]);
+
+/* ---- selection ---- */
+
+/** Results: 1 when nothing at all is selected, else 0. */
+int nothing_is_selected(void);
+/**
+ * Every surface the selection stands for: in group mode all surfaces of the
+ * selected top-level objects and their descendants, in object mode the
+ * surfaces of the selected objects, in surface mode the selected surfaces,
+ * in vertex mode the surfaces whose corners are all selected.
+ * Results: a new list the caller frees with list_free (NULL when empty).
+ */
+listitem *vorl_selection_get_whole_surfaces_all(void);
+
+/* ---- undoable additions ---- */
+
+/**
+ * Adds an object that is not yet in the scene to the end of the world's
+ * children and makes it the only selected thing, as one undoable step named
+ * name. From then on the world owns the object. The caller redraws.
+ * Results: 1; 0 with a printed warning, nothing changed, for a NULL object
+ * or one that already has a parent.
+ */
+int add_undoable_world_add_object(const char *name, VorlObject *object);
+/**
+ * Adds the listed objects, in list order, at the front of the world's
+ * children and selects them (replacing the selection), as one undoable step.
+ * The list stays the caller's (not the objects). NULL, repeated and already
+ * placed objects are left out with a printed warning. The caller redraws.
+ * Results: 1; 0 when no object is left to add (nothing changed).
+ */
+int add_undoable_world_add_objectlist(const char *name, listitem *objects);
 
 /* ---- scripts and messages ---- */
 

@@ -93,7 +93,90 @@ AxisScale scale_axis(int handle, int first_bit, int second_bit, bool first_is_ma
     return {factor, anchor, true};
 }
 
+// Widens the box by every selected vertex of the tree.
+void widen_by_selected_vertices(VorlObject *object, point3_t *max, point3_t *min)
+{
+    for (listitem *link = object->vertexlist; link; link = link->next) {
+        Vertex *vertex = static_cast<Vertex *>(link->data);
+        if (vertex->selected)
+            widen(max, min, vertex->position);
+    }
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        widen_by_selected_vertices(static_cast<VorlObject *>(link->data), max, min);
+}
+
+// Widens the box by the corners of every selected surface of the tree.
+void widen_by_selected_surfaces(VorlObject *object, point3_t *max, point3_t *min)
+{
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        Surface *surface = static_cast<Surface *>(link->data);
+        if (!surface->selected)
+            continue;
+        for (listitem *corner = surface->corners; corner; corner = corner->next)
+            widen(max, min, static_cast<svertex_t *>(corner->data)->vertex->position);
+    }
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        widen_by_selected_surfaces(static_cast<VorlObject *>(link->data), max, min);
+}
+
+// Widens the box by every selected object with its descendants (in group
+// mode also by each object whose top-level ancestor is selected). An
+// object's bound already holds its descendants, so their walk ends there:
+// the same box without going over a deep tree once per ancestor.
+void widen_by_selected_objects(VorlObject *object, point3_t *max, point3_t *min)
+{
+    for (listitem *link = object->childrenlist; link; link = link->next) {
+        VorlObject *child = static_cast<VorlObject *>(link->data);
+        bool included = child->selected;
+        if (!included && selectmode == kSelectGroup) {
+            VorlObject *top = object_top_ancestor(child);
+            included = top && top->selected;
+        }
+        if (included)
+            child->find_bound(max, min);
+        else
+            widen_by_selected_objects(child, max, min);
+    }
+}
+
 } // namespace
+
+void find_bounding_box()
+{
+    debugf("find_bounding_box\n");
+    VorlSelection *box = currentselection;
+    point3_t max, min;
+    start_search(&max, &min);
+    if (box->num_vertices == 0 && box->num_surfaces == 0 && box->num_objects == 0) {
+        box->valid = 0;
+        debugf("find_bounding_box - nothing selected - bb set to invalid\n");
+        return;
+    }
+    if (world) {
+        if (box->num_vertices)
+            widen_by_selected_vertices(world, &max, &min);
+        if (box->num_surfaces)
+            widen_by_selected_surfaces(world, &max, &min);
+        if (box->num_objects) {
+            // The world's own bound is the whole scene.
+            if (world->selected)
+                world->find_bound(&max, &min);
+            else
+                widen_by_selected_objects(world, &max, &min);
+        }
+    }
+    float *coordinates[] = {&max.x, &max.y, &max.z, &min.x, &min.y, &min.z};
+    for (float *coordinate : coordinates)
+        if (nothing_found(*coordinate))
+            *coordinate = 0.0f;
+    box->valid = 1;
+    box->max = max;
+    box->min = min;
+    find_box_centre(&box->max, &box->min, &box->centre);
+    find_box_size(&box->max, &box->min, &box->size);
+    debugf("max %f %f %f\n", max.x, max.y, max.z);
+    debugf("min %f %f %f\n", min.x, min.y, min.z);
+}
 
 int find_object_bound(VorlObject *object, point3_t *max, point3_t *min)
 {

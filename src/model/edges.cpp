@@ -1,6 +1,8 @@
 // edges.cpp: edge records, the edge hash tables and the edge-list queries built on them.
 #include "model/model.h"
 
+#include "shell/shell.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <unordered_map>
@@ -86,6 +88,81 @@ void add_object_edges(VorlEdgeTable &table, VorlObject *object, bool link_corner
 {
     for (listitem *s = object->surfacelist; s; s = s->next)
         add_surface_edges(table, static_cast<Surface *>(s->data), link_corners);
+}
+
+// Enters the edges of the surface whose two ends pass the test; the corners
+// are not linked to them.
+template <class Test>
+void add_surface_edges_where(VorlEdgeTable &table, Surface *surface, Test ends_pass)
+{
+    listitem *first = surface->corners;
+    const bool open_line = surface_get_type(surface) == SURFACE_LINE;
+    for (listitem *c = first; c; c = c->next) {
+        if (!c->next && open_line)
+            break;
+        Vertex *a = static_cast<svertex_t *>(c->data)->vertex;
+        Vertex *b = static_cast<svertex_t *>((c->next ? c->next : first)->data)->vertex;
+        if (ends_pass(a, b))
+            table.add(surface, a, b);
+    }
+}
+
+bool both_selected(const Vertex *a, const Vertex *b)
+{
+    return a->selected && b->selected;
+}
+
+bool both_marked(const Vertex *a, const Vertex *b)
+{
+    return a->marked && b->marked;
+}
+
+bool any_ends(const Vertex *, const Vertex *)
+{
+    return true;
+}
+
+// Vertex mode, whole surfaces only: marks exactly the object's surfaces
+// whose corners are all selected, and their vertices.
+void mark_fully_selected_surfaces(VorlObject *object)
+{
+    for (listitem *v = object->vertexlist; v; v = v->next)
+        static_cast<Vertex *>(v->data)->marked = 0;
+    for (listitem *s = object->surfacelist; s; s = s->next) {
+        Surface *surface = static_cast<Surface *>(s->data);
+        surface->marked = 1;
+        for (listitem *c = surface->corners; c; c = c->next)
+            if (!static_cast<svertex_t *>(c->data)->vertex->selected)
+                surface->marked = 0;
+        if (surface->marked)
+            for (listitem *c = surface->corners; c; c = c->next)
+                static_cast<svertex_t *>(c->data)->vertex->marked = 1;
+    }
+}
+
+void collect_selected_edges(VorlObject *object, int whole, listitem **list)
+{
+    vorl_object_get_selected_edges(object, whole, list);
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        collect_selected_edges(static_cast<VorlObject *>(link->data), whole, list);
+}
+
+// The selected edges taken with whole, less those for which drop holds
+// (freed). Results: the kept edges in reverse order.
+template <class Predicate>
+listitem *selected_edges_without(Predicate drop)
+{
+    listitem *all = vorl_selection_get_edges(1);
+    listitem *kept = nullptr;
+    for (listitem *e = all; e; e = e->next) {
+        VorlEdge_t *edge = static_cast<VorlEdge_t *>(e->data);
+        if (drop(edge))
+            vorl_edge_free(edge);
+        else
+            list_add_item_head(&kept, edge);
+    }
+    list_free(&all);
+    return kept;
 }
 
 // Removes from the list, and frees, every edge for which drop holds.
@@ -421,6 +498,24 @@ Vertex *vorl_edge_insert_vertex(VorlEdge_t *edge, int *created)
     return vertex;
 }
 
+listitem *vorl_edgelist_find_selected_edges(listitem *list)
+{
+    listitem *found = nullptr;
+    for (listitem *e = list; e; e = e->next) {
+        VorlEdge_t *edge = static_cast<VorlEdge_t *>(e->data);
+        bool taken = false;
+        if (selectmode == kSelectVertex) {
+            taken = both_selected(edge->vertex1, edge->vertex2);
+        } else if (selectmode == kSelectSurface) {
+            for (listitem *s = edge->surfaces; s && !taken; s = s->next)
+                taken = static_cast<Surface *>(s->data)->selected;
+        }
+        if (taken)
+            list_add_item_head(&found, edge);
+    }
+    return found;
+}
+
 // ---------------------------------------------------------------------------
 // Edges of objects and surfaces
 // ---------------------------------------------------------------------------
@@ -513,6 +608,57 @@ void VorlObject::free_edges()
     edges->release();
     delete edges;
     edges = nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// Selection edges
+// ---------------------------------------------------------------------------
+
+void vorl_object_get_selected_edges(VorlObject *object, int whole, listitem **list)
+{
+    VorlEdgeTable table(object->numsurface + object->numvert + 2);
+    VorlObject *top = selectmode == kSelectGroup ? object_top_ancestor(object) : nullptr;
+    const bool every_edge = (selectmode == kSelectObject && object->selected) ||
+                            (selectmode == kSelectGroup && top && top->selected);
+    const bool vertex_mode = selectmode == kSelectVertex;
+    const bool surface_mode = selectmode == kSelectSurface;
+    if (vertex_mode && whole && !every_edge)
+        mark_fully_selected_surfaces(object);
+    else if (surface_mode && !whole && !every_edge)
+        object_mark_vertices_of_selected_surfaces(object);
+
+    for (listitem *s = object->surfacelist; s; s = s->next) {
+        Surface *surface = static_cast<Surface *>(s->data);
+        if (every_edge)
+            add_surface_edges_where(table, surface, any_ends);
+        else if (vertex_mode && !whole)
+            add_surface_edges_where(table, surface, both_selected);
+        else if (vertex_mode && surface->marked)
+            add_surface_edges_where(table, surface, both_marked);
+        else if (surface_mode && whole && surface->selected)
+            add_surface_edges_where(table, surface, any_ends);
+        else if (surface_mode && !whole)
+            add_surface_edges_where(table, surface, both_marked);
+    }
+    list_append_list(list, table.get_list());
+}
+
+listitem *vorl_selection_get_edges(int whole)
+{
+    listitem *list = nullptr;
+    if (world)
+        collect_selected_edges(world, whole, &list);
+    return list;
+}
+
+listitem *vorl_selection_get_edges_internal()
+{
+    return selected_edges_without([](const VorlEdge_t *edge) { return edge->num_surfaces <= 1; });
+}
+
+listitem *vorl_selection_get_edges_external()
+{
+    return selected_edges_without([](const VorlEdge_t *edge) { return edge->num_surfaces > 1; });
 }
 
 int command_test()

@@ -390,6 +390,15 @@ void object_get_marked_vertices(VorlObject *object, listitem **out);
 void surfacelist_delete_with_vertices(listitem *surfaces);
 // Clears the hidden bit of every surface of the object and its descendants.
 void vorl_unhide_all_surfaces(VorlObject *object);
+// surfacelist_delete_with_vertices on the surfaces the selection holds
+// whole (find_selected_whole_surfaces). No undo record.
+void selected_surfaces_delete_with_vertices();
+// vorl surfaces_hide_selected: hides the surfaces the selection holds
+// whole; when there was one, redraws and refreshes the status. No undo.
+void surfaces_hide_selected();
+// vorl surfaces_unhide_all: shows every surface of the scene, redraws and
+// refreshes the status. No undo.
+void surfaces_unhide_all();
 
 // ===========================================================================
 // matrix.cpp: matrices and rotation math
@@ -1241,9 +1250,10 @@ void objectlist_free(listitem **objects);
 // deleted later ones); the list stays the caller's.
 void objectlist_delete(listitem *objects);
 // Copies name, data, url, flags, texture settings, loc, rot, crease,
-// subdivision level (and marks the copies dirty), showname, folded; a
-// light copied onto a light also gets its type, colours, direction,
-// exponent and cutoff.
+// subdivision level (and marks the copies dirty), showname, folded, scale,
+// the local frame, both transforms and copies of the animation keys
+// (replacing the destination's); a light copied onto a light also gets its
+// type, colours, direction, exponent and cutoff.
 void object_copy_data(VorlObject *source, VorlObject *destination);
 // Moves each child to the end of the world's children; the object, left
 // empty, is deleted when it has no vertices (do not touch it afterwards).
@@ -1257,6 +1267,15 @@ void print_objects(VorlObject *object, int depth);
 // As print_objects with every count and per-surface owner checks.
 // Results: the number of problems found (0 = consistent).
 int object_validate(VorlObject *object, int depth);
+
+// The object of the scene tree a handle word names (the world included), or
+// NULL when it names none: the handle is looked up among the live entities
+// and in the tree before anything is read through it.
+VorlObject *object_of_handle(vorl_handle_t handle);
+// vorl object_set_data object data: the object's data text becomes a copy
+// of data. No undo record, no answer. Results: 1; 0 (nothing changed) for a
+// handle that names no object of the scene.
+int command_object_set_data(vorl_handle_t object, const char *data);
 
 // ===========================================================================
 // hierarchy.cpp: object hierarchy, grouping and the geometry container
@@ -1357,6 +1376,44 @@ void vorl_object_vertices_set_owner(VorlObject *object);
 void vorl_object_surfaces_set_owner(VorlObject *object);
 
 // ===========================================================================
+// grouping.cpp: grouping, ungrouping and reparenting as undoable steps
+// ===========================================================================
+
+// Puts the listed objects (a copy of the list is kept) into a new group
+// named "group", appended to the world, as one undoable step "group"; the
+// group becomes the selection. A parent group left empty is deleted (so an
+// older record naming it must not be undone past this one). Undo moves the
+// objects to the end of the world's children, not back to their parents.
+// Results: 1; 0 for an empty list (nothing pushed).
+int add_undoable_group(listitem *objects);
+// Moves the children of each listed object that has some to the end of the
+// world's children, as one undoable step "Ungroup"; the moved children
+// become the selection ("Ungrouped %d objects"). A listed object without
+// vertices and surfaces leaves the scene; one with geometry stays. Undo
+// puts the children back and the groups at the end of the world.
+// Results: 1; 0 when no listed object has children (nothing pushed).
+int add_undoable_ungroup(listitem *groups);
+
+// Handlers of the vorl rows; each answers nothing unless said otherwise.
+// Results: 1 when the scene changed, else 0.
+//
+// vorl group: the selected top-level objects into one group (group select
+// mode, two or more objects; refusals are message boxes).
+int group_selected_objects();
+// vorl ungroup: ungroups the selected top-level objects (group select mode).
+int ungroup_selected_objects();
+// vorl object_move_up|object_move_down object: one place towards the head /
+// tail of its parent's children; no undo. An unknown handle does nothing.
+int command_object_move_up(vorl_handle_t object);
+int command_object_move_down(vorl_handle_t object);
+// vorl object_reparent dragged target: a drop in a hierarchy view, as one
+// undoable step. Onto a group or the world: the target's first child; onto
+// another object: in front of it among its siblings. Onto itself nothing;
+// onto its own descendant "Hierarchy: cannot reparent ancestor". An unknown
+// handle answers an empty word.
+int command_object_reparent(vorl_handle_t dragged, vorl_handle_t target);
+
+// ===========================================================================
 // normals.cpp: normals and refresh
 // ===========================================================================
 
@@ -1428,6 +1485,16 @@ void vorl_objectlist_refresh_subdivisions(listitem *objects);
 void vorl_object_refresh_subdivision_material(VorlObject *object);
 } // extern "C"
 
+// The same over every object that has something selected
+// (vorl_selection_get_part_selected_objects): refresh; refresh only while
+// the recalc_normals preference is on; the forced recalculation;
+// refresh_subdivision; and the material refresh of the subdivided ones.
+void selected_objects_refresh();
+void selected_calc_normals();
+void selected_calc_normals_force();
+void selected_refresh_subdivisions();
+void selected_refresh_subdivision_material();
+
 // ===========================================================================
 // bounds.cpp: bounding boxes
 // ===========================================================================
@@ -1458,10 +1525,34 @@ public:
     VorlSelection(const VorlSelection &) = delete;
     VorlSelection &operator=(const VorlSelection &) = delete;
     ~VorlSelection() { list_free(&items); }
+
+    // Whether a view of the projection (0-5 orthographic, 6 perspective)
+    // can offer resize handles: the box has an extent on one of the axes
+    // the view shows (a NaN extent counts). Any other projection prints
+    // "unknown proj %d in VorlSelection::resize_handles_are_valid" and
+    // answers 1. Defined with the selection (shell/selection.cpp).
+    int resize_handles_are_valid(int projection);
+    // Called on the live selection: clears it (announced), then takes the
+    // snapshot's box as it is, switches to its select mode (telling the
+    // scripts) and selects its items again in list order, so order numbers
+    // follow that order. A NULL snapshot prints a line after the clear.
+    void restore_from_snapshot(VorlSelection *snapshot);
 };
 
 // The live selection, created empty before start-up.
 extern VorlSelection *currentselection;
+
+// The select mode (defined with the selection, shell/selection.cpp): what
+// a pick or a select command selects.
+extern int selectmode;
+constexpr int kSelectGroup = 0;   // top-level objects ("tree")
+constexpr int kSelectObject = 1;  // single objects
+constexpr int kSelectSurface = 2; // surfaces
+constexpr int kSelectVertex = 3;  // vertices
+constexpr int kSelectLight = 4;   // a name only: selects nothing
+
+// find_bounding_box (the selection's box from the selected flags) is in
+// vorl_plugin.h.
 
 // An integer rectangle (window pixels).
 struct irect_t {
@@ -1664,6 +1755,28 @@ int vorl_object_is_closed(VorlObject *object);
 // The records stay until free_vertex_subdiv_data (a VorlObject method, as
 // is get_edges, which answers the array stored in edges).
 VorlEdgeArray *vorl_object_get_edges_and_subdiv_info(VorlObject *object);
+
+// Selection edges (they read the select mode and the selected flags).
+// A new list, in reverse list order, of the edges of list whose two ends
+// are selected (vertex mode) or that border a selected surface (surface
+// mode); empty in other modes. The edges stay the list's.
+listitem *vorl_edgelist_find_selected_edges(listitem *list);
+// Appends to *list new edges of the object's selection: every edge when the
+// object is selected (object mode) or its top-level ancestor is (group
+// mode); in vertex mode the edges with both ends selected, or with whole
+// only those of surfaces whose corners are all selected; in surface mode
+// with whole the edges of the selected surfaces, else the edges with both
+// ends on selected surfaces. An edge lists only the surfaces looked at.
+// Side effects: vertex mode with whole, and surface mode without, leave
+// the vertex marks (and the surface marks) of the object changed.
+void vorl_object_get_selected_edges(VorlObject *object, int whole, listitem **list);
+// New lists the caller frees with vorl_edgelist_free: the selected edges
+// of the world and every object below it (depth first); of those taken
+// with whole, the ones bordering more than one surface (internal) or at
+// most one (external), in reverse order.
+listitem *vorl_selection_get_edges(int whole);
+listitem *vorl_selection_get_edges_internal();
+listitem *vorl_selection_get_edges_external();
 } // extern "C"
 
 // vorl test: prints "test"; answers nothing.
@@ -1702,6 +1815,9 @@ VorlObject *vorl_object_get_subdivision(VorlObject *object);
 void vorl_position_subdivided_vertices(VorlObject *copy);
 // The same for the copy's marked vertices, written directly (dirty stays).
 void vorl_position_subdivided_marked_vertices(VorlObject *copy);
+// Sets subdivisions_dirty on every object that has something selected and
+// on all its descendants, so their copies are rebuilt when next asked for.
+void vorl_selected_dirty_subdivisions();
 } // extern "C"
 
 // ===========================================================================

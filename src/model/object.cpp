@@ -121,7 +121,8 @@ void forget_object(VorlObject *object)
     unregister_light(object);
     if (object == world)
         world = nullptr;
-    // LATER(selection): clear current_object when it is this object.
+    if (get_current_object() == object)
+        set_current_object(nullptr);
     // LATER(views): clear the drag and draw contexts that name this object.
 }
 
@@ -1164,6 +1165,29 @@ void object_copy_data(VorlObject *source, VorlObject *destination)
     destination->subdivisions_dirty = 1;
     destination->showname = source->showname;
     destination->folded = source->folded;
+    // A copy stands in for its source wherever an edit rebuilds an object
+    // (deleting a vertex rebuilds its whole tree), so its frame and
+    // animation come along; keys are owned per object and copied one by one.
+    destination->scale = source->scale;
+    destination->import_rotation = source->import_rotation;
+    destination->local_position = source->local_position;
+    destination->local_rotation = source->local_rotation;
+    destination->transform = source->transform;
+    destination->rest_transform = source->rest_transform;
+    if (destination != source) {
+        list_free_all(&destination->position_key_list);
+        destination->num_position_keys = 0;
+        for (listitem *link = source->position_key_list; link; link = link->next) {
+            animation_key *key = (animation_key *)link->data;
+            destination->add_position_key(key->time, &key->value);
+        }
+        list_free_all(&destination->rotation_key_list);
+        destination->num_rotation_keys = 0;
+        for (listitem *link = source->rotation_key_list; link; link = link->next) {
+            animation_key *key = (animation_key *)link->data;
+            destination->add_rotation_key(key->time, &key->value);
+        }
+    }
 
     // A copied light must shine the same way, or duplicating a spot light
     // would give a default point light.
@@ -1274,4 +1298,19 @@ int object_validate(VorlObject *object, int depth)
         problems += object_validate((VorlObject *)link->data, depth + 1);
     }
     return problems;
+}
+
+VorlObject *object_of_handle(vorl_handle_t handle)
+{
+    auto *object = dynamic_cast<VorlObject *>(entity_of_handle(handle));
+    return object && object_exists(object) ? object : nullptr;
+}
+
+int command_object_set_data(vorl_handle_t object_handle, const char *data)
+{
+    VorlObject *object = object_of_handle(object_handle);
+    if (!object)
+        return 0;
+    vorl_object_set_data(object, data);
+    return 1;
 }

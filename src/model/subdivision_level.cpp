@@ -52,6 +52,14 @@ bool differs(const point3_t &a, const point3_t &b)
     return !(a.x == b.x && a.y == b.y && a.z == b.z);
 }
 
+// Their copies are rebuilt when next asked for.
+void mark_subdivisions_dirty(VorlObject *object)
+{
+    object->subdivisions_dirty = 1;
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        mark_subdivisions_dirty(static_cast<VorlObject *>(link->data));
+}
+
 } // namespace
 
 int VorlObject::set_subdivision_level(int level)
@@ -141,4 +149,12 @@ void vorl_position_subdivided_marked_vertices(VorlObject *copy)
         if (vertex->marked && weighted_position(vertex, &p))
             vertex->position = p;
     }
+}
+
+void vorl_selected_dirty_subdivisions()
+{
+    listitem *objects = vorl_selection_get_part_selected_objects();
+    for (listitem *o = objects; o; o = o->next)
+        mark_subdivisions_dirty(static_cast<VorlObject *>(o->data));
+    list_free(&objects);
 }

@@ -815,3 +815,28 @@ void vorl_unhide_all_surfaces(VorlObject *object)
     for (listitem *link = object->childrenlist; link; link = link->next)
         vorl_unhide_all_surfaces(static_cast<VorlObject *>(link->data));
 }
+
+void selected_surfaces_delete_with_vertices()
+{
+    listitem *surfaces = find_selected_whole_surfaces();
+    surfacelist_delete_with_vertices(surfaces);
+    list_free(&surfaces);
+}
+
+void surfaces_hide_selected()
+{
+    listitem *surfaces = find_selected_whole_surfaces();
+    if (vorl_surfacelist_set_hidden(surfaces, 1) > 0) {
+        // LATER(views): redraw_all();
+        display_status();
+    }
+    list_free(&surfaces);
+}
+
+void surfaces_unhide_all()
+{
+    if (world)
+        vorl_unhide_all_surfaces(world);
+    // LATER(views): redraw_all();
+    display_status();
+}

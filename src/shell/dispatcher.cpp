@@ -232,7 +232,7 @@ void call_handler(const command_t &command, int argc, char **argv, const Words &
     if (!command.handler)
         return;
     if (!command.arg_template) {
-        command.handler();
+        reinterpret_cast<int (*)()>(command.handler)();
     } else if (is_argv(command.arg_template)) {
         reinterpret_cast<int (*)(int, char **)>(command.handler)(argc, argv);
     } else if (const TemplateCall *entry = find_template_call(command.arg_template)) {

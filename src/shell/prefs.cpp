@@ -1,4 +1,1210 @@
-// prefs.cpp: the preference values and their registry.
+// prefs.cpp: the preferences: their table, registry, defaults, Tcl links and file.
 #include "shell/shell.h"
 
+#include <tcl.h>
+#include <tk.h>
+
+#include <fcntl.h>
+#include <locale.h>
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
 VorlPrefs prefs;
+VorlArray<prefspec *> pref_array;
+
+// The rows are in file order: the first four as the preferences file has
+// always begun, then the rest of each type in turn.
+#define PREF_ROW(flags, field) {#field, flags, &prefs.field, nullptr}
+prefspec pref_key[] = {
+    PREF_ROW(PREF_INT, num_surface_div),
+    PREF_ROW(PREF_BOOLEAN, sphere_triangles),
+    PREF_ROW(PREF_INT, extrude_num),
+    PREF_ROW(PREF_DOUBLE, grid),
+    PREF_ROW(PREF_INT, view3dmode),
+    PREF_ROW(PREF_INT, meshx),
+    PREF_ROW(PREF_INT, meshy),
+    PREF_ROW(PREF_INT, vert_size),
+    PREF_ROW(PREF_INT, vert_size_selected),
+    PREF_ROW(PREF_INT, handle_size),
+    PREF_ROW(PREF_INT, hole_percent),
+    PREF_ROW(PREF_INT, undo_levels2),
+    PREF_ROW(PREF_INT, revolve_degs),
+    PREF_ROW(PREF_INT, sgi_anim_frames),
+    PREF_ROW(PREF_INT, fov),
+    PREF_ROW(PREF_INT, orth_xcursor),
+    PREF_ROW(PREF_INT, spline_steps),
+    PREF_ROW(PREF_INT, object_centre_size),
+    PREF_ROW(PREF_INT, window_3d_width_percent),
+    PREF_ROW(PREF_INT, window_3d_height_percent),
+    PREF_ROW(PREF_INT, tcl_socket_port),
+    PREF_ROW(PREF_INT, pick_pixel_range),
+    PREF_ROW(PREF_INT, key_rotate_degs_3d),
+    PREF_ROW(PREF_INT, snap_near_pixels),
+    PREF_ROW(PREF_INT, revolve_segments),
+    PREF_ROW(PREF_INT, grid_object_x),
+    PREF_ROW(PREF_INT, grid_object_y),
+    PREF_ROW(PREF_INT, ellipse_segments),
+    PREF_ROW(PREF_INT, disk_segments),
+    PREF_ROW(PREF_INT, cylinder_segments),
+    PREF_ROW(PREF_INT, current_tip),
+    PREF_ROW(PREF_INT, swap_3ds_yz),
+    PREF_ROW(PREF_INT | PREF_NOSAVE, realtime_mirror),
+    PREF_ROW(PREF_INT, subdivision_max_polys),
+    PREF_ROW(PREF_INT, windowx),
+    PREF_ROW(PREF_INT, windowy),
+    PREF_ROW(PREF_INT, windowwidth),
+    PREF_ROW(PREF_INT, windowheight),
+    PREF_ROW(PREF_INT, proj0),
+    PREF_ROW(PREF_INT, proj1),
+    PREF_ROW(PREF_INT, proj2),
+    PREF_ROW(PREF_INT, proj3),
+    PREF_ROW(PREF_INT, boundbox_space),
+    PREF_ROW(PREF_INT, lock_axis_threshold),
+    PREF_ROW(PREF_INT, view_to_print),
+    PREF_ROW(PREF_INT, info_decimal_precision),
+    PREF_ROW(PREF_INT, subdiv_max_level),
+    PREF_ROW(PREF_INT, blockx),
+    PREF_ROW(PREF_INT, blocky),
+    PREF_ROW(PREF_INT, blockz),
+    PREF_ROW(PREF_INT, edge_alpha),
+    PREF_ROW(PREF_INT, dxf_circle_points),
+    PREF_ROW(PREF_INT, uv_default_texture_width),
+    PREF_ROW(PREF_INT, uv_default_texture_height),
+    PREF_ROW(PREF_INT, texture_update_tick),
+    PREF_ROW(PREF_BOOLEAN, grid3d_show),
+    PREF_ROW(PREF_BOOLEAN, show_vertices),
+    PREF_ROW(PREF_BOOLEAN, show_drawgrid),
+    PREF_ROW(PREF_BOOLEAN, show_objectcentres),
+    PREF_ROW(PREF_BOOLEAN, gridsnap),
+    PREF_ROW(PREF_BOOLEAN, wireframe_move),
+    PREF_ROW(PREF_BOOLEAN, mesh_triangles),
+    PREF_ROW(PREF_BOOLEAN, realtimecolour),
+    PREF_ROW(PREF_BOOLEAN, independent_scaling),
+    PREF_ROW(PREF_BOOLEAN, show_axis),
+    PREF_ROW(PREF_BOOLEAN, output_vrml_normals),
+    PREF_ROW(PREF_BOOLEAN, output_vrml_textures),
+    PREF_ROW(PREF_BOOLEAN, handles_hollow),
+    PREF_ROW(PREF_BOOLEAN, show_hidden_3d),
+    PREF_ROW(PREF_BOOLEAN, fit_view_after_load),
+    PREF_ROW(PREF_BOOLEAN, view3dtextures),
+    PREF_ROW(PREF_BOOLEAN, draw_moving_vertices),
+    PREF_ROW(PREF_BOOLEAN, headlight),
+    PREF_ROW(PREF_BOOLEAN, balloon_help),
+    PREF_ROW(PREF_BOOLEAN, gl_concave),
+    PREF_ROW(PREF_BOOLEAN, allow_3d_spin),
+    PREF_ROW(PREF_BOOLEAN, output_rib_header),
+    PREF_ROW(PREF_BOOLEAN, rib_textures),
+    PREF_ROW(PREF_BOOLEAN, pov_object_data),
+    PREF_ROW(PREF_BOOLEAN, pov_use_object_data),
+    PREF_ROW(PREF_BOOLEAN, pov_active_pointer),
+    PREF_ROW(PREF_BOOLEAN, use_textures_for_background_images),
+    PREF_ROW(PREF_BOOLEAN, show_vertices_3d),
+    PREF_ROW(PREF_BOOLEAN, tk_strictmotif),
+    PREF_ROW(PREF_BOOLEAN, recalc_normals),
+    PREF_ROW(PREF_BOOLEAN, rotate_about_object_centre),
+    PREF_ROW(PREF_BOOLEAN, show_window_labels),
+    PREF_ROW(PREF_BOOLEAN, rib_use_object_data),
+    PREF_ROW(PREF_BOOLEAN, show_selected_vertices_3d),
+    PREF_ROW(PREF_BOOLEAN, show_selected_vertices),
+    PREF_ROW(PREF_BOOLEAN, cylinder_has_ends),
+    PREF_ROW(PREF_BOOLEAN, allow_socket_commands),
+    PREF_ROW(PREF_BOOLEAN, show_3d_normals),
+    PREF_ROW(PREF_BOOLEAN, middle_button_drags_view),
+    PREF_ROW(PREF_BOOLEAN, windows_show_console),
+    PREF_ROW(PREF_BOOLEAN, use_rgb_for_orth),
+    PREF_ROW(PREF_BOOLEAN, snap_near),
+    PREF_ROW(PREF_BOOLEAN, filled_orth),
+    PREF_ROW(PREF_BOOLEAN, orth_textures),
+    PREF_ROW(PREF_BOOLEAN, orth_headlight),
+    PREF_ROW(PREF_BOOLEAN, right_button_zooms_view),
+    PREF_ROW(PREF_BOOLEAN, show_surfaces),
+    PREF_ROW(PREF_BOOLEAN, show_surfaces_3d),
+    PREF_ROW(PREF_BOOLEAN, move_wireframe_orth),
+    PREF_ROW(PREF_BOOLEAN, show_locked_3d),
+    PREF_ROW(PREF_BOOLEAN, extrude_cap_end),
+    PREF_ROW(PREF_BOOLEAN, extrude_delete_original),
+    PREF_ROW(PREF_BOOLEAN, save_settings_on_exit),
+    PREF_ROW(PREF_BOOLEAN, extrude_flip_cap),
+    PREF_ROW(PREF_BOOLEAN, extrude_cap_end),
+    PREF_ROW(PREF_BOOLEAN, show_normals_orth),
+    PREF_ROW(PREF_BOOLEAN, triangulate_quads),
+    PREF_ROW(PREF_BOOLEAN, show_startup_tips),
+    PREF_ROW(PREF_BOOLEAN, shift_duplicated),
+    PREF_ROW(PREF_BOOLEAN, reduce_keep_original),
+    PREF_ROW(PREF_BOOLEAN, polygon_offset),
+    PREF_ROW(PREF_BOOLEAN, uveditor_antialias),
+    PREF_ROW(PREF_BOOLEAN, realtime_manipulation),
+    PREF_ROW(PREF_BOOLEAN, optimize_3ds_import),
+    PREF_ROW(PREF_BOOLEAN, printing_force_white_background),
+    PREF_ROW(PREF_BOOLEAN, printing_scale_to_fit),
+    PREF_ROW(PREF_BOOLEAN, printing_centre),
+    PREF_ROW(PREF_BOOLEAN, vrml2_use_object_name_as_desc),
+    PREF_ROW(PREF_BOOLEAN, preview_subdivisions_orth),
+    PREF_ROW(PREF_BOOLEAN, preview_subdivisions_3d),
+    PREF_ROW(PREF_BOOLEAN, show_proxy_subdivisions_3d),
+    PREF_ROW(PREF_BOOLEAN, show_proxy_subdivisions_orth),
+    PREF_ROW(PREF_BOOLEAN, zoom_accelerated),
+    PREF_ROW(PREF_BOOLEAN, md2_swap_yz),
+    PREF_ROW(PREF_BOOLEAN, show_view_controls),
+    PREF_ROW(PREF_BOOLEAN, show_orth_axis),
+    PREF_ROW(PREF_BOOLEAN, select_transparent),
+    PREF_ROW(PREF_BOOLEAN, selected_surface_stipple),
+    PREF_ROW(PREF_BOOLEAN, lock_move_axis),
+    PREF_ROW(PREF_BOOLEAN, uveditor_tile),
+    PREF_ROW(PREF_BOOLEAN, nav_select),
+    PREF_ROW(PREF_BOOLEAN, show_render_button),
+    PREF_ROW(PREF_BOOLEAN, uveditor_selected_surface_stipple),
+    PREF_ROW(PREF_BOOLEAN, uveditor_unselected_surface_stipple),
+    PREF_ROW(PREF_BOOLEAN | PREF_NOSAVE, allow_redraws),
+    PREF_ROW(PREF_BOOLEAN, force_window_focus),
+    PREF_ROW(PREF_BOOLEAN, allow_material_rename),
+    PREF_ROW(PREF_BOOLEAN, vrml1_flexsim_mode),
+    PREF_ROW(PREF_BOOLEAN, smooth_lines),
+    PREF_ROW(PREF_BOOLEAN, smooth_surface_outlines),
+    PREF_ROW(PREF_BOOLEAN, drag_cones),
+    PREF_ROW(PREF_BOOLEAN, drag_cones_orth),
+    PREF_ROW(PREF_BOOLEAN, subdiv_hard_boundaries),
+    PREF_ROW(PREF_BOOLEAN, uv_map_keep_ratio),
+    PREF_ROW(PREF_BOOLEAN, cleanup_bad_surfaces_after_vertex_delete),
+    PREF_ROW(PREF_BOOLEAN, backup_vorl_file_overwrites),
+    PREF_ROW(PREF_BOOLEAN, hier_start_folded),
+    PREF_ROW(PREF_BOOLEAN, use_system_dialogs),
+    PREF_ROW(PREF_BOOLEAN, use_system_file_dialogs),
+    PREF_ROW(PREF_BOOLEAN, spacemouse_flip_walk_mode),
+    PREF_ROW(PREF_BOOLEAN, spacemouse_flip_spin_mode),
+    PREF_ROW(PREF_BOOLEAN, spacemouse_move_factor),
+    PREF_ROW(PREF_BOOLEAN, spacemouse_rotate_factor),
+    PREF_ROW(PREF_BOOLEAN, spacemouse_zoom_factor),
+    PREF_ROW(PREF_BOOLEAN, show_locked_objects_as_wireframe),
+    PREF_ROW(PREF_BOOLEAN, quenty_ui_mode),
+    PREF_ROW(PREF_BOOLEAN, unix_save_on_crash),
+    PREF_ROW(PREF_DOUBLE, drawgrid),
+    PREF_ROW(PREF_DOUBLE, grid3d_square),
+    PREF_ROW(PREF_DOUBLE, grid3d_size),
+    PREF_ROW(PREF_DOUBLE, axis_size),
+    PREF_ROW(PREF_DOUBLE, fit_view_factor),
+    PREF_ROW(PREF_DOUBLE, init3d_x),
+    PREF_ROW(PREF_DOUBLE, init3d_y),
+    PREF_ROW(PREF_DOUBLE, init3d_z),
+    PREF_ROW(PREF_DOUBLE, spike_factor),
+    PREF_ROW(PREF_DOUBLE, lightx),
+    PREF_ROW(PREF_DOUBLE, lighty),
+    PREF_ROW(PREF_DOUBLE, lightz),
+    PREF_ROW(PREF_DOUBLE, lightw),
+    PREF_ROW(PREF_DOUBLE, font_char_offset),
+    PREF_ROW(PREF_DOUBLE, zoom_factor_3d),
+    PREF_ROW(PREF_DOUBLE, walk_move_speed),
+    PREF_ROW(PREF_DOUBLE, walk_turn_speed),
+    PREF_ROW(PREF_DOUBLE, mouse_rotate_degs),
+    PREF_ROW(PREF_DOUBLE, convexhull_precision),
+    PREF_ROW(PREF_DOUBLE, zoom_factor_2d),
+    PREF_ROW(PREF_DOUBLE, pov_up_aspect),
+    PREF_ROW(PREF_DOUBLE, pov_right_aspect),
+    PREF_ROW(PREF_DOUBLE, background_image_zoom_factor),
+    PREF_ROW(PREF_DOUBLE, size_show_normals),
+    PREF_ROW(PREF_DOUBLE, grid_3d_line_width),
+    PREF_ROW(PREF_DOUBLE, bb_line_width),
+    PREF_ROW(PREF_DOUBLE, surface_line_width),
+    PREF_ROW(PREF_DOUBLE, last_update_id),
+    PREF_ROW(PREF_DOUBLE, snap_together_distance),
+    PREF_ROW(PREF_DOUBLE, default_crease_angle),
+    PREF_ROW(PREF_DOUBLE, revolve_offset),
+    PREF_ROW(PREF_DOUBLE, bevel_indent),
+    PREF_ROW(PREF_DOUBLE, bevel_out),
+    PREF_ROW(PREF_DOUBLE, indent_distance),
+    PREF_ROW(PREF_DOUBLE, move_normal_distance),
+    PREF_ROW(PREF_DOUBLE, zoom_accelerated_factor),
+    PREF_ROW(PREF_DOUBLE, surface_selected_line_width),
+    PREF_ROW(PREF_DOUBLE, ogl_near),
+    PREF_ROW(PREF_DOUBLE, ogl_far),
+    {"3d_axis_line_width", PREF_DOUBLE, &prefs.threed_axis_line_width, nullptr},
+    PREF_ROW(PREF_DOUBLE, mousewheel_factor),
+    PREF_ROW(PREF_DOUBLE, whiteboard_accel),
+    PREF_ROW(PREF_DOUBLE, material_default_ambient),
+    PREF_ROW(PREF_DOUBLE, material_default_specular),
+    PREF_ROW(PREF_DOUBLE, material_default_emissive),
+    PREF_ROW(PREF_DOUBLE, material_default_shininess),
+    PREF_ROW(PREF_DOUBLE, uv_move_x),
+    PREF_ROW(PREF_DOUBLE, uv_move_y),
+    PREF_ROW(PREF_DOUBLE, uv_shift_x),
+    PREF_ROW(PREF_DOUBLE, uv_shift_y),
+    PREF_ROW(PREF_DOUBLE, extrude_normal_distance),
+    PREF_ROW(PREF_DOUBLE, uv_size_x),
+    PREF_ROW(PREF_DOUBLE, uv_size_y),
+    PREF_ROW(PREF_DOUBLE, sandio3d_move_factor),
+    PREF_ROW(PREF_DOUBLE, sandio3d_move_pixels),
+    PREF_ROW(PREF_DOUBLE, sandio3d_turn_degs),
+    PREF_ROW(PREF_DOUBLE, sandio3d_zoom_factor),
+    PREF_ROW(PREF_HEX, col_background),
+    PREF_ROW(PREF_HEX, col_foreground),
+    PREF_ROW(PREF_HEX, col_line),
+    PREF_ROW(PREF_HEX, col_selline),
+    PREF_ROW(PREF_HEX, col_vert),
+    PREF_ROW(PREF_HEX, col_selvert),
+    PREF_ROW(PREF_HEX, col_box),
+    PREF_ROW(PREF_HEX, col_grid),
+    PREF_ROW(PREF_HEX, col_axis),
+    PREF_ROW(PREF_HEX, col_3dgrid),
+    PREF_ROW(PREF_HEX, col_3dbackground),
+    PREF_ROW(PREF_HEX, col_xaxis),
+    PREF_ROW(PREF_HEX, col_yaxis),
+    PREF_ROW(PREF_HEX, col_zaxis),
+    PREF_ROW(PREF_HEX, col_edge),
+    PREF_ROW(PREF_HEX, col_locked),
+    PREF_ROW(PREF_HEX, uveditor_edgecol),
+    PREF_ROW(PREF_HEX, uveditor_selectedcol),
+    PREF_ROW(PREF_HEX, uveditor_bgcol),
+    PREF_ROW(PREF_STRING, font_main),
+    PREF_ROW(PREF_STRING, font_menu),
+    PREF_ROW(PREF_STRING, font_bold),
+    PREF_ROW(PREF_STRING, render_command_new),
+    PREF_ROW(PREF_STRING, fontpath),
+    PREF_ROW(PREF_STRING, pov_file_header),
+    PREF_ROW(PREF_STRING, default_dir),
+    PREF_ROW(PREF_STRING, load_file_path),
+    PREF_ROW(PREF_STRING, save_file_path),
+    PREF_ROW(PREF_STRING, texture_file_path),
+    PREF_ROW(PREF_STRING, import_file_path),
+    PREF_ROW(PREF_STRING, export_file_path),
+    PREF_ROW(PREF_STRING, recentfiles0),
+    PREF_ROW(PREF_STRING, recentfiles1),
+    PREF_ROW(PREF_STRING, recentfiles2),
+    PREF_ROW(PREF_STRING, recentfiles3),
+    PREF_ROW(PREF_STRING, render_filename),
+    PREF_ROW(PREF_STRING, render_type),
+    PREF_ROW(PREF_STRING, render_command_param),
+    PREF_ROW(PREF_STRING, object_library_path),
+    PREF_ROW(PREF_STRING, ttfont_path),
+    PREF_ROW(PREF_STRING, web_browser),
+    PREF_ROW(PREF_STRING, view_label_0),
+    PREF_ROW(PREF_STRING, view_label_1),
+    PREF_ROW(PREF_STRING, view_label_2),
+    PREF_ROW(PREF_STRING, view_label_3),
+    PREF_ROW(PREF_STRING, view_label_4),
+    PREF_ROW(PREF_STRING, view_label_5),
+    PREF_ROW(PREF_STRING, view_label_6),
+    {nullptr, 0, nullptr, nullptr},
+};
+#undef PREF_ROW
+
+namespace {
+
+// The starting values of prefs, copied back by prefs_set_defaults.
+const VorlPrefs kDefaultPrefs;
+
+struct StringDefault {
+    char *VorlPrefs::*field;
+    const char *text;
+};
+
+// The run-time defaults of the built-in strings (web_browser is decided
+// when the defaults are set).
+const StringDefault kStringDefaults[] = {
+    {&VorlPrefs::font_main, "-*-helvetica-medium-r-normal-*-11-*-*-*-*-*-*-*"},
+    {&VorlPrefs::font_menu, "-*-helvetica-medium-r-normal-*-11-*-*-*-*-*-*-*"},
+    {&VorlPrefs::font_bold, "-*-helvetica-bold-r-normal-*-20-*-*-*-*-*-*-*"},
+    {&VorlPrefs::render_command_new, "povray"},
+    {&VorlPrefs::fontpath, "./fontwire.vorl"},
+    {&VorlPrefs::pov_file_header, ""},
+    {&VorlPrefs::default_dir, ""},
+    {&VorlPrefs::load_file_path, ""},
+    {&VorlPrefs::save_file_path, ""},
+    {&VorlPrefs::texture_file_path, ""},
+    {&VorlPrefs::import_file_path, ""},
+    {&VorlPrefs::export_file_path, ""},
+    {&VorlPrefs::recentfiles0, ""},
+    {&VorlPrefs::recentfiles1, ""},
+    {&VorlPrefs::recentfiles2, ""},
+    {&VorlPrefs::recentfiles3, ""},
+    {&VorlPrefs::render_filename, "vorlpovfile.pov"},
+    {&VorlPrefs::render_type, "POV"},
+    {&VorlPrefs::render_command_param, "+UV +UL +A0.2 +FT32 &"},
+    {&VorlPrefs::object_library_path, ""},
+    {&VorlPrefs::ttfont_path, ""},
+    {&VorlPrefs::view_label_0, "Front (xy)"},
+    {&VorlPrefs::view_label_1, "Left (zy)"},
+    {&VorlPrefs::view_label_2, "Top (xz)"},
+    {&VorlPrefs::view_label_3, "Back (xy)"},
+    {&VorlPrefs::view_label_4, "Right (zy)"},
+    {&VorlPrefs::view_label_5, "Bottom (xz)"},
+    {&VorlPrefs::view_label_6, "3D (xyz)"},
+};
+
+const char kFileName[] = ".vorlprefs";
+const int kFileVersion = 12;
+const int kMaxTokens = 20;
+const char kBrowser[] = "/usr/bin/firefox";
+
+struct KeyName {
+    const char *name;
+    int code;
+};
+
+const KeyName keylist[] = {
+    {"Up", 0}, {"Down", 0}, {"Left", 0}, {"Right", 0}, {"Space", 32}, {nullptr, 0},
+};
+
+// The type of a preference; the tests run in this order when a plug-in
+// sets more than one type bit.
+enum class PrefType { Int, Boolean, Double, Hex, String, Key, Unknown };
+
+PrefType type_of(const prefspec *spec)
+{
+    int flags = spec->flags;
+    if (flags & PREF_INT)
+        return PrefType::Int;
+    if (flags & PREF_BOOLEAN)
+        return PrefType::Boolean;
+    if (flags & PREF_DOUBLE)
+        return PrefType::Double;
+    if (flags & PREF_HEX)
+        return PrefType::Hex;
+    if (flags & PREF_STRING)
+        return PrefType::String;
+    if (flags & PREF_KEY)
+        return PrefType::Key;
+    return PrefType::Unknown;
+}
+
+bool is_builtin(const prefspec *spec)
+{
+    const char *value = static_cast<const char *>(spec->value);
+    const char *first = reinterpret_cast<const char *>(&prefs);
+    return value >= first && value < first + sizeof prefs;
+}
+
+// Numbers in the file are read and written in the C locale, whatever the
+// scripts or the environment set.
+class CNumbers {
+public:
+    CNumbers()
+    {
+        static locale_t c_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
+        saved_ = c_locale ? uselocale(c_locale) : (locale_t)0;
+    }
+    ~CNumbers()
+    {
+        if (saved_)
+            uselocale(saved_);
+    }
+    CNumbers(const CNumbers &) = delete;
+    CNumbers &operator=(const CNumbers &) = delete;
+
+private:
+    locale_t saved_;
+};
+
+class FileCloser {
+public:
+    explicit FileCloser(FILE *file) : file_(file) {}
+    ~FileCloser() { fclose(file_); }
+    FileCloser(const FileCloser &) = delete;
+    FileCloser &operator=(const FileCloser &) = delete;
+
+private:
+    FILE *file_;
+};
+
+// Whole lines of any length, the line end included; the last line may
+// lack one.
+class LineReader {
+public:
+    explicit LineReader(FILE *file) : file_(file) {}
+    ~LineReader() { free(buffer_); }
+    LineReader(const LineReader &) = delete;
+    LineReader &operator=(const LineReader &) = delete;
+
+    // The next line, or NULL at the end of the file or on a read error.
+    char *next() { return getline(&buffer_, &capacity_, file_) < 0 ? nullptr : buffer_; }
+
+private:
+    FILE *file_;
+    char *buffer_ = nullptr;
+    size_t capacity_ = 0;
+};
+
+// VORL_HOME, which is also the working directory once the start-up has
+// set it.
+const char *install_dir()
+{
+    return VORL_HOME ? VORL_HOME : ".";
+}
+
+// ---------------------------------------------------------------------------
+// Reading values
+// ---------------------------------------------------------------------------
+
+// atof truncated toward zero, clamped to int (a conversion out of range
+// would be undefined); NaN reads as 0.
+int int_from_text(const char *text)
+{
+    double number = atof(text);
+    if (std::isnan(number))
+        return 0;
+    if (number >= (double)INT_MAX)
+        return INT_MAX;
+    if (number <= (double)INT_MIN)
+        return INT_MIN;
+    return (int)number;
+}
+
+// "TRUE" and "FALSE" in any case, else a number whose whole part is not 0.
+int boolean_from_text(const char *text)
+{
+    if (strcasecmp(text, "TRUE") == 0)
+        return 1;
+    if (strcasecmp(text, "FALSE") == 0)
+        return 0;
+    double number = atof(text);
+    return number >= 1.0 || number <= -1.0;
+}
+
+void set_from_text(prefspec *spec, const char *text, int line)
+{
+    void *value = spec->value;
+    if (!value)
+        return;
+    switch (type_of(spec)) {
+    case PrefType::Int:
+        *static_cast<int *>(value) = int_from_text(text);
+        break;
+    case PrefType::Boolean:
+        *static_cast<int *>(value) = boolean_from_text(text);
+        break;
+    case PrefType::Double:
+        *static_cast<double *>(value) = atof(text);
+        break;
+    case PrefType::Hex: {
+        // With or without "0x"; a value without a hex digit keeps the old
+        // one.
+        char *end = nullptr;
+        unsigned long number = strtoul(text, &end, 16);
+        if (end == text) {
+            printf("prefs file (line %d) - '%s' is not a hex value for %s - ignored\n", line,
+                   text, spec->name);
+            break;
+        }
+        if (number > 0xFFFFFFFFul)
+            number = 0xFFFFFFFFul;
+        *static_cast<int *>(value) = (int)(uint32_t)number;
+        break;
+    }
+    case PrefType::String: {
+        char **cell = static_cast<char **>(value);
+        vorl_pref_free_string(*cell);
+        *cell = vorl_pref_alloc_string(text);
+        break;
+    }
+    case PrefType::Key:
+        *static_cast<char *>(value) = (char)sym_to_key(text);
+        break;
+    case PrefType::Unknown:
+        break;
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Writing the file
+// ---------------------------------------------------------------------------
+
+// "%f" where it reads back as the same number, else all the digits.
+void write_double(FILE *file, double number)
+{
+    char text[512];
+    snprintf(text, sizeof text, "%f", number);
+    if (strtod(text, nullptr) != number)
+        snprintf(text, sizeof text, "%.17g", number);
+    fputs(text, file);
+}
+
+// Quoted, with \" and \\ escaped, and line ends as \n and \r so that a
+// value stays on its line.
+void write_quoted(FILE *file, const char *text)
+{
+    putc('"', file);
+    for (const char *p = text ? text : ""; *p; p++) {
+        switch (*p) {
+        case '"':
+            fputs("\\\"", file);
+            break;
+        case '\\':
+            fputs("\\\\", file);
+            break;
+        case '\n':
+            fputs("\\n", file);
+            break;
+        case '\r':
+            fputs("\\r", file);
+            break;
+        default:
+            putc(*p, file);
+        }
+    }
+    putc('"', file);
+}
+
+// Results: false when any write failed.
+bool write_prefs(FILE *file)
+{
+    CNumbers c_numbers;
+    fprintf(file, "VLPR %d\n", kFileVersion);
+    for (int i = 0; i < pref_array.count; i++) {
+        const prefspec *spec = pref_array.items[i];
+        const void *value = spec->value;
+        PrefType type = type_of(spec);
+        if ((spec->flags & PREF_NOSAVE) || !value || type == PrefType::Unknown)
+            continue;
+        fprintf(file, "%s ", spec->name);
+        switch (type) {
+        case PrefType::Int:
+            fprintf(file, "%d", *static_cast<const int *>(value));
+            break;
+        case PrefType::Boolean:
+            fputs(*static_cast<const int *>(value) ? "TRUE" : "FALSE", file);
+            break;
+        case PrefType::Double:
+            write_double(file, *static_cast<const double *>(value));
+            break;
+        case PrefType::Hex:
+            fprintf(file, "0x%X", *static_cast<const unsigned *>(value));
+            break;
+        case PrefType::String:
+            write_quoted(file, *static_cast<char *const *>(value));
+            break;
+        case PrefType::Key:
+            fputs(key_to_sym(*static_cast<const unsigned char *>(value)), file);
+            break;
+        case PrefType::Unknown:
+            break;
+        }
+        putc('\n', file);
+    }
+    return !ferror(file);
+}
+
+// The file a path names, its symbolic links followed (a link to a missing
+// file gives that file's path).
+std::string follow_links(std::string path)
+{
+    for (int depth = 0; depth < 40; depth++) {
+        struct stat status;
+        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+            return path;
+        char target[PATH_MAX];
+        ssize_t length = readlink(path.c_str(), target, sizeof target);
+        if (length <= 0 || (size_t)length >= sizeof target)
+            return path;
+        std::string next(target, (size_t)length);
+        if (next[0] != '/') {
+            size_t slash = path.rfind('/');
+            if (slash != std::string::npos)
+                next = path.substr(0, slash + 1) + next;
+        }
+        path = next;
+    }
+    return path;
+}
+
+enum class SaveResult { Saved, CantOpen, CantWrite };
+
+// An existing target that is no regular file (a device, a pipe) is written
+// in place; otherwise a temporary file next to it is written, checked and
+// renamed over it, so that a failed save leaves the old file whole.
+SaveResult write_file_safely(const std::string &path)
+{
+    std::string target = follow_links(path);
+    struct stat status;
+    bool exists = stat(target.c_str(), &status) == 0;
+    if (exists && !S_ISREG(status.st_mode)) {
+        FILE *file = fopen(target.c_str(), "w");
+        if (!file)
+            return SaveResult::CantOpen;
+        bool written = write_prefs(file);
+        written = fclose(file) == 0 && written;
+        return written ? SaveResult::Saved : SaveResult::CantWrite;
+    }
+
+    std::string temp = target + ".XXXXXX";
+    int fd = mkstemp(&temp[0]);
+    if (fd < 0)
+        return SaveResult::CantOpen;
+    mode_t mode;
+    if (exists) {
+        mode = status.st_mode & 07777;
+    } else {
+        mode_t mask = umask(0);
+        umask(mask);
+        mode = 0666 & ~mask;
+    }
+    fchmod(fd, mode);
+    FILE *file = fdopen(fd, "w");
+    if (!file) {
+        close(fd);
+        unlink(temp.c_str());
+        return SaveResult::CantOpen;
+    }
+    bool written = write_prefs(file) && fflush(file) == 0 && fsync(fd) == 0;
+    written = fclose(file) == 0 && written;
+    if (written && rename(temp.c_str(), target.c_str()) != 0)
+        written = false;
+    if (!written) {
+        unlink(temp.c_str());
+        return SaveResult::CantWrite;
+    }
+    return SaveResult::Saved;
+}
+
+// The main window's place and size, only while it is shown: a withdrawn
+// window reports 1x1 at 0,0.
+void store_window_geometry()
+{
+    if (!interp)
+        return;
+    Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+    Tk_Window main_window = Tk_MainWindow(interp);
+    if (main_window && Tk_IsMapped(main_window)) {
+        prefs.windowx = Tk_X(main_window);
+        prefs.windowy = Tk_Y(main_window);
+        prefs.windowwidth = Tk_Width(main_window);
+        prefs.windowheight = Tk_Height(main_window);
+    }
+    Tcl_RestoreInterpState(interp, state);
+}
+
+// ---------------------------------------------------------------------------
+// Getters
+// ---------------------------------------------------------------------------
+
+// The registered preference of name, or NULL after the getter's not-found
+// line.
+prefspec *find_for(const char *getter, const char *name)
+{
+    prefspec *spec = vorl_prefs_get_spec(name);
+    if (!spec)
+        fprintf(stderr, "%s: %s not found in preferences\n", getter, name ? name : "");
+    return spec;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Registration
+// ---------------------------------------------------------------------------
+
+prefspec *vorl_prefs_get_spec(const char *name)
+{
+    if (!name)
+        return nullptr;
+    for (int i = 0; i < pref_array.count; i++)
+        if (strcasecmp(pref_array.items[i]->name, name) == 0)
+            return pref_array.items[i];
+    return nullptr;
+}
+
+char *vorl_pref_alloc_string(const char *text)
+{
+    if (!text)
+        text = "";
+    size_t length = strlen(text);
+    char *copy = Tcl_Alloc((unsigned)length + 1);
+    memcpy(copy, text, length + 1);
+    return copy;
+}
+
+void vorl_pref_free_string(char *text)
+{
+    if (text && *text)
+        Tcl_Free(text);
+}
+
+void prefs_set_pref_default(prefspec *spec)
+{
+    if (!(spec->flags & PREF_ALLOC)) {
+        printf("prefs_set_pref_default - can't use this on non-allocated prefs (%s)\n", spec->name);
+        return;
+    }
+    void *value = spec->value;
+    const void *default_value = spec->default_value;
+    if (!value || !default_value)
+        return;
+    switch (type_of(spec)) {
+    case PrefType::Int:
+    case PrefType::Boolean:
+    case PrefType::Hex:
+        *static_cast<int *>(value) = *static_cast<const int *>(default_value);
+        break;
+    case PrefType::Double:
+        *static_cast<double *>(value) = *static_cast<const double *>(default_value);
+        break;
+    case PrefType::String: {
+        char **cell = static_cast<char **>(value);
+        vorl_pref_free_string(*cell);
+        *cell = vorl_pref_alloc_string(*static_cast<char *const *>(default_value));
+        break;
+    }
+    case PrefType::Key:
+    case PrefType::Unknown:
+        break;
+    }
+}
+
+prefspec *prefs_append_prefspec(prefspec *spec)
+{
+    if (!spec || !spec->name)
+        return nullptr;
+    // The first registration keeps answering; a second over the same
+    // storage (the built-in extrude_cap_end) is harmless.
+    prefspec *first = vorl_prefs_get_spec(spec->name);
+    if (first && first->value != spec->value)
+        printf("warning: preference %s is registered twice - the first one is used\n",
+               spec->name);
+
+    prefspec *entry = static_cast<prefspec *>(myalloc(sizeof(prefspec)));
+    char *name = string_copy(spec->name);
+    if (!entry || !name) {
+        myfree(entry);
+        myfree(name);
+        return nullptr;
+    }
+    entry->name = name;
+    entry->flags = spec->flags;
+    entry->value = spec->value;
+    entry->default_value = spec->default_value;
+    pref_array.append(entry);
+    if (!(entry->flags & PREF_ALLOC))
+        return nullptr;
+
+    debugf("allocating pref for %s\n", entry->name);
+    switch (type_of(entry)) {
+    case PrefType::Int:
+    case PrefType::Boolean:
+    case PrefType::Hex: {
+        int *value = static_cast<int *>(myalloc(sizeof(int)));
+        int *default_value = static_cast<int *>(myalloc(sizeof(int)));
+        *value = 0;
+        *default_value = spec->default_value ? *static_cast<const int *>(spec->default_value) : 0;
+        entry->value = value;
+        entry->default_value = default_value;
+        break;
+    }
+    case PrefType::Double: {
+        double *value = static_cast<double *>(myalloc(sizeof(double)));
+        double *default_value = static_cast<double *>(myalloc(sizeof(double)));
+        *value = 0;
+        *default_value =
+            spec->default_value ? *static_cast<const double *>(spec->default_value) : 0;
+        entry->value = value;
+        entry->default_value = default_value;
+        break;
+    }
+    case PrefType::String: {
+        char **value = static_cast<char **>(myalloc(sizeof(char *)));
+        char **default_value = static_cast<char **>(myalloc(sizeof(char *)));
+        *value = nullptr; // the default's copy goes in below
+        *default_value = vorl_pref_alloc_string(static_cast<const char *>(spec->default_value));
+        entry->value = value;
+        entry->default_value = default_value;
+        break;
+    }
+    case PrefType::Key: {
+        int *value = static_cast<int *>(myalloc(sizeof(int)));
+        *value = 0;
+        entry->value = value;
+        entry->default_value = nullptr;
+        printf("warning: prefs_append_prefspec - PREF_KEY no longer supported\n");
+        return entry;
+    }
+    case PrefType::Unknown:
+        printf("unknown prefs type %d for PREF_ALLOC\n", entry->flags);
+        return nullptr;
+    }
+    prefs_set_pref_default(entry);
+    return entry;
+}
+
+void init_prefs()
+{
+    for (prefspec *row = pref_key; row->name; row++)
+        prefs_append_prefspec(row);
+    prefs_set_defaults();
+}
+
+void prefs_set_defaults()
+{
+    for (int i = 0; i < pref_array.count; i++) {
+        prefspec *spec = pref_array.items[i];
+        if (spec->flags & PREF_ALLOC) {
+            prefs_set_pref_default(spec);
+        } else if (is_builtin(spec) && type_of(spec) == PrefType::String) {
+            char **cell = static_cast<char **>(spec->value);
+            vorl_pref_free_string(*cell);
+            *cell = nullptr;
+        }
+    }
+    prefs = kDefaultPrefs;
+    for (const StringDefault &string_default : kStringDefaults)
+        prefs.*string_default.field = vorl_pref_alloc_string(string_default.text);
+    struct stat status;
+    prefs.web_browser = vorl_pref_alloc_string(stat(kBrowser, &status) == 0 ? kBrowser : "");
+}
+
+prefspec *vorl_create_and_link_pref(const char *name, int flags, void *default_value)
+{
+    prefspec spec = {name, flags | PREF_ALLOC, nullptr, default_value};
+    prefspec *entry = prefs_append_prefspec(&spec);
+    if (entry)
+        vorl_tcl_link_pref(entry);
+    return entry;
+}
+
+void tcl_add_pref(const char *name, const char *default_text)
+{
+    debugf("tcl_add_pref %s %s\n", name, default_text);
+    vorl_create_and_link_pref(name, PREF_STRING, const_cast<char *>(default_text));
+}
+
+// ---------------------------------------------------------------------------
+// Getters and key names
+// ---------------------------------------------------------------------------
+
+int vorl_prefs_get_int(const char *name)
+{
+    prefspec *spec = find_for("vorl_prefs_get_int", name);
+    if (!spec)
+        return -1;
+    if (!(spec->flags & PREF_INT)) {
+        fprintf(stderr, "vorl_prefs_get_int: pref %s is not type 'int' (actually type %d)\n",
+                name, spec->flags);
+        return -1;
+    }
+    return *static_cast<int *>(spec->value);
+}
+
+int vorl_prefs_get_hex(const char *name)
+{
+    prefspec *spec = find_for("vorl_prefs_get_hex", name);
+    if (!spec)
+        return -1;
+    if (!(spec->flags & PREF_HEX)) {
+        fprintf(stderr, "vorl_prefs_get_hex: pref %s is not type 'hex' (actually type %d)\n",
+                name, spec->flags);
+        return -1;
+    }
+    return *static_cast<int *>(spec->value);
+}
+
+double vorl_prefs_get_double(const char *name)
+{
+    prefspec *spec = find_for("vorl_prefs_get_double", name);
+    if (!spec)
+        return -1;
+    if (!(spec->flags & PREF_DOUBLE)) {
+        fprintf(stderr,
+                "vorl_prefs_get_double: pref %s is not type 'double' (is type number %d)\n",
+                name, spec->flags);
+        return -1;
+    }
+    return *static_cast<double *>(spec->value);
+}
+
+int vorl_prefs_get_boolean(const char *name)
+{
+    prefspec *spec = find_for("vorl_prefs_get_boolean", name);
+    if (!spec)
+        return -1;
+    if (!(spec->flags & PREF_BOOLEAN)) {
+        fprintf(stderr,
+                "vorl_prefs_get_boolean: pref %s is not type 'boolean' (is type number %d)\n",
+                name, spec->flags);
+        return -1;
+    }
+    return *static_cast<int *>(spec->value) != 0;
+}
+
+const char *vorl_prefs_get_string(const char *name)
+{
+    prefspec *spec = find_for("vorl_prefs_get_string", name);
+    if (!spec)
+        return nullptr;
+    if (!(spec->flags & PREF_STRING)) {
+        fprintf(stderr,
+                "vorl_prefs_get_string: pref %s is not type 'string' (actually type %d)\n",
+                name, spec->flags);
+        return nullptr;
+    }
+    return *static_cast<char **>(spec->value);
+}
+
+const char *vorl_prefs_get_key(const char *name)
+{
+    prefspec *spec = find_for("vorl_prefs_get_key", name);
+    if (!spec)
+        return nullptr;
+    if (!(spec->flags & PREF_KEY)) {
+        fprintf(stderr, "vorl_prefs_get_key: pref %s is not type 'key' (actually type %d)\n",
+                name, spec->flags);
+        return nullptr;
+    }
+    return key_to_sym(*static_cast<unsigned char *>(spec->value));
+}
+
+int sym_to_key(const char *text)
+{
+    if (!text)
+        return 0;
+    if (text[0] && !text[1])
+        return (unsigned char)text[0];
+    for (const KeyName *key = keylist; key->name; key++)
+        if (strcasecmp(key->name, text) == 0)
+            return key->code;
+    return 0;
+}
+
+const char *key_to_sym(int code)
+{
+    for (const KeyName *key = keylist; key->name; key++)
+        if (key->code == code)
+            return key->name;
+    static char single[2];
+    single[0] = (char)code;
+    single[1] = '\0';
+    return single;
+}
+
+// ---------------------------------------------------------------------------
+// Tcl links
+// ---------------------------------------------------------------------------
+
+void vorl_tcl_link_pref(prefspec *spec)
+{
+    if (!spec || !spec->name)
+        return;
+    prefspec *registered = vorl_prefs_get_spec(spec->name);
+    if (!registered) {
+        printf("vorl_tcl_link_pref: error - PrefSpec not found in main prefs - add it first\n");
+        return;
+    }
+    if (!interp || !registered->value)
+        return;
+    int link_type;
+    switch (type_of(registered)) {
+    case PrefType::Int:
+    case PrefType::Hex:
+        link_type = TCL_LINK_INT;
+        break;
+    case PrefType::Double:
+        link_type = TCL_LINK_DOUBLE;
+        break;
+    case PrefType::Boolean:
+        link_type = TCL_LINK_BOOLEAN;
+        break;
+    case PrefType::String:
+        link_type = TCL_LINK_STRING;
+        break;
+    default:
+        // A key's cell holds a code, not a text: linked as a string, Tcl
+        // would read it as a pointer.
+        return;
+    }
+    std::string variable = std::string("prefs_") + registered->name;
+    Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+    if (Tcl_LinkVar(interp, variable.c_str(), static_cast<char *>(registered->value),
+                    link_type) != TCL_OK) {
+        // A variable links once. A name registered twice (the built-in
+        // extrude_cap_end) reaches it again, which Tcl 8.6 refuses with an
+        // empty message: that is no error here.
+        const char *why = Tcl_GetStringResult(interp);
+        if (*why && !strstr(why, "already linked"))
+            printf("vorl_tcl_link_pref: can't link %s: %s\n", variable.c_str(), why);
+    }
+    Tcl_RestoreInterpState(interp, state);
+}
+
+void vorl_tcl_unlink_pref(prefspec *spec)
+{
+    if (!interp || !spec || !spec->name)
+        return;
+    std::string variable = std::string("prefs_") + spec->name;
+    Tcl_UnlinkVar(interp, variable.c_str());
+}
+
+void prefs_link_to_tcl()
+{
+    for (int i = 0; i < pref_array.count; i++)
+        vorl_tcl_link_pref(pref_array.items[i]);
+}
+
+// ---------------------------------------------------------------------------
+// The file
+// ---------------------------------------------------------------------------
+
+std::string prefs_get_prefs_filename()
+{
+    const char *home = getenv("HOME");
+    if (!home) {
+        message_dialog("can't get environment variable %s", "HOME");
+        return std::string();
+    }
+    return std::string(home) + "/" + kFileName;
+}
+
+int load_prefs_file(int unused)
+{
+    std::string path = prefs_get_prefs_filename();
+    if (path.empty())
+        return 1;
+    FILE *file = fopen(path.c_str(), "r");
+    if (!file) {
+        const char *home = install_dir();
+        printf("no Vorl settings file at %s - looking in $VORL_HOME (%s).\n", path.c_str(), home);
+        path = std::string(home) + "/" + kFileName;
+        file = fopen(path.c_str(), "r");
+        if (!file) {
+            printf("No settings file found at \"%s\"\n - using default setup. That's OK, a file "
+                   "will be created when settings are saved.\n",
+                   path.c_str());
+            return 0;
+        }
+    }
+    FileCloser closer(file);
+    LineReader reader(file);
+    CNumbers c_numbers;
+    debugf("reading settings from %s.\n", path.c_str());
+
+    char *text = reader.next();
+    if (!text) {
+        printf("empty preferences file!\n");
+        return 1;
+    }
+    char *words[kMaxTokens];
+    int count = 0;
+    if (vorl_get_tokens(text, &count, words, kMaxTokens) < 0)
+        printf("Warning: problem reading vorl preference file - too many tokens near line %d\n", 1);
+    if (count > 0 && strcmp(words[0], "VRLP") == 0) {
+        message_dialog("'%s' is a prefs file from an old version of Vorl.\nsave-settings to "
+                       "replace it.\n",
+                       path.c_str());
+        return 1;
+    }
+    if (count == 0 || strcmp(words[0], "VLPR") != 0) {
+        message_dialog("'%s' is not a valid Vorl prefs file.", path.c_str());
+        return 0;
+    }
+    if (count < 2 || atoi(words[1]) <= 11) {
+        message_dialog("The prefs file is from an older version of Vorl.\nsave-settings to "
+                       "replace it.\n");
+        return 0;
+    }
+
+    for (int line = 2;; line++) {
+        text = reader.next();
+        if (!text) {
+            if (ferror(file)) {
+                printf("error reading prefs file %s (line %d)\n", path.c_str(), line);
+                return 0;
+            }
+            debugf("prefs file %s loaded OK.\n", path.c_str());
+            return 1;
+        }
+        if (text[0] == '\n' || text[0] == '#')
+            continue;
+        std::string shown(text, strcspn(text, "\r\n"));
+        if (vorl_get_tokens(text, &count, words, kMaxTokens, true) < 0)
+            printf("Warning: problem reading vorl preference file - too many tokens on line %d\n",
+                   line);
+        // A blank line (also a CRLF one) is no record.
+        if (count == 0)
+            continue;
+        if (count != 2) {
+            printf("error reading prefs file (line %d) - expected token value pair - actually "
+                   "found %d items '%s'\n",
+                   line, count, shown.c_str());
+            return 0;
+        }
+        debugf("%d '%s' '%s'\n", line, words[0], words[1]);
+        prefspec *spec = vorl_prefs_get_spec(words[0]);
+        if (!spec) {
+            debugf("prefs token '%s' in prefs file (line %d) - ignored (it may no longer be used "
+                   "or be read later on second read after plugins are loaded)\n",
+                   words[0], line);
+            continue;
+        }
+        set_from_text(spec, words[1], line);
+    }
+}
+
+int save_prefs()
+{
+    store_window_geometry();
+    std::string path = prefs_get_prefs_filename();
+    if (path.empty())
+        return 0;
+    switch (write_file_safely(path)) {
+    case SaveResult::CantOpen:
+        message_dialog("can't open preferences file '%s' for writing - settings not saved\n",
+                       path.c_str());
+        return 0;
+    case SaveResult::CantWrite:
+        message_dialog("error writing preferences file '%s' - settings not saved\n",
+                       path.c_str());
+        return 0;
+    case SaveResult::Saved:
+        break;
+    }
+    printf("Settings have been saved to %s\n", path.c_str());
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Diagnostics
+// ---------------------------------------------------------------------------
+
+int vorl_prefs_list()
+{
+    for (int i = 0; i < pref_array.count; i++)
+        printf("%s %d\n", pref_array.items[i]->name, pref_array.items[i]->flags);
+    return pref_array.count;
+}
+
+void print_prefs()
+{
+    for (int i = 0; i < pref_array.count; i++)
+        printf("Name %s addr %lx\n", pref_array.items[i]->name,
+               address_of(pref_array.items[i]->value));
+}
+
+void prefs_free_prefs()
+{
+    debugf("Freeing prefs\n");
+    for (int i = 0; i < pref_array.count; i++) {
+        prefspec *spec = pref_array.items[i];
+        vorl_tcl_unlink_pref(spec);
+        if (spec->flags == PREF_STRING && spec->value) {
+            char **cell = static_cast<char **>(spec->value);
+            vorl_pref_free_string(*cell);
+            *cell = nullptr;
+        }
+        if ((spec->flags & PREF_ALLOC) && type_of(spec) != PrefType::Unknown) {
+            if (type_of(spec) == PrefType::String) {
+                vorl_pref_free_string(*static_cast<char **>(spec->value));
+                if (spec->default_value)
+                    vorl_pref_free_string(*static_cast<char **>(spec->default_value));
+            }
+            myfree(spec->value);
+            myfree(spec->default_value);
+        }
+        myfree(const_cast<char *>(spec->name));
+        myfree(spec);
+    }
+    // Nothing may point at the freed descriptions.
+    pref_array.release();
+}

@@ -1,10 +1,881 @@
 // selection_query.cpp: selection queries, vertex and surface marks, and region selection.
 #include "shell/shell.h"
 
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
+#include <unordered_map>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+Surface *surface_of(listitem *link)
+{
+    return static_cast<Surface *>(link->data);
+}
+
+Vertex *corner_vertex(listitem *link)
+{
+    return static_cast<svertex_t *>(link->data)->vertex;
+}
+
+VorlObject *object_of(listitem *link)
+{
+    return static_cast<VorlObject *>(link->data);
+}
+
+VorlEdge_t *edge_of(listitem *link)
+{
+    return static_cast<VorlEdge_t *>(link->data);
+}
+
+bool is_polygon(const Surface *surface)
+{
+    return surface->type == SURFACE_POLYGON;
+}
+
+// Applies visit to the object and every descendant, parents first.
+void walk_tree(VorlObject *object, const std::function<void(VorlObject *)> &visit)
+{
+    visit(object);
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        walk_tree(object_of(link), visit);
+}
+
+void prepend_surfaces_if(VorlObject *object, listitem **out, bool (*wanted)(Surface *))
+{
+    for (listitem *link = object->surfacelist; link; link = link->next)
+        if (wanted(surface_of(link)))
+            list_add_item_head(out, link->data);
+}
+
+bool all_corners_marked(Surface *surface)
+{
+    for (listitem *link = surface->corners; link; link = link->next)
+        if (!corner_vertex(link)->marked)
+            return false;
+    return true;
+}
+
+bool some_corner_marked(Surface *surface)
+{
+    for (listitem *link = surface->corners; link; link = link->next)
+        if (corner_vertex(link)->marked)
+            return true;
+    return false;
+}
+
+bool some_corner_selected(Surface *surface)
+{
+    for (listitem *link = surface->corners; link; link = link->next)
+        if (corner_vertex(link)->selected)
+            return true;
+    return false;
+}
+
+// Clears the marks of the object's own vertices, then marks the vertices of
+// its surfaces whose selected flag equals selected; the same for every
+// descendant.
+void mark_vertices_of_surfaces(VorlObject *object, bool selected)
+{
+    for (listitem *link = object->vertexlist; link; link = link->next)
+        static_cast<Vertex *>(link->data)->marked = 0;
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        Surface *surface = surface_of(link);
+        if ((surface->selected != 0) == selected)
+            mark_vertices_of_svertexlist(surface->corners);
+    }
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        mark_vertices_of_surfaces(object_of(link), selected);
+}
+
+// Appends to a list behind a kept tail, so that building a long list stays
+// linear.
+class ListBuilder {
+public:
+    void add(void *item) { tail_ = list_add_item_fast(&list_, tail_, item); }
+    // The list, now the caller's.
+    listitem *take()
+    {
+        listitem *list = list_;
+        list_ = tail_ = nullptr;
+        return list;
+    }
+    ~ListBuilder() { list_free(&list_); }
+
+private:
+    listitem *list_ = nullptr;
+    listitem *tail_ = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Surface types
+// ---------------------------------------------------------------------------
+
+// Corners further than this from the polygon's plane make it nonplanar.
+constexpr double kPlanarTolerance = 0.00001;
+// Twice the area below which a polygon has no plane of its own (its corners
+// lie on a line or a point).
+constexpr double kNoArea = 1e-12;
+
+// Newell's normal of the polygon: the sum over every edge of the closed
+// corner ring. Unlike the normal of the first three corners it does not
+// vanish when those three happen to lie on a line.
+bool newell_normal(Surface *surface, double normal[3])
+{
+    normal[0] = normal[1] = normal[2] = 0;
+    for (listitem *link = surface->corners; link; link = link->next) {
+        const point3_t &p = corner_vertex(link)->position;
+        const point3_t &q = corner_vertex(link->next ? link->next : surface->corners)->position;
+        normal[0] += ((double)p.y - q.y) * ((double)p.z + q.z);
+        normal[1] += ((double)p.z - q.z) * ((double)p.x + q.x);
+        normal[2] += ((double)p.x - q.x) * ((double)p.y + q.y);
+    }
+    double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    if (!(length > kNoArea))
+        return false;
+    for (int i = 0; i < 3; i++)
+        normal[i] /= length;
+    return true;
+}
+
+struct SurfaceType {
+    const char *word;
+    int (*test)(Surface *);
+};
+
+int is_bad_triangulation(Surface *surface)
+{
+    return vorl_surface_triangulation_failed(surface);
+}
+
+// The words of select_surfaces_by_type, matched exactly.
+constexpr SurfaceType kSurfaceTypes[] = {
+    {"nonplanar", vorl_surface_is_nonplanar},
+    {"planar", vorl_surface_is_planar},
+    {"triangle", vorl_surface_is_poly_triangle},
+    {"quad", vorl_surface_is_poly_quad},
+    {"morethan4vertices", vorl_surface_poly_has_more_than_four_vertices},
+    {"invalidpoly", vorl_surface_is_invalid_poly},
+    {"badtriangulation", is_bad_triangulation},
+};
+
+// Surfaces of selectable objects that pass the test; an object that cannot
+// be selected hides its whole subtree.
+void collect_surfaces_of_type(VorlObject *object, int (*test)(Surface *), listitem **out)
+{
+    if (!vorl_object_is_visible(object))
+        return;
+    for (listitem *link = object->surfacelist; link; link = link->next)
+        if (test(surface_of(link)))
+            list_add_item_head(out, link->data);
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        collect_surfaces_of_type(object_of(link), test, out);
+}
+
+// ---------------------------------------------------------------------------
+// Selection by material
+// ---------------------------------------------------------------------------
+
+class UndoableSelectSurfacesByMaterial : public UndoableSelection {
+public:
+    explicit UndoableSelectSurfacesByMaterial(int index) : material_index(index) {}
+
+    void execute() override
+    {
+        listitem *surfaces = nullptr;
+        if (world)
+            collect_surfaces_with_material(world, material_index, &surfaces);
+        if (!surfaces) {
+            display_message("No surfaces with material #%d", material_index);
+            abort();
+            return;
+        }
+        UndoableSelection::execute();
+        clear_selection();
+        vorl_selection_select_by_surfaces(surfaces);
+        display_message("%d surfaces with material #%d", list_count(surfaces), material_index);
+        // LATER(views): redraw_all();
+        display_status();
+        list_free(&surfaces);
+    }
+
+    int material_index;
+};
+
+// ---------------------------------------------------------------------------
+// Edge look-ups over one edge list, built once so that the walks below stay
+// linear in the size of the mesh.
+// ---------------------------------------------------------------------------
+
+struct VertexPair {
+    const Vertex *a;
+    const Vertex *b;
+    bool operator==(const VertexPair &other) const { return a == other.a && b == other.b; }
+};
+
+struct VertexPairHash {
+    size_t operator()(const VertexPair &pair) const
+    {
+        return std::hash<const void *>()(pair.a) * 31 + std::hash<const void *>()(pair.b);
+    }
+};
+
+// An edge is an unordered pair of vertices.
+VertexPair pair_of(const Vertex *a, const Vertex *b)
+{
+    return std::less<const Vertex *>()(a, b) ? VertexPair{a, b} : VertexPair{b, a};
+}
+
+class EdgeIndex {
+public:
+    explicit EdgeIndex(listitem *edges)
+    {
+        for (listitem *link = edges; link; link = link->next) {
+            VorlEdge_t *edge = edge_of(link);
+            by_ends_.emplace(pair_of(edge->vertex1, edge->vertex2), edge);
+            for (listitem *s = edge->surfaces; s; s = s->next)
+                by_surface_[surface_of(s)].push_back(edge);
+            by_vertex_[edge->vertex1].push_back(edge);
+            if (edge->vertex2 != edge->vertex1)
+                by_vertex_[edge->vertex2].push_back(edge);
+        }
+    }
+
+    // The first edge of the list with these ends, or NULL.
+    VorlEdge_t *find(const VorlEdge_t *edge) const
+    {
+        auto found = by_ends_.find(pair_of(edge->vertex1, edge->vertex2));
+        return found == by_ends_.end() ? nullptr : found->second;
+    }
+    // In list order.
+    const std::vector<VorlEdge_t *> &of_surface(Surface *surface) const
+    {
+        return lookup(by_surface_, surface);
+    }
+    const std::vector<VorlEdge_t *> &at_vertex(Vertex *vertex) const
+    {
+        return lookup(by_vertex_, vertex);
+    }
+
+private:
+    template <class Map, class Key>
+    static const std::vector<VorlEdge_t *> &lookup(const Map &map, Key key)
+    {
+        static const std::vector<VorlEdge_t *> kNone;
+        auto found = map.find(key);
+        return found == map.end() ? kNone : found->second;
+    }
+
+    std::unordered_map<VertexPair, VorlEdge_t *, VertexPairHash> by_ends_;
+    std::unordered_map<Surface *, std::vector<VorlEdge_t *>> by_surface_;
+    std::unordered_map<Vertex *, std::vector<VorlEdge_t *>> by_vertex_;
+};
+
+// The edges of every listed object in one new list (vorl_edgelist_free).
+listitem *edges_of_objects(const std::vector<VorlObject *> &objects)
+{
+    listitem *edges = nullptr;
+    for (VorlObject *object : objects)
+        list_prepend_list(&edges, vorl_object_get_edges(object));
+    return edges;
+}
+
+bool share_an_end(const VorlEdge_t *e, const VorlEdge_t *f)
+{
+    return e->vertex1 == f->vertex1 || e->vertex1 == f->vertex2 || e->vertex2 == f->vertex1 ||
+           e->vertex2 == f->vertex2;
+}
+
+bool share_a_surface(const VorlEdge_t *e, const VorlEdge_t *f)
+{
+    for (listitem *link = f->surfaces; link; link = link->next)
+        if (list_index(e->surfaces, link->data) >= 0)
+            return true;
+    return false;
+}
+
+// The edges of a walk, each once, in the order they were added; the walk
+// reads it while it grows.
+class EdgeWalk {
+public:
+    bool add(VorlEdge_t *edge)
+    {
+        if (!edge || !seen_.insert(edge).second)
+            return false;
+        edges_.push_back(edge);
+        return true;
+    }
+    size_t size() const { return edges_.size(); }
+    VorlEdge_t *operator[](size_t i) const { return edges_[i]; }
+
+private:
+    std::vector<VorlEdge_t *> edges_;
+    std::unordered_set<VorlEdge_t *> seen_;
+};
+
+// The distinct objects owning the ends of the listed edges, in first-seen
+// order.
+std::vector<VorlObject *> owners_of_edges(const std::vector<VorlEdge_t *> &edges)
+{
+    std::vector<VorlObject *> owners;
+    std::unordered_set<VorlObject *> seen;
+    for (VorlEdge_t *edge : edges)
+        if (edge->vertex1->owner && seen.insert(edge->vertex1->owner).second)
+            owners.push_back(edge->vertex1->owner);
+    return owners;
+}
+
+// The surface-mode loop: a ring of quads, crossing each quad from one side
+// to the opposite one.
+int select_surface_loop()
+{
+    listitem *selected_edges = vorl_selection_get_edges(0);
+    std::vector<VorlEdge_t *> kept;
+    for (listitem *link = selected_edges; link; link = link->next) {
+        VorlEdge_t *edge = edge_of(link);
+        int selected_quads = 0;
+        for (listitem *s = edge->surfaces; s; s = s->next)
+            if (surface_of(s)->selected && surface_of(s)->corner_count == 4)
+                selected_quads++;
+        if (selected_quads == 2)
+            kept.push_back(edge);
+    }
+    listitem *all_edges = edges_of_objects(owners_of_edges(kept));
+    EdgeIndex index(all_edges);
+    EdgeWalk walk;
+    // The selected edges come from a table of their own: the walk goes on
+    // over the matching edges of the complete list.
+    for (VorlEdge_t *edge : kept)
+        walk.add(index.find(edge));
+    vorl_edgelist_free(&selected_edges);
+
+    ListBuilder result;
+    std::unordered_set<Surface *> distinct;
+    for (size_t i = 0; i < walk.size(); i++) {
+        VorlEdge_t *edge = walk[i];
+        if (edge->num_surfaces != 2)
+            continue;
+        for (listitem *s = edge->surfaces; s; s = s->next) {
+            Surface *surface = surface_of(s);
+            if (surface->corner_count != 4)
+                continue;
+            result.add(surface);
+            distinct.insert(surface);
+            for (VorlEdge_t *side : index.of_surface(surface)) {
+                if (side != edge && !share_an_end(side, edge)) {
+                    walk.add(side);
+                    break;
+                }
+            }
+        }
+    }
+    listitem *surfaces = result.take();
+    int found = surfaces != nullptr;
+    if (found) {
+        add_undoable_change_selection("select surface loop");
+        vorl_selection_select_surfacelist(surfaces);
+    }
+    display_message("select loop: surfaces selected: %d", (int)distinct.size());
+    if (found) {
+        selection_changed("selloop");
+        // LATER(views): redraw_all();
+        display_status();
+    }
+    list_free(&surfaces);
+    vorl_edgelist_free(&all_edges);
+    return found;
+}
+
+// The edges other than edge with vertex at exactly one end, in list order.
+std::vector<VorlEdge_t *> connected_edges(const EdgeIndex &index, VorlEdge_t *edge, Vertex *vertex)
+{
+    std::vector<VorlEdge_t *> connected;
+    for (VorlEdge_t *other : index.at_vertex(vertex))
+        if (other != edge && ((other->vertex1 == vertex) != (other->vertex2 == vertex)))
+            connected.push_back(other);
+    return connected;
+}
+
+// The vertex-mode loop: an edge loop straight through vertices of four
+// edges, or along an open border.
+int select_edge_loop()
+{
+    listitem *objects = vorl_selection_get_part_selected_objects();
+    std::vector<VorlObject *> owners;
+    for (listitem *link = objects; link; link = link->next)
+        owners.push_back(object_of(link));
+    list_free(&objects);
+    listitem *all_edges = edges_of_objects(owners);
+    EdgeIndex index(all_edges);
+
+    EdgeWalk walk;
+    listitem *selected_edges = vorl_selection_get_edges(0);
+    for (listitem *link = selected_edges; link; link = link->next)
+        walk.add(index.find(edge_of(link)));
+    vorl_edgelist_free(&selected_edges);
+    int edge_count = (int)walk.size();
+
+    ListBuilder result;
+    std::unordered_set<Vertex *> distinct;
+    for (size_t i = 0; i < walk.size(); i++) {
+        VorlEdge_t *edge = walk[i];
+        if (edge->num_surfaces > 2)
+            continue;
+        bool border = edge->num_surfaces < 2;
+        for (Vertex *vertex : {edge->vertex1, edge->vertex2}) {
+            result.add(vertex);
+            distinct.insert(vertex);
+            std::vector<VorlEdge_t *> connected = connected_edges(index, edge, vertex);
+            // Inside a mesh the loop goes on only straight through a vertex
+            // of four edges.
+            if (!border && connected.size() != 3)
+                continue;
+            for (VorlEdge_t *next : connected) {
+                bool qualifies = border ? next->num_surfaces == 1
+                                        : next->num_surfaces == 2 && !share_a_surface(edge, next);
+                if (qualifies) {
+                    if (walk.add(next))
+                        edge_count++;
+                    break;
+                }
+            }
+        }
+    }
+    listitem *vertices = result.take();
+    int found = vertices != nullptr;
+    if (found) {
+        add_undoable_change_selection("select edge loop");
+        vorl_selection_select_vertexlist(vertices);
+    }
+    display_message("select loop: vertices selected: %d", (int)distinct.size());
+    if (found) {
+        selection_changed("selloop");
+        // LATER(views): redraw_all();
+        display_status();
+        display_message("selected %d edges", edge_count);
+    }
+    list_free(&vertices);
+    vorl_edgelist_free(&all_edges);
+    return found;
+}
+
+// Both ends of every edge that borders one surface, each once in first-seen
+// order, selected in vertex mode; edges is freed. With none, nothing is
+// pushed and the selection and mode stay as they are.
+int select_ends_of_outer_edges(listitem *edges, const char *none_found)
+{
+    ListBuilder ends;
+    std::unordered_set<Vertex *> seen;
+    for (listitem *link = edges; link; link = link->next) {
+        VorlEdge_t *edge = edge_of(link);
+        if (edge->num_surfaces != 1)
+            continue;
+        for (Vertex *vertex : {edge->vertex1, edge->vertex2})
+            if (seen.insert(vertex).second)
+                ends.add(vertex);
+    }
+    vorl_edgelist_free(&edges);
+    listitem *vertices = ends.take();
+    if (!vertices) {
+        display_message("%s", none_found);
+        return 0;
+    }
+    if (selectmode != 3)
+        add_undoable_change_select_mode(3, "set Vertex select mode");
+    add_undoable_change_selection("select outer vertices");
+    clear_selection();
+    vorl_selection_select_vertexlist(vertices);
+    // LATER(views): redraw_all();
+    list_free(&vertices);
+    return 1;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Marks
+// ---------------------------------------------------------------------------
+
+void mark_vertices_of_svertexlist(listitem *corners)
+{
+    for (listitem *link = corners; link; link = link->next)
+        corner_vertex(link)->marked = 1;
+}
+
 void object_vertices_mark(VorlObject *object, int value)
 {
     for (listitem *link = object->vertexlist; link; link = link->next)
         static_cast<Vertex *>(link->data)->marked = value & 1;
     for (listitem *link = object->childrenlist; link; link = link->next)
-        object_vertices_mark(static_cast<VorlObject *>(link->data), value);
+        object_vertices_mark(object_of(link), value);
+}
+
+void object_mark_referenced_vertices(VorlObject *object, int value)
+{
+    for (listitem *link = object->surfacelist; link; link = link->next)
+        for (listitem *corner = surface_of(link)->corners; corner; corner = corner->next)
+            corner_vertex(corner)->marked = value & 1;
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        object_mark_referenced_vertices(object_of(link), value);
+}
+
+void object_mark_vertices_of_selected_surfaces(VorlObject *object)
+{
+    mark_vertices_of_surfaces(object, true);
+}
+
+void object_mark_vertices_of_unselected_surfaces(VorlObject *object)
+{
+    mark_vertices_of_surfaces(object, false);
+}
+
+void object_get_vertices_marked(VorlObject *object, listitem **out)
+{
+    object_get_marked_vertices(object, out);
+}
+
+void object_get_surfaces_fully_marked(VorlObject *object, listitem **out)
+{
+    walk_tree(object, [out](VorlObject *each) {
+        prepend_surfaces_if(each, out, all_corners_marked);
+    });
+}
+
+void object_get_surfaces_part_marked(VorlObject *object, listitem **out)
+{
+    walk_tree(object, [out](VorlObject *each) {
+        prepend_surfaces_if(each, out, some_corner_marked);
+    });
+}
+
+void object_get_surfaces_part_selected(VorlObject *object, listitem **out)
+{
+    walk_tree(object, [out](VorlObject *each) {
+        prepend_surfaces_if(each, out, some_corner_selected);
+    });
+}
+
+void find_surfaces_with_selected_vertex(VorlObject *object, listitem **out)
+{
+    object_get_surfaces_part_selected(object, out);
+}
+
+listitem *find_vertices_of_selected_surfaces()
+{
+    if (selectmode != 2) {
+        printf("find_vertices_of_selected_surfaces not called in surface mode\n");
+        return nullptr;
+    }
+    listitem *vertices = nullptr;
+    if (world) {
+        object_mark_vertices_of_selected_surfaces(world);
+        object_get_vertices_marked(world, &vertices);
+    }
+    return vertices;
+}
+
+listitem *find_surfaces_of_svertexlist(listitem *corners)
+{
+    listitem *surfaces = nullptr;
+    if (!world)
+        return surfaces;
+    object_vertices_mark(world, 0);
+    mark_vertices_of_svertexlist(corners);
+    object_get_surfaces_part_marked(world, &surfaces);
+    return surfaces;
+}
+
+// ---------------------------------------------------------------------------
+// Boxes
+// ---------------------------------------------------------------------------
+
+int point_inside_box2(int projection, point3_t *p, point3_t *max, point3_t *min)
+{
+    auto inside = [](float v, float high, float low) { return v > low && v < high; };
+    switch (projection) {
+    case 0:
+    case 3:
+        return inside(p->x, max->x, min->x) && inside(p->y, max->y, min->y);
+    case 1:
+    case 4:
+        return inside(p->z, max->z, min->z) && inside(p->y, max->y, min->y);
+    case 2:
+    case 5:
+        return inside(p->x, max->x, min->x) && inside(p->z, max->z, min->z);
+    default:
+        return 0;
+    }
+}
+
+void find_box(point3_t *a, point3_t *b, point3_t *max_out, point3_t *min_out)
+{
+    *max_out = {std::fmax(a->x, b->x), std::fmax(a->y, b->y), std::fmax(a->z, b->z)};
+    *min_out = {std::fmin(a->x, b->x), std::fmin(a->y, b->y), std::fmin(a->z, b->z)};
+}
+
+// ---------------------------------------------------------------------------
+// Surface tests
+// ---------------------------------------------------------------------------
+
+int vorl_surface_is_nonplanar(Surface *surface)
+{
+    if (!is_polygon(surface) || surface->corner_count <= 2)
+        return 0;
+    double normal[3];
+    if (!newell_normal(surface, normal))
+        return 1;
+    const point3_t &first = corner_vertex(surface->corners)->position;
+    double d = normal[0] * first.x + normal[1] * first.y + normal[2] * first.z;
+    for (listitem *link = surface->corners; link; link = link->next) {
+        const point3_t &p = corner_vertex(link)->position;
+        if (std::fabs(normal[0] * p.x + normal[1] * p.y + normal[2] * p.z - d) > kPlanarTolerance)
+            return 1;
+    }
+    return 0;
+}
+
+int vorl_surface_is_planar(Surface *surface)
+{
+    return !vorl_surface_is_nonplanar(surface);
+}
+
+int vorl_surface_is_poly_triangle(Surface *surface)
+{
+    return is_polygon(surface) && surface->corner_count == 3;
+}
+
+int vorl_surface_is_poly_quad(Surface *surface)
+{
+    return is_polygon(surface) && surface->corner_count == 4;
+}
+
+int vorl_surface_poly_has_more_than_four_vertices(Surface *surface)
+{
+    return is_polygon(surface) && surface->corner_count > 4;
+}
+
+int vorl_surface_is_invalid_poly(Surface *surface)
+{
+    return is_polygon(surface) && surface->corner_count < 3;
+}
+
+// ---------------------------------------------------------------------------
+// Address sort and search of the connected-surface search
+// ---------------------------------------------------------------------------
+
+int gbxselconn_sort_address_list(CSelConnItem *items, int first, int last)
+{
+    std::less<const Surface *> before;
+    // Recursing into the smaller part and looping over the larger keeps the
+    // depth logarithmic whatever the order of the addresses.
+    while (first < last) {
+        const Surface *pivot = items[first + (last - first) / 2].surface;
+        int i = first;
+        int j = last;
+        while (i <= j) {
+            while (before(items[i].surface, pivot))
+                i++;
+            while (before(pivot, items[j].surface))
+                j--;
+            if (i <= j)
+                std::swap(items[i++], items[j--]);
+        }
+        if (j - first < last - i) {
+            gbxselconn_sort_address_list(items, first, j);
+            first = i;
+        } else {
+            gbxselconn_sort_address_list(items, i, last);
+            last = j;
+        }
+    }
+    return 1;
+}
+
+int gbxselconn_search_address_list(CSelConnItem *items, int count, void *surface)
+{
+    std::less<const void *> before;
+    int low = 0;
+    int high = count - 1;
+    while (low <= high) {
+        int middle = low + (high - low) / 2;
+        const void *here = items[middle].surface;
+        if (here == surface)
+            return middle;
+        if (before(here, surface))
+            low = middle + 1;
+        else
+            high = middle - 1;
+    }
+    return -1;
+}
+
+// ---------------------------------------------------------------------------
+// Selection by material and by type
+// ---------------------------------------------------------------------------
+
+void collect_surfaces_with_material(VorlObject *object, int index, listitem **out)
+{
+    // A hidden or locked object gives none of its own surfaces; its children
+    // are searched all the same.
+    if (vorl_object_is_visible(object))
+        vorl_object_get_surfaces_with_material(object, index, out);
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        collect_surfaces_with_material(object_of(link), index, out);
+}
+
+listitem *vorl_get_surfaces_by_material(VorlMaterial *material)
+{
+    int index = vorl_material_to_palette_index(material);
+    listitem *surfaces = nullptr;
+    if (index == -1) {
+        debugf("vorl_get_surfaces_by_material: material not found\n");
+        return surfaces;
+    }
+    if (world)
+        collect_surfaces_with_material(world, index, &surfaces);
+    return surfaces;
+}
+
+int select_surfaces_by_material(int index)
+{
+    return add_undoable("select by material", new UndoableSelectSurfacesByMaterial(index));
+}
+
+int surfaces_select_by_type(int argc, char **argv)
+{
+    if (argc != 2) {
+        printf("no parameter for select_surface_by_type\n");
+        return 0;
+    }
+    int (*test)(Surface *) = nullptr;
+    for (const SurfaceType &type : kSurfaceTypes)
+        if (strcmp(type.word, argv[1]) == 0)
+            test = type.test;
+    if (!test) {
+        printf("unknown parameter for select_surface_by_type (%s)\n", argv[1]);
+        return 0;
+    }
+    listitem *surfaces = nullptr;
+    if (world)
+        collect_surfaces_of_type(world, test, &surfaces);
+    if (surfaces) {
+        add_undoable_change_selection("select surfaces");
+        clear_selection();
+        vorl_selection_select_by_surfaces(surfaces);
+        display_message("Selected surfaces: %d", list_count(surfaces));
+    } else {
+        // No match clears the selection; the record lets it come back.
+        if (!nothing_is_selected())
+            add_undoable_change_selection("select surfaces");
+        clear_selection();
+        display_message("None found");
+    }
+    // LATER(views): redraw_all();
+    display_status();
+    list_free(&surfaces);
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Connected surfaces, outer vertices and loops
+// ---------------------------------------------------------------------------
+
+int command_surfaces_select_connected()
+{
+    if (nothing_is_selected()) {
+        message_dialog("selconnected : Nothing selected");
+        return 0;
+    }
+    if (selectmode != 2 && selectmode != 3) {
+        message_dialog("selconnected : Must be in Surface or Vertex mode");
+        return 0;
+    }
+    listitem *whole = vorl_selection_get_whole_surfaces_all();
+    if (!whole) {
+        message_dialog("selconn : no whole surfaces selected");
+        return 0;
+    }
+
+    listitem *objects = vorl_surfacelist_get_objects(whole);
+    std::vector<CSelConnItem> items;
+    std::vector<VorlObject *> owners;
+    for (listitem *link = objects; link; link = link->next) {
+        owners.push_back(object_of(link));
+        for (listitem *s = object_of(link)->surfacelist; s; s = s->next)
+            items.push_back(CSelConnItem{surface_of(s), 0});
+    }
+    list_free(&objects);
+    listitem *edges = edges_of_objects(owners);
+    EdgeIndex index(edges);
+    int count = (int)items.size();
+    if (count > 0)
+        gbxselconn_sort_address_list(items.data(), 0, count - 1);
+
+    // The work list grows at its end while it is walked.
+    std::vector<Surface *> work;
+    for (listitem *link = whole; link; link = link->next)
+        work.push_back(surface_of(link));
+    list_free(&whole);
+    for (size_t next = 0; next < work.size(); next++) {
+        int at = gbxselconn_search_address_list(items.data(), count, work[next]);
+        if (at < 0 || items[at].visited)
+            continue;
+        items[at].visited = 1;
+        for (VorlEdge_t *edge : index.of_surface(work[next])) {
+            for (listitem *s = edge->surfaces; s; s = s->next) {
+                int neighbour = gbxselconn_search_address_list(items.data(), count, s->data);
+                if (neighbour >= 0 && !items[neighbour].visited)
+                    work.push_back(surface_of(s));
+            }
+        }
+    }
+    vorl_edgelist_free(&edges);
+
+    ListBuilder connected;
+    int found = 0;
+    for (const CSelConnItem &item : items) {
+        if (item.visited) {
+            connected.add(item.surface);
+            found++;
+        }
+    }
+    listitem *surfaces = connected.take();
+    display_message("Selected %d surfaces", found);
+    add_undoable_change_selection("select connected surfaces");
+    vorl_selection_select_surfacelist(surfaces);
+    // LATER(views): redraw_all();
+    display_status();
+    list_free(&surfaces);
+    return 1;
+}
+
+int command_select_boundary_vertices()
+{
+    return select_ends_of_outer_edges(vorl_selection_get_edges(0),
+                                      "select boundary vertices: none found");
+}
+
+int command_select_outer_vertices()
+{
+    return select_ends_of_outer_edges(vorl_selection_get_edges_external(),
+                                      "select outer vertices: none found");
+}
+
+int command_select_loop()
+{
+    if (nothing_is_selected()) {
+        display_message("selloop : nothing selected");
+        return 0;
+    }
+    if (selectmode == 2)
+        return select_surface_loop();
+    if (selectmode == 3)
+        return select_edge_loop();
+    message_dialog("selloop : must be in surface or vertex mode");
+    return 0;
 }

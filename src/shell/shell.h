@@ -11,6 +11,8 @@ struct Tcl_Interp;
 // prefs.cpp: preferences
 // ===========================================================================
 
+#include <string>
+
 // The values of the built-in preferences, with their defaults. The core reads
 // these fields directly; the scripts reach each one through its linked Tcl
 // variable "prefs_<name>" (the field of "3d_axis_line_width" is
@@ -69,7 +71,7 @@ struct VorlPrefs {
     int dxf_circle_points = 60;
     int uv_default_texture_width = 256;
     int uv_default_texture_height = 256;
-    int texture_update_tick = 4000.;
+    int texture_update_tick = 4000;
     // boolean
     int sphere_triangles = 0;
     int grid3d_show = 1;
@@ -236,7 +238,7 @@ struct VorlPrefs {
     double sandio3d_move_factor = 0.1;
     double sandio3d_move_pixels = 10;
     double sandio3d_turn_degs = 2;
-    double sandio3d_zoom_factor = 5.;
+    double sandio3d_zoom_factor = 5;
     // hex
     int col_background = 0x555555;
     int col_foreground = 0xFFFFFF;
@@ -258,38 +260,125 @@ struct VorlPrefs {
     int uveditor_selectedcol = 0x00FF00;
     int uveditor_bgcol = 0x555555;
     // string
-    char * font_main = nullptr;
-    char * font_menu = nullptr;
-    char * font_bold = nullptr;
-    char * render_command_new = nullptr;
-    char * fontpath = nullptr;
-    char * pov_file_header = nullptr;
-    char * default_dir = nullptr;
-    char * load_file_path = nullptr;
-    char * save_file_path = nullptr;
-    char * texture_file_path = nullptr;
-    char * import_file_path = nullptr;
-    char * export_file_path = nullptr;
-    char * recentfiles0 = nullptr;
-    char * recentfiles1 = nullptr;
-    char * recentfiles2 = nullptr;
-    char * recentfiles3 = nullptr;
-    char * render_filename = nullptr;
-    char * render_type = nullptr;
-    char * render_command_param = nullptr;
-    char * object_library_path = nullptr;
-    char * ttfont_path = nullptr;
-    char * web_browser = nullptr;
-    char * view_label_0 = nullptr;
-    char * view_label_1 = nullptr;
-    char * view_label_2 = nullptr;
-    char * view_label_3 = nullptr;
-    char * view_label_4 = nullptr;
-    char * view_label_5 = nullptr;
-    char * view_label_6 = nullptr;
+    char *font_main = nullptr;
+    char *font_menu = nullptr;
+    char *font_bold = nullptr;
+    char *render_command_new = nullptr;
+    char *fontpath = nullptr;
+    char *pov_file_header = nullptr;
+    char *default_dir = nullptr;
+    char *load_file_path = nullptr;
+    char *save_file_path = nullptr;
+    char *texture_file_path = nullptr;
+    char *import_file_path = nullptr;
+    char *export_file_path = nullptr;
+    char *recentfiles0 = nullptr;
+    char *recentfiles1 = nullptr;
+    char *recentfiles2 = nullptr;
+    char *recentfiles3 = nullptr;
+    char *render_filename = nullptr;
+    char *render_type = nullptr;
+    char *render_command_param = nullptr;
+    char *object_library_path = nullptr;
+    char *ttfont_path = nullptr;
+    char *web_browser = nullptr;
+    char *view_label_0 = nullptr;
+    char *view_label_1 = nullptr;
+    char *view_label_2 = nullptr;
+    char *view_label_3 = nullptr;
+    char *view_label_4 = nullptr;
+    char *view_label_5 = nullptr;
+    char *view_label_6 = nullptr;
 };
 
 extern VorlPrefs prefs;
+
+// The built-in preferences over prefs, in file order, ended by a row with a
+// NULL name. Their default column is unused: the defaults are the values
+// VorlPrefs starts with, and the run-time string defaults.
+extern prefspec pref_key[];
+// Every registered preference in registration order, which is lookup order
+// and file order; entries are never removed.
+extern VorlArray<prefspec *> pref_array;
+
+// Registers every row of pref_key, then prefs_set_defaults (call once).
+void init_prefs();
+// Sets an allocated preference (PREF_ALLOC) to its default: a string gets a
+// new Tcl-allocated copy (the old text freed unless empty). Any other prints
+// "prefs_set_pref_default - can't use this on non-allocated prefs (%s)".
+void prefs_set_pref_default(prefspec *spec);
+// vorl prefs_set_defaults: every allocated preference back to its default,
+// prefs to its starting values, and each built-in string to a new
+// Tcl-allocated copy of its run-time default (web_browser is
+// "/usr/bin/firefox" when that file exists now, else "").
+void prefs_set_defaults();
+// Links every registered preference in order (vorl_tcl_link_pref).
+void prefs_link_to_tcl();
+// Unlinks the Tcl variable "prefs_<name>" of spec.
+void vorl_tcl_unlink_pref(prefspec *spec);
+// vorl add_pref name default: registers a string preference whose storage
+// the host allocates (PREF_STRING | PREF_ALLOC) with a copy of default_text
+// as its default and value, and links it. Answers nothing.
+void tcl_add_pref(const char *name, const char *default_text);
+
+// The character code of a one-character text, else of the key name (Up,
+// Down, Left, Right, Space; any case), else 0.
+int sym_to_key(const char *text);
+// The key name of code, else a one-character text (a static buffer).
+const char *key_to_sym(int code);
+
+// HOME/.vorlprefs. Results: "" when HOME is not set, after
+// message_dialog("can't get environment variable HOME").
+std::string prefs_get_prefs_filename();
+// Reads HOME/.vorlprefs, else VORL_HOME/.vorlprefs, into the registered
+// preferences (names not registered yet are skipped: the start-up reads the
+// file again once plug-ins and scripts have added theirs). The argument is
+// unused.
+// Results: 1 when the file was read to its end, was empty, was from the
+// old "VRLP" version or HOME is not set; 0 when there is no file, the magic
+// is foreign or the version 11 or older (a dialog says so; the defaults
+// stay), or a line is not a name and a value (printed; the lines before it
+// have taken effect).
+int load_prefs_file(int unused);
+// vorl save_settings: writes every preference not flagged PREF_NOSAVE to
+// HOME/.vorlprefs ("VLPR 12", then "name value" lines in registration
+// order). The file is replaced only once it is completely written (through
+// a temporary file in its directory; a symbolic link is followed to its
+// target; an existing target that is not a regular file is written
+// directly). windowx, windowy, windowwidth and windowheight first take the
+// main window's place and size when it is mapped.
+// Results: 1 and the line "Settings have been saved to <path>"; 0 after a
+// message_dialog when HOME is not set or the file cannot be written (an
+// existing file then stays as it was).
+int save_prefs();
+
+// Prints "name flags" per registered preference. Results: their number.
+int vorl_prefs_list();
+// Prints "Name <name> addr <value address>" per registered preference.
+void print_prefs();
+// Unlinks and frees every registered preference (at exit only): afterwards
+// nothing is registered.
+void prefs_free_prefs();
+
+// Getters by name (any case). A missing preference or one of another type
+// prints a line on standard error and gives -1 (NULL for texts).
+extern "C" {
+int vorl_prefs_get_int(const char *name);
+int vorl_prefs_get_hex(const char *name);
+double vorl_prefs_get_double(const char *name);
+int vorl_prefs_get_boolean(const char *name); // 0 or 1
+const char *vorl_prefs_get_string(const char *name); // the value itself
+// The key's name, or a one-character text (static buffer).
+const char *vorl_prefs_get_key(const char *name);
+// The first registered preference of that name (any case), or NULL.
+prefspec *vorl_prefs_get_spec(const char *name);
+// Registers a preference whose storage the host allocates (PREF_ALLOC is
+// added to flags; default_value as for prefs_append_prefspec) and links it.
+// Results: the new description, NULL for an unknown type.
+prefspec *vorl_create_and_link_pref(const char *name, int flags, void *default_value);
+// Frees text from vorl_pref_alloc_string; NULL and "" are left alone.
+void vorl_pref_free_string(char *text);
+}
 
 // ===========================================================================
 // tcl_bridge.cpp: the Tcl interpreter and messages to the user
@@ -320,6 +409,217 @@ void set_progress_bar_tick(int total, int done);
 // Whether the user asked a long operation to stop: always 0, so nothing
 // that polls it is ever interrupted.
 int check_escape_pressed();
+
+// The script procedures set_undo_string / set_redo_string with name as one
+// word ("" for NULL).
+void set_undo_string(const char *name);
+void set_redo_string(const char *name);
+// The script procedure popup_3d_menu with x and y.
+void popup_3d_menu(int x, int y);
+// Adds label to the menu .mbar.object.menu.texture with the command
+// "vorl set_texture <index>"; index 0 comes after a new separator.
+void create_texture_menubutton(const char *label, int index);
+
+// ===========================================================================
+// startup.cpp: the program's start-up
+// ===========================================================================
+
+// Set by -dynamic, and 1 from the start: Tcl and Tk always start from their
+// libraries and the UI scripts are always read.
+extern int use_dynamic_tcl;
+// The installation directory, absolute. Tcl-allocated, since it is linked
+// to ::VORL_HOME, which a script may assign.
+extern char *VORL_HOME;
+// The current model file (a copy owned here), or NULL.
+extern char *filename;
+extern int BigEndianSystem; // 1 on a big-endian host
+extern double version_number;   // 6.0
+extern double version_revision; // 8.14
+extern char *vorl_platform;       // "Linux"
+extern char *vorl_version_string; // "Vorl 6.8.14 "
+extern const char *build_date;    // as __DATE__ gave it
+extern const char *build_time;    // as __TIME__ gave it
+
+// The program: options, installation directory, classes and world, Tcl/Tk,
+// preferences, scripts, ... in their fixed order, then the main loop.
+// Side effects: -help and a failure to start Tcl/Tk end the process here
+// (status 0 and 1); otherwise only a script's exit ends it.
+[[noreturn]] void vorl_main(int argc, char **argv);
+
+// vorl_get_version_number is in vorl_plugin.h.
+double vorl_get_version_revision();
+const char *vorl_get_platform();
+// "Vorl 6.8.14 " (with the trailing blank).
+const char *get_version_string();
+
+// Diagnostics. report_mem prints the allocator's outstanding bytes and
+// blocks; print_time the wall-clock time as "seconds.microseconds : ";
+// printp "point x y z"; got_signal "got signal".
+void report_mem();
+void print_time();
+void printp(point3_t *point);
+// out = the per-axis absolute difference of a and b / their mid-point.
+void calc_size(point3_t *a, point3_t *b, point3_t *out);
+void calc_centre(point3_t *a, point3_t *b, point3_t *out);
+void got_signal(int signal_number);
+
+// ===========================================================================
+// main_loop.cpp: the main loop, the exit handler and the emergency save
+// ===========================================================================
+
+// Installs the emergency save (while the preference unix_save_on_crash is
+// on) and runs Tk's event loop. An std::exception that leaves the loop is
+// reported ("Exception in the mainloop code of Vorl") and the loop goes on.
+// Side effects: once Tk has no main window left (a script destroyed "."),
+// the process ends with status 0 through Tcl_Exit, so the exit handler runs.
+[[noreturn]] void vorl_mainloop();
+// One run of Tk's main loop; returns when Tk has no main window left.
+void win_mainloop();
+// The atexit handler: traces "exiting", then lets every plug-in clean up.
+void exiting();
+// The SIGSEGV / SIGBUS handler: saves the scene to an emergency file, says
+// where, and exits with status 1.
+void crash_save_handler(int signal_number);
+// Creates the emergency file: path itself when it does not exist yet (never
+// through a symbolic link, never over an earlier file), else a new file
+// from fallback_template (mkstemps: "XXXXXX" followed by ".vorl").
+// Results: the descriptor, open for writing, with the name used copied into
+// chosen (size bytes); -1 when neither could be created.
+int crash_file_open(const char *path, const char *fallback_template, char *chosen, size_t size);
+
+// ===========================================================================
+// tcl_startup.cpp: starting Tcl and Tk, the linked variables, the UI scripts
+// ===========================================================================
+
+// Linked for the scripts' own use; the core neither reads nor writes them.
+extern char *viewsetting; // Tcl-allocated, "" at first
+extern int unsaved_changes;
+extern int escape_pressed;
+
+// Makes VORL_HOME the working directory for good, creates the interpreter
+// and starts Tcl and Tk, each from VORL_HOME/lib/tcl8.6 (tk8.6) when that
+// directory exists, else from the system's library; provides the package
+// tkpng 0.9 (PNG is built into Tk 8.6), creates the command vorl and starts
+// Togl.
+// Results: 1; 0 when Tcl_Init or Tk_Init fails, after "TCL failed" or
+// "TK failed" and the error report.
+// Side effects: with no interpreter at all, prints "unable to create TCL
+// interpreter" and exits with status 1.
+int init_tcl_stuff(int argc, char **argv);
+// Links the core's shared variables (vorl_version_string ... escape_pressed,
+// in that order; drawmode_preserve follows once the views define it) to Tcl
+// variables of the same names, then every preference (prefs_link_to_tcl).
+void link_c_and_ui_vars();
+// Tells Tcl that the linked core variable at address changed: one of
+// link_c_and_ui_vars' variables, else a registered preference's value.
+// Side effects: prints "ui_update_linked_var - variable not found" for any
+// other address.
+void ui_update_linked_var(void *address);
+// Prints the name of each of link_c_and_ui_vars' variables and updates it.
+void ui_update_linked_vars();
+// Evaluates the 17 UI scripts tcl/vorlutil.tcl ... tcl/vorlttfont.tcl in
+// order, each from the working directory, else from VORL_HOME.
+// Results: 1 when all ran; 0 at the first one that is missing or fails
+// (reported), or before any when tcl/vorl.tcl is not in the working
+// directory (the missing-installation message).
+int read_vorltcl_files();
+// Results: 1 when tcl/vorl.tcl is in the working directory.
+int ui_scripts_installed();
+// Evaluates a script file.
+// Results: the interpreter's result text, also after an error (reported as
+// tcl_command does); "" without an interpreter.
+const char *tcl_eval_file(const char *path);
+// Prints the missing-installation message for path ("Can't find <path>.
+// Please set the environment variable VORL_HOME ...").
+void print_vorl_home_message(const char *path);
+// Runs the scripts' process_user_scripts. Results: 1.
+int process_user_tcl_scripts();
+// Does nothing: the scripts build the user interface.
+void create_ui(int argc, char **argv);
+
+// ===========================================================================
+// tcl_access.cpp: the interpreter's variables, its events and the main window
+// ===========================================================================
+
+struct Tk_Window_;
+struct _XDisplay;
+
+// The Tk main window and its X display; NULL until Tk has started.
+extern Tk_Window_ *tkmainwindow;
+extern _XDisplay *display;
+
+// The interpreter (NULL before Tcl starts).
+Tcl_Interp *vorl_get_tcl_interp();
+// Evaluates "update": pending events and idle tasks run inside the caller.
+void tcl_update();
+// Runs pending events, without waiting, until none is left.
+void handle_tcl_events();
+// Sets the global variable name to the decimal text of value / to text
+// (NULL as ""). Nothing without an interpreter.
+void tcl_set_int(const char *name, int value);
+void tcl_set_string(const char *name, const char *text);
+// The global variable's value; NULL when it is unset or there is no
+// interpreter.
+const char *tcl_get_string(const char *name);
+// The Tk main window's position and size; left as they were before Tk has
+// started.
+void tcl_get_window_coors(int *x, int *y);
+void tcl_get_window_size(int *width, int *height);
+
+// ===========================================================================
+// status.cpp: the coordinate read-outs of the status area
+// ===========================================================================
+
+// The number templates of the read-outs; each "@" stands for the precision
+// digit until set_info_precision puts it in.
+extern char coor_string[];    // "X %3.@f Y %3.@f Z %3.@f"
+extern char size_string[];    // "W %3.@f H %3.@f D %3.@f"
+extern char vertex_string[];  // "V X%.@f Y%.@f  Z%.@f"
+extern char distance_string[]; // "Distance: %.@f"
+
+// Puts the preference info_decimal_precision in place of every "@" of the
+// templates; a value outside 0 to 7 prints "WARNING - illegal
+// info_decimal_precision (%d) should be 0->7, using 3" and uses 3. Only the
+// first call changes the templates (a read-out made before it makes it).
+void set_info_precision();
+// Sets the scripts' variables ::coors and ::size (NULL as "").
+void display_coor_data(const char *coors, const char *size);
+// The read-outs shown while the mouse moves and drags; each sets ::coors
+// and ::size:
+//   show_coors: point; size " "
+//   show_size: " "; |b - a| per axis
+//   show_coors_and_dim: point; |b - a| per axis
+//   show_coors_and_point: point; vertex with the vertex template
+//   show_coors_and_bb: point; a - b per axis, or position b when a == b
+//   show_coors_and_len: point; the distance from a to b
+//   show_angle: "<degrees> degrees" (one decimal); size ""
+void show_coors(const point3_t *point);
+void show_size(const point3_t *a, const point3_t *b);
+void show_coors_and_dim(const point3_t *point, const point3_t *a, const point3_t *b);
+void show_coors_and_point(const point3_t *point, const point3_t *vertex);
+void show_coors_and_bb(const point3_t *point, const point3_t *a, const point3_t *b);
+void show_coors_and_len(const point3_t *point, const point3_t *a, const point3_t *b);
+void show_angle(float degrees);
+
+// ===========================================================================
+// selected_object.cpp: the selected object of single-object helpers
+// ===========================================================================
+
+// The first object of vorl_selection_get_objects() when at least one object
+// is selected, else NULL.
+// Side effects: prints "problem in get_current_selected_object -report"
+// when the count says objects are selected but none is flagged.
+VorlObject *get_current_selected_object();
+
+// ===========================================================================
+// qualifier.cpp: keyboard qualifiers of an X event
+// ===========================================================================
+
+// Tests of an X event state word. Results: 1 when Shift (bit 0) / Control
+// (bit 2) / Alt (bit 3, or bit 17, Tk's ALT_MASK) is held, else 0.
+int qualifier_shift(unsigned int state);
+int qualifier_control(unsigned int state);
+int qualifier_alt(unsigned int state);
 
 // ===========================================================================
 // command_result.cpp: the answer of the current sub-command
@@ -383,9 +683,8 @@ extern const int num_commands;
 
 // The letter templates the dispatcher can call (besides NULL and "argv").
 inline constexpr const char *kAcceptedTemplates[] = {
-    "d",   "f",   "s",    "dd",  "df",  "ddd",  "dsd",    "dss",     "ss",
-    "ssd", "sss", "dsss", "sd",  "sdd", "ds",   "ff",     "fff",     "fffd",
-    "ffffff", "dffffff", "dffffffffffffff"};
+    "d", "f", "s", "dd", "df", "ddd", "dsd", "dss", "ss", "ssd", "sss", "dsss", "sd", "sdd",
+    "ds", "ff", "fff", "fffd", "ffffff", "dffffff", "dffffffffffffff"};
 
 // ===========================================================================
 // dispatcher.cpp: the vorl command and its dispatcher
@@ -432,9 +731,105 @@ int command_list();
 // selection_query.cpp: selection queries, marks and region selection
 // ===========================================================================
 
-// Sets (bit 0 of value is 1) or clears the mark of every vertex of the object
-// and of all its descendants.
+// The vertex mark (Vertex::marked) is scratch space: every function that
+// reads marks sets them first. Lists returned are new (free them with
+// list_free); lists built by walking the tree come out in reverse
+// depth-first order. Each object function covers the object and all its
+// descendants.
+
+// Sets the mark of the vertex of each corner of the list.
+void mark_vertices_of_svertexlist(listitem *corners);
+// Sets (bit 0 of value is 1) or clears the mark of every vertex.
 void object_vertices_mark(VorlObject *object, int value);
+// Sets or clears the mark of every vertex some surface uses.
+void object_mark_referenced_vertices(VorlObject *object, int value);
+// Per object: clears the marks of its vertices, then marks the vertices of
+// its selected / unselected surfaces.
+void object_mark_vertices_of_selected_surfaces(VorlObject *object);
+void object_mark_vertices_of_unselected_surfaces(VorlObject *object);
+// Prepend to *out: every marked vertex; every surface whose corners are all
+// marked (one without corners too); every surface with a marked corner;
+// every surface with a selected corner vertex (find_surfaces_with_selected_vertex
+// is the same).
+void object_get_vertices_marked(VorlObject *object, listitem **out);
+void object_get_surfaces_fully_marked(VorlObject *object, listitem **out);
+void object_get_surfaces_part_marked(VorlObject *object, listitem **out);
+void object_get_surfaces_part_selected(VorlObject *object, listitem **out);
+void find_surfaces_with_selected_vertex(VorlObject *object, listitem **out);
+// Surface mode only: the vertices of the selected surfaces, each once (the
+// world's marks are left on them). Other modes print
+// "find_vertices_of_selected_surfaces not called in surface mode" and give
+// NULL.
+listitem *find_vertices_of_selected_surfaces();
+// Clears every mark of the world, marks the corners' vertices and returns
+// every surface of the world using a marked vertex.
+listitem *find_surfaces_of_svertexlist(listitem *corners);
+
+// 1 when p lies strictly inside the box on the two screen axes of an
+// orthographic projection (x, y for 0 and 3; z, y for 1 and 4; x, z for 2
+// and 5); 0 for any other projection.
+int point_inside_box2(int projection, point3_t *p, point3_t *max, point3_t *min);
+// The per-axis maximum and minimum of a and b.
+void find_box(point3_t *a, point3_t *b, point3_t *max_out, point3_t *min_out);
+
+// Surface tests, 1 or 0. A polygon (type 0) of n corners is nonplanar when
+// n > 2 and a corner lies more than 0.00001 off the plane of its Newell
+// normal (all corners on one line: nonplanar); planar is everything else,
+// lines and polygons of 2 or fewer corners included. triangle n = 3, quad
+// n = 4, more than four n > 4, invalid n < 3; all four polygons only.
+int vorl_surface_is_nonplanar(Surface *surface);
+int vorl_surface_is_planar(Surface *surface);
+int vorl_surface_is_poly_triangle(Surface *surface);
+int vorl_surface_is_poly_quad(Surface *surface);
+int vorl_surface_poly_has_more_than_four_vertices(Surface *surface);
+int vorl_surface_is_invalid_poly(Surface *surface);
+
+// One element of the connected-surface search's array.
+struct CSelConnItem {
+    Surface *surface;
+    unsigned char visited; // 0 or 1
+};
+// Sorts items first .. last in place by ascending surface address. Results: 1.
+int gbxselconn_sort_address_list(CSelConnItem *items, int first, int last);
+// Binary search of a sorted array. Results: the index of the element
+// holding surface, or -1.
+int gbxselconn_search_address_list(CSelConnItem *items, int count, void *surface);
+
+// Surfaces of the material's palette index in the world and below;
+// hidden and locked objects give none of their own (their children still
+// count). NULL, with a trace line, for a material not in the palette.
+listitem *vorl_get_surfaces_by_material(VorlMaterial *material);
+// The recursive step of vorl_get_surfaces_by_material, prepending to *out.
+void collect_surfaces_with_material(VorlObject *object, int index, listitem **out);
+
+// Handlers of the vorl rows below; none sets an answer. Results: 1 when the
+// selection was changed, else 0.
+//
+// vorl select_surfaces_by_material index: selects the surfaces of that
+// material (what they stand for in the select mode) under "select by
+// material"; with none, "No surfaces with material #%d" and no record.
+int select_surfaces_by_material(int index);
+// vorl select_surfaces_by_type word: word is one of nonplanar, planar,
+// triangle, quad, morethan4vertices, invalidpoly, badtriangulation (exact
+// case). Found: "Selected surfaces: %d"; none: the selection is cleared
+// ("None found"), undoable. A missing or unknown word prints a line and
+// changes nothing.
+int surfaces_select_by_type(int argc, char **argv);
+// vorl select_surfaces_connected: adds every surface connected through
+// shared edges to a selected whole surface ("Selected %d surfaces");
+// surface or vertex mode only (refusals are message boxes).
+int command_surfaces_select_connected();
+// vorl select_boundary_vertices / select_outer_vertices: the ends of the
+// selected / outer edges of the selection that border one surface become
+// the selection, in vertex mode (a mode change is a record of its own).
+// With none: "select boundary vertices: none found" / "select outer
+// vertices: none found", and nothing changes.
+int command_select_boundary_vertices();
+int command_select_outer_vertices();
+// vorl select_loop: surface mode, the ring of quads through two selected
+// neighbouring quads; vertex mode, the edge loop through selected edges.
+// Adds to the selection; with nothing to follow, only the count message.
+int command_select_loop();
 
 // ===========================================================================
 // undo.cpp: undo records and the undo stack
@@ -512,3 +907,446 @@ void clear_all_redos();
 void update_undo_labels();
 // Prints "  <address> <name>" for each record of the list.
 void print_undolist(listitem *records);
+
+// ===========================================================================
+// selection.cpp: the selection model
+// ===========================================================================
+
+// The selected state lives in the flags of vertices, surfaces and objects;
+// currentselection (model.h) holds the counts, which are also the next
+// order numbers, and the box. An object is selectable when it is visible
+// and not locked. Every change ends with find_bounding_box and an
+// announcement through selection_changed unless said otherwise.
+
+// A selection-changed callback: the reason announced and its user data.
+typedef void (*selection_changed_callback)(const char *reason, void *userdata);
+
+// Registered callbacks and their user data, at the same positions.
+extern listitem *selection_changed_callback_list;
+extern listitem *selection_changed_userdata_list;
+
+// nothing_is_selected is in vorl_plugin.h.
+int selection_get_num_vertices();
+int selection_get_num_surfaces();
+int selection_get_num_objects();
+int vorl_selection_is_empty();
+int vorl_get_select_mode();
+// Copy the box's corners / centre / size. Results: the box's valid flag.
+int vorl_selection_get_bounding_box(point3_t *min_out, point3_t *max_out);
+int vorl_selection_get_bounding_box_centre(point3_t *out);
+int vorl_selection_get_bounding_box_size(point3_t *out);
+// Deprecated: zeroes the three, prints a line saying so. Results: selectmode.
+int vorl_get_current_selection(int *a, int *b, int *c);
+
+// Clears every selected flag and order number of the whole tree, the
+// counts, the current object and the box's valid flag (the box is not
+// recomputed). Side effects: announces "clear_selection", shows "nothing
+// selected".
+void clear_selection();
+// Select (what the select mode makes of) the object and its descendants;
+// hidden and locked objects are skipped, their descendants still visited.
+void vorl_select_object(VorlObject *object);
+void vorl_selection_select_objectlist(listitem *objects);
+void vorl_unselect_object(VorlObject *object);
+// Vertex mode only (other modes print two lines and change nothing, but
+// still recompute and announce).
+void vorl_selection_select_vertexlist(listitem *vertices);
+void vorl_selection_deselect_vertexlist(listitem *vertices);
+// Surface mode: selects the surfaces; vertex mode: their corner vertices in
+// corner order (an empty list announces nothing); other modes print two
+// lines.
+void vorl_selection_select_surfacelist(listitem *surfaces);
+// What the surfaces stand for in the current mode: themselves, their corner
+// vertices, their owners, or their owners' top-level ancestors. No visible
+// or locked test.
+void vorl_selection_select_by_surfaces(listitem *surfaces);
+void vorl_selection_select_by_surface(Surface *surface);
+// Applies a pick of a view: hits are objects in group and object mode,
+// surfaces in surface mode, vertices in vertex mode; neither add nor remove
+// replaces the selection. Shows a line about what changed.
+// Results: 1 when the selection changed (then one "change selection" undo
+// record is pushed and "selection_alter" announced), else 0.
+int selection_alter(listitem *hits, int add, int remove);
+// vorl select_all: everything selectable, as one undoable step.
+void select_all();
+// vorl select_by_name / unselect_by_name: every selectable object of the
+// exact name (not undoable).
+void select_by_name(const char *name);
+void unselect_by_name(const char *name);
+// vorl select_part_selected_surfaces: what the surfaces with a selected
+// vertex stand for (not undoable).
+void select_part_selected_surfaces();
+
+// Queries: new lists the caller frees with list_free (the items stay).
+// Tree walks prepend, so they come out in reverse depth-first order.
+// vorl_selection_get_whole_surfaces_all is in vorl_plugin.h.
+listitem *vorl_selection_get_objects();         // flagged objects, the world too
+listitem *vorl_selection_get_objects_ordered(); // by order number
+listitem *vorl_selection_get_groups();          // flagged children of the world, in order
+listitem *vorl_selection_get_groups_ordered();
+listitem *vorl_selection_get_vertices();
+listitem *vorl_selection_get_vertices_ordered();
+listitem *vorl_selection_get_surfaces();
+// Every vertex the selection stands for (group mode: all vertices of the
+// selected top-level objects' trees; object mode: the own vertices of the
+// selected objects; surface mode: the vertices of the selected surfaces,
+// once; vertex mode: the selected ones).
+listitem *vorl_selection_get_vertices_all();
+// Surface mode: the selected surfaces; vertex mode: those whose corners are
+// all selected; other modes print a line and answer NULL.
+listitem *find_selected_whole_surfaces();
+// Objects that have something selected in the current mode (group mode:
+// the flagged children of the world); the world included when it
+// qualifies.
+listitem *vorl_selection_get_part_selected_objects();
+// Their distinct top-level ancestors, in first-seen order.
+listitem *vorl_selection_get_part_selected_toplevel_objects();
+// Surface mode: every surface using a vertex of a selected surface; vertex
+// mode: every surface with a selected vertex; other modes print a line.
+listitem *vorl_selection_get_part_selected_surfaces();
+// Polygon objects (type 0) that are flagged or lie below a flagged object.
+listitem *vorl_selection_get_poly_objects();
+// The unit sum of the normals of the whole surfaces ((1, 0, 0) for a zero
+// sum). Results: 1; 0 and (0, 0, 0) when there is no whole surface.
+int vorl_selection_get_direction(point3_t *out);
+
+// The recursive collectors behind the queries: each walks the object and
+// all its descendants and prepends to *out. The two "of_selected_objects"
+// ones collect only in object mode (elsewhere they print a line).
+void object_get_objects_selected(VorlObject *object, listitem **out);
+void object_get_vertices_selected(VorlObject *object, listitem **out);
+void object_get_surfaces_selected(VorlObject *object, listitem **out);
+void object_get_all_vertices(VorlObject *object, listitem **out);
+void object_get_all_surfaces(VorlObject *object, listitem **out);
+void object_get_vertices_of_selected_objects(VorlObject *object, listitem **out);
+void object_get_surfaces_of_selected_objects(VorlObject *object, listitem **out);
+void object_get_objects_with_selected_vertices(VorlObject *object, listitem **out);
+void object_get_objects_with_selected_surfaces(VorlObject *object, listitem **out);
+// Surfaces whose corner vertices are all selected (no corners counts).
+void object_get_surfaces_fully_selected(VorlObject *object, listitem **out);
+// Polygon objects flagged or below a flagged one (ancestor_selected says
+// whether an ancestor of object is flagged).
+void object_get_poly_objects_selected(VorlObject *object, int ancestor_selected, listitem **out);
+// Everything below the flagged children of the world.
+void object_get_vertices_of_selected_groups(VorlObject *object, listitem **out);
+void object_get_surfaces_of_selected_groups(VorlObject *object, listitem **out);
+
+// Snapshots: the counts, box, select mode and the items selected in that
+// mode (group mode the flagged children of the world in world order,
+// object and vertex mode by order number, surface mode in tree order).
+// They hold pointers only, valid while the items exist.
+VorlSelection *vorl_selection_get_snapshot();
+// restore_from_snapshot on the live selection, then announces "selection
+// restored from snapshot".
+void vorl_selection_restore_from_snapshot(VorlSelection *snapshot);
+// Frees the snapshot and its item list (not the items); NULL is ignored.
+void vorl_selection_free(VorlSelection *snapshot);
+
+// vorl selection_changed: makes the one selected object (when exactly one
+// is counted) the current object, then calls each registered callback with
+// the reason, in registration order. A callback removed by an earlier one
+// during the same announcement is not called.
+void selection_changed(const char *reason);
+// A callback registered already is refused with a printed line.
+void vorl_add_selection_changed_callback(selection_changed_callback callback, void *userdata);
+// Results: 1 when removed, 0 when it was not registered.
+int vorl_remove_selection_changed_callback(selection_changed_callback callback);
+// The object the selection last singled out; NULL after clear_selection
+// and once it is deleted.
+VorlObject *get_current_object();
+void set_current_object(VorlObject *object);
+
+// ===========================================================================
+// modes.cpp: edit modes and select modes
+// ===========================================================================
+
+// The edit mode code (100 at first; 999 for an unknown name) and the
+// manipulation type of its row (what handles the views draw).
+extern int mode;
+extern int current_manip_type;
+
+// Lookups in the mode table; the first row of a code or name wins.
+// A code without a row: 0 / prints "ERROR!!! mode %d has no equiv manip
+// type!" and 0 / prints "ERROR!!! mode %d has no equiv string!" and NULL.
+int mode_is_selectable(int code);
+int mode_to_manip_type(int code);
+const char *mode_to_string(int code);
+// A name without a row prints "ERROR!!! mode %s has no equiv number!".
+// Results: 999 then.
+int string_to_mode(const char *name);
+// Finishes a half-drawn object first (modes 20-22), then takes the row's
+// code and type and tells the scripts (set_draw_mode_ui). An unknown code
+// or name prints two lines and changes neither mode.
+void set_new_draw_mode(int code);
+void set_new_draw_mode_string(const char *name);
+// Changes the select mode as one undoable step (undo_name), converting the
+// selection: objects to their surfaces or vertices (whole trees in group
+// mode), vertices to their objects or to the surfaces they hold whole,
+// surfaces to their objects or vertices, between group and object mode the
+// same objects; any other change clears it. The same mode only tells the
+// scripts and the status line; a mode outside 0-4 is refused with a line.
+void add_undoable_change_select_mode(int new_mode, const char *undo_name);
+// vorl set_select_mode: the above named "change select mode".
+void set_new_select_mode(int new_mode);
+// The scripts' set_select_mode_ui with the mode's name ("tree", "object",
+// "surface", "vertex", "light").
+void set_new_select_mode_ui(int code);
+// The status line of the select mode (nothing for mode 4).
+void display_select_mode();
+
+// ===========================================================================
+// undo_records.cpp: the generic undo records
+// ===========================================================================
+
+// These records are pushed before their caller changes anything (except
+// the add-to-world ones, whose execute makes the change).
+
+// The selection before (taken by execute) and after (taken by undo). Undo
+// and redo put the snapshot back (with its select mode) and announce "undo"
+// / "redo". Base of records that change the selection on the side.
+class UndoableSelection : public Undoable {
+public:
+    UndoableSelection() = default;
+    ~UndoableSelection() override;
+    void execute() override;
+    void undo() override;
+    void redo() override;
+
+    VorlSelection *before = nullptr;
+    VorlSelection *after = nullptr;
+};
+
+// add_undoable_world_add_object(list) are in vorl_plugin.h.
+// Each pushes a record under name. Results: add_undoable's.
+// The selection as it is now, for a change of the selection that follows.
+int add_undoable_change_selection(const char *name);
+// A copy of the whole world, so the caller may change anything. The push
+// destroys every older record, so push only for a change that happens.
+int add_undoable_all(const char *name);
+// The positions of the listed vertices now; the caller then moves them.
+int add_undoable_vertex_positions(const char *name, listitem *vertices);
+// The centres (loc) of the listed objects now; the caller then changes them.
+int add_undoable_object_centres(const char *name, listitem *objects);
+// vorl object_recentre / object_mincentre: the selected objects (group and
+// object mode) and all their descendants get their centres recomputed
+// (middle / minimum corner), as one undoable step. No selected object: no
+// step.
+void selected_recentre();
+void selected_mincentre();
+
+// ===========================================================================
+// transform.cpp: moving, rotating and scaling the selection
+// ===========================================================================
+
+// What a transform acts on, by select mode: vertex mode the selected
+// vertices; surface mode the vertices of the selected surfaces, each once;
+// object mode the topmost selected objects with their descendants (a
+// selected child of a selected parent moves once), for a scale each
+// selected object's own vertices and centre; group mode the selected
+// top-level objects with their descendants. Other modes: nothing.
+//
+// The undoable transforms push one record (see each name below). The
+// record takes what it acts on when it first runs, so undo and redo act on
+// that whatever the selection has become. A selection that stands for
+// nothing pushes nothing. Words that are not finite numbers are refused
+// with the status line "<command>: numbers must be finite". Each refreshes
+// the normals of what changed shape (while recalc_normals is on), the
+// selection box, the views and the status.
+
+// Moves the selection by v ("move selection"; status "move done").
+// Results: 1 pushed, 0 refused or nothing selected.
+int selected_translate(point3_t *v);
+// The same for a move a drag has already made (only recorded).
+int selected_translate_moved_already(point3_t *v);
+// Moves the selection by v without an undo record.
+void selection_translate(point3_t *v);
+// vorl move_to x y z: moves the selection so that its box centre lands on
+// the point.
+int selection_move_to_f(float x, float y, float z);
+// Adds v to every point3_t of the list.
+void translate_pointlist(listitem *points, point3_t *v);
+// The object's virtual translate (its descendants move with it).
+void translate_object(VorlObject *object, point3_t *v);
+void translate_objectlist(listitem *objects, point3_t *v);
+// Moves the object (and descendants) so that its loc is the origin / p.
+void translate_object_zero(VorlObject *object);
+void translate_object_abs(VorlObject *object, point3_t *p);
+
+// Turns the selection by degrees about the axis a view of that projection
+// (0-5) looks along, about centre (NULL: the box centre) ("rotate
+// selected"). Side effects: status "rotating..."; a view outside 0-5 shows
+// "rotate: unknown view %d" and pushes nothing.
+int rotate_selected(float degrees, int view, point3_t *centre);
+// The same for a rotation a drag has already made (only recorded).
+int rotate_selected_rotated_already(float degrees, int view, point3_t *centre);
+// vorl rotate_axis_angle axis degrees: rotate_selected with the view of the
+// axis (truncated) about the box centre.
+int selection_rotate_axis_angle(float axis, float degrees);
+// 0 (x) gives view 1, 1 (y) view 2, anything else view 0.
+int axis_to_view(int axis);
+// vorl rotate rx ry rz: turns the selection by the angles (degrees, about
+// x, y, z) about its box centre ("rotate selection"; no redraw).
+int rotate_selection_f(float rx, float ry, float rz);
+// vorl rotate_about rx ry rz x y z: the same about the point ("rotate
+// about").
+int rotate_selection_about_f(float rx, float ry, float rz, float x, float y, float z);
+// vorl rotate_full_axis_angle ax ay az cx cy cz degrees (axis, pivot,
+// angle, in that order) ("rotate about axis"). Another count of words gets
+// the dispatcher's wrong-count answer; an axis without direction is
+// refused ("rotate about axis: the axis has no direction").
+int com_selection_rotate_full_axis_angle(int argc, char **argv);
+// Applies global_rotation to the selection about centre (NULL: the box
+// centre), then recomputes the box. No undo record.
+void rotate_selected_with_global_matrix(point3_t *centre);
+
+// Maps every point the selection scales to (p - centre) x factors + target,
+// then refreshes normals and the box. No undo record.
+void vorl_selection_scale(point3_t *centre, point3_t *factors, point3_t *target);
+// Maps the box a1, a2 onto the box b1, b2 (an axis without extent in a
+// takes b's extent as its factor), without / with an undo record ("size
+// selection").
+void selection_scale_to_bound(point3_t *a1, point3_t *a2, point3_t *b1, point3_t *b2);
+int selected_scale_to_bound(point3_t *a1, point3_t *a2, point3_t *b1, point3_t *b2);
+// vorl scale sx sy sz: scales about the box centre ("scale selection").
+// Results: 0 with "scale: nothing selected" when the box is not valid.
+int selected_scale(float sx, float sy, float sz);
+// vorl size_to x y z: scales so that the box gets the size; a negative size
+// or an axis without extent is left as it is ("size to"). Results: 0 with
+// "size to: nothing selected" when the box is not valid.
+int selection_size_to(point3_t *size);
+int selection_size_to_f(float x, float y, float z);
+// A scale whose factors cannot be divided out (a zero) is named "scale
+// selected", "size-to" and "size selected" instead; its undo puts back the
+// vertex positions and object centres it replaced.
+
+// Multiplies per axis the object's loc, its scale point and its vertex
+// positions, and the same for all its descendants (no dirty marks).
+void object_scale(VorlObject *object, float sx, float sy, float sz);
+void scale_object_point(VorlObject *object, point3_t *factors);
+
+// ===========================================================================
+// snap.cpp: snapping vertices, aligning objects
+// ===========================================================================
+
+// Rounds each coordinate to the nearest multiple of the axis's spacing,
+// halves away from zero; a spacing that is not a positive finite number
+// leaves its coordinate as it is.
+void snap_to_grid_float(point3_t *point, double gx, double gy, double gz);
+// snap_to_grid_float with the grid preference, while gridsnap is on.
+void snap_to_grid(point3_t *point);
+
+// The vertex commands record the positions of every vertex the selection
+// stands for (vorl_selection_get_vertices_all) as one undoable step before
+// they move them; with no such vertex they push nothing.
+//
+// vorl snaptogrid: every coordinate to the nearest multiple of the grid
+// preference ("snap to grid"; gridsnap is not consulted). A grid that is
+// not a positive number is refused with a dialog.
+int selected_snap_to_grid();
+// vorl snaptogether: all to their centroid ("snap vertices together"); none
+// shows the "select 2 or more vertices..." dialog.
+int selected_snap_together();
+// vorl snaptogetherdistance d: clusters of vertices within d of the first
+// vertex not yet taken, each to its centroid ("snap together by distance").
+// Side effects: status "vertices moved: %d (%d clusters)".
+int selected_snap_together_distance(float distance);
+// vorl align_vertices_to_axis axis: the x (0), y (1) or z (2) coordinate to
+// 0 ("align vertices"); another axis is refused with a status line.
+int selected_vertices_align_to_axis(int axis);
+// vorl align_objects x y z code: moves every other selected object, along
+// the axes whose word is true, so that its reference point (code 0 box
+// maximum, 1 box minimum, 2 box middle, 3 loc) meets the first selected
+// object's ("align objects"). Refusals: "expected 4 parameters for align
+// command" on standard output; dialogs for no axis, a code outside 0-3 and
+// fewer than two objects. An object whose ancestor also moves moves once.
+int command_selected_objects_align(int argc, char **argv);
+// vorl object_snap_together_by_vertices: moves the object of the first of
+// two selected vertices by the second minus the first ("snap object by
+// vertices"); dialogs unless there are exactly two in different objects.
+int allign_objects_using_2_vert();
+
+// Euclidean distance, computed in extended precision.
+double points_dist(point3_t *p, point3_t *q);
+// The point (of a list of point3_t *) nearest to p; NULL for an empty list.
+point3_t *point_find_nearest(point3_t *p, listitem *points);
+// A new list of the vertices within distance of p (in list order), and
+// their centroid in out ((0, 0, 0) when none).
+listitem *vertexlist_get_closest(listitem *vertices, point3_t *p, float distance, point3_t *out);
+// The vertex of the list nearest to vertex within 2000, other than skip and
+// any at exactly its position; NULL when none. Prints each distance and the
+// result.
+Vertex *find_closest(Vertex *vertex, listitem *vertices, Vertex *skip);
+// The object's reference point for an alignment code (see align_objects;
+// an object without any point uses its loc). Results: 1; 0 for another
+// code, out untouched.
+int align_get_by_point(VorlObject *object, int code, point3_t *out);
+
+// ===========================================================================
+// scene_edit.cpp: hiding, locking, deleting and copying the selection, and
+// the clipboard
+// ===========================================================================
+
+// Objects outside the scene that the clipboard holds (owned), in the order
+// they were copied; NULL when empty.
+extern listitem *clipboard;
+
+// New lists (free with list_free; the objects stay where they are):
+// group mode, the children of the world that are selectable and not
+// selected; object, surface and vertex mode, every object below the world
+// that is selectable, has a vertex and is not selected (object mode) / has
+// no selected surface / vertex; other modes NULL.
+listitem *get_unselected_objects();
+listitem *vorl_selection_get_unselected_objects();
+// Group mode: the children of the world that are hidden or locked; other
+// modes: every object of the tree that is, the world included.
+listitem *get_hidden_objects();
+// The same for locked objects only.
+listitem *get_locked_objects();
+
+// Each is one undoable step that hides (locks) the listed objects with
+// their descendants; undo gives every object its own earlier flag and the
+// selection back. Nothing to act on: the message with 0 and no step.
+// vorl hide_selected / lock_selected: the part-selected objects, then the
+// selection is cleared ("objects hidden: %d" / "objects locked: %d").
+void hide_selected();
+void lock_selected();
+// vorl hide_unselected / lock_unselected: get_unselected_objects().
+void hide_unselected();
+void lock_unselected();
+// Takes the object out of the selection, then hides it as "hide selected".
+void hide_object_undoable(VorlObject *object);
+// vorl unhide / unlock: shows (unlocks) the whole tree as one step, "unhide
+// all" / "unlock all"; undo hides (locks) again exactly the objects that
+// were hidden (locked), each on its own. With none, only the message ("show
+// all done" / "unlock all done").
+void show_all();
+void unlock_all();
+
+// Deletes the selection as one step named "delete" (group mode: the
+// selected top-level objects; other modes: each part-selected top-level
+// object is replaced, at its place, by a copy of what is not selected).
+// Results: 1 after the message "<name> done"; 0 after "delete: select
+// something first" when nothing is selected or nothing can be deleted.
+int delete_selection_with_undo(const char *name);
+// vorl delete: delete_selection_with_undo("delete").
+int delete_all_selected();
+// Copies of what the selection stands for (group mode: the selected
+// top-level objects; object mode: each selected object without a selected
+// ancestor, with the selected objects below it; surface and vertex mode:
+// the selected surfaces and vertices of each part-selected top-level
+// object, in copies of its tree). Results: a new list of new objects
+// outside the scene, normals computed; the caller owns both.
+listitem *clone_selected();
+// vorl duplicate: adds copies of the selection to the world as one step
+// "duplicate" (they become the selection); moved by the grid-snapped offset
+// of 20 pixels of the view under the mouse when shift_duplicated is on.
+void selected_duplicate();
+// vorl clipboard_copy: the clipboard's objects are deleted and it takes
+// clone_selected() ("Selection copied to clipboard").
+void clipboard_copy();
+// vorl clipboard_cut: the same, then delete_selection_with_undo("cut").
+void clipboard_cut();
+// vorl clipboard_paste: adds copies of the clipboard's objects to the world
+// as one step "paste"; the clipboard keeps its objects, so every paste adds
+// the same ("Clipboard pasted"; "clipboard empty" when it is).
+void clipboard_paste();

@@ -86,7 +86,7 @@ void tcl_trace_error(const char *where)
     if (stack)
         printf("Stack Trace:\n%s\n\n", stack);
     else
-        printf("NO Stack Trace");
+        printf("NO Stack Trace\n");
 }
 
 const char *tcl_call(const char *proc, ...)
@@ -191,4 +191,32 @@ void set_progress_bar_tick(int total, int done)
 int check_escape_pressed()
 {
     return 0;
+}
+
+void set_undo_string(const char *name)
+{
+    tcl_call("set_undo_string", name ? name : "", nullptr);
+}
+
+void set_redo_string(const char *name)
+{
+    tcl_call("set_redo_string", name ? name : "", nullptr);
+}
+
+void popup_3d_menu(int x, int y)
+{
+    char x_word[16], y_word[16];
+    snprintf(x_word, sizeof x_word, "%d", x);
+    snprintf(y_word, sizeof y_word, "%d", y);
+    tcl_call("popup_3d_menu", x_word, y_word, nullptr);
+}
+
+void create_texture_menubutton(const char *label, int index)
+{
+    const char menu[] = ".mbar.object.menu.texture";
+    if (index == 0)
+        tcl_call(menu, "add", "separator", nullptr);
+    char command[40];
+    snprintf(command, sizeof command, "vorl set_texture %d", index);
+    tcl_call(menu, "add", "command", "-label", label ? label : "", "-command", command, nullptr);
 }

@@ -1,6 +1,7 @@
 // undo.cpp: undo records and the undo stack.
 #include "shell/shell.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -46,7 +47,7 @@ const char *label_of(const Undoable *record)
 
 Undoable *head_of(listitem *records)
 {
-    return records ? static_cast<Undoable *>(records->item) : nullptr;
+    return records ? static_cast<Undoable *>(records->data) : nullptr;
 }
 
 // Destroys every record of the list and empties it. The list is detached
@@ -56,7 +57,7 @@ void destroy_all(listitem **records)
     listitem *doomed = *records;
     *records = nullptr;
     for (listitem *link = doomed; link; link = link->next) {
-        Undoable *record = static_cast<Undoable *>(link->item);
+        Undoable *record = static_cast<Undoable *>(link->data);
         debugf("FREE UNDO %s\n", label_of(record));
         delete record;
         debugf("finished freeing undo\n");
@@ -129,6 +130,8 @@ void Undoable::set_name(const char *text)
     if (!text)
         return;
     size_t length = strlen(text);
+    if (length >= (size_t)INT_MAX) // myalloc takes an int
+        return;
     name = static_cast<char *>(myalloc((int)length + 1));
     if (name)
         memcpy(name, text, length + 1);
@@ -148,9 +151,9 @@ void update_undo_labels()
 
 void clear_all_undos()
 {
-    destroy_all(&undo_list);
     current_undoable = nullptr;
     undo_count = 0;
+    destroy_all(&undo_list);
     tcl_call("set_undo_string", "", nullptr);
 }
 
@@ -227,6 +230,7 @@ int UNDO()
     // Off the list while it runs: nothing the messages let run can free it.
     if (list_remove_item(&undo_list, record))
         undo_count--;
+    current_undoable = head_of(undo_list);
     display_message("undoing %s...", label_of(record));
     debugf("UNDOING %s\n", label_of(record));
     record->undo();
@@ -271,7 +275,7 @@ int REDO()
 void print_undolist(listitem *records)
 {
     for (listitem *link = records; link; link = link->next) {
-        Undoable *record = static_cast<Undoable *>(link->item);
+        Undoable *record = static_cast<Undoable *>(link->data);
         printf("  %lx %s\n", (unsigned long)(uintptr_t)record, label_of(record));
     }
 }

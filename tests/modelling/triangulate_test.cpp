@@ -1,6 +1,7 @@
 // Tests of triangulation with the GLU tessellator (run without DISPLAY: no
 // GL context is needed) and of the convexity test.
 #include "modelling/modelling.h"
+#include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -293,6 +294,56 @@ TEST(Triangulate, ConvexityClasses)
                                                                              : out.find(" : ") + 3);
         EXPECT_EQ(text, c.trace) << out;
     }
+}
+
+// The command over one object holding a square, the star above, a closed
+// line of 5 corners and one of 3, all selected in surface mode.
+TEST(TriangulateCommand, DialogCountsWhatWasLeftAloneAndUndoPutsTheSquareBack)
+{
+    fixture::reset_scene();
+    prefs.undo_levels2 = 50;
+    VorlObject *object = vorl_new_object();
+    auto polygon = [object](const std::vector<P2> &points, int type) {
+        Surface *surface = new_surface();
+        for (const P2 &p : points) {
+            point3_t at = {p.x, p.y, 0};
+            surface_add_vertex(surface, object_add_new_vertex_reuse(object, &at), 0, 0);
+        }
+        surface_set_type(surface, type);
+        object_add_surface(object, surface);
+        return surface;
+    };
+    Surface *square = polygon({{0, 0}, {2, 0}, {2, 2}, {0, 2}}, SURFACE_POLYGON);
+    polygon({{0, 3}, {2, -3}, {-3, 1}, {3, 1}, {-2, -3}}, SURFACE_POLYGON);
+    polygon({{5, 0}, {6, 0}, {7, 1}, {6, 2}, {5, 2}}, SURFACE_CLOSEDLINE);
+    polygon({{8, 0}, {9, 0}, {9, 1}}, SURFACE_CLOSEDLINE);
+    fixture::add_to_world(object);
+    selectmode = kSelectSurface;
+    vorl_selection_select_surfacelist(object->surfacelist);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(selected_surface_triangulate(), 1);
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(polys_triangulated, 1);
+    EXPECT_EQ(polys_ignored, 1);
+    EXPECT_EQ(lines_ignored, 1);
+    EXPECT_NE(printed.find("Some surfaces were not triangulated (this is probably due to "
+                           "overlapping edges - move the vertices) :\n\npolys not "
+                           "triangulated: 1\nlines/polylines ignored: 1"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(object->numsurface, 5);
+    EXPECT_EQ(list_index(object->surfacelist, square), -1);
+    EXPECT_EQ(currentselection->num_surfaces, 2) << "the two triangles";
+
+    UNDO();
+    EXPECT_EQ(object->numsurface, 4);
+    EXPECT_EQ(object->surfacelist->data, square);
+    EXPECT_EQ(currentselection->num_surfaces, 4);
+    clear_all_undos();
+    clear_all_redos();
+    object_free(world);
+    world = nullptr;
 }
 
 } // namespace

@@ -208,4 +208,24 @@ TEST_F(TclBridge, ProgressTickSendsNewTensOnly)
     }
 }
 
+// Names and labels are single words, whatever they hold; NULL and "" both
+// clear a label.
+TEST_F(TclBridge, LabelsMenusAndPopup)
+{
+    ASSERT_EQ(Tcl_Eval(interp, "proc set_undo_string {args} { lappend ::calls [linsert $args 0 undo] }\n"
+                               "proc set_redo_string {args} { lappend ::calls [linsert $args 0 redo] }\n"
+                               "proc popup_3d_menu {args} { lappend ::calls [linsert $args 0 popup] }\n"
+                               "proc .mbar.object.menu.texture {args} { lappend ::calls $args }"),
+              TCL_OK);
+    set_undo_string("move [x]");
+    set_undo_string(nullptr);
+    set_redo_string("");
+    popup_3d_menu(10, -2);
+    create_texture_menubutton("a \"b\" $c", 0);
+    create_texture_menubutton("wood", 1);
+    EXPECT_EQ(calls(), "undo {move [x]}\nundo {}\nredo {}\npopup 10 -2\nadd separator\n"
+                       "add command -label {a \"b\" $c} -command {vorl set_texture 0}\n"
+                       "add command -label wood -command {vorl set_texture 1}");
+}
+
 } // namespace

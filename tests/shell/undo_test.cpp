@@ -32,23 +32,31 @@ public:
     void execute() override
     {
         events.push_back("x:" + tag_);
-        if (during)
-            during();
+        run_once(during_execute);
         if (abort_in_execute_)
             abort();
     }
     void undo() override
     {
         events.push_back("u:" + tag_);
-        if (during)
-            during();
+        run_once(during_undo);
     }
     void redo() override { events.push_back("r:" + tag_); }
 
-    // Runs inside execute and undo, as a pumped Tk event would.
-    void (*during)() = nullptr;
+    // Run inside execute or undo, as a pumped Tk event would.
+    void (*during_execute)() = nullptr;
+    void (*during_undo)() = nullptr;
 
 private:
+    // Once only, so that a stack without a guard cannot recurse for ever.
+    static void run_once(void (*&hook)())
+    {
+        void (*pending)() = hook;
+        hook = nullptr;
+        if (pending)
+            pending();
+    }
+
     std::string tag_;
     size_t serial_;
     bool abort_in_execute_;
@@ -191,7 +199,7 @@ const Scenario kScenarios[] = {
      "x:c D:b D:a", "", 0},
     {"later records undo down to it", "+a 0c +d +e u u", 1, 1, "c", "d", "u:d",
      "{undoing d...} {undo d done}", 1},
-    {"undoing it empties the undo list", "+a 0c u", 1, 0, "", "c", "u:c D:a",
+    {"undoing it empties the undo list", "+a 0c u", 1, 0, "", "c", "u:c",
      "{undoing c...} {undo c done}", 1},
     {"redoing it makes it the only record", "+a 0c u r", 1, 1, "c", "", "r:c",
      "{redoing c...} {redo c done}", 1},
@@ -258,23 +266,23 @@ void nested_undo_and_redo()
 TEST_F(UndoStack, NestedUndoOrRedoIsRefused)
 {
     run_script("+a +b u");
+    events.clear();
     int saved_debug = debug;
     debug = 1;
 
     // A nested call during a push, as from an event pumped by its messages.
     auto *pushed = new FakeRecord("c");
-    pushed->during = nested_undo_and_redo;
+    pushed->during_execute = nested_undo_and_redo;
     auto *undone = new FakeRecord("d");
-    undone->during = nested_undo_and_redo;
+    undone->during_undo = nested_undo_and_redo;
     testing::internal::CaptureStdout();
     EXPECT_EQ(add_undoable("c", pushed), 1);
     EXPECT_EQ(add_undoable("d", undone), 1);
-    events.clear();
-    UNDO();
+    UNDO(); // and one during an undo
     std::string trace = testing::internal::GetCapturedStdout();
     debug = saved_debug;
 
-    EXPECT_EQ(joined(events), "u:d") << "only the outer undo ran";
+    EXPECT_EQ(joined(events), "x:c D:b x:d u:d") << "no nested undo or redo ran";
     EXPECT_EQ(undo_count, 2);
     EXPECT_EQ(tcl_value("set ::undo_label"), "c");
     EXPECT_EQ(tcl_value("set ::redo_label"), "d");
@@ -282,7 +290,7 @@ TEST_F(UndoStack, NestedUndoOrRedoIsRefused)
     for (size_t at = trace.find("undo busy"); at != std::string::npos;
          at = trace.find("undo busy", at + 1))
         busy_lines++;
-    EXPECT_EQ(busy_lines, 6u) << trace;
+    EXPECT_EQ(busy_lines, 4u) << trace;
 }
 
 TEST_F(UndoStack, BaseRecordReportsMissingOperations)

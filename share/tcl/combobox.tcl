@@ -1,0 +1,2 @@
+# combobox.tcl: the combobox widget of the full interface; the minimal set
+# uses none.

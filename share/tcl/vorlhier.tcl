@@ -1,0 +1,2 @@
+# vorlhier.tcl: the hierarchy browser of the full interface; the minimal set
+# has none.

@@ -1,0 +1,2 @@
+# vorlobjlib.tcl: the object library browser of the full interface; the
+# minimal set has none.

@@ -1,0 +1,2 @@
+# vorlrender.tcl: the rendering window of the full interface; the minimal set
+# has none.

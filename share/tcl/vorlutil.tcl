@@ -1,0 +1,25 @@
+# vorlutil.tcl: the status line and the procedures the core reports through.
+#
+# This is the minimal script set: enough of a user interface to start the
+# program, look at the scene and drive the core through its vorl command.
+# The core reads and sets these globals: coors and size (the coordinate
+# read-outs), and the menu .mbar.object.menu.texture and the labels
+# .uvedit.info / .uvedit.info2 of a full interface (absent here).
+
+set status_message ""
+set progress_text ""
+set coors ""
+set size ""
+
+proc display_message {text} {
+    set ::status_message $text
+}
+
+proc set_progress_bar {percent} {
+    set ::progress_text [expr {$percent > 0 && $percent < 100 ? "$percent%" : ""}]
+}
+
+# Every status field reads a linked variable or one the core sets, so
+# there is nothing to fetch here.
+proc sync_ui {} {
+}

@@ -1,0 +1,33 @@
+# vorlview.tcl: the four views (front, top, right, 3D), each a Togl widget.
+
+# name, projection (0 front, 2 top, 4 right, 6 perspective), grid place
+set views {
+    {front 0 0 0}
+    {top   2 0 1}
+    {right 4 1 0}
+    {3d    6 1 1}
+}
+
+proc make_views {parent} {
+    frame $parent
+    set id 0
+    foreach view $::views {
+        lassign $view name projection row column
+        set w $parent.$name
+        togl $w -rgba true -double true -depth true -width 320 -height 240 -ident $name
+        grid $w -row $row -column $column -sticky nsew
+        # The core takes a widget over as a view once it has the views.
+        if {[vorl help view_openglify] ne ""} {
+            vorl view_openglify $w $id $projection
+        }
+        incr id
+    }
+    grid rowconfigure $parent {0 1} -weight 1
+    grid columnconfigure $parent {0 1} -weight 1
+}
+
+proc popup_3d_menu {x y} {
+}
+
+proc ui_view_camera_set_walk {view walk} {
+}

@@ -1,0 +1,838 @@
+// scene_edit.cpp: hiding, locking, deleting and copying the selection, and the clipboard.
+#include "shell/shell.h"
+
+#include <algorithm>
+#include <unordered_set>
+#include <vector>
+
+listitem *clipboard = nullptr;
+
+namespace {
+
+VorlObject *object_at(listitem *link)
+{
+    return static_cast<VorlObject *>(link->data);
+}
+
+const char *text_or_empty(const char *text)
+{
+    return text ? text : "";
+}
+
+template <class Visit> void walk_tree(VorlObject *object, Visit &&visit)
+{
+    visit(object);
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        walk_tree(object_at(link), visit);
+}
+
+// The global flags say whether anything is hidden / locked now; the scripts
+// read them to offer "unhide" and "unlock".
+void recompute_hide_lock_flags()
+{
+    int hidden = 0;
+    int locked = 0;
+    if (world)
+        walk_tree(world, [&](VorlObject *object) {
+            hidden |= !object->visible;
+            locked |= object->locked;
+        });
+    objects_are_hidden = hidden;
+    objects_are_locked = locked;
+    ui_update_linked_var(&objects_are_hidden);
+    ui_update_linked_var(&objects_are_locked);
+}
+
+// ---------------------------------------------------------------------------
+// Hiding and locking
+// ---------------------------------------------------------------------------
+
+enum class Flag { kHidden, kLocked };
+
+bool flag_is_set(VorlObject *object, Flag flag)
+{
+    return flag == Flag::kHidden ? !object->visible : object->locked;
+}
+
+void set_flag(VorlObject *object, Flag flag, bool on)
+{
+    if (flag == Flag::kHidden)
+        object->visible = on ? 0 : 1;
+    else
+        object->locked = on ? 1 : 0;
+}
+
+struct SavedFlag {
+    VorlObject *object;
+    bool on;
+};
+
+// Hides or locks the listed objects with their descendants. Undo puts back
+// each object's own earlier flag, so a descendant hidden before stays
+// hidden.
+class UndoableHideLock : public Undoable {
+public:
+    UndoableHideLock(Flag flag, listitem *objects, int deselect_after)
+        : flag(flag), objects(objects), deselect_after(deselect_after)
+    {
+        selection = vorl_selection_get_snapshot();
+    }
+    ~UndoableHideLock() override
+    {
+        list_free(&objects);
+        vorl_selection_free(selection);
+    }
+    void execute() override
+    {
+        saved.clear();
+        for (listitem *link = objects; link; link = link->next)
+            walk_tree(object_at(link), [this](VorlObject *object) {
+                saved.push_back({object, flag_is_set(object, flag)});
+            });
+        int count = 0;
+        for (listitem *link = objects; link; link = link->next, count++) {
+            if (flag == Flag::kHidden)
+                object_set_visible(object_at(link), 0);
+            else
+                object_set_locked(object_at(link), 1);
+        }
+        ui_update_linked_var(flag == Flag::kHidden ? &objects_are_hidden : &objects_are_locked);
+        if (deselect_after)
+            clear_selection();
+        // LATER(views): redraw_all();
+        display_status();
+        display_message(flag == Flag::kHidden ? "objects hidden: %d" : "objects locked: %d",
+                        count);
+    }
+    void undo() override
+    {
+        // Backwards, so that an object listed under two subtrees ends with
+        // the flag it had before any of them.
+        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
+            set_flag(it->object, flag, it->on);
+        recompute_hide_lock_flags();
+        vorl_selection_restore_from_snapshot(selection);
+        // LATER(views): redraw_all();
+        display_status();
+    }
+    void redo() override { execute(); }
+
+private:
+    Flag flag;
+    listitem *objects;
+    VorlSelection *selection = nullptr;
+    int deselect_after;
+    std::vector<SavedFlag> saved;
+};
+
+class UndoableHide : public UndoableHideLock {
+public:
+    UndoableHide(listitem *objects, int deselect_after)
+        : UndoableHideLock(Flag::kHidden, objects, deselect_after)
+    {
+    }
+};
+
+class UndoableLock : public UndoableHideLock {
+public:
+    UndoableLock(listitem *objects, int deselect_after)
+        : UndoableHideLock(Flag::kLocked, objects, deselect_after)
+    {
+    }
+};
+
+// Every object of the tree, the world included, whose flag is set now.
+listitem *objects_with_flag(Flag flag)
+{
+    listitem *found = nullptr;
+    if (world)
+        walk_tree(world, [&](VorlObject *object) {
+            if (flag_is_set(object, flag))
+                list_add_item_head(&found, object);
+        });
+    return found;
+}
+
+// Shows or unlocks everything. The list holds exactly the objects whose flag
+// was set before, whatever the select mode, and undo sets each one's own
+// flag again: nothing that was only locked (or only hidden) is touched.
+class UndoableShowUnlockAll : public Undoable {
+public:
+    explicit UndoableShowUnlockAll(Flag flag) : flag(flag), objects(objects_with_flag(flag)) {}
+    ~UndoableShowUnlockAll() override { list_free(&objects); }
+    void execute() override
+    {
+        if (flag == Flag::kHidden) {
+            object_set_visible(world, 1);
+            objects_are_hidden = 0;
+            ui_update_linked_var(&objects_are_hidden);
+        } else {
+            object_set_locked(world, 0);
+            objects_are_locked = 0;
+            ui_update_linked_var(&objects_are_locked);
+        }
+        // LATER(views): redraw_all();
+        display_status();
+        display_message(flag == Flag::kHidden ? "show all done" : "unlock all done");
+    }
+    void undo() override
+    {
+        for (listitem *link = objects; link; link = link->next)
+            set_flag(object_at(link), flag, true);
+        recompute_hide_lock_flags();
+        // LATER(views): redraw_all();
+        display_status();
+    }
+    void redo() override { execute(); }
+
+    bool changes_nothing() const { return objects == nullptr; }
+
+private:
+    Flag flag;
+    listitem *objects;
+};
+
+class UndoableShowAll : public UndoableShowUnlockAll {
+public:
+    UndoableShowAll() : UndoableShowUnlockAll(Flag::kHidden) {}
+};
+
+class UndoableUnlockAll : public UndoableShowUnlockAll {
+public:
+    UndoableUnlockAll() : UndoableShowUnlockAll(Flag::kLocked) {}
+};
+
+// An empty list pushes nothing: there is nothing to take back.
+void push_hide_lock(const char *name, UndoableHideLock *record, listitem *objects, Flag flag)
+{
+    if (!objects) {
+        delete record;
+        display_message(flag == Flag::kHidden ? "objects hidden: %d" : "objects locked: %d", 0);
+        return;
+    }
+    add_undoable(name, record);
+}
+
+void hide_list(const char *name, listitem *objects, int deselect_after)
+{
+    push_hide_lock(name, new UndoableHide(objects, deselect_after), objects, Flag::kHidden);
+}
+
+void lock_list(const char *name, listitem *objects, int deselect_after)
+{
+    push_hide_lock(name, new UndoableLock(objects, deselect_after), objects, Flag::kLocked);
+}
+
+void show_unlock_all(const char *name, UndoableShowUnlockAll *record)
+{
+    if (record->changes_nothing()) {
+        // Already so: the record would only repeat its message.
+        record->execute();
+        delete record;
+        return;
+    }
+    add_undoable(name, record);
+}
+
+bool has_selected_vertex(VorlObject *object)
+{
+    for (listitem *link = object->vertexlist; link; link = link->next)
+        if (static_cast<Vertex *>(link->data)->selected)
+            return true;
+    return false;
+}
+
+bool has_selected_surface(VorlObject *object)
+{
+    for (listitem *link = object->surfacelist; link; link = link->next)
+        if (static_cast<Surface *>(link->data)->selected)
+            return true;
+    return false;
+}
+
+bool is_selectable(VorlObject *object)
+{
+    return object->visible && !object->locked;
+}
+
+// A new list of the world's children that pass, in the world's order.
+template <class Pass> listitem *top_level_objects_where(Pass &&pass)
+{
+    listitem *found = nullptr;
+    listitem *tail = nullptr;
+    for (listitem *link = world->childrenlist; link; link = link->next)
+        if (pass(object_at(link)))
+            tail = list_add_item_fast(&found, tail, object_at(link));
+    return found;
+}
+
+// ---------------------------------------------------------------------------
+// Copies of parts of objects
+// ---------------------------------------------------------------------------
+
+// A new object of the source's class with its properties; NULL when it
+// cannot be made.
+VorlObject *new_object_like(VorlObject *source)
+{
+    const char *class_name = source->klass ? source->klass->get_name() : nullptr;
+    auto *copy = dynamic_cast<VorlObject *>(vorl_new_entity(class_name));
+    if (copy)
+        object_copy_data(source, copy);
+    return copy;
+}
+
+// Copies the source's vertices that keep says to keep to the head of the
+// copy's list; each source vertex carries its copy (or NULL) in its index
+// word for copy_surface. vertex_clone starts a vertex afresh, so the joint
+// and the seam, which belong to the model, are carried over here.
+template <class Keep> void copy_vertices(VorlObject *source, VorlObject *copy, Keep &&keep)
+{
+    for (listitem *link = source->vertexlist; link; link = link->next) {
+        Vertex *vertex = static_cast<Vertex *>(link->data);
+        vertex->index_ptr = nullptr;
+        if (!keep(vertex))
+            continue;
+        Vertex *clone = vertex_clone(vertex);
+        if (!clone)
+            continue;
+        clone->joint = vertex->joint;
+        clone->seam = vertex->seam;
+        vertex->index_ptr = clone;
+        object_add_vertex_head(copy, clone);
+    }
+}
+
+// A new surface over the copies of the corners' vertices; corners whose
+// vertex was not copied are left out.
+Surface *copy_surface(Surface *surface)
+{
+    Surface *clone = new_surface();
+    if (!clone)
+        return nullptr;
+    for (listitem *link = surface->corners; link; link = link->next) {
+        svertex_t *corner = static_cast<svertex_t *>(link->data);
+        if (Vertex *vertex = static_cast<Vertex *>(corner->vertex->index_ptr))
+            surface_add_vertex(clone, vertex, corner->u, corner->v);
+    }
+    surface_copy_properties(surface, clone);
+    clone->hidden = surface->hidden;
+    return clone;
+}
+
+// 1 when copy_vertices copied every corner's vertex (a surface without
+// corners counts as whole).
+bool all_corners_copied(Surface *surface)
+{
+    for (listitem *link = surface->corners; link; link = link->next)
+        if (!static_cast<svertex_t *>(link->data)->vertex->index_ptr)
+            return false;
+    return true;
+}
+
+void copy_all_geometry(VorlObject *source, VorlObject *copy)
+{
+    copy_vertices(source, copy, [](Vertex *) { return true; });
+    for (listitem *link = source->surfacelist; link; link = link->next)
+        if (Surface *clone = copy_surface(static_cast<Surface *>(link->data)))
+            object_add_surface_head(copy, clone);
+}
+
+// A copy with no children and no vertices stands for nothing, unless it is
+// a light. Results: the copy, or NULL after freeing an empty one.
+VorlObject *keep_unless_empty(VorlObject *copy, const char *trace)
+{
+    if (copy->numchildren == 0 && copy->numvert == 0 && !object_is_light(copy)) {
+        if (trace)
+            debugf("%s", trace);
+        object_free(copy);
+        return nullptr;
+    }
+    return copy;
+}
+
+// What is left of the object and its descendants once the selection of the
+// given select mode is deleted, as a new tree outside the scene; NULL when
+// nothing is left. Surface mode expects the marks of
+// object_mark_vertices_of_unselected_surfaces.
+VorlObject *remainder_of(VorlObject *object, int mode)
+{
+    debugf("object_clone_not_selected %s\n", text_or_empty(object->name));
+    VorlObject *copy = nullptr;
+    switch (mode) {
+    case kSelectVertex:
+        if (!(copy = new_object_like(object)))
+            return nullptr;
+        copy_vertices(object, copy, [](Vertex *vertex) { return !vertex->selected; });
+        for (listitem *link = object->surfacelist; link; link = link->next) {
+            Surface *clone = copy_surface(static_cast<Surface *>(link->data));
+            if (!clone)
+                continue;
+            bool too_few = clone->corner_count < 1 ||
+                           (clone->type == SURFACE_POLYGON &&
+                            prefs.cleanup_bad_surfaces_after_vertex_delete &&
+                            clone->corner_count < 3);
+            if (too_few)
+                surface_free(clone);
+            else
+                object_add_surface_head(copy, clone);
+        }
+        break;
+    case kSelectSurface: {
+        if (!(copy = new_object_like(object)))
+            return nullptr;
+        // Vertices no surface uses were not selected with any surface: they
+        // stay, as they do in vertex mode.
+        std::unordered_set<Vertex *> used;
+        for (listitem *link = object->surfacelist; link; link = link->next)
+            for (listitem *c = static_cast<Surface *>(link->data)->corners; c; c = c->next)
+                used.insert(static_cast<svertex_t *>(c->data)->vertex);
+        copy_vertices(object, copy,
+                      [&](Vertex *vertex) { return vertex->marked || !used.count(vertex); });
+        for (listitem *link = object->surfacelist; link; link = link->next) {
+            Surface *surface = static_cast<Surface *>(link->data);
+            if (surface->selected)
+                continue;
+            if (Surface *clone = copy_surface(surface))
+                object_add_surface_head(copy, clone);
+        }
+        break;
+    }
+    case kSelectObject:
+        if (object->numchildren == 0 && object->selected)
+            return nullptr;
+        if (!(copy = new_object_like(object)))
+            return nullptr;
+        if (!object->selected)
+            copy_all_geometry(object, copy);
+        break;
+    default:
+        return nullptr;
+    }
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        if (VorlObject *child = remainder_of(object_at(link), mode))
+            object_add_child(copy, child);
+    return keep_unless_empty(copy, "clone-not-selected - freeing newob because it's empty\n");
+}
+
+// A copy of what the selection of the given select mode holds of the object
+// and its descendants; NULL when that is nothing. Surface mode expects the
+// marks of object_mark_vertices_of_selected_surfaces.
+VorlObject *selected_part_of(VorlObject *object, int mode)
+{
+    VorlObject *copy = new_object_like(object);
+    if (!copy)
+        return nullptr;
+    switch (mode) {
+    case kSelectVertex:
+        copy_vertices(object, copy, [](Vertex *vertex) { return vertex->selected; });
+        for (listitem *link = object->surfacelist; link; link = link->next) {
+            Surface *surface = static_cast<Surface *>(link->data);
+            if (!all_corners_copied(surface))
+                continue;
+            if (Surface *clone = copy_surface(surface))
+                object_add_surface_head(copy, clone);
+        }
+        break;
+    case kSelectSurface:
+        copy_vertices(object, copy, [](Vertex *vertex) { return vertex->marked; });
+        for (listitem *link = object->surfacelist; link; link = link->next) {
+            Surface *surface = static_cast<Surface *>(link->data);
+            if (!surface->selected)
+                continue;
+            if (Surface *clone = copy_surface(surface))
+                object_add_surface_head(copy, clone);
+        }
+        break;
+    case kSelectObject:
+        if (object->selected)
+            copy_all_geometry(object, copy);
+        break;
+    default:
+        copy_all_geometry(object, copy);
+        break;
+    }
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        if (VorlObject *child = selected_part_of(object_at(link), mode))
+            object_add_child(copy, child);
+    return keep_unless_empty(copy, nullptr);
+}
+
+bool has_selected_ancestor(VorlObject *object)
+{
+    for (VorlObject *up = object->parent; up && up != world; up = up->parent)
+        if (up->selected)
+            return true;
+    return false;
+}
+
+// ---------------------------------------------------------------------------
+// Deleting
+// ---------------------------------------------------------------------------
+
+// A top-level object taken out of the world, the remainder put in its
+// place, and the place.
+struct Removal {
+    VorlObject *removed;
+    VorlObject *replacement; // NULL when nothing of it was left
+    int position;            // among the world's children before the delete
+};
+
+int position_in_world(VorlObject *object)
+{
+    return object->parent == world ? list_index(world->childrenlist, object) : -1;
+}
+
+// Inserts at position when the world still has that place, else at the end.
+void put_in_world(VorlObject *object, int position)
+{
+    if (position < 0 || position > world->numchildren ||
+        !object_add_child_at(world, object, position))
+        object_add_child(world, object);
+}
+
+// Takes the object out of whatever holds it, without the clean-up of an
+// emptied parent. Results: its place in the world, or -1.
+int take_out(VorlObject *object)
+{
+    int position = position_in_world(object);
+    if (object->parent)
+        object_remove_child_nocleanup(object->parent, object);
+    return position;
+}
+
+// Deletes the selection. Group mode takes the selected top-level objects
+// out; the other modes replace each part-selected top-level object by its
+// remainder, in its place. The record owns what is out of the scene: the
+// removed objects while the delete is in effect, the remainders while it is
+// undone. Undo and redo put every object back at its place.
+class UndoableDelete : public Undoable {
+public:
+    ~UndoableDelete() override
+    {
+        listitem *owned = nullptr;
+        for (const Removal &removal : removals) {
+            VorlObject *object = deleted ? removal.removed : removal.replacement;
+            if (object)
+                list_add_item_head(&owned, object);
+        }
+        objectlist_free(&owned);
+        vorl_selection_free(selection);
+    }
+    void execute() override
+    {
+        display_message("deleting selection");
+        vorl_selection_free(selection);
+        selection = vorl_selection_get_snapshot();
+        int mode = selectmode;
+
+        listitem *targets = nullptr;
+        if (mode == kSelectGroup)
+            targets = vorl_selection_get_groups();
+        else if (mode == kSelectObject || mode == kSelectSurface || mode == kSelectVertex)
+            targets = vorl_selection_get_part_selected_toplevel_objects();
+        for (listitem *link = targets; link; link = link->next) {
+            int position = position_in_world(object_at(link));
+            if (position >= 0)
+                removals.push_back({object_at(link), nullptr, position});
+        }
+        list_free(&targets);
+        if (removals.empty()) {
+            display_message("delete: select something first");
+            abort();
+            return;
+        }
+        // Putting them back in this order finds every earlier one at its
+        // place already.
+        std::sort(removals.begin(), removals.end(),
+                  [](const Removal &a, const Removal &b) { return a.position < b.position; });
+
+        if (mode == kSelectSurface)
+            object_mark_vertices_of_unselected_surfaces(world);
+        if (mode != kSelectGroup) {
+            for (Removal &removal : removals)
+                if ((removal.replacement = remainder_of(removal.removed, mode)))
+                    vorl_object_refresh(removal.replacement);
+        }
+        swap_out();
+        finish_delete();
+    }
+    void undo() override
+    {
+        for (Removal &removal : removals) {
+            int position = removal.position;
+            if (removal.replacement) {
+                int at = take_out(removal.replacement);
+                if (at >= 0)
+                    position = at;
+            }
+            put_in_world(removal.removed, position);
+        }
+        vorl_selection_restore_from_snapshot(selection);
+        deleted = 0;
+        scan_lights();
+        // LATER(views): redraw_all();
+        display_status();
+    }
+    void redo() override
+    {
+        swap_out();
+        finish_delete();
+    }
+
+private:
+    void swap_out()
+    {
+        for (Removal &removal : removals) {
+            int position = take_out(removal.removed);
+            if (removal.replacement)
+                put_in_world(removal.replacement, position >= 0 ? position : removal.position);
+        }
+    }
+    void finish_delete()
+    {
+        deleted = 1;
+        clear_selection();
+        scan_lights();
+        // LATER(views): redraw_all();
+        display_status();
+    }
+
+    std::vector<Removal> removals;
+    VorlSelection *selection = nullptr;
+    int deleted = 0;
+};
+
+// ---------------------------------------------------------------------------
+// The clipboard
+// ---------------------------------------------------------------------------
+
+void replace_clipboard()
+{
+    objectlist_free(&clipboard);
+    clipboard = clone_selected();
+}
+
+} // namespace
+
+listitem *get_unselected_objects()
+{
+    listitem *found = nullptr;
+    if (!world)
+        return nullptr;
+    int mode = selectmode;
+    if (mode == kSelectGroup)
+        return top_level_objects_where(
+            [](VorlObject *object) { return is_selectable(object) && !object->selected; });
+    if (mode != kSelectObject && mode != kSelectSurface && mode != kSelectVertex)
+        return nullptr;
+    walk_tree(world, [&](VorlObject *object) {
+        if (object == world || !is_selectable(object) || object->numvert == 0)
+            return;
+        bool selected = mode == kSelectObject    ? (bool)object->selected
+                        : mode == kSelectSurface ? has_selected_surface(object)
+                                                 : has_selected_vertex(object);
+        if (!selected)
+            list_add_item_head(&found, object);
+    });
+    return found;
+}
+
+listitem *vorl_selection_get_unselected_objects()
+{
+    return get_unselected_objects();
+}
+
+listitem *get_hidden_objects()
+{
+    listitem *found = nullptr;
+    if (!world)
+        return nullptr;
+    auto hidden_or_locked = [](VorlObject *object) { return !is_selectable(object); };
+    if (selectmode == kSelectGroup)
+        return top_level_objects_where(hidden_or_locked);
+    walk_tree(world, [&](VorlObject *object) {
+        if (hidden_or_locked(object))
+            list_add_item_head(&found, object);
+    });
+    return found;
+}
+
+listitem *get_locked_objects()
+{
+    listitem *found = nullptr;
+    if (!world)
+        return nullptr;
+    if (selectmode == kSelectGroup)
+        return top_level_objects_where([](VorlObject *object) { return (bool)object->locked; });
+    walk_tree(world, [&](VorlObject *object) {
+        if (object->locked)
+            list_add_item_head(&found, object);
+    });
+    return found;
+}
+
+void hide_selected()
+{
+    hide_list("hide selected", vorl_selection_get_part_selected_objects(), 1);
+}
+
+void hide_unselected()
+{
+    hide_list("hide unselected", get_unselected_objects(), 0);
+}
+
+void hide_object_undoable(VorlObject *object)
+{
+    if (!object)
+        return;
+    vorl_unselect_object(object);
+    listitem *objects = nullptr;
+    list_add_item(&objects, object);
+    hide_list("hide selected", objects, 0);
+}
+
+void show_all()
+{
+    show_unlock_all("unhide all", new UndoableShowAll());
+}
+
+void lock_selected()
+{
+    lock_list("lock selected", vorl_selection_get_part_selected_objects(), 1);
+}
+
+void lock_unselected()
+{
+    lock_list("lock unselected", get_unselected_objects(), 0);
+}
+
+void unlock_all()
+{
+    show_unlock_all("unlock all", new UndoableUnlockAll());
+}
+
+int delete_selection_with_undo(const char *name)
+{
+    if (nothing_is_selected()) {
+        display_message("delete: select something first");
+        return 0;
+    }
+    if (!add_undoable("delete", new UndoableDelete()))
+        return 0;
+    display_message("%s done", text_or_empty(name));
+    return 1;
+}
+
+int delete_all_selected()
+{
+    return delete_selection_with_undo("delete");
+}
+
+listitem *clone_selected()
+{
+    if (!world)
+        return nullptr;
+    int mode = selectmode;
+    listitem *sources = nullptr;
+    switch (mode) {
+    case kSelectGroup:
+        sources = vorl_selection_get_groups();
+        break;
+    case kSelectObject: {
+        // A selected object inside a selected one is copied with it, not a
+        // second time on its own.
+        listitem *selected = vorl_selection_get_objects();
+        listitem *tail = nullptr;
+        for (listitem *link = selected; link; link = link->next) {
+            VorlObject *object = object_at(link);
+            if (object != world && !has_selected_ancestor(object))
+                tail = list_add_item_fast(&sources, tail, object);
+        }
+        list_free(&selected);
+        break;
+    }
+    case kSelectSurface:
+        object_mark_vertices_of_selected_surfaces(world);
+        sources = vorl_selection_get_part_selected_toplevel_objects();
+        break;
+    case kSelectVertex:
+        sources = vorl_selection_get_part_selected_toplevel_objects();
+        break;
+    default:
+        break;
+    }
+    listitem *copies = nullptr;
+    listitem *tail = nullptr;
+    for (listitem *link = sources; link; link = link->next)
+        if (VorlObject *copy = selected_part_of(object_at(link), mode))
+            tail = list_add_item_fast(&copies, tail, copy);
+    list_free(&sources);
+    objectlist_calc_normals(copies);
+    return copies;
+}
+
+void selected_duplicate()
+{
+    if (nothing_is_selected()) {
+        display_message("duplicate: select something first");
+        return;
+    }
+    display_message("duplicating...");
+    listitem *copies = clone_selected();
+    // LATER(views): d = vorl_view_pixels_to_distance(view under the mouse,
+    // 20) and the offset (d, 0, d); with the mouse in no view it stays 0.
+    point3_t offset = {0, 0, 0};
+    snap_to_grid(&offset);
+    if (prefs.shift_duplicated)
+        translate_objectlist(copies, &offset);
+    // An empty copy pushes nothing; copies the push leaves out stay ours.
+    if (copies && !add_undoable_world_add_objectlist("duplicate", copies))
+        objectlist_free(&copies);
+    list_free(&copies);
+    // LATER(views): redraw_all();
+    display_status();
+    display_message("duplicate done");
+}
+
+void clipboard_copy()
+{
+    if (nothing_is_selected()) {
+        display_message("select something to be copied to clipboard");
+        return;
+    }
+    replace_clipboard();
+    display_message("Selection copied to clipboard");
+}
+
+void clipboard_cut()
+{
+    if (nothing_is_selected()) {
+        display_message("select something to be cut to clipboard");
+        return;
+    }
+    replace_clipboard();
+    delete_selection_with_undo("cut");
+    display_message("Selection cut to clipboard");
+}
+
+void clipboard_paste()
+{
+    if (!clipboard) {
+        display_message("clipboard empty");
+        return;
+    }
+    // The clipboard keeps its objects and the scene gets copies, so every
+    // paste adds the same thing whatever the select mode.
+    listitem *copies = nullptr;
+    listitem *tail = nullptr;
+    for (listitem *link = clipboard; link; link = link->next)
+        if (VorlObject *copy = object_clone(object_at(link)))
+            tail = list_add_item_fast(&copies, tail, copy);
+    objectlist_calc_normals(copies);
+    if (copies && !add_undoable_world_add_objectlist("paste", copies))
+        objectlist_free(&copies);
+    list_free(&copies);
+    // LATER(views): redraw_all();
+    display_message("Clipboard pasted");
+    display_status();
+}

@@ -1,0 +1,1279 @@
+// selection.cpp: the selection model: selecting per mode, the queries, snapshots and announcements.
+#include "shell/shell.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+int selectmode = kSelectGroup;
+listitem *selection_changed_callback_list = nullptr;
+listitem *selection_changed_userdata_list = nullptr;
+
+namespace {
+
+VorlObject *current_object = nullptr;
+
+VorlObject *object_at(listitem *link)
+{
+    return static_cast<VorlObject *>(link->data);
+}
+
+Vertex *vertex_at(listitem *link)
+{
+    return static_cast<Vertex *>(link->data);
+}
+
+Surface *surface_at(listitem *link)
+{
+    return static_cast<Surface *>(link->data);
+}
+
+Vertex *corner_vertex(listitem *link)
+{
+    return static_cast<svertex_t *>(link->data)->vertex;
+}
+
+const char *name_or_empty(const VorlObject *object)
+{
+    return object && object->name ? object->name : "";
+}
+
+bool selectable(const VorlObject *object)
+{
+    return object->visible && !object->locked;
+}
+
+// ---------------------------------------------------------------------------
+// Flags, counts and order numbers
+// ---------------------------------------------------------------------------
+
+void select_vertex(Vertex *vertex)
+{
+    if (vertex->selected)
+        return;
+    vertex->selected = 1;
+    // The order number is 16 bits wide: beyond that the numbers wrap.
+    vertex->selection_order = static_cast<uint16_t>(currentselection->num_vertices);
+    currentselection->num_vertices++;
+}
+
+void deselect_vertex(Vertex *vertex)
+{
+    if (!vertex->selected)
+        return;
+    vertex->selected = 0;
+    vertex->selection_order = 0;
+    currentselection->num_vertices--;
+}
+
+void select_surface(Surface *surface)
+{
+    if (surface->selected)
+        return;
+    surface->selected = 1;
+    currentselection->num_surfaces++;
+}
+
+void deselect_surface(Surface *surface)
+{
+    if (!surface->selected)
+        return;
+    surface->selected = 0;
+    currentselection->num_surfaces--;
+}
+
+void select_object_flag(VorlObject *object)
+{
+    if (object->selected)
+        return;
+    object->selected = 1;
+    object->selection_order = currentselection->num_objects;
+    currentselection->num_objects++;
+}
+
+// The order number stays: only the count goes down, so order numbers are
+// unique only while nothing is deselected.
+void deselect_object_flag(VorlObject *object)
+{
+    if (!object->selected)
+        return;
+    object->selected = 0;
+    currentselection->num_objects--;
+}
+
+void print_null_top_ancestor(const VorlObject *object)
+{
+    printf("selection_select_toplevel_objects: object %lx has null top ancestor\n",
+           address_of(object));
+}
+
+// Selects the top-level ancestor of object. Results: true when it was newly
+// selected.
+bool select_toplevel_of(VorlObject *object)
+{
+    VorlObject *top = object_top_ancestor(object);
+    if (!top) {
+        print_null_top_ancestor(object);
+        return false;
+    }
+    if (top->selected)
+        return false;
+    select_object_flag(top);
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Selecting objects per mode
+// ---------------------------------------------------------------------------
+
+void select_object_recurse(VorlObject *object)
+{
+    if (selectable(object) && object != world) {
+        switch (selectmode) {
+        case kSelectVertex:
+            for (listitem *link = object->vertexlist; link; link = link->next)
+                select_vertex(vertex_at(link));
+            break;
+        case kSelectSurface:
+            for (listitem *link = object->surfacelist; link; link = link->next)
+                select_surface(surface_at(link));
+            break;
+        case kSelectObject:
+            // An object with children stands for them; they are reached by
+            // the walk below (once: walking them here as well would visit a
+            // chain of n objects 2^n times).
+            if (!object->childrenlist && object->type != OBJECT_GROUP)
+                select_object_flag(object);
+            break;
+        case kSelectGroup:
+            // The whole top-level object is selected, so nothing below it
+            // can add anything.
+            if (VorlObject *top = object_top_ancestor(object)) {
+                select_object_flag(top);
+                return;
+            }
+            break;
+        default:
+            break;
+        }
+    }
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        select_object_recurse(object_at(link));
+}
+
+void unselect_object_recurse(VorlObject *object)
+{
+    switch (selectmode) {
+    case kSelectVertex:
+        for (listitem *link = object->vertexlist; link; link = link->next)
+            deselect_vertex(vertex_at(link));
+        break;
+    case kSelectSurface:
+        for (listitem *link = object->surfacelist; link; link = link->next)
+            deselect_surface(surface_at(link));
+        break;
+    case kSelectObject:
+        deselect_object_flag(object);
+        break;
+    case kSelectGroup:
+        if (VorlObject *top = object_top_ancestor(object))
+            deselect_object_flag(top);
+        return;
+    default:
+        return;
+    }
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        unselect_object_recurse(object_at(link));
+}
+
+// In object mode a group stands for its children: a child group is entered
+// the same way, any other selectable child is selected (its own children
+// are not visited). Results: how many were newly selected.
+int select_children_of_group(VorlObject *group)
+{
+    int count = 0;
+    for (listitem *link = group->childrenlist; link; link = link->next) {
+        VorlObject *child = object_at(link);
+        if (child->type == OBJECT_GROUP) {
+            count += select_children_of_group(child);
+        } else if (selectable(child) && !child->selected) {
+            select_object_flag(child);
+            count++;
+        }
+    }
+    return count;
+}
+
+// An object-mode hit: a group stands for its children, anything else is
+// selected itself when selectable. Results: how many were newly selected.
+int select_object_hit(VorlObject *object)
+{
+    if (object->type == OBJECT_GROUP)
+        return select_children_of_group(object);
+    if (!selectable(object) || object->selected)
+        return 0;
+    select_object_flag(object);
+    return 1;
+}
+
+void clear_tree(VorlObject *object)
+{
+    object->selected = 0;
+    for (listitem *link = object->vertexlist; link; link = link->next) {
+        vertex_at(link)->selected = 0;
+        vertex_at(link)->selection_order = 0;
+    }
+    for (listitem *link = object->surfacelist; link; link = link->next)
+        surface_at(link)->selected = 0;
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        clear_tree(object_at(link));
+}
+
+void finish_change(const char *reason)
+{
+    find_bounding_box();
+    selection_changed(reason);
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+// ---------------------------------------------------------------------------
+
+template <class Visit> void walk(VorlObject *object, Visit &&visit)
+{
+    visit(object);
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        walk(object_at(link), visit);
+}
+
+bool has_selected_vertex(const Surface *surface)
+{
+    for (listitem *c = surface->corners; c; c = c->next)
+        if (corner_vertex(c)->selected)
+            return true;
+    return false;
+}
+
+bool fully_selected(const Surface *surface)
+{
+    for (listitem *c = surface->corners; c; c = c->next)
+        if (!corner_vertex(c)->selected)
+            return false;
+    return true;
+}
+
+listitem *selected_children_of_world()
+{
+    listitem *list = nullptr, *tail = nullptr;
+    if (world)
+        for (listitem *link = world->childrenlist; link; link = link->next)
+            if (object_at(link)->selected)
+                tail = list_add_item_fast(&list, tail, link->data);
+    return list;
+}
+
+int compare_object_order(void *a, void *b)
+{
+    int first = static_cast<VorlObject *>(a)->selection_order;
+    int second = static_cast<VorlObject *>(b)->selection_order;
+    return first < second ? -1 : first > second ? 1 : 0;
+}
+
+int compare_vertex_order(void *a, void *b)
+{
+    int first = static_cast<Vertex *>(a)->selection_order;
+    int second = static_cast<Vertex *>(b)->selection_order;
+    return first < second ? -1 : first > second ? 1 : 0;
+}
+
+listitem *sorted(listitem *list, int (*compare)(void *, void *))
+{
+    list_sort(list, compare);
+    return list;
+}
+
+// The distinct vertices of the surfaces' corners, first surface first,
+// corners in order.
+std::vector<Vertex *> corner_vertices(listitem *surfaces)
+{
+    std::vector<Vertex *> vertices;
+    std::unordered_set<Vertex *> seen;
+    for (listitem *link = surfaces; link; link = link->next)
+        for (listitem *c = surface_at(link)->corners; c; c = c->next)
+            if (seen.insert(corner_vertex(c)).second)
+                vertices.push_back(corner_vertex(c));
+    return vertices;
+}
+
+// Appends object to list unless it is there already.
+void add_distinct(std::vector<VorlObject *> &list, std::unordered_set<VorlObject *> &seen,
+                  VorlObject *object)
+{
+    if (object && seen.insert(object).second)
+        list.push_back(object);
+}
+
+listitem *to_list(const std::vector<VorlObject *> &objects)
+{
+    listitem *list = nullptr, *tail = nullptr;
+    for (VorlObject *object : objects)
+        tail = list_add_item_fast(&list, tail, object);
+    return list;
+}
+
+// ---------------------------------------------------------------------------
+// selection_alter, per mode
+// ---------------------------------------------------------------------------
+
+// The message for exactly one newly selected object of a pick.
+void show_one_object(VorlObject *hit, bool with_counts)
+{
+    if (hit->has_texture) {
+        // LATER(texture registry): the name of texture texture_index
+        // (texture_id_to_name); until the registry exists it is empty.
+        display_message("Object '%s' has texture '%s'", name_or_empty(hit), "");
+    } else if (with_counts) {
+        display_message("Object '%s' selected (Vertices %d, Surfaces %d)", name_or_empty(hit),
+                        hit->numvert, hit->numsurface);
+    } else {
+        display_message("Object %s selected", name_or_empty(hit));
+    }
+}
+
+bool alter_groups(listitem *hits, bool remove)
+{
+    int count = 0;
+    if (remove) {
+        for (listitem *link = hits; link; link = link->next) {
+            VorlObject *top = object_top_ancestor(object_at(link));
+            if (top && top->selected) {
+                deselect_object_flag(top);
+                count++;
+            }
+        }
+        display_message("objects/groups unselected: %d", count);
+        return count > 0;
+    }
+    for (listitem *link = hits; link; link = link->next)
+        if (select_toplevel_of(object_at(link)))
+            count++;
+    if (count == 1)
+        show_one_object(object_at(hits), false);
+    else
+        display_message("objects/groups selected: %d", count);
+    return count > 0;
+}
+
+bool alter_objects(listitem *hits, bool remove)
+{
+    int count = 0;
+    if (remove) {
+        debugf("selection_unselect_objects\n");
+        for (listitem *link = hits; link; link = link->next) {
+            if (object_at(link)->selected) {
+                deselect_object_flag(object_at(link));
+                count++;
+            }
+        }
+        display_message("objects unselected: %d", count);
+        return count > 0;
+    }
+    debugf("selection_select_objects\n");
+    for (listitem *link = hits; link; link = link->next)
+        count += select_object_hit(object_at(link));
+    if (count == 1)
+        show_one_object(object_at(hits), true);
+    else
+        display_message("objects selected: %d", count);
+    return count > 0;
+}
+
+// Results: whether a flag changed; *box_grown when the box was grown over
+// the hits instead of waiting to be recomputed.
+bool alter_surfaces(listitem *hits, bool add, bool remove, bool *box_grown)
+{
+    int count = 0;
+    if (remove) {
+        for (listitem *link = hits; link; link = link->next) {
+            if (surface_at(link)->selected) {
+                deselect_surface(surface_at(link));
+                count++;
+            }
+        }
+        display_message("surfaces unselected: %d", count);
+        return count > 0;
+    }
+    for (listitem *link = hits; link; link = link->next) {
+        if (!surface_at(link)->selected) {
+            select_surface(surface_at(link));
+            count++;
+        }
+    }
+    if (count == 0) {
+        display_message("surfaces selected: %d", count);
+        return false;
+    }
+    if (add) {
+        bounding_box_add_surfaces(hits);
+        *box_grown = true;
+    }
+    if (count == 1) {
+        Surface *first = surface_at(hits);
+        display_message("surface material index is %d, shading is %s, %s", first->material,
+                        first->smooth ? "smooth" : "flat", first->twosided ? "2S" : "1S");
+    } else {
+        display_message("surfaces selected: %d", count);
+    }
+    return true;
+}
+
+bool alter_vertices(listitem *hits, bool remove)
+{
+    int count = 0;
+    for (listitem *link = hits; link; link = link->next) {
+        Vertex *vertex = vertex_at(link);
+        if (remove && vertex->selected) {
+            deselect_vertex(vertex);
+            count++;
+        } else if (!remove && !vertex->selected) {
+            select_vertex(vertex);
+            count++;
+        }
+    }
+    display_message(remove ? "vertices unselected: %d" : "vertices selected: %d", count);
+    return count > 0;
+}
+
+// ---------------------------------------------------------------------------
+// Callbacks
+// ---------------------------------------------------------------------------
+
+void *callback_word(selection_changed_callback callback)
+{
+    return reinterpret_cast<void *>(callback);
+}
+
+int callback_position(selection_changed_callback callback)
+{
+    return list_index(selection_changed_callback_list, callback_word(callback));
+}
+
+void select_by_name_walk(VorlObject *object, const char *name, bool select)
+{
+    if (object != world && object->name && !strcmp(object->name, name) && selectable(object)) {
+        if (!select)
+            vorl_unselect_object(object);
+        else if (!object->selected)
+            vorl_select_object(object);
+    }
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        select_by_name_walk(object_at(link), name, select);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// VorlSelection
+// ---------------------------------------------------------------------------
+
+int VorlSelection::resize_handles_are_valid(int projection)
+{
+    const float dx = min.x - max.x;
+    const float dy = min.y - max.y;
+    const float dz = min.z - max.z;
+    // A NaN difference compares unequal to 0, so it counts as an extent.
+    switch (static_cast<unsigned>(projection)) {
+    case 0:
+    case 3:
+        return dx != 0 || dy != 0;
+    case 1:
+    case 4:
+        return dz != 0 || dy != 0;
+    case 2:
+    case 5:
+        return dx != 0 || dz != 0;
+    case 6:
+        return dx != 0 || dy != 0 || dz != 0;
+    default:
+        printf("unknown proj %d in VorlSelection::resize_handles_are_valid\n", projection);
+        return 1;
+    }
+}
+
+void VorlSelection::restore_from_snapshot(VorlSelection *snapshot)
+{
+    clear_selection();
+    if (!snapshot) {
+        printf("VorlSelection::restore_from_snapshot: null selection passed\n");
+        return;
+    }
+    num_vertices = 0;
+    num_surfaces = 0;
+    num_objects = 0;
+    valid = snapshot->valid;
+    centre = snapshot->centre;
+    max = snapshot->max;
+    min = snapshot->min;
+    size = snapshot->size;
+    if (snapshot->mode != selectmode) {
+        selectmode = snapshot->mode;
+        set_new_select_mode_ui(selectmode);
+    }
+    for (listitem *link = snapshot->items; link; link = link->next) {
+        switch (selectmode) {
+        case kSelectGroup:
+            select_toplevel_of(object_at(link));
+            break;
+        case kSelectObject:
+            select_object_hit(object_at(link));
+            break;
+        case kSelectSurface:
+            select_surface(surface_at(link));
+            break;
+        case kSelectVertex:
+            select_vertex(vertex_at(link));
+            break;
+        default:
+            break;
+        }
+    }
+}
+
+// ---------------------------------------------------------------------------
+// Counts, box and mode
+// ---------------------------------------------------------------------------
+
+int selection_get_num_vertices()
+{
+    return currentselection->num_vertices;
+}
+
+int selection_get_num_surfaces()
+{
+    return currentselection->num_surfaces;
+}
+
+int selection_get_num_objects()
+{
+    return currentselection->num_objects;
+}
+
+int nothing_is_selected()
+{
+    return currentselection->num_vertices == 0 && currentselection->num_surfaces == 0 &&
+                   currentselection->num_objects == 0
+               ? 1
+               : 0;
+}
+
+int vorl_selection_is_empty()
+{
+    return nothing_is_selected();
+}
+
+int vorl_get_select_mode()
+{
+    return selectmode;
+}
+
+int vorl_selection_get_bounding_box(point3_t *min_out, point3_t *max_out)
+{
+    *min_out = currentselection->min;
+    *max_out = currentselection->max;
+    return currentselection->valid;
+}
+
+int vorl_selection_get_bounding_box_centre(point3_t *out)
+{
+    *out = currentselection->centre;
+    return currentselection->valid;
+}
+
+int vorl_selection_get_bounding_box_size(point3_t *out)
+{
+    *out = currentselection->size;
+    return currentselection->valid;
+}
+
+int vorl_get_current_selection(int *a, int *b, int *c)
+{
+    *a = 0;
+    *b = 0;
+    *c = 0;
+    printf("vorl_get_current_selection deprecated - use "
+           "vorl_selection_get_(vertices/surfaces/obejcts/groups)\n");
+    return selectmode;
+}
+
+// ---------------------------------------------------------------------------
+// Changing the selection
+// ---------------------------------------------------------------------------
+
+void clear_selection()
+{
+    if (world)
+        clear_tree(world);
+    current_object = nullptr;
+    currentselection->num_vertices = 0;
+    currentselection->num_surfaces = 0;
+    currentselection->num_objects = 0;
+    currentselection->valid = 0;
+    selection_changed("clear_selection");
+    display_message("nothing selected");
+}
+
+void vorl_select_object(VorlObject *object)
+{
+    if (!object)
+        return;
+    select_object_recurse(object);
+    finish_change("select_object");
+}
+
+void vorl_selection_select_objectlist(listitem *objects)
+{
+    for (listitem *link = objects; link; link = link->next)
+        if (link->data)
+            select_object_recurse(object_at(link));
+    finish_change("select_objectlist");
+}
+
+void vorl_unselect_object(VorlObject *object)
+{
+    debugf("vorl_unselect_object\n");
+    if (!object)
+        return;
+    unselect_object_recurse(object);
+    finish_change("unselect_object");
+}
+
+void vorl_selection_select_vertexlist(listitem *vertices)
+{
+    if (selectmode == kSelectVertex) {
+        for (listitem *link = vertices; link; link = link->next)
+            select_vertex(vertex_at(link));
+    } else {
+        printf("vorl_selection_select_vertexlist can only be called in vertex mode\n");
+        printf("selection_select_vertices not called in VERTEX mode\n");
+    }
+    finish_change("select_vertexlist");
+}
+
+void vorl_selection_deselect_vertexlist(listitem *vertices)
+{
+    if (selectmode == kSelectVertex) {
+        for (listitem *link = vertices; link; link = link->next)
+            deselect_vertex(vertex_at(link));
+    } else {
+        printf("vorl_selection_deselect_vertexlist can only be called in vertex mode\n");
+        printf("selection_unselect_vertices not called in VERTEX mode\n");
+    }
+    finish_change("deselect_vertexlist");
+}
+
+void vorl_selection_select_surfacelist(listitem *surfaces)
+{
+    switch (selectmode) {
+    case kSelectVertex: {
+        std::vector<Vertex *> vertices = corner_vertices(surfaces);
+        if (vertices.empty())
+            return;
+        for (Vertex *vertex : vertices)
+            select_vertex(vertex);
+        finish_change("select_vertexlist");
+        return;
+    }
+    case kSelectSurface:
+        for (listitem *link = surfaces; link; link = link->next)
+            select_surface(surface_at(link));
+        break;
+    default:
+        printf("vorl_selection_select_surfacelist can only be called in surface or vertex mode\n");
+        printf("selection_select_surfaces not called in SURFACE mode\n");
+        break;
+    }
+    finish_change("select_surfacelist");
+}
+
+void vorl_selection_select_by_surfaces(listitem *surfaces)
+{
+    switch (selectmode) {
+    case kSelectSurface:
+        vorl_selection_select_surfacelist(surfaces);
+        break;
+    case kSelectVertex:
+        for (listitem *link = surfaces; link; link = link->next)
+            for (listitem *c = surface_at(link)->corners; c; c = c->next)
+                select_vertex(corner_vertex(c));
+        break;
+    case kSelectObject:
+        for (listitem *link = surfaces; link; link = link->next)
+            if (VorlObject *owner = surface_at(link)->owner)
+                select_object_flag(owner);
+        break;
+    case kSelectGroup:
+        for (listitem *link = surfaces; link; link = link->next)
+            if (VorlObject *top = object_top_ancestor(surface_at(link)->owner))
+                select_object_flag(top);
+        break;
+    default:
+        break;
+    }
+    finish_change("select_by_surfaces");
+}
+
+void vorl_selection_select_by_surface(Surface *surface)
+{
+    listitem link = {surface, nullptr};
+    vorl_selection_select_by_surfaces(&link);
+    selection_changed("select_by_surface");
+}
+
+int selection_alter(listitem *hits, int add, int remove)
+{
+    // The record is pushed only for a pick that changes something (a click
+    // that changes nothing pushes no step), with the selection as it was
+    // before the pick.
+    VorlSelection *before = vorl_selection_get_snapshot();
+    bool changed = false;
+    if (!add && !remove) {
+        clear_selection();
+        changed = true;
+    }
+    bool box_grown = false;
+    switch (selectmode) {
+    case kSelectGroup:
+        changed |= alter_groups(hits, remove);
+        break;
+    case kSelectObject:
+        changed |= alter_objects(hits, remove);
+        break;
+    case kSelectSurface:
+        changed |= alter_surfaces(hits, add, remove, &box_grown);
+        break;
+    case kSelectVertex:
+        changed |= alter_vertices(hits, remove);
+        break;
+    default:
+        break;
+    }
+    debugf("selection now  %d objects; %d surface; %d vertices\n", currentselection->num_objects,
+           currentselection->num_surfaces, currentselection->num_vertices);
+    if (!changed) {
+        vorl_selection_free(before);
+        return 0;
+    }
+    UndoableSelection *record = new UndoableSelection;
+    record->before = before;
+    add_undoable("change selection", record);
+    // The box first, so that the callbacks see the new one.
+    if (!box_grown)
+        find_bounding_box();
+    selection_changed("selection_alter");
+    return 1;
+}
+
+void select_all()
+{
+    add_undoable_change_selection("select all");
+    display_message("select all...");
+    clear_selection();
+    if (world)
+        select_object_recurse(world);
+    find_bounding_box();
+    display_status();
+    selection_changed("select_all");
+    // LATER(views): redraw_all();
+    display_message("select all done");
+}
+
+void select_by_name(const char *name)
+{
+    if (world && name)
+        select_by_name_walk(world, name, true);
+    // LATER(views): redraw_all();
+    display_status();
+}
+
+void unselect_by_name(const char *name)
+{
+    if (world && name)
+        select_by_name_walk(world, name, false);
+    // LATER(views): redraw_all();
+    display_status();
+}
+
+void select_part_selected_surfaces()
+{
+    display_message("selecting surfaces...");
+    listitem *surfaces = nullptr;
+    if (world)
+        walk(world, [&surfaces](VorlObject *object) {
+            for (listitem *link = object->surfacelist; link; link = link->next)
+                if (has_selected_vertex(surface_at(link)))
+                    list_add_item_head(&surfaces, link->data);
+        });
+    if (!surfaces) {
+        display_message("no surfaces selected");
+        return;
+    }
+    vorl_selection_select_by_surfaces(surfaces);
+    display_message("Done.");
+    // LATER(views): redraw_all();
+    display_status();
+    display_message("%d surfaces selected", list_count(surfaces));
+    list_free(&surfaces);
+}
+
+// ---------------------------------------------------------------------------
+// Collectors
+// ---------------------------------------------------------------------------
+
+void object_get_objects_selected(VorlObject *object, listitem **out)
+{
+    walk(object, [out](VorlObject *o) {
+        if (o->selected)
+            list_add_item_head(out, o);
+    });
+}
+
+void object_get_vertices_selected(VorlObject *object, listitem **out)
+{
+    walk(object, [out](VorlObject *o) {
+        for (listitem *link = o->vertexlist; link; link = link->next)
+            if (vertex_at(link)->selected)
+                list_add_item_head(out, link->data);
+    });
+}
+
+void object_get_surfaces_selected(VorlObject *object, listitem **out)
+{
+    walk(object, [out](VorlObject *o) {
+        for (listitem *link = o->surfacelist; link; link = link->next)
+            if (surface_at(link)->selected)
+                list_add_item_head(out, link->data);
+    });
+}
+
+void object_get_all_vertices(VorlObject *object, listitem **out)
+{
+    walk(object, [out](VorlObject *o) {
+        for (listitem *link = o->vertexlist; link; link = link->next)
+            list_add_item_head(out, link->data);
+    });
+}
+
+void object_get_all_surfaces(VorlObject *object, listitem **out)
+{
+    walk(object, [out](VorlObject *o) {
+        for (listitem *link = o->surfacelist; link; link = link->next)
+            list_add_item_head(out, link->data);
+    });
+}
+
+void object_get_vertices_of_selected_objects(VorlObject *object, listitem **out)
+{
+    if (selectmode != kSelectObject) {
+        printf("object_get_vertices_of_selected_objects not called in OBJECT mode\n");
+        return;
+    }
+    walk(object, [out](VorlObject *o) {
+        if (o->selected)
+            for (listitem *link = o->vertexlist; link; link = link->next)
+                list_add_item_head(out, link->data);
+    });
+}
+
+void object_get_surfaces_of_selected_objects(VorlObject *object, listitem **out)
+{
+    if (selectmode != kSelectObject) {
+        printf("object_get_surfaces_of_selected_objects not called in OBJECT mode\n");
+        return;
+    }
+    walk(object, [out](VorlObject *o) {
+        if (o->selected)
+            for (listitem *link = o->surfacelist; link; link = link->next)
+                list_add_item_head(out, link->data);
+    });
+}
+
+void object_get_objects_with_selected_vertices(VorlObject *object, listitem **out)
+{
+    walk(object, [out](VorlObject *o) {
+        for (listitem *link = o->vertexlist; link; link = link->next)
+            if (vertex_at(link)->selected) {
+                list_add_item_head(out, o);
+                break;
+            }
+    });
+}
+
+void object_get_objects_with_selected_surfaces(VorlObject *object, listitem **out)
+{
+    walk(object, [out](VorlObject *o) {
+        for (listitem *link = o->surfacelist; link; link = link->next)
+            if (surface_at(link)->selected) {
+                list_add_item_head(out, o);
+                break;
+            }
+    });
+}
+
+void object_get_surfaces_fully_selected(VorlObject *object, listitem **out)
+{
+    walk(object, [out](VorlObject *o) {
+        for (listitem *link = o->surfacelist; link; link = link->next)
+            if (fully_selected(surface_at(link)))
+                list_add_item_head(out, link->data);
+    });
+}
+
+void object_get_poly_objects_selected(VorlObject *object, int ancestor_selected, listitem **out)
+{
+    const bool counts = ancestor_selected || object->selected;
+    if (counts && object->type == OBJECT_NORMAL)
+        list_add_item_head(out, object);
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        object_get_poly_objects_selected(object_at(link), counts, out);
+}
+
+void object_get_vertices_of_selected_groups(VorlObject *object, listitem **out)
+{
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        if (object_at(link)->selected)
+            object_get_all_vertices(object_at(link), out);
+}
+
+void object_get_surfaces_of_selected_groups(VorlObject *object, listitem **out)
+{
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        if (object_at(link)->selected)
+            object_get_all_surfaces(object_at(link), out);
+}
+
+// ---------------------------------------------------------------------------
+// Queries
+// ---------------------------------------------------------------------------
+
+listitem *vorl_selection_get_objects()
+{
+    listitem *list = nullptr;
+    if (world)
+        object_get_objects_selected(world, &list);
+    return list;
+}
+
+listitem *vorl_selection_get_objects_ordered()
+{
+    return sorted(vorl_selection_get_objects(), compare_object_order);
+}
+
+listitem *vorl_selection_get_groups()
+{
+    return selected_children_of_world();
+}
+
+listitem *vorl_selection_get_groups_ordered()
+{
+    return sorted(selected_children_of_world(), compare_object_order);
+}
+
+listitem *vorl_selection_get_vertices()
+{
+    listitem *list = nullptr;
+    if (world)
+        object_get_vertices_selected(world, &list);
+    return list;
+}
+
+listitem *vorl_selection_get_vertices_ordered()
+{
+    return sorted(vorl_selection_get_vertices(), compare_vertex_order);
+}
+
+listitem *vorl_selection_get_surfaces()
+{
+    listitem *list = nullptr;
+    if (world)
+        object_get_surfaces_selected(world, &list);
+    return list;
+}
+
+listitem *vorl_selection_get_vertices_all()
+{
+    listitem *list = nullptr;
+    if (!world)
+        return nullptr;
+    switch (selectmode) {
+    case kSelectGroup:
+        for (listitem *link = world->childrenlist; link; link = link->next)
+            if (object_at(link)->selected)
+                object_get_all_vertices(object_at(link), &list);
+        break;
+    case kSelectObject:
+        object_get_vertices_of_selected_objects(world, &list);
+        break;
+    case kSelectSurface: {
+        listitem *surfaces = vorl_selection_get_surfaces();
+        for (Vertex *vertex : corner_vertices(surfaces))
+            list_add_item_head(&list, vertex);
+        list_free(&surfaces);
+        break;
+    }
+    case kSelectVertex:
+        object_get_vertices_selected(world, &list);
+        break;
+    default:
+        break;
+    }
+    return list;
+}
+
+listitem *vorl_selection_get_whole_surfaces_all()
+{
+    listitem *list = nullptr;
+    if (!world)
+        return nullptr;
+    switch (selectmode) {
+    case kSelectGroup:
+        for (listitem *link = world->childrenlist; link; link = link->next)
+            if (object_at(link)->selected)
+                object_get_all_surfaces(object_at(link), &list);
+        break;
+    case kSelectObject:
+        object_get_surfaces_of_selected_objects(world, &list);
+        break;
+    case kSelectSurface:
+        object_get_surfaces_selected(world, &list);
+        break;
+    case kSelectVertex:
+        object_get_surfaces_fully_selected(world, &list);
+        break;
+    default:
+        break;
+    }
+    return list;
+}
+
+listitem *find_selected_whole_surfaces()
+{
+    listitem *list = nullptr;
+    if (selectmode == kSelectSurface) {
+        if (world)
+            object_get_surfaces_selected(world, &list);
+    } else if (selectmode == kSelectVertex) {
+        if (world)
+            object_get_surfaces_fully_selected(world, &list);
+    } else {
+        printf("find_selected_whole_surfaces only valid in surface or vertex select mode\n");
+    }
+    return list;
+}
+
+listitem *vorl_selection_get_part_selected_objects()
+{
+    listitem *list = nullptr;
+    if (!world)
+        return nullptr;
+    switch (selectmode) {
+    case kSelectVertex:
+        object_get_objects_with_selected_vertices(world, &list);
+        break;
+    case kSelectSurface:
+        object_get_objects_with_selected_surfaces(world, &list);
+        break;
+    case kSelectObject:
+        object_get_objects_selected(world, &list);
+        break;
+    case kSelectGroup:
+        list = selected_children_of_world();
+        break;
+    default:
+        break;
+    }
+    return list;
+}
+
+listitem *vorl_selection_get_part_selected_toplevel_objects()
+{
+    listitem *parts = vorl_selection_get_part_selected_objects();
+    std::vector<VorlObject *> tops;
+    std::unordered_set<VorlObject *> seen;
+    for (listitem *link = parts; link; link = link->next)
+        add_distinct(tops, seen, object_top_ancestor(object_at(link)));
+    list_free(&parts);
+    return to_list(tops);
+}
+
+listitem *vorl_selection_get_part_selected_surfaces()
+{
+    listitem *list = nullptr;
+    if (selectmode != kSelectSurface && selectmode != kSelectVertex) {
+        printf("vorl_selection_get_part_selected_surfaces doesn't work in this selection mode\n");
+        return nullptr;
+    }
+    if (!world)
+        return nullptr;
+    const bool surface_mode = selectmode == kSelectSurface;
+    walk(world, [&list, surface_mode](VorlObject *o) {
+        // Surface mode: the vertices of the object's selected surfaces
+        // stand in for selected vertices.
+        std::unordered_set<Vertex *> chosen;
+        if (surface_mode)
+            for (listitem *link = o->surfacelist; link; link = link->next)
+                if (surface_at(link)->selected)
+                    for (listitem *c = surface_at(link)->corners; c; c = c->next)
+                        chosen.insert(corner_vertex(c));
+        for (listitem *link = o->surfacelist; link; link = link->next) {
+            Surface *surface = surface_at(link);
+            bool uses = false;
+            for (listitem *c = surface->corners; c && !uses; c = c->next)
+                uses = surface_mode ? chosen.count(corner_vertex(c)) > 0
+                                    : corner_vertex(c)->selected != 0;
+            if (uses)
+                list_add_item_head(&list, surface);
+        }
+    });
+    return list;
+}
+
+listitem *vorl_selection_get_poly_objects()
+{
+    listitem *list = nullptr;
+    if (world)
+        object_get_poly_objects_selected(world, 0, &list);
+    return list;
+}
+
+int vorl_selection_get_direction(point3_t *out)
+{
+    listitem *surfaces = vorl_selection_get_whole_surfaces_all();
+    if (!surfaces) {
+        *out = {0, 0, 0};
+        return 0;
+    }
+    point3_t sum = {0, 0, 0};
+    for (listitem *link = surfaces; link; link = link->next) {
+        const point3_t &normal = surface_at(link)->normal;
+        sum.x += normal.x;
+        sum.y += normal.y;
+        sum.z += normal.z;
+    }
+    list_free(&surfaces);
+    normalize_point(&sum);
+    *out = sum;
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Snapshots
+// ---------------------------------------------------------------------------
+
+VorlSelection *vorl_selection_get_snapshot()
+{
+    VorlSelection *snapshot = new VorlSelection;
+    snapshot->num_vertices = currentselection->num_vertices;
+    snapshot->num_surfaces = currentselection->num_surfaces;
+    snapshot->num_objects = currentselection->num_objects;
+    snapshot->max = currentselection->max;
+    snapshot->min = currentselection->min;
+    snapshot->centre = currentselection->centre;
+    snapshot->size = currentselection->size;
+    snapshot->valid = currentselection->valid;
+    snapshot->mode = selectmode;
+    // Objects and vertices in order-number order, so that a restore gives
+    // them their numbers back in the same order.
+    switch (selectmode) {
+    case kSelectGroup:
+        snapshot->items = selected_children_of_world();
+        break;
+    case kSelectObject:
+        snapshot->items = vorl_selection_get_objects_ordered();
+        break;
+    case kSelectSurface:
+        snapshot->items = vorl_selection_get_surfaces();
+        break;
+    case kSelectVertex:
+        snapshot->items = vorl_selection_get_vertices_ordered();
+        break;
+    default:
+        break;
+    }
+    return snapshot;
+}
+
+void vorl_selection_restore_from_snapshot(VorlSelection *snapshot)
+{
+    currentselection->restore_from_snapshot(snapshot);
+    selection_changed("selection restored from snapshot");
+}
+
+void vorl_selection_free(VorlSelection *snapshot)
+{
+    delete snapshot;
+}
+
+// ---------------------------------------------------------------------------
+// Announcements and the current object
+// ---------------------------------------------------------------------------
+
+void selection_changed(const char *reason)
+{
+    debugf("SELECTION CHANGED (%s)\n", reason ? reason : "");
+    if (currentselection->num_objects == 1) {
+        debugf("one object selected - finding it\n");
+        // The count can disagree with the flags (selected objects deleted
+        // without a clear): an empty list leaves the current object alone.
+        listitem *objects = vorl_selection_get_objects();
+        if (objects)
+            current_object = object_at(objects);
+        list_free(&objects);
+    }
+
+    // A callback may remove itself or others (a closed editor): the walk
+    // goes over a copy, and a pair removed meanwhile is skipped.
+    std::vector<std::pair<selection_changed_callback, void *>> pairs;
+    listitem *data = selection_changed_userdata_list;
+    for (listitem *link = selection_changed_callback_list; link; link = link->next) {
+        pairs.emplace_back(reinterpret_cast<selection_changed_callback>(link->data),
+                           data ? data->data : nullptr);
+        data = data ? data->next : nullptr;
+    }
+    for (const auto &pair : pairs)
+        if (callback_position(pair.first) >= 0)
+            pair.first(reason, pair.second);
+}
+
+void vorl_add_selection_changed_callback(selection_changed_callback callback, void *userdata)
+{
+    if (callback_position(callback) >= 0) {
+        printf("error - attempt to add same callback function in "
+               "vorl_add_selection_changed_callback - ignoring\n");
+        return;
+    }
+    list_add_item(&selection_changed_callback_list, callback_word(callback));
+    list_add_item(&selection_changed_userdata_list, userdata);
+}
+
+int vorl_remove_selection_changed_callback(selection_changed_callback callback)
+{
+    int position = callback_position(callback);
+    if (position < 0)
+        return 0;
+    list_remove_item_at(&selection_changed_callback_list, position);
+    list_remove_item_at(&selection_changed_userdata_list, position);
+    return 1;
+}
+
+VorlObject *get_current_object()
+{
+    return current_object;
+}
+
+void set_current_object(VorlObject *object)
+{
+    current_object = object;
+}

@@ -1,0 +1,465 @@
+// snap.cpp: snapping selected vertices to the grid, together and onto an axis plane, and aligning objects.
+#include "shell/shell.h"
+
+#include <tcl.h>
+
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// A coordinate rounded to the nearest multiple of spacing, halves away
+// from zero, in double. A spacing that is not a positive finite number
+// leaves it alone: |v| / spacing would be meaningless.
+float round_to_grid(float value, double spacing)
+{
+    if (!(spacing > 0) || !std::isfinite(spacing))
+        return value;
+    double snapped = std::floor(std::fabs((double)value) / spacing + 0.5) * spacing;
+    // A multiple beyond float's range is no place a point can go.
+    if (!(snapped <= FLT_MAX))
+        return value;
+    return (float)(value < 0 ? -snapped : snapped);
+}
+
+bool grid_usable(double spacing)
+{
+    return spacing > 0 && std::isfinite(spacing);
+}
+
+// A word that says yes or no: a Tcl boolean ("true", "off", "1" ...), else
+// an integer as atoi reads it.
+int word_flag(const char *word)
+{
+    int value = 0;
+    if (Tcl_GetBoolean(nullptr, word, &value) == TCL_OK)
+        return value;
+    return atoi(word) != 0;
+}
+
+point3_t difference(const point3_t &a, const point3_t &b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+// Moves one object by its vector; undone by the opposite one.
+class UndoableTranslateObject : public Undoable {
+public:
+    UndoableTranslateObject(const point3_t &v, VorlObject *moved) : vector(v), object(moved) {}
+
+    void execute() override { move(vector); }
+    void undo() override { move({-vector.x, -vector.y, -vector.z}); }
+    void redo() override { execute(); }
+
+    point3_t vector;
+    VorlObject *object;
+
+private:
+    void move(point3_t v)
+    {
+        translate_object(object, &v);
+        find_bounding_box();
+        // LATER(views): redraw_all();
+        display_status();
+    }
+};
+
+// Moves each object by its own offset.
+class UndoableTranslateObjects : public Undoable {
+public:
+    UndoableTranslateObjects(std::vector<VorlObject *> moved, std::vector<point3_t> by)
+        : count((int)moved.size()), offsets(std::move(by)), objects(std::move(moved))
+    {
+    }
+
+    void execute() override
+    {
+        move(1);
+        display_message("move-objects done");
+        display_status();
+    }
+    void undo() override
+    {
+        move(-1);
+        display_message("undo move-objects done");
+        display_status();
+    }
+    void redo() override { execute(); }
+
+    int count;
+    std::vector<point3_t> offsets;
+    std::vector<VorlObject *> objects;
+
+private:
+    void move(float sign)
+    {
+        for (int i = 0; i < count; i++) {
+            point3_t offset = {sign * offsets[i].x, sign * offsets[i].y, sign * offsets[i].z};
+            translate_object(objects[i], &offset);
+        }
+        find_bounding_box();
+        // LATER(views): redraw_all();
+    }
+};
+
+// Whether an ancestor of the object is one of the moving objects: it is
+// then carried along by that ancestor and must not move a second time.
+bool moves_with_ancestor(VorlObject *object, const std::unordered_set<VorlObject *> &moving)
+{
+    for (VorlObject *up = object->parent; up; up = up->parent)
+        if (moving.count(up))
+            return true;
+    return false;
+}
+
+struct Cluster {
+    std::vector<Vertex *> members;
+    point3_t centre;
+};
+
+// The clusters of snap together by distance, in the order they form: the
+// first vertex not yet taken gathers every untaken vertex within distance
+// of it. Positions are only read, so the clusters can be planned before
+// anything moves.
+std::vector<Cluster> plan_clusters(const std::vector<Vertex *> &vertices, float distance)
+{
+    std::vector<Cluster> clusters;
+    std::vector<bool> taken(vertices.size(), false);
+    for (size_t first = 0; first < vertices.size(); first++) {
+        if (taken[first])
+            continue;
+        point3_t *seed = &vertices[first]->position;
+        Cluster cluster;
+        point3_t sum = {0, 0, 0};
+        for (size_t i = first; i < vertices.size(); i++) {
+            if (taken[i] || !(points_dist(seed, &vertices[i]->position) <= distance))
+                continue;
+            taken[i] = true;
+            cluster.members.push_back(vertices[i]);
+            sum.x += vertices[i]->position.x;
+            sum.y += vertices[i]->position.y;
+            sum.z += vertices[i]->position.z;
+        }
+        // Only a negative (or NaN) distance leaves the seed alone.
+        taken[first] = true;
+        if (cluster.members.empty())
+            continue;
+        float count = (float)cluster.members.size();
+        cluster.centre = {sum.x / count, sum.y / count, sum.z / count};
+        clusters.push_back(std::move(cluster));
+    }
+    return clusters;
+}
+
+std::vector<Vertex *> to_vector(listitem *vertices)
+{
+    std::vector<Vertex *> result;
+    for (listitem *link = vertices; link; link = link->next)
+        result.push_back(static_cast<Vertex *>(link->data));
+    return result;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// The grid
+// ---------------------------------------------------------------------------
+
+void snap_to_grid_float(point3_t *point, double gx, double gy, double gz)
+{
+    point->x = round_to_grid(point->x, gx);
+    point->y = round_to_grid(point->y, gy);
+    point->z = round_to_grid(point->z, gz);
+}
+
+void snap_to_grid(point3_t *point)
+{
+    if (prefs.gridsnap)
+        snap_to_grid_float(point, prefs.grid, prefs.grid, prefs.grid);
+}
+
+int selected_snap_to_grid()
+{
+    const double spacing = prefs.grid;
+    if (!grid_usable(spacing)) {
+        message_dialog("snap to grid: the grid spacing (%g) must be a positive number", spacing);
+        return 0;
+    }
+    listitem *vertices = vorl_selection_get_vertices_all();
+    if (!vertices)
+        return 0;
+    add_undoable_vertex_positions("snap to grid", vertices);
+    for (listitem *link = vertices; link; link = link->next) {
+        Vertex *vertex = static_cast<Vertex *>(link->data);
+        point3_t p = vertex->position;
+        snap_to_grid_float(&p, spacing, spacing, spacing);
+        vertex_set_point(vertex, &p);
+    }
+    list_free(&vertices);
+    selected_calc_normals();
+    find_bounding_box();
+    // LATER(views): redraw_all();
+    display_status();
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Snapping vertices together and onto an axis plane
+// ---------------------------------------------------------------------------
+
+int selected_snap_together()
+{
+    listitem *vertices = vorl_selection_get_vertices_all();
+    if (!vertices) {
+        message_dialog("select 2 or more vertices.\nall vertices will move to the same position "
+                       "of the first selected");
+        return 0;
+    }
+    add_undoable_vertex_positions("snap vertices together", vertices);
+    // They meet at their centroid, whatever the dialog above says.
+    point3_t sum = {0, 0, 0};
+    int count = 0;
+    for (listitem *link = vertices; link; link = link->next, count++) {
+        const point3_t &p = static_cast<Vertex *>(link->data)->position;
+        sum.x += p.x;
+        sum.y += p.y;
+        sum.z += p.z;
+    }
+    point3_t centre = {sum.x / count, sum.y / count, sum.z / count};
+    for (listitem *link = vertices; link; link = link->next)
+        vertex_set_point(static_cast<Vertex *>(link->data), &centre);
+    list_free(&vertices);
+    find_bounding_box();
+    selected_calc_normals();
+    // LATER(views): redraw_all();
+    display_status();
+    return 1;
+}
+
+int selected_snap_together_distance(float distance)
+{
+    listitem *list = vorl_selection_get_vertices_all();
+    std::vector<Vertex *> vertices = to_vector(list);
+    std::vector<Cluster> clusters = plan_clusters(vertices, distance);
+    int moved = 0;
+    if (!clusters.empty()) {
+        add_undoable_vertex_positions("snap together by distance", list);
+        display_message("snapping together...");
+        for (Cluster &cluster : clusters) {
+            for (Vertex *vertex : cluster.members)
+                vertex_set_point(vertex, &cluster.centre);
+            moved += (int)cluster.members.size();
+        }
+        selected_calc_normals();
+        find_bounding_box();
+        // LATER(views): redraw_all();
+    }
+    list_free(&list);
+    display_message("vertices moved: %d (%d clusters)", moved, (int)clusters.size());
+    if (!clusters.empty())
+        display_status();
+    return 1;
+}
+
+int selected_vertices_align_to_axis(int axis)
+{
+    if (axis < 0 || axis > 2) {
+        display_message("align vertices: unknown axis %d", axis);
+        return 0;
+    }
+    listitem *vertices = vorl_selection_get_vertices_all();
+    int count = list_count(vertices);
+    if (count > 0) {
+        add_undoable_vertex_positions("align vertices", vertices);
+        for (listitem *link = vertices; link; link = link->next) {
+            Vertex *vertex = static_cast<Vertex *>(link->data);
+            point3_t p = vertex->position;
+            (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = 0;
+            vertex_set_point(vertex, &p);
+        }
+        list_free(&vertices);
+        selected_calc_normals();
+        find_bounding_box();
+    }
+    display_message("%d vertices aligned to axis", count);
+    // LATER(views): redraw_all() when count > 0.
+    return 1;
+}
+
+// ---------------------------------------------------------------------------
+// Aligning objects
+// ---------------------------------------------------------------------------
+
+int command_selected_objects_align(int argc, char **argv)
+{
+    if (argc != 5) {
+        printf("expected 4 parameters for align command\n");
+        return 0;
+    }
+    const int x = word_flag(argv[1]);
+    const int y = word_flag(argv[2]);
+    const int z = word_flag(argv[3]);
+    const int code = atoi(argv[4]);
+    if (!x && !y && !z) {
+        message_dialog("Align: select one or more positions to be aligned.");
+        return 0;
+    }
+    if (code < 0 || code > 3) {
+        message_dialog("Align: unknown alignment code %d", code);
+        return 0;
+    }
+    debugf("align %d %d %d %d\n", x, y, z, code);
+
+    listitem *selected = vorl_selection_get_objects_ordered();
+    if (list_count(selected) < 2) {
+        message_dialog("Align: select two or more objects.\nObjects will be aligned relative to "
+                       "the first that was selected");
+        list_free(&selected);
+        return 0;
+    }
+    VorlObject *first = static_cast<VorlObject *>(selected->data);
+    debugf("first object is %s\n", first->name ? first->name : "");
+    point3_t reference;
+    align_get_by_point(first, code, &reference);
+
+    std::unordered_set<VorlObject *> moving;
+    for (listitem *link = selected->next; link; link = link->next)
+        moving.insert(static_cast<VorlObject *>(link->data));
+    std::vector<VorlObject *> objects;
+    std::vector<point3_t> offsets;
+    for (listitem *link = selected->next; link; link = link->next) {
+        VorlObject *object = static_cast<VorlObject *>(link->data);
+        if (moves_with_ancestor(object, moving))
+            continue;
+        point3_t p;
+        align_get_by_point(object, code, &p);
+        objects.push_back(object);
+        offsets.push_back({x ? reference.x - p.x : 0, y ? reference.y - p.y : 0,
+                           z ? reference.z - p.z : 0});
+    }
+    list_free(&selected);
+    if (objects.empty())
+        return 0;
+    return add_undoable("align objects",
+                        new UndoableTranslateObjects(std::move(objects), std::move(offsets)));
+}
+
+int allign_objects_using_2_vert()
+{
+    listitem *vertices = vorl_selection_get_vertices_ordered();
+    if (list_count(vertices) != 2) {
+        list_free(&vertices);
+        message_dialog("select two vertices - both of diff objects\n");
+        return 0;
+    }
+    Vertex *a = static_cast<Vertex *>(vertices->data);
+    Vertex *b = static_cast<Vertex *>(vertices->next->data);
+    list_free(&vertices);
+    if (a->owner == b->owner) {
+        message_dialog("both vertices must be in different objects\n");
+        return 0;
+    }
+    return add_undoable("snap object by vertices",
+                        new UndoableTranslateObject(difference(b->position, a->position), a->owner));
+}
+
+// ---------------------------------------------------------------------------
+// Geometric queries
+// ---------------------------------------------------------------------------
+
+double points_dist(point3_t *p, point3_t *q)
+{
+    long double dx = (long double)p->x - q->x;
+    long double dy = (long double)p->y - q->y;
+    long double dz = (long double)p->z - q->z;
+    return (double)sqrtl(dx * dx + dy * dy + dz * dz);
+}
+
+point3_t *point_find_nearest(point3_t *p, listitem *points)
+{
+    if (!points)
+        return nullptr;
+    if (!points->next)
+        return static_cast<point3_t *>(points->data);
+    point3_t *nearest = nullptr;
+    double best = kBoundEmpty;
+    for (listitem *link = points; link; link = link->next) {
+        point3_t *candidate = static_cast<point3_t *>(link->data);
+        double distance = points_dist(p, candidate);
+        if (distance < best) {
+            best = distance;
+            nearest = candidate;
+        }
+    }
+    return nearest;
+}
+
+listitem *vertexlist_get_closest(listitem *vertices, point3_t *p, float distance, point3_t *out)
+{
+    listitem *close = nullptr;
+    point3_t sum = {0, 0, 0};
+    int count = 0;
+    for (listitem *link = vertices; link; link = link->next) {
+        Vertex *vertex = static_cast<Vertex *>(link->data);
+        if (!(points_dist(p, &vertex->position) <= distance))
+            continue;
+        list_add_item(&close, vertex);
+        sum.x += vertex->position.x;
+        sum.y += vertex->position.y;
+        sum.z += vertex->position.z;
+        count++;
+    }
+    *out = count ? point3_t{sum.x / count, sum.y / count, sum.z / count} : point3_t{0, 0, 0};
+    return close;
+}
+
+Vertex *find_closest(Vertex *vertex, listitem *vertices, Vertex *skip)
+{
+    Vertex *nearest = nullptr;
+    double best = 2000;
+    for (listitem *link = vertices; link; link = link->next) {
+        Vertex *candidate = static_cast<Vertex *>(link->data);
+        const point3_t &p = candidate->position;
+        const point3_t &q = vertex->position;
+        if (candidate == skip || (p.x == q.x && p.y == q.y && p.z == q.z))
+            continue;
+        double distance = points_dist(&vertex->position, &candidate->position);
+        printf("%lx %lx dist %f\n", address_of(vertex), address_of(candidate), distance);
+        if (distance < best) {
+            best = distance;
+            nearest = candidate;
+        }
+    }
+    printf("near %lx\n", address_of(nearest));
+    return nearest;
+}
+
+int align_get_by_point(VorlObject *object, int code, point3_t *out)
+{
+    if (code < 0 || code > 3)
+        return 0;
+    if (code == 3) {
+        *out = object->loc;
+        return 1;
+    }
+    point3_t max = {-kBoundEmpty, -kBoundEmpty, -kBoundEmpty};
+    point3_t min = {kBoundEmpty, kBoundEmpty, kBoundEmpty};
+    find_object_bound(object, &max, &min);
+    // An object with no point at all stands at its centre.
+    if (max.x < min.x) {
+        *out = object->loc;
+        return 1;
+    }
+    if (code == 0)
+        *out = max;
+    else if (code == 1)
+        *out = min;
+    else
+        find_box_centre(&max, &min, out);
+    return 1;
+}

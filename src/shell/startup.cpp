@@ -1,0 +1,231 @@
+// startup.cpp: the program's start-up: options, installation directory and the start-up order.
+#include "shell/shell.h"
+
+#include <tcl.h>
+
+#include <sys/time.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+namespace {
+
+char version_text[] = "Vorl 6.8.14 ";
+char platform_text[] = "Linux";
+
+const char kNotice[] = "A 3D polygon modeller for X11. It comes with no warranty of any kind.";
+
+void print_banner()
+{
+    printf("%s\n%s\n", version_text, kNotice);
+}
+
+// The first scan: options only, wherever they stand among the file names.
+// -help ends the program where the scan reaches it.
+void scan_options(int argc, char **argv)
+{
+    const char *program = argc > 0 && argv[0] ? argv[0] : "vorl";
+    for (int i = 1; i < argc; i++) {
+        const char *word = argv[i];
+        if (word[0] != '-')
+            continue;
+        if (strcmp(word, "-debug") == 0) {
+            debug = 1;
+            printf("DEBUG mode enabled\n");
+        } else if (strcmp(word, "-debugmem") == 0) {
+            debugmem = 1;
+            printf("DEBUG MEMORY mode enabled\n");
+        } else if (strcmp(word, "-dynamic") == 0) {
+            use_dynamic_tcl = 1;
+            printf("DYNAMIC TCL enabled\n");
+        } else if (strcmp(word, "-help") == 0) {
+            print_banner();
+            printf("Build %s %s\n\n", build_date, build_time);
+            printf("usage: %s [-debug] [-debugmem] [-dynamic] [file ...] \n\n", program);
+            exit(0);
+        } else {
+            printf("unknown argument '%s'\n", word);
+        }
+    }
+}
+
+char *tcl_copy(const std::string &text)
+{
+    char *copy = Tcl_Alloc(text.size() + 1);
+    memcpy(copy, text.c_str(), text.size() + 1);
+    return copy;
+}
+
+// VORL_HOME from the environment, else the current directory, made absolute
+// before anything changes directory: the plug-in and script paths are built
+// on it after the working directory has become VORL_HOME.
+void find_vorl_home()
+{
+    std::string home;
+    const char *from_environment = getenv("VORL_HOME");
+    if (from_environment && *from_environment) {
+        home = from_environment;
+    } else if (char *cwd = getcwd(nullptr, 0)) {
+        home = cwd;
+        free(cwd);
+    } else {
+        printf("can't get current working directory \n");
+        home = ".";
+    }
+    if (char *absolute = realpath(home.c_str(), nullptr)) {
+        home = absolute;
+        free(absolute);
+    }
+    VORL_HOME = tcl_copy(home);
+    printf("VORL_HOME is %s\n", VORL_HOME);
+}
+
+} // namespace
+
+int use_dynamic_tcl = 1;
+char *VORL_HOME = nullptr;
+char *filename = nullptr;
+int BigEndianSystem = 0;
+double version_number = 6.0;
+double version_revision = 8.14;
+char *vorl_platform = platform_text;
+char *vorl_version_string = version_text;
+const char *build_date = __DATE__;
+const char *build_time = __TIME__;
+
+double vorl_get_version_number()
+{
+    return version_number;
+}
+
+double vorl_get_version_revision()
+{
+    return version_revision;
+}
+
+const char *vorl_get_platform()
+{
+    return platform_text;
+}
+
+const char *get_version_string()
+{
+    return version_text;
+}
+
+void report_mem()
+{
+    printf("total allocated %d \ttotal allocations %d\n", get_total_mem(), get_total_blocks());
+}
+
+void print_time()
+{
+    timeval now;
+    gettimeofday(&now, nullptr);
+    printf("%d.%d : ", (int)now.tv_sec, (int)now.tv_usec);
+}
+
+void printp(point3_t *point)
+{
+    printf("point %f %f %f\n", point->x, point->y, point->z);
+}
+
+void calc_size(point3_t *a, point3_t *b, point3_t *out)
+{
+    out->x = fabsf(a->x - b->x);
+    out->y = fabsf(a->y - b->y);
+    out->z = fabsf(a->z - b->z);
+}
+
+void calc_centre(point3_t *a, point3_t *b, point3_t *out)
+{
+    out->x = (a->x + b->x) / 2;
+    out->y = (a->y + b->y) / 2;
+    out->z = (a->z + b->z) / 2;
+}
+
+void got_signal(int signal_number)
+{
+    printf("got signal\n");
+}
+
+void vorl_main(int argc, char **argv)
+{
+    uint16_t one = 1;
+    BigEndianSystem = *reinterpret_cast<unsigned char *>(&one) == 0;
+    // Relative file arguments are found from here, whatever the working
+    // directory is by the time they are read.
+    char *cwd = getcwd(nullptr, 0);
+    std::string start_dir = cwd ? cwd : "";
+    free(cwd);
+
+    scan_options(argc, argv);
+    find_vorl_home();
+
+    init_classes();
+    world = new_world();
+    atexit(exiting);
+
+    if (!init_tcl_stuff(argc, argv)) {
+        printf("failed to start TCL/TK - exiting\n");
+        exit(1);
+    }
+    // The scripts build their own top-level windows.
+    tcl_command("wm withdraw .");
+    print_banner();
+
+    std::string prefs_path = prefs_get_prefs_filename();
+    printf("Loading settings from %s.\n",
+           prefs_path.empty() ? "(HOME is not set)" : prefs_path.c_str());
+    init_prefs();
+    load_prefs_file(1);
+    set_info_precision();
+    link_c_and_ui_vars();
+    // Without the main script there is no window at all, and nothing could
+    // ever end the process; a later script's failure still leaves a window.
+    if (!read_vorltcl_files() && !ui_scripts_installed())
+        exit(1);
+
+    create_ui(argc, argv);
+    // LATER(views): init_view3d();
+    create_palette();
+    set_new_select_mode(0);
+    set_new_draw_mode(0);
+
+    // Registration order is search order: the built-in entries come before
+    // any plug-in's.
+    // LATER(texture loaders): vorl_register_builtin_texture_loaders();
+    // LATER(importers and exporters): vorl_register_internal_file_importers();
+    //                                 vorl_register_internal_file_exporters();
+    // LATER(plug-in host): load_all_plugins();
+    process_user_tcl_scripts();
+
+    // Plug-ins and scripts have registered their preferences by now.
+    debugf("reloading prefs file to see if there are any prefs that may have been added by "
+           "plugins or scripts\n");
+    load_prefs_file(1);
+
+    // LATER(importers and exporters): the second scan of the arguments, in
+    // order: each word not beginning with "-" is a model file; a name
+    // without an absolute path is joined to start_dir (any length); print
+    // "importing %s\n" with the path and vorl_world_import_file(path); on
+    // success filename becomes a copy of the path.
+    (void)start_dir;
+
+    // Backslashes stay: on Linux they are ordinary characters of a file name.
+    if (filename)
+        tcl_call("update_savefile_name", filename, nullptr);
+    if (!prefs.use_system_dialogs)
+        tcl_call("bypass_system_dialogs", nullptr);
+    display_status();
+    tcl_update();
+    if (prefs.show_startup_tips)
+        tcl_call("show_tip", nullptr);
+
+    vorl_mainloop();
+}

@@ -1,0 +1,868 @@
+// transform.cpp: moving, rotating and scaling the selection, with their undo records.
+#include "shell/shell.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <initializer_list>
+#include <unordered_set>
+#include <utility>
+#include <vector>
+
+namespace {
+
+constexpr double kPi = 3.141592653589793;
+// Words of rotate_full_axis_angle after the sub-command: axis, pivot, angle.
+constexpr int kFullAxisAngleWords = 7;
+// An axis shorter than this has no direction to turn about.
+constexpr double kMinAxisLength = 1e-4;
+
+float radians(float degrees)
+{
+    return (float)(degrees * kPi / 180);
+}
+
+// A NaN or an infinity would spread into every point it touches, and a
+// transform by one cannot be undone: such numbers are refused.
+bool refuse_non_finite(const char *command, std::initializer_list<float> values)
+{
+    for (float value : values) {
+        if (!std::isfinite(value)) {
+            display_message("%s: numbers must be finite", command);
+            return true;
+        }
+    }
+    return false;
+}
+
+// How far a transform of one selected object reaches.
+enum class Reach {
+    kTree, // translate and rotate: the object with all its descendants
+    kOwn,  // scale: the object's own vertices and centre
+};
+
+// What a transform of the selection acts on. A record takes it once, when
+// it first runs, so that undo and redo move exactly what was moved, whatever
+// has happened to the selection meanwhile.
+struct Targets {
+    std::vector<Vertex *> vertices;    // vertex and surface mode, each once
+    std::vector<VorlObject *> objects; // object and group mode
+    std::vector<VorlObject *> owners;  // refreshed after a change of shape
+
+    bool empty() const { return vertices.empty() && objects.empty(); }
+};
+
+void collect_selected_vertices(VorlObject *object, Targets &targets)
+{
+    for (listitem *link = object->vertexlist; link; link = link->next) {
+        Vertex *vertex = static_cast<Vertex *>(link->data);
+        if (vertex->selected)
+            targets.vertices.push_back(vertex);
+    }
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        collect_selected_vertices(static_cast<VorlObject *>(link->data), targets);
+}
+
+// The corner vertices of the selected surfaces, each once however many of
+// those surfaces share it.
+void collect_surface_vertices(VorlObject *object, std::unordered_set<Vertex *> &seen,
+                              Targets &targets)
+{
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        Surface *surface = static_cast<Surface *>(link->data);
+        if (!surface->selected)
+            continue;
+        for (listitem *corner = surface->corners; corner; corner = corner->next) {
+            Vertex *vertex = static_cast<svertex_t *>(corner->data)->vertex;
+            if (vertex && seen.insert(vertex).second)
+                targets.vertices.push_back(vertex);
+        }
+    }
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        collect_surface_vertices(static_cast<VorlObject *>(link->data), seen, targets);
+}
+
+// Object mode. A translation or rotation of an object carries its
+// descendants along, so only the topmost selected objects are taken: a
+// selected child of a selected parent moves once.
+void collect_selected_objects(VorlObject *object, Reach reach, Targets &targets)
+{
+    if (object->selected) {
+        targets.objects.push_back(object);
+        if (reach == Reach::kTree)
+            return;
+    }
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        collect_selected_objects(static_cast<VorlObject *>(link->data), reach, targets);
+}
+
+void collect_tree(VorlObject *object, Targets &targets)
+{
+    targets.objects.push_back(object);
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        collect_tree(static_cast<VorlObject *>(link->data), targets);
+}
+
+void collect_vertex_owners(Targets &targets)
+{
+    std::unordered_set<VorlObject *> seen;
+    for (Vertex *vertex : targets.vertices)
+        if (vertex->owner && seen.insert(vertex->owner).second)
+            targets.owners.push_back(vertex->owner);
+}
+
+// What the selection stands for in the select mode (modes other than 0-3
+// stand for nothing).
+Targets collect_targets(Reach reach)
+{
+    Targets targets;
+    if (!world)
+        return targets;
+    switch (selectmode) {
+    case kSelectVertex:
+        collect_selected_vertices(world, targets);
+        collect_vertex_owners(targets);
+        break;
+    case kSelectSurface: {
+        std::unordered_set<Vertex *> seen;
+        collect_surface_vertices(world, seen, targets);
+        collect_vertex_owners(targets);
+        break;
+    }
+    case kSelectObject:
+        collect_selected_objects(world, reach, targets);
+        targets.owners = targets.objects;
+        break;
+    case kSelectGroup:
+        for (listitem *link = world->childrenlist; link; link = link->next) {
+            VorlObject *top = static_cast<VorlObject *>(link->data);
+            if (!top->selected)
+                continue;
+            targets.owners.push_back(top);
+            if (reach == Reach::kTree)
+                targets.objects.push_back(top);
+            else
+                collect_tree(top, targets);
+        }
+        break;
+    default:
+        break;
+    }
+    return targets;
+}
+
+// Normals and subdivided copies of what changed shape, while the
+// recalc_normals preference is on.
+void refresh_normals(const Targets &targets)
+{
+    if (!prefs.recalc_normals)
+        return;
+    for (VorlObject *object : targets.owners)
+        object->refresh();
+}
+
+void translate_targets(const Targets &targets, point3_t vector)
+{
+    for (Vertex *vertex : targets.vertices)
+        vorl_vertex_translate(vertex, &vector);
+    for (VorlObject *object : targets.objects)
+        translate_object(object, &vector);
+}
+
+// p = m (p - centre) + centre, in single precision.
+void rotate_about(point3_t *p, const float *m, const point3_t &centre)
+{
+    point3_t d = {p->x - centre.x, p->y - centre.y, p->z - centre.z};
+    matrix_rotate_point(m, &d);
+    p->x = d.x + centre.x;
+    p->y = d.y + centre.y;
+    p->z = d.z + centre.z;
+}
+
+void rotate_tree(VorlObject *object, const float *m, const point3_t &centre)
+{
+    rotate_about(&object->loc, m, centre);
+    for (listitem *link = object->vertexlist; link; link = link->next) {
+        Vertex *vertex = static_cast<Vertex *>(link->data);
+        rotate_about(&vertex->position, m, centre);
+        vertex->dirty = 1;
+    }
+    object->normals_dirty = 1;
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        rotate_tree(static_cast<VorlObject *>(link->data), m, centre);
+}
+
+// Rotates with m about centre, then the selection box follows.
+void rotate_targets(const Targets &targets, const float *m, const point3_t &centre)
+{
+    for (Vertex *vertex : targets.vertices) {
+        rotate_about(&vertex->position, m, centre);
+        vertex->dirty = 1;
+    }
+    for (VorlObject *object : targets.objects)
+        rotate_tree(object, m, centre);
+    find_bounding_box();
+}
+
+// p = (p - centre) x factors + target, per axis, in single precision.
+void scale_point(point3_t *p, const point3_t &centre, const point3_t &factors,
+                 const point3_t &target)
+{
+    p->x = (p->x - centre.x) * factors.x + target.x;
+    p->y = (p->y - centre.y) * factors.y + target.y;
+    p->z = (p->z - centre.z) * factors.z + target.z;
+}
+
+void scale_targets(const Targets &targets, const point3_t &centre, const point3_t &factors,
+                   const point3_t &target)
+{
+    debugf("vorl_selection_scale\n");
+    for (Vertex *vertex : targets.vertices) {
+        scale_point(&vertex->position, centre, factors, target);
+        vertex->dirty = 1;
+    }
+    for (VorlObject *object : targets.objects) {
+        debugf("object scale %s\n", object->name ? object->name : "");
+        for (listitem *link = object->vertexlist; link; link = link->next) {
+            Vertex *vertex = static_cast<Vertex *>(link->data);
+            scale_point(&vertex->position, centre, factors, target);
+            vertex->dirty = 1;
+        }
+        scale_point(&object->loc, centre, factors, target);
+    }
+    debugf("vorl_selection_scale calc normals\n");
+    refresh_normals(targets);
+    debugf("vorl_selection_scale findbb\n");
+    find_bounding_box();
+    debugf("vorl_selection_scale done\n");
+}
+
+// Dividing by each factor undoes a scale only when every factor has a
+// finite reciprocal; other scales keep the positions they replace.
+bool invertible(const point3_t &factors)
+{
+    for (float factor : {factors.x, factors.y, factors.z})
+        if (factor == 0 || !std::isfinite(1.0f / factor))
+            return false;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Undo records
+// ---------------------------------------------------------------------------
+
+// The base of the records below: what the selection stood for when the
+// record first ran.
+class UndoableSelectionTransform : public Undoable {
+protected:
+    // Takes the targets at the first call. Results: false when there is
+    // nothing to act on (the command is then dropped, pushing nothing).
+    bool take_targets(Reach reach)
+    {
+        if (!taken) {
+            targets = collect_targets(reach);
+            taken = true;
+        }
+        return !targets.empty();
+    }
+    bool moves_vertices() const { return !targets.vertices.empty(); }
+
+    Targets targets;
+    bool taken = false;
+};
+
+class UndoableTranslateSelection : public UndoableSelectionTransform {
+public:
+    UndoableTranslateSelection(const point3_t &v, int already) : moved_already(already), vector(v)
+    {
+    }
+
+    void execute() override
+    {
+        if (!take_targets(Reach::kTree)) {
+            abort();
+            return;
+        }
+        if (!moved_already) {
+            translate_targets(targets, vector);
+            if (moves_vertices())
+                refresh_normals(targets);
+        }
+        find_bounding_box();
+        // LATER(views): redraw_all();
+        display_message("move done");
+        display_status();
+    }
+
+    void undo() override
+    {
+        translate_targets(targets, {-vector.x, -vector.y, -vector.z});
+        if (moves_vertices())
+            refresh_normals(targets);
+        // Recomputed rather than shifted back: the selection may no longer
+        // be what was moved.
+        find_bounding_box();
+        // LATER(views): redraw_all();
+        display_message("undo move done");
+        display_status();
+    }
+
+    void redo() override
+    {
+        moved_already = 0;
+        execute();
+    }
+
+    int moved_already;
+    point3_t vector;
+};
+
+// A rotation keeps its matrix and is undone by the transpose, the exact
+// inverse of a rotation (negated angles are not, once two axes combine).
+class UndoableRotation : public UndoableSelectionTransform {
+public:
+    explicit UndoableRotation(const point3_t &pivot) : centre(pivot) {}
+
+protected:
+    // Rotates the targets by m (made the global rotation) about the centre.
+    void turn(const float *m)
+    {
+        matrix_copy(m, global_rotation);
+        rotate_targets(targets, global_rotation, centre);
+        display_message("calculating normals");
+        refresh_normals(targets);
+    }
+    void turn_back()
+    {
+        float inverse[9];
+        rotinvert(inverse, matrix);
+        turn(inverse);
+    }
+
+    float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+
+public:
+    point3_t centre;
+};
+
+// The view's rotation by angle (radians) as the mouse tool turns: about the
+// axis the view looks along. Results: false for a code other than 0-5.
+bool view_rotation(int view, float angle, float *m)
+{
+    switch (view) {
+    case 0: matrix_set_rotate(m, 0, 0, -angle); return true;
+    case 1: matrix_set_rotate(m, angle, 0, 0); return true;
+    case 2: matrix_set_rotate(m, 0, -angle, 0); return true;
+    case 3: matrix_set_rotate(m, 0, 0, angle); return true;
+    case 4: matrix_set_rotate(m, -angle, 0, 0); return true;
+    case 5: matrix_set_rotate(m, 0, angle, 0); return true;
+    default: return false;
+    }
+}
+
+class UndoableRotateSelected : public UndoableRotation {
+public:
+    UndoableRotateSelected(float radians_angle, int view_code, const point3_t &pivot, int already)
+        : UndoableRotation(pivot), angle(radians_angle), view(view_code), rotated_already(already)
+    {
+        known_view = view_rotation(view, angle, matrix);
+    }
+
+    void execute() override
+    {
+        display_message("rotating...");
+        if (!known_view) {
+            display_message("rotate: unknown view %d", view);
+            abort();
+            return;
+        }
+        if (!take_targets(Reach::kTree)) {
+            abort();
+            return;
+        }
+        if (!rotated_already)
+            turn(matrix);
+        finish();
+        rotated_already = 0;
+    }
+
+    void undo() override
+    {
+        display_message("rotating...");
+        turn_back();
+        finish();
+    }
+
+    void redo() override
+    {
+        rotated_already = 0;
+        execute();
+    }
+
+    float angle;
+    int view;
+    int rotated_already;
+
+private:
+    void finish()
+    {
+        find_bounding_box();
+        // LATER(views): redraw_all();
+        display_message("rotation done");
+        display_status();
+    }
+
+    bool known_view;
+};
+
+// The rotation the maker set as the global rotation (angles about x, y, z
+// in radians).
+class UndoableRotateSelected3f : public UndoableRotation {
+public:
+    UndoableRotateSelected3f(const point3_t &radians_angles, const point3_t &pivot)
+        : UndoableRotation(pivot), angles(radians_angles)
+    {
+        matrix_copy(global_rotation, matrix);
+    }
+
+    void execute() override
+    {
+        if (!take_targets(Reach::kTree)) {
+            abort();
+            return;
+        }
+        run(matrix);
+    }
+    void undo() override
+    {
+        float inverse[9];
+        rotinvert(inverse, matrix);
+        run(inverse);
+    }
+    void redo() override { run(matrix); }
+
+    point3_t angles;
+
+private:
+    // As documented, this record does not redraw.
+    void run(const float *m)
+    {
+        display_message("rotating...");
+        turn(m);
+        display_message("rotation done");
+    }
+};
+
+// The rotation the maker set with set_global_matrix_angle_axis.
+class UndoableRotateSelectedAxis : public UndoableRotation {
+public:
+    UndoableRotateSelectedAxis(const point3_t &about, float degrees, const point3_t &pivot)
+        : UndoableRotation(pivot), axis(about), angle(degrees)
+    {
+        matrix_copy(global_rotation, matrix);
+    }
+
+    void execute() override
+    {
+        if (!take_targets(Reach::kTree)) {
+            abort();
+            return;
+        }
+        run(matrix);
+    }
+    void undo() override
+    {
+        float inverse[9];
+        rotinvert(inverse, matrix);
+        run(inverse);
+    }
+    void redo() override { run(matrix); }
+
+    point3_t axis;
+    float angle; // degrees
+
+private:
+    void run(const float *m)
+    {
+        display_message("rotating...");
+        turn(m);
+        display_message("rotation done");
+        // LATER(views): redraw_all();
+    }
+};
+
+// A scale maps p to (p - centre) x factors + target. One whose factors
+// cannot be divided out (a zero flattens) keeps the vertex positions and
+// object centres it replaces, and undo puts those back.
+class UndoableScale : public UndoableSelectionTransform {
+public:
+    UndoableScale(const point3_t &from, const point3_t &by, const point3_t &to)
+        : centre(from), factors(by), target(to), keeps_positions(!invertible(by))
+    {
+    }
+
+    void execute() override
+    {
+        if (!take_targets(Reach::kOwn)) {
+            abort();
+            return;
+        }
+        if (keeps_positions && !saved)
+            save_positions();
+        scale_targets(targets, centre, factors, target);
+        // LATER(views): redraw_all();
+        if (keeps_positions)
+            display_status();
+        else
+            display_message("size done");
+    }
+
+    void undo() override
+    {
+        if (keeps_positions) {
+            restore_positions();
+            find_bounding_box();
+            refresh_normals(targets);
+            // LATER(views): redraw_all();
+            return;
+        }
+        point3_t inverse = {1 / factors.x, 1 / factors.y, 1 / factors.z};
+        scale_targets(targets, target, inverse, centre);
+        find_bounding_box();
+        // LATER(views): redraw_all();
+        display_message("size done");
+        display_status();
+    }
+
+    void redo() override { execute(); }
+
+    point3_t centre;
+    point3_t factors;
+    point3_t target;
+
+private:
+    void save_positions()
+    {
+        for (Vertex *vertex : targets.vertices)
+            vertex_positions.emplace_back(vertex, vertex->position);
+        for (VorlObject *object : targets.objects) {
+            for (listitem *link = object->vertexlist; link; link = link->next) {
+                Vertex *vertex = static_cast<Vertex *>(link->data);
+                vertex_positions.emplace_back(vertex, vertex->position);
+            }
+            centres.emplace_back(object, object->loc);
+        }
+        saved = true;
+    }
+    void restore_positions()
+    {
+        for (auto &entry : vertex_positions)
+            vertex_set_point(entry.first, &entry.second);
+        for (auto &entry : centres)
+            entry.first->loc = entry.second;
+    }
+
+    bool keeps_positions;
+    bool saved = false;
+    std::vector<std::pair<Vertex *, point3_t>> vertex_positions;
+    std::vector<std::pair<VorlObject *, point3_t>> centres;
+};
+
+// Pushes the scale under name, or under flat_name when its factors cannot
+// be divided out.
+int push_scale(const point3_t &centre, const point3_t &factors, const point3_t &target,
+               const char *name, const char *flat_name)
+{
+    UndoableScale *record = new UndoableScale(centre, factors, target);
+    return add_undoable(invertible(factors) ? name : flat_name, record);
+}
+
+// The scale that maps the box a1, a2 onto the box b1, b2. Results: false,
+// after a message, when the corners or the factors are not finite.
+bool bound_scale(point3_t *a1, point3_t *a2, point3_t *b1, point3_t *b2, point3_t *centre,
+                 point3_t *factors, point3_t *target)
+{
+    if (refuse_non_finite("size selection", {a1->x, a1->y, a1->z, a2->x, a2->y, a2->z, b1->x,
+                                             b1->y, b1->z, b2->x, b2->y, b2->z}))
+        return false;
+    point3_t source_size, target_size;
+    find_box_centre(a1, a2, centre);
+    find_box_size(a1, a2, &source_size);
+    find_box_centre(b1, b2, target);
+    find_box_size(b1, b2, &target_size);
+    // An axis without source extent takes the target size itself.
+    factors->x = source_size.x != 0 ? target_size.x / source_size.x : target_size.x;
+    factors->y = source_size.y != 0 ? target_size.y / source_size.y : target_size.y;
+    factors->z = source_size.z != 0 ? target_size.z / source_size.z : target_size.z;
+    return !refuse_non_finite("size selection", {factors->x, factors->y, factors->z});
+}
+
+// What the dispatcher answers to a wrong count of words.
+int refuse_word_count(int argc, char **argv, int expected)
+{
+    const command_t *row = find_command("rotate_full_axis_angle");
+    const char *usage = row && row->usage ? row->usage : "(null)";
+    for (int i = 0; i < argc; i++)
+        printf("arg[%d] = '%s'\n", i, argv[i]);
+    command_result_set("");
+    command_result_appendf(
+        "incorrect number of args for %s (should be %d, got %d) - usage:\n    %s",
+        "rotate_full_axis_angle", expected, argc - 1, usage);
+    printf("%s\n", command_result_get());
+    return 0;
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Translation
+// ---------------------------------------------------------------------------
+
+int selected_translate(point3_t *v)
+{
+    if (refuse_non_finite("move", {v->x, v->y, v->z}))
+        return 0;
+    debugf("translate all selected\n");
+    return add_undoable("move selection", new UndoableTranslateSelection(*v, 0));
+}
+
+int selected_translate_moved_already(point3_t *v)
+{
+    if (refuse_non_finite("move", {v->x, v->y, v->z}))
+        return 0;
+    debugf("translate all selected\n");
+    return add_undoable("move selection", new UndoableTranslateSelection(*v, 1));
+}
+
+void selection_translate(point3_t *v)
+{
+    Targets targets = collect_targets(Reach::kTree);
+    translate_targets(targets, *v);
+    if (!targets.vertices.empty())
+        refresh_normals(targets);
+}
+
+int selection_move_to_f(float x, float y, float z)
+{
+    if (refuse_non_finite("move to", {x, y, z}))
+        return 0;
+    const point3_t &centre = currentselection->centre;
+    point3_t v = {x - centre.x, y - centre.y, z - centre.z};
+    return selected_translate(&v);
+}
+
+void translate_pointlist(listitem *points, point3_t *v)
+{
+    for (listitem *link = points; link; link = link->next) {
+        point3_t *p = static_cast<point3_t *>(link->data);
+        p->x += v->x;
+        p->y += v->y;
+        p->z += v->z;
+    }
+}
+
+void translate_object(VorlObject *object, point3_t *v)
+{
+    object->translate(v);
+}
+
+void translate_objectlist(listitem *objects, point3_t *v)
+{
+    for (listitem *link = objects; link; link = link->next)
+        translate_object(static_cast<VorlObject *>(link->data), v);
+}
+
+void translate_object_zero(VorlObject *object)
+{
+    point3_t back = {-object->loc.x, -object->loc.y, -object->loc.z};
+    translate_object(object, &back);
+}
+
+void translate_object_abs(VorlObject *object, point3_t *p)
+{
+    translate_object_zero(object);
+    translate_object(object, p);
+}
+
+// ---------------------------------------------------------------------------
+// Rotation
+// ---------------------------------------------------------------------------
+
+int axis_to_view(int axis)
+{
+    switch (axis) {
+    case 0: return 1;
+    case 1: return 2;
+    default: return 0;
+    }
+}
+
+int rotate_selected(float degrees, int view, point3_t *centre)
+{
+    if (refuse_non_finite("rotate", {degrees}) ||
+        (centre && refuse_non_finite("rotate", {centre->x, centre->y, centre->z})))
+        return 0;
+    display_message("rotating...");
+    const point3_t pivot = centre ? *centre : currentselection->centre;
+    return add_undoable("rotate selected",
+                        new UndoableRotateSelected(radians(degrees), view, pivot, 0));
+}
+
+int rotate_selected_rotated_already(float degrees, int view, point3_t *centre)
+{
+    if (refuse_non_finite("rotate", {degrees}) ||
+        (centre && refuse_non_finite("rotate", {centre->x, centre->y, centre->z})))
+        return 0;
+    display_message("rotating...");
+    const point3_t pivot = centre ? *centre : currentselection->centre;
+    return add_undoable("rotate selected",
+                        new UndoableRotateSelected(radians(degrees), view, pivot, 1));
+}
+
+int selection_rotate_axis_angle(float axis, float degrees)
+{
+    if (refuse_non_finite("rotate", {axis, degrees}))
+        return 0;
+    // Truncated as an int would; a value beyond int's range names no axis.
+    int axis_index = std::fabs(axis) < 1e9f ? (int)axis : -1;
+    return rotate_selected(degrees, axis_to_view(axis_index), &currentselection->centre);
+}
+
+int rotate_selection_f(float rx, float ry, float rz)
+{
+    if (refuse_non_finite("rotate", {rx, ry, rz}))
+        return 0;
+    point3_t angles = {radians(rx), radians(ry), radians(rz)};
+    set_global_matrix_rotate(angles.x, angles.y, angles.z);
+    return add_undoable("rotate selection",
+                        new UndoableRotateSelected3f(angles, currentselection->centre));
+}
+
+int rotate_selection_about_f(float rx, float ry, float rz, float x, float y, float z)
+{
+    if (refuse_non_finite("rotate about", {rx, ry, rz, x, y, z}))
+        return 0;
+    point3_t angles = {radians(rx), radians(ry), radians(rz)};
+    set_global_matrix_rotate(angles.x, angles.y, angles.z);
+    return add_undoable("rotate about", new UndoableRotateSelected3f(angles, {x, y, z}));
+}
+
+int com_selection_rotate_full_axis_angle(int argc, char **argv)
+{
+    if (argc != kFullAxisAngleWords + 1)
+        return refuse_word_count(argc, argv, kFullAxisAngleWords);
+    float words[kFullAxisAngleWords];
+    for (int i = 0; i < kFullAxisAngleWords; i++)
+        words[i] = command_word_float(argv[i + 1]);
+    // Words 1-3 the axis, 4-6 the pivot, 7 the angle, whatever the usage says.
+    const point3_t axis = {words[0], words[1], words[2]};
+    const point3_t centre = {words[3], words[4], words[5]};
+    const float degrees = words[6];
+    debugf("com_selection_rotate_full_axis_angle %f %f %f  %f %f %f   %f\n", axis.x, axis.y,
+           axis.z, centre.x, centre.y, centre.z, degrees);
+    if (refuse_non_finite("rotate about axis", {axis.x, axis.y, axis.z, centre.x, centre.y,
+                                                centre.z, degrees}))
+        return 0;
+    double length = std::sqrt((double)axis.x * axis.x + (double)axis.y * axis.y +
+                              (double)axis.z * axis.z);
+    if (length < kMinAxisLength) {
+        display_message("rotate about axis: the axis has no direction");
+        return 0;
+    }
+    set_global_matrix_angle_axis(axis.x, axis.y, axis.z, radians(degrees));
+    return add_undoable("rotate about axis", new UndoableRotateSelectedAxis(axis, degrees, centre));
+}
+
+void rotate_selected_with_global_matrix(point3_t *centre)
+{
+    const point3_t pivot = centre ? *centre : currentselection->centre;
+    rotate_targets(collect_targets(Reach::kTree), global_rotation, pivot);
+}
+
+// ---------------------------------------------------------------------------
+// Scaling
+// ---------------------------------------------------------------------------
+
+void vorl_selection_scale(point3_t *centre, point3_t *factors, point3_t *target)
+{
+    scale_targets(collect_targets(Reach::kOwn), *centre, *factors, *target);
+}
+
+void selection_scale_to_bound(point3_t *a1, point3_t *a2, point3_t *b1, point3_t *b2)
+{
+    point3_t centre, factors, target;
+    if (bound_scale(a1, a2, b1, b2, &centre, &factors, &target))
+        vorl_selection_scale(&centre, &factors, &target);
+}
+
+int selected_scale_to_bound(point3_t *a1, point3_t *a2, point3_t *b1, point3_t *b2)
+{
+    point3_t centre, factors, target;
+    if (!bound_scale(a1, a2, b1, b2, &centre, &factors, &target))
+        return 0;
+    return push_scale(centre, factors, target, "size selection", "size selected");
+}
+
+int selected_scale(float sx, float sy, float sz)
+{
+    if (!currentselection->valid) {
+        display_message("scale: nothing selected");
+        return 0;
+    }
+    if (refuse_non_finite("scale", {sx, sy, sz}))
+        return 0;
+    const point3_t centre = currentselection->centre;
+    return push_scale(centre, {sx, sy, sz}, centre, "scale selection", "scale selected");
+}
+
+int selection_size_to(point3_t *size)
+{
+    if (!currentselection->valid) {
+        display_message("size to: nothing selected");
+        return 0;
+    }
+    if (refuse_non_finite("size to", {size->x, size->y, size->z}))
+        return 0;
+    const point3_t &box = currentselection->size;
+    point3_t factors = {1, 1, 1};
+    // A negative size leaves its axis as it is.
+    if (box.x > 0 && size->x >= 0)
+        factors.x = size->x / box.x;
+    if (box.y > 0 && size->y >= 0)
+        factors.y = size->y / box.y;
+    if (box.z > 0 && size->z >= 0)
+        factors.z = size->z / box.z;
+    if (refuse_non_finite("size to", {factors.x, factors.y, factors.z}))
+        return 0;
+    const point3_t centre = currentselection->centre;
+    return push_scale(centre, factors, centre, "size to", "size-to");
+}
+
+int selection_size_to_f(float x, float y, float z)
+{
+    point3_t size = {x, y, z};
+    return selection_size_to(&size);
+}
+
+void object_scale(VorlObject *object, float sx, float sy, float sz)
+{
+    object->loc.x *= sx;
+    object->loc.y *= sy;
+    object->loc.z *= sz;
+    object->scale.x *= sx;
+    object->scale.y *= sy;
+    object->scale.z *= sz;
+    for (listitem *link = object->vertexlist; link; link = link->next) {
+        point3_t &p = static_cast<Vertex *>(link->data)->position;
+        p.x *= sx;
+        p.y *= sy;
+        p.z *= sz;
+    }
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        object_scale(static_cast<VorlObject *>(link->data), sx, sy, sz);
+}
+
+void scale_object_point(VorlObject *object, point3_t *factors)
+{
+    object_scale(object, factors->x, factors->y, factors->z);
+}

@@ -1,0 +1,448 @@
+// undo_records.cpp: the generic undo records (selection, whole world, vertex positions, additions to the world, object centres).
+#include "shell/shell.h"
+
+#include <cstdio>
+#include <unordered_set>
+
+namespace {
+
+VorlObject *object_at(listitem *link)
+{
+    return static_cast<VorlObject *>(link->data);
+}
+
+// ---------------------------------------------------------------------------
+// UndoableAll: a copy of the whole scene
+// ---------------------------------------------------------------------------
+
+class UndoableAll : public Undoable {
+public:
+    UndoableAll()
+    {
+        further_undos = 0;
+        // The copy is of the world's own class, so it can stand in for it.
+        saved_world = world ? object_clone(world) : nullptr;
+        // Without a copy the step could not be taken back, and pushing it
+        // would still end every older one.
+        if (!saved_world)
+            abort();
+    }
+    ~UndoableAll() override
+    {
+        vorl_selection_free(selection);
+        if (saved_world)
+            object_free(saved_world);
+        if (taken_world)
+            object_free(taken_world);
+    }
+    void execute() override {}
+    void undo() override
+    {
+        if (!saved_world)
+            return;
+        vorl_selection_free(selection);
+        selection = vorl_selection_get_snapshot();
+        taken_world = world;
+        world = saved_world;
+        saved_world = nullptr;
+        object_calc_normals(world);
+        scan_lights();
+        clear_selection();
+        // LATER(views): redraw_all();
+    }
+    void redo() override
+    {
+        if (!taken_world)
+            return;
+        saved_world = world;
+        world = taken_world;
+        taken_world = nullptr;
+        vorl_selection_restore_from_snapshot(selection);
+        scan_lights();
+        // LATER(views): redraw_all();
+    }
+
+private:
+    VorlObject *saved_world = nullptr;
+    VorlObject *taken_world = nullptr;
+    VorlSelection *selection = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// UndoableVertexPositions
+// ---------------------------------------------------------------------------
+
+struct VertexPosition {
+    Vertex *vertex;
+    point3_t position;
+};
+
+// Prepends a record of each listed vertex's position (so the records come
+// out in reverse list order). Results: false when memory ran out.
+bool record_positions(listitem *vertices, listitem **out)
+{
+    for (listitem *link = vertices; link; link = link->next) {
+        auto *record = static_cast<VertexPosition *>(myalloc(sizeof(VertexPosition)));
+        if (!record)
+            return false;
+        record->vertex = static_cast<Vertex *>(link->data);
+        record->position = record->vertex->position;
+        list_add_item_head(out, record);
+    }
+    return true;
+}
+
+class UndoableVertexPositions : public Undoable {
+public:
+    explicit UndoableVertexPositions(listitem *vertices)
+    {
+        if (!record_positions(vertices, &old_positions))
+            abort();
+    }
+    ~UndoableVertexPositions() override
+    {
+        list_free_all(&old_positions);
+        list_free_all(&new_positions);
+    }
+    void execute() override {}
+    void undo() override
+    {
+        // The positions after the change, taken once: by now the caller has
+        // made it.
+        if (!new_positions) {
+            for (listitem *link = old_positions; link; link = link->next) {
+                listitem single = {static_cast<VertexPosition *>(link->data)->vertex, nullptr};
+                record_positions(&single, &new_positions);
+            }
+        }
+        apply(old_positions);
+    }
+    void redo() override { apply(new_positions); }
+
+private:
+    // Puts the recorded positions back and refreshes the objects they
+    // belong to: the objects moved, whatever is selected now.
+    static void apply(listitem *records)
+    {
+        std::unordered_set<VorlObject *> owners;
+        listitem *owner_list = nullptr;
+        for (listitem *link = records; link; link = link->next) {
+            auto *record = static_cast<VertexPosition *>(link->data);
+            vertex_set_point(record->vertex, &record->position);
+            if (record->vertex->owner && owners.insert(record->vertex->owner).second)
+                list_add_item(&owner_list, record->vertex->owner);
+        }
+        find_bounding_box();
+        if (prefs.recalc_normals)
+            objectlist_calc_normals(owner_list);
+        list_free(&owner_list);
+        // LATER(views): redraw_all();
+    }
+
+    listitem *old_positions = nullptr;
+    listitem *new_positions = nullptr;
+};
+
+// ---------------------------------------------------------------------------
+// Additions to the world
+// ---------------------------------------------------------------------------
+
+class UndoableAddObjectWorld : public UndoableSelection {
+public:
+    explicit UndoableAddObjectWorld(VorlObject *added) : object(added) {}
+    ~UndoableAddObjectWorld() override
+    {
+        // Undone: the object is out of the scene and ours.
+        if (out_of_world)
+            object_free(object);
+    }
+    void execute() override
+    {
+        // Again at redo: the selection before is taken afresh.
+        vorl_selection_free(before);
+        before = vorl_selection_get_snapshot();
+        object_add_child(world, object);
+        clear_selection();
+        vorl_select_object(object);
+        scan_lights();
+        out_of_world = 0;
+    }
+    void undo() override
+    {
+        object_remove_child(object->parent, object);
+        out_of_world = 1;
+        scan_lights();
+        UndoableSelection::undo();
+        // LATER(views): redraw_all();
+    }
+    void redo() override
+    {
+        execute();
+        // LATER(views): redraw_all();
+    }
+
+private:
+    VorlObject *object;
+    int out_of_world = 0;
+};
+
+class UndoableAddObjectlistWorld : public Undoable {
+public:
+    // objects must be a list this record may keep.
+    explicit UndoableAddObjectlistWorld(listitem *objects)
+        : selection(vorl_selection_get_snapshot()), objects(objects)
+    {
+    }
+    ~UndoableAddObjectlistWorld() override
+    {
+        if (out_of_world)
+            objectlist_free(&objects);
+        else
+            list_free(&objects);
+        vorl_selection_free(selection);
+    }
+    void execute() override
+    {
+        // Prepended one by one from the reversed list, they stand at the
+        // front in the caller's order.
+        object_add_children_head(world, objects);
+        clear_selection();
+        vorl_selection_select_objectlist(objects);
+        scan_lights();
+        out_of_world = 0;
+    }
+    void undo() override
+    {
+        objectlist_remove_from_parent(objects);
+        out_of_world = 1;
+        vorl_selection_restore_from_snapshot(selection);
+        scan_lights();
+        // LATER(views): redraw_all();
+    }
+    void redo() override
+    {
+        execute();
+        // LATER(views): redraw_all();
+    }
+
+private:
+    VorlSelection *selection;
+    listitem *objects;
+    int out_of_world = 0;
+};
+
+// ---------------------------------------------------------------------------
+// UndoableChangeObjectCentre
+// ---------------------------------------------------------------------------
+
+// Appends a myalloc copy of each object's centre. Results: false when
+// memory ran out.
+bool copy_centres(listitem *objects, listitem **out)
+{
+    listitem *tail = nullptr;
+    for (listitem *link = objects; link; link = link->next) {
+        auto *centre = static_cast<point3_t *>(myalloc(sizeof(point3_t)));
+        if (!centre)
+            return false;
+        *centre = *vorl_object_get_centre(object_at(link));
+        tail = list_add_item_fast(out, tail, centre);
+    }
+    return true;
+}
+
+void set_centres(listitem *objects, listitem *centres)
+{
+    for (listitem *o = objects, *c = centres; o && c; o = o->next, c = c->next)
+        vorl_object_set_centre(object_at(o), static_cast<point3_t *>(c->data));
+}
+
+class UndoableChangeObjectCentre : public Undoable {
+public:
+    explicit UndoableChangeObjectCentre(listitem *list) : objects(list_clone(list)) {}
+    ~UndoableChangeObjectCentre() override
+    {
+        list_free_all(&old_centres);
+        list_free_all(&new_centres);
+        list_free(&objects);
+    }
+    void execute() override
+    {
+        list_free_all(&old_centres);
+        if (!copy_centres(objects, &old_centres))
+            abort();
+    }
+    void undo() override
+    {
+        list_free_all(&new_centres);
+        copy_centres(objects, &new_centres);
+        set_centres(objects, old_centres);
+        // LATER(views): redraw_all();
+        display_status();
+    }
+    void redo() override
+    {
+        set_centres(objects, new_centres);
+        // LATER(views): redraw_all();
+        display_status();
+    }
+
+private:
+    listitem *objects;
+    listitem *old_centres = nullptr;
+    listitem *new_centres = nullptr;
+};
+
+// The selected objects with everything below them, each once: recomputing
+// a centre recomputes those of the whole tree below it, so all of them are
+// recorded.
+listitem *selected_trees()
+{
+    listitem *selected = vorl_selection_get_objects();
+    listitem *trees = nullptr, *tail = nullptr;
+    std::unordered_set<VorlObject *> taken;
+    struct Collect {
+        listitem **list;
+        listitem **tail;
+        std::unordered_set<VorlObject *> *taken;
+        void operator()(VorlObject *object) const
+        {
+            if (!taken->insert(object).second)
+                return;
+            *tail = list_add_item_fast(list, *tail, object);
+            for (listitem *link = object->childrenlist; link; link = link->next)
+                (*this)(object_at(link));
+        }
+    };
+    Collect collect{&trees, &tail, &taken};
+    for (listitem *link = selected; link; link = link->next)
+        collect(object_at(link));
+    list_free(&selected);
+    return trees;
+}
+
+void recompute_selected_centres(const char *undo_name, void (*recompute)(VorlObject *))
+{
+    listitem *trees = selected_trees();
+    // Nothing to recompute: no step.
+    if (!trees)
+        return;
+    listitem *selected = vorl_selection_get_objects();
+    if (add_undoable_object_centres(undo_name, trees))
+        for (listitem *link = selected; link; link = link->next)
+            recompute(object_at(link));
+    list_free(&selected);
+    list_free(&trees);
+}
+
+void warn_not_added(const char *function, const char *why)
+{
+    printf("%s: %s - not added\n", function, why);
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// UndoableSelection
+// ---------------------------------------------------------------------------
+
+UndoableSelection::~UndoableSelection()
+{
+    vorl_selection_free(before);
+    vorl_selection_free(after);
+}
+
+void UndoableSelection::execute()
+{
+    // A maker may have taken the snapshot already, before it changed the
+    // selection.
+    if (!before)
+        before = vorl_selection_get_snapshot();
+}
+
+void UndoableSelection::undo()
+{
+    vorl_selection_free(after);
+    after = vorl_selection_get_snapshot();
+    vorl_selection_restore_from_snapshot(before);
+    // LATER(views): redraw_all();
+    display_status();
+    selection_changed("undo");
+}
+
+void UndoableSelection::redo()
+{
+    vorl_selection_restore_from_snapshot(after);
+    vorl_selection_free(after);
+    after = nullptr;
+    // LATER(views): redraw_all();
+    display_status();
+    selection_changed("redo");
+}
+
+// ---------------------------------------------------------------------------
+// Makers
+// ---------------------------------------------------------------------------
+
+int add_undoable_change_selection(const char *name)
+{
+    return add_undoable(name, new UndoableSelection);
+}
+
+int add_undoable_all(const char *name)
+{
+    return add_undoable(name, new UndoableAll);
+}
+
+int add_undoable_vertex_positions(const char *name, listitem *vertices)
+{
+    return add_undoable(name, new UndoableVertexPositions(vertices));
+}
+
+int add_undoable_world_add_object(const char *name, VorlObject *object)
+{
+    if (!object) {
+        warn_not_added("add_undoable_world_add_object", "NULL object");
+        return 0;
+    }
+    // An object already placed would be linked twice, or under itself.
+    if (object->parent || object == world) {
+        warn_not_added("add_undoable_world_add_object", "object is already in the scene");
+        return 0;
+    }
+    return add_undoable(name, new UndoableAddObjectWorld(object));
+}
+
+int add_undoable_world_add_objectlist(const char *name, listitem *objects)
+{
+    listitem *kept = nullptr;
+    std::unordered_set<VorlObject *> seen;
+    for (listitem *link = objects; link; link = link->next) {
+        VorlObject *object = object_at(link);
+        if (!object)
+            warn_not_added("add_undoable_world_add_objectlist", "NULL object");
+        else if (object->parent || object == world)
+            warn_not_added("add_undoable_world_add_objectlist", "object is already in the scene");
+        else if (!seen.insert(object).second)
+            warn_not_added("add_undoable_world_add_objectlist", "object listed twice");
+        else
+            list_add_item_head(&kept, object); // the reversed copy
+    }
+    if (!kept)
+        return 0;
+    return add_undoable(name, new UndoableAddObjectlistWorld(kept));
+}
+
+int add_undoable_object_centres(const char *name, listitem *objects)
+{
+    return add_undoable(name, new UndoableChangeObjectCentre(objects));
+}
+
+void selected_recentre()
+{
+    recompute_selected_centres("object recenter", object_calculate_centre_recurse);
+}
+
+void selected_mincentre()
+{
+    recompute_selected_centres("object min-center", object_calculate_mincentre);
+}

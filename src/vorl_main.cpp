@@ -1,0 +1,7 @@
+// vorl_main.cpp: the entry point of the program vorl (kept out of the core archive).
+#include "shell/shell.h"
+
+int main(int argc, char **argv)
+{
+    vorl_main(argc, argv);
+}

@@ -1,0 +1,167 @@
+#!/bin/sh
+# gui_test.sh: runs the program vorl as a user would and checks what it
+# prints and how it ends. Usage: gui_test.sh CASE. The environment names
+# VORL (the program), STAGE (its installation directory in the build tree),
+# HERE (this directory) and THROW_EXT (the test extension throw_command).
+# Runs that need X get a fresh server from xvfb-run; every run has a time
+# limit, so a hang fails instead of blocking.
+set -u
+case=$1
+work=$(mktemp -d "${TMPDIR:-/tmp}/vorl_gui.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+out=$work/out
+mkdir -p "$work/user" "$work/start"
+
+fail() {
+    echo "FAIL ($case): $*"
+    for f in out err dialogs; do
+        if [ -s "$work/$f" ]; then
+            echo "--- $f"
+            cat "$work/$f"
+        fi
+    done
+    exit 1
+}
+
+# The first line of the program's output holding text, as a line number
+# ("" when none does).
+line_of() {
+    grep -n -F -m 1 -- "$1" "$out" | cut -d: -f1
+}
+
+# An installation directory made from the staged one, whose first script
+# overrides tk_messageBox (no_dialogs.tcl).
+make_home() {
+    mkdir -p "$work/home/tcl"
+    cp "$STAGE"/tcl/*.tcl "$work/home/tcl/"
+    cat "$HERE/no_dialogs.tcl" "$STAGE/tcl/vorlutil.tcl" >"$work/home/tcl/vorlutil.tcl"
+    ln -s "$STAGE/plugins" "$work/home/plugins"
+}
+
+# Runs vorl with the given arguments under a fresh X server, from the
+# directory start, with HOME user and VORL_HOME home (or $home_dir);
+# standard output to $out. The status is left in rc.
+run_x() {
+    (cd "$work/start" &&
+        HOME="$work/user" VORL_HOME="${home_dir:-$work/home}" \
+            VORL_TEST_DIALOGS="$work/dialogs" VORL_TEST_THROW_EXT="$THROW_EXT" \
+            xvfb-run -a timeout -k 5 60 "$VORL" "$@" >"$out" 2>"$work/err")
+    rc=$?
+    [ $rc -ne 124 ] || fail "still running after 60 seconds"
+}
+
+case $case in
+HelpExitsBeforeStartUp)
+    # Options before -help have taken effect; nothing is started.
+    "$VORL" -debug -bogus - -help >"$out" 2>"$work/err"
+    rc=$?
+    [ $rc -eq 0 ] || fail "status $rc"
+    build=$(sed -n 6p "$out")
+    echo "$build" | grep -Eq '^Build [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}$' ||
+        fail "build line '$build'"
+    printf '%s\n' "DEBUG mode enabled" "unknown argument '-bogus'" "unknown argument '-'" \
+        "Vorl 6.8.14 " \
+        "A 3D polygon modeller for X11. It comes with no warranty of any kind." \
+        "$build" "" "usage: $VORL [-debug] [-debugmem] [-dynamic] [file ...] " "" >"$work/expected"
+    cmp -s "$work/expected" "$out" || fail "output differs from: $(cat "$work/expected")"
+    ;;
+
+NoDisplayFails)
+    # VORL_HOME given relative to the start directory is printed absolute.
+    stage=$(cd "$STAGE" && pwd -P)
+    (cd "$stage/.." && env -u DISPLAY HOME="$work/user" VORL_HOME="$(basename "$stage")" \
+        timeout 60 "$VORL" >"$out" 2>"$work/err")
+    rc=$?
+    [ $rc -eq 1 ] || fail "status $rc"
+    [ "$(sed -n 1p "$out")" = "VORL_HOME is $stage" ] || fail "first line"
+    [ -n "$(line_of "TK failed")" ] || fail "no 'TK failed'"
+    [ "$(tail -n 1 "$out")" = "failed to start TCL/TK - exiting" ] || fail "last line"
+    ;;
+
+StartUp)
+    # The order the core follows shows in its own trace (-debug); the
+    # script startup_test.tcl checks the running program.
+    make_home
+    printf '%s\n' "VLPR 12" "use_system_dialogs FALSE" "show_startup_tips FALSE" \
+        'test_script_pref "from the file"' >"$work/user/.vorlprefs"
+    VORL_SCRIPTS="$HERE/startup_test.tcl" run_x -debug
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+
+    for script in vorlutil vorlkeys combobox vorlops vorlobject vorlhier vorlpalette \
+        vorlprefs vorlfsbox vorlview vorl vorluvedit vorlplugins vorltips vorlrender \
+        vorlobjlib vorlttfont; do
+        echo "eval_tcl_file tcl/$script.tcl"
+    done >"$work/expected"
+    grep -o 'eval_tcl_file .*' "$out" >"$work/evaluated"
+    cmp -s "$work/expected" "$work/evaluated" ||
+        fail "scripts evaluated: $(cat "$work/evaluated")"
+
+    reads=$(grep -c -F "reading settings from $work/user/.vorlprefs." "$out")
+    [ "$reads" -eq 2 ] || fail "preferences read $reads times"
+    first_read=$(line_of "reading settings from")
+    first_script=$(line_of "eval_tcl_file")
+    user_scripts=$(line_of "sending command to TCL: process_user_scripts")
+    [ "$first_read" -lt "$first_script" ] || fail "preferences read after the scripts"
+    second_read=$(grep -n -F "reading settings from" "$out" | sed -n 2p | cut -d: -f1)
+    [ "$second_read" -gt "$user_scripts" ] || fail "second read before the user scripts"
+
+    bypass=$(line_of "sending command to TCL: bypass_system_dialogs")
+    sync=$(line_of "sending command to TCL: sync_ui")
+    [ -n "$bypass" ] && [ -n "$sync" ] || fail "bypass_system_dialogs or sync_ui not called"
+    [ "$bypass" -lt "$sync" ] || fail "bypass_system_dialogs after the first sync_ui"
+    [ -z "$(line_of "sending command to TCL: show_tip")" ] || fail "show_tip with the tips off"
+    ;;
+
+DestroyRootEnds)
+    # Tk's loop returns for good once no main window is left: the program
+    # must end (status 0, exit handler run) instead of entering it again.
+    make_home
+    VORL_SCRIPTS="$HERE/destroy_root.tcl" run_x -debug
+    [ $rc -eq 0 ] || fail "status $rc"
+    [ -n "$(line_of ": exiting")" ] || fail "the exit handler did not run"
+    ;;
+
+MissingScriptsExit)
+    # Without tcl/vorl.tcl there would be no window and no way to end.
+    mkdir -p "$work/empty"
+    home_dir="$work/empty" run_x
+    [ $rc -eq 1 ] || fail "status $rc"
+    [ -n "$(line_of "Can't find tcl/vorl.tcl.")" ] || fail "no missing-installation message"
+    ;;
+
+CrashSave)
+    make_home
+    (
+        VORL_SCRIPTS="$HERE/crash_ready.tcl" VORL_TEST_READY="$work/ready" run_x
+        echo $rc >"$work/rc"
+    ) &
+    runner=$!
+    tries=0
+    while [ ! -f "$work/ready" ] && [ $tries -lt 300 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    [ -f "$work/ready" ] || fail "the program did not come up"
+    kill -SEGV "$(cat "$work/ready")"
+    wait $runner
+    [ -f "$work/rc" ] || fail "no status"
+    rc=$(cat "$work/rc")
+    [ "$rc" -eq 1 ] || fail "status $rc"
+    line=$(grep -o 'signal 11 - Emergency save > [^ ]*vorl' "$out")
+    saved=${line#signal 11 - Emergency save > }
+    [ -n "$saved" ] || fail "no emergency save line"
+    grep -q -x -F "A fatal error occured - emergency file saved: $saved. Please report to program authors. Program will now exit." \
+        "$work/dialogs" || fail "no message naming $saved"
+    case $saved in
+    /tmp/vorlsaved.vorl | /tmp/vorlsaved-??????.vorl) ;;
+    *) fail "emergency file $saved" ;;
+    esac
+    [ -f "$saved" ] && [ ! -L "$saved" ] || fail "$saved is not a new regular file"
+    rm -f "$saved"
+    ;;
+
+*)
+    fail "unknown case"
+    ;;
+esac
+exit 0

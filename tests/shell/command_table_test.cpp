@@ -1,0 +1,157 @@
+// command_table_test.cpp: the static table against the documented list of sub-commands.
+#include "shell/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+#include <string>
+
+namespace {
+
+// Every word of the table, in its documented order.
+const char *const kAllWords[] = {
+    "add_pref", "add_text", "adjust_subdivision_level", "animator_advance_animation",
+    "animator_get_current_time", "animator_get_max_time", "animator_set_current_time",
+    "align_vertices_to_axis", "align_objects", "boolean", "calc_surface_area",
+    "camera_move_forward", "camera_move_left", "camera_move_up", "camera_turn_left",
+    "camera_turn_up", "clear_all", "clear_selection", "clipboard_copy", "clipboard_cut",
+    "clipboard_paste", "clone_selection", "commit_subdivisions", "combine_surfaces", "convexhull",
+    "copy_3d_win_to_clipboard", "create_quad", "createsurface", "create_text", "delaunay",
+    "edit_palette_entry", "entity_get_class_name", "entity_get_class", "entity_get_resource",
+    "entity_set_value", "entity_get_value", "entitymanager_get_all", "entitymanager_get_by_class",
+    "entity_class_get_resources", "execute", "exporter_write_file", "exporter_select_file",
+    "exporters_get_names", "exporters_get_descs", "extrude_along_path", "extrude_edges",
+    "extrude_normal_dist", "extrude_dist", "delete", "divide_edge", "duplicate",
+    "file_select_texture", "file_select_texture_noset", "file_select_background_image",
+    "fit_selected_all", "fit_all", "flatten_surfaces", "flip_edge", "get_3d_cursor",
+    "get_axis_from_selection", "get_current_object", "get_world", "get_info", "get_importer_info",
+    "get_exporter_info", "get_plugin_info_all", "get_plugin_info", "get_plugin_about",
+    "get_plugin_list", "get_lights", "get_platform", "get_selected_objects", "get_selection_size",
+    "get_selection_centre", "get_texture_repoff", "get_version_string", "get_version_number",
+    "goto_selected_all", "group", "hide_selected", "help", "hide_unselected", "insert_vertex",
+    "inituv", "keypress", "keypresswin", "list", "load_vorl", "load_file", "load_file_select",
+    "add_new_texture", "search_and_set_new_texture", "load_background_image", "lock_selected",
+    "lock_unselected", "menu_credits", "mirror", "move", "move_to", "new_cube",
+    "new_palette_entry", "prefs_set_defaults", "object_explode", "object_find_bound",
+    "object_get_children", "object_get_type", "object_get_name", "object_get_surfaces",
+    "object_get_vertices", "object_get_centre", "object_get_url", "object_get_data",
+    "object_get_crease_angle", "object_set_crease_angle", "object_get_subdivision_level",
+    "object_set_subdivision_level", "object_set_data", "object_calc_normals", "object_fragment",
+    "object_merge", "object_lscm", "object_mirror", "object_move_to_head", "object_move_to_tail",
+    "object_move_up", "object_move_down", "object_recentre", "object_is_selected",
+    "object_is_visible", "object_is_hidden", "object_is_locked", "object_hide", "object_unhide",
+    "object_lock", "object_reparent", "object_unlock", "object_select", "object_deselect",
+    "object_mincentre", "object_snap_together_by_vertices", "optimize", "optimize_surfaces",
+    "quad_from_triangle_pair", "palette_get_material", "plugin_load", "recalc_normals_all", "redo",
+    "redraw_all", "redraw_3d", "redraw_orth", "reduce", "remake_subdivisions", "remap_textures",
+    "removesurface", "reset_views", "resource_get_name", "resource_get_type", "resource_get_flags",
+    "revolve", "rotate", "rotate_axis_angle", "rotate_full_axis_angle", "rotate_about",
+    "save_vorl", "save_selection_vorl", "save_settings", "set_no_texture", "scale",
+    "selection_changed", "select_all", "select_boundary_vertices", "select_by_name", "select_loop",
+    "select_outer_vertices", "select_part_selected_surfaces", "selection_get_info",
+    "selection_get_num_vertices", "selection_get_num_surfaces", "selection_get_num_objects",
+    "select_surfaces_by_material", "selected_texture_off", "set_3d_cursor", "set_col",
+    "set_current_object_data", "set_current_object_name", "set_current_object_url",
+    "set_draw_mode", "set_palette_entry", "set_select_mode", "set_texture", "set_texture_repeats",
+    "set_texture_offsets", "set_surface_type", "size_to", "smooth_vertices", "snaptogether",
+    "snaptogetherdistance", "snaptogrid", "surface_bevel", "surface_indent", "start_web_browser",
+    "surface_change_vertex_order", "surface_create_object", "surface_flip_normals",
+    "surface_make_hole", "surface_set_shaded", "surface_set_twosided", "surface_spike",
+    "surface_spline", "surfaces_hide_selected", "surfaces_unhide_all", "select_surfaces_connected",
+    "select_surfaces_by_type", "test", "surface_subdivide", "surface_slice", "surface_triangulate",
+    "object_subdivision", "texture_set", "ttfont_create_text", "ungroup", "undo", "unhide",
+    "unlock", "unselect_by_name", "unshare_vertices", "vertices_set_uv_seam",
+    "view_copy_to_clipboard", "view_camera_is_walk", "view_camera_get_fov", "view_camera_set_fov",
+    "view_camera_set_walk", "view_clear_background_image", "view_destroy", "view_fit_all",
+    "view_fit_selected", "view_get_camera", "view_get_projection", "view_goto_selected",
+    "view_openglify", "view_reset", "view_redraw", "view_set_projection", "view_set_aa",
+    "view_window_name_to_viewid", "viewid_to_entity", "views_fit_all", "views_get_num",
+    "views_get_new_id", "weld_vertices", "zoomview",
+};
+
+// The words whose handlers are not built yet. A step that builds handlers
+// adds their rows to the table and removes their words here.
+const char *const kNotYetBuilt[] = {
+    "add_text", "adjust_subdivision_level", "animator_advance_animation",
+    "animator_get_current_time", "animator_get_max_time", "animator_set_current_time", "boolean",
+    "calc_surface_area", "camera_move_forward", "camera_move_left", "camera_move_up",
+    "camera_turn_left", "camera_turn_up", "clear_all", "clear_selection", "clone_selection",
+    "commit_subdivisions", "combine_surfaces", "convexhull", "copy_3d_win_to_clipboard",
+    "create_quad", "createsurface", "create_text", "delaunay", "entity_get_class_name",
+    "entity_get_class", "entity_get_resource", "entity_get_value", "execute",
+    "exporter_write_file", "exporter_select_file", "exporters_get_names", "exporters_get_descs",
+    "extrude_along_path", "extrude_edges", "extrude_normal_dist", "extrude_dist", "divide_edge",
+    "file_select_texture", "file_select_texture_noset", "file_select_background_image",
+    "fit_selected_all", "fit_all", "flatten_surfaces", "flip_edge", "get_3d_cursor",
+    "get_axis_from_selection", "get_current_object", "get_world", "get_info", "get_importer_info",
+    "get_exporter_info", "get_plugin_info_all", "get_plugin_info", "get_plugin_about",
+    "get_plugin_list", "get_lights", "get_platform", "get_selected_objects", "get_selection_size",
+    "get_selection_centre", "get_texture_repoff", "get_version_string", "get_version_number",
+    "goto_selected_all", "insert_vertex", "inituv", "keypress", "keypresswin", "load_vorl",
+    "load_file", "load_file_select", "add_new_texture", "search_and_set_new_texture",
+    "load_background_image", "menu_credits", "mirror", "move", "new_cube", "object_explode",
+    "object_find_bound", "object_get_children", "object_get_type", "object_get_name",
+    "object_get_surfaces", "object_get_vertices", "object_get_centre", "object_get_url",
+    "object_get_data", "object_get_crease_angle", "object_set_crease_angle",
+    "object_get_subdivision_level", "object_set_subdivision_level", "object_calc_normals",
+    "object_fragment", "object_merge", "object_lscm", "object_mirror", "object_move_to_head",
+    "object_move_to_tail", "object_is_selected", "object_is_visible", "object_is_hidden",
+    "object_is_locked", "object_hide", "object_unhide", "object_lock", "object_unlock",
+    "object_select", "object_deselect", "optimize", "optimize_surfaces", "quad_from_triangle_pair",
+    "palette_get_material", "plugin_load", "recalc_normals_all", "redraw_all", "redraw_3d",
+    "redraw_orth", "reduce", "remake_subdivisions", "remap_textures", "removesurface",
+    "reset_views", "revolve", "save_vorl", "save_selection_vorl", "set_no_texture",
+    "selection_get_info", "selection_get_num_vertices", "selection_get_num_surfaces",
+    "selection_get_num_objects", "selected_texture_off", "set_3d_cursor", "set_col",
+    "set_current_object_data", "set_current_object_name", "set_current_object_url", "set_texture",
+    "set_texture_repeats", "set_texture_offsets", "set_surface_type", "smooth_vertices",
+    "surface_bevel", "surface_indent", "start_web_browser", "surface_change_vertex_order",
+    "surface_create_object", "surface_flip_normals", "surface_make_hole", "surface_set_shaded",
+    "surface_set_twosided", "surface_spike", "surface_spline", "surface_subdivide",
+    "surface_slice", "object_subdivision", "texture_set", "ttfont_create_text", "unshare_vertices",
+    "vertices_set_uv_seam", "view_copy_to_clipboard", "view_camera_is_walk", "view_camera_get_fov",
+    "view_camera_set_fov", "view_camera_set_walk", "view_clear_background_image", "view_destroy",
+    "view_fit_all", "view_fit_selected", "view_get_camera", "view_get_projection",
+    "view_goto_selected", "view_openglify", "view_reset", "view_redraw", "view_set_projection",
+    "view_set_aa", "view_window_name_to_viewid", "viewid_to_entity", "views_fit_all",
+    "views_get_num", "views_get_new_id", "weld_vertices", "zoomview",
+};
+
+// A row that is misspelt, out of order, doubled or not documented fails
+// here, and so does a built row whose word is still listed as not built.
+TEST(CommandTable, RowsAreTheDocumentedWordsInOrder)
+{
+    std::map<std::string, int> position;
+    for (const char *word : kAllWords)
+        EXPECT_TRUE(position.emplace(word, (int)position.size()).second)
+            << word << " is documented twice";
+    std::set<std::string> not_built;
+    for (const char *word : kNotYetBuilt) {
+        EXPECT_TRUE(position.count(word)) << word << " in kNotYetBuilt is not a documented word";
+        not_built.insert(word);
+    }
+
+    std::set<std::string> rows;
+    int last_position = -1;
+    std::string last_word;
+    for (int i = 0; i < num_commands; i++) {
+        const std::string word = commands[i].name;
+        SCOPED_TRACE("row " + std::to_string(i) + ": " + word);
+        EXPECT_TRUE(rows.insert(word).second) << "a second row";
+        EXPECT_FALSE(not_built.count(word)) << "built: remove the word from kNotYetBuilt";
+        auto found = position.find(word);
+        if (found == position.end()) {
+            ADD_FAILURE() << "not a documented word";
+            continue;
+        }
+        EXPECT_GT(found->second, last_position) << "documented before " << last_word;
+        last_position = found->second;
+        last_word = word;
+    }
+    for (const char *word : kAllWords)
+        EXPECT_TRUE(rows.count(word) || not_built.count(word))
+            << word << " has no row and is not listed in kNotYetBuilt";
+}
+
+} // namespace

@@ -1,0 +1,336 @@
+// dispatcher_test.cpp: run-time sub-commands, nesting and exceptions, below the Tcl level.
+#include "shell/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <tcl.h>
+
+#include <cstdarg>
+#include <cstdio>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace {
+
+// What the plug-in style handlers below were called with, one entry a call.
+std::vector<std::string> calls;
+
+std::string text_of(const char *format, ...) __attribute__((format(printf, 1, 2)));
+std::string text_of(const char *format, ...)
+{
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    return text;
+}
+
+// Handlers with the exact C signatures of their templates. Floats are
+// printed with %.9g, so a value not narrowed to float would show.
+int on_none()
+{
+    calls.push_back("none");
+    return 1;
+}
+int on_d(int a)
+{
+    calls.push_back(text_of("d %d", a));
+    return 1;
+}
+int on_f(float a)
+{
+    calls.push_back(text_of("f %.9g", a));
+    return 1;
+}
+int on_s(char *a)
+{
+    calls.push_back(text_of("s '%s'", a));
+    return 1;
+}
+int on_dsd(int a, char *b, int c)
+{
+    calls.push_back(text_of("dsd %d '%s' %d", a, b, c));
+    return 1;
+}
+int on_ds(int a, char *b)
+{
+    calls.push_back(text_of("ds %d '%s'", a, b));
+    return 1;
+}
+int on_fffd(float a, float b, float c, int d)
+{
+    calls.push_back(text_of("fffd %.9g %.9g %.9g %d", a, b, c, d));
+    return 1;
+}
+// More floats than there are argument registers: the rest go on the stack.
+int on_d14f(int a, float b, float c, float d, float e, float f, float g, float h, float i,
+            float j, float k, float l, float m, float n, float o)
+{
+    calls.push_back(text_of("d14f %d %g %g %g %g %g %g %g %g %g %g %g %g %g %g", a, b, c, d, e, f,
+                           g, h, i, j, k, l, m, n, o));
+    return 1;
+}
+int on_argv(int argc, char **argv)
+{
+    std::string text = text_of("argv %d", argc);
+    for (int i = 0; i < argc; i++)
+        text += text_of(" %s", argv[i]);
+    calls.push_back(text);
+    return 1;
+}
+
+int on_answer()
+{
+    command_result_set("answer");
+    return 1;
+}
+
+template <typename F> vorl_command_func erase(F handler)
+{
+    return reinterpret_cast<vorl_command_func>(handler);
+}
+
+// Runs one sub-command from its words. Results: do_command's.
+int run(std::vector<std::string> words)
+{
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(&word[0]);
+    return do_command((int)argv.size(), argv.data());
+}
+
+class Dispatcher : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        calls.clear();
+        command_result_clear();
+    }
+    void TearDown() override { command_result_clear(); }
+};
+
+TEST_F(Dispatcher, RunTimeTemplatesCallTheExactSignature)
+{
+    vorl_add_command("rt_none", erase(on_none));
+    vorl_add_command_full("rt_d", erase(on_d), 1, "d", "<int>", nullptr);
+    vorl_add_command_full("rt_f", erase(on_f), 1, "f", "<float>", nullptr);
+    vorl_add_command_full("rt_s", erase(on_s), 1, "s", "<text>", nullptr);
+    vorl_add_command_full("rt_dsd", erase(on_dsd), 3, "dsd", "<int> <text> <int>", nullptr);
+    vorl_add_command_full("rt_fffd", erase(on_fffd), 4, "fffd", "<x> <y> <z> <int>", nullptr);
+    vorl_add_command_full("rt_d14f", erase(on_d14f), 15, "dffffffffffffff", "<many>", nullptr);
+    vorl_add_command_full("rt_argv", erase(on_argv), 2, "argv", "<any>", nullptr);
+    // A template longer than its count: the word it has no word for is "".
+    vorl_add_command_full("rt_ds_short", erase(on_ds), 1, "ds", "<int>", nullptr);
+
+    static const struct {
+        std::vector<std::string> words;
+        const char *call;
+    } kCases[] = {
+        {{"rt_none"}, "none"},
+        {{"rt_none", "extra", "words"}, "none"},
+        {{"rt_d", "42"}, "d 42"},
+        {{"rt_d", "1.5"}, "d 1"},
+        {{"rt_d", "abc"}, "d 0"},
+        {{"rt_d", "-7x"}, "d -7"},
+        {{"rt_d", "4294967297"}, "d 1"}, // the low 32 bits, as atoi gives
+        {{"rt_f", "0.1"}, "f 0.100000001"},
+        {{"rt_f", "abc"}, "f 0"},
+        {{"rt_f", "1e300"}, "f inf"},
+        {{"rt_s", "a [b] $c"}, "s 'a [b] $c'"},
+        {{"rt_dsd", "1", "two", "3"}, "dsd 1 'two' 3"},
+        {{"rt_fffd", "0.5", "-1", "2.25", "9"}, "fffd 0.5 -1 2.25 9"},
+        {{"rt_d14f", "1", "2", "3", "4", "5", "6", "7", "8", "9", "10", "11", "12", "13", "14",
+          "15"},
+         "d14f 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15"},
+        {{"rt_argv"}, "argv 1 rt_argv"},
+        {{"rt_argv", "a", "b", "c"}, "argv 4 rt_argv a b c"},
+        {{"rt_ds_short", "5"}, "ds 5 ''"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.words[0] + " with " + std::to_string(c.words.size() - 1) + " words");
+        calls.clear();
+        EXPECT_EQ(run(c.words), 1);
+        ASSERT_EQ(calls.size(), 1u);
+        EXPECT_EQ(calls[0], c.call);
+    }
+}
+
+TEST_F(Dispatcher, TemplatesThatCannotBeCalledCallNothing)
+{
+    auto unknown_template = [](std::string arg_template, std::string name) {
+        return "\aunknown arg template " + arg_template + " for command " + name +
+               "\ntemplates are: d, f, s, sd, ff, fff, ffffff, dffffffffffffff\n"
+               " where d=int, f=float, s=string (use NULL for no template)\n";
+    };
+
+    // Registration warns, and still adds the sub-command.
+    testing::internal::CaptureStdout();
+    vorl_add_command_full("rt_dddd", erase(on_d), 4, "dddd", "<a> <b> <c> <d>", nullptr);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), unknown_template("dddd", "rt_dddd"));
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run({"rt_dddd", "1", "2", "3", "4"}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), unknown_template("dddd", "rt_dddd"));
+    EXPECT_TRUE(calls.empty());
+
+    static const struct {
+        const char *name;
+        int nargs;
+        const char *arg_template;
+        const char *line;
+    } kBadLetters[] = {
+        {"rt_dx", 2, "dx",
+         "error - internal command - unknown parameter type x - contact Talbrook\n"},
+        // A count longer than the template leaves a word without a letter.
+        {"rt_d_long", 2, "d",
+         "error - internal command - unknown parameter type ? - contact Talbrook\n"},
+    };
+    for (const auto &bad : kBadLetters) {
+        SCOPED_TRACE(bad.name);
+        testing::internal::CaptureStdout();
+        vorl_add_command_full(bad.name, erase(on_d), bad.nargs, bad.arg_template, nullptr, nullptr);
+        testing::internal::GetCapturedStdout();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(run({bad.name, "1", "2"}), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), bad.line);
+        EXPECT_TRUE(calls.empty());
+    }
+}
+
+TEST_F(Dispatcher, RunTimeCommandShadowsTheStaticRow)
+{
+    testing::internal::CaptureStdout();
+    run({"test"});
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "test\n");
+
+    vorl_add_command("test", erase(on_none));
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(run({"test"}), 1);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+    EXPECT_EQ(calls, std::vector<std::string>{"none"});
+
+    run({"help", "test"});
+    EXPECT_STREQ(command_result_get(), "test \nuser command");
+    run({"list"});
+    std::string list = command_result_get();
+    size_t run_time = list.find("test  user command\n");
+    size_t static_row = list.find("\ntest  \"\"\n");
+    EXPECT_EQ(run_time, 0u) << "the newest run-time command comes first";
+    EXPECT_NE(static_row, std::string::npos);
+}
+
+TEST_F(Dispatcher, ReplacedHandlerIsCalledThroughTheRowsTemplate)
+{
+    command_t *row = find_command("resource_get_flags");
+    ASSERT_NE(row, nullptr);
+    const command_t saved = *row;
+
+    EXPECT_EQ(vorl_replace_command_function("resource_get_flags", erase(on_d)), 1);
+    EXPECT_EQ(run({"resource_get_flags", "1.5"}), 1);
+    EXPECT_EQ(calls, std::vector<std::string>{"d 1"});
+    *row = saved;
+
+    vorl_add_command("rt_replaced", erase(on_none));
+    EXPECT_EQ(vorl_replace_command_function("rt_replaced", erase(on_answer)), 1);
+    run({"rt_replaced"});
+    EXPECT_STREQ(command_result_get(), "answer");
+
+    EXPECT_EQ(vorl_replace_command_function("no_such_word", erase(on_none)), 0);
+}
+
+// Handlers that run a sub-command inside themselves through Tcl, as one that
+// pumps events would.
+Tcl_Interp *tcl = nullptr;
+std::string inner_answer;
+const char *answer_inside = nullptr;
+
+int on_outer()
+{
+    command_result_append_string("outer-start ");
+    Tcl_Eval(tcl, "vorl rt_inner");
+    inner_answer = Tcl_GetStringResult(tcl);
+    Tcl_Eval(tcl, "vorl no_such_word");
+    command_result_append_string("outer-end");
+    return 1;
+}
+int on_inner()
+{
+    command_result_append_string("inner");
+    return 1;
+}
+int on_quiet_outer()
+{
+    Tcl_Eval(tcl, "vorl rt_inner");
+    answer_inside = command_result_get();
+    return 1;
+}
+int on_throw()
+{
+    throw std::runtime_error("handler failed");
+}
+int on_throw_int()
+{
+    throw 42;
+}
+
+class DispatcherTcl : public Dispatcher {
+protected:
+    static void SetUpTestSuite()
+    {
+        Tcl_FindExecutable(nullptr);
+        vorl_add_command("rt_outer", erase(on_outer));
+        vorl_add_command("rt_inner", erase(on_inner));
+        vorl_add_command("rt_quiet_outer", erase(on_quiet_outer));
+        vorl_add_command("rt_throw", erase(on_throw));
+        vorl_add_command("rt_throw_int", erase(on_throw_int));
+        vorl_add_command("rt_answer", erase(on_answer));
+    }
+    void SetUp() override
+    {
+        Dispatcher::SetUp();
+        tcl = Tcl_CreateInterp();
+        register_vorl_command(tcl);
+    }
+    void TearDown() override
+    {
+        Tcl_DeleteInterp(tcl);
+        tcl = nullptr;
+        Dispatcher::TearDown();
+    }
+    std::string eval(const char *script)
+    {
+        EXPECT_EQ(Tcl_Eval(tcl, script), TCL_OK) << script;
+        return Tcl_GetStringResult(tcl);
+    }
+};
+
+TEST_F(DispatcherTcl, NestedCommandKeepsTheOuterAnswer)
+{
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(eval("vorl rt_outer"), "outer-start outer-end");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "\acommand no_such_word not found!\n");
+    EXPECT_EQ(inner_answer, "inner");
+
+    // An outer handler with no answer yet still has none afterwards.
+    EXPECT_EQ(eval("vorl rt_quiet_outer"), "");
+    EXPECT_EQ(answer_inside, nullptr);
+}
+
+TEST_F(DispatcherTcl, ExceptionIsReportedAndTclSeesSuccess)
+{
+    for (const char *script : {"vorl rt_throw", "vorl rt_throw_int"}) {
+        SCOPED_TRACE(script);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(eval(script), "");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "Exception in the mainloop code of Vorl\n");
+    }
+    // The dispatcher is not left believing a handler still runs (which
+    // would make the next answer be replaced by the one before it).
+    EXPECT_EQ(eval("vorl rt_answer"), "answer");
+    EXPECT_STREQ(command_result_get(), "answer");
+}
+
+} // namespace

@@ -1,0 +1,117 @@
+// main_loop_test.cpp: where the emergency save may write.
+#include "shell/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const std::string &path, const std::string &text)
+{
+    std::ofstream(path) << text;
+}
+
+class CrashFile : public testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        char dir[] = "/tmp/vorl_crash_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        dir_ = dir;
+        path_ = dir_ + "/vorlsaved.vorl";
+        template_ = dir_ + "/vorlsaved-XXXXXX.vorl";
+    }
+    void TearDown() override
+    {
+        std::string remove = "rm -rf '" + dir_ + "'";
+        EXPECT_EQ(system(remove.c_str()), 0);
+    }
+    // Opens the file as the crash handler does; writes "scene" through it.
+    std::string open_and_write()
+    {
+        char chosen[256];
+        int fd = crash_file_open(path_.c_str(), template_.c_str(), chosen, sizeof chosen);
+        EXPECT_GE(fd, 0);
+        if (fd < 0)
+            return "";
+        EXPECT_EQ(write(fd, "scene", 5), 5);
+        close(fd);
+        struct stat info;
+        EXPECT_EQ(lstat(chosen, &info), 0);
+        EXPECT_TRUE(S_ISREG(info.st_mode));
+        EXPECT_EQ(info.st_mode & 0777, 0600u);
+        EXPECT_EQ(read_file(chosen), "scene");
+        return chosen;
+    }
+    bool is_fallback(const std::string &chosen)
+    {
+        return chosen != path_ && chosen.size() == template_.size() &&
+               chosen.rfind(dir_ + "/vorlsaved-", 0) == 0 &&
+               chosen.compare(chosen.size() - 5, 5, ".vorl") == 0;
+    }
+
+    std::string dir_, path_, template_;
+};
+
+TEST_F(CrashFile, FirstChoiceWhenItDoesNotExist)
+{
+    EXPECT_EQ(open_and_write(), path_);
+}
+
+// A file already there is an earlier crash's scene or a planted file: it is
+// left as it is, and a fresh name used.
+TEST_F(CrashFile, ExistingFileIsKept)
+{
+    write_file(path_, "earlier crash");
+    std::string chosen = open_and_write();
+    EXPECT_TRUE(is_fallback(chosen)) << chosen;
+    EXPECT_EQ(read_file(path_), "earlier crash");
+    // And the next crash gets a name of its own again.
+    std::string next = open_and_write();
+    EXPECT_TRUE(is_fallback(next)) << next;
+    EXPECT_NE(next, chosen);
+}
+
+TEST_F(CrashFile, SymbolicLinksAreNeverFollowed)
+{
+    std::string target = dir_ + "/victim";
+    write_file(target, "precious");
+    ASSERT_EQ(symlink(target.c_str(), path_.c_str()), 0);
+    EXPECT_TRUE(is_fallback(open_and_write()));
+    EXPECT_EQ(read_file(target), "precious");
+
+    // A dangling link must not create its target either.
+    std::string missing = dir_ + "/created_through_link";
+    ASSERT_EQ(unlink(path_.c_str()), 0);
+    ASSERT_EQ(symlink(missing.c_str(), path_.c_str()), 0);
+    EXPECT_TRUE(is_fallback(open_and_write()));
+    EXPECT_NE(access(missing.c_str(), F_OK), 0);
+}
+
+TEST_F(CrashFile, NeitherPlaceWritable)
+{
+    std::string nowhere = dir_ + "/missing/vorlsaved.vorl";
+    std::string nowhere_template = dir_ + "/missing/vorlsaved-XXXXXX.vorl";
+    char chosen[256];
+    EXPECT_EQ(crash_file_open(nowhere.c_str(), nowhere_template.c_str(), chosen, sizeof chosen),
+              -1);
+}
+
+} // namespace

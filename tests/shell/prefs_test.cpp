@@ -1,0 +1,624 @@
+// Tests of the preferences: defaults, the file both ways, safe saving, getters and Tcl links.
+#include "shell/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <tcl.h>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+const int kBuiltinCount = 267;
+
+std::string read_file(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void write_file(const std::string &path, const std::string &text)
+{
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+std::vector<std::string> directory_entries(const std::string &path)
+{
+    std::vector<std::string> names;
+    if (DIR *dir = opendir(path.c_str())) {
+        while (dirent *entry = readdir(dir))
+            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    return names;
+}
+
+void remove_tree(const std::string &path)
+{
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0)
+        return;
+    if (S_ISDIR(status.st_mode)) {
+        for (const std::string &name : directory_entries(path))
+            remove_tree(path + "/" + name);
+        rmdir(path.c_str());
+    } else {
+        unlink(path.c_str());
+    }
+}
+
+// The value of a number-like preference (int, boolean, hex, double).
+double number_of(const char *name)
+{
+    prefspec *spec = vorl_prefs_get_spec(name);
+    if (!spec)
+        return -12345;
+    if (spec->flags & PREF_DOUBLE)
+        return *static_cast<double *>(spec->value);
+    return *static_cast<int *>(spec->value);
+}
+
+class Prefs : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        Tcl_FindExecutable(nullptr);
+        static bool registered = false;
+        if (!registered) {
+            init_prefs();
+            registered = true;
+        }
+    }
+    void SetUp() override
+    {
+        char dir[] = "/tmp/vorl_prefs_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        home_ = dir;
+        const char *old_home = getenv("HOME");
+        had_home_ = old_home != nullptr;
+        if (old_home)
+            old_home_ = old_home;
+        setenv("HOME", home_.c_str(), 1);
+        interp = nullptr;
+        prefs_set_defaults();
+    }
+    void TearDown() override
+    {
+        if (interp) {
+            for (int i = 0; i < pref_array.count; i++)
+                vorl_tcl_unlink_pref(pref_array.items[i]);
+            Tcl_DeleteInterp(interp);
+            interp = nullptr;
+        }
+        if (had_home_)
+            setenv("HOME", old_home_.c_str(), 1);
+        else
+            unsetenv("HOME");
+        remove_tree(home_);
+        prefs_set_defaults();
+    }
+
+    std::string prefs_path() const { return home_ + "/.vorlprefs"; }
+
+    // load_prefs_file with the text as the file; stdout in *out.
+    int load_text(const std::string &text, std::string *out = nullptr)
+    {
+        write_file(prefs_path(), text);
+        testing::internal::CaptureStdout();
+        int result = load_prefs_file(1);
+        std::string printed = testing::internal::GetCapturedStdout();
+        if (out)
+            *out = printed;
+        return result;
+    }
+    int save(std::string *out = nullptr)
+    {
+        testing::internal::CaptureStdout();
+        int result = save_prefs();
+        std::string printed = testing::internal::GetCapturedStdout();
+        if (out)
+            *out = printed;
+        return result;
+    }
+
+    std::string home_;
+    std::string old_home_;
+    bool had_home_ = false;
+};
+
+// The golden file was written from the documented defaults and file format,
+// not from this code. Other tests of this program may have registered more
+// preferences; those follow the built-in rows.
+TEST_F(Prefs, SavingTheDefaultsWritesTheGoldenFile)
+{
+    std::string golden_path = __FILE__;
+    golden_path = golden_path.substr(0, golden_path.rfind('/')) + "/prefs_defaults.golden";
+    std::string expected = read_file(golden_path);
+    ASSERT_FALSE(expected.empty()) << golden_path;
+    struct stat status;
+    if (stat("/usr/bin/firefox", &status) == 0) {
+        size_t at = expected.find("web_browser \"\"");
+        expected.replace(at, 14, "web_browser \"/usr/bin/firefox\"");
+    }
+
+    std::string out;
+    ASSERT_EQ(save(&out), 1);
+    EXPECT_EQ(out, "Settings have been saved to " + prefs_path() + "\n");
+    std::string written = read_file(prefs_path());
+    ASSERT_GE(written.size(), expected.size());
+    EXPECT_EQ(written.substr(0, expected.size()), expected);
+
+    int extra_saved = 0;
+    for (int i = kBuiltinCount; i < pref_array.count; i++)
+        extra_saved += !(pref_array.items[i]->flags & PREF_NOSAVE);
+    std::string rest = written.substr(expected.size());
+    EXPECT_EQ((int)std::count(rest.begin(), rest.end(), '\n'), extra_saved);
+}
+
+TEST_F(Prefs, EveryValueSurvivesSaveAndLoad)
+{
+    // Values "%f" would lose (tiny, huge, denormal) and strings that need
+    // every escape, one per storage (extrude_cap_end has two rows).
+    static const double kDoubles[] = {1e-9, 1.0 / 3, -2.5e300, 123456.789, 4.9e-324};
+    const std::string kLong(300, 'x');
+    std::map<void *, std::string> expected_strings;
+    std::map<void *, double> expected_numbers;
+    for (int i = 0; i < pref_array.count; i++) {
+        prefspec *spec = pref_array.items[i];
+        void *value = spec->value;
+        if ((spec->flags & PREF_NOSAVE) || !value || expected_numbers.count(value) ||
+            expected_strings.count(value))
+            continue;
+        if (spec->flags & PREF_INT) {
+            *static_cast<int *>(value) = i % 2 ? 1000 + i : -1000 - i;
+        } else if (spec->flags & PREF_BOOLEAN) {
+            *static_cast<int *>(value) = !*static_cast<int *>(value);
+        } else if (spec->flags & PREF_DOUBLE) {
+            *static_cast<double *>(value) = kDoubles[i % 5];
+            expected_numbers[value] = kDoubles[i % 5];
+            continue;
+        } else if (spec->flags & PREF_HEX) {
+            *static_cast<int *>(value) = i % 2 ? 0x10000 + i : (int)0xFFFFFFFFu;
+        } else if (spec->flags & PREF_STRING) {
+            std::string text = "v" + std::to_string(i) + " \"q\" \\ \\n\n" + kLong + "\r\nend";
+            char **cell = static_cast<char **>(value);
+            vorl_pref_free_string(*cell);
+            *cell = vorl_pref_alloc_string(text.c_str());
+            expected_strings[value] = text;
+            continue;
+        } else {
+            continue;
+        }
+        expected_numbers[value] = *static_cast<int *>(value);
+    }
+    prefs.realtime_mirror = 9;
+
+    ASSERT_EQ(save(), 1);
+    // Each value stays on its own line.
+    std::string written = read_file(prefs_path());
+    EXPECT_EQ((int)std::count(written.begin(), written.end(), '\n'), 1 + pref_array.count - 2);
+
+    prefs_set_defaults();
+    ASSERT_EQ(load_text(written), 1);
+    for (const auto &[value, number] : expected_numbers) {
+        prefspec probe{};
+        for (int i = 0; i < pref_array.count; i++)
+            if (pref_array.items[i]->value == value)
+                probe = *pref_array.items[i];
+        SCOPED_TRACE(probe.name);
+        if (probe.flags & PREF_DOUBLE) {
+            EXPECT_EQ(*static_cast<double *>(value), number);
+        } else {
+            EXPECT_EQ(*static_cast<int *>(value), (int)number);
+        }
+    }
+    for (const auto &[value, text] : expected_strings)
+        EXPECT_EQ(*static_cast<char **>(value), text);
+    // Not saved, so back at its default.
+    EXPECT_EQ(prefs.realtime_mirror, 0);
+}
+
+struct Expect {
+    const char *name;
+    double value;
+};
+
+struct LoadCase {
+    const char *name;
+    const char *file;
+    int result;
+    std::vector<Expect> values;
+    const char *printed; // a part of what is printed, or NULL
+};
+
+const LoadCase kLoadCases[] = {
+    {"version 11 keeps the defaults", "VLPR 11\ngrid 0.5\n", 0, {{"grid", 0.1}},
+     "The prefs file is from an older version of Vorl.\nsave-settings to replace it.\n"},
+    {"no version keeps the defaults", "VLPR\ngrid 0.5\n", 0, {{"grid", 0.1}},
+     "The prefs file is from an older version of Vorl."},
+    {"old magic keeps the defaults", "VRLP 12\ngrid 0.5\n", 1, {{"grid", 0.1}},
+     "is a prefs file from an old version of Vorl.\nsave-settings to replace it.\n"},
+    {"foreign magic keeps the defaults", "ACPR 12\ngrid 0.5\n", 0, {{"grid", 0.1}},
+     "is not a valid Vorl prefs file."},
+    {"empty file", "", 1, {{"grid", 0.1}}, "empty preferences file!"},
+    {"version 13 is read", "VLPR 13\ngrid 0.5\n", 1, {{"grid", 0.5}}, nullptr},
+    {"names in any case", "VLPR 12\nGrid 0.5\nMESHX 9\n", 1, {{"grid", 0.5}, {"meshx", 9}},
+     nullptr},
+    {"int truncated", "VLPR 12\nundo_levels2 7.9\north_xcursor -3.9\n", 1,
+     {{"undo_levels2", 7}, {"orth_xcursor", -3}}, nullptr},
+    {"int clamped", "VLPR 12\nundo_levels2 1e20\nmeshx -1e20\n", 1,
+     {{"undo_levels2", INT_MAX}, {"meshx", INT_MIN}}, nullptr},
+    {"boolean words", "VLPR 12\nshow_axis yes\nheadlight false\ngridsnap True\n", 1,
+     {{"show_axis", 0}, {"headlight", 0}, {"gridsnap", 1}}, nullptr},
+    {"boolean numbers normalised", "VLPR 12\nshow_axis 1\ngridsnap 7\nheadlight 0.5\n", 1,
+     {{"show_axis", 1}, {"gridsnap", 1}, {"headlight", 0}}, nullptr},
+    {"either extrude_cap_end line sets the value", "VLPR 12\nextrude_cap_end FALSE\n", 1,
+     {{"extrude_cap_end", 0}}, nullptr},
+    {"hex with and without 0x", "VLPR 12\ncol_background 0x123456\ncol_line abcdef\n", 1,
+     {{"col_background", 0x123456}, {"col_line", 0xABCDEF}}, nullptr},
+    {"hex without digits keeps the old value", "VLPR 12\ncol_background zz\nmeshx 9\n", 1,
+     {{"col_background", 0x555555}, {"meshx", 9}}, "'zz' is not a hex value for col_background"},
+    {"last line without a line end", "VLPR 12\nmeshx 9\ngrid 0.5", 1,
+     {{"meshx", 9}, {"grid", 0.5}}, nullptr},
+    {"blank, crlf and comment lines skipped",
+     "VLPR 12\r\n\r\n   \n\nmeshx 9\r\n# grid 3\ngrid 0.5\r\n", 1, {{"meshx", 9}, {"grid", 0.5}},
+     nullptr},
+    {"unknown names skipped", "VLPR 12\nno_such_pref 3\nmeshx 9\n", 1, {{"meshx", 9}}, nullptr},
+    {"not-saved preferences are read", "VLPR 12\nrealtime_mirror 1\n", 1,
+     {{"realtime_mirror", 1}}, nullptr},
+    {"a malformed line stops reading", "VLPR 12\nmeshx 9\nthis line is bad\r\nmeshy 9\n", 0,
+     {{"meshx", 9}, {"meshy", 8}},
+     "error reading prefs file (line 3) - expected token value pair - actually found 4 items "
+     "'this line is bad'\n"},
+    {"a name without value stops reading", "VLPR 12\nmeshx\nmeshy 9\n", 0, {{"meshy", 8}},
+     "actually found 1 items 'meshx'"},
+    {"too many tokens", "VLPR 12\nmeshx 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\n", 0,
+     {{"meshx", 8}},
+     "Warning: problem reading vorl preference file - too many tokens on line 2\n"},
+};
+
+TEST_F(Prefs, LoadTable)
+{
+    for (const LoadCase &c : kLoadCases) {
+        SCOPED_TRACE(c.name);
+        prefs_set_defaults();
+        std::string out;
+        EXPECT_EQ(load_text(c.file, &out), c.result);
+        for (const Expect &e : c.values)
+            EXPECT_EQ(number_of(e.name), e.value) << e.name;
+        if (c.printed) {
+            EXPECT_NE(out.find(c.printed), std::string::npos) << out;
+        }
+    }
+}
+
+TEST_F(Prefs, LongLinesAndStringsAreRead)
+{
+    std::string path(5000, 'p');
+    EXPECT_EQ(load_text("VLPR 12\nfont_main \"" + path + "\"\nmeshx 9\n"), 1);
+    EXPECT_EQ(prefs.font_main, path);
+    EXPECT_EQ(prefs.meshx, 9);
+}
+
+TEST_F(Prefs, MissingFileFallsBackToTheInstallationDirectory)
+{
+    std::string out;
+    testing::internal::CaptureStdout();
+    int result = load_prefs_file(1);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(result, 0);
+    EXPECT_NE(out.find("no Vorl settings file at " + prefs_path() + " - looking in $VORL_HOME"),
+              std::string::npos);
+    EXPECT_NE(out.find(" - using default setup. That's OK, a file will be created when settings "
+                       "are saved.\n"),
+              std::string::npos);
+}
+
+TEST_F(Prefs, WithoutHomeNothingIsReadOrWritten)
+{
+    unsetenv("HOME");
+    std::string out;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(load_prefs_file(1), 1);
+    EXPECT_EQ(save_prefs(), 0);
+    out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "can't get environment variable HOME\ncan't get environment variable HOME\n");
+}
+
+// A plug-in's preference is unknown at the first read and gets its saved
+// value at the second, after the plug-in registered it.
+TEST_F(Prefs, PluginPreferenceIsSetOnTheSecondRead)
+{
+    const std::string file = "VLPR 12\nw2b_plugin_level 42\nw2b_plugin_path \"a b\"\nmeshx 9\n";
+    EXPECT_EQ(load_text(file), 1);
+    EXPECT_EQ(prefs.meshx, 9);
+
+    int level_default = 5;
+    prefspec level = {"w2b_plugin_level", PREF_INT | PREF_ALLOC, nullptr, &level_default};
+    prefspec *level_spec = prefs_append_prefspec(&level);
+    ASSERT_NE(level_spec, nullptr);
+    EXPECT_EQ(*static_cast<int *>(level_spec->value), 5);
+    // A plug-in's own storage, as brickport registers its paths.
+    static char *path_value = vorl_pref_alloc_string("");
+    prefspec path = {"w2b_plugin_path", PREF_STRING, &path_value, nullptr};
+    EXPECT_EQ(prefs_append_prefspec(&path), nullptr);
+
+    EXPECT_EQ(load_text(file), 1);
+    EXPECT_EQ(vorl_prefs_get_int("W2B_PLUGIN_LEVEL"), 42);
+    EXPECT_STREQ(path_value, "a b");
+
+    // The defaults reset the allocated one and leave the plug-in's storage.
+    prefs_set_defaults();
+    EXPECT_EQ(*static_cast<int *>(level_spec->value), 5);
+    EXPECT_STREQ(path_value, "a b");
+}
+
+TEST_F(Prefs, SecondRegistrationWarnsAndTheFirstAnswers)
+{
+    static int other_storage = 77;
+    prefspec again = {"MeshX", PREF_INT, &other_storage, nullptr};
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(prefs_append_prefspec(&again), nullptr);
+    std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(out, "warning: preference MeshX is registered twice - the first one is used\n");
+    EXPECT_EQ(vorl_prefs_get_spec("meshx")->value, &prefs.meshx);
+    EXPECT_EQ(load_text("VLPR 12\nmeshx 9\n"), 1);
+    EXPECT_EQ(prefs.meshx, 9);
+    EXPECT_EQ(other_storage, 77);
+}
+
+TEST_F(Prefs, SetDefaultsRestoresEveryKind)
+{
+    prefs.meshx = 99;
+    prefs.show_axis = 0;
+    prefs.grid = 7;
+    prefs.col_background = 1;
+    vorl_pref_free_string(prefs.render_type);
+    prefs.render_type = vorl_pref_alloc_string("RIB");
+    vorl_pref_free_string(prefs.pov_file_header);
+    prefs.pov_file_header = vorl_pref_alloc_string("header");
+
+    prefs_set_defaults();
+    EXPECT_EQ(prefs.meshx, 8);
+    EXPECT_EQ(prefs.show_axis, 1);
+    EXPECT_EQ(prefs.grid, 0.1);
+    EXPECT_EQ(prefs.col_background, 0x555555);
+    EXPECT_STREQ(prefs.render_type, "POV");
+    EXPECT_STREQ(prefs.pov_file_header, "");
+    EXPECT_STREQ(prefs.view_label_6, "3D (xyz)");
+}
+
+// ---------------------------------------------------------------------------
+// Saving safely
+// ---------------------------------------------------------------------------
+
+TEST_F(Prefs, SaveOntoALinkToDevFullFails)
+{
+    ASSERT_EQ(symlink("/dev/full", prefs_path().c_str()), 0);
+    std::string out;
+    EXPECT_EQ(save(&out), 0);
+    EXPECT_EQ(out.find("Settings have been saved"), std::string::npos);
+    EXPECT_EQ(out, "error writing preferences file '" + prefs_path() +
+                       "' - settings not saved\n\n");
+    // The device was written through the link, never replaced.
+    char target[64] = {};
+    EXPECT_GT(readlink(prefs_path().c_str(), target, sizeof target - 1), 0);
+    EXPECT_STREQ(target, "/dev/full");
+    EXPECT_EQ(directory_entries(home_).size(), 1u);
+}
+
+TEST_F(Prefs, SaveIntoAMissingDirectoryFails)
+{
+    setenv("HOME", (home_ + "/missing").c_str(), 1);
+    std::string out;
+    EXPECT_EQ(save(&out), 0);
+    EXPECT_EQ(out, "can't open preferences file '" + home_ +
+                       "/missing/.vorlprefs' for writing - settings not saved\n\n");
+}
+
+TEST_F(Prefs, SaveUnderAFileSizeLimitKeepsTheOldFile)
+{
+    const std::string old_text = "VLPR 12\ngrid 0.5\n";
+    write_file(prefs_path(), old_text);
+    char out_path[] = "/tmp/vorl_prefs_out_XXXXXX";
+    int out_fd = mkstemp(out_path);
+    ASSERT_GE(out_fd, 0);
+
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        dup2(out_fd, STDOUT_FILENO);
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        int saved = save_prefs();
+        fflush(stdout);
+        _exit(saved == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    close(out_fd);
+    std::string out = read_file(out_path);
+    unlink(out_path);
+
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "save_prefs reported success";
+    EXPECT_EQ(out.find("Settings have been saved"), std::string::npos);
+    EXPECT_NE(out.find("settings not saved"), std::string::npos) << out;
+    EXPECT_EQ(read_file(prefs_path()), old_text);
+    // No temporary file is left behind.
+    EXPECT_EQ(directory_entries(home_), std::vector<std::string>{".vorlprefs"});
+}
+
+TEST_F(Prefs, SaveFollowsALinkAndKeepsTheMode)
+{
+    ASSERT_EQ(mkdir((home_ + "/real").c_str(), 0700), 0);
+    const std::string target = home_ + "/real/prefs";
+    write_file(target, "old\n");
+    chmod(target.c_str(), 0640);
+    ASSERT_EQ(symlink("real/prefs", prefs_path().c_str()), 0);
+
+    EXPECT_EQ(save(), 1);
+    struct stat status;
+    ASSERT_EQ(lstat(prefs_path().c_str(), &status), 0);
+    EXPECT_TRUE(S_ISLNK(status.st_mode));
+    EXPECT_EQ(read_file(target).substr(0, 8), "VLPR 12\n");
+    ASSERT_EQ(stat(target.c_str(), &status), 0);
+    EXPECT_EQ(status.st_mode & 07777, 0640u);
+    EXPECT_EQ(directory_entries(home_ + "/real"), std::vector<std::string>{"prefs"});
+}
+
+// ---------------------------------------------------------------------------
+// Getters and key names
+// ---------------------------------------------------------------------------
+
+TEST_F(Prefs, GettersCheckTheType)
+{
+    struct GetterCase {
+        const char *name;
+        double (*get)();
+        double result;
+        const char *error;
+    };
+    static const GetterCase kCases[] = {
+        {"int", [] { return (double)vorl_prefs_get_int("MESHX"); }, 8, ""},
+        {"int of a double", [] { return (double)vorl_prefs_get_int("grid"); }, -1,
+         "vorl_prefs_get_int: pref grid is not type 'int' (actually type 2)\n"},
+        {"int not found", [] { return (double)vorl_prefs_get_int("nope"); }, -1,
+         "vorl_prefs_get_int: nope not found in preferences\n"},
+        {"hex", [] { return (double)vorl_prefs_get_hex("col_background"); }, 0x555555, ""},
+        {"hex of an int", [] { return (double)vorl_prefs_get_hex("meshx"); }, -1,
+         "vorl_prefs_get_hex: pref meshx is not type 'hex' (actually type 1)\n"},
+        {"double", [] { return vorl_prefs_get_double("Grid"); }, 0.1, ""},
+        {"double of an int", [] { return vorl_prefs_get_double("meshx"); }, -1,
+         "vorl_prefs_get_double: pref meshx is not type 'double' (is type number 1)\n"},
+        {"double not found", [] { return vorl_prefs_get_double("nope"); }, -1,
+         "vorl_prefs_get_double: nope not found in preferences\n"},
+        {"boolean", [] { return (double)vorl_prefs_get_boolean("show_axis"); }, 1, ""},
+        {"boolean of a not-saved int",
+         [] { return (double)vorl_prefs_get_boolean("realtime_mirror"); }, -1,
+         "vorl_prefs_get_boolean: pref realtime_mirror is not type 'boolean' (is type number "
+         "129)\n"},
+        {"string of a hex", [] { return (double)(vorl_prefs_get_string("col_line") != nullptr); },
+         0, "vorl_prefs_get_string: pref col_line is not type 'string' (actually type 4)\n"},
+        {"key of an int", [] { return (double)(vorl_prefs_get_key("meshx") != nullptr); }, 0,
+         "vorl_prefs_get_key: pref meshx is not type 'key' (actually type 1)\n"},
+        {"key not found", [] { return (double)(vorl_prefs_get_key("nope") != nullptr); }, 0,
+         "vorl_prefs_get_key: nope not found in preferences\n"},
+    };
+    for (const GetterCase &c : kCases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(c.get(), c.result);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), c.error);
+    }
+    EXPECT_STREQ(vorl_prefs_get_string("RENDER_TYPE"), "POV");
+}
+
+TEST(PrefKeys, NamesAndCodes)
+{
+    EXPECT_EQ(sym_to_key("a"), 'a');
+    EXPECT_EQ(sym_to_key("space"), 32);
+    EXPECT_EQ(sym_to_key("Left"), 0);
+    EXPECT_EQ(sym_to_key("Escape"), 0);
+    EXPECT_STREQ(key_to_sym(32), "Space");
+    EXPECT_STREQ(key_to_sym(0), "Up");
+    EXPECT_STREQ(key_to_sym('q'), "q");
+}
+
+// ---------------------------------------------------------------------------
+// Tcl links
+// ---------------------------------------------------------------------------
+
+class PrefsTcl : public Prefs {
+protected:
+    void SetUp() override
+    {
+        Prefs::SetUp();
+        interp = Tcl_CreateInterp();
+        testing::internal::CaptureStdout();
+        prefs_link_to_tcl();
+        link_output_ = testing::internal::GetCapturedStdout();
+    }
+    std::string eval(const char *script)
+    {
+        EXPECT_EQ(Tcl_Eval(interp, script), TCL_OK) << Tcl_GetStringResult(interp);
+        return Tcl_GetStringResult(interp);
+    }
+    std::string link_output_;
+};
+
+TEST_F(PrefsTcl, ScriptsAndCoreShareTheValues)
+{
+    // The duplicate extrude_cap_end row links the same variable again, quietly.
+    EXPECT_EQ(link_output_, "");
+
+    eval("set prefs_grid 0.25; set prefs_meshx 12; set prefs_show_axis 0");
+    EXPECT_EQ(prefs.grid, 0.25);
+    EXPECT_EQ(prefs.meshx, 12);
+    EXPECT_EQ(prefs.show_axis, 0);
+    eval("set prefs_extrude_cap_end 0");
+    EXPECT_EQ(prefs.extrude_cap_end, 0);
+
+    prefs.meshy = 31;
+    prefs.col_grid = 0x123456;
+    EXPECT_EQ(eval("set prefs_meshy"), "31");
+    EXPECT_EQ(eval("set prefs_col_grid"), std::to_string(0x123456));
+
+    // Tcl frees and replaces the text at each assignment.
+    eval("set prefs_font_main abc");
+    eval("set prefs_font_main [string repeat x 500]");
+    EXPECT_EQ(prefs.font_main, std::string(500, 'x'));
+    prefs_set_defaults();
+    EXPECT_EQ(eval("set prefs_font_main"), "-*-helvetica-medium-r-normal-*-11-*-*-*-*-*-*-*");
+    EXPECT_EQ(eval("set prefs_grid"), "0.1");
+}
+
+TEST_F(PrefsTcl, AddPrefRegistersAndLinksAString)
+{
+    tcl_add_pref("w2b_script_pref", "hello");
+    EXPECT_EQ(eval("set prefs_w2b_script_pref"), "hello");
+    eval("set prefs_w2b_script_pref world; set prefs_w2b_script_pref again");
+    EXPECT_STREQ(vorl_prefs_get_string("w2b_script_pref"), "again");
+    prefs_set_defaults();
+    EXPECT_EQ(eval("set prefs_w2b_script_pref"), "hello");
+
+    testing::internal::CaptureStdout();
+    prefspec unknown = {"w2b_never_added", PREF_INT, nullptr, nullptr};
+    vorl_tcl_link_pref(&unknown);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "vorl_tcl_link_pref: error - PrefSpec not found in main prefs - add it first\n");
+}
+
+TEST_F(PrefsTcl, SaveKeepsTheWindowGeometryWithoutAMappedWindow)
+{
+    prefs.windowx = 17;
+    prefs.windowwidth = 640;
+    EXPECT_EQ(save(), 1);
+    EXPECT_EQ(prefs.windowx, 17);
+    EXPECT_EQ(prefs.windowwidth, 640);
+    EXPECT_NE(read_file(prefs_path()).find("\nwindowwidth 640\n"), std::string::npos);
+}
+
+} // namespace

@@ -1,0 +1,209 @@
+// fixtures.cpp: small scenes built in code for the tests (C++ tests and the Tcl test shell).
+#include "support/fixtures.h"
+
+#include "shell/shell.h"
+
+#include <cstring>
+#include <initializer_list>
+#include <string>
+
+namespace fixture {
+
+namespace {
+
+constexpr int kChainLength = 30;
+
+VorlObject *named_object(const char *name)
+{
+    VorlObject *object = vorl_new_object();
+    object_set_name(object, name);
+    return object;
+}
+
+Vertex *vertex_at(VorlObject *object, float x, float y, float z)
+{
+    Vertex *vertex = new_vertex_set(x, y, z);
+    object_add_vertex(object, vertex);
+    return vertex;
+}
+
+void add_polygon(VorlObject *object, Vertex *const *vertices, const int *corners, int count)
+{
+    static const float kU[4] = {0, 1, 1, 0};
+    static const float kV[4] = {0, 0, 1, 1};
+    Surface *surface = new_surface();
+    for (int i = 0; i < count; i++)
+        surface_add_vertex(surface, vertices[corners[i]], kU[i % 4], kV[i % 4]);
+    object_add_surface(object, surface);
+}
+
+VorlObject *find_below(VorlObject *object, const char *name)
+{
+    if (object->name && !strcmp(object->name, name))
+        return object;
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        if (VorlObject *found = find_below(static_cast<VorlObject *>(link->data), name))
+            return found;
+    return nullptr;
+}
+
+} // namespace
+
+void reset_scene()
+{
+    init_classes();
+    // Records may own objects of the old scene: they go first.
+    clear_all_undos();
+    clear_all_redos();
+    if (world)
+        object_free(world);
+    world = new_world();
+    scan_lights();
+    selectmode = kSelectGroup;
+    clear_selection();
+}
+
+VorlObject *cube(const char *name, point3_t corner, float size)
+{
+    VorlObject *object = named_object(name);
+    Vertex *v[8];
+    for (int i = 0; i < 8; i++) {
+        const float x = (i == 1 || i == 2 || i == 5 || i == 6) ? size : 0.0f;
+        const float y = (i == 2 || i == 3 || i == 6 || i == 7) ? size : 0.0f;
+        const float z = i >= 4 ? size : 0.0f;
+        v[i] = vertex_at(object, corner.x + x, corner.y + y, corner.z + z);
+    }
+    static const int kFaces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                     {2, 3, 7, 6}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+    for (const int *face : kFaces)
+        add_polygon(object, v, face, 4);
+    object_calc_normals_force(object);
+    return object;
+}
+
+VorlObject *grid(const char *name, int columns, int rows, point3_t corner, float size)
+{
+    VorlObject *object = named_object(name);
+    const int across = columns + 1;
+    Vertex **v = new Vertex *[across * (rows + 1)];
+    for (int r = 0; r <= rows; r++)
+        for (int c = 0; c <= columns; c++)
+            v[r * across + c] = vertex_at(object, corner.x + c * size, corner.y + r * size,
+                                          corner.z);
+    for (int r = 0; r < rows; r++)
+        for (int c = 0; c < columns; c++) {
+            const int quad[4] = {r * across + c, r * across + c + 1, (r + 1) * across + c + 1,
+                                 (r + 1) * across + c};
+            add_polygon(object, v, quad, 4);
+        }
+    delete[] v;
+    object_calc_normals_force(object);
+    return object;
+}
+
+VorlObject *triangle(const char *name, point3_t origin)
+{
+    VorlObject *object = named_object(name);
+    Vertex *v[3] = {vertex_at(object, origin.x, origin.y, origin.z),
+                    vertex_at(object, origin.x + 1, origin.y, origin.z),
+                    vertex_at(object, origin.x, origin.y + 1, origin.z)};
+    static const int kCorners[3] = {0, 1, 2};
+    add_polygon(object, v, kCorners, 3);
+    object_calc_normals_force(object);
+    return object;
+}
+
+VorlObject *group(const char *name)
+{
+    VorlObject *object = vorl_new_group();
+    object_set_name(object, name);
+    return object;
+}
+
+VorlObject *light(const char *name, point3_t at)
+{
+    VorlObject *object = new_object(OBJECT_LIGHT);
+    object_set_name(object, name);
+    object->loc = at;
+    return object;
+}
+
+VorlObject *add(VorlObject *parent, VorlObject *child)
+{
+    object_add_child(parent, child);
+    return child;
+}
+
+VorlObject *add_to_world(VorlObject *object)
+{
+    object_add_child(world, object);
+    if (object_is_light(object))
+        scan_lights();
+    return object;
+}
+
+VorlObject *find(const char *name)
+{
+    return world && name ? find_below(world, name) : nullptr;
+}
+
+void hide(VorlObject *object)
+{
+    object_set_visible(object, 0);
+}
+
+void lock(VorlObject *object)
+{
+    object_set_locked(object, 1);
+}
+
+VorlObject *build_scene(const char *name)
+{
+    const std::string scene = name ? name : "";
+    if (scene == "cube")
+        return add_to_world(cube("cube"));
+    if (scene == "two_cubes") {
+        VorlObject *first = add_to_world(cube("cube1"));
+        add_to_world(cube("cube2", {3, 0, 0}));
+        return first;
+    }
+    if (scene == "grid")
+        return add_to_world(grid("grid"));
+    if (scene == "groups") {
+        VorlObject *outer = add_to_world(group("outer"));
+        VorlObject *middle = add(outer, group("middle"));
+        VorlObject *inner = add(middle, group("inner"));
+        add(inner, cube("leaf"));
+        return outer;
+    }
+    if (scene == "chain") {
+        VorlObject *first = add_to_world(triangle("link0"));
+        VorlObject *last = first;
+        for (int i = 1; i < kChainLength; i++) {
+            const std::string link_name = "link" + std::to_string(i);
+            last = add(last, triangle(link_name.c_str(), {static_cast<float>(i), 0, 0}));
+        }
+        return first;
+    }
+    if (scene == "parent") {
+        VorlObject *body = add_to_world(cube("body"));
+        add(body, cube("arm", {2, 0, 0}));
+        add(body, cube("leg", {0, -2, 0}));
+        return body;
+    }
+    if (scene == "light")
+        return add_to_world(light("lamp", {1, 2, 3}));
+    if (scene == "all") {
+        VorlObject *first = nullptr;
+        for (const char *part :
+             {"cube", "two_cubes", "grid", "groups", "chain", "parent", "light"}) {
+            VorlObject *added = build_scene(part);
+            if (!first)
+                first = added;
+        }
+        return first;
+    }
+    return nullptr;
+}
+
+} // namespace fixture

@@ -1,0 +1,63 @@
+// fixtures.h: small scenes built in code for the tests (C++ tests and the Tcl test shell).
+#pragma once
+
+#include "model/model.h"
+
+namespace fixture {
+
+// A fresh scene: the classes registered, a new empty world (the old one and
+// every undo and redo record destroyed), nothing selected, group select
+// mode, no lights. Preferences are left as they are.
+void reset_scene();
+
+// Builders: each returns a new object that is not in the scene yet, with
+// its normals computed and loc (0, 0, 0).
+
+// A cube of six outward-facing quads over eight shared vertices, from
+// corner to corner + size. Vertices in this order (unit cube):
+//   0 (0,0,0)  1 (1,0,0)  2 (1,1,0)  3 (0,1,0)
+//   4 (0,0,1)  5 (1,0,1)  6 (1,1,1)  7 (0,1,1)
+// Surfaces: bottom 0 3 2 1, top 4 5 6 7, front 0 1 5 4, back 2 3 7 6,
+// left 0 4 7 3, right 1 2 6 5.
+VorlObject *cube(const char *name, point3_t corner = {0, 0, 0}, float size = 1.0f);
+// A grid of columns x rows quads in the XY plane facing +z, from corner, each
+// cell size wide, over (columns + 1) x (rows + 1) shared vertices numbered
+// row by row from the corner:
+//
+//   20--21--22--23--24
+//    |   |   |   |   |
+//   ...
+//    0---1---2---3---4      quad (c, r) = v(c,r) v(c+1,r) v(c+1,r+1) v(c,r+1)
+VorlObject *grid(const char *name, int columns = 4, int rows = 4, point3_t corner = {0, 0, 0},
+                 float size = 1.0f);
+// One triangle (origin, origin + x, origin + y).
+VorlObject *triangle(const char *name, point3_t origin = {0, 0, 0});
+VorlObject *group(const char *name);
+VorlObject *light(const char *name, point3_t at = {0, 0, 0});
+
+// Appends child to parent's children. Results: child.
+VorlObject *add(VorlObject *parent, VorlObject *child);
+// Appends the object to the world's children. Results: the object.
+VorlObject *add_to_world(VorlObject *object);
+// The first object of that name in the scene (depth first), or NULL.
+VorlObject *find(const char *name);
+// The object and all its descendants hidden / locked, as the program does.
+void hide(VorlObject *object);
+void lock(VorlObject *object);
+
+// Named scenes, added to the world (whatever is there stays):
+//   "cube"       cube "cube"
+//   "two_cubes"  cubes "cube1" at the origin and "cube2" at (3, 0, 0)
+//   "grid"       4 x 4 grid "grid"
+//   "groups"     group "outer" > group "middle" > group "inner" > cube
+//                "leaf" (three groups deep)
+//   "chain"      triangles "link0" > "link1" > ... > "link29" (each the only
+//                child of the one before), link i at (i, 0, 0)
+//   "parent"     cube "body" with the child cubes "arm" at (2, 0, 0) and
+//                "leg" at (0, -2, 0)
+//   "light"      light "lamp" at (1, 2, 3)
+//   "all"        every scene above, in this order
+// Results: the first object added to the world; NULL for an unknown name.
+VorlObject *build_scene(const char *name);
+
+} // namespace fixture

@@ -1,0 +1,121 @@
+// scene_digest.cpp: the scene as one text, so that tests can compare whole scenes.
+#include "support/scene_digest.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// A float that reads back as the same float.
+std::string exact(float value)
+{
+    char text[32];
+    snprintf(text, sizeof text, "%.9g", value);
+    return text;
+}
+
+std::string point(const point3_t &p)
+{
+    return exact(p.x) + " " + exact(p.y) + " " + exact(p.z);
+}
+
+void append_object_any_order(std::string &out, VorlObject *object, int depth)
+{
+    const std::string indent(2 * depth, ' ');
+    out += indent + "object \"" + (object->name ? object->name : "") + "\" type " +
+           std::to_string(object->type) + " loc " + point(object->loc) + " visible " +
+           std::to_string(object->visible) + " locked " + std::to_string(object->locked) +
+           " selected " + std::to_string(object->selected) + "\n";
+    std::vector<std::string> lines;
+    for (listitem *link = object->vertexlist; link; link = link->next) {
+        const Vertex *vertex = static_cast<Vertex *>(link->data);
+        lines.push_back(indent + "  vertex " + point(vertex->position) + " selected " +
+                        std::to_string(vertex->selected) + "\n");
+    }
+    std::sort(lines.begin(), lines.end());
+    for (const std::string &line : lines)
+        out += line;
+    lines.clear();
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        const Surface *surface = static_cast<Surface *>(link->data);
+        std::string line = indent + "  surface";
+        for (listitem *c = surface->corners; c; c = c->next)
+            line += " (" + point(static_cast<svertex_t *>(c->data)->vertex->position) + ")";
+        lines.push_back(line + " selected " + std::to_string(surface->selected) + " hidden " +
+                        std::to_string(surface->hidden) + "\n");
+    }
+    std::sort(lines.begin(), lines.end());
+    for (const std::string &line : lines)
+        out += line;
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        append_object_any_order(out, static_cast<VorlObject *>(link->data), depth + 1);
+}
+
+void append_object(std::string &out, VorlObject *object, int depth)
+{
+    const std::string indent(2 * depth, ' ');
+    out += indent + "object \"" + (object->name ? object->name : "") + "\" type " +
+           std::to_string(object->type) + " loc " + point(object->loc) + " visible " +
+           std::to_string(object->visible) + " locked " + std::to_string(object->locked) +
+           " selected " + std::to_string(object->selected) + "\n";
+
+    std::unordered_map<const Vertex *, int> position_of;
+    int position = 0;
+    for (listitem *link = object->vertexlist; link; link = link->next) {
+        const Vertex *vertex = static_cast<Vertex *>(link->data);
+        position_of.emplace(vertex, position++);
+        out += indent + "  vertex " + point(vertex->position) + " selected " +
+               std::to_string(vertex->selected) + "\n";
+    }
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        const Surface *surface = static_cast<Surface *>(link->data);
+        out += indent + "  surface";
+        for (listitem *c = surface->corners; c; c = c->next) {
+            auto found = position_of.find(static_cast<svertex_t *>(c->data)->vertex);
+            out += found == position_of.end() ? " ?" : " " + std::to_string(found->second);
+        }
+        out += " selected " + std::to_string(surface->selected) + " hidden " +
+               std::to_string(surface->hidden) + "\n";
+    }
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        append_object(out, static_cast<VorlObject *>(link->data), depth + 1);
+}
+
+} // namespace
+
+std::string object_digest(VorlObject *object, int depth)
+{
+    std::string out;
+    if (object)
+        append_object(out, object, depth);
+    return out;
+}
+
+namespace {
+
+std::string selection_line()
+{
+    return "mode " + std::to_string(selectmode) + " selected v" +
+           std::to_string(currentselection->num_vertices) + " s" +
+           std::to_string(currentselection->num_surfaces) + " o" +
+           std::to_string(currentselection->num_objects) + "\n";
+}
+
+} // namespace
+
+std::string scene_digest()
+{
+    return selection_line() + (world ? object_digest(world) : "no world\n");
+}
+
+std::string scene_digest_any_order()
+{
+    std::string out = selection_line();
+    if (!world)
+        return out + "no world\n";
+    append_object_any_order(out, world, 0);
+    return out;
+}

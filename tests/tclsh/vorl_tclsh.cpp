@@ -1,0 +1,311 @@
+// vorl_tclsh.cpp: a Tcl shell without Tk around the headless core, for the Tcl-level tests.
+//
+// Usage: vorl_tclsh SCRIPT [ARG...]. Runs SCRIPT with the core's vorl
+// command and the test-only command vorltest; the status is the one the
+// script passes to exit, else 0, or 1 when the script fails.
+#include "model/model.h"
+#include "shell/shell.h"
+#include "support/fixtures.h"
+#include "support/scene_digest.h"
+
+#include <tcl.h>
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <string>
+
+namespace {
+
+Tcl_Obj *handle_obj(const void *p)
+{
+    return Tcl_NewWideIntObj(handle_of(p));
+}
+
+int fail(Tcl_Interp *tcl, const std::string &message)
+{
+    Tcl_SetObjResult(tcl, Tcl_NewStringObj(message.c_str(), -1));
+    return TCL_ERROR;
+}
+
+// The live entity a handle word names, or NULL after an error result.
+VorlEntity *entity_word(Tcl_Interp *tcl, Tcl_Obj *word)
+{
+    Tcl_WideInt handle;
+    if (Tcl_GetWideIntFromObj(tcl, word, &handle) != TCL_OK)
+        return nullptr;
+    VorlEntity *entity = entity_of_handle((vorl_handle_t)handle);
+    if (!entity)
+        fail(tcl, std::string("no entity with handle ") + Tcl_GetString(word));
+    return entity;
+}
+
+VorlObject *object_word(Tcl_Interp *tcl, Tcl_Obj *word)
+{
+    VorlEntity *entity = entity_word(tcl, word);
+    if (!entity)
+        return nullptr;
+    VorlObject *object = dynamic_cast<VorlObject *>(entity);
+    if (!object)
+        fail(tcl, std::string("not an object: ") + Tcl_GetString(word));
+    return object;
+}
+
+// vorltest describe HANDLE: the entity's class and, for an object, its
+// counts and flags, as a dictionary.
+int describe(Tcl_Interp *tcl, Tcl_Obj *word)
+{
+    VorlEntity *entity = entity_word(tcl, word);
+    if (!entity)
+        return TCL_ERROR;
+    Tcl_Obj *dict = Tcl_NewDictObj();
+    auto put = [&](const char *key, Tcl_Obj *value) {
+        Tcl_DictObjPut(nullptr, dict, Tcl_NewStringObj(key, -1), value);
+    };
+    const char *class_name = entity->get_class_name();
+    put("class", Tcl_NewStringObj(class_name ? class_name : "", -1));
+    if (VorlObject *object = dynamic_cast<VorlObject *>(entity)) {
+        put("type", Tcl_NewIntObj(object->type));
+        put("name", Tcl_NewStringObj(object->name ? object->name : "", -1));
+        put("data", Tcl_NewStringObj(object->data ? object->data : "", -1));
+        put("parent", handle_obj(object->parent));
+        put("children", Tcl_NewIntObj(object->numchildren));
+        put("vertices", Tcl_NewIntObj(object->numvert));
+        put("surfaces", Tcl_NewIntObj(object->numsurface));
+        put("visible", Tcl_NewIntObj(object->visible));
+        put("selected", Tcl_NewIntObj(object->selected));
+        put("locked", Tcl_NewIntObj(object->locked));
+        put("crease", Tcl_NewDoubleObj(object->crease));
+    }
+    Tcl_SetObjResult(tcl, dict);
+    return TCL_OK;
+}
+
+// vorltest stdout SCRIPT: runs the script and answers what the core printed
+// on standard output meanwhile.
+int capture_stdout(Tcl_Interp *tcl, Tcl_Obj *script)
+{
+    FILE *capture = tmpfile();
+    if (!capture)
+        return fail(tcl, "no temporary file");
+    fflush(stdout);
+    int saved = dup(STDOUT_FILENO);
+    dup2(fileno(capture), STDOUT_FILENO);
+    int code = Tcl_EvalObjEx(tcl, script, 0);
+    fflush(stdout);
+    dup2(saved, STDOUT_FILENO);
+    close(saved);
+
+    std::string text;
+    rewind(capture);
+    char buffer[4096];
+    size_t length;
+    while ((length = fread(buffer, 1, sizeof buffer, capture)) > 0)
+        text.append(buffer, length);
+    fclose(capture);
+    if (code != TCL_OK)
+        return code;
+    Tcl_SetObjResult(tcl, Tcl_NewStringObj(text.data(), (int)text.size()));
+    return TCL_OK;
+}
+
+// vorltest selection: the select mode, the counts and the names of the
+// flagged objects in order-number order, as a dictionary.
+int describe_selection(Tcl_Interp *tcl)
+{
+    Tcl_Obj *names = Tcl_NewListObj(0, nullptr);
+    listitem *objects = vorl_selection_get_objects_ordered();
+    for (listitem *link = objects; link; link = link->next) {
+        const char *name = static_cast<VorlObject *>(link->data)->name;
+        Tcl_ListObjAppendElement(nullptr, names, Tcl_NewStringObj(name ? name : "", -1));
+    }
+    list_free(&objects);
+    Tcl_Obj *dict = Tcl_NewDictObj();
+    auto put = [&](const char *key, Tcl_Obj *value) {
+        Tcl_DictObjPut(nullptr, dict, Tcl_NewStringObj(key, -1), value);
+    };
+    put("mode", Tcl_NewIntObj(selectmode));
+    put("vertices", Tcl_NewIntObj(currentselection->num_vertices));
+    put("surfaces", Tcl_NewIntObj(currentselection->num_surfaces));
+    put("objects", Tcl_NewIntObj(currentselection->num_objects));
+    put("names", names);
+    Tcl_SetObjResult(tcl, dict);
+    return TCL_OK;
+}
+
+// vorltest pick ADD REMOVE HANDLE...: selection_alter as a view's pick
+// would call it. The hits are the named objects in group and object mode;
+// in surface and vertex mode every surface or vertex of the named objects.
+int pick(Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
+{
+    int add, remove;
+    if (objc < 4 || Tcl_GetBooleanFromObj(tcl, objv[2], &add) != TCL_OK ||
+        Tcl_GetBooleanFromObj(tcl, objv[3], &remove) != TCL_OK)
+        return fail(tcl, "vorltest pick ADD REMOVE HANDLE...");
+    listitem *hits = nullptr;
+    for (int i = 4; i < objc; i++) {
+        VorlObject *object = object_word(tcl, objv[i]);
+        if (!object) {
+            list_free(&hits);
+            return TCL_ERROR;
+        }
+        listitem *items = selectmode == kSelectSurface  ? object->surfacelist
+                          : selectmode == kSelectVertex ? object->vertexlist
+                                                        : nullptr;
+        if (selectmode != kSelectSurface && selectmode != kSelectVertex)
+            list_add_item(&hits, object);
+        for (listitem *link = items; link; link = link->next)
+            list_add_item(&hits, link->data);
+    }
+    int changed = selection_alter(hits, add, remove);
+    list_free(&hits);
+    Tcl_SetObjResult(tcl, Tcl_NewIntObj(changed));
+    return TCL_OK;
+}
+
+int vorltest_proc(ClientData, Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
+{
+    const std::string usage = "vorltest describe|validate|delete|hide|lock HANDLE, "
+                              "vorltest class|new|fixture|find NAME, vorltest stdout SCRIPT, "
+                              "vorltest undo_levels N, vorltest name HANDLE TEXT, "
+                              "vorltest digest|reset|selection, vorltest pick ADD REMOVE HANDLE...";
+    if (objc < 2)
+        return fail(tcl, usage);
+    const std::string what = Tcl_GetString(objv[1]);
+    if (what == "pick")
+        return pick(tcl, objc, objv);
+    if (objc == 2 && what == "digest") {
+        const std::string digest = scene_digest();
+        Tcl_SetObjResult(tcl, Tcl_NewStringObj(digest.data(), (int)digest.size()));
+        return TCL_OK;
+    }
+    if (objc == 2 && what == "reset") {
+        // A fresh world with nothing selected, in group mode.
+        fixture::reset_scene();
+        return TCL_OK;
+    }
+    if (objc == 2 && what == "selection")
+        return describe_selection(tcl);
+    if (objc == 4 && what == "name") {
+        // Names the object as an imported file could: any text at all.
+        VorlObject *object = object_word(tcl, objv[2]);
+        if (!object)
+            return TCL_ERROR;
+        object_set_name(object, Tcl_GetString(objv[3]));
+        return TCL_OK;
+    }
+    if (objc != 3)
+        return fail(tcl, usage);
+    if (what == "fixture") {
+        // Adds the named scene of fixtures.h to the world; answers the
+        // handle of the first object added.
+        VorlObject *first = fixture::build_scene(Tcl_GetString(objv[2]));
+        if (!first)
+            return fail(tcl, std::string("no fixture ") + Tcl_GetString(objv[2]));
+        Tcl_SetObjResult(tcl, handle_obj(first));
+        return TCL_OK;
+    }
+    if (what == "find") {
+        VorlObject *found = fixture::find(Tcl_GetString(objv[2]));
+        if (!found)
+            return fail(tcl, std::string("no object named ") + Tcl_GetString(objv[2]));
+        Tcl_SetObjResult(tcl, handle_obj(found));
+        return TCL_OK;
+    }
+    if (what == "undo_levels") {
+        // Sets the undo_levels2 preference; answers the value it had.
+        int levels;
+        if (Tcl_GetIntFromObj(tcl, objv[2], &levels) != TCL_OK)
+            return TCL_ERROR;
+        Tcl_SetObjResult(tcl, Tcl_NewIntObj(prefs.undo_levels2));
+        prefs.undo_levels2 = levels;
+        return TCL_OK;
+    }
+    if (what == "hide" || what == "lock") {
+        // As the program hides or locks: the object and its descendants.
+        VorlObject *object = object_word(tcl, objv[2]);
+        if (!object)
+            return TCL_ERROR;
+        if (what == "hide")
+            fixture::hide(object);
+        else
+            fixture::lock(object);
+        return TCL_OK;
+    }
+    if (what == "describe")
+        return describe(tcl, objv[2]);
+    if (what == "stdout")
+        return capture_stdout(tcl, objv[2]);
+    if (what == "validate") {
+        // The number of problems found; the details are printed.
+        VorlObject *object = object_word(tcl, objv[2]);
+        if (!object)
+            return TCL_ERROR;
+        Tcl_SetObjResult(tcl, Tcl_NewIntObj(object_validate(object, 0)));
+        return TCL_OK;
+    }
+    if (what == "class") {
+        VorlClass *klass = vorl_find_class(Tcl_GetString(objv[2]));
+        if (!klass)
+            return fail(tcl, std::string("no class ") + Tcl_GetString(objv[2]));
+        Tcl_SetObjResult(tcl, handle_obj(klass));
+        return TCL_OK;
+    }
+    if (what == "new") {
+        // A new entity of the class, outside the scene.
+        VorlEntity *entity = vorl_new_entity(Tcl_GetString(objv[2]));
+        if (!entity)
+            return fail(tcl, std::string("cannot make a ") + Tcl_GetString(objv[2]));
+        Tcl_SetObjResult(tcl, handle_obj(entity));
+        return TCL_OK;
+    }
+    if (what == "delete") {
+        VorlObject *object = object_word(tcl, objv[2]);
+        if (!object)
+            return TCL_ERROR;
+        if (object == world)
+            return fail(tcl, "the world stays");
+        object_delete(object);
+        return TCL_OK;
+    }
+    return fail(tcl, usage);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    if (argc < 2) {
+        fprintf(stderr, "usage: %s SCRIPT [ARG...]\n", argv[0]);
+        return 2;
+    }
+    Tcl_FindExecutable(argv[0]);
+
+    // The core starts headless, as the program does before its scripts
+    // exist: the palette's buttons are not sent to any script.
+    init_classes();
+    world = new_world();
+    create_palette();
+
+    interp = Tcl_CreateInterp();
+    if (Tcl_Init(interp) != TCL_OK) {
+        fprintf(stderr, "Tcl_Init: %s\n", Tcl_GetStringResult(interp));
+        return 1;
+    }
+    register_vorl_command(interp);
+    Tcl_CreateObjCommand(interp, "vorltest", vorltest_proc, nullptr, nullptr);
+
+    Tcl_Obj *args = Tcl_NewListObj(0, nullptr);
+    for (int i = 2; i < argc; i++)
+        Tcl_ListObjAppendElement(nullptr, args, Tcl_NewStringObj(argv[i], -1));
+    Tcl_SetVar2Ex(interp, "argv", nullptr, args, TCL_GLOBAL_ONLY);
+    Tcl_SetVar2Ex(interp, "argc", nullptr, Tcl_NewIntObj(argc - 2), TCL_GLOBAL_ONLY);
+    Tcl_SetVar2Ex(interp, "argv0", nullptr, Tcl_NewStringObj(argv[1], -1), TCL_GLOBAL_ONLY);
+
+    if (Tcl_EvalFile(interp, argv[1]) != TCL_OK) {
+        const char *trace = Tcl_GetVar(interp, "errorInfo", TCL_GLOBAL_ONLY);
+        fprintf(stderr, "%s\n", trace ? trace : Tcl_GetStringResult(interp));
+        return 1;
+    }
+    return 0;
+}
