@@ -7,8 +7,4 @@ sh scripts/install-deps.sh
 jobs=$(nproc 2>/dev/null || echo 2)
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build build -j "$jobs"
-if [ ! -x build/stage/vorl ]; then
-    echo "vorl: the core libraries are built; the program itself is not there yet."
-    exit 0
-fi
 VORL_HOME="$(pwd)/build/stage" exec build/stage/vorl "$@"

@@ -1,4 +1,4 @@
-// scene_edit.cpp: hiding, locking, deleting and copying the selection, and the clipboard.
+// scene_edit.cpp: deleting and copying the selection, and the clipboard.
 #include "shell/shell.h"
 
 #include <algorithm>
@@ -17,253 +17,6 @@ VorlObject *object_at(listitem *link)
 const char *text_or_empty(const char *text)
 {
     return text ? text : "";
-}
-
-template <class Visit> void walk_tree(VorlObject *object, Visit &&visit)
-{
-    visit(object);
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        walk_tree(object_at(link), visit);
-}
-
-// The global flags say whether anything is hidden / locked now; the scripts
-// read them to offer "unhide" and "unlock".
-void recompute_hide_lock_flags()
-{
-    int hidden = 0;
-    int locked = 0;
-    if (world)
-        walk_tree(world, [&](VorlObject *object) {
-            hidden |= !object->visible;
-            locked |= object->locked;
-        });
-    objects_are_hidden = hidden;
-    objects_are_locked = locked;
-    ui_update_linked_var(&objects_are_hidden);
-    ui_update_linked_var(&objects_are_locked);
-}
-
-// ---------------------------------------------------------------------------
-// Hiding and locking
-// ---------------------------------------------------------------------------
-
-enum class Flag { kHidden, kLocked };
-
-bool flag_is_set(VorlObject *object, Flag flag)
-{
-    return flag == Flag::kHidden ? !object->visible : object->locked;
-}
-
-void set_flag(VorlObject *object, Flag flag, bool on)
-{
-    if (flag == Flag::kHidden)
-        object->visible = on ? 0 : 1;
-    else
-        object->locked = on ? 1 : 0;
-}
-
-struct SavedFlag {
-    VorlObject *object;
-    bool on;
-};
-
-// Hides or locks the listed objects with their descendants. Undo puts back
-// each object's own earlier flag, so a descendant hidden before stays
-// hidden.
-class UndoableHideLock : public Undoable {
-public:
-    UndoableHideLock(Flag flag, listitem *objects, int deselect_after)
-        : flag(flag), objects(objects), deselect_after(deselect_after)
-    {
-        selection = vorl_selection_get_snapshot();
-    }
-    ~UndoableHideLock() override
-    {
-        list_free(&objects);
-        vorl_selection_free(selection);
-    }
-    void execute() override
-    {
-        saved.clear();
-        for (listitem *link = objects; link; link = link->next)
-            walk_tree(object_at(link), [this](VorlObject *object) {
-                saved.push_back({object, flag_is_set(object, flag)});
-            });
-        int count = 0;
-        for (listitem *link = objects; link; link = link->next, count++) {
-            if (flag == Flag::kHidden)
-                object_set_visible(object_at(link), 0);
-            else
-                object_set_locked(object_at(link), 1);
-        }
-        ui_update_linked_var(flag == Flag::kHidden ? &objects_are_hidden : &objects_are_locked);
-        if (deselect_after)
-            clear_selection();
-        // LATER(views): redraw_all();
-        display_status();
-        display_message(flag == Flag::kHidden ? "objects hidden: %d" : "objects locked: %d",
-                        count);
-    }
-    void undo() override
-    {
-        // Backwards, so that an object listed under two subtrees ends with
-        // the flag it had before any of them.
-        for (auto it = saved.rbegin(); it != saved.rend(); ++it)
-            set_flag(it->object, flag, it->on);
-        recompute_hide_lock_flags();
-        vorl_selection_restore_from_snapshot(selection);
-        // LATER(views): redraw_all();
-        display_status();
-    }
-    void redo() override { execute(); }
-
-private:
-    Flag flag;
-    listitem *objects;
-    VorlSelection *selection = nullptr;
-    int deselect_after;
-    std::vector<SavedFlag> saved;
-};
-
-class UndoableHide : public UndoableHideLock {
-public:
-    UndoableHide(listitem *objects, int deselect_after)
-        : UndoableHideLock(Flag::kHidden, objects, deselect_after)
-    {
-    }
-};
-
-class UndoableLock : public UndoableHideLock {
-public:
-    UndoableLock(listitem *objects, int deselect_after)
-        : UndoableHideLock(Flag::kLocked, objects, deselect_after)
-    {
-    }
-};
-
-// Every object of the tree, the world included, whose flag is set now.
-listitem *objects_with_flag(Flag flag)
-{
-    listitem *found = nullptr;
-    if (world)
-        walk_tree(world, [&](VorlObject *object) {
-            if (flag_is_set(object, flag))
-                list_add_item_head(&found, object);
-        });
-    return found;
-}
-
-// Shows or unlocks everything. The list holds exactly the objects whose flag
-// was set before, whatever the select mode, and undo sets each one's own
-// flag again: nothing that was only locked (or only hidden) is touched.
-class UndoableShowUnlockAll : public Undoable {
-public:
-    explicit UndoableShowUnlockAll(Flag flag) : flag(flag), objects(objects_with_flag(flag)) {}
-    ~UndoableShowUnlockAll() override { list_free(&objects); }
-    void execute() override
-    {
-        if (flag == Flag::kHidden) {
-            object_set_visible(world, 1);
-            objects_are_hidden = 0;
-            ui_update_linked_var(&objects_are_hidden);
-        } else {
-            object_set_locked(world, 0);
-            objects_are_locked = 0;
-            ui_update_linked_var(&objects_are_locked);
-        }
-        // LATER(views): redraw_all();
-        display_status();
-        display_message(flag == Flag::kHidden ? "show all done" : "unlock all done");
-    }
-    void undo() override
-    {
-        for (listitem *link = objects; link; link = link->next)
-            set_flag(object_at(link), flag, true);
-        recompute_hide_lock_flags();
-        // LATER(views): redraw_all();
-        display_status();
-    }
-    void redo() override { execute(); }
-
-    bool changes_nothing() const { return objects == nullptr; }
-
-private:
-    Flag flag;
-    listitem *objects;
-};
-
-class UndoableShowAll : public UndoableShowUnlockAll {
-public:
-    UndoableShowAll() : UndoableShowUnlockAll(Flag::kHidden) {}
-};
-
-class UndoableUnlockAll : public UndoableShowUnlockAll {
-public:
-    UndoableUnlockAll() : UndoableShowUnlockAll(Flag::kLocked) {}
-};
-
-// An empty list pushes nothing: there is nothing to take back.
-void push_hide_lock(const char *name, UndoableHideLock *record, listitem *objects, Flag flag)
-{
-    if (!objects) {
-        delete record;
-        display_message(flag == Flag::kHidden ? "objects hidden: %d" : "objects locked: %d", 0);
-        return;
-    }
-    add_undoable(name, record);
-}
-
-void hide_list(const char *name, listitem *objects, int deselect_after)
-{
-    push_hide_lock(name, new UndoableHide(objects, deselect_after), objects, Flag::kHidden);
-}
-
-void lock_list(const char *name, listitem *objects, int deselect_after)
-{
-    push_hide_lock(name, new UndoableLock(objects, deselect_after), objects, Flag::kLocked);
-}
-
-void show_unlock_all(const char *name, UndoableShowUnlockAll *record)
-{
-    if (record->changes_nothing()) {
-        // Already so: the record would only repeat its message.
-        record->execute();
-        delete record;
-        return;
-    }
-    add_undoable(name, record);
-}
-
-bool has_selected_vertex(VorlObject *object)
-{
-    for (listitem *link = object->vertexlist; link; link = link->next)
-        if (static_cast<Vertex *>(link->data)->selected)
-            return true;
-    return false;
-}
-
-bool has_selected_surface(VorlObject *object)
-{
-    for (listitem *link = object->surfacelist; link; link = link->next)
-        if (static_cast<Surface *>(link->data)->selected)
-            return true;
-    return false;
-}
-
-bool is_selectable(VorlObject *object)
-{
-    return object->visible && !object->locked;
-}
-
-// A new list of the world's children that pass, in the world's order.
-template <class Pass> listitem *top_level_objects_where(Pass &&pass)
-{
-    listitem *found = nullptr;
-    listitem *tail = nullptr;
-    for (listitem *link = world->childrenlist; link; link = link->next)
-        if (pass(object_at(link)))
-            tail = list_add_item_fast(&found, tail, object_at(link));
-    return found;
 }
 
 // ---------------------------------------------------------------------------
@@ -319,7 +72,7 @@ Surface *copy_surface(Surface *surface)
     return clone;
 }
 
-// 1 when copy_vertices copied every corner's vertex (a surface without
+// True when copy_vertices copied every corner's vertex (a surface without
 // corners counts as whole).
 bool all_corners_copied(Surface *surface)
 {
@@ -327,6 +80,14 @@ bool all_corners_copied(Surface *surface)
         if (!static_cast<svertex_t *>(link->data)->vertex->index_ptr)
             return false;
     return true;
+}
+
+// The index words held the copies only while the surfaces were copied; a
+// copy may be freed later, so none is left pointing at it.
+void clear_index_words(VorlObject *source)
+{
+    for (listitem *link = source->vertexlist; link; link = link->next)
+        static_cast<Vertex *>(link->data)->index_ptr = nullptr;
 }
 
 void copy_all_geometry(VorlObject *source, VorlObject *copy)
@@ -408,6 +169,7 @@ VorlObject *remainder_of(VorlObject *object, int mode)
     default:
         return nullptr;
     }
+    clear_index_words(object);
     for (listitem *link = object->childrenlist; link; link = link->next)
         if (VorlObject *child = remainder_of(object_at(link), mode))
             object_add_child(copy, child);
@@ -451,6 +213,7 @@ VorlObject *selected_part_of(VorlObject *object, int mode)
         copy_all_geometry(object, copy);
         break;
     }
+    clear_index_words(object);
     for (listitem *link = object->childrenlist; link; link = link->next)
         if (VorlObject *child = selected_part_of(object_at(link), mode))
             object_add_child(copy, child);
@@ -613,103 +376,6 @@ void replace_clipboard()
 }
 
 } // namespace
-
-listitem *get_unselected_objects()
-{
-    listitem *found = nullptr;
-    if (!world)
-        return nullptr;
-    int mode = selectmode;
-    if (mode == kSelectGroup)
-        return top_level_objects_where(
-            [](VorlObject *object) { return is_selectable(object) && !object->selected; });
-    if (mode != kSelectObject && mode != kSelectSurface && mode != kSelectVertex)
-        return nullptr;
-    walk_tree(world, [&](VorlObject *object) {
-        if (object == world || !is_selectable(object) || object->numvert == 0)
-            return;
-        bool selected = mode == kSelectObject    ? (bool)object->selected
-                        : mode == kSelectSurface ? has_selected_surface(object)
-                                                 : has_selected_vertex(object);
-        if (!selected)
-            list_add_item_head(&found, object);
-    });
-    return found;
-}
-
-listitem *vorl_selection_get_unselected_objects()
-{
-    return get_unselected_objects();
-}
-
-listitem *get_hidden_objects()
-{
-    listitem *found = nullptr;
-    if (!world)
-        return nullptr;
-    auto hidden_or_locked = [](VorlObject *object) { return !is_selectable(object); };
-    if (selectmode == kSelectGroup)
-        return top_level_objects_where(hidden_or_locked);
-    walk_tree(world, [&](VorlObject *object) {
-        if (hidden_or_locked(object))
-            list_add_item_head(&found, object);
-    });
-    return found;
-}
-
-listitem *get_locked_objects()
-{
-    listitem *found = nullptr;
-    if (!world)
-        return nullptr;
-    if (selectmode == kSelectGroup)
-        return top_level_objects_where([](VorlObject *object) { return (bool)object->locked; });
-    walk_tree(world, [&](VorlObject *object) {
-        if (object->locked)
-            list_add_item_head(&found, object);
-    });
-    return found;
-}
-
-void hide_selected()
-{
-    hide_list("hide selected", vorl_selection_get_part_selected_objects(), 1);
-}
-
-void hide_unselected()
-{
-    hide_list("hide unselected", get_unselected_objects(), 0);
-}
-
-void hide_object_undoable(VorlObject *object)
-{
-    if (!object)
-        return;
-    vorl_unselect_object(object);
-    listitem *objects = nullptr;
-    list_add_item(&objects, object);
-    hide_list("hide selected", objects, 0);
-}
-
-void show_all()
-{
-    show_unlock_all("unhide all", new UndoableShowAll());
-}
-
-void lock_selected()
-{
-    lock_list("lock selected", vorl_selection_get_part_selected_objects(), 1);
-}
-
-void lock_unselected()
-{
-    lock_list("lock unselected", get_unselected_objects(), 0);
-}
-
-void unlock_all()
-{
-    show_unlock_all("unlock all", new UndoableUnlockAll());
-}
 
 int delete_selection_with_undo(const char *name)
 {

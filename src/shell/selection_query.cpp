@@ -2,7 +2,6 @@
 #include "shell/shell.h"
 
 #include <cmath>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <functional>

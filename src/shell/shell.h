@@ -1282,13 +1282,9 @@ Vertex *find_closest(Vertex *vertex, listitem *vertices, Vertex *skip);
 int align_get_by_point(VorlObject *object, int code, point3_t *out);
 
 // ===========================================================================
-// scene_edit.cpp: hiding, locking, deleting and copying the selection, and
-// the clipboard
+// hide_lock.cpp: hiding and locking objects, and showing and unlocking them
+// all again
 // ===========================================================================
-
-// Objects outside the scene that the clipboard holds (owned), in the order
-// they were copied; NULL when empty.
-extern listitem *clipboard;
 
 // New lists (free with list_free; the objects stay where they are):
 // group mode, the children of the world that are selectable and not
@@ -1321,6 +1317,14 @@ void hide_object_undoable(VorlObject *object);
 // all done" / "unlock all done").
 void show_all();
 void unlock_all();
+
+// ===========================================================================
+// scene_edit.cpp: deleting and copying the selection, and the clipboard
+// ===========================================================================
+
+// Objects outside the scene that the clipboard holds (owned), in the order
+// they were copied; NULL when empty.
+extern listitem *clipboard;
 
 // Deletes the selection as one step named "delete" (group mode: the
 // selected top-level objects; other modes: each part-selected top-level

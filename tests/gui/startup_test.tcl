@@ -15,12 +15,7 @@ proc check {what condition} {
 
 # Registered before the preferences file is read the second time, which
 # gives it its saved value.
-set ::have_add_pref [expr {[vorl help add_pref] ne ""}]
-if {$::have_add_pref} {
-    vorl add_pref test_script_pref "the default"
-} else {
-    puts stderr "NOTE: no sub-command add_pref yet: a script's preference is not checked"
-}
+vorl add_pref test_script_pref "the default"
 
 proc run_checks {} {
     check "the main window is shown" {[winfo ismapped .main]}
@@ -51,10 +46,8 @@ proc run_checks {} {
     # Preferences: from the file on the first read, and on the second read
     # for one registered by this script.
     check "use_system_dialogs read from the file" {$::prefs_use_system_dialogs == 0}
-    if {$::have_add_pref} {
-        check "a script's preference gets its saved value" \
-            {$::prefs_test_script_pref eq "from the file"}
-    }
+    check "a script's preference gets its saved value" \
+        {$::prefs_test_script_pref eq "from the file"}
 
     check "select mode 0 at start" {$::select_mode eq "tree"}
     check "draw mode 0 at start" {$::draw_mode eq "move"}

@@ -1,4 +1,4 @@
-// scene_edit_test.cpp: deleting and copying parts of objects, hide and lock flags, the clipboard.
+// scene_edit_test.cpp: deleting and copying parts of objects, and the clipboard.
 #include "shell/shell.h"
 #include "support/fixtures.h"
 #include "support/scene_digest.h"
@@ -237,50 +237,6 @@ TEST_F(SceneEdit, DeleteRecordFreesWhatIsOutOfTheScene)
             EXPECT_TRUE(object_exists(remainder));
         }
         EXPECT_EQ(problems(world), 0);
-    }
-}
-
-// ---------------------------------------------------------------------------
-// Hide and lock flags
-// ---------------------------------------------------------------------------
-
-// The scripts read the global flags; after any undo they say whether
-// something is hidden or locked now.
-TEST_F(SceneEdit, GlobalFlagsFollowUndo)
-{
-    fixture::build_scene("two_cubes");
-    fixture::hide(named("cube2"));
-    show_all();
-    EXPECT_EQ(objects_are_hidden, 0);
-    UNDO();
-    EXPECT_EQ(objects_are_hidden, 1);
-    EXPECT_FALSE(named("cube2")->visible);
-    REDO();
-
-    selectmode = kSelectGroup;
-    vorl_select_object(named("cube1"));
-    lock_selected();
-    EXPECT_EQ(objects_are_locked, 1);
-    UNDO();
-    EXPECT_EQ(objects_are_locked, 0);
-}
-
-// get_hidden_objects stays as plug-ins know it: hidden or locked, top-level
-// only in group mode.
-TEST_F(SceneEdit, HiddenObjectsPerMode)
-{
-    fixture::build_scene("parent");
-    fixture::build_scene("two_cubes");
-    fixture::lock(named("cube1"));
-    fixture::hide(named("arm"));
-    for (int mode : {kSelectGroup, kSelectObject}) {
-        SCOPED_TRACE(mode);
-        selectmode = mode;
-        listitem *hidden = get_hidden_objects();
-        EXPECT_EQ(list_count(hidden), mode == kSelectGroup ? 1 : 2);
-        EXPECT_GE(list_index(hidden, named("cube1")), 0);
-        EXPECT_EQ(list_index(hidden, named("arm")) >= 0, mode == kSelectObject);
-        list_free(&hidden);
     }
 }
 
