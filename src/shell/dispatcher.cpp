@@ -70,17 +70,6 @@ const char *or_empty(const char *text)
     return text ? text : "";
 }
 
-char *copy_text(const char *text)
-{
-    if (!text)
-        return nullptr;
-    size_t length = strlen(text);
-    char *copy = static_cast<char *>(myalloc((int)length + 1));
-    if (copy)
-        memcpy(copy, text, length + 1);
-    return copy;
-}
-
 bool is_argv(const char *arg_template)
 {
     return arg_template && !strcmp(arg_template, "argv");
@@ -374,8 +363,8 @@ void vorl_add_command_full(const char *name, vorl_command_func handler, int narg
     command_t *command = static_cast<command_t *>(myalloc((int)sizeof(command_t)));
     if (!command)
         return;
-    *command = command_t{copy_text(name), handler, nargs,  copy_text(arg_template),
-                         copy_text(usage), copy_text(help), nullptr};
+    *command = command_t{string_copy(name), handler, nargs, string_copy(arg_template),
+                         string_copy(usage), string_copy(help), nullptr};
     // Registered anyway, as documented: using it prints the same lines.
     if (!callable(arg_template))
         print_unknown_template(arg_template, name);
