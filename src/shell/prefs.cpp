@@ -694,6 +694,20 @@ prefspec *find_for(const char *getter, const char *name)
     return spec;
 }
 
+// The registered preference of that name when it has the type flag;
+// otherwise NULL after the getter's not-found or wrong-type line.
+prefspec *typed_spec(const char *getter, const char *name, int flag, const char *type_word,
+                     const char *type_label)
+{
+    prefspec *spec = find_for(getter, name);
+    if (spec && !(spec->flags & flag)) {
+        fprintf(stderr, "%s: pref %s is not type '%s' (%s %d)\n", getter, name, type_word,
+                type_label, spec->flags);
+        return nullptr;
+    }
+    return spec;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -878,83 +892,41 @@ void tcl_add_pref(const char *name, const char *default_text)
 
 int vorl_prefs_get_int(const char *name)
 {
-    prefspec *spec = find_for("vorl_prefs_get_int", name);
-    if (!spec)
-        return -1;
-    if (!(spec->flags & PREF_INT)) {
-        fprintf(stderr, "vorl_prefs_get_int: pref %s is not type 'int' (actually type %d)\n",
-                name, spec->flags);
-        return -1;
-    }
-    return *static_cast<int *>(spec->value);
+    prefspec *spec = typed_spec("vorl_prefs_get_int", name, PREF_INT, "int", "actually type");
+    return spec ? *static_cast<int *>(spec->value) : -1;
 }
 
 int vorl_prefs_get_hex(const char *name)
 {
-    prefspec *spec = find_for("vorl_prefs_get_hex", name);
-    if (!spec)
-        return -1;
-    if (!(spec->flags & PREF_HEX)) {
-        fprintf(stderr, "vorl_prefs_get_hex: pref %s is not type 'hex' (actually type %d)\n",
-                name, spec->flags);
-        return -1;
-    }
-    return *static_cast<int *>(spec->value);
+    prefspec *spec = typed_spec("vorl_prefs_get_hex", name, PREF_HEX, "hex", "actually type");
+    return spec ? *static_cast<int *>(spec->value) : -1;
 }
 
 double vorl_prefs_get_double(const char *name)
 {
-    prefspec *spec = find_for("vorl_prefs_get_double", name);
-    if (!spec)
-        return -1;
-    if (!(spec->flags & PREF_DOUBLE)) {
-        fprintf(stderr,
-                "vorl_prefs_get_double: pref %s is not type 'double' (is type number %d)\n",
-                name, spec->flags);
-        return -1;
-    }
-    return *static_cast<double *>(spec->value);
+    prefspec *spec =
+        typed_spec("vorl_prefs_get_double", name, PREF_DOUBLE, "double", "is type number");
+    return spec ? *static_cast<double *>(spec->value) : -1;
 }
 
 int vorl_prefs_get_boolean(const char *name)
 {
-    prefspec *spec = find_for("vorl_prefs_get_boolean", name);
-    if (!spec)
-        return -1;
-    if (!(spec->flags & PREF_BOOLEAN)) {
-        fprintf(stderr,
-                "vorl_prefs_get_boolean: pref %s is not type 'boolean' (is type number %d)\n",
-                name, spec->flags);
-        return -1;
-    }
-    return *static_cast<int *>(spec->value) != 0;
+    prefspec *spec =
+        typed_spec("vorl_prefs_get_boolean", name, PREF_BOOLEAN, "boolean", "is type number");
+    return spec ? *static_cast<int *>(spec->value) != 0 : -1;
 }
 
 const char *vorl_prefs_get_string(const char *name)
 {
-    prefspec *spec = find_for("vorl_prefs_get_string", name);
-    if (!spec)
-        return nullptr;
-    if (!(spec->flags & PREF_STRING)) {
-        fprintf(stderr,
-                "vorl_prefs_get_string: pref %s is not type 'string' (actually type %d)\n",
-                name, spec->flags);
-        return nullptr;
-    }
-    return *static_cast<char **>(spec->value);
+    prefspec *spec =
+        typed_spec("vorl_prefs_get_string", name, PREF_STRING, "string", "actually type");
+    return spec ? *static_cast<char **>(spec->value) : nullptr;
 }
 
 const char *vorl_prefs_get_key(const char *name)
 {
-    prefspec *spec = find_for("vorl_prefs_get_key", name);
-    if (!spec)
-        return nullptr;
-    if (!(spec->flags & PREF_KEY)) {
-        fprintf(stderr, "vorl_prefs_get_key: pref %s is not type 'key' (actually type %d)\n",
-                name, spec->flags);
-        return nullptr;
-    }
-    return key_to_sym(*static_cast<unsigned char *>(spec->value));
+    prefspec *spec = typed_spec("vorl_prefs_get_key", name, PREF_KEY, "key", "actually type");
+    return spec ? key_to_sym(*static_cast<unsigned char *>(spec->value)) : nullptr;
 }
 
 int sym_to_key(const char *text)

@@ -249,6 +249,32 @@ template <class Visit> void walk(VorlObject *object, Visit &&visit)
         walk(object_at(link), visit);
 }
 
+// Prepends to out, over the whole tree, the items of each object's list
+// (vertexlist or surfacelist) for which keep(object, item) holds.
+template <class Item, class Keep>
+void collect_items(VorlObject *object, listitem *VorlObject::*items, listitem **out, Keep keep)
+{
+    walk(object, [&](VorlObject *o) {
+        for (listitem *link = o->*items; link; link = link->next)
+            if (keep(o, static_cast<Item *>(link->data)))
+                list_add_item_head(out, link->data);
+    });
+}
+
+// Prepends to out each object of the tree with an item in its list for
+// which has(item) holds.
+template <class Item, class Has>
+void collect_owners(VorlObject *object, listitem *VorlObject::*items, listitem **out, Has has)
+{
+    walk(object, [&](VorlObject *o) {
+        for (listitem *link = o->*items; link; link = link->next)
+            if (has(static_cast<Item *>(link->data))) {
+                list_add_item_head(out, o);
+                return;
+            }
+    });
+}
+
 bool has_selected_vertex(const Surface *surface)
 {
     for (listitem *c = surface->corners; c; c = c->next)
@@ -842,36 +868,26 @@ void object_get_objects_selected(VorlObject *object, listitem **out)
 
 void object_get_vertices_selected(VorlObject *object, listitem **out)
 {
-    walk(object, [out](VorlObject *o) {
-        for (listitem *link = o->vertexlist; link; link = link->next)
-            if (vertex_at(link)->selected)
-                list_add_item_head(out, link->data);
-    });
+    collect_items<Vertex>(object, &VorlObject::vertexlist, out,
+                          [](VorlObject *, Vertex *v) { return v->selected != 0; });
 }
 
 void object_get_surfaces_selected(VorlObject *object, listitem **out)
 {
-    walk(object, [out](VorlObject *o) {
-        for (listitem *link = o->surfacelist; link; link = link->next)
-            if (surface_at(link)->selected)
-                list_add_item_head(out, link->data);
-    });
+    collect_items<Surface>(object, &VorlObject::surfacelist, out,
+                           [](VorlObject *, Surface *s) { return s->selected != 0; });
 }
 
 void object_get_all_vertices(VorlObject *object, listitem **out)
 {
-    walk(object, [out](VorlObject *o) {
-        for (listitem *link = o->vertexlist; link; link = link->next)
-            list_add_item_head(out, link->data);
-    });
+    collect_items<Vertex>(object, &VorlObject::vertexlist, out,
+                          [](VorlObject *, Vertex *) { return true; });
 }
 
 void object_get_all_surfaces(VorlObject *object, listitem **out)
 {
-    walk(object, [out](VorlObject *o) {
-        for (listitem *link = o->surfacelist; link; link = link->next)
-            list_add_item_head(out, link->data);
-    });
+    collect_items<Surface>(object, &VorlObject::surfacelist, out,
+                           [](VorlObject *, Surface *) { return true; });
 }
 
 void object_get_vertices_of_selected_objects(VorlObject *object, listitem **out)
@@ -880,11 +896,8 @@ void object_get_vertices_of_selected_objects(VorlObject *object, listitem **out)
         printf("object_get_vertices_of_selected_objects not called in OBJECT mode\n");
         return;
     }
-    walk(object, [out](VorlObject *o) {
-        if (o->selected)
-            for (listitem *link = o->vertexlist; link; link = link->next)
-                list_add_item_head(out, link->data);
-    });
+    collect_items<Vertex>(object, &VorlObject::vertexlist, out,
+                          [](VorlObject *o, Vertex *) { return o->selected != 0; });
 }
 
 void object_get_surfaces_of_selected_objects(VorlObject *object, listitem **out)
@@ -893,42 +906,26 @@ void object_get_surfaces_of_selected_objects(VorlObject *object, listitem **out)
         printf("object_get_surfaces_of_selected_objects not called in OBJECT mode\n");
         return;
     }
-    walk(object, [out](VorlObject *o) {
-        if (o->selected)
-            for (listitem *link = o->surfacelist; link; link = link->next)
-                list_add_item_head(out, link->data);
-    });
+    collect_items<Surface>(object, &VorlObject::surfacelist, out,
+                           [](VorlObject *o, Surface *) { return o->selected != 0; });
 }
 
 void object_get_objects_with_selected_vertices(VorlObject *object, listitem **out)
 {
-    walk(object, [out](VorlObject *o) {
-        for (listitem *link = o->vertexlist; link; link = link->next)
-            if (vertex_at(link)->selected) {
-                list_add_item_head(out, o);
-                break;
-            }
-    });
+    collect_owners<Vertex>(object, &VorlObject::vertexlist, out,
+                           [](Vertex *v) { return v->selected != 0; });
 }
 
 void object_get_objects_with_selected_surfaces(VorlObject *object, listitem **out)
 {
-    walk(object, [out](VorlObject *o) {
-        for (listitem *link = o->surfacelist; link; link = link->next)
-            if (surface_at(link)->selected) {
-                list_add_item_head(out, o);
-                break;
-            }
-    });
+    collect_owners<Surface>(object, &VorlObject::surfacelist, out,
+                            [](Surface *s) { return s->selected != 0; });
 }
 
 void object_get_surfaces_fully_selected(VorlObject *object, listitem **out)
 {
-    walk(object, [out](VorlObject *o) {
-        for (listitem *link = o->surfacelist; link; link = link->next)
-            if (fully_selected(surface_at(link)))
-                list_add_item_head(out, link->data);
-    });
+    collect_items<Surface>(object, &VorlObject::surfacelist, out,
+                           [](VorlObject *, Surface *s) { return fully_selected(s); });
 }
 
 void object_get_poly_objects_selected(VorlObject *object, int ancestor_selected, listitem **out)

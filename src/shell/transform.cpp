@@ -415,12 +415,12 @@ private:
     bool known_view;
 };
 
-// The rotation the maker set as the global rotation (angles about x, y, z
-// in radians).
-class UndoableRotateSelected3f : public UndoableRotation {
+// A rotation the maker set as the global rotation, applied as one step.
+// Only the angle-axis form redraws; the documented angles form does not.
+class UndoableGlobalRotation : public UndoableRotation {
 public:
-    UndoableRotateSelected3f(const point3_t &radians_angles, const point3_t &pivot)
-        : UndoableRotation(pivot), angles(radians_angles)
+    UndoableGlobalRotation(const point3_t &pivot, bool redraws_views)
+        : UndoableRotation(pivot), redraws(redraws_views)
     {
         matrix_copy(global_rotation, matrix);
     }
@@ -441,54 +441,40 @@ public:
     }
     void redo() override { run(matrix); }
 
-    point3_t angles;
-
 private:
-    // As documented, this record does not redraw.
     void run(const float *m)
     {
         display_message("rotating...");
         turn(m);
         display_message("rotation done");
+        // LATER(views): if (redraws) redraw_all();
     }
+
+    bool redraws;
+};
+
+// The rotation the maker set as the global rotation (angles about x, y, z
+// in radians).
+class UndoableRotateSelected3f : public UndoableGlobalRotation {
+public:
+    UndoableRotateSelected3f(const point3_t &radians_angles, const point3_t &pivot)
+        : UndoableGlobalRotation(pivot, false), angles(radians_angles)
+    {
+    }
+
+    point3_t angles;
 };
 
 // The rotation the maker set with set_global_matrix_angle_axis.
-class UndoableRotateSelectedAxis : public UndoableRotation {
+class UndoableRotateSelectedAxis : public UndoableGlobalRotation {
 public:
     UndoableRotateSelectedAxis(const point3_t &about, float degrees, const point3_t &pivot)
-        : UndoableRotation(pivot), axis(about), angle(degrees)
+        : UndoableGlobalRotation(pivot, true), axis(about), angle(degrees)
     {
-        matrix_copy(global_rotation, matrix);
     }
-
-    void execute() override
-    {
-        if (!take_targets(Reach::kTree)) {
-            abort();
-            return;
-        }
-        run(matrix);
-    }
-    void undo() override
-    {
-        float inverse[9];
-        rotinvert(inverse, matrix);
-        run(inverse);
-    }
-    void redo() override { run(matrix); }
 
     point3_t axis;
     float angle; // degrees
-
-private:
-    void run(const float *m)
-    {
-        display_message("rotating...");
-        turn(m);
-        display_message("rotation done");
-        // LATER(views): redraw_all();
-    }
 };
 
 // A scale maps p to (p - centre) x factors + target. One whose factors
