@@ -497,3 +497,20 @@ void vorl_object_surfaces_set_owner(VorlObject *object)
 {
     set_surface_owners(object->surfacelist, object);
 }
+
+void object_global_to_local(VorlObject *object, float *Rout, point3_t *tout)
+{
+    VorlObject *parent = object->parent;
+    if (!parent) {
+        static const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        matrix_copy(identity, Rout);
+        *tout = point3_t{0, 0, 0};
+        return;
+    }
+    frame_multinv(Rout, tout, parent->rot, &parent->loc, object->rot, &object->loc);
+}
+
+void object_point_global_to_local(VorlObject *object, const point3_t *p, point3_t *out)
+{
+    point_transform_global_to_local(out, object->rot, &object->loc, p);
+}

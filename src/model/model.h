@@ -6,6 +6,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <string>
 
 class VorlObject;
 class VorlClass;
@@ -1374,6 +1377,12 @@ void vorl_object_delete_all_geometry(VorlObject *object);
 void vorl_geometry_free(VorlGeom_t *geometry);
 void vorl_object_vertices_set_owner(VorlObject *object);
 void vorl_object_surfaces_set_owner(VorlObject *object);
+// The object's frame (world rot, loc) seen from its parent's: Rout and tout
+// place the object in the parent's frame; the identity and a zero origin
+// for an object without a parent.
+void object_global_to_local(VorlObject *object, float *Rout, point3_t *tout);
+// out = a world position p in the object's own frame: transpose(rot) (p - loc).
+void object_point_global_to_local(VorlObject *object, const point3_t *p, point3_t *out);
 
 // ===========================================================================
 // grouping.cpp: grouping, ungrouping and reparenting as undoable steps
@@ -1837,3 +1846,47 @@ void vorl_selected_dirty_subdivisions();
 // blank line); -1 for a line of more than max words, with max in *count and
 // the first max words in words (the rest of the line is not split).
 int vorl_get_tokens(char *line, int *count, char **words, int max, bool newline_escapes = false);
+
+// ===========================================================================
+// safe_file.cpp: writing a file so that a failed save keeps the old one
+// ===========================================================================
+
+enum class SaveResult { Saved, CantOpen, CantWrite };
+
+// Writes path through write (false when a write failed): into a temporary
+// file in the same directory, flushed, synced and closed with every result
+// checked, then renamed over the target, keeping an existing file's mode. A
+// symbolic link is followed to its file first; an existing target that is
+// not a regular file (a device, a pipe) is written in place.
+// Results: CantOpen when no file could be created, CantWrite when a write,
+// the close or the rename failed; the old file is then left as it was.
+SaveResult save_file_safely(const std::string &path, const std::function<bool(FILE *)> &write);
+
+// ===========================================================================
+// current_file.cpp: the model file last read or written
+// ===========================================================================
+
+// Records path as the current model file: its full name, its directory (no
+// trailing separator; "" for a bare file name) and its file part.
+// Side effects: trace lines "path %s" (the directory) and "name %s".
+void set_current_file(const char *path);
+// The parts of the current file; "" before any was recorded.
+const char *current_file_path();
+const char *current_file_directory();
+const char *current_file_part();
+
+// ===========================================================================
+// texture.cpp: images and the texture registry
+// ===========================================================================
+
+// ===========================================================================
+// native_write.cpp: writing the native model file
+// ===========================================================================
+
+// ===========================================================================
+// native_read.cpp: reading the native model file
+// ===========================================================================
+
+// ===========================================================================
+// native_legacy.cpp: reading native model files of versions 0 to 10
+// ===========================================================================

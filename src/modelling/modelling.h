@@ -109,3 +109,15 @@ extern int polys_triangulated; // polygons replaced by their triangles
 // (a dialog says so) or nothing replaced pushes no step.
 // Results: 1 when polygons were replaced, else 0.
 int selected_surface_triangulate();
+
+// ===========================================================================
+// primitives.cpp: primitive shapes
+// ===========================================================================
+
+// ===========================================================================
+// texture_mapping.cpp: automatic texture mapping
+// ===========================================================================
+
+// ===========================================================================
+// texcoord_undo.cpp: the texture-coordinate undo record
+// ===========================================================================

@@ -591,78 +591,6 @@ bool write_prefs(FILE *file)
     return !ferror(file);
 }
 
-// The file a path names, its symbolic links followed (a link to a missing
-// file gives that file's path).
-std::string follow_links(std::string path)
-{
-    for (int depth = 0; depth < 40; depth++) {
-        struct stat status;
-        if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
-            return path;
-        char target[PATH_MAX];
-        ssize_t length = readlink(path.c_str(), target, sizeof target);
-        if (length <= 0 || (size_t)length >= sizeof target)
-            return path;
-        std::string next(target, (size_t)length);
-        if (next[0] != '/') {
-            size_t slash = path.rfind('/');
-            if (slash != std::string::npos)
-                next = path.substr(0, slash + 1) + next;
-        }
-        path = next;
-    }
-    return path;
-}
-
-enum class SaveResult { Saved, CantOpen, CantWrite };
-
-// An existing target that is no regular file (a device, a pipe) is written
-// in place; otherwise a temporary file next to it is written, checked and
-// renamed over it, so that a failed save leaves the old file whole.
-SaveResult write_file_safely(const std::string &path)
-{
-    std::string target = follow_links(path);
-    struct stat status;
-    bool exists = stat(target.c_str(), &status) == 0;
-    if (exists && !S_ISREG(status.st_mode)) {
-        FILE *file = fopen(target.c_str(), "w");
-        if (!file)
-            return SaveResult::CantOpen;
-        bool written = write_prefs(file);
-        written = fclose(file) == 0 && written;
-        return written ? SaveResult::Saved : SaveResult::CantWrite;
-    }
-
-    std::string temp = target + ".XXXXXX";
-    int fd = mkstemp(&temp[0]);
-    if (fd < 0)
-        return SaveResult::CantOpen;
-    mode_t mode;
-    if (exists) {
-        mode = status.st_mode & 07777;
-    } else {
-        mode_t mask = umask(0);
-        umask(mask);
-        mode = 0666 & ~mask;
-    }
-    fchmod(fd, mode);
-    FILE *file = fdopen(fd, "w");
-    if (!file) {
-        close(fd);
-        unlink(temp.c_str());
-        return SaveResult::CantOpen;
-    }
-    bool written = write_prefs(file) && fflush(file) == 0 && fsync(fd) == 0;
-    written = fclose(file) == 0 && written;
-    if (written && rename(temp.c_str(), target.c_str()) != 0)
-        written = false;
-    if (!written) {
-        unlink(temp.c_str());
-        return SaveResult::CantWrite;
-    }
-    return SaveResult::Saved;
-}
-
 // The main window's place and size, only while it is shown: a withdrawn
 // window reports 1x1 at 0,0.
 void store_window_geometry()
@@ -1120,7 +1048,7 @@ int save_prefs()
     std::string path = prefs_get_prefs_filename();
     if (path.empty())
         return 0;
-    switch (write_file_safely(path)) {
+    switch (save_file_safely(path, write_prefs)) {
     case SaveResult::CantOpen:
         message_dialog("can't open preferences file '%s' for writing - settings not saved\n",
                        path.c_str());
