@@ -94,6 +94,33 @@ enum {
     OBJECT_WORLD = 999
 };
 
+/* ---- plug-in entry points ---- */
+
+/*
+ * A plug-in defines these, marked VORL_PLUGIN_ENTRY (its only exported
+ * symbols); the host finds them by name when it loads the plug-in:
+ *
+ *   int VorlPluginInit(plugin_init_t *record)   required; called once at
+ *       load, where the plug-in registers what it adds. -1 refuses the
+ *       plug-in, any other value accepts it.
+ *   int VorlPluginExit(void)                    required; called once at
+ *       process exit, the last loaded plug-in first. The result is ignored.
+ *   const char *VorlPluginAbout(void)           optional; a short text.
+ *   const char *VorlPluginInfo(void)            optional; a longer text.
+ */
+#ifdef __cplusplus
+#define VORL_PLUGIN_ENTRY extern "C" __attribute__((visibility("default")))
+#else
+#define VORL_PLUGIN_ENTRY __attribute__((visibility("default")))
+#endif
+
+/* What VorlPluginInit receives; valid only during the call. */
+typedef struct plugin_init_t {
+    char *filename;  /* the plug-in's file name, "greeble.p" */
+    char *directory; /* the directory it was loaded from */
+    char *path;      /* directory, "/", file name */
+} plugin_init_t;
+
 /* ---- version ---- */
 
 /** The host's version number (6.0). */
@@ -247,6 +274,16 @@ void find_bounding_box(void);
 
 /** The root object of the scene. */
 VorlObject *vorl_get_world(void);
+/** The object's name text (not a copy; may be NULL). */
+const char *vorl_object_get_name(VorlObject *object);
+/**
+ * Reads the object's counts and its own vertex, surface and child lists
+ * (not copies: do not free them) into the outputs that are not NULL; a NULL
+ * object gives 0 and NULL.
+ * Results: the child list.
+ */
+listitem *vorl_object_get_contents(VorlObject *object, int *numvert, int *numsurf, int *numkids,
+                                   listitem **vertices, listitem **surfaces, listitem **kids);
 
 /* ---- object hierarchy ---- */
 
@@ -341,6 +378,18 @@ void display_status(void);
 /** Moves the progress bar to percent and remembers it. */
 void set_progress_bar(int percent);
 
+/* ---- host utilities ---- */
+
+/**
+ * Adds an item to the Tools menu through the scripts' add_tools_menu_item,
+ * each text one word of its own (NULL as ""). command is a Tcl script run
+ * when the item is chosen, as a rule a sub-command the plug-in added.
+ * Results: the interpreter's result text ("" when headless).
+ */
+const char *vorl_add_tools_menu_item(const char *label, const char *command, const char *help);
+/** Turns every "\" of text into "/", in place. Results: text. */
+char *vorl_unbackslash_string(char *text);
+
 /* ---- sub-commands of vorl ---- */
 
 /*
@@ -414,6 +463,75 @@ int vorl_palette_append_material(VorlMaterial *material);
  * and an empty name; not added to the palette (NULL template: defaults).
  */
 VorlMaterial *vorl_new_material_from_template(material_template_t *material_template);
+
+/* ---- images and textures ---- */
+
+#ifdef __cplusplus
+class VorlImage;
+#else
+typedef struct VorlImage VorlImage;
+#endif
+typedef struct vorl_texture_loader_t vorl_texture_loader_t;
+
+/*
+ * A texture loader: takes the path of an image file (a writable text) and
+ * returns a new image made with new_vorlimage (named with the path), its
+ * size set with vorl_image_set_dim and its pixels handed over with
+ * vorl_image_set_data; on failure it reports the problem itself and
+ * returns NULL.
+ */
+typedef VorlImage *(*vorl_texture_load_func)(char *path);
+
+/** A new image named with a copy of name (NULL: empty) and no pixels; NULL when memory runs out. */
+VorlImage *new_vorlimage(const char *name);
+/** Frees the image with its pixels and names; NULL is ignored. */
+void free_vorlimage(VorlImage *image);
+/** Width and height in pixels; depth in bytes per pixel: 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA. */
+void vorl_image_set_dim(VorlImage *image, int width, int height, int depth);
+void vorl_image_get_dim(VorlImage *image, int *width, int *height, int *depth);
+/**
+ * Gives the image its pixels: width x height x depth bytes from malloc, one
+ * byte per channel, rows without gaps, the bottom row first. The image frees
+ * them (and any pixels it held before).
+ */
+void vorl_image_set_data(VorlImage *image, unsigned char *pixels);
+unsigned char *vorl_image_get_data(VorlImage *image);
+/** Alpha-mask flags: 1 some alpha is 255, 2 some alpha is 0, 16 some alpha lies between. */
+void vorl_image_set_alpha_mask(VorlImage *image, int flags);
+int vorl_image_get_alpha_mask(VorlImage *image);
+
+/**
+ * Registers a loader for files with the given suffixes (with the dot,
+ * several separated by blanks: ".rgb .rgba"), described for the file
+ * dialog; the texts are copied. Loaders registered later are tried first.
+ * Results: the loader's record; NULL when it cannot be allocated.
+ */
+vorl_texture_loader_t *vorl_register_texture_loader(const char *suffixes, const char *description,
+                                                    vorl_texture_load_func load);
+/** The loader that reads files with this suffix (".gif", any case), or NULL. */
+vorl_texture_loader_t *vorl_get_texture_loader_by_suffix(const char *suffix);
+/** Number of registered textures: texture ids run from 0 to this - 1. */
+int vorl_get_num_textures(void);
+/**
+ * The image of a texture id (the registry's: do not free it).
+ * Results: NULL for an id not registered; a negative id also prints
+ * "texture id %d invalid - in texture_id_to_image".
+ */
+VorlImage *texture_id_to_image(int id);
+/**
+ * The file name of a texture id (the image's own text).
+ * Results: NULL for an id not registered, after
+ * "invalid texture id passed to texture_id_to_name (%d)".
+ */
+const char *texture_id_to_name(int id);
+/**
+ * Shows texture id on every object without children in the tree of object
+ * (object included) and on their subdivided copies; groups with children
+ * keep their own setting.
+ * Results: 1; 0 for a NULL object, and 0 with a printed line, nothing
+ * changed, for an id outside 0-255 (an object holds eight bits).
+ */
+int object_texture_set(VorlObject *object, int id);
 
 /* ---- preferences ---- */
 

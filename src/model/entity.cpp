@@ -466,11 +466,11 @@ void init_classes()
     init_and_register_class_group();
     init_and_register_class_world();
     init_and_register_class_light();
-    // Registered here once their classes exist, in this order:
-    //   init_and_register_class_joint();   (joints)
-    //   init_and_register_class_camera();  (cameras)
+    init_and_register_class_joint();
+    init_and_register_class_camera();
     init_and_register_class_material();
-    //   init_and_register_class_image();   (images and textures)
+    init_and_register_class_image();
+    // Registered here once their classes exist, in this order:
     //   init_and_register_class_window();  (drawing windows, abstract)
     //   init_and_register_class_view();    (view windows, abstract)
 }

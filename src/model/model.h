@@ -6,6 +6,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <locale.h>
+
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -1863,6 +1865,24 @@ enum class SaveResult { Saved, CantOpen, CantWrite };
 SaveResult save_file_safely(const std::string &path, const std::function<bool(FILE *)> &write);
 
 // ===========================================================================
+// c_locale.cpp: numbers in files in the C locale
+// ===========================================================================
+
+// While alive, the calling thread reads and writes numbers in the C locale
+// (a point before decimals), whatever the scripts or the environment set:
+// files must read back the same everywhere.
+class CNumericLocale {
+public:
+    CNumericLocale();
+    ~CNumericLocale();
+    CNumericLocale(const CNumericLocale &) = delete;
+    CNumericLocale &operator=(const CNumericLocale &) = delete;
+
+private:
+    locale_t previous_;
+};
+
+// ===========================================================================
 // current_file.cpp: the model file last read or written
 // ===========================================================================
 
@@ -1876,17 +1896,424 @@ const char *current_file_directory();
 const char *current_file_part();
 
 // ===========================================================================
+// image.cpp: images (entity class "image")
+// ===========================================================================
+
+// A picture read from a file: a registered texture or a view's background.
+// new_vorlimage, free_vorlimage and the vorl_image_* accessors are in
+// vorl_plugin.h.
+class VorlImage : public VorlGlobalEntity {
+public:
+    int width = 0;
+    int height = 0;
+    int depth = 0;                 // bytes per pixel: 1 grey, 2 grey+alpha, 3 RGB, 4 RGBA
+    unsigned char *data = nullptr; // width x height x depth bytes from malloc, owned
+    int index = 0;                 // GL texture name; 0 until first built
+    char *name = nullptr;          // the file read (myalloc text, owned)
+    int amask = 0;                 // alpha-mask flags
+    char *origname = nullptr;      // the name as asked for (myalloc text or NULL)
+    int userdata = 0;              // free for the caller
+
+    // Class "image", an empty name / a copy of name (NULL: empty).
+    VorlImage();
+    explicit VorlImage(const char *name);
+    // Frees data, name and origname.
+    ~VorlImage() override;
+    VorlImage(const VorlImage &) = delete;
+    VorlImage &operator=(const VorlImage &) = delete;
+
+    // Vetoes, with a printed line, script writes to width, height, depth
+    // and data, which must keep describing the pixel buffer.
+    int set_value_check(VorlResource *resource, void *value) override;
+};
+
+// Makes the "image" class descriptor with its eight resources and
+// registers it; called by init_classes.
+VorlClass *init_and_register_class_image();
+
+// ===========================================================================
 // texture.cpp: images and the texture registry
 // ===========================================================================
+
+// Texture ids are positions in texture[0 .. numtextures - 1]; entries are
+// replaced by reloading but never removed. The array grows by 20.
+extern VorlImage **texture;
+extern int numtextures;
+extern int maxtextures;
+
+// vorl_register_texture_loader, vorl_get_texture_loader_by_suffix,
+// vorl_get_num_textures, texture_id_to_image, texture_id_to_name and
+// object_texture_set are in vorl_plugin.h.
+
+struct vorl_texture_loader_t {
+    char *suffixes;    // ".rgb .rgba": with the dot, blank-separated (owned)
+    char *description; // for the file dialog (owned)
+    vorl_texture_load_func load;
+};
+// vorl_texture_loader_t*, the most recently registered first.
+extern listitem *vorl_texture_loader_list;
+// The GIF, SGI and BMP loaders, in that order; once, before the plug-ins.
+void vorl_register_builtin_texture_loaders();
+
+// Reads one image through the loader of the file's suffix (the last dot of
+// its file part; first a loader whose suffixes text is exactly the suffix,
+// then one with the suffix among its words, both in any case).
+// Results: the new image, not registered, with a copy of origname and
+// slashes for backslashes in both names; NULL when it cannot be read.
+// Side effects: "loading texture %s" in the status line; a name without a
+// suffix shows the "texture_read:I need a filename ..." dialog; the first
+// suffix without a loader in the run prints the loaders and shows the
+// "Sorry, there is no texture loader ..." dialog (later ones: nothing).
+VorlImage *texture_read(const char *filename, const char *origname);
+// The id of the texture registered under filename, else of the file newly
+// read and registered (built in every view, added to the texture menu,
+// watch_texture told). Results: the id; -1 when the file cannot be read.
+int add_new_texture_opt(const char *filename, const char *origname);
+// As add_new_texture_opt, but a registered file is read again ("reloading
+// texture %s" printed) into the same image: id, handle and GL name stay,
+// and a failed read keeps the old pixels. Also the row add_new_texture.
+int add_new_texture_reload(const char *filename, const char *origname);
+// add_new_texture_opt, then object_texture_set on the object's tree.
+// Results: 1; 0 after "can't assign texture %s" on standard error when the
+// file cannot be read, or after object_texture_set's refusal.
+int object_set_init_texture(VorlObject *object, const char *fullname, const char *origname);
+// Clears has_texture on the object, its descendants and their subdivided
+// copies.
+void object_texture_clear(VorlObject *object);
+// As texture_id_to_name, for origname (may be NULL for a valid id).
+const char *texture_id_to_origname(int id);
+// The first id whose image name is exactly name, or -1.
+int texture_find_by_name(const char *name);
+// Build every registered image in the current GL context. Results: -1.
+int texture_rebuild_all();
+int texture_rebuild_all_textures_for_current_context();
+// Builds the image in every view's context (nothing while there are none).
+void texture_build_for_all_windows(VorlImage *image);
+// Prints the registry, one line per texture.
+void print_textures();
+// Does nothing (the menu gets one entry per texture as it is added).
+void create_texture_menu();
+
+// The texture file that a model file names, found as: an absolute name;
+// a name with a path, below the model's directory; the file part in the
+// model's directory, in its "textures" directory, in $VORL_HOME/textures.
+// Only regular files count.
+// Results: the path (valid until the next call), or NULL.
+const char *search_texture(const char *modelfile, const char *texturename);
+// The texture name to store in a model file: the path below the model's
+// directory (which must end at a separator there), else the file part when
+// search_texture finds it from the model, else the full path.
+// Results: a text valid until the next call.
+const char *search_texture_save(const char *modelfile, const char *texturefile);
+// Searches the texture a model file names and shows it on the object's
+// tree (none for a NULL object), loading it unless registered.
+// Results: 1; 0 after "can't load texture file: %s" (not found), "can't
+// assign texture %s" on standard error (unreadable) or object_texture_set's
+// refusal.
+int search_and_set_texture(VorlObject *object, const char *modelfile, const char *texturename);
+// Asks the scripts' texture file dialog (get_opentexturename) with a
+// file-type list built from the loaders.
+// Results: the chosen path (valid until the next call); NULL when none.
+const char *file_select_texture_name(const char *title);
+
+// vorl file_select_texture: asks for a texture, loads it with reload and
+// shows it on every selected object. Answers nothing.
+int command_file_select_texture();
+// vorl file_select_texture_noset: asks for a texture and loads it.
+int command_file_select_texture_noset();
+// vorl file_select_background_image windownum: asks for a picture for the
+// view's background.
+int command_file_select_background_image(int windownum);
+// vorl search_and_set_new_texture geometryfilename texturename: searches
+// the texture from the model file and loads it (without reload, origname
+// the texture name); sets it on no object and answers nothing.
+int search_and_set_new_texture(const char *modelfile, const char *texturename);
 
 // ===========================================================================
 // native_write.cpp: writing the native model file
 // ===========================================================================
 
+// Saves the whole scene: path becomes the current file (the base of
+// relative texture names), then write_vorl_object(path, world).
+// Results: write_vorl_object's.
+int write_vorl(const char *path);
+// Writes root and its descendants to path as a complete native file, with
+// the materials their surfaces use. The file is replaced only once it is
+// completely written (save_file_safely): a failure leaves the old one.
+// Results: 1; 0 after the dialog of the step that failed ("can't open file
+// '%s' for writing", or an "An error occured when ..." text).
+// Side effects: "written file %s" in the status line; the written objects'
+// vertices are numbered in their index words; a corner whose vertex is not
+// one of its object's own is left out with a "save_vorl_object: bad surface
+// vertex index ..." line on stdout.
+int write_vorl_object(const char *path, VorlObject *root);
+// The same file written into an open stream (the emergency save), with no
+// dialog and no status line; the stream is neither flushed nor closed.
+// Results: 1; 0 when a write failed or root is NULL.
+int write_vorl_stream(FILE *file, VorlObject *root);
+// Appends to *materials (items are palette indexes) every index a surface
+// of the object or of a descendant uses that the list does not hold yet,
+// then sorts the list ascending.
+void vorl_collect_materials(VorlObject *object, listitem **materials);
+// Writes text (NULL as empty) in double quotes, with a backslash before
+// every backslash and double quote; a line end is written as a blank.
+// Results: 1; 0 when a write failed.
+int output_string(FILE *file, const char *text);
+// The file's word for an object type code: "world", "poly", "group",
+// "light", "joint" (and "cube", "sphere" for 3 and 4); "poly" for any
+// other code.
+const char *objecttype_to_string(int type);
+
 // ===========================================================================
 // native_read.cpp: reading the native model file
 // ===========================================================================
 
+// Reads a native model file of any version: below 11 through
+// readfile_vorl_old2, 11 and above with the current reader (above 11 after
+// the "newer version" dialog). Lines may be of any length and end in LF,
+// CR or CR LF; object blocks nest at most 1000 levels below the top one.
+// Results: the top object of the file, in world values with its normals
+// computed and not in the scene; NULL when the file cannot be opened (or
+// is not a regular file), is no Vorl file (a header without a hexadecimal
+// version included), names no object, or ends inside a surface block (the
+// objects read so far are freed).
+// Side effects: path becomes the current file; palette entries are found
+// or added for the MATERIAL lines (and named after them); the lights among
+// the children read are registered; dialogs, status lines "Loading Vorl
+// file...", "calculating normals...", "Done." (or "no objects loaded"),
+// the progress bar, and one line on stdout per fault found in the file.
+VorlObject *readfile_vorl2(const char *path);
+// The importer of ".vorl" files: readfile_vorl2(path).
+VorlObject *vorl_import_vorl(const char *path);
+// Turns a tree read from a file from parent-relative frames (loc, rot;
+// vertices in the object's own frame) into world values, parents first.
+void fix_trans(VorlObject *object);
+// The type code of a type word after OBJECT: "world" 999, "poly" 0, "group"
+// 1, "light" 2, "cube" 3, "sphere" 4, "joint" 5; 0 for any other word and
+// for NULL.
+int string_to_objecttype(const char *word);
+
 // ===========================================================================
 // native_legacy.cpp: reading native model files of versions 0 to 10
 // ===========================================================================
+
+// Longest text read_quoted_string keeps; its buffer holds one byte more.
+constexpr int kQuotedStringMax = 254;
+// Deepest nesting of object records the legacy reader follows.
+constexpr int kLegacyMaxDepth = 1000;
+
+// Reads a model file of versions 0 to 10 (the fixed line layout) into a new
+// object tree: world positions and rotations, palette materials, texture
+// settings, normals computed. Results: the top object, not in the scene;
+// NULL when the file cannot be opened ("can't open file for reading"), is
+// no Vorl file or of a version above 10 (dialogs), or its top record fails.
+// Side effects: status lines "Loading Vorl file", "calculating normals...",
+// "Done."; progress bar 0; palette entries added for new colours; a corner
+// naming no vertex abandons (frees) its object with a printed line, and a
+// failed child is left out while its parent goes on.
+VorlObject *readfile_vorl_old2(const char *path);
+// Reads one quoted text from file: blanks skipped, then up to the closing
+// double quote, a line end (consumed) or the end of the file; at most
+// kQuotedStringMax characters are kept (buffer holds kQuotedStringMax + 1),
+// the rest up to the end is consumed. No opening quote prints "expected a
+// quoted string at line %d - read unquoted..." and the text is read as it
+// stands. line (may be NULL) is the line counter: used in the message and
+// advanced by each line end consumed. Results: 1.
+int read_quoted_string(FILE *file, char *buffer, int *line = nullptr);
+// Reads a material of versions 8 to 10 (a keyword, then the diffuse,
+// ambient, emissive and specular colours as 0xRRGGBB, shininess and
+// transparency). Results: the palette index found or added for it.
+int read_vorl_material(FILE *file, int *line = nullptr);
+// "polygon" 0, "closedline" 1, "line" 2, "tmesh" 3, any other word 0.
+int string_to_surfacetype(const char *word);
+// The word of a surface type 0 to 3; NULL for any other code.
+const char *surfacetype_to_string(int type);
+// Exchanges the first and third bytes of a packed colour (0xBBGGRR to
+// 0xRRGGBB and back); the top byte of the result is 0.
+long reverse_rgb(long colour);
+
+// ===========================================================================
+// camera.cpp: the camera entity
+// ===========================================================================
+
+// A view's camera (entity class "camera"). Spin mode orbits origin with the
+// angles in rotation, the shift offset and the zoom scale; walk mode is a
+// vehicle at location looking along direction, oriented by matrix (a 4x4
+// array, column-major). Distances are scene units, angles degrees. Fields in
+// the documented order.
+class VorlCamera : public VorlGlobalEntity {
+public:
+    point3_t origin;
+    point3_t location;
+    point3_t direction; // row 2 of matrix after every turn
+    point3_t rotation;  // spin angles: x and y are used
+    point3_t spin;
+    float scale;
+    float move_dist;  // one keyboard move
+    float move_angle; // one keyboard turn
+    int walk_vehicle = 0;
+    point3_t offset;
+    float matrix[16];
+    float fov;
+
+    // Class "camera", spin mode, the defaults of reset.
+    VorlCamera();
+
+    // Defaults: origin, rotation, spin and offset zero; scale 1; move_dist
+    // 0.2; move_angle 5; looking along (0, 0, -1); location (init3d_x,
+    // init3d_y, init3d_z) and fov from the preferences. The mode stays.
+    void reset();
+    void init_matrix();
+    // matrix looks along d; direction follows.
+    void set_direction(const point3_t *d);
+    void set_direction_from_matrix();
+    // Removes tilt and roll from matrix; direction follows.
+    void level();
+    // Spin mode: origin = p, offset zero. Walk mode: looks from location
+    // towards p with row 1 of matrix forced to (0, 1, 0).
+    void look_at(const point3_t *p);
+    void set_location(float x, float y, float z);
+    void set_location(const point3_t *p);
+    void set_origin(const point3_t *p);
+    void zero_origin();
+    void set_offset(const point3_t *p);
+    void zero_offset();
+    void set_spin_rotation(float a, float b);
+    void add_spin_rotation(float a, float b);
+    void get_spin_rotation(float *a, float *b) const;
+    void scale_mult(float f);
+    void scale_div(float f);
+    void move_forward(float d);
+    void move_back(float d);
+    // Sideways in the horizontal plane.
+    void move_left(float d);
+    void move_right(float d);
+    void move_up(float d);
+    void move_down(float d);
+    // matrix = matrix x (rotation about y by -a / +a).
+    void turn_left(float a);
+    void turn_right(float a);
+    // matrix = (rotation about x by +a / -a) x matrix.
+    void turn_up(float a);
+    void turn_down(float a);
+    // Set the mode. Side effects: display_message "walk mode" / "spin mode".
+    void set_walk();
+    void set_spin();
+    int is_walk_vehicle() const { return walk_vehicle; }
+    // Fits the camera to the box: offset zero; spin mode orbits its centre;
+    // walk mode stands back from the centre along -direction far enough
+    // for the half diagonal to fill the preference fov (clamped to 1..179).
+    void view_box(const point3_t *max, const point3_t *min);
+    // view_box of the world's bounds when they count more than one point.
+    void view_all();
+    // view_box of the selection box when it is valid.
+    void view_selection();
+    // Prints the location, the direction and the matrix.
+    void print() const;
+};
+
+// Makes the "camera" class descriptor (no superclass) with its eleven
+// resources and registers it; called by init_classes.
+void init_and_register_class_camera();
+
+extern "C" {
+// The camera methods of the same name for scripts and plug-ins; a NULL
+// camera is ignored.
+void vorl_camera_move_forward(VorlCamera *camera, float distance);
+void vorl_camera_move_left(VorlCamera *camera, float distance);
+void vorl_camera_move_up(VorlCamera *camera, float distance);
+void vorl_camera_turn_left(VorlCamera *camera, float degrees);
+void vorl_camera_turn_up(VorlCamera *camera, float degrees);
+}
+
+// vorl camera_move_forward|camera_move_left|camera_move_up camera distance,
+// vorl camera_turn_left|camera_turn_up camera degrees: a negative amount
+// goes the other way. No answer and no redraw. A handle that names no live
+// camera prints "<sub-command>: no camera with handle <handle>" and changes
+// nothing. Results: 1 done, 0 refused.
+int command_camera_move_forward(vorl_handle_t camera, float distance);
+int command_camera_move_left(vorl_handle_t camera, float distance);
+int command_camera_move_up(vorl_handle_t camera, float distance);
+int command_camera_turn_left(vorl_handle_t camera, float degrees);
+int command_camera_turn_up(vorl_handle_t camera, float degrees);
+
+// ===========================================================================
+// animator.cpp: the keyframe clock
+// ===========================================================================
+
+// Valid times run from 1 to max_time.
+class Animator {
+public:
+    float max_time = 60.0f;
+    float current_time = 0.0f;
+
+    constexpr Animator() = default;
+    float get_current_time() const { return current_time; }
+    float get_max_time() const { return max_time; }
+    void set_max_time(float t) { max_time = t; }
+    // current_time = t limited to max_time, then raised to 1 when below 1
+    // (NaN too); then build_transformations_to_time.
+    void set_current_time(float t);
+    // current_time += dt, wrapping to 1 past max_time and raised to 1 below
+    // 1; then build_transformations_to_time.
+    void advance_animation(float dt);
+    // Prints "Animator::build_transformations_to_time %f", then calls
+    // transform_to_time(t) on the world and on every object below it, depth
+    // first, each parent before its children.
+    void build_transformations_to_time(float t);
+};
+
+// The one clock (constant-initialised: 60 and 0 before main runs).
+extern Animator animator;
+
+// The methods on animator. The two setters are also the handlers of vorl
+// animator_set_current_time time and vorl animator_advance_animation dt
+// (no answer, no redraw).
+float animator_get_current_time();
+float animator_get_max_time();
+void animator_set_max_time(float t);
+void animator_set_current_time(float t);
+void animator_advance_animation(float dt);
+
+// ===========================================================================
+// joint.cpp: joints (bones) and the translation to a parent's frame
+// ===========================================================================
+
+// A bone: a group (type OBJECT_JOINT, class "joint") shown as a line from
+// its parent joint, placed by its local position inside its parent's
+// transform.
+class VorlJoint : public VorlGroup {
+public:
+    // Side effects: prints "new bone".
+    VorlJoint();
+    // Moves the joint by a global offset: local_position is taken to global
+    // coordinates through the parent's transform, moved and brought back,
+    // then the transforms of the joint and its descendants are rebuilt
+    // (init_transform_recurse). Side effects: prints each step.
+    void translate(point3_t *delta) override;
+    // Widens the box by the joint's global origin only (the translation of
+    // transform); children are not visited. Results: 1.
+    int find_bound(point3_t *max, point3_t *min) override;
+    // Draws the joint with GL in the current context: a point at its
+    // global origin, yellow without a parent joint; with one, a line and
+    // points from the parent's origin, magenta (selected: the selected
+    // vertex colour). Leaves the colour white.
+    void render(int selected);
+    // The parent when it is a joint, else NULL.
+    VorlJoint *get_parent_joint();
+};
+
+// Registers "joint" with the superclass "group"; a missing "group" prints
+// "can't find superclass group of class bone" and exits with status 0.
+// Called by init_classes.
+void init_and_register_class_joint();
+
+// out = p, plus the parent's loc when the object has a parent (translation
+// only, one level).
+void object_translation_local_to_global(VorlObject *object, const point3_t *p, point3_t *out);
+
+extern "C" {
+// A new joint through the class registry (prints "new bone"); NULL when
+// the class is not registered.
+VorlJoint *vorl_new_joint(void);
+}

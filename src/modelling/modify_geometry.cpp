@@ -160,11 +160,16 @@ void UndoableModifyGeometry::backup_svlists(listitem *surfaces)
         if (!backup)
             continue;
         backup->surface = surface;
-        backup->corners = vorl_surface_clone_svlist(surface);
-        if (!list_add_item_head(&svlist_backups, backup)) {
-            vorl_svlist_free(&backup->corners);
+        // The record keeps the original corners and the edit works on the
+        // copy, so older records that point at those corners (texture
+        // coordinates, the UV editor) find them again after this undo.
+        listitem *copy = vorl_surface_clone_svlist(surface);
+        if ((!copy && surface->corners) || !list_add_item_head(&svlist_backups, backup)) {
+            vorl_svlist_free(&copy);
             myfree(backup);
+            continue;
         }
+        backup->corners = vorl_surface_replace_svlist(surface, copy);
     }
 }
 

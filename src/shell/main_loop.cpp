@@ -51,6 +51,19 @@ void install_crash_handler()
     sigaction(SIGBUS, &action, nullptr);
 }
 
+// Writes the scene as a native file into the descriptor and closes it.
+// Results: true when every write, the flush and the close succeeded.
+bool write_world(int fd)
+{
+    FILE *file = fdopen(fd, "w");
+    if (!file) {
+        close(fd);
+        return false;
+    }
+    bool written = write_vorl_stream(file, world) && fflush(file) == 0 && fsync(fd) == 0;
+    return fclose(file) == 0 && written;
+}
+
 } // namespace
 
 int crash_file_open(const char *path, const char *fallback_template, char *chosen, size_t size)
@@ -86,9 +99,13 @@ void crash_save_handler(int signal_number)
                        "Please report to program authors. Program will now exit.");
         exit(1);
     }
-    // LATER(native file): write the world to fd through the stream variant
-    // of write_vorl, which also makes path the current file name.
-    close(fd);
+    set_current_file(path);
+    if (!write_world(fd)) {
+        message_dialog("A fatal error occured - the emergency file %s could not be written "
+                       "completely. Please report to program authors. Program will now exit.",
+                       path);
+        exit(1);
+    }
     message_dialog("A fatal error occured - emergency file saved: %s. Please report to program "
                    "authors. Program will now exit.",
                    path);
@@ -97,9 +114,14 @@ void crash_save_handler(int signal_number)
 
 void exiting()
 {
+    // Tcl's exit handler comes first, while Tcl still works; the atexit
+    // call that follows (or an exit() from C) finds the work done.
+    static bool done = false;
+    if (done)
+        return;
+    done = true;
     debugf("exiting\n");
-    // LATER(plug-in host): unload_plugins(), which calls each plug-in's exit
-    // function, the last loaded first.
+    unload_plugins();
 }
 
 void win_mainloop()

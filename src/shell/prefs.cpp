@@ -5,7 +5,6 @@
 #include <tk.h>
 
 #include <fcntl.h>
-#include <locale.h>
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -382,27 +381,6 @@ bool is_builtin(const prefspec *spec)
     return value >= first && value < first + sizeof prefs;
 }
 
-// Numbers in the file are read and written in the C locale, whatever the
-// scripts or the environment set.
-class CNumbers {
-public:
-    CNumbers()
-    {
-        static locale_t c_locale = newlocale(LC_ALL_MASK, "C", (locale_t)0);
-        saved_ = c_locale ? uselocale(c_locale) : (locale_t)0;
-    }
-    ~CNumbers()
-    {
-        if (saved_)
-            uselocale(saved_);
-    }
-    CNumbers(const CNumbers &) = delete;
-    CNumbers &operator=(const CNumbers &) = delete;
-
-private:
-    locale_t saved_;
-};
-
 class FileCloser {
 public:
     explicit FileCloser(FILE *file) : file_(file) {}
@@ -555,7 +533,7 @@ void write_quoted(FILE *file, const char *text)
 // Results: false when any write failed.
 bool write_prefs(FILE *file)
 {
-    CNumbers c_numbers;
+    CNumericLocale c_numbers;
     fprintf(file, "VLPR %d\n", kFileVersion);
     for (int i = 0; i < pref_array.count; i++) {
         const prefspec *spec = pref_array.items[i];
@@ -977,7 +955,7 @@ int load_prefs_file(int unused)
     }
     FileCloser closer(file);
     LineReader reader(file);
-    CNumbers c_numbers;
+    CNumericLocale c_numbers;
     debugf("reading settings from %s.\n", path.c_str());
 
     char *text = reader.next();

@@ -358,9 +358,9 @@ listitem *to_list(const std::vector<VorlObject *> &objects)
 void show_one_object(VorlObject *hit, bool with_counts)
 {
     if (hit->has_texture) {
-        // LATER(texture registry): the name of texture texture_index
-        // (texture_id_to_name); until the registry exists it is empty.
-        display_message("Object '%s' has texture '%s'", name_or_empty(hit), "");
+        const char *texture_name = texture_id_to_name(hit->texture_index);
+        display_message("Object '%s' has texture '%s'", name_or_empty(hit),
+                        texture_name ? texture_name : "");
     } else if (with_counts) {
         display_message("Object '%s' selected (Vertices %d, Surfaces %d)", name_or_empty(hit),
                         hit->numvert, hit->numsurface);

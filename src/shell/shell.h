@@ -475,10 +475,12 @@ void got_signal(int signal_number);
 [[noreturn]] void vorl_mainloop();
 // One run of Tk's main loop; returns when Tk has no main window left.
 void win_mainloop();
-// The atexit handler: traces "exiting", then lets every plug-in clean up.
+// The exit handler (Tcl's exit handler, and atexit): the first call traces
+// "exiting" and calls unload_plugins; later calls do nothing.
 void exiting();
-// The SIGSEGV / SIGBUS handler: saves the scene to an emergency file, says
-// where, and exits with status 1.
+// The SIGSEGV / SIGBUS handler: saves the scene to an emergency file as a
+// native model file (write_vorl_stream; the file becomes the current one),
+// says where, or that the file could not be written, and exits with status 1.
 void crash_save_handler(int signal_number);
 // Creates the emergency file: path itself when it does not exist yet (never
 // through a symbolic link, never over an earlier file), else a new file
@@ -1354,3 +1356,180 @@ void clipboard_cut();
 // as one step "paste"; the clipboard keeps its objects, so every paste adds
 // the same ("Clipboard pasted"; "clipboard empty" when it is).
 void clipboard_paste();
+
+// ===========================================================================
+// file_commands.cpp: saving the scene or the selection as a native file
+// ===========================================================================
+
+// vorl save_vorl path: "Saving Vorl file..." in the status line, then
+// write_vorl(path). Results: write_vorl's (1 written, 0 after its dialog).
+int command_save_vorl(const char *path);
+// vorl save_selection_vorl path: "Saving Vorl file..." in the status line,
+// then copies of the selection (clone_selected) in a temporary world,
+// written with write_vorl_object and freed; the scene and the current file
+// stay as they are. Results: write_vorl_object's.
+int command_save_selection_vorl(const char *path);
+
+// ===========================================================================
+// plugin_host.cpp: finding, loading and unloading plug-ins
+// ===========================================================================
+
+// The loaded plug-ins (records private to plugin_host.cpp), in load order.
+extern listitem *pluginlist;
+
+extern "C" {
+// Loads every file whose name ends in ".p" in VORL_HOME/plugins, in name
+// order; a plug-in that fails is reported and skipped.
+// Results: 1; 0 after "can't open plugin dir %s - no plugins will be
+// loaded" when the directory cannot be opened.
+// Side effects: prints "Loading plugins from: <directory>".
+int load_all_plugins();
+// Opens the shared object at path (all symbols bound now), finds its entry
+// points and calls its VorlPluginInit with record. The library is never
+// closed, even when the plug-in is refused. A NULL record is made from the
+// path as command_plugin_load makes it.
+// Results: 1 when the plug-in was accepted and joined pluginlist (its about
+// text printed); 0 after a printed line when the loader, a missing
+// VorlPluginInit or VorlPluginExit, or init's -1 refused it.
+int plugin_load(const char *path, plugin_init_t *record);
+// vorl plugin_load path: plugin_load with the record a start-up load
+// gives (file name, directory, path), the directory being the working
+// directory for a bare file name. Answers nothing.
+int command_plugin_load(const char *path);
+// Calls every plug-in's exit function, the last loaded first, and forgets
+// the plug-ins; a second call finds none.
+void unload_plugins();
+// New strings (myalloc; the caller frees them with myfree):
+// each plug-in's path in double quotes and a blank, in load order, then a
+// line end;
+char *vorl_get_plugin_list();
+// the info / about text of the plug-in loaded from exactly path, NULL when
+// there is none or it has no such text;
+char *vorl_get_plugin_info(const char *path);
+char *vorl_get_plugin_about(const char *path);
+// one double quote, then per plug-in its file name, two tabs, its about
+// text (when it has one) and a line end.
+char *vorl_get_plugin_info_all();
+// The installation directory (VORL_HOME).
+const char *vorl_get_vorl_homedir();
+}
+// vorl get_plugin_list / get_plugin_info path / get_plugin_about path /
+// get_plugin_info_all: the answers of the functions above ("" for NULL).
+void command_get_plugin_list();
+void command_get_plugin_info(const char *path);
+void command_get_plugin_about(const char *path);
+void command_get_plugin_info_all();
+
+// ===========================================================================
+// file_names.cpp: file-name and heap-string utilities
+// ===========================================================================
+
+// "/" and "\" both separate directories. Functions writing to out need it
+// large enough: the length of the result plus one.
+extern "C" {
+// 1 for "/..." and for a drive letter ("c:\...", "c:/..."), else 0.
+int vorl_filename_has_abs_path(const char *name);
+// 1 when name begins with "..", "./" or ".\" or holds a separator, else 0.
+int vorl_filename_has_relative_path(const char *name);
+// out = dir, "/" unless dir ends in a separator, file; an empty or NULL dir
+// gives file. out may be file itself. Results: out.
+char *vorl_filename_concat_path_file(const char *dir, const char *file, char *out);
+// out = the part after the last separator (all of path without one).
+char *vorl_filename_get_file(const char *path, char *out);
+// out = the part before the last separator; without one, the working
+// directory (out must then hold 256 bytes; "" when it is longer).
+char *vorl_filename_get_path(const char *path, char *out);
+// Points into path after its last "\" when it has one, else after its last
+// "/", else at path.
+const char *vorl_basename(const char *path);
+// Points at the last "." of name (the suffix with its dot); NULL when there
+// is none or name is one character long.
+const char *string_get_suffix(const char *name);
+// 1 when stat succeeds, else 0.
+int vorl_file_exists(const char *path);
+// The size stat gives, 0 when it fails.
+long long vorl_get_filesize(const char *path);
+// Every "/" becomes "\", in place. Results: text.
+char *vorl_backslash_string(char *text);
+// *text (myalloc, may be NULL) becomes a new string: *text followed by
+// tail; the old one is freed. Results: the new string; NULL (and *text
+// unchanged) when memory runs out.
+char *string_append_string(char **text, const char *tail);
+// Frees *text and stores a copy of value (NULL for NULL).
+void string_set_value(char **text, const char *value);
+}
+
+// ===========================================================================
+// unique_names.cpp: object names not taken yet
+// ===========================================================================
+
+extern "C" {
+// base when no string of names equals it, else base followed by the
+// decimal counter ("%s%d") from start upwards until none does.
+// Results: base itself, or a static buffer the next call overwrites.
+const char *vorl_list_get_unique_object_name(const char *base, int start, listitem *names);
+// base followed by the counter ("%s%02d") from start upwards until no
+// object of the scene tree has that name; always numbered.
+// Results: a static buffer the next call overwrites.
+const char *vorl_world_get_unique_object_name(const char *base, int start);
+}
+
+// ===========================================================================
+// plugin_ui.cpp: menu items and file dialogs
+// ===========================================================================
+
+// Every text reaches the scripts as one word of its own (NULL as "").
+// vorl_add_tools_menu_item is in vorl_plugin.h.
+extern "C" {
+// The scripts' add_object_menu_item / add_vertex_menu_item /
+// add_surface_menu_item with label, command and help, and
+// add_export_menu_item with label and command.
+// Results: the interpreter's result text.
+const char *vorl_add_object_menu_item(const char *label, const char *command, const char *help);
+const char *vorl_add_vertex_menu_item(const char *label, const char *command, const char *help);
+const char *vorl_add_surface_menu_item(const char *label, const char *command, const char *help);
+const char *vorl_add_export_menu_item(const char *label, const char *command);
+// Adds a command entry to the Tk menu of that path ("<menu> add command
+// -label <label> -command <command>"). Results: the interpreter's result.
+const char *vorl_add_menu_item(const char *menu, const char *label, const char *command);
+// Withdrawn: shows a dialog telling the plug-in's user to get a newer
+// version and its author to use vorl_register_file_importer. Results: "".
+const char *vorl_add_import_menu_item(...);
+// The Tk file-types list of filters, pairs (description, pattern) ended by
+// a NULL description: "{ { <description>} { <pattern>} } " per pair.
+// Results: a new string (myfree).
+char *vorl_filter_array_to_string(const char *const *filters);
+// File dialogs: the scripts' procedure (get_exportfilename,
+// get_exportfilename with the default name, get_savefilename,
+// get_importfilename, get_loadfilename, get_opentexturename) with the title
+// and the file-types list of filters; the export and save dialogs first set
+// fsBox(currentfilter) to 0.
+// Results: the answer ("" when the user cancelled) in a buffer of the
+// function's own, valid until its next call; NULL without an interpreter.
+const char *vorl_get_export_filename(const char *title, const char *const *filters);
+const char *vorl_get_export_filename_with_suffix(const char *title, const char *const *filters,
+                                                 const char *default_name);
+const char *vorl_get_save_filename(const char *title, const char *const *filters);
+const char *vorl_get_import_filename(const char *title, const char *const *filters);
+const char *vorl_get_load_filename(const char *title, const char *const *filters);
+const char *vorl_get_open_texturefilename(const char *title, const char *const *filters);
+// The same with the scripts' get_exportfolder and the title alone.
+const char *vorl_get_export_folder(const char *title);
+}
+
+// ===========================================================================
+// plugin_scene.cpp: the scene as plug-ins read it
+// ===========================================================================
+
+// vorl_object_get_name and vorl_object_get_contents are in vorl_plugin.h.
+
+// ===========================================================================
+// web_browser.cpp: starting the web browser
+// ===========================================================================
+
+// vorl start_web_browser url: runs the preference web_browser (a Tcl list:
+// the program and its options) with url as one more word, else
+// /usr/bin/firefox when it exists, else shows a dialog saying that no
+// browser is set. The browser runs detached, without a shell, so no part of
+// url is ever interpreted.
+void start_web_browser(const char *url);

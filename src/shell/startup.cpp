@@ -85,6 +85,11 @@ void find_vorl_home()
     printf("VORL_HOME is %s\n", VORL_HOME);
 }
 
+void tcl_exit_handler(ClientData)
+{
+    exiting();
+}
+
 } // namespace
 
 int use_dynamic_tcl = 1;
@@ -175,6 +180,9 @@ void vorl_main(int argc, char **argv)
         printf("failed to start TCL/TK - exiting\n");
         exit(1);
     }
+    // A script's exit runs this before Tcl shuts down, so plug-ins' exit
+    // functions may still use Tcl; atexit stays for exit() from C.
+    Tcl_CreateExitHandler(tcl_exit_handler, nullptr);
     // The scripts build their own top-level windows.
     tcl_command("wm withdraw .");
     print_banner();
@@ -202,7 +210,7 @@ void vorl_main(int argc, char **argv)
     // LATER(texture loaders): vorl_register_builtin_texture_loaders();
     // LATER(importers and exporters): vorl_register_internal_file_importers();
     //                                 vorl_register_internal_file_exporters();
-    // LATER(plug-in host): load_all_plugins();
+    load_all_plugins();
     process_user_tcl_scripts();
 
     // Plug-ins and scripts have registered their preferences by now.

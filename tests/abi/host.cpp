@@ -14,16 +14,23 @@
 
 namespace {
 
-std::set<std::string> exported_symbols()
+// Our own path, resolved here: inside a popen'ed shell /proc/self is nm.
+std::string self_path()
 {
-    std::set<std::string> names;
-    // Resolve our own path here: inside the popen'ed shell /proc/self is nm.
     char self[4096];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
     if (length <= 0)
-        return names;
+        return "";
     self[length] = '\0';
-    std::string command = std::string("nm -D --defined-only '") + self + "'";
+    return self;
+}
+
+std::set<std::string> exported_symbols(const std::string &binary)
+{
+    std::set<std::string> names;
+    if (binary.empty())
+        return names;
+    std::string command = "nm -D --defined-only '" + binary + "'";
     FILE *pipe = popen(command.c_str(), "r");
     if (!pipe)
         return names;
@@ -56,13 +63,75 @@ std::set<std::string> declared_functions(const char *path)
     return names;
 }
 
+// The functions the plug-ins import, by family, as the interface documents
+// them: the header may declare more, never fewer.
+const char *const kPluginInterface[] = {
+    "vorl_get_version_number",
+    "list_count", "list_add_item_head", "list_add_item", "list_free",
+    "new_vertex_set",
+    "new_surface", "surface_add_vertex", "surface_add_vertex_head", "surface_copy_properties",
+    "surface_get_type", "surface_set_type", "surface_set_col", "surface_set_twosided",
+    "surface_set_shading", "object_of_surface", "vorl_surfacelist_free",
+    "vorl_object_get_vertexlist", "vorl_object_get_surfacelist", "vorl_object_get_num_vertices",
+    "vorl_object_get_num_surfaces", "vorl_object_get_texture_index", "vorl_object_has_texture",
+    "vorl_object_get_data", "vorl_object_set_data", "vorl_object_set_name",
+    "vorl_object_set_centre", "vorl_object_set_crease_angle",
+    "vorl_object_get_triangle_surfaces", "object_add_vertices", "object_add_surfaces",
+    "object_add_vertex_head", "object_add_surface_head", "object_add_new_vertex_reuse",
+    "object_delete", "object_exists", "object_clone",
+    "object_parent", "vorl_object_get_childrenlist", "object_add_child", "object_add_children",
+    "object_reparent",
+    "object_calc_normals_force",
+    "find_bounding_box",
+    "vorl_entity_get_rgb_value", "vorl_entity_get_float_value",
+    "new_object", "vorl_new_object", "vorl_new_group",
+    "vorl_get_num_palette", "vorl_palette_get_material", "vorl_palette_append_material",
+    "vorl_new_material_from_template",
+    "object_texture_set",
+    "nothing_is_selected", "vorl_selection_get_whole_surfaces_all",
+    "add_undoable_world_add_object", "add_undoable_world_add_objectlist",
+    "tcl_command", "message_dialog", "display_message", "display_status", "set_progress_bar",
+    "prefs_append_prefspec", "vorl_tcl_link_pref", "vorl_pref_alloc_string",
+    "vorl_add_command_full",
+    "vorl_add_tools_menu_item", "vorl_unbackslash_string", "vorl_get_world",
+    "vorl_object_get_name", "vorl_object_get_contents",
+    "vorl_register_file_importer", "vorl_register_file_exporter",
+    "redraw_all",
+};
+
+// Functions of the interface whose step has not landed yet. A step that
+// builds one removes it here.
+const char *const kNotYetBuilt[] = {
+    "vorl_register_file_importer", "vorl_register_file_exporter",
+    "redraw_all",
+};
+
 } // namespace
+
+// The program itself exports the whole interface (nm -D --defined-only
+// vorl), unmangled, and the header declares all of it.
+TEST(PluginAbi, ProgramExportsTheWholeInterface)
+{
+    std::set<std::string> exported = exported_symbols(VORL_PROGRAM_PATH);
+    ASSERT_FALSE(exported.empty()) << VORL_PROGRAM_PATH;
+    std::set<std::string> declared = declared_functions(ABI_HEADER_PATH);
+    std::set<std::string> not_built(std::begin(kNotYetBuilt), std::end(kNotYetBuilt));
+    for (const char *name : kPluginInterface) {
+        SCOPED_TRACE(name);
+        if (not_built.count(name)) {
+            EXPECT_FALSE(exported.count(name)) << "built: remove it from kNotYetBuilt";
+            continue;
+        }
+        EXPECT_TRUE(exported.count(name)) << "not exported by vorl";
+        EXPECT_TRUE(declared.count(name)) << "not declared in vorl_plugin.h";
+    }
+}
 
 // Every function vorl_plugin.h declares must be exported under its plain C
 // name, or the first plug-in that calls it fails to load.
 TEST(PluginAbi, InterfaceFunctionsAreExportedUnmangled)
 {
-    std::set<std::string> exported = exported_symbols();
+    std::set<std::string> exported = exported_symbols(self_path());
     ASSERT_FALSE(exported.empty());
     std::set<std::string> declared = declared_functions(ABI_HEADER_PATH);
     ASSERT_GT(declared.size(), 20u);

@@ -2,6 +2,7 @@
 #include "vorl_plugin.h"
 
 #include <stddef.h>
+#include <string.h>
 
 /*
  * Builds a triangle through the exported functions, then walks it through
@@ -18,6 +19,7 @@ __attribute__((visibility("default"))) int vorl_abi_probe(void)
     listitem *link;
     int corner = 0;
     int result = 0;
+    listitem link_sentinel = {NULL, NULL};
 
     if (!a || !b || !c || !s || !object)
         return 1;
@@ -53,6 +55,22 @@ __attribute__((visibility("default"))) int vorl_abi_probe(void)
         result = 7;
     if (result == 0 && vorl_object_get_surfacelist(object)->data != s)
         result = 8;
+
+    vorl_object_set_name(object, "probe");
+    if (result == 0) {
+        int numvert = -1, numsurf = -1, numkids = -1;
+        listitem *vertices = NULL, *surfaces = NULL, *kids = &link_sentinel;
+        listitem *returned = vorl_object_get_contents(object, &numvert, &numsurf, &numkids,
+                                                      &vertices, &surfaces, &kids);
+        if (numvert != 3 || numsurf != 1 || numkids != 0)
+            result = 9;
+        else if (vertices != vorl_object_get_vertexlist(object) ||
+                 surfaces != vorl_object_get_surfacelist(object) || kids != NULL ||
+                 returned != NULL)
+            result = 10;
+        else if (strcmp(vorl_object_get_name(object), "probe") != 0)
+            result = 11;
+    }
     object_delete(object);
     return result;
 }

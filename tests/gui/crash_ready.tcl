@@ -1,7 +1,10 @@
 # crash_ready.tcl: run inside vorl through VORL_SCRIPTS: once the program
-# is up, writes its process id to the file VORL_TEST_READY for the driver,
-# which then sends it a fatal signal.
+# is up, puts two cubes into the scene and writes its process id to the
+# file VORL_TEST_READY for the driver, which then sends it a fatal signal.
 after 300 {
+    load $::env(VORL_TEST_SCENE_EXT) Vorltestscene
+    vorl test_add_cube first
+    vorl test_add_cube "second cube"
     set ready [open $::env(VORL_TEST_READY).part w]
     puts $ready [pid]
     close $ready

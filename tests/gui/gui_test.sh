@@ -2,7 +2,9 @@
 # gui_test.sh: runs the program vorl as a user would and checks what it
 # prints and how it ends. Usage: gui_test.sh CASE. The environment names
 # VORL (the program), STAGE (its installation directory in the build tree),
-# HERE (this directory) and THROW_EXT (the test extension throw_command).
+# HERE (this directory), THROW_EXT and SCENE_EXT (the test extensions
+# throw_command and scene_command), TCLSH (the Tcl test shell) and
+# FIXTURE_PLUGINS (the directory of the fixture plug-ins, tests/plugins).
 # Runs that need X get a fresh server from xvfb-run; every run has a time
 # limit, so a hang fails instead of blocking.
 set -u
@@ -45,6 +47,7 @@ run_x() {
     (cd "$work/start" &&
         HOME="$work/user" VORL_HOME="${home_dir:-$work/home}" \
             VORL_TEST_DIALOGS="$work/dialogs" VORL_TEST_THROW_EXT="$THROW_EXT" \
+            VORL_TEST_SCENE_EXT="$SCENE_EXT" \
             xvfb-run -a timeout -k 5 60 "$VORL" "$@" >"$out" 2>"$work/err")
     rc=$?
     [ $rc -ne 124 ] || fail "still running after 60 seconds"
@@ -157,7 +160,52 @@ CrashSave)
     *) fail "emergency file $saved" ;;
     esac
     [ -f "$saved" ] && [ ! -L "$saved" ] || fail "$saved is not a new regular file"
+    # The scene the script built reads back from the file.
+    loaded=$(DISPLAY= "$TCLSH" "$HERE/read_model.tcl" "$saved" 2>>"$work/err" | tail -n 1)
+    cp "$saved" "$work/saved.vorl"
     rm -f "$saved"
+    [ "$loaded" = "{world world 0 0 2} {first object 8 6 0} {{second cube} object 8 6 0}" ] ||
+        fail "the emergency file reads back as: $loaded (file: $(cat "$work/saved.vorl"))"
+    ;;
+
+Plugins)
+    # The fixture plug-ins (tests/plugins) and files that are none, loaded
+    # at start-up; plugins.tcl checks the running program and exits through
+    # Tcl.
+    make_home
+    rm "$work/home/plugins"
+    mkdir "$work/home/plugins"
+    for plugin in alpha beta command noexit refuse; do
+        ln -s "$FIXTURE_PLUGINS/$plugin.p" "$work/home/plugins/$plugin.p"
+    done
+    ln -s "$FIXTURE_PLUGINS/alpha.p" "$work/home/plugins/x.p.bak"
+    echo "not a shared object" >"$work/home/plugins/tool.p"
+    echo "plug-ins go here" >"$work/home/plugins/readme.txt"
+    VORL_SCRIPTS="$HERE/plugins.tcl" run_x -debug
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+
+    plugins=$work/home/plugins
+    loading=$(line_of "Loading plugins from: $plugins")
+    user_scripts=$(line_of "sending command to TCL: process_user_scripts")
+    [ -n "$loading" ] && [ "$loading" -lt "$user_scripts" ] ||
+        fail "plug-ins not loaded before the user scripts"
+    [ -n "$(line_of "VorlPluginExit not found in plugin file $plugins/noexit.p")" ] ||
+        fail "no message for noexit.p"
+    [ -n "$(line_of "$(printf '\a')Initialisation of plugin $plugins/refuse.p failed")" ] ||
+        fail "no message for refuse.p"
+    [ -n "$(line_of "failed to load plugin '$plugins/tool.p'")" ] || fail "no message for tool.p"
+    ! grep -q -F -e x.p.bak -e readme.txt "$out" || fail "a file that is no plug-in was tried"
+    [ "$(grep -c -x -F "fixture_echo menu" "$out")" -eq 1 ] || fail "menu item not run"
+    [ "$(grep -c -x -F "fixture_echo from a script" "$out")" -eq 1 ] ||
+        fail "sub-command not run"
+
+    # Each exit function once, the last loaded first (alpha, loaded again by
+    # the script, last of all), while Tcl still works.
+    grep -x -e 'command exit.*' -e 'beta exit' -e 'alpha exit' "$out" >"$work/exits"
+    printf '%s\n' "alpha exit" "command exit (Tcl running)" "beta exit" "alpha exit" \
+        >"$work/expected"
+    cmp -s "$work/expected" "$work/exits" || fail "exit functions: $(cat "$work/exits")"
+    [ "$(grep -c -F ": exiting" "$out")" -eq 1 ] || fail "the exit handler did not run once"
     ;;
 
 *)

@@ -1,5 +1,6 @@
 // main_loop_test.cpp: where the emergency save may write.
 #include "shell/shell.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -7,41 +8,18 @@
 #include <unistd.h>
 
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 namespace {
-
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const std::string &path, const std::string &text)
-{
-    std::ofstream(path) << text;
-}
 
 class CrashFile : public testing::Test
 {
   protected:
     void SetUp() override
     {
-        char dir[] = "/tmp/vorl_crash_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        dir_ = dir;
-        path_ = dir_ + "/vorlsaved.vorl";
-        template_ = dir_ + "/vorlsaved-XXXXXX.vorl";
-    }
-    void TearDown() override
-    {
-        std::string remove = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(system(remove.c_str()), 0);
+        ASSERT_FALSE(dir_.path().empty());
+        path_ = dir_.path() + "/vorlsaved.vorl";
+        template_ = dir_.path() + "/vorlsaved-XXXXXX.vorl";
     }
     // Opens the file as the crash handler does; writes "scene" through it.
     std::string open_and_write()
@@ -63,11 +41,12 @@ class CrashFile : public testing::Test
     bool is_fallback(const std::string &chosen)
     {
         return chosen != path_ && chosen.size() == template_.size() &&
-               chosen.rfind(dir_ + "/vorlsaved-", 0) == 0 &&
+               chosen.rfind(dir_.path() + "/vorlsaved-", 0) == 0 &&
                chosen.compare(chosen.size() - 5, 5, ".vorl") == 0;
     }
 
-    std::string dir_, path_, template_;
+    TempDir dir_{"vorl_crash_"};
+    std::string path_, template_;
 };
 
 TEST_F(CrashFile, FirstChoiceWhenItDoesNotExist)
@@ -91,14 +70,14 @@ TEST_F(CrashFile, ExistingFileIsKept)
 
 TEST_F(CrashFile, SymbolicLinksAreNeverFollowed)
 {
-    std::string target = dir_ + "/victim";
+    std::string target = dir_.path() + "/victim";
     write_file(target, "precious");
     ASSERT_EQ(symlink(target.c_str(), path_.c_str()), 0);
     EXPECT_TRUE(is_fallback(open_and_write()));
     EXPECT_EQ(read_file(target), "precious");
 
     // A dangling link must not create its target either.
-    std::string missing = dir_ + "/created_through_link";
+    std::string missing = dir_.path() + "/created_through_link";
     ASSERT_EQ(unlink(path_.c_str()), 0);
     ASSERT_EQ(symlink(missing.c_str(), path_.c_str()), 0);
     EXPECT_TRUE(is_fallback(open_and_write()));
@@ -107,8 +86,8 @@ TEST_F(CrashFile, SymbolicLinksAreNeverFollowed)
 
 TEST_F(CrashFile, NeitherPlaceWritable)
 {
-    std::string nowhere = dir_ + "/missing/vorlsaved.vorl";
-    std::string nowhere_template = dir_ + "/missing/vorlsaved-XXXXXX.vorl";
+    std::string nowhere = dir_.path() + "/missing/vorlsaved.vorl";
+    std::string nowhere_template = dir_.path() + "/missing/vorlsaved-XXXXXX.vorl";
     char chosen[256];
     EXPECT_EQ(crash_file_open(nowhere.c_str(), nowhere_template.c_str(), chosen, sizeof chosen),
               -1);

@@ -1,5 +1,6 @@
 // Tests of the preferences: defaults, the file both ways, safe saving, getters and Tcl links.
 #include "shell/shell.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -18,29 +19,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <map>
-#include <sstream>
 #include <string>
 #include <vector>
 
 namespace {
 
 const int kBuiltinCount = 267;
-
-std::string read_file(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::stringstream text;
-    text << in.rdbuf();
-    return text.str();
-}
-
-void write_file(const std::string &path, const std::string &text)
-{
-    std::ofstream out(path, std::ios::binary);
-    out << text;
-}
 
 std::vector<std::string> directory_entries(const std::string &path)
 {
@@ -52,20 +37,6 @@ std::vector<std::string> directory_entries(const std::string &path)
         closedir(dir);
     }
     return names;
-}
-
-void remove_tree(const std::string &path)
-{
-    struct stat status;
-    if (lstat(path.c_str(), &status) != 0)
-        return;
-    if (S_ISDIR(status.st_mode)) {
-        for (const std::string &name : directory_entries(path))
-            remove_tree(path + "/" + name);
-        rmdir(path.c_str());
-    } else {
-        unlink(path.c_str());
-    }
 }
 
 // The value of a number-like preference (int, boolean, hex, double).
@@ -92,14 +63,12 @@ protected:
     }
     void SetUp() override
     {
-        char dir[] = "/tmp/vorl_prefs_XXXXXX";
-        ASSERT_NE(mkdtemp(dir), nullptr);
-        home_ = dir;
+        ASSERT_FALSE(home_.path().empty());
         const char *old_home = getenv("HOME");
         had_home_ = old_home != nullptr;
         if (old_home)
             old_home_ = old_home;
-        setenv("HOME", home_.c_str(), 1);
+        setenv("HOME", home_.path().c_str(), 1);
         interp = nullptr;
         prefs_set_defaults();
     }
@@ -115,11 +84,10 @@ protected:
             setenv("HOME", old_home_.c_str(), 1);
         else
             unsetenv("HOME");
-        remove_tree(home_);
         prefs_set_defaults();
     }
 
-    std::string prefs_path() const { return home_ + "/.vorlprefs"; }
+    std::string prefs_path() const { return home_.path() + "/.vorlprefs"; }
 
     // load_prefs_file with the text as the file; stdout in *out.
     int load_text(const std::string &text, std::string *out = nullptr)
@@ -142,7 +110,7 @@ protected:
         return result;
     }
 
-    std::string home_;
+    TempDir home_{"vorl_prefs_"};
     std::string old_home_;
     bool had_home_ = false;
 };
@@ -425,15 +393,15 @@ TEST_F(Prefs, SaveOntoALinkToDevFullFails)
     char target[64] = {};
     EXPECT_GT(readlink(prefs_path().c_str(), target, sizeof target - 1), 0);
     EXPECT_STREQ(target, "/dev/full");
-    EXPECT_EQ(directory_entries(home_).size(), 1u);
+    EXPECT_EQ(directory_entries(home_.path()).size(), 1u);
 }
 
 TEST_F(Prefs, SaveIntoAMissingDirectoryFails)
 {
-    setenv("HOME", (home_ + "/missing").c_str(), 1);
+    setenv("HOME", (home_.path() + "/missing").c_str(), 1);
     std::string out;
     EXPECT_EQ(save(&out), 0);
-    EXPECT_EQ(out, "can't open preferences file '" + home_ +
+    EXPECT_EQ(out, "can't open preferences file '" + home_.path() +
                        "/missing/.vorlprefs' for writing - settings not saved\n\n");
 }
 
@@ -468,13 +436,13 @@ TEST_F(Prefs, SaveUnderAFileSizeLimitKeepsTheOldFile)
     EXPECT_NE(out.find("settings not saved"), std::string::npos) << out;
     EXPECT_EQ(read_file(prefs_path()), old_text);
     // No temporary file is left behind.
-    EXPECT_EQ(directory_entries(home_), std::vector<std::string>{".vorlprefs"});
+    EXPECT_EQ(directory_entries(home_.path()), std::vector<std::string>{".vorlprefs"});
 }
 
 TEST_F(Prefs, SaveFollowsALinkAndKeepsTheMode)
 {
-    ASSERT_EQ(mkdir((home_ + "/real").c_str(), 0700), 0);
-    const std::string target = home_ + "/real/prefs";
+    ASSERT_EQ(mkdir((home_.path() + "/real").c_str(), 0700), 0);
+    const std::string target = home_.path() + "/real/prefs";
     write_file(target, "old\n");
     chmod(target.c_str(), 0640);
     ASSERT_EQ(symlink("real/prefs", prefs_path().c_str()), 0);
@@ -486,7 +454,7 @@ TEST_F(Prefs, SaveFollowsALinkAndKeepsTheMode)
     EXPECT_EQ(read_file(target).substr(0, 8), "VLPR 12\n");
     ASSERT_EQ(stat(target.c_str(), &status), 0);
     EXPECT_EQ(status.st_mode & 07777, 0640u);
-    EXPECT_EQ(directory_entries(home_ + "/real"), std::vector<std::string>{"prefs"});
+    EXPECT_EQ(directory_entries(home_.path() + "/real"), std::vector<std::string>{"prefs"});
 }
 
 // ---------------------------------------------------------------------------

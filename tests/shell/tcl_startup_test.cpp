@@ -1,6 +1,7 @@
 // tcl_startup_test.cpp: the UI script loader, the linked variables and Tcl's start without a
 // display.
 #include "shell/shell.h"
+#include "support/files.h"
 
 #include <gtest/gtest.h>
 
@@ -22,20 +23,6 @@ const char *const kScriptOrder[] = {
     "vorlplugins", "vorltips",  "vorlrender", "vorlobjlib", "vorlttfont",
 };
 
-std::string make_temp_dir()
-{
-    char dir[] = "/tmp/vorl_tcl_startup_XXXXXX";
-    return mkdtemp(dir) ? dir : "";
-}
-
-void write_file(const std::string &path, const std::string &text)
-{
-    FILE *file = fopen(path.c_str(), "w");
-    ASSERT_NE(file, nullptr) << path;
-    fputs(text.c_str(), file);
-    fclose(file);
-}
-
 // Each test runs in a fresh directory with a bare interpreter; the working
 // directory and VORL_HOME are put back afterwards.
 class TclStartup : public testing::Test
@@ -48,10 +35,9 @@ class TclStartup : public testing::Test
         old_cwd_ = cwd;
         free(cwd);
         old_home_ = VORL_HOME;
-        dir_ = make_temp_dir();
-        ASSERT_FALSE(dir_.empty());
-        VORL_HOME = Tcl_Alloc(dir_.size() + 1);
-        snprintf(VORL_HOME, dir_.size() + 1, "%s", dir_.c_str());
+        ASSERT_FALSE(dir_.path().empty());
+        VORL_HOME = Tcl_Alloc(dir_.path().size() + 1);
+        snprintf(VORL_HOME, dir_.path().size() + 1, "%s", dir_.path().c_str());
         interp = Tcl_CreateInterp();
     }
     void TearDown() override
@@ -62,8 +48,6 @@ class TclStartup : public testing::Test
         Tcl_Free(VORL_HOME);
         VORL_HOME = old_home_;
         EXPECT_EQ(chdir(old_cwd_.c_str()), 0);
-        std::string remove = "rm -rf '" + dir_ + "'";
-        EXPECT_EQ(system(remove.c_str()), 0);
     }
 
     // tcl/<name>.tcl under root for each name; each appends its name to
@@ -78,7 +62,7 @@ class TclStartup : public testing::Test
                 continue;
             if (failing && std::string(failing) == name)
                 text = "error \"boom in " + std::string(name) + "\"\n" + text;
-            write_file(root + "/tcl/" + name + ".tcl", text);
+            EXPECT_TRUE(write_file(root + "/tcl/" + name + ".tcl", text)) << root;
         }
     }
     std::string loaded()
@@ -87,7 +71,7 @@ class TclStartup : public testing::Test
         return value ? value : "";
     }
 
-    std::string dir_;
+    TempDir dir_{"vorl_tcl_startup_"};
     std::string old_cwd_;
     char *old_home_ = nullptr;
 };
@@ -126,7 +110,7 @@ TEST_F(TclStartup, ScriptsRunInOrderUntilTheFirstFailure)
 {
     for (const LoaderCase &c : kLoaderCases) {
         SCOPED_TRACE(c.name);
-        std::string root = dir_ + "/" + std::to_string(&c - kLoaderCases);
+        std::string root = dir_.path() + "/" + std::to_string(&c - kLoaderCases);
         make_scripts(root, c.missing, c.failing);
         ASSERT_EQ(chdir(root.c_str()), 0);
         Tcl_UnsetVar(interp, "loaded", TCL_GLOBAL_ONLY);
@@ -153,11 +137,11 @@ TEST_F(TclStartup, ScriptsRunInOrderUntilTheFirstFailure)
 // is there is taken from there.
 TEST_F(TclStartup, ScriptsFallBackToVorlHome)
 {
-    make_scripts(dir_, nullptr, nullptr);
-    std::string elsewhere = dir_ + "/elsewhere";
+    make_scripts(dir_.path(), nullptr, nullptr);
+    std::string elsewhere = dir_.path() + "/elsewhere";
     mkdir(elsewhere.c_str(), 0700);
     mkdir((elsewhere + "/tcl").c_str(), 0700);
-    write_file(elsewhere + "/tcl/vorl.tcl", "lappend ::loaded local_vorl\n");
+    EXPECT_TRUE(write_file(elsewhere + "/tcl/vorl.tcl", "lappend ::loaded local_vorl\n"));
     ASSERT_EQ(chdir(elsewhere.c_str()), 0);
 
     EXPECT_EQ(read_vorltcl_files(), 1);
@@ -169,16 +153,16 @@ TEST_F(TclStartup, ScriptsFallBackToVorlHome)
 
 TEST_F(TclStartup, EvalFileReportsErrorsAndAnswers)
 {
-    write_file(dir_ + "/good.tcl", "set x 4\nexpr {$x * 2}\n");
-    write_file(dir_ + "/bad.tcl", "error nope\n");
-    EXPECT_STREQ(tcl_eval_file((dir_ + "/good.tcl").c_str()), "8");
+    EXPECT_TRUE(write_file(dir_.path() + "/good.tcl", "set x 4\nexpr {$x * 2}\n"));
+    EXPECT_TRUE(write_file(dir_.path() + "/bad.tcl", "error nope\n"));
+    EXPECT_STREQ(tcl_eval_file((dir_.path() + "/good.tcl").c_str()), "8");
 
     testing::internal::CaptureStdout();
-    EXPECT_STREQ(tcl_eval_file((dir_ + "/bad.tcl").c_str()), "nope");
+    EXPECT_STREQ(tcl_eval_file((dir_.path() + "/bad.tcl").c_str()), "nope");
     std::string printed = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(printed.rfind("TCL ERROR IN Vorl in " + dir_ + "/bad.tcl:\nnope\nStack Trace:\n", 0),
-              0u)
-        << printed;
+    const std::string head =
+        "TCL ERROR IN Vorl in " + dir_.path() + "/bad.tcl:\nnope\nStack Trace:\n";
+    EXPECT_EQ(printed.rfind(head, 0), 0u) << printed;
 }
 
 TEST_F(TclStartup, LinkedVariables)
@@ -192,7 +176,7 @@ TEST_F(TclStartup, LinkedVariables)
     EXPECT_EQ(eval("set vorl_platform"), "0 Linux");
     EXPECT_EQ(eval("set vorl_version_number"), "0 6.0");
     EXPECT_EQ(eval("set vorl_version_revision"), "0 8.14");
-    EXPECT_EQ(eval("set VORL_HOME"), "0 " + dir_);
+    EXPECT_EQ(eval("set VORL_HOME"), "0 " + dir_.path());
     EXPECT_EQ(eval("set viewsetting"), "0 ");
 
     // The core's own state is read-only to the scripts.
@@ -267,7 +251,7 @@ TEST_F(TclStartup, InitWithoutDisplayFailsAtTk)
     EXPECT_EQ(Tcl_Eval(interp, "info exists tcl_library"), TCL_OK);
     EXPECT_STREQ(Tcl_GetStringResult(interp), "1");
     char *cwd = getcwd(nullptr, 0);
-    EXPECT_EQ(std::string(cwd), dir_);
+    EXPECT_EQ(std::string(cwd), dir_.path());
     free(cwd);
 }
 

@@ -206,4 +206,24 @@ VorlObject *build_scene(const char *name)
     return nullptr;
 }
 
+void place(VorlObject *object, const float *R, point3_t t)
+{
+    for (listitem *link = object->vertexlist; link; link = link->next) {
+        Vertex *vertex = static_cast<Vertex *>(link->data);
+        point3_t p;
+        point_transform_local_to_global(&p, R, &t, &vertex->position);
+        vertex->position = p;
+    }
+    matrix_copy(R, object->rot);
+    object->loc = t;
+}
+
+int live_entity_count()
+{
+    listitem *all = live_entities.get_all();
+    const int count = list_count(all);
+    list_free(&all);
+    return count;
+}
+
 } // namespace fixture

@@ -60,4 +60,10 @@ void lock(VorlObject *object);
 // Results: the first object added to the world; NULL for an unknown name.
 VorlObject *build_scene(const char *name);
 
+// Places the object in the world at rotation R (3 x 3) and origin t, as the
+// program keeps them, moving its vertices (given in its own frame) along.
+void place(VorlObject *object, const float *R, point3_t t);
+// The entities alive now (objects, palette materials, ...).
+int live_entity_count();
+
 } // namespace fixture

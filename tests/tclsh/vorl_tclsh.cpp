@@ -163,12 +163,43 @@ int pick(Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
     return TCL_OK;
 }
 
+void describe_tree(Tcl_Obj *list, VorlObject *object)
+{
+    const char *class_name = object->get_class_name();
+    Tcl_Obj *words[] = {
+        Tcl_NewStringObj(object->name ? object->name : "", -1),
+        Tcl_NewStringObj(class_name ? class_name : "", -1),
+        Tcl_NewIntObj(object->numvert),
+        Tcl_NewIntObj(object->numsurface),
+        Tcl_NewIntObj(object->numchildren),
+    };
+    Tcl_ListObjAppendElement(nullptr, list, Tcl_NewListObj(5, words));
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        describe_tree(list, static_cast<VorlObject *>(link->data));
+}
+
+// vorltest load PATH: reads a native model file outside the scene and
+// answers one {name class vertices surfaces children} per object of it,
+// the top first, depth first; the objects are freed again.
+int load_file(Tcl_Interp *tcl, Tcl_Obj *path)
+{
+    VorlObject *top = readfile_vorl2(Tcl_GetString(path));
+    if (!top)
+        return fail(tcl, std::string("nothing read from ") + Tcl_GetString(path));
+    Tcl_Obj *list = Tcl_NewListObj(0, nullptr);
+    describe_tree(list, top);
+    object_free(top);
+    Tcl_SetObjResult(tcl, list);
+    return TCL_OK;
+}
+
 int vorltest_proc(ClientData, Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
 {
     const std::string usage = "vorltest describe|validate|delete|hide|lock HANDLE, "
                               "vorltest class|new|fixture|find NAME, vorltest stdout SCRIPT, "
                               "vorltest undo_levels N, vorltest name HANDLE TEXT, "
-                              "vorltest digest|reset|selection, vorltest pick ADD REMOVE HANDLE...";
+                              "vorltest digest|reset|selection, vorltest pick ADD REMOVE HANDLE..., "
+                              "vorltest load PATH";
     if (objc < 2)
         return fail(tcl, usage);
     const std::string what = Tcl_GetString(objv[1]);
@@ -232,6 +263,8 @@ int vorltest_proc(ClientData, Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
             fixture::lock(object);
         return TCL_OK;
     }
+    if (what == "load")
+        return load_file(tcl, objv[2]);
     if (what == "describe")
         return describe(tcl, objv[2]);
     if (what == "stdout")

@@ -1,0 +1,186 @@
+// native_file.cpp: time and memory of writing and reading native model files of up to a million triangles.
+//
+// Run on a Release build: bench_native_file [--benchmark_filter=...]. The
+// model is a grid of triangles built in code; each size is written once to
+// a temporary file that the read benchmarks then load. peak_rss_MB is the
+// process's peak resident memory so far (getrusage), so run one size alone
+// to see what that size needs.
+#include "model/model.h"
+
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+namespace {
+
+void start_core()
+{
+    static bool started = false;
+    if (started)
+        return;
+    started = true;
+    init_classes();
+    world = new_world();
+    create_palette();
+}
+
+// A near-square grid of quads in the XY plane, each split into two
+// triangles: at least `triangles` triangles over shared vertices.
+VorlObject *triangle_grid(int triangles)
+{
+    int columns = (int)std::ceil(std::sqrt(triangles / 2.0));
+    int rows = (triangles / 2 + columns - 1) / columns;
+    VorlObject *object = vorl_new_object();
+    object_set_name(object, "grid");
+    std::vector<Vertex *> vertices;
+    vertices.reserve((size_t)(columns + 1) * (rows + 1));
+    listitem *vertex_tail = nullptr;
+    for (int r = 0; r <= rows; r++)
+        for (int c = 0; c <= columns; c++) {
+            Vertex *vertex = new_vertex_set(c * 0.01f, r * 0.01f, (c + r) % 7 * 0.001f);
+            vertex_tail = vorl_object_add_vertex_fast(object, vertex, vertex_tail);
+            vertices.push_back(vertex);
+        }
+    listitem *surface_tail = nullptr;
+    auto at = [&](int c, int r) { return vertices[(size_t)r * (columns + 1) + c]; };
+    for (int r = 0; r < rows; r++)
+        for (int c = 0; c < columns; c++) {
+            Surface *lower = new_surface();
+            surface_add_vertex(lower, at(c, r), 0, 0);
+            surface_add_vertex(lower, at(c + 1, r), 1, 0);
+            surface_add_vertex(lower, at(c + 1, r + 1), 1, 1);
+            surface_tail = object_add_surface_fast(object, lower, surface_tail);
+            Surface *upper = new_surface();
+            surface_add_vertex(upper, at(c, r), 0, 0);
+            surface_add_vertex(upper, at(c + 1, r + 1), 1, 1);
+            surface_add_vertex(upper, at(c, r + 1), 0, 1);
+            surface_tail = object_add_surface_fast(object, upper, surface_tail);
+        }
+    return object;
+}
+
+// One world per size, holding the grid; built on first use.
+VorlObject *model_of(int triangles)
+{
+    static std::map<int, VorlObject *> models;
+    VorlObject *&model = models[triangles];
+    if (!model) {
+        model = vorl_new_world();
+        object_add_child(model, triangle_grid(triangles));
+    }
+    return model;
+}
+
+std::string file_of(int triangles)
+{
+    return "/tmp/vorl_bench_" + std::to_string(getpid()) + "_" + std::to_string(triangles) +
+           ".vorl";
+}
+
+// The file of that size, written on first use.
+const std::string &written_file(int triangles)
+{
+    static std::map<int, std::string> files;
+    std::string &path = files[triangles];
+    if (path.empty()) {
+        path = file_of(triangles);
+        if (!write_vorl_object(path.c_str(), model_of(triangles)))
+            path.clear();
+    }
+    return path;
+}
+
+double peak_rss_mb()
+{
+    struct rusage usage;
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_maxrss / 1024.0;
+}
+
+void BM_WriteNative(benchmark::State &state)
+{
+    start_core();
+    int triangles = (int)state.range(0);
+    VorlObject *model = model_of(triangles);
+    std::string path = file_of(triangles) + ".out";
+    for (auto _ : state)
+        if (!write_vorl_object(path.c_str(), model))
+            state.SkipWithError("write failed");
+    FILE *file = fopen(path.c_str(), "r");
+    if (file) {
+        fseek(file, 0, SEEK_END);
+        state.counters["file_MB"] = ftell(file) / (1024.0 * 1024.0);
+        fclose(file);
+    }
+    unlink(path.c_str());
+    state.counters["triangles"] = triangles;
+    state.counters["peak_rss_MB"] = peak_rss_mb();
+}
+
+// The formatting alone: the stream variant into /dev/null, no file to
+// replace and no sync.
+void BM_WriteNativeStream(benchmark::State &state)
+{
+    start_core();
+    int triangles = (int)state.range(0);
+    VorlObject *model = model_of(triangles);
+    FILE *sink = fopen("/dev/null", "w");
+    if (!sink) {
+        state.SkipWithError("no /dev/null");
+        return;
+    }
+    for (auto _ : state)
+        if (!write_vorl_stream(sink, model))
+            state.SkipWithError("write failed");
+    fclose(sink);
+    state.counters["triangles"] = triangles;
+    state.counters["peak_rss_MB"] = peak_rss_mb();
+}
+
+void BM_ReadNative(benchmark::State &state)
+{
+    start_core();
+    int triangles = (int)state.range(0);
+    const std::string &path = written_file(triangles);
+    if (path.empty()) {
+        state.SkipWithError("could not write the file to read");
+        return;
+    }
+    for (auto _ : state) {
+        VorlObject *read = readfile_vorl2(path.c_str());
+        if (!read) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        state.PauseTiming();
+        object_free(read);
+        state.ResumeTiming();
+    }
+    state.counters["triangles"] = triangles;
+    state.counters["peak_rss_MB"] = peak_rss_mb();
+}
+
+BENCHMARK(BM_WriteNative)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WriteNativeStream)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadNative)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+
+// Removes the files the read benchmarks wrote.
+struct FileCleanup {
+    ~FileCleanup()
+    {
+        unlink(file_of(250000).c_str());
+        unlink(file_of(1000000).c_str());
+    }
+} file_cleanup;
+
+} // namespace
+
+BENCHMARK_MAIN();

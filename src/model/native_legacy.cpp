@@ -1,0 +1,564 @@
+// native_legacy.cpp: reading native model files of versions 0 to 10 (fixed record layout).
+#include "model/model.h"
+
+#include "modelling/modelling.h"
+#include "shell/shell.h"
+
+#include <cctype>
+#include <climits>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kNewestLegacyVersion = 10;
+// Words are cut to this length (the rest is consumed): no keyword or number
+// of the format comes near it, and a hostile word costs no memory.
+constexpr size_t kMaxWordLength = 255;
+
+const char *const kSurfaceTypeWords[] = {"polygon", "closedline", "line", "tmesh"};
+constexpr int kSurfaceTypeCount = sizeof kSurfaceTypeWords / sizeof kSurfaceTypeWords[0];
+
+// The file as the reader walks it: words separated by white space, whatever
+// the line breaks, with a counter of the line being read for the messages.
+// The state is the reader's own (not global), since the dialogs it shows
+// run nested event loops.
+class Source {
+public:
+    Source(FILE *file, int line) : line(line), file_(file) {}
+
+    int get()
+    {
+        int c = getc(file_);
+        if (c == EOF)
+            ended = true;
+        else if (c == '\n')
+            line++;
+        return c;
+    }
+    void unget(int c)
+    {
+        if (c == EOF)
+            return;
+        if (c == '\n')
+            line--;
+        ungetc(c, file_);
+    }
+    // Skips white space. Results: false at the end of the file.
+    bool skip_space()
+    {
+        int c;
+        do
+            c = get();
+        while (c != EOF && isspace(c));
+        unget(c);
+        return c != EOF;
+    }
+    void skip_blanks()
+    {
+        int c;
+        do
+            c = get();
+        while (c == ' ' || c == '\t');
+        unget(c);
+    }
+    // Consumes one line end (LF, CR or CRLF) when one comes next.
+    void skip_line_end()
+    {
+        int c = get();
+        if (c == '\r') {
+            c = get();
+            if (c != '\n')
+                unget(c);
+        } else if (c != '\n') {
+            unget(c);
+        }
+    }
+    // Consumes the rest of the line and its end.
+    void skip_line()
+    {
+        int c;
+        do
+            c = get();
+        while (c != EOF && c != '\n' && c != '\r');
+        unget(c);
+        skip_line_end();
+    }
+    // The next word. Results: false (out empty) at the end of the file.
+    bool word(std::string &out)
+    {
+        out.clear();
+        if (!skip_space())
+            return false;
+        int c;
+        while ((c = get()) != EOF && !isspace(c))
+            if (out.size() < kMaxWordLength)
+                out.push_back(static_cast<char>(c));
+        unget(c);
+        return true;
+    }
+    // Each line of the table starts with a keyword the reader does not look at.
+    void skip_keyword()
+    {
+        std::string unused;
+        word(unused);
+    }
+
+    int line;
+    bool ended = false;    // the end of the file was met
+    bool too_deep = false; // a record lay deeper than kLegacyMaxDepth
+
+private:
+    FILE *file_;
+};
+
+// The integer at the start of the next word, as "%d" reads it (clamped to
+// int). Results: false when there is no word or it starts with no number.
+bool read_int(Source &source, int *out)
+{
+    std::string text;
+    if (!source.word(text))
+        return false;
+    char *end = nullptr;
+    long value = strtol(text.c_str(), &end, 10);
+    if (end == text.c_str())
+        return false;
+    *out = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
+    return true;
+}
+
+// A count after its keyword; 0 when it cannot be read (the end of the file
+// leaves the remaining counts unread).
+int read_count(Source &source)
+{
+    source.skip_keyword();
+    int count = 0;
+    read_int(source, &count);
+    return count;
+}
+
+// The next word as a float; a word that holds no number gives 0, as atof.
+// Results: false only when there is no word left.
+bool read_float(Source &source, float *out)
+{
+    std::string text;
+    if (!source.word(text))
+        return false;
+    *out = strtof(text.c_str(), nullptr);
+    return true;
+}
+
+float read_float_or_zero(Source &source)
+{
+    float value = 0.0f;
+    read_float(source, &value);
+    return value;
+}
+
+// The next word as a hexadecimal number, with or without "0x" ("%x"); 0
+// when it holds none.
+long read_hex(Source &source)
+{
+    std::string text;
+    if (!source.word(text))
+        return 0;
+    return static_cast<long>(strtoul(text.c_str(), nullptr, 16) & 0xffffffffUL);
+}
+
+void read_quoted(Source &source, char *buffer)
+{
+    int length = 0;
+    source.skip_blanks();
+    int c = source.get();
+    if (c != '"') {
+        printf("expected a quoted string at line %d - read unquoted...\n", source.line);
+        source.unget(c);
+    }
+    for (;;) {
+        c = source.get();
+        if (c == EOF || c == '"')
+            break;
+        if (c == '\n' || c == '\r') {
+            source.unget(c);
+            source.skip_line_end();
+            break;
+        }
+        // Characters past the bound are consumed, so the next read starts
+        // after the text.
+        if (length < kQuotedStringMax)
+            buffer[length++] = static_cast<char>(c);
+    }
+    buffer[length] = '\0';
+}
+
+int read_material(Source &source)
+{
+    source.skip_keyword();
+    long diffuse = read_hex(source);
+    long ambient = read_hex(source);
+    long emissive = read_hex(source);
+    long specular = read_hex(source);
+    material_template_t wanted;
+    // Three floats per colour: the template keeps specular before emissive,
+    // the file the other way round.
+    long_rgb_to_floats(diffuse, &wanted.diffuse[0], &wanted.diffuse[1], &wanted.diffuse[2]);
+    long_rgb_to_floats(ambient, &wanted.ambient[0], &wanted.ambient[1], &wanted.ambient[2]);
+    long_rgb_to_floats(specular, &wanted.specular[0], &wanted.specular[1], &wanted.specular[2]);
+    long_rgb_to_floats(emissive, &wanted.emissive[0], &wanted.emissive[1], &wanted.emissive[2]);
+    wanted.shininess = read_float_or_zero(source);
+    wanted.transparency = read_float_or_zero(source);
+    return vorl_palette_get_new_material_index(&wanted);
+}
+
+// The palette index of a surface record's material line.
+int read_surface_material(Source &source, int version)
+{
+    if (version >= 8)
+        return read_material(source);
+    if (version >= 1)
+        source.skip_keyword();
+    long colour = read_hex(source);
+    // Up to version 3 colours were stored 0xBBGGRR.
+    if (version <= 3)
+        colour = reverse_rgb(colour);
+    return rgb_to_index(colour);
+}
+
+// The string item: a length, then exactly that many bytes (the line end
+// after the length is not part of them), then the rest of the line.
+void read_string_item(Source &source, VorlObject *object)
+{
+    int length = 0;
+    read_int(source, &length);
+    source.skip_blanks();
+    source.skip_line_end();
+    if (length < 1)
+        return;
+    // Grown byte by byte: the length is bounded by what the file holds,
+    // never allocated as written.
+    std::string text;
+    for (int i = 0; i < length; i++) {
+        int c = source.get();
+        if (c == EOF)
+            break;
+        text.push_back(static_cast<char>(c));
+    }
+    printf("STRING %d, string \"%s\" \n", static_cast<int>(text.size()), text.c_str());
+    vorl_object_set_data(object, text.c_str());
+    source.skip_blanks();
+    source.skip_line_end();
+}
+
+void read_data_items(Source &source, VorlObject *object, int count)
+{
+    std::string keyword;
+    char text[kQuotedStringMax + 1];
+    for (int i = 0; i < count && source.word(keyword); i++) {
+        if (keyword == "string") {
+            read_string_item(source, object);
+        } else if (keyword == "url") {
+            read_quoted(source, text);
+            object_set_url(object, text);
+        } else if (keyword == "texture") {
+            read_quoted(source, text);
+            object_set_init_texture(object, text, text);
+        } else {
+            source.skip_line();
+        }
+    }
+}
+
+// The object's vertices in list order, with the texture coordinates of the
+// vertex lines that carried them (0, 0 for the others).
+struct CornerSource {
+    std::vector<Vertex *> vertices;
+    std::vector<float> uv; // two per vertex
+};
+
+void read_vertices(Source &source, int version, VorlObject *object, int count,
+                   CornerSource *corners)
+{
+    // A box or sphere of the record came first: its vertices hold the first
+    // positions of the list.
+    for (listitem *link = object->vertexlist; link; link = link->next) {
+        corners->vertices.push_back(static_cast<Vertex *>(link->data));
+        corners->uv.insert(corners->uv.end(), {0.0f, 0.0f});
+    }
+    const int numbers = version >= 2 && version <= 9 ? 5 : 3;
+    listitem *tail = nullptr;
+    int read = 0;
+    for (; read < count; read++) {
+        float value[5] = {0, 0, 0, 0, 0};
+        bool complete = true;
+        for (int k = 0; k < numbers && complete; k++)
+            complete = read_float(source, &value[k]);
+        if (!complete)
+            break;
+        Vertex *vertex = new_vertex_set(value[0], value[1], value[2]);
+        if (!vertex)
+            break;
+        tail = vorl_object_add_vertex_fast(object, vertex, tail);
+        corners->vertices.push_back(vertex);
+        corners->uv.insert(corners->uv.end(), {value[3], value[4]});
+    }
+    debugf("%d vertices read\n", read);
+}
+
+// Reads one surface record into a new surface. Results: the surface; NULL
+// after the message when a corner names no vertex or is no integer.
+Surface *read_surface_record(Source &source, int version, const CornerSource &corners)
+{
+    Surface *surface = new_surface();
+    if (!surface)
+        return nullptr;
+    surface_set_col(surface, read_surface_material(source, version));
+    if (version >= 1) {
+        source.skip_keyword();
+        std::string type;
+        source.word(type);
+        surface_set_type(surface, string_to_surfacetype(type.c_str()));
+    }
+    if (version >= 3)
+        surface_set_shading(surface, read_count(source) & 1);
+    if (version >= 5)
+        surface_set_twosided(surface, read_count(source) & 1);
+    const int vertex_count = static_cast<int>(corners.vertices.size());
+    for (;;) {
+        int index = 0;
+        if (!read_int(source, &index)) {
+            printf("error: expected vertex-index (int or -1) at line %d\n", source.line);
+            surface_free(surface);
+            return nullptr;
+        }
+        if (index == -1)
+            break;
+        if (index < 0 || index >= vertex_count) {
+            printf("bad surface index at line %d\n", source.line);
+            surface_free(surface);
+            return nullptr;
+        }
+        // Version 10 gives each corner its own pair; 2 to 9 the vertex
+        // line's; older files none (the pairs are 0 then).
+        float u = corners.uv[2 * index];
+        float v = corners.uv[2 * index + 1];
+        if (version >= 10) {
+            u = read_float_or_zero(source);
+            v = read_float_or_zero(source);
+        }
+        debugf("vertex index = %d,  tx = %f, ty = %f\n", index, u, v);
+        surface_add_vertex(surface, corners.vertices[index], u, v);
+    }
+    return surface;
+}
+
+// Turns the record's frame (translation and rotation relative to the
+// parent, vertices in the object's own frame) into world values, as the
+// current reader's fix-up does. The children are read afterwards, so only
+// the object itself moves.
+void place_in_parent(VorlObject *object, VorlObject *parent, point3_t translation,
+                     const float *rotation)
+{
+    float world_rotation[9];
+    if (parent) {
+        matrix_rotate_point(parent->rot, &translation);
+        matrix_multiply(parent->rot, rotation, world_rotation);
+        translation.x += parent->loc.x;
+        translation.y += parent->loc.y;
+        translation.z += parent->loc.z;
+    } else {
+        matrix_copy(rotation, world_rotation);
+    }
+    matrix_copy(world_rotation, object->rot);
+    if (!matrix_is_identity(world_rotation))
+        for (listitem *link = object->vertexlist; link; link = link->next)
+            matrix_rotate_point(world_rotation, &static_cast<Vertex *>(link->data)->position);
+    translate_object(object, &translation);
+}
+
+// The record's name and type, then a new object of that type so named.
+// Results: NULL when nothing is left to read or no object can be made.
+VorlObject *read_record_head(Source &source)
+{
+    if (!source.skip_space())
+        return nullptr;
+    char name[kQuotedStringMax + 1];
+    source.skip_keyword();
+    read_quoted(source, name);
+    int type = read_count(source);
+    VorlObject *object = new_object(type);
+    if (!object) {
+        printf("can't create object (memory problem?)\n");
+        return nullptr;
+    }
+    object_set_name(object, name);
+    if (type == 3 || type == 4) {
+        source.skip_keyword();
+        float size[3];
+        for (float &s : size)
+            s = read_float_or_zero(source);
+        if (type == 3) {
+            printf("found a cube %f %f %f\n", size[0], size[1], size[2]);
+            object_add_cube_view(object, size[0], size[1], size[2]);
+        } else {
+            printf("found a sphere %f %f %f\n", size[0], size[1], size[2]);
+            object_add_sphere_view(object, size[0]);
+        }
+    }
+    return object;
+}
+
+// Reads one object record and, recursively, its children. Results: the
+// object, appended to parent when there is one; NULL when the record fails
+// (the object is then freed and the file stays where the failure left it).
+VorlObject *read_object(Source &source, int version, VorlObject *parent, int depth)
+{
+    // Each level costs stack: a hostile file must not nest without end.
+    if (depth >= kLegacyMaxDepth) {
+        printf("line %d: objects nested more than %d levels deep - not read\n", source.line,
+               kLegacyMaxDepth);
+        source.too_deep = true;
+        return nullptr;
+    }
+    VorlObject *object = read_record_head(source);
+    if (!object)
+        return nullptr;
+    if (version >= 9) {
+        source.skip_keyword();
+        object->texture_repeat_x = read_float_or_zero(source);
+        object->texture_repeat_y = read_float_or_zero(source);
+    }
+    int data_items = read_count(source);
+    if (version <= 5)
+        read_data_items(source, object, data_items);
+    int numvert = read_count(source);
+    int numsurf = read_count(source);
+    int numkids = read_count(source);
+    if (version >= 6)
+        read_data_items(source, object, data_items);
+    point3_t translation = {0, 0, 0};
+    float rotation[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    if (version >= 7) {
+        source.skip_keyword();
+        translation.x = read_float_or_zero(source);
+        translation.y = read_float_or_zero(source);
+        translation.z = read_float_or_zero(source);
+        source.skip_keyword();
+        for (float &element : rotation)
+            element = read_float_or_zero(source);
+    }
+
+    debugf("object %s  %d vertices  %d surfaces  %d children\n", object->name ? object->name : "",
+           numvert, numsurf, numkids);
+    CornerSource corners;
+    read_vertices(source, version, object, numvert, &corners);
+    for (int i = 0; i < numsurf; i++) {
+        Surface *surface = read_surface_record(source, version, corners);
+        if (!surface) {
+            object_free(object);
+            return nullptr;
+        }
+        // Prepended: the surfaces end in the reverse of the file's order.
+        object_add_surface_head(object, surface);
+    }
+    debugf("%d surfaces read\n", numsurf);
+
+    if (parent)
+        object_add_child(parent, object);
+    if (version >= 7)
+        place_in_parent(object, parent, translation, rotation);
+    // A failed child is left out and the next one read from where it
+    // stopped; the end of the file or a too deep record ends them all.
+    for (int i = 0; i < numkids && !source.ended && !source.too_deep; i++)
+        read_object(source, version, object, depth + 1);
+    if (version <= 6)
+        object_calculate_centre(object);
+    return object;
+}
+
+// The version of a header word "Vorl<hex>". Results: -1 when the word is
+// no Vorl header (a missing number included).
+long header_version(const std::string &header)
+{
+    if (header.compare(0, 4, "Vorl") != 0 || !isxdigit(static_cast<unsigned char>(header[4])))
+        return -1;
+    unsigned long version = strtoul(header.c_str() + 4, nullptr, 16);
+    return version > LONG_MAX ? LONG_MAX : static_cast<long>(version);
+}
+
+} // namespace
+
+VorlObject *readfile_vorl_old2(const char *path)
+{
+    FILE *file = fopen(path, "rb");
+    if (!file) {
+        printf("can't open file for reading\n");
+        return nullptr;
+    }
+    CNumericLocale c_numbers;
+    Source source(file, 1);
+    std::string header;
+    source.word(header);
+    long version = header_version(header);
+    if (version < 0) {
+        fclose(file);
+        message_dialog("Load Vorl file:\nThe file '%s' is not a valid Vorl file.", path);
+        return nullptr;
+    }
+    if (version > kNewestLegacyVersion) {
+        fclose(file);
+        message_dialog("Load Vorl file:\n\nThe Vorl file '%s' cannot be loaded because it is from "
+                       "a newer version of Vorl.\nSee 'about' for details on how to get the latest "
+                       "version.",
+                       path);
+        return nullptr;
+    }
+    display_message("Loading Vorl file");
+    VorlObject *top = read_object(source, static_cast<int>(version), nullptr, 0);
+    fclose(file);
+    if (top) {
+        display_message("calculating normals...");
+        object_calc_normals_force(top);
+        display_message("Done.");
+        set_progress_bar(0);
+    }
+    return top;
+}
+
+int read_quoted_string(FILE *file, char *buffer, int *line)
+{
+    Source source(file, line ? *line : 0);
+    read_quoted(source, buffer);
+    if (line)
+        *line = source.line;
+    return 1;
+}
+
+int read_vorl_material(FILE *file, int *line)
+{
+    Source source(file, line ? *line : 0);
+    int index = read_material(source);
+    if (line)
+        *line = source.line;
+    return index;
+}
+
+int string_to_surfacetype(const char *word)
+{
+    for (int type = 0; word && type < kSurfaceTypeCount; type++)
+        if (strcmp(word, kSurfaceTypeWords[type]) == 0)
+            return type;
+    return SURFACE_POLYGON;
+}
+
+const char *surfacetype_to_string(int type)
+{
+    return type >= 0 && type < kSurfaceTypeCount ? kSurfaceTypeWords[type] : nullptr;
+}
+
+long reverse_rgb(long colour)
+{
+    return ((colour & 0xff) << 16) | (colour & 0xff00) | ((colour >> 16) & 0xff);
+}

@@ -1,0 +1,611 @@
+// texture.cpp: the texture registry: loaders, loading once, the search path, textures on objects.
+#include "model/model.h"
+
+#include "shell/shell.h"
+
+#include <strings.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <utility>
+#include <vector>
+
+VorlImage **texture = nullptr;
+int numtextures = 0;
+int maxtextures = 0;
+listitem *vorl_texture_loader_list = nullptr;
+
+namespace {
+
+constexpr int kTextureGrowth = 20;
+// An object keeps its texture id in eight bits.
+constexpr int kMaxObjectTextureId = 255;
+
+// The list of loaders is printed and the dialog shown once per run only.
+bool missing_loader_reported = false;
+
+const char *printable(const char *text)
+{
+    return text ? text : "(null)";
+}
+
+bool is_separator(char c)
+{
+    return c == '/' || c == '\\';
+}
+
+// The text after the last slash or backslash (the whole name without one).
+std::string file_part(const std::string &name)
+{
+    size_t at = name.find_last_of("/\\");
+    return at == std::string::npos ? name : name.substr(at + 1);
+}
+
+// The model file's directory: the text before its last slash or backslash
+// ("/" for a file in the root), the working directory for a bare file name.
+std::string directory_of(const char *modelfile)
+{
+    std::string path = modelfile ? modelfile : "";
+    size_t at = path.find_last_of("/\\");
+    if (at == std::string::npos) {
+        char *cwd = getcwd(nullptr, 0);
+        std::string directory = cwd ? cwd : "";
+        free(cwd);
+        return directory;
+    }
+    return at == 0 ? path.substr(0, 1) : path.substr(0, at);
+}
+
+// directory, a slash unless it already ends in a separator, then file; an
+// empty directory gives file alone.
+std::string join(const std::string &directory, const std::string &file)
+{
+    if (directory.empty())
+        return file;
+    return is_separator(directory.back()) ? directory + file : directory + "/" + file;
+}
+
+// Only regular files: a model naming a device or a pipe must not hang the
+// loader.
+bool is_regular_file(const std::string &path)
+{
+    struct stat info;
+    return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+std::string unbackslashed(const char *text)
+{
+    std::string copy = text ? text : "";
+    for (char &c : copy)
+        if (c == '\\')
+            c = '/';
+    return copy;
+}
+
+// The suffix of a file name, dot included, taken from its file part so that
+// a dotted directory gives none; "" when the file part has no dot.
+std::string suffix_of(const char *filename)
+{
+    std::string name = file_part(filename ? filename : "");
+    size_t dot = name.rfind('.');
+    return dot == std::string::npos ? std::string() : name.substr(dot);
+}
+
+// 1 when one of the blank-separated words of suffixes is suffix, in any
+// case. A substring test would let ".r" pick the loader of ".rgb .rgba".
+bool has_suffix_word(const char *suffixes, const char *suffix)
+{
+    const size_t length = strlen(suffix);
+    for (const char *word = suffixes; *word;) {
+        while (*word == ' ')
+            word++;
+        size_t word_length = strcspn(word, " ");
+        if (word_length == length && word_length > 0 && !strncasecmp(word, suffix, length))
+            return true;
+        word += word_length;
+    }
+    return false;
+}
+
+vorl_texture_loader_t *loader_of(listitem *link)
+{
+    return static_cast<vorl_texture_loader_t *>(link->data);
+}
+
+void report_missing_loader(const std::string &suffix)
+{
+    if (missing_loader_reported)
+        return;
+    missing_loader_reported = true;
+    printf("I can load these files as textures:\n");
+    for (listitem *link = vorl_texture_loader_list; link; link = link->next)
+        printf("%s (%s)\n", loader_of(link)->suffixes, loader_of(link)->description);
+    message_dialog("Sorry, there is no texture loader for %s files installed.\nA plugin may be "
+                   "available.\nCheck the Vorl home page for plugins or updates.",
+                   suffix.c_str());
+}
+
+// Room for 20 more ids. Results: false, with the registry unchanged, when
+// the new array cannot be had.
+bool grow_registry()
+{
+    const int capacity = maxtextures + kTextureGrowth;
+    VorlImage **grown =
+        static_cast<VorlImage **>(myalloc(capacity * static_cast<int>(sizeof(VorlImage *))));
+    if (!grown)
+        return false;
+    for (int i = 0; i < numtextures; i++)
+        grown[i] = texture[i];
+    if (texture)
+        myfree(texture);
+    texture = grown;
+    maxtextures = capacity;
+    debugf("texture space expanded , is now %d\n", maxtextures);
+    return true;
+}
+
+// A reload changes the registered image in place: the texture-coordinate
+// editor and the views hold it, and its handle and GL texture name (index)
+// must stay valid. The new pixels, size and names move in; the fresh shell
+// is freed.
+void replace_in_place(VorlImage *image, VorlImage *fresh)
+{
+    free(image->data);
+    image->data = fresh->data;
+    fresh->data = nullptr;
+    image->width = fresh->width;
+    image->height = fresh->height;
+    image->depth = fresh->depth;
+    image->amask = fresh->amask;
+    std::swap(image->name, fresh->name);
+    std::swap(image->origname, fresh->origname);
+    free_vorlimage(fresh);
+}
+
+int add_texture(const char *filename, const char *origname, bool reload)
+{
+    if (!filename)
+        return -1;
+    int id = texture_find_by_name(filename);
+    if (id >= 0) {
+        if (!reload)
+            return id;
+        debugf("reloading texture\n");
+        printf("reloading texture %s\n", filename);
+        VorlImage *fresh = texture_read(filename, origname);
+        if (!fresh)
+            return id;
+        replace_in_place(texture[id], fresh);
+        texture_build_for_all_windows(texture[id]);
+        tcl_call("watch_texture", filename, nullptr);
+        return id;
+    }
+
+    VorlImage *image = texture_read(filename, origname);
+    if (!image)
+        return -1;
+    if (numtextures >= maxtextures && !grow_registry()) {
+        free_vorlimage(image);
+        return -1;
+    }
+    id = numtextures;
+    texture[id] = image;
+    texture_build_for_all_windows(image);
+    create_texture_menubutton(image->name, id);
+    debugf("added texture %d - %s\n", id, printable(image->name));
+    numtextures++;
+    tcl_call("watch_texture", filename, nullptr);
+    return id;
+}
+
+void set_texture_recurse(VorlObject *object, int id)
+{
+    if (object->childrenlist) {
+        for (listitem *link = object->childrenlist; link; link = link->next)
+            set_texture_recurse(static_cast<VorlObject *>(link->data), id);
+        return;
+    }
+    object->has_texture = 1;
+    object->texture_index = static_cast<uint8_t>(id);
+    if (VorlObject *copy = vorl_object_get_subdivision(object)) {
+        copy->has_texture = 1;
+        copy->texture_index = static_cast<uint8_t>(id);
+    }
+}
+
+// The pairs (description, patterns) of the texture dialog, ended by NULL:
+// every loader's suffixes together, each loader, then all files. The texts
+// live in suffixes_all and the loader records.
+std::vector<const char *> texture_filters(std::string &suffixes_all)
+{
+    suffixes_all.clear();
+    for (listitem *link = vorl_texture_loader_list; link; link = link->next)
+        suffixes_all += std::string(loader_of(link)->suffixes) + " ";
+    std::vector<const char *> pairs = {"Texture files", suffixes_all.c_str()};
+    for (listitem *link = vorl_texture_loader_list; link; link = link->next) {
+        pairs.push_back(loader_of(link)->description);
+        pairs.push_back(loader_of(link)->suffixes);
+    }
+    pairs.insert(pairs.end(), {"All files", "*", nullptr});
+    return pairs;
+}
+
+// Every selected object shows texture id, then the scripts hear of it.
+// LATER(surface attributes): selected_texture_set(id), which does this.
+void set_texture_on_selection(int id)
+{
+    listitem *objects = vorl_selection_get_objects();
+    for (listitem *link = objects; link; link = link->next)
+        object_texture_set(static_cast<VorlObject *>(link->data), id);
+    list_free(&objects);
+    // LATER(views): redraw_all();
+    selection_changed("set texture");
+}
+
+// Asks for a texture file and loads it again if it was loaded before.
+// Results: its id; -1 when cancelled or unreadable.
+int load_chosen_texture()
+{
+    const char *chosen = file_select_texture_name("Load a texture");
+    if (!chosen)
+        return -1;
+    const std::string path = chosen;
+    return add_new_texture_reload(path.c_str(), path.c_str());
+}
+
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Loaders
+// ---------------------------------------------------------------------------
+
+vorl_texture_loader_t *vorl_register_texture_loader(const char *suffixes, const char *description,
+                                                    vorl_texture_load_func load)
+{
+    auto *loader = static_cast<vorl_texture_loader_t *>(myalloc(sizeof(vorl_texture_loader_t)));
+    if (!loader)
+        return nullptr;
+    loader->suffixes = string_copy(suffixes ? suffixes : "");
+    loader->description = string_copy(description ? description : "");
+    loader->load = load;
+    if (!loader->suffixes || !loader->description ||
+        !list_add_item_head(&vorl_texture_loader_list, loader)) {
+        myfree(loader->suffixes);
+        myfree(loader->description);
+        myfree(loader);
+        return nullptr;
+    }
+    return loader;
+}
+
+void vorl_register_builtin_texture_loaders()
+{
+    // LATER(texture loaders): in this order,
+    //   vorl_register_texture_loader(".gif", "GIF image files", GIFImageLoad);
+    //   vorl_register_texture_loader(".rgb .rgba", "SGI rgb image files", RGBImageLoad);
+    //   vorl_register_texture_loader(".bmp", "BMP bitmap files (24 bit)", load_bmp_texture);
+}
+
+vorl_texture_loader_t *vorl_get_texture_loader_by_suffix(const char *suffix)
+{
+    if (!suffix || !*suffix)
+        return nullptr;
+    for (listitem *link = vorl_texture_loader_list; link; link = link->next)
+        if (!strcasecmp(loader_of(link)->suffixes, suffix))
+            return loader_of(link);
+    for (listitem *link = vorl_texture_loader_list; link; link = link->next)
+        if (has_suffix_word(loader_of(link)->suffixes, suffix))
+            return loader_of(link);
+    return nullptr;
+}
+
+// ---------------------------------------------------------------------------
+// The registry
+// ---------------------------------------------------------------------------
+
+int vorl_get_num_textures(void)
+{
+    return numtextures;
+}
+
+VorlImage *texture_id_to_image(int id)
+{
+    if (id < 0) {
+        printf("texture id %d invalid - in texture_id_to_image\n", id);
+        return nullptr;
+    }
+    return id < numtextures ? texture[id] : nullptr;
+}
+
+const char *texture_id_to_name(int id)
+{
+    VorlImage *image = texture_id_to_image(id);
+    if (!image) {
+        printf("invalid texture id passed to texture_id_to_name (%d)\n", id);
+        return nullptr;
+    }
+    return image->name;
+}
+
+const char *texture_id_to_origname(int id)
+{
+    VorlImage *image = texture_id_to_image(id);
+    if (!image) {
+        printf("invalid texture id passed to texture_id_to_origname (%d)\n", id);
+        return nullptr;
+    }
+    return image->origname;
+}
+
+int texture_find_by_name(const char *name)
+{
+    if (!name)
+        return -1;
+    for (int id = 0; id < numtextures; id++)
+        if (texture[id]->name && !strcmp(texture[id]->name, name))
+            return id;
+    return -1;
+}
+
+int texture_rebuild_all()
+{
+    // LATER(views): texture_build(texture[id]) for every id, in the
+    // current context.
+    return -1;
+}
+
+int texture_rebuild_all_textures_for_current_context()
+{
+    debugf("texture_rebuild_all_textures_for_current_context\n");
+    return texture_rebuild_all();
+}
+
+void texture_build_for_all_windows(VorlImage *image)
+{
+    // LATER(views): for each view in turn, make its context current and
+    // texture_build(image) there. With no views nothing is built.
+    (void)image;
+}
+
+void print_textures()
+{
+    printf("TEXTURES (%d):\n", numtextures);
+    for (int id = 0; id < numtextures; id++) {
+        const VorlImage *image = texture[id];
+        printf("  id %d  name=%s origname=%s width %d  height %d  data %lx  index %d\n", id,
+               printable(image->name), printable(image->origname), image->width, image->height,
+               address_of(image->data), image->index);
+    }
+}
+
+void create_texture_menu() {}
+
+// ---------------------------------------------------------------------------
+// Loading
+// ---------------------------------------------------------------------------
+
+VorlImage *texture_read(const char *filename, const char *origname)
+{
+    if (!filename)
+        filename = "";
+    const std::string suffix = suffix_of(filename);
+    if (suffix.empty()) {
+        message_dialog("texture_read:I need a filename with a suffix (e.g. file.rgb) - got '%s'",
+                       filename);
+        return nullptr;
+    }
+    vorl_texture_loader_t *loader = vorl_get_texture_loader_by_suffix(suffix.c_str());
+    if (!loader) {
+        report_missing_loader(suffix);
+        return nullptr;
+    }
+    display_message("loading texture %s", filename);
+    // Loaders take a writable text.
+    std::string path = filename;
+    VorlImage *image = loader->load ? loader->load(&path[0]) : nullptr;
+    if (!image)
+        return nullptr;
+    if (origname) {
+        if (image->origname)
+            myfree(image->origname);
+        image->origname = string_copy(origname);
+    }
+    vorl_unbackslash_string(image->name);
+    vorl_unbackslash_string(image->origname);
+    return image;
+}
+
+int add_new_texture_opt(const char *filename, const char *origname)
+{
+    return add_texture(filename, origname, false);
+}
+
+int add_new_texture_reload(const char *filename, const char *origname)
+{
+    return add_texture(filename, origname, true);
+}
+
+int object_set_init_texture(VorlObject *object, const char *fullname, const char *origname)
+{
+    int id = add_new_texture_opt(fullname, origname);
+    if (id < 0) {
+        fprintf(stderr, "can't assign texture %s\n", printable(fullname));
+        return 0;
+    }
+    return object_texture_set(object, id);
+}
+
+// ---------------------------------------------------------------------------
+// Textures on objects
+// ---------------------------------------------------------------------------
+
+int object_texture_set(VorlObject *object, int id)
+{
+    if (!object)
+        return 0;
+    if (id < 0 || id > kMaxObjectTextureId) {
+        printf("object_texture_set: texture id %d is outside 0-255 - texture not set\n", id);
+        return 0;
+    }
+    set_texture_recurse(object, id);
+    return 1;
+}
+
+void object_texture_clear(VorlObject *object)
+{
+    if (!object)
+        return;
+    object->has_texture = 0;
+    for (int i = 0; i < object->subdivision_count && i < object->subdivisions.count; i++)
+        if (object->subdivisions.items[i])
+            object->subdivisions.items[i]->has_texture = 0;
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        object_texture_clear(static_cast<VorlObject *>(link->data));
+}
+
+// ---------------------------------------------------------------------------
+// Texture files named in model files
+// ---------------------------------------------------------------------------
+
+const char *search_texture(const char *modelfile, const char *texturename)
+{
+    static std::string result;
+    const std::string name = texturename ? texturename : "";
+    if (name.empty())
+        return nullptr;
+    const std::string directory = directory_of(modelfile);
+    const std::string file = file_part(name);
+
+    if (vorl_filename_has_abs_path(name.c_str()) && is_regular_file(name))
+        return (result = name).c_str();
+
+    std::string candidate;
+    if (vorl_filename_has_relative_path(name.c_str())) {
+        candidate = join(directory, name);
+        debugf("search_texture - found relative path - trying %s\n", candidate.c_str());
+        if (is_regular_file(candidate))
+            return (result = candidate).c_str();
+    }
+    candidate = join(directory, file);
+    debugf("search_texture - checking in geom file dir - trying %s\n", candidate.c_str());
+    if (is_regular_file(candidate))
+        return (result = candidate).c_str();
+
+    candidate = join(join(directory, "textures"), file);
+    debugf("search_texture - checking in geom file dir textures/ - trying %s\n",
+           candidate.c_str());
+    if (is_regular_file(candidate))
+        return (result = candidate).c_str();
+
+    const char *home = getenv("VORL_HOME");
+    if (home && *home) {
+        candidate = join(join(home, "textures"), file);
+        debugf("search_texture - checking in $VORL_HOME/textures/ - trying %s\n",
+               candidate.c_str());
+        if (is_regular_file(candidate))
+            return (result = candidate).c_str();
+    }
+    return nullptr;
+}
+
+const char *search_texture_save(const char *modelfile, const char *texturefile)
+{
+    static std::string result;
+    const std::string path = texturefile ? texturefile : "";
+    const std::string directory = directory_of(modelfile);
+    debugf("search_texture_save %s %s\n", printable(modelfile), path.c_str());
+    debugf("current file path %s, texturename %s\n", directory.c_str(), path.c_str());
+
+    // The directory must end at a separator: /data/m is no prefix of
+    // /data/m2/wood.gif.
+    if (!directory.empty() && path.compare(0, directory.size(), directory) == 0) {
+        size_t rest = directory.size();
+        bool at_separator = is_separator(directory.back());
+        if (!at_separator && rest < path.size() && is_separator(path[rest])) {
+            at_separator = true;
+            rest++;
+        }
+        if (at_separator) {
+            result = path.substr(rest);
+            debugf("relative to geom file path %s %s\n", directory.c_str(), result.c_str());
+            return result.c_str();
+        }
+    }
+    const std::string file = file_part(path);
+    result = search_texture(modelfile, file.c_str()) ? file : path;
+    return result.c_str();
+}
+
+int search_and_set_texture(VorlObject *object, const char *modelfile, const char *texturename)
+{
+    const std::string model = unbackslashed(modelfile);
+    const std::string name = unbackslashed(texturename);
+    debugf("search_and_set_texture: geometry file %s, texturename %s\n", model.c_str(),
+           name.c_str());
+    const char *found_path = search_texture(model.c_str(), name.c_str());
+    if (!found_path) {
+        printf("can't load texture file: %s\n", name.c_str());
+        return 0;
+    }
+    // search_texture's answer lives only until its next call.
+    const std::string found = found_path;
+    int id = texture_find_by_name(found.c_str());
+    if (id >= 0) {
+        debugf("already loaded\n");
+    } else {
+        id = add_new_texture_opt(found.c_str(), name.c_str());
+        debugf("object_set_init_texture fullname %s origname %s\n", found.c_str(), name.c_str());
+        if (id < 0) {
+            fprintf(stderr, "can't assign texture %s\n", found.c_str());
+            return 0;
+        }
+    }
+    return object ? object_texture_set(object, id) : 1;
+}
+
+// ---------------------------------------------------------------------------
+// The texture file dialog and the sub-commands
+// ---------------------------------------------------------------------------
+
+const char *file_select_texture_name(const char *title)
+{
+    std::string suffixes_all;
+    const std::vector<const char *> filters = texture_filters(suffixes_all);
+    const char *chosen = vorl_get_open_texturefilename(title, filters.data());
+    return chosen && *chosen ? chosen : nullptr;
+}
+
+int command_file_select_texture()
+{
+    int id = load_chosen_texture();
+    if (id >= 0)
+        set_texture_on_selection(id);
+    return 0;
+}
+
+int command_file_select_texture_noset()
+{
+    load_chosen_texture();
+    return 0;
+}
+
+int command_file_select_background_image(int windownum)
+{
+    const char *chosen = file_select_texture_name("Load a background image");
+    if (!chosen)
+        return 0;
+    // LATER(views): load_background_image(chosen, windownum);
+    (void)windownum;
+    return 0;
+}
+
+int search_and_set_new_texture(const char *modelfile, const char *texturename)
+{
+    // The command names no object: the texture is found and loaded only.
+    search_and_set_texture(nullptr, modelfile, texturename);
+    return 0;
+}

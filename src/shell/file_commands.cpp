@@ -1,0 +1,26 @@
+// file_commands.cpp: the sub-commands that save the scene or the selection as a native file.
+#include "shell/shell.h"
+
+int command_save_vorl(const char *path)
+{
+    display_message("Saving Vorl file...");
+    return write_vorl(path);
+}
+
+int command_save_selection_vorl(const char *path)
+{
+    display_message("Saving Vorl file...");
+    listitem *copies = clone_selected();
+    // A world of its own holds the copies while they are written; it never
+    // joins the scene, and the current file stays as it is.
+    VorlObject *holder = vorl_new_world();
+    if (!holder) {
+        objectlist_free(&copies);
+        return 0;
+    }
+    object_add_children(holder, copies);
+    int written = write_vorl_object(path, holder);
+    object_free(holder);
+    list_free(&copies);
+    return written;
+}

@@ -1,0 +1,46 @@
+// scene_command.cpp: a Tcl extension for the GUI tests only. A test script
+// loads it into the running program; it adds the run-time sub-command
+// "vorl test_add_cube NAME", which puts a unit cube of that name into the
+// world through the host's exported functions, as a plug-in would.
+#include "vorl_plugin.h"
+
+#include <tcl.h>
+
+extern "C" int Vorltestscene_Init(Tcl_Interp *interp);
+
+namespace {
+
+int add_cube(const char *name)
+{
+    VorlObject *cube = vorl_new_object();
+    vorl_object_set_name(cube, name);
+    // Prepending reverses the order: vertex i ends up at position i.
+    Vertex *v[8];
+    for (int i = 7; i >= 0; i--) {
+        float x = (i == 1 || i == 2 || i == 5 || i == 6) ? 1.0f : 0.0f;
+        float y = (i == 2 || i == 3 || i == 6 || i == 7) ? 1.0f : 0.0f;
+        float z = i >= 4 ? 1.0f : 0.0f;
+        v[i] = new_vertex_set(x, y, z);
+        object_add_vertex_head(cube, v[i]);
+    }
+    static const int kFaces[6][4] = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                     {2, 3, 7, 6}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+    for (const int *face : kFaces) {
+        Surface *surface = new_surface();
+        for (int i = 0; i < 4; i++)
+            surface_add_vertex(surface, v[face[i]], 0, 0);
+        object_add_surface_head(cube, surface);
+    }
+    object_calc_normals_force(cube);
+    object_add_child(vorl_get_world(), cube);
+    return 1;
+}
+
+} // namespace
+
+extern "C" __attribute__((visibility("default"))) int Vorltestscene_Init(Tcl_Interp *interp)
+{
+    vorl_add_command_full("test_add_cube", reinterpret_cast<vorl_command_func>(add_cube), 1, "s",
+                          "<name>", "add a unit cube to the world");
+    return TCL_OK;
+}

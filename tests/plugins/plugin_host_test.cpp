@@ -1,0 +1,207 @@
+// plugin_host_test.cpp: loading real fixture plug-ins against the exported core.
+#include "shell/shell.h"
+
+#include <gtest/gtest.h>
+
+#include <stdlib.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+// The fixture plug-ins (tests/plugins/CMakeLists.txt) and what each does.
+const char *const kPlugins[] = {"alpha.p", "beta.p", "command.p", "noexit.p", "refuse.p"};
+
+std::string answer_of(std::vector<const char *> words)
+{
+    do_command((int)words.size(), const_cast<char **>(words.data()));
+    const char *answer = command_result_get();
+    return answer ? answer : "";
+}
+
+// Where a line holding text begins in output, npos when none does.
+size_t line_position(const std::string &output, const std::string &text)
+{
+    size_t found = output.find(text);
+    while (found != std::string::npos && found > 0 && output[found - 1] != '\n')
+        found = output.find(text, found + 1);
+    return found;
+}
+
+// An installation directory whose plugins directory holds every fixture
+// plug-in, a file that is no shared object (tool.p) and files that are no
+// plug-ins by name: readme.txt and x.p.bak, a real plug-in under a wrong
+// suffix.
+class PluginHost : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        char pattern[] = "/tmp/vorl_plugins_XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        home_ = pattern;
+        plugins_ = home_ + "/plugins";
+        ASSERT_EQ(mkdir(plugins_.c_str(), 0755), 0);
+        for (const char *name : kPlugins)
+            link_fixture(name, name);
+        link_fixture("alpha.p", "x.p.bak");
+        std::ofstream(plugins_ + "/tool.p") << "#!/bin/sh\necho not a plug-in\n";
+        std::ofstream(plugins_ + "/readme.txt") << "plug-ins go here\n";
+
+        saved_home_ = VORL_HOME;
+        // A trailing slash must not double the one before "plugins".
+        home_text_ = home_ + "/";
+        VORL_HOME = &home_text_[0];
+        unload_quietly();
+    }
+    void TearDown() override
+    {
+        unload_quietly();
+        VORL_HOME = saved_home_;
+        std::string command = "rm -rf '" + home_ + "'";
+        ASSERT_EQ(system(command.c_str()), 0);
+    }
+
+    void link_fixture(const char *fixture, const char *as)
+    {
+        std::string from = std::string(FIXTURE_PLUGIN_DIR) + "/" + fixture;
+        ASSERT_EQ(symlink(from.c_str(), (plugins_ + "/" + as).c_str()), 0) << as;
+    }
+    std::string path_of(const char *name) const { return plugins_ + "/" + name; }
+
+    static void unload_quietly()
+    {
+        CaptureStdout();
+        unload_plugins();
+        GetCapturedStdout();
+    }
+
+    std::string home_;
+    std::string plugins_;
+    std::string home_text_;
+    char *saved_home_ = nullptr;
+};
+
+TEST_F(PluginHost, LoadsEveryPluginInNameOrderAndReportsEachFailure)
+{
+    CaptureStdout();
+    EXPECT_EQ(load_all_plugins(), 1);
+    std::string output = GetCapturedStdout();
+
+    // In order: each line must come after the one before it.
+    const std::string expected[] = {
+        "Loading plugins from: " + plugins_ + "\n",
+        "alpha init alpha.p|" + plugins_ + "|" + path_of("alpha.p") + "\n",
+        "alpha about\n",
+        "beta init beta.p|" + plugins_ + "|" + path_of("beta.p") + "\n",
+        "beta about\n",
+        "command init command.p|" + plugins_ + "|" + path_of("command.p") + "\n",
+        "VorlPluginExit not found in plugin file " + path_of("noexit.p") + " error: ",
+        "refuse init refuse.p|" + plugins_ + "|" + path_of("refuse.p") + "\n",
+        "\n\aInitialisation of plugin " + path_of("refuse.p") + " failed\n",
+        "failed to load plugin '" + path_of("tool.p") + "'\nerror: ",
+    };
+    size_t last = 0;
+    for (const std::string &line : expected) {
+        SCOPED_TRACE(line);
+        size_t at = output.find(line, last);
+        ASSERT_NE(at, std::string::npos) << output;
+        last = at + line.size();
+    }
+    // The plug-in without an exit function is never initialised, and a
+    // refused plug-in's about text is not shown.
+    EXPECT_EQ(line_position(output, "noexit init"), std::string::npos) << output;
+    EXPECT_EQ(line_position(output, "refuse about"), std::string::npos) << output;
+    EXPECT_EQ(output.find("x.p.bak"), std::string::npos) << output;
+    EXPECT_EQ(output.find("readme"), std::string::npos) << output;
+
+    EXPECT_EQ(answer_of({"get_plugin_list"}), "\"" + path_of("alpha.p") + "\" \"" +
+                                                  path_of("beta.p") + "\" \"" +
+                                                  path_of("command.p") + "\" \n");
+}
+
+TEST_F(PluginHost, AnswersAboutLoadedPlugins)
+{
+    CaptureStdout();
+    load_all_plugins();
+    GetCapturedStdout();
+    std::string alpha = path_of("alpha.p"), beta = path_of("beta.p");
+    std::string backslashed = alpha;
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+
+    struct Case {
+        std::vector<std::string> words;
+        std::string answer;
+    };
+    const Case cases[] = {
+        {{"get_plugin_info", alpha}, "alpha info"},
+        {{"get_plugin_about", alpha}, "alpha about"},
+        {{"get_plugin_about", beta}, "beta about"},
+        {{"get_plugin_info", beta}, ""},              // beta has no info text
+        {{"get_plugin_info", backslashed}, ""},       // paths must match exactly
+        {{"get_plugin_about", path_of("refuse.p")}, ""}, // refused: not loaded
+        {{"get_plugin_info_all"},
+         "\"alpha.p\t\talpha about\nbeta.p\t\tbeta about\ncommand.p\t\t\n"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.words[0] + " " + (c.words.size() > 1 ? c.words[1] : ""));
+        std::vector<const char *> words;
+        for (const std::string &word : c.words)
+            words.push_back(word.c_str());
+        EXPECT_EQ(answer_of(words), c.answer);
+    }
+    EXPECT_EQ(vorl_get_plugin_info(path_of("beta.p").c_str()), nullptr);
+    EXPECT_STREQ(vorl_get_vorl_homedir(), VORL_HOME);
+}
+
+TEST_F(PluginHost, ExitFunctionsRunLastLoadedFirstAndOnlyOnce)
+{
+    CaptureStdout();
+    load_all_plugins();
+    GetCapturedStdout();
+
+    CaptureStdout();
+    unload_plugins();
+    unload_plugins();
+    // command's exit asks Tcl, which headless only prints.
+    EXPECT_EQ(GetCapturedStdout(),
+              "catch {flush stdout}\ncommand exit\nbeta exit\nalpha exit\n");
+    EXPECT_EQ(answer_of({"get_plugin_list"}), "\n");
+    EXPECT_EQ(answer_of({"get_plugin_info_all"}), "\"");
+}
+
+TEST_F(PluginHost, LoadCommandGivesTheStartUpRecordAndThePluginsSubCommandWorks)
+{
+    std::string path = path_of("command.p");
+    CaptureStdout();
+    answer_of({"plugin_load", path.c_str()});
+    answer_of({"fixture_echo", "hello world"});
+    std::string output = GetCapturedStdout();
+    EXPECT_NE(line_position(output, "command init command.p|" + plugins_ + "|" + path + "\n"),
+              std::string::npos)
+        << output;
+    EXPECT_NE(line_position(output, "fixture_echo hello world\n"), std::string::npos) << output;
+    EXPECT_EQ(answer_of({"get_plugin_list"}), "\"" + path + "\" \n");
+}
+
+TEST_F(PluginHost, MissingPluginDirectoryLoadsNothing)
+{
+    std::string command = "rm -rf '" + plugins_ + "'";
+    ASSERT_EQ(system(command.c_str()), 0);
+    CaptureStdout();
+    EXPECT_EQ(load_all_plugins(), 0);
+    EXPECT_EQ(GetCapturedStdout(), "Loading plugins from: " + plugins_ +
+                                       "\ncan't open plugin dir " + plugins_ +
+                                       " - no plugins will be loaded\n");
+    EXPECT_EQ(answer_of({"get_plugin_list"}), "\n");
+}
+
+} // namespace

@@ -1,0 +1,83 @@
+// file_commands_test.cpp: the save_vorl and save_selection_vorl sub-commands.
+#include "shell/shell.h"
+#include "support/files.h"
+#include "support/fixtures.h"
+#include "support/scene_digest.h"
+#include "support/ui_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+class FileCommands : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture::reset_scene();
+        create_palette();
+        ASSERT_FALSE(dir_.path().empty());
+    }
+    void TearDown() override { fixture::reset_scene(); }
+
+    TempDir dir_{"vorl_save_"};
+};
+
+TEST_F(FileCommands, SaveVorlWritesTheWorldAndMakesItTheCurrentFile)
+{
+    UiSink ui;
+    fixture::build_scene("two_cubes");
+    const std::string path = dir_.path() + "/scene.vorl";
+    EXPECT_EQ(command_save_vorl(path.c_str()), 1);
+    EXPECT_EQ(ui.messages(),
+              (std::vector<std::string>{"Saving Vorl file...", "written file " + path}));
+    EXPECT_STREQ(current_file_path(), path.c_str());
+    std::string text = read_file(path);
+    EXPECT_EQ(lines_starting(text, "name "),
+              (std::vector<std::string>{"name \"cube1\"", "name \"cube2\""}));
+}
+
+// Only copies of the selection are written; the scene, the live entities
+// and the current file stay as they were.
+TEST_F(FileCommands, SaveSelectionWritesCopiesOfTheSelectionOnly)
+{
+    fixture::build_scene("two_cubes");
+    listitem *chosen = nullptr;
+    list_add_item(&chosen, fixture::find("cube2"));
+    vorl_selection_select_objectlist(chosen);
+    list_free(&chosen);
+    set_current_file("/elsewhere/model.vorl");
+    const std::string before = scene_digest();
+    const int entities_before = fixture::live_entity_count();
+
+    const std::string path = dir_.path() + "/selection.vorl";
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(command_save_selection_vorl(path.c_str()), 1);
+    testing::internal::GetCapturedStdout();
+
+    std::string text = read_file(path);
+    EXPECT_EQ(lines_starting(text, "OBJECT "),
+              (std::vector<std::string>{"OBJECT world", "OBJECT poly"}));
+    EXPECT_EQ(lines_starting(text, "name "), (std::vector<std::string>{"name \"cube2\""}));
+    EXPECT_EQ(scene_digest(), before);
+    EXPECT_EQ(fixture::live_entity_count(), entities_before);
+    EXPECT_STREQ(current_file_path(), "/elsewhere/model.vorl");
+}
+
+TEST_F(FileCommands, SaveIntoAMissingDirectoryAnswersZero)
+{
+    fixture::build_scene("cube");
+    const std::string path = dir_.path() + "/missing/scene.vorl";
+    static int (*const kCommands[])(const char *) = {command_save_vorl,
+                                                      command_save_selection_vorl};
+    for (auto command : kCommands) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(command(path.c_str()), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "can't open file '" + path + "' for writing\n");
+    }
+}
+
+} // namespace
