@@ -352,6 +352,37 @@ int add_undoable_world_add_object(const char *name, VorlObject *object);
  */
 int add_undoable_world_add_objectlist(const char *name, listitem *objects);
 
+/* ---- importers and exporters ---- */
+
+/* An importer reads the file at path into a new object tree (not yet in
+ * the scene) and returns it; NULL after its own message when it cannot. */
+typedef VorlObject *(*vorl_importer_func)(char *path);
+/* An exporter writes the world to path; non-zero on success. */
+typedef int (*vorl_exporter_func)(char *path, VorlObject *world);
+/* Runs before an importer or the export dialog; 0 cancels. */
+typedef int (*vorl_settings_func)(void);
+typedef struct file_importer_t file_importer_t;
+typedef struct file_exporter_t file_exporter_t;
+
+/**
+ * Registers an importer for files whose suffix (with its dot) is one of the
+ * blank-separated suffixes, tried after those registered before it. Every
+ * text is copied; a NULL description or info becomes "-".
+ * Results: the record; NULL (nothing registered) without name or suffixes
+ * or when memory runs out.
+ */
+file_importer_t *vorl_register_file_importer(const char *name, const char *suffixes,
+                                             const char *description,
+                                             vorl_importer_func function, const char *info);
+/**
+ * Registers an exporter found by its name, and adds "<description>..." to
+ * the Export menu, which runs the export dialog of that exporter.
+ * Results: as vorl_register_file_importer.
+ */
+file_exporter_t *vorl_register_file_exporter(const char *name, const char *suffixes,
+                                             const char *description,
+                                             vorl_exporter_func function, const char *info);
+
 /* ---- scripts and messages ---- */
 
 /**

@@ -1,10 +1,17 @@
-// file_commands.cpp: the sub-commands that save the scene or the selection as a native file.
+// file_commands.cpp: the sub-commands that load and save native files.
 #include "shell/shell.h"
 
 int command_save_vorl(const char *path)
 {
     display_message("Saving Vorl file...");
     return write_vorl(path);
+}
+
+int command_load_vorl(const char *path)
+{
+    clear_selection();
+    display_message("Loading Vorl file...");
+    return vorl_world_import_file(path);
 }
 
 int command_save_selection_vorl(const char *path)

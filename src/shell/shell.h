@@ -1358,7 +1358,7 @@ void clipboard_cut();
 void clipboard_paste();
 
 // ===========================================================================
-// file_commands.cpp: saving the scene or the selection as a native file
+// file_commands.cpp: loading native files, saving the scene or the selection
 // ===========================================================================
 
 // vorl save_vorl path: "Saving Vorl file..." in the status line, then
@@ -1369,6 +1369,10 @@ int command_save_vorl(const char *path);
 // written with write_vorl_object and freed; the scene and the current file
 // stay as they are. Results: write_vorl_object's.
 int command_save_selection_vorl(const char *path);
+// vorl load_vorl path: clears the selection, "Loading Vorl file..." in the
+// status line, then vorl_world_import_file(path) (the suffix picks the
+// importer). Results: its result.
+int command_load_vorl(const char *path);
 
 // ===========================================================================
 // plugin_host.cpp: finding, loading and unloading plug-ins
@@ -1533,3 +1537,249 @@ const char *vorl_get_export_folder(const char *title);
 // browser is set. The browser runs detached, without a shell, so no part of
 // url is ever interpreted.
 void start_web_browser(const char *url);
+
+// ===========================================================================
+// file_registry.cpp: the importer and exporter registry
+// ===========================================================================
+
+// One layout for both; every text is a myalloc copy the record owns.
+struct file_importer_t {
+    char *name;        // "DXF"
+    char *suffixes;    // ".dxf", or several separated by blanks: ".vec .r2v"
+    char *description; // "Autocad DXF"; "-" when registered without one
+    char *info;        // version, author; "-" when registered without one
+    vorl_importer_func function;
+    vorl_settings_func settings; // NULL, or run first: 0 cancels
+};
+struct file_exporter_t {
+    char *name; // exporters are found by it, case-sensitively
+    char *suffixes;
+    char *description;
+    char *info;
+    vorl_exporter_func function;
+    vorl_settings_func settings;
+};
+
+// The records in registration order, which is search order; never removed.
+extern listitem *vorl_file_importer_list; // file_importer_t *
+extern listitem *vorl_file_exporter_list; // file_exporter_t *
+
+// A suffix field "matches" a suffix when it equals it (case-insensitive);
+// it "holds" it when one of its blank-separated words equals it.
+extern "C" {
+// The built-in importers / exporters in their fixed order (start-up).
+void vorl_register_internal_file_importers();
+void vorl_register_internal_file_exporters();
+// Find the first importer whose suffix field matches suffix, else the first
+// that holds it, and set its settings function / its function.
+// Results: 1; 0 after "vorl_importer_set_settings_function: unknown suffix
+// %s" (or the like line of vorl_replace_importer_function).
+int vorl_importer_set_settings_function(const char *suffix, vorl_settings_func settings);
+int vorl_replace_importer_function(const char *suffix, vorl_importer_func function);
+// The same for the first exporter whose suffix field matches suffix; with
+// several on one suffix the first registered. Results: 1, else 0 silently.
+int vorl_exporter_set_settings_function(const char *suffix, vorl_settings_func settings);
+int vorl_replace_exporter_function(const char *suffix, vorl_exporter_func function);
+// The exporter of exactly that name, or NULL.
+file_exporter_t *vorl_exporter_get_by_name(const char *name);
+// The importer the set functions above find, or NULL.
+file_importer_t *vorl_get_file_importer_by_suffix(const char *suffix);
+// A new list (list_free) of the importers whose suffix field matches.
+listitem *vorl_get_file_importers_by_suffix(const char *suffix);
+// Where part begins in text, case-insensitive; NULL when it does not.
+const char *stristr(const char *text, const char *part);
+
+// Reads path with the importers of its suffix: those whose field matches
+// it, then those whose field holds it, each in registration order, until
+// one returns a model. A settings function answering 0 stops the search.
+// Results: the model (not in the scene); NULL, after a message dialog when
+// the name has no suffix or no importer takes it.
+VorlObject *vorl_import_file(const char *path);
+// vorl load_file path: imports path and adds the model to the world, as
+// one undo step "load file" that selects it; a loaded world gives its
+// children, at the front of the world's, in file order.
+// Results: 1, or 0 when nothing was imported.
+int vorl_world_import_file(const char *path);
+// Asks the scripts' import dialog for a file, offering every importer.
+// Results: the answer ("" when cancelled) valid until the next call; NULL
+// without an interpreter.
+const char *vorl_file_select_import_name(const char *title);
+// vorl load_file_select title: the dialog, then vorl_world_import_file on a
+// non-empty answer. Results: its result, or 0.
+int vorl_file_select_import(const char *title);
+// vorl exporter_write_file name path: runs the exporter of that name on
+// the world (without its settings function); the command result is "OK",
+// "failed" or "no exporter with that id".
+// Results: 1 when the exporter succeeded, else 0.
+int vorl_exporter_write_file(const char *name, const char *path);
+// vorl exporter_select_file name: the exporter's settings function, its
+// export dialog, then vorl_exporter_write_file on a non-empty answer.
+void vorl_exporter_select_file(const char *name);
+// New strings (myfree): "Importers:\n\n" / "Exporters:\n\n", then per
+// record "<suffixes>\t\t<description>\t\t<info>\n". NULL when memory runs
+// out.
+char *vorl_get_all_importer_info();
+char *vorl_get_all_exporter_info();
+}
+// vorl exporters_get_names / exporters_get_descs: per exporter in order
+// "\"<name>\" " / "\" <description>\" ".
+void command_exporters_get_names();
+void command_exporters_get_descs();
+// vorl get_importer_info / get_exporter_info: the texts above.
+void command_get_importer_info();
+void command_get_exporter_info();
+
+// ===========================================================================
+// object_commands.cpp: sub-commands on one object named by its handle
+// ===========================================================================
+
+// vorl object_* object ...: each looks the handle up in the scene tree
+// first. A handle naming no object of the scene changes nothing and leaves
+// the answer empty; object_get_children, object_find_bound and the
+// object_is_* queries also print "<sub-command>: no object with handle
+// <handle>". Results: 1 done, 0 refused.
+//
+// Answers: the name / data / url text; "poly", "group", "light", "world"
+// or "uknkown" (joints too); loc as "%g %g %g"; the crease angle "%f"; the
+// subdivision level "%d"; the handles of the vertices / surfaces /
+// children, each followed by a blank; the object's own find_bound box as
+// six "%f " (max, then min), empty when it counted no point.
+int command_object_get_name(vorl_handle_t object);
+int command_object_get_data(vorl_handle_t object);
+int command_object_get_url(vorl_handle_t object);
+int command_object_get_type(vorl_handle_t object);
+int command_object_get_centre(vorl_handle_t object);
+int command_object_get_crease_angle(vorl_handle_t object);
+int command_object_get_subdivision_level(vorl_handle_t object);
+int command_object_get_vertices(vorl_handle_t object);
+int command_object_get_surfaces(vorl_handle_t object);
+int command_object_get_children(vorl_handle_t object);
+int command_object_find_bound(vorl_handle_t object);
+// Sets the crease angle and recalculates the object's normals (no undo).
+int command_object_set_crease_angle(vorl_handle_t object, float angle);
+// One undoable step "change subdivision level"; a level the object refuses
+// shows "subdivision failed" and pushes nothing. Results: add_undoable's.
+int command_object_set_subdivision_level(vorl_handle_t object, int level);
+int command_object_calc_normals(vorl_handle_t object);
+int command_object_move_to_head(vorl_handle_t object);
+int command_object_move_to_tail(vorl_handle_t object);
+// "true" / "false". Kept as the scripts expect them, inverted:
+// object_is_hidden answers the visible flag, object_is_locked "false" when
+// locked, object_is_visible "false" when visible and not locked.
+int command_object_is_selected(vorl_handle_t object);
+int command_object_is_hidden(vorl_handle_t object);
+int command_object_is_locked(vorl_handle_t object);
+int command_object_is_visible(vorl_handle_t object);
+// Hide / lock first take the object out of the selection; all four act on
+// the object and its descendants. Not undoable.
+int command_object_hide(vorl_handle_t object);
+int command_object_unhide(vorl_handle_t object);
+int command_object_lock(vorl_handle_t object);
+int command_object_unlock(vorl_handle_t object);
+// vorl_select_object / vorl_unselect_object.
+int command_object_select(vorl_handle_t object);
+int command_object_deselect(vorl_handle_t object);
+// vorl set_current_object_data|name|url text: sets the text of the current
+// object when there is one still in the scene. Results: 1 set, 0 none.
+int set_current_object_data(const char *data);
+int set_current_object_name(const char *name);
+int set_current_object_url(const char *url);
+
+// ===========================================================================
+// scene_commands.cpp: sub-commands that query the selection, the scene and
+// entities
+// ===========================================================================
+
+// The 3D cursor: (0, 0, 0) at start-up.
+extern point3_t cursor;
+
+// Each answers through the command result. Results: 1, or 0 when it
+// refused or answered only a fallback.
+//
+// vorl get_world / get_current_object: a handle ("0" when there is no
+// current object or it has left the scene).
+int command_get_world();
+int command_get_current_object();
+// vorl get_selected_objects / get_lights: handles, each followed by a blank.
+int command_get_selected_objects();
+int command_get_lights();
+// vorl selection_get_num_vertices|surfaces|objects: "%d".
+int command_selection_get_num_vertices();
+int command_selection_get_num_surfaces();
+int command_selection_get_num_objects();
+// vorl selection_get_info: "<objects> <surfaces> 0 <vertices>".
+int command_selection_get_info();
+// vorl get_selection_size / get_selection_centre: "%g %g %g" of the box,
+// "0 0 0" when it is not valid.
+int command_get_selection_size();
+int command_get_selection_centre();
+// vorl get_axis_from_selection: the unit vector from the second to the
+// first of exactly two selected vertices ("got axis from vertices OK");
+// "0 1 0" when the box is not valid and nothing for another count, both
+// after the status line "get_selection_axis:  select two vertices or one
+// edge first".
+int command_get_axis_from_selection();
+// vorl get_texture_repoff: the current object's texture repeat and offset
+// "%f %f %f %f", "1.0 1.0 0.0 0.0" with no current object.
+int command_get_texture_repoff();
+// vorl get_3d_cursor: "%g %g %g".
+int command_get_3d_cursor();
+// vorl get_info: one line per object of the tree (indented, counts, a "*"
+// when selected; addresses under -debug), count warnings, then the totals.
+int command_get_info();
+// vorl animator_get_current_time / animator_get_max_time: "%f".
+int command_animator_get_current_time();
+int command_animator_get_max_time();
+// vorl get_platform / get_version_number ("%f") / get_version_string.
+int command_get_platform();
+int command_get_version_number();
+int command_get_version_string();
+// vorl palette_get_material index: the material's handle; empty (after the
+// palette's line) for an index it has no entry for.
+int command_palette_get_material(int index);
+
+// vorl entity_get_class|entity_get_class_name|entity_get_resource
+// entity [name]: the class's handle, its name, the resource's handle ("0"
+// when the class has none of that name). A handle naming no live entity
+// prints "<sub-command>: no entity with handle <handle>" and answers
+// nothing.
+int command_entity_get_class(vorl_handle_t entity);
+int command_entity_get_class_name(vorl_handle_t entity);
+int command_entity_get_resource(vorl_handle_t entity, const char *name);
+// vorl entity_get_value entity name: the value in its type's text form
+// (int, boolean, uchar, ushort "%d"; entity a handle; float "%f"; string
+// the text; point and rgb "%g %g %g"; list each item's handle and a
+// blank). Refusals print their lines and answer nothing.
+int command_entity_get_value(vorl_handle_t entity, const char *name);
+
+// ===========================================================================
+// scene_actions.cpp: sub-commands that act on the scene as a whole
+// ===========================================================================
+
+// Results: 1, or 0 when nothing was done.
+//
+// vorl clear_all: destroys every undo and redo record, deletes the world
+// and makes a new empty one, resets the hidden/locked flags, clears the
+// selection (steps traced under -debug). No redraw.
+int command_clear_all();
+// vorl clear_selection: the undoable selection change "clear selection",
+// then clears the selection and refreshes the status.
+int command_clear_selection();
+// vorl new_cube: a regular cube added to the world (not undoable); answers
+// its handle.
+int command_new_cube();
+// vorl clone_selection: copies of the selection added to the world as the
+// undo record "duplicate selection"; nothing for an empty selection.
+int command_clone_selection();
+// vorl move x y z / move_selection: selected_translate by the offset.
+int move_selection(point3_t *offset);
+int command_move(float x, float y, float z);
+// vorl recalc_normals_all: object_calc_normals_force on the world.
+int command_recalc_normals_all();
+// vorl set_3d_cursor x y z: sets cursor.
+int command_set_3d_cursor(float x, float y, float z);
+// vorl execute command: prints "Vorl executing '<command>'" and runs it
+// with system. Results: 0 when no shell could be started.
+int command_execute(const char *command);
+// vorl menu_credits: the credits in a message dialog.
+int command_menu_credits();

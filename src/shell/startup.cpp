@@ -12,6 +12,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -208,8 +209,8 @@ void vorl_main(int argc, char **argv)
     // Registration order is search order: the built-in entries come before
     // any plug-in's.
     // LATER(texture loaders): vorl_register_builtin_texture_loaders();
-    // LATER(importers and exporters): vorl_register_internal_file_importers();
-    //                                 vorl_register_internal_file_exporters();
+    vorl_register_internal_file_importers();
+    vorl_register_internal_file_exporters();
     load_all_plugins();
     process_user_tcl_scripts();
 
@@ -218,12 +219,20 @@ void vorl_main(int argc, char **argv)
            "plugins or scripts\n");
     load_prefs_file(1);
 
-    // LATER(importers and exporters): the second scan of the arguments, in
-    // order: each word not beginning with "-" is a model file; a name
-    // without an absolute path is joined to start_dir (any length); print
-    // "importing %s\n" with the path and vorl_world_import_file(path); on
-    // success filename becomes a copy of the path.
-    (void)start_dir;
+    // Every word that is no option names a model file; the last one that
+    // loads becomes the current file.
+    for (int i = 1; i < argc; i++) {
+        if (argv[i][0] == '-')
+            continue;
+        std::string path = argv[i];
+        if (!vorl_filename_has_abs_path(argv[i])) {
+            std::vector<char> joined(start_dir.size() + path.size() + 2);
+            path = vorl_filename_concat_path_file(start_dir.c_str(), argv[i], joined.data());
+        }
+        printf("importing %s\n", path.c_str());
+        if (vorl_world_import_file(path.c_str()))
+            string_set_value(&filename, path.c_str());
+    }
 
     // Backslashes stay: on Linux they are ordinary characters of a file name.
     if (filename)

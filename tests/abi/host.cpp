@@ -102,7 +102,6 @@ const char *const kPluginInterface[] = {
 // Functions of the interface whose step has not landed yet. A step that
 // builds one removes it here.
 const char *const kNotYetBuilt[] = {
-    "vorl_register_file_importer", "vorl_register_file_exporter",
     "redraw_all",
 };
 

@@ -208,6 +208,29 @@ Plugins)
     [ "$(grep -c -F ": exiting" "$out")" -eq 1 ] || fail "the exit handler did not run once"
     ;;
 
+LoadsCommandLineFiles)
+    # A relative name is found from the start directory, not from VORL_HOME;
+    # the files load in order into one world, and a file that fails leaves
+    # the last one that loaded current.
+    make_home
+    cp "$HERE/../fixtures/vorl/import_three.vorl" "$work/start/a.vorl"
+    mkdir -p "$work/models"
+    cp "$HERE/../fixtures/vorl/box_golden.vorl" "$work/models/b.vorl"
+    VORL_SCRIPTS="$HERE/load_files.tcl" VORL_TEST_LAST="$work/models/b.vorl" \
+        VORL_TEST_SAVE="$work/saved.vorl" run_x a.vorl "$work/models/b.vorl" missing.vorl
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    grep -x -F -e "importing $work/start/a.vorl" -e "importing $work/models/b.vorl" \
+        -e "importing $work/start/missing.vorl" "$out" >"$work/imports"
+    printf '%s\n' "importing $work/start/a.vorl" "importing $work/models/b.vorl" \
+        "importing $work/start/missing.vorl" >"$work/expected"
+    cmp -s "$work/expected" "$work/imports" || fail "imports: $(cat "$work/imports")"
+    loaded=$(DISPLAY= "$TCLSH" "$HERE/read_model.tcl" "$work/saved.vorl" 2>>"$work/err" | tail -n 1)
+    # Each file's objects go in at the front of the world's, in file order.
+    expected="{world world 0 0 4} {box object 8 6 0} {first object 3 1 0}"
+    expected="$expected {second object 3 1 0} {third object 3 1 0}"
+    [ "$loaded" = "$expected" ] || fail "the scene reads back as: $loaded"
+    ;;
+
 *)
     fail "unknown case"
     ;;

@@ -190,6 +190,13 @@ TEST_F(PluginHost, LoadCommandGivesTheStartUpRecordAndThePluginsSubCommandWorks)
         << output;
     EXPECT_NE(line_position(output, "fixture_echo hello world\n"), std::string::npos) << output;
     EXPECT_EQ(answer_of({"get_plugin_list"}), "\"" + path + "\" \n");
+
+    // The importer it registered is reached by the suffix, in any case.
+    init_classes();
+    VorlObject *model = vorl_import_file("/models/scene.FXT");
+    ASSERT_NE(model, nullptr);
+    EXPECT_STREQ(vorl_object_get_name(model), "/models/scene.FXT");
+    object_free(model);
 }
 
 TEST_F(PluginHost, MissingPluginDirectoryLoadsNothing)

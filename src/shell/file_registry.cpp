@@ -1,0 +1,479 @@
+// file_registry.cpp: the importer and exporter registry; imports into and exports from the world.
+#include "shell/shell.h"
+
+#include <tcl.h>
+
+#include <cstring>
+#include <string>
+#include <strings.h>
+#include <vector>
+
+listitem *vorl_file_importer_list = nullptr;
+listitem *vorl_file_exporter_list = nullptr;
+
+namespace {
+
+char *copy_text(const char *text)
+{
+    size_t length = strlen(text);
+    char *copy = static_cast<char *>(myalloc(static_cast<int>(length + 1)));
+    if (copy)
+        memcpy(copy, text, length + 1);
+    return copy;
+}
+
+template <typename Record> void free_record(Record *record)
+{
+    if (!record)
+        return;
+    myfree(record->name);
+    myfree(record->suffixes);
+    myfree(record->description);
+    myfree(record->info);
+    myfree(record);
+}
+
+// A record with its texts copied, appended to *list; nothing is kept when
+// any allocation fails.
+template <typename Record, typename Function>
+Record *append_record(listitem **list, const char *name, const char *suffixes,
+                      const char *description, Function function, const char *info)
+{
+    if (!name || !suffixes)
+        return nullptr;
+    auto *record = static_cast<Record *>(myalloc(sizeof(Record)));
+    if (!record)
+        return nullptr;
+    memset(record, 0, sizeof(Record));
+    record->name = copy_text(name);
+    record->suffixes = copy_text(suffixes);
+    record->description = copy_text(description ? description : "-");
+    record->info = copy_text(info ? info : "-");
+    record->function = function;
+    record->settings = nullptr;
+    if (!record->name || !record->suffixes || !record->description || !record->info ||
+        !list_add_item(list, record)) {
+        free_record(record);
+        return nullptr;
+    }
+    return record;
+}
+
+bool suffix_matches(const char *field, const char *suffix)
+{
+    return strcasecmp(field, suffix) == 0;
+}
+
+// One of the field's blank-separated words equals suffix. A bare substring
+// test would offer "foo.d" to every importer whose suffix begins with ".d".
+bool suffix_held(const char *field, const char *suffix)
+{
+    size_t length = strlen(suffix);
+    if (length == 0)
+        return false;
+    const char *word = field;
+    while (*word) {
+        while (*word == ' ')
+            word++;
+        const char *end = word;
+        while (*end && *end != ' ')
+            end++;
+        if (static_cast<size_t>(end - word) == length && strncasecmp(word, suffix, length) == 0)
+            return true;
+        word = end;
+    }
+    return false;
+}
+
+template <typename Record> std::vector<Record *> records_of(listitem *list)
+{
+    std::vector<Record *> records;
+    for (listitem *link = list; link; link = link->next)
+        records.push_back(static_cast<Record *>(link->data));
+    return records;
+}
+
+// Those whose field matches, then those whose field only holds the suffix.
+std::vector<file_importer_t *> importer_candidates(const char *suffix)
+{
+    std::vector<file_importer_t *> equal, held;
+    for (file_importer_t *importer : records_of<file_importer_t>(vorl_file_importer_list)) {
+        if (suffix_matches(importer->suffixes, suffix))
+            equal.push_back(importer);
+        else if (suffix_held(importer->suffixes, suffix))
+            held.push_back(importer);
+    }
+    equal.insert(equal.end(), held.begin(), held.end());
+    return equal;
+}
+
+file_exporter_t *exporter_by_suffix(const char *suffix)
+{
+    for (file_exporter_t *exporter : records_of<file_exporter_t>(vorl_file_exporter_list))
+        if (suffix_matches(exporter->suffixes, suffix))
+            return exporter;
+    return nullptr;
+}
+
+void report_no_importer(const char *suffix)
+{
+    std::string known = "Vorl can import these files:\n";
+    for (file_importer_t *importer : records_of<file_importer_t>(vorl_file_importer_list)) {
+        known += importer->suffixes;
+        known += " (";
+        known += importer->description;
+        known += ")\n";
+    }
+    message_dialog("Sorry, there is no geometry importer for %s files\n%s\n"
+                   "Importers for more formats may be available as plug-ins: see the Vorl "
+                   "web site.",
+                   suffix, known.c_str());
+}
+
+template <typename Record> char *info_text(const char *heading, listitem *list)
+{
+    std::string text = heading;
+    for (Record *record : records_of<Record>(list)) {
+        text += record->suffixes;
+        text += "\t\t";
+        text += record->description;
+        text += "\t\t";
+        text += record->info;
+        text += "\n";
+    }
+    return copy_text(text.c_str());
+}
+
+// The script a menu item runs: the name is one word whatever it holds.
+std::string export_menu_command(const char *name)
+{
+    const char *words[] = {"vorl", "exporter_select_file", name};
+    char *merged = Tcl_Merge(3, words);
+    std::string command = merged;
+    Tcl_Free(merged);
+    return command;
+}
+
+VorlObject *import_vorl(char *path)
+{
+    return vorl_import_vorl(path);
+}
+
+void answer_text(char *text)
+{
+    command_result_set(text ? text : "");
+    myfree(text);
+}
+
+} // namespace
+
+file_importer_t *vorl_register_file_importer(const char *name, const char *suffixes,
+                                             const char *description,
+                                             vorl_importer_func function, const char *info)
+{
+    return append_record<file_importer_t>(&vorl_file_importer_list, name, suffixes, description,
+                                          function, info);
+}
+
+file_exporter_t *vorl_register_file_exporter(const char *name, const char *suffixes,
+                                             const char *description,
+                                             vorl_exporter_func function, const char *info)
+{
+    debugf("adding fiel exporter for %s\n", name ? name : "(null)");
+    file_exporter_t *exporter = append_record<file_exporter_t>(
+        &vorl_file_exporter_list, name, suffixes, description, function, info);
+    if (!exporter)
+        return nullptr;
+    std::string label = std::string(exporter->description) + "...";
+    vorl_add_export_menu_item(label.c_str(), export_menu_command(exporter->name).c_str());
+    return exporter;
+}
+
+void vorl_register_internal_file_importers()
+{
+    // LATER(formats): "3DS" ".3ds" "3D Studio" do_lib3ds_load (uses lib3ds)
+    vorl_register_file_importer("VORL", ".vorl", "Vorl", import_vorl,
+                                "internal, VorlFile version 11.1");
+    // LATER(formats): "COLLADA" ".dae" "Collada" vorl_import_collada
+    // LATER(formats): "DXF" ".dxf" "Autocad DXF" vorl_import_dxf
+    // LATER(formats): "QUAKEMD2" ".md2" "Quake MD2" vorl_import_md2, only when
+    //                 BigEndianSystem is 0
+    // LATER(formats): "QUAKEBSP" ".bsp" "Quake3 BSP" vorl_import_quake3bsp
+    // LATER(formats): "RWX" ".rwx" "Renderware" vorl_import_rwx
+    // LATER(formats): "TRI" ".tri" "Alias/Triangle" vorl_import_aliastri
+    // LATER(formats): "VEC" ".vec .r2v" "Vector" vorl_import_vector
+    // LATER(formats): "VRML1" ".wrl" "VRML 1.0" vorl_import_vrml
+}
+
+void vorl_register_internal_file_exporters()
+{
+    // The native format is written by save_vorl, not through this registry.
+    // LATER(formats): "3DS" ".3ds" "3D Studio" through a wrapper of
+    //                 lib3ds_export, which takes the path alone
+    // LATER(formats): "DIVE" ".vr" "Dive" write_dive
+    // LATER(formats): "DVS" ".dvs" "DVS" write_dvs
+    // LATER(formats): "INVENTOR" ".wrl" "Inventor" write_inventor
+    // LATER(formats): register_kml_export() ("KML" ".kml" "Google Earth KML",
+    //                 with kml_settings)
+    // LATER(formats): "MASSIVE" ".massive" "Massive" write_massive
+    // LATER(formats): "POV" ".pov" "Povray" write_POV
+    // LATER(formats): "QUAKEMD2" ".md2" "Quake MD2" write_md2, only when
+    //                 BigEndianSystem is 0
+    // LATER(formats): "RENDERMAN" ".rib" "Renderman" write_renderman
+    // LATER(formats): "STLASC" ".stl" "STL ascii" write_stl
+    // LATER(formats): "TRI" ".tri" "Triangle" write_tri
+    // LATER(formats): "VRML1" ".wrl" "VRML 1" write_vrml1
+    // LATER(formats): "VRML2" ".wrl" "VRML 2" write_vrml2
+    // LATER(formats): "VRML2PROTO" ".wrl" "VRML 2 Proto" write_vrml2_proto
+}
+
+const char *stristr(const char *text, const char *part)
+{
+    if (!text || !part)
+        return nullptr;
+    size_t length = strlen(part);
+    for (const char *at = text;; at++) {
+        if (strncasecmp(at, part, length) == 0)
+            return at;
+        if (!*at)
+            return nullptr;
+    }
+}
+
+file_importer_t *vorl_get_file_importer_by_suffix(const char *suffix)
+{
+    if (!suffix)
+        return nullptr;
+    std::vector<file_importer_t *> candidates = importer_candidates(suffix);
+    return candidates.empty() ? nullptr : candidates.front();
+}
+
+listitem *vorl_get_file_importers_by_suffix(const char *suffix)
+{
+    listitem *found = nullptr;
+    if (!suffix)
+        return nullptr;
+    for (file_importer_t *importer : records_of<file_importer_t>(vorl_file_importer_list))
+        if (suffix_matches(importer->suffixes, suffix))
+            list_add_item(&found, importer);
+    return found;
+}
+
+int vorl_importer_set_settings_function(const char *suffix, vorl_settings_func settings)
+{
+    file_importer_t *importer = vorl_get_file_importer_by_suffix(suffix);
+    if (!importer) {
+        printf("vorl_importer_set_settings_function: unknown suffix %s\n", suffix ? suffix : "");
+        return 0;
+    }
+    importer->settings = settings;
+    return 1;
+}
+
+int vorl_replace_importer_function(const char *suffix, vorl_importer_func function)
+{
+    file_importer_t *importer = vorl_get_file_importer_by_suffix(suffix);
+    if (!importer) {
+        printf("vorl_replace_importer_function: unknown suffix %s\n", suffix ? suffix : "");
+        return 0;
+    }
+    importer->function = function;
+    return 1;
+}
+
+int vorl_exporter_set_settings_function(const char *suffix, vorl_settings_func settings)
+{
+    file_exporter_t *exporter = suffix ? exporter_by_suffix(suffix) : nullptr;
+    if (!exporter)
+        return 0;
+    exporter->settings = settings;
+    return 1;
+}
+
+int vorl_replace_exporter_function(const char *suffix, vorl_exporter_func function)
+{
+    file_exporter_t *exporter = suffix ? exporter_by_suffix(suffix) : nullptr;
+    if (!exporter)
+        return 0;
+    exporter->function = function;
+    return 1;
+}
+
+file_exporter_t *vorl_exporter_get_by_name(const char *name)
+{
+    if (!name)
+        return nullptr;
+    for (file_exporter_t *exporter : records_of<file_exporter_t>(vorl_file_exporter_list))
+        if (strcmp(exporter->name, name) == 0)
+            return exporter;
+    return nullptr;
+}
+
+VorlObject *vorl_import_file(const char *path)
+{
+    // A dot in a directory name is no suffix.
+    const char *suffix = path ? string_get_suffix(vorl_basename(path)) : nullptr;
+    if (!suffix) {
+        message_dialog("import file: I need a filename with a suffix (e.g. file.vorl) - got '%s'",
+                       path ? path : "");
+        return nullptr;
+    }
+    std::vector<file_importer_t *> candidates = importer_candidates(suffix);
+    if (candidates.empty()) {
+        report_no_importer(suffix);
+        return nullptr;
+    }
+    // The importer may keep or change the text it is given.
+    std::string own_path = path;
+    for (file_importer_t *importer : candidates) {
+        if (importer->settings && !importer->settings())
+            return nullptr;
+        if (!importer->function)
+            continue;
+        std::vector<char> words(own_path.begin(), own_path.end());
+        words.push_back('\0');
+        VorlObject *model = importer->function(words.data());
+        if (model)
+            return model;
+    }
+    return nullptr;
+}
+
+int vorl_world_import_file(const char *path)
+{
+    debugf("vorl_world_import_file\n");
+    VorlObject *model = vorl_import_file(path);
+    if (!model)
+        return 0;
+    clear_selection();
+    if (model->type == OBJECT_WORLD) {
+        listitem *children = list_clone(model->childrenlist);
+        objectlist_remove_from_parent(children);
+        if (children)
+            add_undoable_world_add_objectlist("load file", children);
+        list_free(&children);
+        object_free(model);
+    } else {
+        add_undoable_world_add_object("load file", model);
+    }
+    // LATER(views): if (prefs.fit_view_after_load) fit_selected_all();
+    // LATER(views): redraw_all();
+    display_status();
+    return 1;
+}
+
+const char *vorl_file_select_import_name(const char *title)
+{
+    static std::string answer;
+    std::vector<file_importer_t *> importers =
+        records_of<file_importer_t>(vorl_file_importer_list);
+    std::string all_suffixes;
+    for (file_importer_t *importer : importers) {
+        all_suffixes += importer->suffixes;
+        all_suffixes += " ";
+    }
+    std::vector<const char *> filters = {"Geometry files", all_suffixes.c_str()};
+    for (file_importer_t *importer : importers) {
+        filters.push_back(importer->description);
+        filters.push_back(importer->suffixes);
+    }
+    filters.push_back("All files");
+    filters.push_back("*");
+    filters.push_back(nullptr);
+    const char *chosen = vorl_get_import_filename(title, filters.data());
+    if (!chosen)
+        return nullptr;
+    answer = chosen;
+    return answer.c_str();
+}
+
+int vorl_file_select_import(const char *title)
+{
+    const char *chosen = vorl_file_select_import_name(title);
+    if (!chosen || !*chosen)
+        return 0;
+    std::string path = chosen;
+    return vorl_world_import_file(path.c_str());
+}
+
+int vorl_exporter_write_file(const char *name, const char *path)
+{
+    debugf("exporter_write_file %s %s\n", name ? name : "", path ? path : "");
+    file_exporter_t *exporter = vorl_exporter_get_by_name(name);
+    if (!exporter) {
+        printf("no exporter was found with the id \"%s\".\n", name ? name : "");
+        command_result_set("no exporter with that id");
+        return 0;
+    }
+    std::string own_path = path ? path : "";
+    std::vector<char> words(own_path.begin(), own_path.end());
+    words.push_back('\0');
+    if (exporter->function && exporter->function(words.data(), world)) {
+        command_result_set("OK");
+        return 1;
+    }
+    command_result_set("failed");
+    return 0;
+}
+
+void vorl_exporter_select_file(const char *name)
+{
+    file_exporter_t *exporter = vorl_exporter_get_by_name(name);
+    if (!exporter) {
+        printf("no exporter was found with the id \"%s\".\n", name ? name : "");
+        return;
+    }
+    if (exporter->settings && !exporter->settings())
+        return;
+    std::string title = std::string("Export ") + exporter->description;
+    const char *filters[] = {exporter->description, exporter->suffixes, nullptr};
+    const char *chosen =
+        vorl_get_export_filename_with_suffix(title.c_str(), filters, exporter->suffixes);
+    if (!chosen || !*chosen)
+        return;
+    std::string path = chosen;
+    std::string exporter_name = exporter->name;
+    vorl_exporter_write_file(exporter_name.c_str(), path.c_str());
+}
+
+char *vorl_get_all_importer_info()
+{
+    return info_text<file_importer_t>("Importers:\n\n", vorl_file_importer_list);
+}
+
+char *vorl_get_all_exporter_info()
+{
+    return info_text<file_exporter_t>("Exporters:\n\n", vorl_file_exporter_list);
+}
+
+void command_exporters_get_names()
+{
+    std::string answer;
+    for (file_exporter_t *exporter : records_of<file_exporter_t>(vorl_file_exporter_list)) {
+        answer += "\"";
+        answer += exporter->name;
+        answer += "\" ";
+    }
+    command_result_set(answer.c_str());
+}
+
+void command_exporters_get_descs()
+{
+    std::string answer;
+    for (file_exporter_t *exporter : records_of<file_exporter_t>(vorl_file_exporter_list)) {
+        answer += "\" ";
+        answer += exporter->description;
+        answer += "\" ";
+    }
+    command_result_set(answer.c_str());
+}
+
+void command_get_importer_info()
+{
+    answer_text(vorl_get_all_importer_info());
+}
+
+void command_get_exporter_info()
+{
+    answer_text(vorl_get_all_exporter_info());
+}

@@ -1,0 +1,119 @@
+// scene_actions.cpp: the vorl sub-commands that act on the scene as a whole.
+#include "shell/shell.h"
+#include "modelling/modelling.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+namespace {
+
+const char kCredits[] =
+    "Vorl - an interactive 3D polygon modeller\n\n"
+    "Written by the Vorl developers,\n"
+    "with thanks to everyone who sent in bug reports, models and ideas.";
+
+} // namespace
+
+int command_clear_all()
+{
+    // Records may hold objects of the world: they go before the world does.
+    debugf("clearing all undos\n");
+    clear_all_undos();
+    debugf("clearing all redos\n");
+    clear_all_redos();
+    debugf("deleting world object\n");
+    if (world)
+        object_delete(world);
+    debugf("making new world\n");
+    world = new_world();
+    // The light registry follows the new, empty tree.
+    scan_lights();
+    debugf("resetinng hide/lock\n");
+    reset_hide_lock();
+    debugf("clearing selection\n");
+    clear_selection();
+    debugf("clear_all done\n");
+    return 1;
+}
+
+int command_clear_selection()
+{
+    add_undoable_change_selection("clear selection");
+    clear_selection();
+    display_status();
+    // LATER(views): redraw_all();
+    return 1;
+}
+
+int command_new_cube()
+{
+    VorlObject *cube = create_regular_cube();
+    if (!cube || !world || !object_add_child(world, cube)) {
+        if (cube)
+            object_free(cube);
+        return 0;
+    }
+    command_result_append_handle(cube);
+    return 1;
+}
+
+int command_clone_selection()
+{
+    listitem *copies = clone_selected();
+    int pushed = 0;
+    if (copies) {
+        pushed = add_undoable_world_add_objectlist("duplicate selection", copies);
+        // Copies the push left out are still ours.
+        if (!pushed)
+            objectlist_free(&copies);
+    }
+    list_free(&copies);
+    // LATER(views): redraw_all();
+    return pushed;
+}
+
+int move_selection(point3_t *offset)
+{
+    return selected_translate(offset);
+}
+
+int command_move(float x, float y, float z)
+{
+    point3_t offset = {x, y, z};
+    return move_selection(&offset);
+}
+
+int command_recalc_normals_all()
+{
+    if (!world)
+        return 0;
+    object_calc_normals_force(world);
+    return 1;
+}
+
+int command_set_3d_cursor(float x, float y, float z)
+{
+    cursor.x = x;
+    cursor.y = y;
+    cursor.z = z;
+    // LATER(views): redraw_all();
+    return 1;
+}
+
+int command_execute(const char *command)
+{
+    printf("Vorl executing '%s'\n\n", command);
+    // The command's own output must follow the line above.
+    fflush(stdout);
+    if (system(command) == -1) {
+        perror("execute");
+        return 0;
+    }
+    return 1;
+}
+
+int command_menu_credits()
+{
+    message_dialog("%s", kCredits);
+    return 1;
+}

@@ -1,0 +1,392 @@
+// file_registry_test.cpp: the importer and exporter registry, import into the world, export.
+#include "shell/shell.h"
+#include "support/fixtures.h"
+#include "support/ui_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> calls; // what the fake importers and exporters saw
+
+VorlObject *refuse_a(char *path)
+{
+    calls.push_back(std::string("A ") + path);
+    return nullptr;
+}
+VorlObject *refuse_c(char *path)
+{
+    calls.push_back(std::string("C ") + path);
+    return nullptr;
+}
+VorlObject *accept_b(char *path)
+{
+    calls.push_back(std::string("B ") + path);
+    return fixture::cube("b");
+}
+VorlObject *accept_d(char *path)
+{
+    calls.push_back(std::string("D ") + path);
+    return fixture::cube("d");
+}
+VorlObject *accept_plugin(char *path)
+{
+    calls.push_back(std::string("plugin ") + path);
+    return fixture::cube("plugin");
+}
+int settings_cancel()
+{
+    calls.push_back("settings 0");
+    return 0;
+}
+int settings_go_on()
+{
+    calls.push_back("settings 1");
+    return 1;
+}
+int write_inventor(char *path, VorlObject *root)
+{
+    calls.push_back(std::string("INVENTOR ") + path + (root == world ? " world" : " ?"));
+    return 1;
+}
+int write_vrml2(char *path, VorlObject *root)
+{
+    calls.push_back(std::string("VRML2 ") + path + (root == world ? " world" : " ?"));
+    return 1;
+}
+int write_fails(char *path, VorlObject *)
+{
+    calls.push_back(std::string("BROKEN ") + path);
+    return 0;
+}
+
+template <typename Record> void free_records(listitem **list)
+{
+    for (listitem *link = *list; link; link = link->next) {
+        auto *record = static_cast<Record *>(link->data);
+        myfree(record->name);
+        myfree(record->suffixes);
+        myfree(record->description);
+        myfree(record->info);
+        myfree(record);
+    }
+    list_free(list);
+}
+
+// Dialogs answer "/chosen/by/<procedure>" unless ::answer is set; menu
+// items and dialogs record their words.
+const char kScriptProcedures[] = R"tcl(
+    foreach name {add_export_menu_item get_exportfilename get_importfilename} {
+        proc $name {args} [format {
+            lappend ::ui_calls [linsert $args 0 %s]
+            if {[info exists ::answer]} { return $::answer }
+            return "/chosen/by/%s"
+        } $name $name]
+    }
+)tcl";
+
+class FileRegistry : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture::reset_scene();
+        create_palette();
+        calls.clear();
+        sink.eval(kScriptProcedures);
+    }
+    void TearDown() override
+    {
+        free_records<file_importer_t>(&vorl_file_importer_list);
+        free_records<file_exporter_t>(&vorl_file_exporter_list);
+        fixture::reset_scene();
+    }
+    // The importers the cases below search, in registration order.
+    void register_importers()
+    {
+        vorl_register_file_importer("A", ".dxf", "Autocad DXF", refuse_a, nullptr);
+        vorl_register_file_importer("B", ".vec .r2v", "Vector", accept_b, nullptr);
+        vorl_register_file_importer("C", ".DXF", "Other DXF", refuse_c, nullptr);
+        vorl_register_file_importer("D", ".d", "D files", accept_d, nullptr);
+    }
+    std::vector<std::string> message_boxes() const { return sink.calls("tk_messageBox"); }
+
+    UiSink sink;
+};
+
+TEST_F(FileRegistry, ImportTriesEqualSuffixesBeforeHeldOnesWithoutRegardToCase)
+{
+    register_importers();
+    struct Case {
+        const char *path;
+        std::vector<std::string> tried;
+        const char *loaded; // the model's name, nullptr for none
+    };
+    static const Case kCases[] = {
+        {"/m/MODEL.DXF", {"A /m/MODEL.DXF", "C /m/MODEL.DXF"}, nullptr},
+        {"map.r2v", {"B map.r2v"}, "b"},
+        {"x.VEC", {"B x.VEC"}, "b"},
+        // A whole word of a suffix field, never a fragment of one.
+        {"foo.d", {"D foo.d"}, "d"},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.path);
+        calls.clear();
+        VorlObject *model = vorl_import_file(c.path);
+        EXPECT_EQ(calls, c.tried);
+        if (c.loaded) {
+            ASSERT_NE(model, nullptr);
+            EXPECT_STREQ(model->name, c.loaded);
+            object_free(model);
+        } else {
+            EXPECT_EQ(model, nullptr);
+        }
+    }
+    // The importers returning nothing reported nothing more.
+    EXPECT_TRUE(message_boxes().empty());
+
+    EXPECT_STREQ(vorl_get_file_importer_by_suffix(".dxf")->name, "A");
+    EXPECT_STREQ(vorl_get_file_importer_by_suffix(".R2V")->name, "B");
+    EXPECT_EQ(vorl_get_file_importer_by_suffix(".r2"), nullptr);
+    listitem *equal = vorl_get_file_importers_by_suffix(".Dxf");
+    ASSERT_EQ(list_count(equal), 2);
+    EXPECT_STREQ(static_cast<file_importer_t *>(equal->data)->name, "A");
+    EXPECT_STREQ(static_cast<file_importer_t *>(equal->next->data)->name, "C");
+    list_free(&equal);
+}
+
+TEST_F(FileRegistry, PluginImporterIsTriedOnlyAfterTheBuiltInOneReturnsNothing)
+{
+    vorl_register_file_importer("DXF", ".dxf", "Autocad DXF", refuse_a, nullptr);
+    vorl_register_file_importer("PLUGDXF", ".dxf", "Plug-in DXF", accept_plugin, nullptr);
+    VorlObject *model = vorl_import_file("a.dxf");
+    EXPECT_EQ(calls, (std::vector<std::string>{"A a.dxf", "plugin a.dxf"}));
+    ASSERT_NE(model, nullptr);
+    object_free(model);
+
+    // Once the built-in one reads the file, the plug-in is never asked.
+    ASSERT_EQ(vorl_replace_importer_function(".dxf", accept_d), 1);
+    calls.clear();
+    model = vorl_import_file("a.dxf");
+    EXPECT_EQ(calls, std::vector<std::string>{"D a.dxf"});
+    object_free(model);
+}
+
+TEST_F(FileRegistry, SettingsFunctionAnsweringZeroCancelsTheWholeImport)
+{
+    register_importers();
+    ASSERT_EQ(vorl_importer_set_settings_function(".dxf", settings_cancel), 1);
+    EXPECT_EQ(vorl_import_file("m.dxf"), nullptr);
+    // Neither A nor the next candidate C was tried.
+    EXPECT_EQ(calls, std::vector<std::string>{"settings 0"});
+
+    ASSERT_EQ(vorl_importer_set_settings_function(".dxf", settings_go_on), 1);
+    calls.clear();
+    EXPECT_EQ(vorl_import_file("m.dxf"), nullptr);
+    EXPECT_EQ(calls, (std::vector<std::string>{"settings 1", "A m.dxf", "C m.dxf"}));
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(vorl_importer_set_settings_function(".xyz", settings_go_on), 0);
+    EXPECT_EQ(vorl_replace_importer_function(".xyz", accept_b), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "vorl_importer_set_settings_function: unknown suffix .xyz\n"
+              "vorl_replace_importer_function: unknown suffix .xyz\n");
+}
+
+TEST_F(FileRegistry, MissingSuffixAndMissingImporterShowDialogs)
+{
+    register_importers();
+    struct Case {
+        const char *path;
+        const char *message;
+    };
+    static const Case kCases[] = {
+        {"noext", "import file: I need a filename with a suffix (e.g. file.vorl) - got 'noext'"},
+        // The dot of a directory is no suffix.
+        {"dir.dxf/model",
+         "import file: I need a filename with a suffix (e.g. file.vorl) - got 'dir.dxf/model'"},
+        {"a.xyz", "Sorry, there is no geometry importer for .xyz files\n"
+                  "Vorl can import these files:\n"
+                  ".dxf (Autocad DXF)\n"
+                  ".vec .r2v (Vector)\n"
+                  ".DXF (Other DXF)\n"
+                  ".d (D files)\n"
+                  "\n"},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.path);
+        sink.clear();
+        EXPECT_EQ(vorl_import_file(c.path), nullptr);
+        std::vector<std::string> shown = message_boxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].substr(0, strlen(c.message)), c.message);
+    }
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(vorl_world_import_file("a.xyz"), 0);
+}
+
+TEST_F(FileRegistry, ExporterIsChosenByNameAmongSeveralOnOneSuffix)
+{
+    vorl_register_file_exporter("INVENTOR", ".wrl", "Inventor", write_inventor, nullptr);
+    vorl_register_file_exporter("VRML2", ".wrl", "VRML 2", write_vrml2, nullptr);
+    vorl_register_file_exporter("BROKEN", ".brk", "Broken", write_fails, nullptr);
+    struct Case {
+        std::vector<const char *> words;
+        const char *answer;
+        std::vector<std::string> written;
+    };
+    static const Case kCases[] = {
+        {{"exporter_write_file", "VRML2", "out.wrl"}, "OK", {"VRML2 out.wrl world"}},
+        {{"exporter_write_file", "BROKEN", "b.brk"}, "failed", {"BROKEN b.brk"}},
+        {{"exporter_write_file", "vrml2", "out.wrl"}, "no exporter with that id", {}},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.words[1]);
+        calls.clear();
+        std::vector<char *> argv;
+        for (const char *word : c.words)
+            argv.push_back(const_cast<char *>(word));
+        argv.push_back(nullptr);
+        testing::internal::CaptureStdout();
+        do_command(3, argv.data());
+        std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_STREQ(command_result_get(), c.answer);
+        EXPECT_EQ(calls, c.written);
+        if (c.written.empty()) {
+            EXPECT_NE(printed.find("no exporter was found with the id \"vrml2\".\n"),
+                      std::string::npos);
+        }
+    }
+
+    // By suffix the first registered one is reached, silently.
+    ASSERT_EQ(vorl_replace_exporter_function(".WRL", write_fails), 1);
+    calls.clear();
+    EXPECT_EQ(vorl_exporter_write_file("INVENTOR", "i.wrl"), 0);
+    EXPECT_EQ(calls, std::vector<std::string>{"BROKEN i.wrl"});
+    EXPECT_EQ(vorl_exporter_set_settings_function(".xyz", settings_go_on), 0);
+}
+
+TEST_F(FileRegistry, ExportMenuItemsAndDialogKeepEveryTextOneWord)
+{
+    const char hostile[] = "X [set ::ran 1]";
+    vorl_register_file_exporter("VRML2", ".wrl", "VRML 2", write_vrml2, nullptr);
+    vorl_register_file_exporter(hostile, ".h", "H $x", write_vrml2, nullptr);
+    EXPECT_EQ(sink.calls("add_export_menu_item"),
+              (std::vector<std::string>{"VRML 2... vorl exporter_select_file VRML2",
+                                        "H $x... vorl exporter_select_file {X [set ::ran 1]}"}));
+    // The item's command names the exporter as one word.
+    EXPECT_EQ(sink.eval("lindex [lindex $::ui_calls end] 2"),
+              "vorl exporter_select_file {X [set ::ran 1]}");
+
+    ASSERT_EQ(vorl_exporter_set_settings_function(".wrl", settings_cancel), 1);
+    sink.clear();
+    vorl_exporter_select_file("VRML2");
+    EXPECT_EQ(calls, std::vector<std::string>{"settings 0"});
+    EXPECT_TRUE(sink.calls("get_exportfilename").empty());
+
+    vorl_exporter_set_settings_function(".wrl", settings_go_on);
+    calls.clear();
+    vorl_exporter_select_file("VRML2");
+    EXPECT_EQ(sink.calls("get_exportfilename"),
+              std::vector<std::string>{"Export VRML 2 { { VRML 2} { .wrl} }  .wrl"});
+    EXPECT_EQ(calls, (std::vector<std::string>{"settings 1",
+                                               "VRML2 /chosen/by/get_exportfilename world"}));
+
+    // A cancelled dialog writes nothing.
+    sink.eval("set ::answer {}");
+    calls.clear();
+    vorl_exporter_select_file("VRML2");
+    EXPECT_EQ(calls, std::vector<std::string>{"settings 1"});
+    EXPECT_EQ(sink.eval("info exists ::ran"), "0");
+}
+
+TEST_F(FileRegistry, NamesDescriptionsAndInfoTexts)
+{
+    vorl_register_file_importer("A", ".dxf", "Autocad DXF", refuse_a, "v1");
+    vorl_register_file_importer("B", ".vec .r2v", nullptr, accept_b, nullptr);
+    vorl_register_file_exporter("INVENTOR", ".wrl", "Inventor", write_inventor, "v2");
+    vorl_register_file_exporter("VRML2", ".wrl", "VRML 2", write_vrml2, nullptr);
+    EXPECT_EQ(vorl_register_file_importer(nullptr, ".x", "X", refuse_a, nullptr), nullptr);
+    EXPECT_EQ(vorl_register_file_exporter("X", nullptr, "X", write_vrml2, nullptr), nullptr);
+
+    struct Case {
+        const char *word;
+        const char *answer;
+    };
+    static const Case kCases[] = {
+        {"exporters_get_names", "\"INVENTOR\" \"VRML2\" "},
+        {"exporters_get_descs", "\" Inventor\" \" VRML 2\" "},
+        {"get_importer_info", "Importers:\n\n.dxf\t\tAutocad DXF\t\tv1\n.vec .r2v\t\t-\t\t-\n"},
+        {"get_exporter_info", "Exporters:\n\n.wrl\t\tInventor\t\tv2\n.wrl\t\tVRML 2\t\t-\n"},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.word);
+        char *argv[] = {const_cast<char *>(c.word), nullptr};
+        do_command(1, argv);
+        EXPECT_STREQ(command_result_get(), c.answer);
+    }
+    EXPECT_STREQ(vorl_exporter_get_by_name("VRML2")->description, "VRML 2");
+    EXPECT_EQ(vorl_exporter_get_by_name("vrml2"), nullptr);
+    EXPECT_STREQ(stristr("a .VEC .r2v", ".vec"), ".VEC .r2v");
+    EXPECT_EQ(stristr(".dxf", ".dae"), nullptr);
+}
+
+TEST_F(FileRegistry, ImportDialogOffersEveryImporterThenLoads)
+{
+    vorl_register_file_importer("A", ".dxf", "Autocad DXF", refuse_a, nullptr);
+    vorl_register_file_importer("B", ".vec .r2v", "Vector", accept_b, nullptr);
+    sink.eval("set ::answer /m/x.vec");
+    EXPECT_EQ(vorl_file_select_import("Load"), 1);
+    EXPECT_EQ(sink.calls("get_importfilename"),
+              std::vector<std::string>{"Load { { Geometry files} { .dxf .vec .r2v } } "
+                                       "{ { Autocad DXF} { .dxf} } { { Vector} { .vec .r2v} } "
+                                       "{ { All files} { *} } "});
+    EXPECT_EQ(calls, std::vector<std::string>{"B /m/x.vec"});
+    // A model that is no world is added as the world's last child.
+    ASSERT_EQ(vorl_object_get_num_children(world), 1);
+
+    sink.eval("set ::answer {}");
+    calls.clear();
+    EXPECT_EQ(vorl_file_select_import("Load"), 0);
+    EXPECT_TRUE(calls.empty());
+}
+
+TEST_F(FileRegistry, LoadedNativeFileAddsItsObjectsAsOneUndoStep)
+{
+    vorl_register_internal_file_importers();
+    VorlObject *old = fixture::add_to_world(fixture::cube("old"));
+    int undos_before = undo_count;
+
+    char word[] = "load_file";
+    std::string path = VORL_FIXTURES_DIR "/vorl/import_three.vorl";
+    char *argv[] = {word, path.data(), nullptr};
+    do_command(2, argv);
+
+    std::vector<std::string> names;
+    for (listitem *link = world->childrenlist; link; link = link->next)
+        names.push_back(static_cast<VorlObject *>(link->data)->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"first", "second", "third", "old"}));
+    EXPECT_EQ(selection_get_num_objects(), 3);
+    EXPECT_EQ(undo_count, undos_before + 1);
+    EXPECT_EQ(sink.calls("set_undo_string").back(), "load file");
+
+    UNDO();
+    ASSERT_EQ(vorl_object_get_num_children(world), 1);
+    EXPECT_EQ(world->childrenlist->data, old);
+
+    // load_vorl does the same after clearing the selection.
+    vorl_select_object(old);
+    sink.clear();
+    char load_vorl[] = "load_vorl";
+    argv[0] = load_vorl;
+    do_command(2, argv);
+    std::vector<std::string> shown = sink.messages();
+    shown.resize(2);
+    EXPECT_EQ(shown, (std::vector<std::string>{"nothing selected", "Loading Vorl file..."}));
+    EXPECT_EQ(vorl_object_get_num_children(world), 4);
+    EXPECT_EQ(selection_get_num_objects(), 3);
+}
+
+} // namespace

@@ -1,0 +1,229 @@
+// scene_actions_test.cpp: the vorl sub-commands that act on the scene as a whole.
+#include "shell/shell.h"
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+// Runs one sub-command from its words. Results: its answer ("" for none);
+// printed holds what it printed.
+std::string answer(std::vector<std::string> words, std::string *printed = nullptr)
+{
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(&word[0]);
+    testing::internal::CaptureStdout();
+    do_command((int)argv.size(), argv.data());
+    const std::string out = testing::internal::GetCapturedStdout();
+    if (printed)
+        *printed = out;
+    const char *result = command_result_get();
+    return result ? result : "";
+}
+
+std::string printed_by(int (*step)())
+{
+    testing::internal::CaptureStdout();
+    step();
+    return testing::internal::GetCapturedStdout();
+}
+
+point3_t first_vertex(VorlObject *object)
+{
+    return ((Vertex *)object->vertexlist->data)->position;
+}
+
+class SceneActions : public testing::Test
+{
+  protected:
+    void SetUp() override { fixture::reset_scene(); }
+    void TearDown() override
+    {
+        command_result_clear();
+        cursor = {0, 0, 0};
+        fixture::reset_scene();
+    }
+    // A unit cube in the world, selected as a whole.
+    VorlObject *selected_cube()
+    {
+        VorlObject *cube = fixture::add_to_world(fixture::cube("box"));
+        selectmode = kSelectGroup;
+        vorl_select_object(cube);
+        return cube;
+    }
+};
+
+// Records that hold deleted objects (the redo of a delete) and a mesh edit
+// (the undo of a vertex move) must be gone before the world is: ASan
+// catches a record reaching into the freed world.
+TEST_F(SceneActions, ClearAllLeavesNoRecordsAndAFreshWorld)
+{
+    VorlObject *cube = selected_cube();
+    selectmode = kSelectVertex;
+    clear_selection();
+    listitem *vertices = nullptr;
+    list_add_item(&vertices, cube->vertexlist->data);
+    vorl_selection_select_vertexlist(vertices);
+    list_free(&vertices);
+    point3_t offset = {1, 0, 0};
+    ASSERT_EQ(selected_translate(&offset), 1);
+    selectmode = kSelectGroup;
+    clear_selection();
+    vorl_select_object(cube);
+    ASSERT_EQ(delete_all_selected(), 1);
+    printed_by(UNDO);
+    ASSERT_EQ(undo_count, 1); // the move; the delete waits on the redo list
+
+    std::string printed;
+    EXPECT_EQ(answer({"clear_all"}, &printed), "");
+
+    EXPECT_EQ(undo_count, 0);
+    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(world->childrenlist, nullptr);
+    EXPECT_TRUE(nothing_is_selected());
+    EXPECT_EQ(get_current_object(), nullptr);
+    // Left-over records would act on the freed world here.
+    VorlObject *next = selected_cube();
+    printed_by(UNDO);
+    printed_by(REDO);
+    EXPECT_EQ(undo_count, 0);
+    ASSERT_EQ(list_count(world->childrenlist), 1);
+    EXPECT_EQ(world->childrenlist->data, next);
+    EXPECT_FLOAT_EQ(first_vertex(next).x, 0);
+    // The new world takes edits and undo as usual.
+    EXPECT_EQ(delete_all_selected(), 1);
+    printed_by(UNDO);
+    EXPECT_EQ(list_count(world->childrenlist), 1);
+}
+
+TEST_F(SceneActions, ClearAllTracesItsStepsUnderDebugRecordsFirst)
+{
+    const int saved = debug;
+    debug = 1;
+    std::string printed;
+    answer({"clear_all"}, &printed);
+    debug = saved;
+    const char *steps[] = {"clearing all undos", "clearing all redos", "deleting world object",
+                           "making new world",   "resetinng hide/lock", "clearing selection",
+                           "clear_all done"};
+    size_t last = 0;
+    for (const char *step : steps) {
+        SCOPED_TRACE(step);
+        const size_t at = printed.find(step);
+        ASSERT_NE(at, std::string::npos);
+        EXPECT_GE(at, last);
+        last = at;
+    }
+}
+
+TEST_F(SceneActions, NewCubeAddsOneRegularCubeToTheWorld)
+{
+    const int records = undo_count;
+    const std::string id = answer({"new_cube"});
+    ASSERT_EQ(list_count(world->childrenlist), 1);
+    VorlObject *cube = (VorlObject *)world->childrenlist->data;
+    EXPECT_EQ(id, std::to_string(handle_of(cube)));
+    EXPECT_EQ(cube->parent, world);
+    EXPECT_EQ(list_count(cube->vertexlist), 8);
+    EXPECT_EQ(list_count(cube->surfacelist), 6);
+    EXPECT_EQ(undo_count, records); // not an undoable step
+    answer({"new_cube"});
+    EXPECT_EQ(list_count(world->childrenlist), 2);
+}
+
+TEST_F(SceneActions, MoveTranslatesTheSelectionAsOneUndoableStep)
+{
+    VorlObject *cube = selected_cube();
+    const point3_t before = first_vertex(cube);
+    answer({"move", "1", "2", "-3"});
+    point3_t after = first_vertex(cube);
+    EXPECT_FLOAT_EQ(after.x, before.x + 1);
+    EXPECT_FLOAT_EQ(after.y, before.y + 2);
+    EXPECT_FLOAT_EQ(after.z, before.z - 3);
+    EXPECT_EQ(undo_count, 1);
+    printed_by(UNDO);
+    after = first_vertex(cube);
+    EXPECT_FLOAT_EQ(after.x, before.x);
+    EXPECT_FLOAT_EQ(after.z, before.z);
+}
+
+TEST_F(SceneActions, MoveWithNothingSelectedChangesNothing)
+{
+    VorlObject *cube = fixture::add_to_world(fixture::cube("box"));
+    answer({"move", "1", "1", "1"});
+    EXPECT_FLOAT_EQ(first_vertex(cube).x, 0);
+    EXPECT_EQ(undo_count, 0);
+}
+
+TEST_F(SceneActions, CloneSelectionAddsCopiesAsOneUndoableStep)
+{
+    VorlObject *cube = selected_cube();
+    answer({"clone_selection"});
+    ASSERT_EQ(list_count(world->childrenlist), 2);
+    EXPECT_EQ(undo_count, 1);
+    VorlObject *copy = nullptr;
+    for (listitem *link = world->childrenlist; link; link = link->next)
+        if (link->data != cube)
+            copy = (VorlObject *)link->data;
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(list_count(copy->vertexlist), 8);
+    EXPECT_EQ(list_count(copy->surfacelist), 6);
+    EXPECT_NE(copy->vertexlist->data, cube->vertexlist->data);
+
+    printed_by(UNDO);
+    EXPECT_EQ(list_count(world->childrenlist), 1);
+    printed_by(REDO);
+    EXPECT_EQ(list_count(world->childrenlist), 2);
+}
+
+TEST_F(SceneActions, CloneSelectionWithNothingSelectedDoesNothing)
+{
+    fixture::add_to_world(fixture::cube("box"));
+    answer({"clone_selection"});
+    EXPECT_EQ(list_count(world->childrenlist), 1);
+    EXPECT_EQ(undo_count, 0);
+}
+
+TEST_F(SceneActions, ClearSelectionIsUndoable)
+{
+    VorlObject *cube = selected_cube();
+    answer({"clear_selection"});
+    EXPECT_TRUE(nothing_is_selected());
+    EXPECT_EQ(undo_count, 1);
+    printed_by(UNDO);
+    EXPECT_EQ(selection_get_num_objects(), 1);
+    EXPECT_EQ(cube->parent, world);
+}
+
+TEST_F(SceneActions, Set3dCursorIsReadBack)
+{
+    answer({"set_3d_cursor", "1", "2.5", "-3"});
+    EXPECT_EQ(answer({"get_3d_cursor"}), "1 2.5 -3");
+}
+
+TEST_F(SceneActions, RecalcNormalsAllReachesNestedObjects)
+{
+    VorlObject *outer = fixture::add_to_world(fixture::group("outer"));
+    VorlObject *cube = fixture::add(outer, fixture::cube("box"));
+    Surface *bottom = (Surface *)cube->surfacelist->data;
+    const point3_t normal = bottom->normal;
+    bottom->normal = {0, 0, 0};
+    answer({"recalc_normals_all"});
+    EXPECT_FLOAT_EQ(bottom->normal.x, normal.x);
+    EXPECT_FLOAT_EQ(bottom->normal.y, normal.y);
+    EXPECT_FLOAT_EQ(bottom->normal.z, normal.z);
+}
+
+// The command's own output follows the announcing line.
+TEST_F(SceneActions, ExecuteAnnouncesAndRunsTheCommand)
+{
+    std::string printed;
+    answer({"execute", "echo ran it"}, &printed);
+    EXPECT_EQ(printed, "Vorl executing 'echo ran it'\n\nran it\n");
+}
+
+} // namespace
