@@ -28,6 +28,15 @@ proc run_checks {} {
     # The item's command is the plug-in's own sub-command.
     .main.mbar.tools invoke 0
     vorl fixture_echo "from a script"
+    # The importer the plug-in registered is reached through the core's own
+    # sub-command: it adds one object named after the file.
+    set before [llength [vorl object_get_children [vorl get_world]]]
+    vorl load_file /nowhere/model.fxt
+    set kids [vorl object_get_children [vorl get_world]]
+    check "load_file reaches the plug-in's importer ([llength $kids] children)" {
+        [llength $kids] == $before + 1 &&
+        [vorl object_get_name [lindex $kids end]] eq "/nowhere/model.fxt"
+    }
     vorl plugin_load $plugins/alpha.p
     exit [expr {$::failures == 0 ? 7 : 1}]
 }
