@@ -1035,7 +1035,7 @@ void object_set_visible(VorlObject *object, int visible)
     walk_tree(object, [visible](VorlObject *o) { o->visible = visible ? 1 : 0; });
     if (!visible)
         objects_are_hidden = 1;
-    // LATER(tcl bridge): Tcl_UpdateLinkedVar for objects_are_hidden.
+    ui_update_linked_var(&objects_are_hidden);
 }
 
 void object_set_locked(VorlObject *object, int locked)
@@ -1043,7 +1043,7 @@ void object_set_locked(VorlObject *object, int locked)
     walk_tree(object, [locked](VorlObject *o) { o->locked = locked ? 1 : 0; });
     if (locked)
         objects_are_locked = 1;
-    // LATER(tcl bridge): Tcl_UpdateLinkedVar for objects_are_locked.
+    ui_update_linked_var(&objects_are_locked);
 }
 
 void reset_hide_lock()
@@ -1055,7 +1055,8 @@ void reset_hide_lock()
         });
     objects_are_hidden = 0;
     objects_are_locked = 0;
-    // LATER(tcl bridge): Tcl_UpdateLinkedVar for both flags.
+    ui_update_linked_var(&objects_are_hidden);
+    ui_update_linked_var(&objects_are_locked);
 }
 
 // ---------------------------------------------------------------------------

@@ -2,6 +2,7 @@
 // display.
 #include "shell/shell.h"
 #include "support/files.h"
+#include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -224,6 +225,26 @@ TEST_F(TclStartup, UpdateLinkedVarFiresScriptTraces)
     EXPECT_STREQ(Tcl_GetVar(interp, "seen", TCL_GLOBAL_ONLY), "1");
     Tcl_UnlinkVar(interp, "unsaved_changes");
     unsaved_changes = 0;
+}
+
+// Hiding an object and resetting hide and lock reach the scripts' traces on
+// the flags.
+TEST_F(TclStartup, HideAndLockFlagsReachTheScripts)
+{
+    fixture::reset_scene();
+    link_c_and_ui_vars();
+    ASSERT_EQ(Tcl_Eval(interp, "set ::seen {}; foreach v {objects_are_hidden objects_are_locked} {"
+                               "trace add variable ::$v write "
+                               "[list apply {{v args} {lappend ::seen $v [set ::$v]}} $v]}"),
+              TCL_OK);
+    VorlObject *cube = fixture::add_to_world(fixture::cube("cube"));
+    object_set_visible(cube, 0);
+    object_set_locked(cube, 1);
+    reset_hide_lock();
+    EXPECT_STREQ(Tcl_GetVar(interp, "seen", TCL_GLOBAL_ONLY),
+                 "objects_are_hidden 1 objects_are_locked 1 objects_are_hidden 0 "
+                 "objects_are_locked 0");
+    fixture::reset_scene();
 }
 
 // Tcl starts from the system's library when VORL_HOME has none; without a
