@@ -446,6 +446,14 @@ int boolean_from_text(const char *text)
     return number >= 1.0 || number <= -1.0;
 }
 
+// A string preference's cell gets a copy of text, its old string freed.
+void replace_string(void *value, const char *text)
+{
+    char **cell = static_cast<char **>(value);
+    vorl_pref_free_string(*cell);
+    *cell = vorl_pref_alloc_string(text);
+}
+
 void set_from_text(prefspec *spec, const char *text, int line)
 {
     void *value = spec->value;
@@ -476,12 +484,9 @@ void set_from_text(prefspec *spec, const char *text, int line)
         *static_cast<int *>(value) = (int)(uint32_t)number;
         break;
     }
-    case PrefType::String: {
-        char **cell = static_cast<char **>(value);
-        vorl_pref_free_string(*cell);
-        *cell = vorl_pref_alloc_string(text);
+    case PrefType::String:
+        replace_string(value, text);
         break;
-    }
     case PrefType::Key:
         *static_cast<char *>(value) = (char)sym_to_key(text);
         break;
@@ -665,12 +670,9 @@ void prefs_set_pref_default(prefspec *spec)
     case PrefType::Double:
         *static_cast<double *>(value) = *static_cast<const double *>(default_value);
         break;
-    case PrefType::String: {
-        char **cell = static_cast<char **>(value);
-        vorl_pref_free_string(*cell);
-        *cell = vorl_pref_alloc_string(*static_cast<char *const *>(default_value));
+    case PrefType::String:
+        replace_string(value, *static_cast<char *const *>(default_value));
         break;
-    }
     case PrefType::Key:
     case PrefType::Unknown:
         break;
