@@ -409,6 +409,48 @@ void display_status(void);
 /** Moves the progress bar to percent and remembers it. */
 void set_progress_bar(int percent);
 
+/* ---- views ---- */
+
+/**
+ * Redraws every view now, in creation order.
+ * Side effects: nothing while the preference allow_redraws is 0 or when
+ * there are no views.
+ */
+void redraw_all(void);
+
+/** What the renderer hands the render hook for one object. */
+typedef struct render_object_t {
+    VorlObject *object;
+    int selected;             /* 1 when the object itself is selected */
+    int filled;               /* 1 when the view draws filled, lit surfaces */
+    int preview_subdivisions; /* the view's subdivision-preview preference */
+} render_object_t;
+typedef int (*vorl_render_object_func)(render_object_t *record);
+typedef int (*vorl_render_pass_func)(VorlObject *object, int pass);
+
+/**
+ * Sets the hook called for each visible, unlocked object other than a light
+ * in the surface pass; NULL switches it off.
+ * Side effects: an answer of 0 makes the renderer draw nothing more of the
+ * object in that pass.
+ */
+void vorl_set_render_object_callback(vorl_render_object_func fn);
+/**
+ * Sets the hook called before anything of an object is drawn in a pass
+ * (1 surface pass, 0 overlay pass), for every object of the tree, the world
+ * included; NULL switches it off. Its answer is not used.
+ */
+void vorl_set_pre_render_object_callback(vorl_render_pass_func fn);
+/** As above, called after the object and its descendants were drawn. */
+void vorl_set_post_render_object_callback(vorl_render_pass_func fn);
+/**
+ * Set the GL magnification / minification filter of every texture built
+ * from now on; textures already built keep theirs.
+ * Results: the previous filter.
+ */
+int vorl_set_opengl_texture_mag_filter(int filter);
+int vorl_set_opengl_texture_min_filter(int filter);
+
 /* ---- host utilities ---- */
 
 /**

@@ -2,6 +2,7 @@
 #include "model/model.h"
 
 #include "shell/shell.h"
+#include "view/view.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -470,9 +471,8 @@ void init_classes()
     init_and_register_class_camera();
     init_and_register_class_material();
     init_and_register_class_image();
-    // Registered here once their classes exist, in this order:
-    //   init_and_register_class_window();  (drawing windows, abstract)
-    //   init_and_register_class_view();    (view windows, abstract)
+    init_and_register_class_window();
+    init_and_register_class_view();
 }
 
 void vorl_register_class(VorlClass *klass)

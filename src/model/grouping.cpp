@@ -2,6 +2,7 @@
 #include "model/model.h"
 
 #include "shell/shell.h"
+#include "view/view.h"
 
 #include <cstdio>
 #include <vector>
@@ -13,7 +14,7 @@ void tree_changed()
 {
     find_bounding_box();
     display_status();
-    // LATER(views): redraw_all();
+    redraw_all();
 }
 
 // Appends every item of the list behind a kept tail.
@@ -106,7 +107,7 @@ public:
         find_bounding_box();
         display_message("group created");
         display_status();
-        // LATER(views): redraw_all();
+        redraw_all();
     }
 
     void undo() override
@@ -124,7 +125,7 @@ public:
         find_bounding_box();
         display_message("ungrouped");
         display_status();
-        // LATER(views): redraw_all();
+        redraw_all();
         object_remove_child_nocleanup(group_->parent, group_);
         owned_group_ = group_;
     }
@@ -183,7 +184,7 @@ public:
         find_bounding_box();
         display_message("Ungrouped %d objects", moved_count);
         display_status();
-        // LATER(views): redraw_all();
+        redraw_all();
     }
 
     void undo() override
@@ -205,7 +206,7 @@ public:
         forget_ungrouped();
         find_bounding_box();
         display_status();
-        // LATER(views): redraw_all();
+        redraw_all();
     }
 
 private:

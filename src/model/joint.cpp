@@ -1,5 +1,6 @@
 // joint.cpp: joints (bones), their class, bounds, moves and drawing; translation to a parent.
 #include "model/model.h"
+#include "view/view.h"
 
 #include <GL/gl.h>
 
@@ -30,9 +31,10 @@ void set_bone_colour(const VorlJoint *parent_joint, int selected)
         glColor3f(1, 1, 0);
         return;
     }
-    // LATER(views): set_col(5), the selected-vertex colour, when selected;
-    // until the colour table exists a selected bone is magenta too.
-    glColor3f(1, 0, 1);
+    if (selected)
+        set_col(5);
+    else
+        glColor3f(1, 0, 1);
 }
 
 } // namespace

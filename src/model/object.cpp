@@ -123,7 +123,7 @@ void forget_object(VorlObject *object)
         world = nullptr;
     if (get_current_object() == object)
         set_current_object(nullptr);
-    // LATER(views): clear the drag and draw contexts that name this object.
+    // LATER(interaction): clear the drag and draw contexts that name this object.
 }
 
 void delete_object(VorlObject *object, bool cleanup)

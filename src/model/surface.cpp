@@ -3,6 +3,7 @@
 
 #include "modelling/modelling.h"
 #include "shell/shell.h"
+#include "view/view.h"
 
 #include <cmath>
 #include <cstdint>
@@ -827,7 +828,7 @@ void surfaces_hide_selected()
 {
     listitem *surfaces = find_selected_whole_surfaces();
     if (vorl_surfacelist_set_hidden(surfaces, 1) > 0) {
-        // LATER(views): redraw_all();
+        redraw_all();
         display_status();
     }
     list_free(&surfaces);
@@ -837,6 +838,6 @@ void surfaces_unhide_all()
 {
     if (world)
         vorl_unhide_all_surfaces(world);
-    // LATER(views): redraw_all();
+    redraw_all();
     display_status();
 }

@@ -2,6 +2,7 @@
 #include "model/model.h"
 
 #include "shell/shell.h"
+#include "view/view.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -242,7 +243,7 @@ void set_texture_on_selection(int id)
     for (listitem *link = objects; link; link = link->next)
         object_texture_set(static_cast<VorlObject *>(link->data), id);
     list_free(&objects);
-    // LATER(views): redraw_all();
+    redraw_all();
     selection_changed("set texture");
 }
 
@@ -353,8 +354,8 @@ int texture_find_by_name(const char *name)
 
 int texture_rebuild_all()
 {
-    // LATER(views): texture_build(texture[id]) for every id, in the
-    // current context.
+    for (int id = 0; id < numtextures; id++)
+        texture_build(texture[id]);
     return -1;
 }
 
@@ -366,9 +367,14 @@ int texture_rebuild_all_textures_for_current_context()
 
 void texture_build_for_all_windows(VorlImage *image)
 {
-    // LATER(views): for each view in turn, make its context current and
-    // texture_build(image) there. With no views nothing is built.
-    (void)image;
+    VorlWin *was_current = VorlWin::get_current();
+    for (listitem *link = vorl_views_get_list(); link; link = link->next) {
+        VorlViewWin *view = static_cast<VorlViewWin *>(link->data);
+        view->set_current();
+        texture_build(image);
+    }
+    if (was_current)
+        was_current->set_current();
 }
 
 void print_textures()
@@ -598,8 +604,7 @@ int command_file_select_background_image(int windownum)
     const char *chosen = file_select_texture_name("Load a background image");
     if (!chosen)
         return 0;
-    // LATER(views): load_background_image(chosen, windownum);
-    (void)windownum;
+    command_load_background_image(chosen, windownum);
     return 0;
 }
 

@@ -1,5 +1,6 @@
 // modify_geometry.cpp: the undo record shared by mesh edits (added and removed items, corner backups).
 #include "modelling/modelling.h"
+#include "view/view.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -220,7 +221,7 @@ void UndoableModifyGeometry::refresh_after_replay()
         owner->refresh();
     selected_objects_refresh();
     find_bounding_box();
-    // LATER(views): redraw_all();
+    redraw_all();
     display_status();
 }
 

@@ -1,5 +1,6 @@
 // texcoord_undo.cpp: the undo record of texture-coordinate edits made in place.
 #include "modelling/modelling.h"
+#include "view/view.h"
 
 #include <new>
 
@@ -36,7 +37,7 @@ void restore(listitem *saved_list)
         saved->corner->u = saved->u;
         saved->corner->v = saved->v;
     }
-    // LATER(views): redraw_all();
+    redraw_all();
 }
 
 } // namespace

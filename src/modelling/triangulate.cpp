@@ -1,5 +1,6 @@
 // triangulate.cpp: triangulation of surfaces with the GLU tessellator, and the convexity test.
 #include "modelling/modelling.h"
+#include "view/view.h"
 
 #include <GL/glu.h>
 
@@ -292,7 +293,7 @@ void UndoableTriangulate::execute()
         clear_selection();
         vorl_selection_select_by_surfaces(added_surfaces);
         selected_calc_normals();
-        // LATER(views): redraw_all();
+        redraw_all();
     }
     if (lines_ignored || polys_ignored)
         message_dialog("Some surfaces were not triangulated (this is probably due to overlapping "

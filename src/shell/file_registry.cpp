@@ -1,5 +1,6 @@
 // file_registry.cpp: the importer and exporter registry; imports into and exports from the world.
 #include "shell/shell.h"
+#include "view/view.h"
 
 #include <tcl.h>
 
@@ -356,8 +357,9 @@ int vorl_world_import_file(const char *path)
     } else {
         add_undoable_world_add_object("load file", model);
     }
-    // LATER(views): if (prefs.fit_view_after_load) fit_selected_all();
-    // LATER(views): redraw_all();
+    if (prefs.fit_view_after_load)
+        fit_selected_all();
+    redraw_all();
     display_status();
     return 1;
 }

@@ -1,5 +1,6 @@
 // hide_lock.cpp: hiding and locking objects, and showing and unlocking them all again.
 #include "shell/shell.h"
+#include "view/view.h"
 
 #include <vector>
 
@@ -90,7 +91,7 @@ public:
         ui_update_linked_var(flag == Flag::kHidden ? &objects_are_hidden : &objects_are_locked);
         if (deselect_after)
             clear_selection();
-        // LATER(views): redraw_all();
+        redraw_all();
         display_status();
         display_message(flag == Flag::kHidden ? "objects hidden: %d" : "objects locked: %d",
                         count);
@@ -103,7 +104,7 @@ public:
             set_flag(it->object, flag, it->on);
         recompute_hide_lock_flags();
         vorl_selection_restore_from_snapshot(selection);
-        // LATER(views): redraw_all();
+        redraw_all();
         display_status();
     }
     void redo() override { execute(); }
@@ -162,7 +163,7 @@ public:
             objects_are_locked = 0;
             ui_update_linked_var(&objects_are_locked);
         }
-        // LATER(views): redraw_all();
+        redraw_all();
         display_status();
         display_message(flag == Flag::kHidden ? "show all done" : "unlock all done");
     }
@@ -171,7 +172,7 @@ public:
         for (listitem *link = objects; link; link = link->next)
             set_flag(object_at(link), flag, true);
         recompute_hide_lock_flags();
-        // LATER(views): redraw_all();
+        redraw_all();
         display_status();
     }
     void redo() override { execute(); }

@@ -5,6 +5,7 @@
 #include <tk.h>
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
 
@@ -25,6 +26,13 @@ const int kCrashSuffixLength = 5; // ".vorl"
 const size_t kCrashStackSize = 1 << 20;
 
 volatile sig_atomic_t crash_in_progress = 0;
+
+void crash_signals(sigset_t *set)
+{
+    sigemptyset(set);
+    sigaddset(set, SIGSEGV);
+    sigaddset(set, SIGBUS);
+}
 
 void install_crash_handler()
 {
@@ -129,11 +137,21 @@ void win_mainloop()
     Tk_MainLoop();
 }
 
+void keep_crash_signals_off_new_threads()
+{
+    sigset_t signals;
+    crash_signals(&signals);
+    pthread_sigmask(SIG_BLOCK, &signals, nullptr);
+}
+
 void vorl_mainloop()
 {
     // Read once: changing the preference later takes effect at the next start.
     if (prefs.unix_save_on_crash)
         install_crash_handler();
+    sigset_t signals;
+    crash_signals(&signals);
+    pthread_sigmask(SIG_UNBLOCK, &signals, nullptr);
     for (;;) {
         try {
             win_mainloop();

@@ -1,5 +1,6 @@
 // modes.cpp: the edit modes (what the mouse does) and the select modes (what a pick selects).
 #include "shell/shell.h"
+#include "view/view.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -62,7 +63,7 @@ bool drawing_by_clicks(int code)
 
 void finish_half_drawn_object()
 {
-    // LATER(views): cancel_draw_object(), which keeps what was drawn so far
+    // LATER(interaction): cancel_draw_object(), which keeps what was drawn so far
     // and does nothing when no object is being drawn.
 }
 
@@ -165,8 +166,8 @@ void set_new_draw_mode(int code)
     current_manip_type = mode_to_manip_type(code);
     tcl_call("set_draw_mode_ui", name, nullptr);
     if (current_manip_type != old_manip_type) {
-        // LATER(views): redraw_all(); the views draw the handles of the
-        // manipulation type.
+        // The views draw the handles of the manipulation type.
+        redraw_all();
     }
 }
 
@@ -174,7 +175,7 @@ void set_new_draw_mode_string(const char *name)
 {
     if (drawing_by_clicks(mode)) {
         finish_half_drawn_object();
-        // LATER(views): redraw_all();
+        redraw_all();
     }
     if (!row_of_name(name)) {
         string_to_mode(name); // prints the first line

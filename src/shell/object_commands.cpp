@@ -1,5 +1,6 @@
 // object_commands.cpp: the vorl sub-commands that query and change one object named by its handle.
 #include "shell/shell.h"
+#include "view/view.h"
 
 #include <cstdio>
 
@@ -73,7 +74,7 @@ class UndoableObjectChangeSubdivision : public Undoable
     static void refresh_views()
     {
         find_bounding_box();
-        // LATER(views): redraw_all();
+        redraw_all();
         display_status();
     }
 

@@ -1,6 +1,7 @@
 // scene_actions.cpp: the vorl sub-commands that act on the scene as a whole.
 #include "shell/shell.h"
 #include "modelling/modelling.h"
+#include "view/view.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -41,7 +42,7 @@ int command_clear_selection()
     add_undoable_change_selection("clear selection");
     clear_selection();
     display_status();
-    // LATER(views): redraw_all();
+    redraw_all();
     return 1;
 }
 
@@ -68,7 +69,7 @@ int command_clone_selection()
             objectlist_free(&copies);
     }
     list_free(&copies);
-    // LATER(views): redraw_all();
+    redraw_all();
     return pushed;
 }
 
@@ -96,7 +97,7 @@ int command_set_3d_cursor(float x, float y, float z)
     cursor.x = x;
     cursor.y = y;
     cursor.z = z;
-    // LATER(views): redraw_all();
+    redraw_all();
     return 1;
 }
 

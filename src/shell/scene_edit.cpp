@@ -1,5 +1,6 @@
 // scene_edit.cpp: deleting and copying the selection, and the clipboard.
 #include "shell/shell.h"
+#include "view/view.h"
 
 #include <algorithm>
 #include <unordered_set>
@@ -333,7 +334,7 @@ public:
         vorl_selection_restore_from_snapshot(selection);
         deleted = 0;
         scan_lights();
-        // LATER(views): redraw_all();
+        redraw_all();
         display_status();
     }
     void redo() override
@@ -356,7 +357,7 @@ private:
         deleted = 1;
         clear_selection();
         scan_lights();
-        // LATER(views): redraw_all();
+        redraw_all();
         display_status();
     }
 
@@ -445,9 +446,9 @@ void selected_duplicate()
     }
     display_message("duplicating...");
     listitem *copies = clone_selected();
-    // LATER(views): d = vorl_view_pixels_to_distance(view under the mouse,
-    // 20) and the offset (d, 0, d); with the mouse in no view it stays 0.
-    point3_t offset = {0, 0, 0};
+    // Twenty pixels of the view under the pointer; none when it is in no view.
+    float d = current_view ? vorl_view_pixels_to_distance(current_view, 20) : 0.0f;
+    point3_t offset = {d, 0, d};
     snap_to_grid(&offset);
     if (prefs.shift_duplicated)
         translate_objectlist(copies, &offset);
@@ -455,7 +456,7 @@ void selected_duplicate()
     if (copies && !add_undoable_world_add_objectlist("duplicate", copies))
         objectlist_free(&copies);
     list_free(&copies);
-    // LATER(views): redraw_all();
+    redraw_all();
     display_status();
     display_message("duplicate done");
 }
@@ -498,7 +499,7 @@ void clipboard_paste()
     if (copies && !add_undoable_world_add_objectlist("paste", copies))
         objectlist_free(&copies);
     list_free(&copies);
-    // LATER(views): redraw_all();
+    redraw_all();
     display_message("Clipboard pasted");
     display_status();
 }

@@ -1,5 +1,6 @@
 // selection.cpp: the selection model: selecting per mode, the queries, snapshots and announcements.
 #include "shell/shell.h"
+#include "view/view.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -812,7 +813,7 @@ void select_all()
     find_bounding_box();
     display_status();
     selection_changed("select_all");
-    // LATER(views): redraw_all();
+    redraw_all();
     display_message("select all done");
 }
 
@@ -820,7 +821,7 @@ void select_by_name(const char *name)
 {
     if (world && name)
         select_by_name_walk(world, name, true);
-    // LATER(views): redraw_all();
+    redraw_all();
     display_status();
 }
 
@@ -828,7 +829,7 @@ void unselect_by_name(const char *name)
 {
     if (world && name)
         select_by_name_walk(world, name, false);
-    // LATER(views): redraw_all();
+    redraw_all();
     display_status();
 }
 
@@ -848,7 +849,7 @@ void select_part_selected_surfaces()
     }
     vorl_selection_select_by_surfaces(surfaces);
     display_message("Done.");
-    // LATER(views): redraw_all();
+    redraw_all();
     display_status();
     display_message("%d surfaces selected", list_count(surfaces));
     list_free(&surfaces);

@@ -1,5 +1,6 @@
 // selection_query.cpp: selection queries, vertex and surface marks, and region selection.
 #include "shell/shell.h"
+#include "view/view.h"
 
 #include <cmath>
 #include <cstdio>
@@ -198,7 +199,7 @@ public:
         clear_selection();
         vorl_selection_select_by_surfaces(surfaces);
         display_message("%d surfaces with material #%d", list_count(surfaces), material_index);
-        // LATER(views): redraw_all();
+        redraw_all();
         display_status();
         list_free(&surfaces);
     }
@@ -382,7 +383,7 @@ int select_surface_loop()
     display_message("select loop: surfaces selected: %d", (int)distinct.size());
     if (found) {
         selection_changed("selloop");
-        // LATER(views): redraw_all();
+        redraw_all();
         display_status();
     }
     list_free(&surfaces);
@@ -454,7 +455,7 @@ int select_edge_loop()
     display_message("select loop: vertices selected: %d", (int)distinct.size());
     if (found) {
         selection_changed("selloop");
-        // LATER(views): redraw_all();
+        redraw_all();
         display_status();
         display_message("selected %d edges", edge_count);
     }
@@ -489,7 +490,7 @@ int select_ends_of_outer_edges(listitem *edges, const char *none_found)
     add_undoable_change_selection("select outer vertices");
     clear_selection();
     vorl_selection_select_vertexlist(vertices);
-    // LATER(views): redraw_all();
+    redraw_all();
     list_free(&vertices);
     return 1;
 }
@@ -774,7 +775,7 @@ int surfaces_select_by_type(int argc, char **argv)
         clear_selection();
         display_message("None found");
     }
-    // LATER(views): redraw_all();
+    redraw_all();
     display_status();
     list_free(&surfaces);
     return 1;
@@ -847,7 +848,7 @@ int command_surfaces_select_connected()
     display_message("Selected %d surfaces", found);
     add_undoable_change_selection("select connected surfaces");
     vorl_selection_select_surfacelist(surfaces);
-    // LATER(views): redraw_all();
+    redraw_all();
     display_status();
     list_free(&surfaces);
     return 1;

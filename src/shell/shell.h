@@ -473,6 +473,11 @@ void got_signal(int signal_number);
 // Side effects: once Tk has no main window left (a script destroyed "."),
 // the process ends with status 0 through Tcl_Exit, so the exit handler runs.
 [[noreturn]] void vorl_mainloop();
+// Blocks SIGSEGV and SIGBUS in the calling thread, before the GL driver
+// starts its threads, which inherit the block: a crash signal sent to the
+// process then reaches the main thread alone (vorl_mainloop unblocks it
+// there), so the emergency save never runs on a driver thread.
+void keep_crash_signals_off_new_threads();
 // One run of Tk's main loop; returns when Tk has no main window left.
 void win_mainloop();
 // The exit handler (Tcl's exit handler, and atexit): the first call traces

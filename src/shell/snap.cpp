@@ -1,5 +1,6 @@
 // snap.cpp: snapping selected vertices to the grid, together and onto an axis plane, and aligning objects.
 #include "shell/shell.h"
+#include "view/view.h"
 
 #include <tcl.h>
 
@@ -64,7 +65,7 @@ private:
     {
         translate_object(object, &v);
         find_bounding_box();
-        // LATER(views): redraw_all();
+        redraw_all();
         display_status();
     }
 };
@@ -103,7 +104,7 @@ private:
             translate_object(objects[i], &offset);
         }
         find_bounding_box();
-        // LATER(views): redraw_all();
+        redraw_all();
     }
 };
 
@@ -203,7 +204,7 @@ int selected_snap_to_grid()
     list_free(&vertices);
     selected_calc_normals();
     find_bounding_box();
-    // LATER(views): redraw_all();
+    redraw_all();
     display_status();
     return 1;
 }
@@ -236,7 +237,7 @@ int selected_snap_together()
     list_free(&vertices);
     find_bounding_box();
     selected_calc_normals();
-    // LATER(views): redraw_all();
+    redraw_all();
     display_status();
     return 1;
 }
@@ -257,7 +258,7 @@ int selected_snap_together_distance(float distance)
         }
         selected_calc_normals();
         find_bounding_box();
-        // LATER(views): redraw_all();
+        redraw_all();
     }
     list_free(&list);
     display_message("vertices moved: %d (%d clusters)", moved, (int)clusters.size());
@@ -287,7 +288,8 @@ int selected_vertices_align_to_axis(int axis)
         find_bounding_box();
     }
     display_message("%d vertices aligned to axis", count);
-    // LATER(views): redraw_all() when count > 0.
+    if (count > 0)
+        redraw_all();
     return 1;
 }
 

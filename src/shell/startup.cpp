@@ -1,5 +1,6 @@
 // startup.cpp: the program's start-up: options, installation directory and the start-up order.
 #include "shell/shell.h"
+#include "view/view.h"
 
 #include <tcl.h>
 
@@ -176,6 +177,7 @@ void vorl_main(int argc, char **argv)
     init_classes();
     world = new_world();
     atexit(exiting);
+    keep_crash_signals_off_new_threads();
 
     if (!init_tcl_stuff(argc, argv)) {
         printf("failed to start TCL/TK - exiting\n");
@@ -201,7 +203,7 @@ void vorl_main(int argc, char **argv)
         exit(1);
 
     create_ui(argc, argv);
-    // LATER(views): init_view3d();
+    init_view3d();
     create_palette();
     set_new_select_mode(0);
     set_new_draw_mode(0);

@@ -1,5 +1,6 @@
 // tcl_startup.cpp: starting Tcl and Tk, the core variables linked to Tcl, and the UI scripts.
 #include "shell/shell.h"
+#include "view/view.h"
 
 #include <tcl.h>
 #include <tk.h>
@@ -40,7 +41,7 @@ const LinkVar kLinkVars[] = {
     {"objects_are_locked", &objects_are_locked, TCL_LINK_BOOLEAN | TCL_LINK_READ_ONLY},
     {"unsaved_changes", &unsaved_changes, TCL_LINK_BOOLEAN},
     {"escape_pressed", &escape_pressed, TCL_LINK_INT},
-    // LATER(views): {"drawmode_preserve", &drawmode_preserve, TCL_LINK_BOOLEAN},
+    // LATER(interaction): {"drawmode_preserve", &drawmode_preserve, TCL_LINK_BOOLEAN},
 };
 
 // The UI scripts in the order they build on one another.
@@ -157,6 +158,9 @@ int init_tcl_stuff(int argc, char **argv)
     register_vorl_command(interp);
     int togl_code = Togl_Init(interp);
     debugf("togl code %d  %s\n", togl_code, Tcl_GetStringResult(interp));
+    // A script's "package require Togl" then finds the one already loaded.
+    Tcl_StaticPackage(interp, "Togl", Togl_Init, nullptr);
+    vorl_register_togl_callbacks(interp);
     return 1;
 }
 

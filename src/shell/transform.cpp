@@ -1,5 +1,6 @@
 // transform.cpp: moving, rotating and scaling the selection, with their undo records.
 #include "shell/shell.h"
+#include "view/view.h"
 
 #include <cmath>
 #include <cstdio>
@@ -289,7 +290,7 @@ public:
                 refresh_normals(targets);
         }
         find_bounding_box();
-        // LATER(views): redraw_all();
+        redraw_all();
         display_message("move done");
         display_status();
     }
@@ -302,7 +303,7 @@ public:
         // Recomputed rather than shifted back: the selection may no longer
         // be what was moved.
         find_bounding_box();
-        // LATER(views): redraw_all();
+        redraw_all();
         display_message("undo move done");
         display_status();
     }
@@ -407,7 +408,7 @@ private:
     void finish()
     {
         find_bounding_box();
-        // LATER(views): redraw_all();
+        redraw_all();
         display_message("rotation done");
         display_status();
     }
@@ -447,7 +448,8 @@ private:
         display_message("rotating...");
         turn(m);
         display_message("rotation done");
-        // LATER(views): if (redraws) redraw_all();
+        if (redraws)
+            redraw_all();
     }
 
     bool redraws;
@@ -496,7 +498,7 @@ public:
         if (keeps_positions && !saved)
             save_positions();
         scale_targets(targets, centre, factors, target);
-        // LATER(views): redraw_all();
+        redraw_all();
         if (keeps_positions)
             display_status();
         else
@@ -509,13 +511,13 @@ public:
             restore_positions();
             find_bounding_box();
             refresh_normals(targets);
-            // LATER(views): redraw_all();
+            redraw_all();
             return;
         }
         point3_t inverse = {1 / factors.x, 1 / factors.y, 1 / factors.z};
         scale_targets(targets, target, inverse, centre);
         find_bounding_box();
-        // LATER(views): redraw_all();
+        redraw_all();
         display_message("size done");
         display_status();
     }

@@ -1,5 +1,6 @@
 // undo_records.cpp: the generic undo records (selection, whole world, vertex positions, additions to the world, object centres).
 #include "shell/shell.h"
+#include "view/view.h"
 
 #include <cstdio>
 #include <unordered_set>
@@ -48,7 +49,7 @@ public:
         object_calc_normals(world);
         scan_lights();
         clear_selection();
-        // LATER(views): redraw_all();
+        redraw_all();
     }
     void redo() override
     {
@@ -59,7 +60,7 @@ public:
         taken_world = nullptr;
         vorl_selection_restore_from_snapshot(selection);
         scan_lights();
-        // LATER(views): redraw_all();
+        redraw_all();
     }
 
 private:
@@ -136,7 +137,7 @@ private:
         if (prefs.recalc_normals)
             objectlist_calc_normals(owner_list);
         list_free(&owner_list);
-        // LATER(views): redraw_all();
+        redraw_all();
     }
 
     listitem *old_positions = nullptr;
@@ -173,12 +174,12 @@ public:
         out_of_world = 1;
         scan_lights();
         UndoableSelection::undo();
-        // LATER(views): redraw_all();
+        redraw_all();
     }
     void redo() override
     {
         execute();
-        // LATER(views): redraw_all();
+        redraw_all();
     }
 
 private:
@@ -217,12 +218,12 @@ public:
         out_of_world = 1;
         vorl_selection_restore_from_snapshot(selection);
         scan_lights();
-        // LATER(views): redraw_all();
+        redraw_all();
     }
     void redo() override
     {
         execute();
-        // LATER(views): redraw_all();
+        redraw_all();
     }
 
 private:
@@ -276,13 +277,13 @@ public:
         list_free_all(&new_centres);
         copy_centres(objects, &new_centres);
         set_centres(objects, old_centres);
-        // LATER(views): redraw_all();
+        redraw_all();
         display_status();
     }
     void redo() override
     {
         set_centres(objects, new_centres);
-        // LATER(views): redraw_all();
+        redraw_all();
         display_status();
     }
 
@@ -364,7 +365,7 @@ void UndoableSelection::undo()
     vorl_selection_free(after);
     after = vorl_selection_get_snapshot();
     vorl_selection_restore_from_snapshot(before);
-    // LATER(views): redraw_all();
+    redraw_all();
     display_status();
     selection_changed("undo");
 }
@@ -374,7 +375,7 @@ void UndoableSelection::redo()
     vorl_selection_restore_from_snapshot(after);
     vorl_selection_free(after);
     after = nullptr;
-    // LATER(views): redraw_all();
+    redraw_all();
     display_status();
     selection_changed("redo");
 }

@@ -11,6 +11,7 @@
 #include <regex>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,9 +102,7 @@ const char *const kPluginInterface[] = {
 
 // Functions of the interface whose step has not landed yet. A step that
 // builds one removes it here.
-const char *const kNotYetBuilt[] = {
-    "redraw_all",
-};
+const std::vector<std::string> kNotYetBuilt = {};
 
 } // namespace
 

@@ -1,9 +1,10 @@
 #!/bin/sh
 # gui_test.sh: runs the program vorl as a user would and checks what it
 # prints and how it ends. Usage: gui_test.sh CASE. The environment names
-# VORL (the program), STAGE (its installation directory in the build tree),
-# HERE (this directory), THROW_EXT and SCENE_EXT (the test extensions
-# throw_command and scene_command), TCLSH (the Tcl test shell) and
+# VORL (the program), VORL_SW (the software-drawn one), STAGE (its
+# installation directory in the build tree), HERE (this directory),
+# THROW_EXT, SCENE_EXT and PIXELS_EXT (the test extensions throw_command,
+# scene_command and view_pixels), TCLSH (the Tcl test shell) and
 # FIXTURE_PLUGINS (the directory of the fixture plug-ins, tests/plugins).
 # Runs that need X get a fresh server from xvfb-run; every run has a time
 # limit, so a hang fails instead of blocking.
@@ -48,7 +49,8 @@ run_x() {
         HOME="$work/user" VORL_HOME="${home_dir:-$work/home}" \
             VORL_TEST_DIALOGS="$work/dialogs" VORL_TEST_THROW_EXT="$THROW_EXT" \
             VORL_TEST_SCENE_EXT="$SCENE_EXT" \
-            xvfb-run -a timeout -k 5 60 "$VORL" "$@" >"$out" 2>"$work/err")
+            xvfb-run -a -s "-screen 0 1280x1024x24" timeout -k 5 60 "$VORL" "$@" \
+            >"$out" 2>"$work/err")
     rc=$?
     [ $rc -ne 124 ] || fail "still running after 60 seconds"
 }
@@ -229,6 +231,17 @@ LoadsCommandLineFiles)
     expected="{world world 0 0 4} {box object 8 6 0} {first object 3 1 0}"
     expected="$expected {second object 3 1 0} {third object 3 1 0}"
     [ "$loaded" = "$expected" ] || fail "the scene reads back as: $loaded"
+    ;;
+
+FourViews | FourViewsSoftware)
+    # The model shows in all four views of the minimal scripts, with the
+    # grid, the axis lines, the corner guide and, once selected, the
+    # selection; vorl-sw draws the same.
+    make_home
+    cp "$HERE/../fixtures/vorl/red_cube.vorl" "$work/start/"
+    [ "$case" = FourViews ] || VORL=$VORL_SW
+    VORL_SCRIPTS="$HERE/four_views.tcl" VORL_TEST_PIXELS_EXT="$PIXELS_EXT" run_x red_cube.vorl
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
     ;;
 
 *)

@@ -26,7 +26,7 @@ const char kRecorders[] = R"tcl(
 
 UiSink::UiSink() : previous_(interp), mine_(Tcl_CreateInterp())
 {
-    Tcl_Eval(mine_, kRecorders);
+    install_ui_recorders(mine_);
     interp = mine_;
 }
 
@@ -38,8 +38,29 @@ UiSink::~UiSink()
 
 std::vector<std::string> UiSink::calls(const char *proc) const
 {
+    return recorded_ui_calls(mine_, proc);
+}
+
+void UiSink::clear()
+{
+    clear_ui_calls(mine_);
+}
+
+std::string UiSink::eval(const char *script)
+{
+    Tcl_Eval(mine_, script);
+    return Tcl_GetStringResult(mine_);
+}
+
+void install_ui_recorders(Tcl_Interp *tcl)
+{
+    Tcl_Eval(tcl, kRecorders);
+}
+
+std::vector<std::string> recorded_ui_calls(Tcl_Interp *tcl, const char *proc)
+{
     std::vector<std::string> found;
-    Tcl_Obj *list = Tcl_GetVar2Ex(mine_, "ui_calls", nullptr, TCL_GLOBAL_ONLY);
+    Tcl_Obj *list = Tcl_GetVar2Ex(tcl, "ui_calls", nullptr, TCL_GLOBAL_ONLY);
     int count = 0;
     Tcl_Obj **calls = nullptr;
     if (!list || Tcl_ListObjGetElements(nullptr, list, &count, &calls) != TCL_OK)
@@ -58,13 +79,7 @@ std::vector<std::string> UiSink::calls(const char *proc) const
     return found;
 }
 
-void UiSink::clear()
+void clear_ui_calls(Tcl_Interp *tcl)
 {
-    Tcl_Eval(mine_, "set ::ui_calls {}");
-}
-
-std::string UiSink::eval(const char *script)
-{
-    Tcl_Eval(mine_, script);
-    return Tcl_GetStringResult(mine_);
+    Tcl_Eval(tcl, "set ::ui_calls {}");
 }

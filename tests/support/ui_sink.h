@@ -31,3 +31,9 @@ private:
     struct Tcl_Interp *previous_;
     struct Tcl_Interp *mine_;
 };
+
+// The same recording procedures in an interpreter of one's own (one with
+// Tk, for instance), and the calls they recorded there, as UiSink::calls.
+void install_ui_recorders(struct Tcl_Interp *tcl);
+std::vector<std::string> recorded_ui_calls(struct Tcl_Interp *tcl, const char *proc);
+void clear_ui_calls(struct Tcl_Interp *tcl);

@@ -1,0 +1,9 @@
+// models.h: large models built in code for the benchmarks.
+#pragma once
+
+#include "model/model.h"
+
+// A near-square grid of quads in the XY plane, each split into two
+// triangles: at least `triangles` triangles over shared vertices, 0.01 apart,
+// their z a little uneven. Not in any scene.
+VorlObject *triangle_grid(int triangles);

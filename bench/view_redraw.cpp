@@ -1,0 +1,86 @@
+// view_redraw.cpp: frames per second of the four views of the minimal scripts over a large model.
+//
+// Needs an X server: run on a Release build as
+//   xvfb-run -a -s "-screen 0 1280x1024x24" bench_view_redraw
+// (Mesa's software rasteriser under Xvfb; on a desktop, hardware GL). Each
+// iteration redraws the front, top, right and perspective views, 400 x 300
+// pixels each, filled and lit, and waits for GL to finish; frames_per_s
+// counts all four views as one frame.
+#include "model/model.h"
+#include "shell/shell.h"
+#include "support/models.h"
+#include "view/view.h"
+
+#include <benchmark/benchmark.h>
+
+#include <tcl.h>
+#include <tk.h>
+#include <togl.h>
+
+#include <cstdlib>
+#include <string>
+
+namespace {
+
+// Tk, Togl and the four views, made once. Results: false without a display.
+bool start_views()
+{
+    static int started = -1;
+    if (started >= 0)
+        return started;
+    started = 0;
+    if (!getenv("DISPLAY"))
+        return false;
+    init_classes();
+    world = new_world();
+    init_prefs();
+    Tcl_FindExecutable(nullptr);
+    interp = Tcl_CreateInterp();
+    if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK || Togl_Init(interp) != TCL_OK)
+        return false;
+    register_vorl_command(interp);
+    vorl_register_togl_callbacks(interp);
+    create_palette();
+    const int projections[] = {0, 2, 4, 6};
+    for (int id = 0; id < 4; id++) {
+        std::string path = ".view" + std::to_string(id);
+        std::string script = "togl " + path +
+                             " -rgba true -double true -depth true -width 400 -height 300;"
+                             " grid " + path + " -row " + std::to_string(id / 2) +
+                             " -column " + std::to_string(id % 2) + "; update";
+        if (Tcl_Eval(interp, script.c_str()) != TCL_OK)
+            return false;
+        if (!make_tcl_window(path.c_str(), id, projections[id]))
+            return false;
+    }
+    Tcl_Eval(interp, "update");
+    init_view3d();
+    started = 1;
+    return true;
+}
+
+void BM_RedrawFourViews(benchmark::State &state)
+{
+    if (!start_views()) {
+        state.SkipWithError("no X display, Tk or Togl");
+        return;
+    }
+    int triangles = (int)state.range(0);
+    VorlObject *model = triangle_grid(triangles);
+    object_add_child(world, model);
+    fit_all_views();
+    for (auto _ : state) {
+        redraw_all();
+        glFinish();
+    }
+    state.counters["polygons"] = triangles;
+    state.counters["frames_per_s"] =
+        benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+    object_delete(model);
+}
+BENCHMARK(BM_RedrawFourViews)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+} // namespace
+
+BENCHMARK_MAIN();

@@ -1,0 +1,369 @@
+// picking.cpp: picking items in a view, by GL_SELECT or by colour codes.
+#include "view/view.h"
+
+#include <cstdlib>
+#include <vector>
+
+namespace
+{
+
+// Bits per channel of the colour buffer, read at each colour-coded pick.
+int num_red_bits = 0;
+int num_green_bits = 0;
+int num_blue_bits = 0;
+int num_alpha_bits = 0;
+
+// Codes are decoded from the top bits of 8-bit values, so a deeper channel
+// carries no more than 8 bits of a code.
+int code_bits(int bits)
+{
+    return bits > 8 ? 8 : bits;
+}
+
+void corners_as(GLenum primitive, const Surface *surface)
+{
+    glBegin(primitive);
+    for (const listitem *l = surface->corners; l; l = l->next) {
+        const point3_t p = vertex_display_position(static_cast<svertex_t *>(l->data)->vertex);
+        glVertex3f(p.x, p.y, p.z);
+    }
+    glEnd();
+}
+
+// A polygon filled through the tessellator, or as one GL_POLYGON when it
+// cannot be triangulated; a subdivided copy's quadrilaterals directly.
+void fill_polygon(Surface *surface, int copy)
+{
+    glNormal3fv(&surface->normal.x);
+    if (copy) {
+        corners_as(surface->corner_count == 4 ? GL_QUADS : GL_POLYGON, surface);
+        return;
+    }
+    if (!surface_render_triangulated(surface, 1, 0))
+        corners_as(GL_POLYGON, surface);
+}
+
+void pickable_surface(Surface *surface, int copy)
+{
+    if (surface->type == SURFACE_LINE) {
+        corners_as(GL_LINE_STRIP, surface);
+    } else if (surface->type == SURFACE_CLOSEDLINE) {
+        corners_as(GL_LINE_LOOP, surface);
+    } else if (surface->corner_count < 3) {
+        // Shown as a line or a point, so picked as one.
+        corners_as(surface->corner_count == 2 ? GL_LINE_STRIP : GL_POINTS, surface);
+    } else {
+        fill_polygon(surface, copy);
+    }
+}
+
+// The polygon offset units that push a surface behind the points on it.
+// Depth is computed in single precision, which resolves about 2^-24 near
+// the far end: a deeper buffer needs more of its own units to clear that.
+GLfloat depth_fill_units()
+{
+    GLint bits = 0;
+    glGetIntegerv(GL_DEPTH_BITS, &bits);
+    if (bits <= 22)
+        return 1.0f;
+    return (GLfloat)(1u << (bits > 32 ? 10 : bits - 22));
+}
+
+// Filled in code 0 and pushed back, so that the surfaces hide the vertices
+// behind them while the vertices on them stay in front.
+void render_depth_fill(VorlObject *previewed, VorlObject *object)
+{
+    VorlObject *source = previewed ? previewed : object;
+    glColor4f(0, 0, 0, 0);
+    glEnable(GL_POLYGON_OFFSET_FILL);
+    glPolygonOffset(1.0f, depth_fill_units());
+    glDisable(GL_CULL_FACE);
+    for (listitem *l = source->surfacelist; l; l = l->next) {
+        Surface *surface = static_cast<Surface *>(l->data);
+        if (surface->type == SURFACE_POLYGON && !surface->hidden && surface->corner_count >= 3)
+            fill_polygon(surface, previewed != nullptr);
+    }
+    glDisable(GL_POLYGON_OFFSET_FILL);
+}
+
+void pickable_vertex(Vertex *item, const Vertex *shown)
+{
+    gl_load_name(item);
+    const point3_t p = vertex_display_position(shown);
+    glBegin(GL_POINTS);
+    glVertex3f(p.x, p.y, p.z);
+    glEnd();
+}
+
+int gets_centre_mark(const VorlObject *object, int mode)
+{
+    if (mode == kSelectObject)
+        return object->type == OBJECT_NORMAL;
+    if (mode == kSelectGroup)
+        return object->type == OBJECT_GROUP || object->parent == world;
+    return 0;
+}
+
+void render_object_pickable(VorlObject *object, VorlViewWin *view)
+{
+    VorlObject *previewed = previewed_subdivision(object, view);
+    const int mode = vorl_get_select_mode();
+
+    if (mode == kSelectVertex) {
+        // As large as the vertices are shown.
+        glPointSize((GLfloat)prefs.vert_size);
+        if (backbuffer_select)
+            render_depth_fill(previewed, object);
+        glPushName(0);
+        if (previewed) {
+            for (listitem *l = previewed->vertexlist; l; l = l->next) {
+                Vertex *vertex = static_cast<Vertex *>(l->data);
+                if (vertex->proxy)
+                    pickable_vertex(vertex->proxy, vertex);
+            }
+        } else {
+            for (listitem *l = object->vertexlist; l; l = l->next) {
+                Vertex *vertex = static_cast<Vertex *>(l->data);
+                pickable_vertex(vertex, vertex);
+            }
+        }
+        glPopName();
+    } else if (mode == kSelectSurface) {
+        VorlObject *source = previewed ? previewed : object;
+        for (listitem *l = source->surfacelist; l; l = l->next) {
+            Surface *surface = static_cast<Surface *>(l->data);
+            if (surface->hidden)
+                continue;
+            Surface *item = previewed ? surface->proxy : surface;
+            if (!item)
+                continue;
+            glPushName(0);
+            gl_load_name(item);
+            pickable_surface(surface, previewed != nullptr);
+            glPopName();
+        }
+    } else if (mode == kSelectGroup || mode == kSelectObject) {
+        glPushName(0);
+        gl_load_name(object);
+        if (object->type == OBJECT_LIGHT) {
+            draw_light_marker(view, static_cast<VorlLightObject *>(object), 0, 1);
+        } else {
+            VorlObject *source = previewed ? previewed : object;
+            for (listitem *l = source->surfacelist; l; l = l->next) {
+                Surface *surface = static_cast<Surface *>(l->data);
+                if (!surface->hidden)
+                    pickable_surface(surface, previewed != nullptr);
+            }
+            if (view->is_2d() && prefs.show_objectcentres && object != world &&
+                gets_centre_mark(object, mode))
+                draw_centre(object, view->scale);
+        }
+        glPopName();
+    }
+}
+
+void restore_after_opaque(int dither)
+{
+    backbuffer_select = 0;
+    render_mode = GL_RENDER;
+    if (dither)
+        glEnable(GL_DITHER);
+}
+
+} // namespace
+
+void do_pick_projection_matrix(GLint *)
+{
+    // Colour-coded picking draws the whole view: no pick matrix then.
+    if (render_mode != GL_SELECT || backbuffer_select)
+        return;
+    gluPickMatrix(pick_matrix_info.x, pick_matrix_info.y, pick_matrix_info.width,
+                  pick_matrix_info.height, pick_matrix_info.viewport);
+}
+
+void gl_load_name(void *item)
+{
+    if (render_mode != GL_SELECT)
+        return;
+    const unsigned n = pick_items_add(item);
+    if (backbuffer_select) {
+        float rgb[3];
+        pick_code_colour(n, num_red_bits, num_green_bits, num_blue_bits, rgb);
+        glColor4f(rgb[0], rgb[1], rgb[2], 0.0f);
+    } else {
+        glLoadName(n);
+    }
+}
+
+void render_pickables(VorlObject *object, VorlViewWin *view)
+{
+    if (!object)
+        return;
+    if (object == world) {
+        // Nothing may blend or smear a colour code, and a surface is
+        // pickable from either side.
+        glDisable(GL_LIGHTING);
+        glDisable(GL_BLEND);
+        glDisable(GL_TEXTURE_2D);
+        glDisable(GL_LINE_SMOOTH);
+        glDisable(GL_POINT_SMOOTH);
+        glDisable(GL_POLYGON_STIPPLE);
+        glDisable(GL_CULL_FACE);
+        glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
+    }
+    if (object->visible && !object->locked)
+        render_object_pickable(object, view);
+    for (listitem *l = object->childrenlist; l; l = l->next)
+        render_pickables(static_cast<VorlObject *>(l->data), view);
+}
+
+void window_select_transparent(int x1, int y1, int x2, int y2, VorlViewWin *view, int add,
+                               int remove, int nearest)
+{
+    if (!view)
+        return;
+    const int w = abs(x1 - x2);
+    const int h = abs(y1 - y2);
+    GLint hits;
+    for (;;) {
+        if (!selectbuf) {
+            debugf("select: allocating select buffer\n");
+            selectbuf = static_cast<GLuint *>(myalloc(selectbufsize * (int)sizeof(GLuint)));
+            if (!selectbuf)
+                return;
+        }
+        view->set_current();
+        GLint viewport[4];
+        glGetIntegerv(GL_VIEWPORT, viewport);
+        debugf("viewport %d %d %d %d\n", viewport[0], viewport[1], viewport[2], viewport[3]);
+        render_mode = GL_SELECT;
+        pick_matrix_info.x = (x1 < x2 ? x1 : x2) + w / 2;
+        pick_matrix_info.y = viewport[3] - (y1 < y2 ? y1 : y2) - h / 2;
+        pick_matrix_info.width = w ? w : prefs.pick_pixel_range;
+        pick_matrix_info.height = h ? h : prefs.pick_pixel_range;
+        for (int i = 0; i < 4; i++)
+            pick_matrix_info.viewport[i] = viewport[i];
+        // Names are numbers in this frame's item table.
+        pick_items_reset();
+        view->redraw();
+        render_mode = GL_RENDER;
+        hits = glRenderMode(GL_RENDER);
+        debugf("hits %d\n", hits);
+        if (hits != -1)
+            break;
+        selectbufsize *= 2;
+        debugf("doubling select buffer to %d\n", selectbufsize);
+        myfree(selectbuf);
+        selectbuf = nullptr;
+    }
+    processHits(hits, selectbuf, add, remove, nearest);
+}
+
+void window_select_opaque(int x1, int y1, int x2, int y2, VorlViewWin *view, int add, int remove)
+{
+    if (!view)
+        return;
+    view->set_current();
+    const int dither = glIsEnabled(GL_DITHER);
+    glGetIntegerv(GL_RED_BITS, &num_red_bits);
+    glGetIntegerv(GL_GREEN_BITS, &num_green_bits);
+    glGetIntegerv(GL_BLUE_BITS, &num_blue_bits);
+    glGetIntegerv(GL_ALPHA_BITS, &num_alpha_bits);
+    num_alpha_bits = 0;
+    if (!pick_colour_depth_usable(num_red_bits, num_green_bits, num_blue_bits))
+        return;
+    const int red_8bit = num_red_bits == 8;
+    num_red_bits = code_bits(num_red_bits);
+    num_green_bits = code_bits(num_green_bits);
+    num_blue_bits = code_bits(num_blue_bits);
+
+    glDisable(GL_DITHER);
+    debugf("r %d   g %d   b %d   a %d\n", num_red_bits, num_green_bits, num_blue_bits,
+           num_alpha_bits);
+
+    backbuffer_select = 1;
+    pick_items_reset();
+    render_mode = GL_SELECT;
+    view->draw_to_back();
+    glDisable(GL_LIGHTING);
+
+    const int range = prefs.pick_pixel_range > 0 ? prefs.pick_pixel_range : 1;
+    int x = x1 < x2 ? x1 : x2;
+    int y = y1 < y2 ? y1 : y2;
+    int w = abs(x1 - x2);
+    int h = abs(y1 - y2);
+    if (w < range) {
+        w = range;
+        x -= range / 2;
+    }
+    if (h < range) {
+        h = range;
+        y -= range / 2;
+    }
+    debugf("total bits %d, p=%d\n", num_red_bits + num_green_bits + num_blue_bits, 1);
+
+    int window_w = 0, window_h = 0;
+    view->get_size(&window_w, &window_h);
+    if (x >= window_w || y >= window_h || x + w <= 0 || y + h <= 0) {
+        restore_after_opaque(dither);
+        request_redraw_all();
+        return;
+    }
+    if (x < 0) {
+        w += x;
+        x = 0;
+    }
+    if (y < 0) {
+        h += y;
+        y = 0;
+    }
+    if (x + w > window_w)
+        w = window_w - x;
+    if (y + h > window_h)
+        h = window_h - y;
+
+    glClearColor(0, 0, 0, 0);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+    glFlush();
+    // Drawn without a swap: the codes are read from the back buffer.
+    view->redraw_noswap();
+    glFlush();
+    glReadBuffer(GL_BACK);
+    glFinish();
+    glFlush();
+
+    const size_t count = (size_t)w * (size_t)h;
+    std::vector<unsigned> codes(count, 0);
+    const int row = window_h - y - h;
+    glPixelStorei(GL_PACK_ALIGNMENT, 1);
+    if (red_8bit) {
+        std::vector<unsigned char> pixels(count * 4);
+        glReadPixels(x, row, w, h, GL_RGBA, GL_UNSIGNED_BYTE, pixels.data());
+        for (size_t i = 0; i < count; i++)
+            codes[i] =
+                pick_decode_bytes(&pixels[i * 4], num_red_bits, num_green_bits, num_blue_bits);
+    } else {
+        std::vector<float> pixels(count * 4);
+        glReadPixels(x, row, w, h, GL_RGBA, GL_FLOAT, pixels.data());
+        for (size_t i = 0; i < count; i++)
+            codes[i] =
+                pick_decode_floats(&pixels[i * 4], num_red_bits, num_green_bits, num_blue_bits);
+    }
+
+    listitem *list = nullptr;
+    unsigned last = 0;
+    for (size_t i = 0; i < count; i++) {
+        const unsigned code = codes[i];
+        if (code != 0 && code != last) {
+            if (void *item = pick_items_get(code))
+                list_add_item_head(&list, item);
+        }
+        last = code;
+    }
+
+    backbuffer_select = 0;
+    render_mode = GL_RENDER;
+    pick_apply(&list, add, remove);
+    if (dither)
+        glEnable(GL_DITHER);
+}

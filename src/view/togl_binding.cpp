@@ -1,0 +1,362 @@
+// togl_binding.cpp: binding drawing windows to Togl widgets, Tk events and cursors.
+#include "view/view.h"
+
+#include <tcl.h>
+#include <tk.h>
+#include <togl.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+// What a bound window holds of Tk: the cursors it fetched, by name.
+struct VorlWin::Binding {
+    Display *display = nullptr;
+    std::map<std::string, Tk_Cursor> cursors;
+
+    void free_cursors()
+    {
+        for (auto &entry : cursors)
+            Tk_FreeCursor(display, entry.second);
+        cursors.clear();
+    }
+};
+
+namespace
+{
+
+// Trampolines: the client data is the window, which removes its handlers
+// before it goes.
+void on_button_press(ClientData data, XEvent *event)
+{
+    static_cast<VorlWin *>(data)->event_mouse_down(event);
+}
+
+void on_button_release(ClientData data, XEvent *event)
+{
+    static_cast<VorlWin *>(data)->event_mouse_up(event);
+}
+
+void on_motion(ClientData data, XEvent *event)
+{
+    static_cast<VorlWin *>(data)->event_mouse_move(event);
+}
+
+void on_enter(ClientData data, XEvent *event)
+{
+    static_cast<VorlWin *>(data)->event_enter_window();
+}
+
+void on_leave(ClientData data, XEvent *event)
+{
+    static_cast<VorlWin *>(data)->event_leave_window();
+}
+
+void on_structure(ClientData data, XEvent *event)
+{
+    if (event->type == DestroyNotify)
+        static_cast<VorlWin *>(data)->widget_destroyed();
+}
+
+struct Handler {
+    unsigned long mask;
+    Tk_EventProc *proc;
+};
+
+const Handler kHandlers[] = {
+    {ButtonPressMask, on_button_press}, {ButtonReleaseMask, on_button_release},
+    {PointerMotionMask, on_motion},     {EnterWindowMask, on_enter},
+    {LeaveWindowMask, on_leave},        {StructureNotifyMask, on_structure},
+};
+
+const char kDisplayCommand[] = "::vorl::togl_display";
+const char kReshapeCommand[] = "::vorl::togl_reshape";
+const char kDestroyCommand[] = "::vorl::togl_destroy";
+
+// The window a Togl callback command names by its widget path; NULL when
+// the widget is gone or bound to no window.
+VorlWin *window_of_callback(Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[], Togl **togl)
+{
+    *togl = nullptr;
+    if (objc < 2 || Togl_GetToglFromObj(tcl, objv[objc - 1], togl) != TCL_OK) {
+        Tcl_ResetResult(tcl);
+        *togl = nullptr;
+        return nullptr;
+    }
+    return static_cast<VorlWin *>(Togl_GetClientData(*togl));
+}
+
+int togl_display(ClientData, Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
+{
+    Togl *togl;
+    VorlWin *win = window_of_callback(tcl, objc, objv, &togl);
+    if (!win || !win->togl)
+        return TCL_OK;
+    win->window_width = Togl_Width(togl);
+    win->window_height = Togl_Height(togl);
+    win->event_redisplay();
+    return TCL_OK;
+}
+
+int togl_reshape(ClientData, Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
+{
+    Togl *togl;
+    VorlWin *win = window_of_callback(tcl, objc, objv, &togl);
+    if (!togl) {
+        printf("togl is null!\n");
+        return TCL_OK;
+    }
+    if (!win || !win->togl)
+        return TCL_OK;
+    win->window_width = Togl_Width(togl);
+    win->window_height = Togl_Height(togl);
+    win->event_resize_window(win->window_width, win->window_height);
+    return TCL_OK;
+}
+
+int togl_destroy(ClientData, Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
+{
+    Togl *togl;
+    VorlWin *win = window_of_callback(tcl, objc, objv, &togl);
+    if (win)
+        win->widget_destroyed();
+    return TCL_OK;
+}
+
+// <path> configure with the three callback options set to the given
+// commands ("" clears them). The path goes as a word of its own.
+void configure_callbacks(Tcl_Interp *tcl, const char *path, const char *display,
+                         const char *reshape, const char *destroy)
+{
+    const char *words[] = {path,
+                           "configure",
+                           "-displaycommand",
+                           display,
+                           "-reshapecommand",
+                           reshape,
+                           "-destroycommand",
+                           destroy};
+    Tcl_Obj *objv[8];
+    for (int i = 0; i < 8; i++) {
+        objv[i] = Tcl_NewStringObj(words[i], -1);
+        Tcl_IncrRefCount(objv[i]);
+    }
+    if (Tcl_EvalObjv(tcl, 8, objv, TCL_EVAL_GLOBAL) != TCL_OK)
+        printf("can't set the callbacks of window %s: %s\n", path, Tcl_GetStringResult(tcl));
+    Tcl_ResetResult(tcl);
+    for (Tcl_Obj *obj : objv)
+        Tcl_DecrRefCount(obj);
+}
+
+// Tk cursor names of the bounding-box handle codes; anything else "cross".
+const char *cursor_name_of(int code)
+{
+    switch (code) {
+    case 5:
+        return "top_left_corner";
+    case 6:
+        return "bottom_left_corner";
+    case 9:
+        return "top_right_corner";
+    case 10:
+        return "bottom_right_corner";
+    case 17:
+        return "top_side";
+    case 18:
+        return "bottom_side";
+    case 20:
+        return "left_side";
+    case 24:
+        return "right_side";
+    case 64:
+        return "fleur";
+    case 65:
+        return "exchange";
+    case 67:
+        return "circle";
+    case 68:
+        return "dotbox";
+    default:
+        return "cross";
+    }
+}
+
+} // namespace
+
+int VorlWin::can_bind(const char *tk_path)
+{
+    if (!tk_path)
+        return 0;
+    Tk_Window main_window = interp ? Tk_MainWindow(interp) : nullptr;
+    Tk_Window tkwin = main_window ? Tk_NameToWindow(interp, tk_path, main_window) : nullptr;
+    if (!tkwin) {
+        if (interp)
+            Tcl_ResetResult(interp);
+        printf("failed to get Tk windows ID for window named %s\n", tk_path);
+        return 0;
+    }
+    Togl *togl = nullptr;
+    if (Togl_GetToglFromName(interp, tk_path, &togl) != TCL_OK || !togl) {
+        Tcl_ResetResult(interp);
+        printf("can't get togl id for window %s - it looks like the OpenGL window may have "
+               "failed to open/initialize\n",
+               tk_path);
+        return 0;
+    }
+    // Two windows on one widget would fight over its client data.
+    if (Togl_GetClientData(togl)) {
+        printf("window %s is already an OpenGL window\n", tk_path);
+        return 0;
+    }
+    return 1;
+}
+
+VorlWin::VorlWin(const char *tk_path) : VorlGlobalEntity(vorl_find_class("window"))
+{
+    name = string_copy(tk_path ? tk_path : "");
+    Tk_Window main_window = interp ? Tk_MainWindow(interp) : nullptr;
+    tkwin = main_window && tk_path ? Tk_NameToWindow(interp, tk_path, main_window) : nullptr;
+    if (!tkwin || Togl_GetToglFromName(interp, tk_path, &togl) != TCL_OK) {
+        // Callers ask can_bind first; left unbound this window draws nothing.
+        if (interp)
+            Tcl_ResetResult(interp);
+        tkwin = nullptr;
+        togl = nullptr;
+    }
+    binding = new Binding;
+    if (togl) {
+        binding->display = Tk_Display(tkwin);
+        Togl_SetClientData(togl, this);
+        for (const Handler &handler : kHandlers)
+            Tk_CreateEventHandler(tkwin, handler.mask, handler.proc, this);
+        configure_callbacks(interp, tk_path, kDisplayCommand, kReshapeCommand, kDestroyCommand);
+        // A widget already on screen reported its size before the callbacks
+        // were ours: a repaint brings the size and the first frame.
+        Togl_PostRedisplay(togl);
+    }
+    font_loaded = 0;
+    current = nullptr;
+}
+
+VorlWin::~VorlWin()
+{
+    if (binding) {
+        if (tkwin) {
+            for (const Handler &handler : kHandlers)
+                Tk_DeleteEventHandler(tkwin, handler.mask, handler.proc, this);
+        }
+        if (togl) {
+            Togl_SetClientData(togl, nullptr);
+            if (interp)
+                configure_callbacks(interp, name, "", "", "");
+        }
+        if (tkwin)
+            binding->free_cursors();
+        delete binding;
+        binding = nullptr;
+    }
+    if (current == this)
+        current = nullptr;
+    myfree(name);
+    name = nullptr;
+}
+
+void VorlWin::widget_destroyed()
+{
+    if (!binding || !togl)
+        return;
+    // Tk still knows the window while it reports its destruction: the
+    // cursors go back now, the handlers go with the window.
+    binding->free_cursors();
+    togl = nullptr;
+    tkwin = nullptr;
+    if (current == this)
+        current = nullptr;
+}
+
+int VorlWin::is_mapped() const
+{
+    return tkwin && Tk_IsMapped(tkwin) ? 1 : 0;
+}
+
+void VorlWin::get_size(int *width, int *height) const
+{
+    int w = 0, h = 0;
+    if (togl) {
+        w = Togl_Width(togl);
+        h = Togl_Height(togl);
+    } else if (!binding) {
+        // Unbound: the size it was made with.
+        w = window_width;
+        h = window_height;
+    }
+    if (width)
+        *width = w;
+    if (height)
+        *height = h;
+}
+
+void VorlWin::set_current()
+{
+    if (!togl)
+        return;
+    Togl_MakeCurrent(togl);
+    current = this;
+}
+
+void VorlWin::swap_buffers()
+{
+    if (!togl)
+        return;
+    Togl_SwapBuffers(togl);
+    glFlush();
+}
+
+void VorlWin::request_redraw()
+{
+    if (togl)
+        Togl_PostRedisplay(togl);
+}
+
+void VorlWin::set_named_cursor(const char *cursor_name)
+{
+    if (!tkwin || !binding)
+        return;
+    if (!cursor_name) {
+        Tk_DefineCursor(tkwin, None);
+        return;
+    }
+    auto found = binding->cursors.find(cursor_name);
+    if (found == binding->cursors.end()) {
+        Tk_Cursor cursor = Tk_GetCursor(interp, tkwin, Tk_GetUid(cursor_name));
+        if (!cursor) {
+            Tcl_ResetResult(interp);
+            return;
+        }
+        found = binding->cursors.emplace(cursor_name, cursor).first;
+    }
+    Tk_DefineCursor(tkwin, found->second);
+}
+
+void VorlWin::set_cursor(int code)
+{
+    set_named_cursor(code == 0 ? nullptr : cursor_name_of(code));
+}
+
+void win_set_mode_cursor(VorlViewWin *view, int kind)
+{
+    static const char *const kModeCursors[] = {"fleur", "exchange", "diamond_cross"};
+    if (view && kind >= 0 && kind < 3)
+        view->set_named_cursor(kModeCursors[kind]);
+}
+
+void vorl_register_togl_callbacks(Tcl_Interp *tcl)
+{
+    if (!tcl)
+        return;
+    Tcl_Eval(tcl, "namespace eval ::vorl {}");
+    Tcl_CreateObjCommand(tcl, kDisplayCommand, togl_display, nullptr, nullptr);
+    Tcl_CreateObjCommand(tcl, kReshapeCommand, togl_reshape, nullptr, nullptr);
+    Tcl_CreateObjCommand(tcl, kDestroyCommand, togl_destroy, nullptr, nullptr);
+    Tcl_ResetResult(tcl);
+}

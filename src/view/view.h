@@ -1,0 +1,642 @@
+// view.h: drawing windows, views, the renderer and picking.
+//
+// One section per source file (or group of files). GL and GLU are the only
+// platform headers included here; Tk and Togl types are declared opaque so
+// that X11's macros stay out of every file that includes this one.
+#pragma once
+
+#include "model/model.h"
+#include "shell/shell.h"
+
+#include <GL/gl.h>
+#include <GL/glu.h>
+
+struct Togl;
+typedef struct Tk_Window_ *Tk_Window;
+typedef union _XEvent XEvent;
+typedef struct Tcl_TimerToken_ *Tcl_TimerToken;
+
+class VorlViewWin;
+
+// ===========================================================================
+// window.cpp, togl_binding.cpp, bitmap_font.cpp: drawing windows over Togl
+// ===========================================================================
+
+// The base of every OpenGL drawing window: attached to a Togl widget the
+// scripts made (its client data), it receives the widget's display, reshape
+// and destroy callbacks and the Tk pointer events of its window, and draws
+// in window pixels. Entity class "window".
+class VorlWin : public VorlGlobalEntity {
+public:
+    Togl *togl = nullptr;        // NULL for an unbound window (tests) or once the widget died
+    Tk_Window tkwin = nullptr;
+    char *name = nullptr;        // myalloc copy of the Tk path
+    GLuint font_base = 0;        // first display list of the bitmap font
+    int font_loaded = 0;
+    int window_width = 0;        // last size the widget reported
+    int window_height = 0;
+
+    // The window whose context was made current last (none after a window
+    // is constructed or the current one is destroyed).
+    static VorlWin *current;
+
+    // Whether a window can be bound to the path: a Tk window that is a
+    // Togl widget. Prints the documented failure line and answers 0
+    // otherwise (the caller then makes no window; the program goes on).
+    static int can_bind(const char *tk_path);
+    // Binds to the Togl widget of tk_path, which can_bind accepted.
+    explicit VorlWin(const char *tk_path);
+    // Removes the event handlers and callbacks, clears every global that
+    // names the window.
+    ~VorlWin() override;
+    VorlWin(const VorlWin &) = delete;
+    VorlWin &operator=(const VorlWin &) = delete;
+
+    static VorlWin *get_current() { return current; }
+    int is_mapped() const;
+    // The widget's present size (0 x 0 for an unbound window).
+    void get_size(int *width, int *height) const;
+    void xor_mode(int on);
+    void xor_mode_stipple(int on);
+    // The widget was destroyed under the window: it is skipped from now on.
+    void widget_destroyed();
+    // Shows the Tk cursor of that name (fetched once per window), or the
+    // window's default cursor for NULL.
+    void set_named_cursor(const char *cursor_name);
+
+    virtual void set_current();
+    virtual void swap_buffers();
+    virtual void set_cursor(int code);
+    virtual void draw_to_front();
+    virtual void draw_to_back();
+    virtual void overlay_begin() {}
+    virtual void overlay_end() {}
+    virtual void redraw_noswap();
+    virtual void prepare_opengl_mouse();
+    virtual void request_redraw();
+    virtual void draw_line_width(int x1, int y1, int x2, int y2, int width);
+    virtual void draw_line(int x1, int y1, int x2, int y2);
+    virtual void draw_rect(int x, int y, int w, int h);
+    virtual void rect_stipple(int x, int y, int w, int h);
+    virtual void fill_rect(int x, int y, int w, int h);
+    virtual void draw_point(int x, int y);
+    virtual void xor_fill_rect(int x, int y, int w, int h);
+    virtual void xor_line(int x1, int y1, int x2, int y2);
+    virtual void xor_line_stipple(int x1, int y1, int x2, int y2);
+    virtual void xor_rect(int x, int y, int w, int h);
+    virtual void xor_rect_stipple(int x, int y, int w, int h);
+    virtual void xor_ellipse(int cx, int cy, int rx, int ry);
+    virtual void xor_ellipse_stipple(int cx, int cy, int rx, int ry);
+    virtual void draw_ellipse(float cx, float cy, float rx, float ry, int n);
+    virtual void draw_text(int x, int y, const char *text);
+    virtual void draw_text(float x, float y, float z, const char *text);
+    virtual void event_enter_window() {}
+    virtual void event_leave_window() {}
+    virtual void event_timer() {}
+    virtual void event_mouse_down(XEvent *event) {}
+    virtual void event_mouse_move(XEvent *event) {}
+    virtual void event_mouse_up(XEvent *event) {}
+    virtual void event_redisplay() {}
+    virtual void event_resize_window(int width, int height) {}
+    virtual void copy_to_clipboard();
+    virtual void copy_section_to_clipboard(int x, int y, int w, int h);
+
+protected:
+    // A window bound to no widget: every Togl and Tk call is skipped. For
+    // windows drawn offscreen and for tests (a recording subclass).
+    VorlWin();
+
+private:
+    struct Binding;              // Tk handlers and cursor cache (togl_binding.cpp)
+    Binding *binding = nullptr;
+};
+
+// Builds and registers the "window" class descriptor; called by
+// init_classes.
+VorlClass *init_and_register_class_window();
+
+extern "C" {
+void vorl_win_render_noswap(VorlWin *win);
+}
+
+// Registers the Tcl commands the Togl widgets call back (display, reshape,
+// destroy). Called once the interpreter has Tk and Togl.
+void vorl_register_togl_callbacks(Tcl_Interp *tcl);
+
+// The bitmap font layer over glXUseXFont: display lists for the 256
+// character codes of the core X font "fixed" in the context current now.
+// Results: the first list, 0 when the font or the lists cannot be had.
+GLuint bitmap_font_load(Togl *togl);
+
+// ===========================================================================
+// view_window.cpp, view_list.cpp, view_commands.cpp, background_image.cpp:
+// view windows, the view list and redraw
+// ===========================================================================
+
+// One modelling window: a projection (0 front, 1 left, 2 top, 3 back,
+// 4 right, 5 bottom, 6 perspective), zoom and pan, a camera, a background
+// image and walk rates. Entity class "view".
+class VorlViewWin : public VorlWin {
+public:
+    float scale = 100.0f;        // pixels per model unit (orthographic)
+    int centre_x = 0, centre_y = 0;
+    float origin[3] = {0, 0, 0}; // pixel offset of the world origin per axis
+    int projection = 0;
+    VorlImage *background_image = nullptr;
+    int background_image_xoffset = 0;
+    int background_image_yoffset = 0;
+    float background_image_scale = 1.0f;
+    VorlCamera *camera = nullptr; // owned
+    int showeditable = 1;
+    int antialias = 0;
+    int viewingonly = 0;
+    float moverate = 0, turnrate = 0, uprate = 0, siderate = 0, tiltrate = 0;
+    GLint viewport[4] = {0, 0, 0, 0};
+    GLdouble modelview_matrix[16] = {};
+    GLdouble projection_matrix[16] = {};
+    Tcl_TimerToken timer = nullptr;
+    int id = 0;
+
+    // Appends the view to view_list, makes its camera, rebuilds every
+    // texture in its context.
+    VorlViewWin(const char *tk_path, int id, int projection);
+    ~VorlViewWin() override;
+
+    // --- view_window.cpp (window binding, events, walk timer) ---
+    int get_id() const { return id; }
+    VorlCamera *get_camera() const { return camera; }
+    int is_3d() const { return projection == 6; }
+    int is_2d() const { return projection != 6; }
+    int is_viewingonly() const { return viewingonly; }
+    int is_antialiased() const { return antialias; }
+    void set_antialias(int on) { antialias = on; }
+    int timer_is_on() const { return timer != nullptr; }
+    void timer_on();
+    void timer_off();
+    void set_camera_fov(int degrees);
+    int get_camera_fov() const;
+    void set_camera_walk(int walk);
+    void set_projection(int code);
+    void set_background_image(VorlImage *image);
+    void clear_background_image();
+    // redraw_noswap, then swap_buffers unless picking with GL_SELECT.
+    void redraw();
+    // Rejects a projection outside 0-6 and a background image that is no
+    // live "image" entity.
+    int set_value_check(VorlResource *resource, void *value) override;
+
+    void redraw_noswap() override;
+    void event_enter_window() override;
+    void event_leave_window() override;
+    void event_timer() override;
+    void event_mouse_down(XEvent *event) override;
+    void event_mouse_move(XEvent *event) override;
+    void event_mouse_up(XEvent *event) override;
+    void event_redisplay() override;
+    void event_resize_window(int width, int height) override;
+
+    // --- view_projection.cpp ---
+    void opengl_set_view_projection();
+    void opengl_set_view_position();
+    void opengl_set_projection_and_position();
+    void read_opengl_state();
+    void opengl_get_viewport_size(int *w, int *h);
+    void clear();
+
+    // --- view_mapping.cpp (window pixels, y down) ---
+    void point2xy(const point3_t *p, int *x, int *y) const;
+    int xy2point(int x, int y, point3_t *p);
+    void world_to_mouse(const point3_t *p, int *x, int *y) const;
+    void pixels_to_world(const point3_t *p, float n, float *horizontal, float *vertical) const;
+    int distance_to_pixels(float d) const;
+    float pixels_to_distance(int n) const;
+
+    // --- view_navigation.cpp ---
+    void scale_view_nr(float f);
+    void scale_view(float f);
+    void scale_view2_nr(float f);
+    void scale_view2(float f);
+    void move_view(float dx, float dy);
+    void goto_point(const point3_t *p);
+    void goto_selected();
+    void reset();
+    void fit_all();
+    void fit_selected();
+
+    // --- mouse.cpp: the pointer in the view (window pixels; the times are
+    // not used) ---
+    void handle_mouse_down(int x, int y, int button, int state, int time);
+    void handle_mouse_move(int x, int y, int time);
+    void handle_mouse_up(int x, int y, int button, int time);
+
+    // --- grid.cpp ---
+    int draw_orth_snapgrid();
+    int draw_orth_grid();
+    void draw_axis_guide();
+
+protected:
+    // An unbound view (tests): in the list like any other, never drawn.
+    VorlViewWin(int id, int projection, int width, int height);
+
+private:
+    // Shared by both constructors: defaults, list, camera.
+    void attach(int id, int projection);
+    int draw_grid_lines(double spacing, int width);
+};
+
+VorlClass *init_and_register_class_view();
+
+// The views in creation order (items are VorlViewWin*) and their count.
+extern listitem *view_list;
+extern int num_views;
+// The view the pointer is in, or none.
+extern VorlViewWin *current_view;
+
+// Makes a view on the Togl widget of tk_path; NULL (after the printed
+// line) when the path is no Togl widget or already a view.
+VorlViewWin *make_tcl_window(const char *tk_path, int id, int projection);
+void win_set_mode_cursor(VorlViewWin *view, int kind);
+void copy_3d_win_to_clipboard();
+
+// Redraws all (every view), 3D, orth, at idle time; each does nothing while
+// the preference allow_redraws is 0.
+void request_redraw_all();
+void redraw_3d();
+void redraw_orth();
+void redraw_all_priority(VorlViewWin *view);
+
+extern "C" {
+void redraw_all(void);
+void vorl_view_openglify(const char *tk_path, int id, int projection);
+void vorl_view_destroy(int id);
+VorlViewWin *vorl_views_get_current(void);
+VorlViewWin *vorl_winid_to_view(int id);
+listitem *vorl_views_get_list(void);
+int vorl_get_num_views(void);
+VorlViewWin *vorl_views_get_3d(void);
+VorlCamera *vorl_views_get_default_camera(void);
+int vorl_views_tkname_to_viewid(const char *name);
+int vorl_views_get_new_id(void);
+int vorl_view_get_projection(VorlViewWin *view);
+void vorl_view_get_size(VorlViewWin *view, int *width, int *height);
+void vorl_view_redraw(VorlViewWin *view);
+void vorl_view_prepare_for_2d_drawing(VorlViewWin *view);
+int vorl_view_distance_to_pixels(VorlViewWin *view, float d);
+float vorl_view_pixels_to_distance(VorlViewWin *view, int n);
+void vorl_view_fit_selected(int id);
+}
+
+// The view rows of the vorl command and the scene-wide view actions. A view
+// id that names no view prints "<handler> - invalid viewid <id>" and the
+// answer stays empty.
+int command_get_num_views();
+// vorl view_set_projection viewid projection (0-6; no redraw)
+int command_view_set_projection(int id, int projection);
+// vorl viewid_to_entity viewid: the view's handle
+int command_viewid_to_entity(int id);
+int command_view_get_projection(int id);
+// vorl view_get_camera viewid: the camera's handle
+int command_view_get_camera(int id);
+int command_view_get_camera_fov(int id);
+// vorl view_camera_set_fov viewid fov: sets it and redraws the view
+int command_view_set_camera_fov(int id, int fov);
+// vorl view_camera_is_walk viewid: 1 walk mode, 0 spin mode
+int command_view_get_walk(int id);
+int command_view_set_walk(int id, int walk);
+int command_view_redraw(int id);
+// vorl view_copy_to_clipboard viewid: redraws it; nothing can be copied on
+// this platform, which the status line says.
+int command_view_copy_to_clipboard(int id);
+int command_view_reset(int id);
+// vorl view_set_aa viewid onoff: sets antialiasing and redraws
+int command_vorl_view_set_aa(int id, int on);
+int command_view_goto_selected(int id);
+int command_view_fit_selected(int id);
+int command_view_fit_all(int id);
+// vorl views_get_new_id: the smallest id no view uses
+int command_views_get_new_id();
+// vorl view_window_name_to_viewid path: the view id of the widget, -1 none
+int command_view_window_name_to_viewid(const char *tk_path);
+void fit_all_views();
+void fit_selected_all();
+void goto_selected_all();
+void reset_views();
+// vorl zoomview viewid direction: |direction| zoom steps of the preference
+// zoom_accelerated_factor (in for > 0), then a repaint request; a walk
+// camera is not zoomed.
+void zoomview(int id, int direction);
+// vorl load_background_image filename windownum: on every view for -1,
+// else the view of that id, then redraw_all. Side effects: the dialog
+// "Failed to load '%s' as a background image" when no loader reads it.
+int command_load_background_image(const char *filename, int windownum);
+// vorl view_clear_background_image windownum (-1 every view); redraw_all.
+void command_view_clear_background_image(int windownum);
+// vorl remap_textures viewid: the selected whole surfaces get planar
+// texture coordinates for the view's projection as the undo step "remap
+// texture coords"; redraw_all in every case.
+void remap_textures(int window);
+
+// ===========================================================================
+// view_projection.cpp: the perspective frame and its antialiasing
+// ===========================================================================
+
+// Draws the perspective frame of the view (clear, label, lights, scene).
+void render_3d(VorlViewWin *view);
+void accFrustum(GLdouble left, GLdouble right, GLdouble bottom, GLdouble top, GLdouble znear,
+                GLdouble zfar, GLdouble pixdx, GLdouble pixdy, GLdouble eyedx, GLdouble eyedy,
+                GLdouble focus);
+void accPerspective(GLdouble fovy, GLdouble aspect, GLdouble znear, GLdouble zfar,
+                    GLdouble pixdx, GLdouble pixdy, GLdouble eyedx, GLdouble eyedy,
+                    GLdouble focus);
+// The model point under window point (x, y, depth) of the view (window y
+// counted upwards), through the view's projection and position, which it
+// sets up in its context (the GL matrices are left so). Results: 1, or 0
+// when the view has no widget or the matrices cannot be inverted (out
+// unchanged).
+int mouse_to_world(VorlViewWin *view, const point3_t *window_point, point3_t *out);
+// Where the pick ray through pixel (x, y) meets the plane n.X + d = 0, n the
+// depth axis of projection code plane (z for 0 and 3, x for 1 and 4, y
+// otherwise). Results: 1 on a hit (with d != 0 only at or beyond the ray
+// point at depth 0.9); 0 when the ray runs parallel to the plane (out = the
+// far ray point) or there is no ray. ray, when not NULL, receives the ray's
+// unit direction (zero without a ray).
+int find_mouse_to_plane_intersection_point(VorlViewWin *view, int x, int y, int plane, float d,
+                                           point3_t *out, point3_t *ray = nullptr);
+// The model point under pixel (x, y) of the perspective view on the axis
+// plane through the origin that faces the ray most (x = 0, then z = 0,
+// else y = 0). Results: the plane's projection code 1, 0 or 2; 6 when no
+// ray can be had (no widget, degenerate matrices) and p is set to 0, 0, 0.
+int mouse_to_3d(VorlViewWin *view, int x, int y, point3_t *p);
+
+// ===========================================================================
+// overlays.cpp: 3D cursor, crosses and XOR lines over the views
+// ===========================================================================
+
+extern int cursorsize; // 12
+
+void draw_3d_cursor(VorlViewWin *view);
+void draw_vert_line(Vertex *a, Vertex *b, VorlViewWin *view, int unused);
+void draw_cross(VorlViewWin *view, const point3_t *p, int a);
+extern "C" {
+void xor_3dline(point3_t *p, point3_t *q);
+void xor_3dline_stipple(point3_t *p, point3_t *q);
+void xor_cross_all(point3_t *p, int a);
+void xor_cursor_all(void);
+}
+
+// ===========================================================================
+// gl_state.cpp, gl_textures.cpp, gl_pixels.cpp: OpenGL set-up, textures,
+// colours
+// ===========================================================================
+
+extern int old_opengl;
+extern int tex_obj_EXT;
+extern int opengl_texture_mag_filter;
+extern int opengl_texture_min_filter;
+extern int stacksize;
+extern GLubyte p50[128];
+extern int renderlights;
+
+// The render hooks (render_object_t and the setters: vorl_plugin.h).
+extern vorl_render_object_func render_callback;
+extern vorl_render_pass_func pre_render_callback;
+extern vorl_render_pass_func post_render_callback;
+
+// Probes the GL of the current context; with none current (NULL strings)
+// it marks the probe as pending and the first view probes again.
+void init_view3d();
+// 1 while init_view3d has not yet seen a current context (the first view
+// made then calls init_view3d again), else 0.
+int view3d_probe_pending();
+int QueryExtension(const char *name);
+// The pure rules behind the probe (headless tests).
+int extension_in_list(const char *extensions, const char *name);
+int gl_version_is_1_0(const char *version);
+
+void texture_build(VorlImage *image);
+int texture_gen_index();
+void bind_texture(VorlImage *image);
+void bind_texture_id(int id);
+int is_power_of_2(int n);
+// The pixel format of an image of depth bytes per pixel: 1 luminance,
+// 2 luminance and alpha, 3 RGB, 4 (and more) RGBA.
+GLenum gl_format_for_depth(int depth);
+
+void set_col(int i);
+void set_col_alpha(int i, int alpha);
+void set_col_lit(int i);
+void set_col_lit_alpha(int i, float transparency);
+void rgb_col_set(float r, float g, float b);
+void gl_col_long(int rgb);
+void col_set_simple(int index);
+// The 24-bit value of display colour i (0..15); 0 for another number.
+int display_colour(int i);
+
+void anti_alias_lines_on();
+void anti_alias_lines_off();
+void set_lighting(int on);
+void gl_set_lighting(int on);
+void opengl_push_matrix();
+void opengl_pop_matrix();
+void opengl_rotate_to_projection(int p);
+void gl_add_vertex(const point3_t *point, float dx, float dy, float dz);
+void gl_flush();
+long get_time();
+
+void print_attrib(const char *label);
+void print_bin(unsigned value, int bits);
+void pgl(const char *label);
+
+extern "C" {
+void cache_material(void);
+// A new myalloc buffer (freed with myfree) of the window's pixels, 3 bytes
+// each, bottom row first, read from the back buffer of a double-buffered
+// context (read before swapping). Results: NULL for an empty window, or
+// after "malloc failed get_pixels" when the buffer cannot be had.
+unsigned char *vorl_win_get_pixels(VorlWin *win, int *width, int *height);
+// As vorl_win_get_pixels for the w x h pixels at (x, y), y from the top.
+unsigned char *vorl_win_get_pixels_section(VorlWin *win, int x, int y, int w, int h);
+}
+
+// ===========================================================================
+// render_frame.cpp, render_passes.cpp: the scene renderer
+// ===========================================================================
+
+extern int proj;              // 1 orthographic frame, 0 perspective
+extern int render_mode;       // GL_RENDER, or GL_SELECT while picking
+extern int backbuffer_select; // 1 while colour-coded picking draws
+extern GLUtesselator *triob;
+
+void render_orth(VorlViewWin *view);
+void render_3d_main(VorlViewWin *view);
+void view_render_common(VorlViewWin *view, int filled);
+void init_triangulation();
+void draw_window_label(VorlViewWin *view);
+void display_background_image(VorlViewWin *view, VorlImage *image, int xoffset, int yoffset);
+void draw_axis();
+void draw_ground_grid();
+void draw_centre(VorlObject *object, float scale);
+// The palette index last sent to GL as material (-1 none).
+extern int material_cache;
+
+// ===========================================================================
+// object_drawing.cpp: one object and its surfaces
+// ===========================================================================
+
+// The point at which a vertex is drawn (animated, or dragged by its offset).
+point3_t vertex_display_position(const Vertex *vertex);
+int window_preview_subdivided_objects(VorlViewWin *view);
+// The subdivided copy drawn in the view instead of the object, or NULL.
+VorlObject *previewed_subdivision(VorlObject *object, VorlViewWin *view);
+void render_object_or_subdivision(VorlObject *object, int selected, VorlViewWin *view,
+                                  int filled);
+void render_locked_object(VorlViewWin *view, VorlObject *object);
+void render_object_surfaces(VorlObject *object, int selected, VorlViewWin *view, int filled,
+                            int proxy);
+void render_surface(Surface *surface, int textured, int selected, int proxy);
+void render_object_wireframe(VorlViewWin *view, int cull, int material_colours,
+                             VorlObject *object, int lines_only);
+void render_object_outline(VorlViewWin *view, VorlObject *object, int selected, int cull);
+void render_selectable_surfaces(VorlViewWin *view, VorlObject *object, int selected, int a,
+                                int b);
+void render_object_vertices_all(VorlObject *object, int selected, VorlViewWin *view);
+int surface_render_triangulated(Surface *surface, int normals, int texcoords);
+int render_triangulated(Surface *surface, int normals, int texcoords);
+void GLAPIENTRY tess_vertex_callback(void *corner);
+void GLAPIENTRY tess_error_callback(GLenum error);
+
+// ===========================================================================
+// lights.cpp: GL lights and light markers
+// ===========================================================================
+
+void render_clear_lights();
+void render_headlight(VorlViewWin *view);
+void render_orth_lights(VorlViewWin *view);
+void render_scene_light(VorlLightObject *light);
+void render_lights();
+void render_lights_3d();
+void do_light(int on);
+void draw_light_marker(VorlViewWin *view, VorlLightObject *light, int selected, int no_colour);
+void draw_light_marker_plane(VorlViewWin *view, float rx, float ry);
+// The orthographic headlight's position for a projection code (headless).
+void orth_headlight_position(int projection, GLfloat position[4]);
+
+// ===========================================================================
+// bbox_handles.cpp: the selection box and its handles
+// ===========================================================================
+
+void draw_actual_bb(VorlViewWin *view, const point3_t *max, const point3_t *min);
+void draw_actual_bb_with_depth(VorlViewWin *view, const point3_t *max, const point3_t *min);
+void draw_bb_and_handles(VorlViewWin *view, const point3_t *max, const point3_t *min);
+void draw_bb_and_handles_with_depth(VorlViewWin *view, const point3_t *max,
+                                    const point3_t *min);
+void draw_bb_handles(VorlViewWin *view, int which, const point3_t *max, const point3_t *min);
+void draw_proj_handle(int projection, int name, const point3_t *centre, float du, float dv,
+                      float su, float sv);
+void draw_bb_sides_for_selection(VorlViewWin *view, const point3_t *max, const point3_t *min);
+void opengl_draw_cones(VorlViewWin *view, const point3_t *max, const point3_t *min);
+void opengl_draw_cone(float size);
+void bb_add_spacing(VorlViewWin *view, const point3_t *max, const point3_t *min,
+                    point3_t *out_max, point3_t *out_min);
+// The pick name of the resize handle of a projection's set (0-5) at the
+// ends h_end and v_end of the model axes the view shows horizontally and
+// vertically (-1 the minimum, 0 the middle, 1 the maximum). Results: 5, 6,
+// 9, 10, 17, 18, 20 or 24; 0 for both middles or another projection.
+int bb_handle_name(int projection, int h_end, int v_end);
+
+// ===========================================================================
+// picking.cpp, pick_codes.cpp: picking
+// ===========================================================================
+
+struct pick_matrix_info_t {
+    double x, y, width, height;
+    GLint viewport[4];
+};
+extern pick_matrix_info_t pick_matrix_info;
+extern GLuint *selectbuf;
+extern int selectbufsize; // 512 at start, doubled on overflow
+
+// Picks what lies under the rectangle of window pixels (y down; a click
+// when both corners are equal) and hands it to selection_alter: everything
+// drawn there, or the nearest hit only, through GL_SELECT...
+void window_select_transparent(int x1, int y1, int x2, int y2, VorlViewWin *view, int add,
+                               int remove, int nearest);
+// ...or only what is visible there, through colour codes in the back buffer
+// (refused with a printed line on 8 colour bits or fewer).
+void window_select_opaque(int x1, int y1, int x2, int y2, VorlViewWin *view, int add,
+                          int remove);
+// Applies the hits of a select buffer of selectbufsize words to the
+// selection (see pick_hit_items), then redraws and refreshes the status.
+void processHits(GLint hits, GLuint *buffer, int add, int remove, int nearest);
+// Ends a pick with its items (freed): selection_alter of them, or a cleared
+// selection for none unless adding or removing; then a redraw is requested
+// and the status line refreshed.
+void pick_apply(listitem **list, int add, int remove);
+void do_pick_projection_matrix(GLint *viewport);
+// Marks the geometry that follows as item (a Vertex, Surface or object)
+// while a pick frame is drawn: the item joins the frame's item table and its
+// number becomes the GL name or the colour code. Nothing otherwise.
+void gl_load_name(void *item);
+// The pick pass of view_render_common.
+void render_pickables(VorlObject *object, VorlViewWin *view);
+
+// --- pick_codes.cpp: the parts of a pick that need no GL ---
+
+// The colour (each channel 0..1) that codes item number n on a colour
+// buffer of those bits per channel; bits of n above their sum are dropped,
+// so larger numbers wrap around.
+void pick_code_colour(unsigned n, int red_bits, int green_bits, int blue_bits, float out[3]);
+// The item number of a pixel read back as RGBA bytes (8-bit channels) or
+// RGBA floats (other depths); 0 for the background.
+unsigned pick_decode_bytes(const unsigned char rgba[4], int red_bits, int green_bits,
+                           int blue_bits);
+unsigned pick_decode_floats(const float rgba[4], int red_bits, int green_bits, int blue_bits);
+// Whether colour coding can tell items apart with these bit counts.
+// Results: 0, after the printed refusal line, for 8 bits or fewer in all.
+int pick_colour_depth_usable(int red_bits, int green_bits, int blue_bits);
+
+// The items of the pick frame being drawn, numbered from 1 in the order
+// they were drawn; GL names and colour codes are these numbers.
+void pick_items_reset();
+// Results: the item's number.
+unsigned pick_items_add(void *item);
+// The item of number n, NULL for 0 or a number beyond the table.
+void *pick_items_get(unsigned n);
+unsigned pick_items_count();
+
+// The items a select buffer of buffer_words words names in its first hits
+// records: the nearest record's last name, or every name (each put at the
+// head). Names outside the item table are skipped; the walk stops at a
+// record that does not fit the buffer.
+// Results: a new list the caller frees with list_free (NULL when empty).
+listitem *pick_hit_items(GLint hits, const GLuint *buffer, int buffer_words, int nearest);
+
+// ===========================================================================
+// drag_preview.cpp: the drag preview
+// ===========================================================================
+
+extern int manipulation;
+extern int draw_moving;
+extern point3_t *draw_move_amount;
+extern int draw_resizing;
+extern point3_t *draw_resizing_oldcentre;
+extern point3_t *draw_resizing_newcentre;
+extern point3_t *draw_resizing_scale;
+extern int draw_rotating;
+extern point3_t *draw_rotating_about;
+extern float draw_rotating_degs;
+extern point3_t draw_rotating_axis;
+extern int old3dmode, old3dtexturemode, oldorthmode;
+
+void push_interactive();
+void pop_interactive();
+void redraw_with_move(VorlViewWin *view, point3_t *amount, point3_t *unused);
+void redraw_with_rotate(int unused, point3_t *about, float degrees, point3_t *axis);
+void redraw_with_scale(VorlViewWin *view, point3_t *old_a, point3_t *old_b, point3_t *new_a,
+                       point3_t *new_b);
+void set_vertex_resize_offset_recurse(VorlObject *object);
+void set_vertex_zero_offset_recurse(VorlObject *object);
+// Applies the drag transform of the active preview to the current matrix
+// (the caller pushed it).
+void apply_drag_transform();
+

@@ -1,0 +1,198 @@
+// view_list.cpp: the list of views, their lookups and the redraw family.
+#include "view/view.h"
+
+#include <cstdio>
+#include <cstring>
+
+listitem *view_list = nullptr;
+int num_views = 0;
+VorlViewWin *current_view = nullptr;
+
+namespace
+{
+
+VorlViewWin *view_of(listitem *link)
+{
+    return static_cast<VorlViewWin *>(link->data);
+}
+
+// The first view bound to a live widget of that path.
+VorlViewWin *live_view_named(const char *tk_path)
+{
+    for (listitem *link = view_list; link; link = link->next)
+        if (view_of(link)->togl && view_of(link)->name && !strcmp(view_of(link)->name, tk_path))
+            return view_of(link);
+    return nullptr;
+}
+
+enum RedrawWhich { kRedrawAll, kRedraw3d, kRedrawOrth };
+
+void redraw_views(RedrawWhich which)
+{
+    if (!prefs.allow_redraws)
+        return;
+    for (listitem *link = view_list; link; link = link->next) {
+        VorlViewWin *view = view_of(link);
+        if (which == kRedrawAll || (which == kRedraw3d) == (view->projection == 6))
+            view->redraw();
+    }
+}
+
+} // namespace
+
+VorlViewWin *make_tcl_window(const char *tk_path, int id, int projection)
+{
+    if (!tk_path)
+        return nullptr;
+    if (projection < 0 || projection > 6) {
+        printf("view_openglify - invalid projection %d\n", projection);
+        return nullptr;
+    }
+    if (live_view_named(tk_path)) {
+        printf("view_openglify - window %s is already a view\n", tk_path);
+        return nullptr;
+    }
+    if (!VorlWin::can_bind(tk_path))
+        return nullptr;
+    return new VorlViewWin(tk_path, id, projection);
+}
+
+void copy_3d_win_to_clipboard()
+{
+    VorlViewWin *view = vorl_views_get_3d();
+    if (!view) {
+        display_message("no 3d window is available");
+        return;
+    }
+    view->redraw();
+    view->copy_to_clipboard();
+    // Nothing reaches a clipboard here: say so rather than claim a copy.
+    display_message("copy to clipboard is not supported on this platform");
+}
+
+void request_redraw_all()
+{
+    if (!prefs.allow_redraws)
+        return;
+    for (listitem *link = view_list; link; link = link->next)
+        view_of(link)->request_redraw();
+}
+
+void redraw_3d()
+{
+    redraw_views(kRedraw3d);
+}
+
+void redraw_orth()
+{
+    redraw_views(kRedrawOrth);
+}
+
+void redraw_all_priority(VorlViewWin *view)
+{
+    if (!prefs.allow_redraws)
+        return;
+    for (listitem *link = view_list; link; link = link->next) {
+        if (view_of(link) == view)
+            view->redraw();
+        else
+            view_of(link)->request_redraw();
+    }
+}
+
+void redraw_all(void)
+{
+    redraw_views(kRedrawAll);
+}
+
+void vorl_view_openglify(const char *tk_path, int id, int projection)
+{
+    make_tcl_window(tk_path, id, projection);
+}
+
+void vorl_view_destroy(int id)
+{
+    VorlViewWin *view = vorl_winid_to_view(id);
+    if (!view) {
+        printf("vorl_view_destroy - invalid viewid %d\n", id);
+        return;
+    }
+    delete view;
+}
+
+VorlViewWin *vorl_views_get_current(void)
+{
+    return current_view;
+}
+
+VorlViewWin *vorl_winid_to_view(int id)
+{
+    for (listitem *link = view_list; link; link = link->next)
+        if (view_of(link)->id == id)
+            return view_of(link);
+    return nullptr;
+}
+
+listitem *vorl_views_get_list(void)
+{
+    return view_list;
+}
+
+int vorl_get_num_views(void)
+{
+    return num_views;
+}
+
+VorlViewWin *vorl_views_get_3d(void)
+{
+    for (listitem *link = view_list; link; link = link->next)
+        if (view_of(link)->projection == 6)
+            return view_of(link);
+    return nullptr;
+}
+
+VorlCamera *vorl_views_get_default_camera(void)
+{
+    VorlViewWin *view = vorl_views_get_3d();
+    return view ? view->camera : nullptr;
+}
+
+int vorl_views_tkname_to_viewid(const char *name)
+{
+    if (!name)
+        return -1;
+    for (listitem *link = view_list; link; link = link->next)
+        if (view_of(link)->name && !strcmp(view_of(link)->name, name))
+            return view_of(link)->id;
+    return -1;
+}
+
+int vorl_views_get_new_id(void)
+{
+    for (int id = 0;; id++)
+        if (!vorl_winid_to_view(id))
+            return id;
+}
+
+int vorl_view_get_projection(VorlViewWin *view)
+{
+    return view ? view->projection : -1;
+}
+
+void vorl_view_get_size(VorlViewWin *view, int *width, int *height)
+{
+    if (view) {
+        view->get_size(width, height);
+        return;
+    }
+    if (width)
+        *width = 0;
+    if (height)
+        *height = 0;
+}
+
+void vorl_view_redraw(VorlViewWin *view)
+{
+    if (view)
+        view->redraw();
+}

@@ -1,0 +1,474 @@
+// render_gl_test.cpp: what the renderer puts on screen, probed at computed pixels.
+#include "view/view.h"
+
+#include "gl_fixture.h"
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <initializer_list>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace {
+
+// An unlit-looking material: only diffuse, so a face lit head-on shows the
+// diffuse colour itself.
+void set_flat_material(int index, float r, float g, float b)
+{
+    VorlMaterial *m = vorl_palette_get_material(index);
+    ASSERT_NE(m, nullptr);
+    m->diffuse[0] = r;
+    m->diffuse[1] = g;
+    m->diffuse[2] = b;
+    for (int i = 0; i < 3; i++)
+        m->ambient[i] = m->specular[i] = m->emissive[i] = 0;
+    m->transparency = 0;
+}
+
+// One polygon over new vertices, corners in the given order, in the world.
+VorlObject *polygon(const char *name, std::initializer_list<point3_t> points, int material = 1,
+                    VorlObject *parent = nullptr)
+{
+    VorlObject *object = vorl_new_object();
+    vorl_object_set_name(object, name);
+    Surface *surface = new_surface();
+    for (const point3_t &p : points) {
+        Vertex *v = new_vertex_set(p.x, p.y, p.z);
+        object_add_vertex_head(object, v);
+        surface_add_vertex(surface, v, 0, 0);
+    }
+    surface_set_col(surface, material);
+    object_add_surface_head(object, surface);
+    object_calc_normals_force(object);
+    if (parent)
+        return fixture::add(parent, object);
+    return fixture::add_to_world(object);
+}
+
+// A square centred on c, facing +z. With the default half side its edges
+// fall on pixel boundaries at scale 100, where the fill and its outline
+// share pixels.
+VorlObject *square(const char *name, point3_t c, VorlObject *parent = nullptr,
+                   float half = 0.5f)
+{
+    return polygon(name,
+                   {{c.x - half, c.y - half, c.z},
+                    {c.x + half, c.y - half, c.z},
+                    {c.x + half, c.y + half, c.z},
+                    {c.x - half, c.y + half, c.z}},
+                   1, parent);
+}
+
+Surface *only_surface(VorlObject *object)
+{
+    return static_cast<Surface *>(object->surfacelist->data);
+}
+
+const Rgb kRed = {255, 0, 0};
+const Rgb kMaterial = {51, 102, 204};
+
+class RenderGl : public GlTest {
+protected:
+    void SetUp() override
+    {
+        GlTest::SetUp();
+        create_palette();
+        set_flat_material(1, 0.2f, 0.4f, 0.8f);
+        // Default view: front, 200 x 200, origin at the centre pixel (100, 100).
+        prefs.col_background = 0x203040;
+        prefs.col_3dbackground = 0x405060;
+    }
+    void TearDown() override
+    {
+        vorl_set_render_object_callback(nullptr);
+        vorl_set_pre_render_object_callback(nullptr);
+        vorl_set_post_render_object_callback(nullptr);
+        manipulation = draw_moving = 0;
+        draw_move_amount = nullptr;
+        GlTest::TearDown();
+    }
+
+    // A view that has had its first display, so it knows its centre.
+    VorlViewWin *shown_view(int projection, int width = 200, int height = 200)
+    {
+        VorlViewWin *view = make_view(1, projection, width, height);
+        if (view) {
+            view->request_redraw();
+            update();
+        }
+        return view;
+    }
+
+    // The scene alone: no grid, label, cursor or editing aids.
+    VorlViewWin *scene_view(int projection, int width = 200, int height = 200)
+    {
+        VorlViewWin *view = shown_view(projection, width, height);
+        if (view)
+            view->showeditable = 0;
+        return view;
+    }
+
+    Rgb pixel_of(VorlViewWin *view, const Frame &frame, point3_t p)
+    {
+        int x = 0, y = 0;
+        view->point2xy(&p, &x, &y);
+        return frame.at(x, y);
+    }
+};
+
+TEST_F(RenderGl, BackgroundColourPerViewKind)
+{
+    struct Case {
+        const char *name;
+        int projection;
+        int colour;
+    };
+    static const Case kCases[] = {{"Front", 0, 0x203040}, {"Top", 2, 0x203040},
+                                  {"Perspective", 6, 0x405060}};
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        VorlViewWin *view = scene_view(c.projection);
+        ASSERT_NE(view, nullptr);
+        const Frame frame = draw_and_read(view);
+        EXPECT_EQ(frame.count(rgb_of(c.colour), 2), frame.width * frame.height);
+        destroy_view(view);
+    }
+}
+
+TEST_F(RenderGl, ShowEditableOffHidesGridAndLabel)
+{
+    VorlViewWin *view = shown_view(0);
+    ASSERT_NE(view, nullptr);
+    const Frame editable = draw_and_read(view);
+    const int total = editable.width * editable.height;
+    // Grid lines, axis lines and the label all differ from the background.
+    EXPECT_LT(editable.count(rgb_of(prefs.col_background), 2), total - 200);
+    EXPECT_GT(editable.count(rgb_of(prefs.col_grid), 2), 0);
+    view->showeditable = 0;
+    const Frame plain = draw_and_read(view);
+    EXPECT_EQ(plain.count(rgb_of(prefs.col_background), 2), total);
+}
+
+TEST_F(RenderGl, FilledLitQuadTakesItsMaterialColour)
+{
+    square("quad", {0, 0, 0});
+    for (int projection : {0, 6}) {
+        SCOPED_TRACE(projection);
+        VorlViewWin *view = scene_view(projection);
+        ASSERT_NE(view, nullptr);
+        const Frame frame = draw_and_read(view);
+        // Lit head-on, diffuse only: the diffuse colour itself.
+        if (projection == 0) {
+            EXPECT_TRUE(near_colour(frame.at(110, 90), kMaterial, 3)) << frame.at(110, 90);
+        }
+        // Under the perspective headlight the hue stays, the level may not.
+        const Rgb c = frame.at(100, 100);
+        EXPECT_GT(c.b, c.g) << c;
+        EXPECT_GT(c.g, c.r) << c;
+        destroy_view(view);
+    }
+}
+
+TEST_F(RenderGl, SelectedObjectDrawnInSelectionColour)
+{
+    VorlObject *quad = square("quad", {0, 0, 0});
+    VorlViewWin *view = shown_view(0);
+    ASSERT_NE(view, nullptr);
+    const Rgb vertex_colour = rgb_of(prefs.col_vert);
+    const Rgb selected_colour = rgb_of(prefs.col_selvert);
+    const Frame plain = draw_and_read(view);
+    EXPECT_GE(plain.count(vertex_colour), 4);
+    quad->selected = 1;
+    const Frame selected = draw_and_read(view);
+    // Vertices and the 400-pixel outline turn to the selection colour.
+    EXPECT_EQ(selected.count(vertex_colour), 0);
+    EXPECT_GE(selected.count(selected_colour) - plain.count(selected_colour), 300);
+}
+
+TEST_F(RenderGl, SelectedGroupShowsChildrenSelected)
+{
+    VorlObject *outer = fixture::add_to_world(fixture::group("outer"));
+    square("child", {0, 0, 0}, outer);
+    VorlViewWin *view = shown_view(0);
+    ASSERT_NE(view, nullptr);
+    const int before = draw_and_read(view).count(rgb_of(prefs.col_selvert));
+    outer->selected = 1;
+    EXPECT_GE(draw_and_read(view).count(rgb_of(prefs.col_selvert)) - before, 300);
+}
+
+TEST_F(RenderGl, RealtimeMirrorDrawsSecondCopy)
+{
+    square("quad", {1.5f, 0, 0});
+    VorlViewWin *view = scene_view(0, 400, 200);
+    ASSERT_NE(view, nullptr);
+    const Rgb background = rgb_of(prefs.col_background);
+    Frame frame = draw_and_read(view);
+    EXPECT_TRUE(near_colour(pixel_of(view, frame, {1.5f, 0.1f, 0}), kMaterial, 3));
+    EXPECT_TRUE(near_colour(pixel_of(view, frame, {-1.5f, 0.1f, 0}), background));
+    prefs.realtime_mirror = 1;
+    frame = draw_and_read(view);
+    EXPECT_TRUE(near_colour(pixel_of(view, frame, {1.5f, 0.1f, 0}), kMaterial, 3));
+    // Mirrored faces wind the other way: still lit from the front.
+    EXPECT_TRUE(near_colour(pixel_of(view, frame, {-1.5f, 0.1f, 0}), kMaterial, 3))
+        << pixel_of(view, frame, {-1.5f, 0.1f, 0});
+    prefs.realtime_mirror = 0;
+}
+
+TEST_F(RenderGl, HiddenAndLockedObjectsByViewKind)
+{
+    struct Case {
+        const char *name;
+        int projection;
+        bool hidden, locked;
+        int show_hidden_3d, show_locked_3d;
+        bool drawn;
+    };
+    static const Case kCases[] = {
+        {"VisibleOrth", 0, false, false, 0, 0, true},
+        {"HiddenOrth", 0, true, false, 1, 1, false},
+        {"LockedOrth", 0, false, true, 0, 0, true},
+        {"Hidden3dOff", 6, true, false, 0, 1, false},
+        {"Hidden3dOn", 6, true, false, 1, 0, true},
+        {"Locked3dOff", 6, false, true, 1, 0, false},
+        {"Locked3dOn", 6, false, true, 0, 1, true},
+        {"HiddenAndLocked3dLockedOn", 6, true, true, 0, 1, true},
+        {"HiddenAndLocked3dHiddenOnly", 6, true, true, 1, 0, false},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        fixture::reset_scene();
+        VorlObject *quad = square("quad", {0, 0, 0});
+        if (c.hidden)
+            fixture::hide(quad);
+        if (c.locked)
+            fixture::lock(quad);
+        prefs.show_hidden_3d = c.show_hidden_3d;
+        prefs.show_locked_3d = c.show_locked_3d;
+        VorlViewWin *view = scene_view(c.projection);
+        ASSERT_NE(view, nullptr);
+        const Frame frame = draw_and_read(view);
+        const int background =
+            frame.count(rgb_of(c.projection == 6 ? prefs.col_3dbackground : prefs.col_background), 2);
+        EXPECT_EQ(background < frame.width * frame.height, c.drawn);
+        destroy_view(view);
+    }
+}
+
+TEST_F(RenderGl, ConcaveQuadNotchOnlyWithTriangulation)
+{
+    // An arrowhead pointing up whose reflex corner is corner 0, so the strip
+    // 0, 1, 3, 2 fills the notch below it:
+    //
+    //          2 (0,1)
+    //         / \       corner 0 (0,0) is the reflex one; the notch
+    //        / 0 \      probe (0, -0.6) lies under it
+    //       / / \ \   the notch lies between 3, 0 and 1
+    //      3       1    3 (-1,-1), 1 (1,-1)
+    polygon("dart", {{0, 0, 0}, {1, -1, 0}, {0, 1, 0}, {-1, -1, 0}});
+    VorlViewWin *view = scene_view(0);
+    ASSERT_NE(view, nullptr);
+    const point3_t notch = {0, -0.6f, 0};
+    const point3_t body = {0, 0.4f, 0};
+    const Rgb background = rgb_of(prefs.col_background);
+    prefs.triangulate_quads = 0;
+    Frame frame = draw_and_read(view);
+    // The strip's first triangle is the notch, wound backwards: drawn, but
+    // lit from behind.
+    EXPECT_FALSE(near_colour(pixel_of(view, frame, notch), background));
+    prefs.triangulate_quads = 1;
+    frame = draw_and_read(view);
+    EXPECT_TRUE(near_colour(pixel_of(view, frame, notch), background));
+    EXPECT_TRUE(near_colour(pixel_of(view, frame, body), kMaterial, 3));
+    prefs.triangulate_quads = 0;
+}
+
+TEST_F(RenderGl, SelfIntersectingPentagonShowsRedOutlineUntilFixed)
+{
+    // A pentagram: the corners of a regular pentagon taken two at a time.
+    // The good pentagon comes after it in the scene, so it is drawn after
+    // the failure and must not inherit it.
+    static const point3_t kPentagon[5] = {
+        {0, 1, 0}, {0.951f, 0.309f, 0}, {0.588f, -0.809f, 0}, {-0.588f, -0.809f, 0},
+        {-0.951f, 0.309f, 0}};
+    VorlObject *star = polygon("star", {kPentagon[0], kPentagon[2], kPentagon[4], kPentagon[1],
+                                        kPentagon[3]});
+    point3_t good[5];
+    for (int i = 0; i < 5; i++)
+        good[i] = {kPentagon[i].x * 0.5f + 0.5f, kPentagon[i].y * 0.5f - 2, 0};
+    VorlObject *fine = polygon("fine", {good[0], good[1], good[2], good[3], good[4]});
+    VorlViewWin *view = scene_view(0, 200, 600);
+    ASSERT_NE(view, nullptr);
+
+    Frame frame = draw_and_read(view);
+    EXPECT_EQ(only_surface(star)->triangulation_failed, 1);
+    EXPECT_GT(frame.count(kRed, 2), 50);
+    EXPECT_EQ(only_surface(fine)->triangulation_failed, 0);
+    EXPECT_TRUE(near_colour(pixel_of(view, frame, {0.5f, -2, 0}), kMaterial, 3));
+
+    // Put the corners in pentagon order: the next frame fills it.
+    int i = 0;
+    for (listitem *l = only_surface(star)->corners; l; l = l->next, i++)
+        static_cast<svertex_t *>(l->data)->vertex->position = kPentagon[i];
+    object_calc_normals_force(star);
+    frame = draw_and_read(view);
+    EXPECT_EQ(only_surface(star)->triangulation_failed, 0);
+    EXPECT_EQ(frame.count(kRed, 2), 0);
+    EXPECT_TRUE(near_colour(pixel_of(view, frame, {0, 0, 0}), kMaterial, 3));
+}
+
+TEST_F(RenderGl, MissingMaterialReportedOncePerChange)
+{
+    // Two surfaces of one object with the same missing palette entry: the
+    // material cache holds the index, so one line per frame.
+    VorlObject *object = polygon("odd", {{-0.5f, -0.5f, 0}, {0.5f, -0.5f, 0}, {0, 0.5f, 0}}, 200);
+    Surface *second = new_surface();
+    for (listitem *l = object->vertexlist; l; l = l->next)
+        surface_add_vertex(second, static_cast<Vertex *>(l->data), 0, 0);
+    surface_set_col(second, 200);
+    object_add_surface_head(object, second);
+    object_calc_normals_force(object);
+    VorlViewWin *view = scene_view(0);
+    ASSERT_NE(view, nullptr);
+    testing::internal::CaptureStdout();
+    draw_and_read(view);
+    const std::string out = testing::internal::GetCapturedStdout();
+    const std::string line = "col_set: material 200 not found\n";
+    size_t count = 0;
+    for (size_t at = out.find(line); at != std::string::npos; at = out.find(line, at + 1))
+        count++;
+    EXPECT_EQ(count, 1u) << out;
+}
+
+TEST_F(RenderGl, TwoCornerPolygonIsCyanLine)
+{
+    polygon("pair", {{-0.5f, 0.25f, 0}, {0.5f, 0.25f, 0}});
+    VorlViewWin *view = scene_view(0);
+    ASSERT_NE(view, nullptr);
+    const Frame frame = draw_and_read(view);
+    EXPECT_GE(frame.count({0, 255, 255}, 2), 90);
+}
+
+TEST_F(RenderGl, BackgroundImageCoversComputedPixelsBothWays)
+{
+    // 200 x 100 pixels at view scale 100: one image pixel per screen pixel,
+    // centred on the world origin at (200, 150).
+    VorlImage *image = new VorlImage("background");
+    image->width = 200;
+    image->height = 100;
+    image->depth = 3;
+    image->data = static_cast<unsigned char *>(malloc(200 * 100 * 3));
+    for (int i = 0; i < 200 * 100; i++) {
+        image->data[3 * i] = 200;
+        image->data[3 * i + 1] = 40;
+        image->data[3 * i + 2] = 90;
+    }
+    const Rgb picture = {200, 40, 90};
+    prefs.show_drawgrid = 0;
+    prefs.show_orth_axis = 0;
+    prefs.show_window_labels = 0;
+    struct Case {
+        const char *name;
+        int x, y;
+        bool inside;
+    };
+    static const Case kProbes[] = {
+        {"TopLeftInside", 102, 102, true},    {"BottomRightInside", 297, 197, true},
+        {"LeftOutside", 97, 150, false},      {"AboveOutside", 200, 97, false},
+        {"RightOutside", 303, 150, false},    {"BelowOutside", 200, 203, false},
+    };
+    for (int textures : {1, 0}) {
+        SCOPED_TRACE(textures ? "texture" : "pixels");
+        prefs.use_textures_for_background_images = textures;
+        VorlViewWin *view = shown_view(0, 400, 300);
+        ASSERT_NE(view, nullptr);
+        view->set_background_image(image);
+        const Frame frame = draw_and_read(view);
+        for (const Case &p : kProbes) {
+            SCOPED_TRACE(p.name);
+            EXPECT_EQ(near_colour(frame.at(p.x, p.y), picture, 3), p.inside) << frame.at(p.x, p.y);
+        }
+        view->clear_background_image();
+        destroy_view(view);
+    }
+    delete image;
+}
+
+std::vector<std::pair<std::string, int>> *hook_log = nullptr;
+
+void log_call(const char *kind, VorlObject *object, int pass)
+{
+    const std::string name = object == world ? "world" : object->name;
+    hook_log->push_back({std::string(kind) + " " + name, pass});
+}
+
+int pre_hook(VorlObject *object, int pass)
+{
+    log_call("pre", object, pass);
+    return 0;
+}
+
+int post_hook(VorlObject *object, int pass)
+{
+    log_call("post", object, pass);
+    return 0;
+}
+
+int refusing_hook(render_object_t *record)
+{
+    log_call("draw", record->object, record->filled);
+    return 0;
+}
+
+TEST_F(RenderGl, RenderHooksWrapEveryObjectAndCanSuppressDrawing)
+{
+    std::vector<std::pair<std::string, int>> log;
+    hook_log = &log;
+    square("quad", {0, 0, 0});
+    VorlViewWin *view = shown_view(0);
+    ASSERT_NE(view, nullptr);
+    prefs.show_vertices = 0;
+    prefs.show_surfaces = 0;
+    vorl_set_pre_render_object_callback(pre_hook);
+    vorl_set_post_render_object_callback(post_hook);
+    vorl_set_render_object_callback(refusing_hook);
+    log.clear();
+    const Frame frame = draw_and_read(view);
+    // The hook refused the quad: only grid and background where it lies.
+    EXPECT_FALSE(near_colour(frame.at(105, 95), kMaterial, 3));
+    const std::vector<std::pair<std::string, int>> want = {
+        {"pre world", 1}, {"draw world", 1}, {"pre quad", 1},  {"draw quad", 1},
+        {"post quad", 1}, {"post world", 1}, {"pre world", 0}, {"pre quad", 0},
+        {"post quad", 0}, {"post world", 0}};
+    EXPECT_EQ(log, want);
+    hook_log = nullptr;
+}
+
+TEST_F(RenderGl, MovePreviewShowsSelectedGroupMoved)
+{
+    VorlObject *group = fixture::add_to_world(fixture::group("g"));
+    square("shown", {0, 0, 0}, group);
+    VorlObject *hidden = square("hidden", {0, 1.5f, 0}, group);
+    fixture::hide(hidden);
+    group->selected = 1;
+    VorlViewWin *view = scene_view(0, 400, 400);
+    ASSERT_NE(view, nullptr);
+    const Rgb background = rgb_of(prefs.col_background);
+
+    point3_t amount = {1, 0, 0};
+    manipulation = 1;
+    draw_moving = 1;
+    draw_move_amount = &amount;
+    const Frame frame = draw_and_read(view);
+    manipulation = draw_moving = 0;
+    draw_move_amount = nullptr;
+
+    EXPECT_TRUE(near_colour(pixel_of(view, frame, {1, 0.1f, 0}), kMaterial, 3));
+    EXPECT_TRUE(near_colour(pixel_of(view, frame, {-0.1f, 0.1f, 0}), background));
+    EXPECT_TRUE(near_colour(pixel_of(view, frame, {1, 1.5f, 0}), background));
+}
+
+} // namespace
