@@ -13,9 +13,9 @@ constexpr float kPi = 3.14159265358979323846f;
 
 // The axes (0 x, 1 y, 2 z) of the plane a view's projection code draws in.
 struct PlaneAxes {
-    int first;
-    int second;
-    int depth;
+    int first = 0;
+    int second = 1;
+    int depth = 2;
 };
 
 // Results: false for a code that names no plane (the perspective view and
