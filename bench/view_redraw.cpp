@@ -15,7 +15,6 @@
 
 #include <tcl.h>
 #include <tk.h>
-#include <togl.h>
 
 #include <cstdlib>
 #include <string>
@@ -36,10 +35,10 @@ bool start_views()
     init_prefs();
     Tcl_FindExecutable(nullptr);
     interp = Tcl_CreateInterp();
-    if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK || Togl_Init(interp) != TCL_OK)
+    if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK ||
+        vorl_views_init_tcl(interp) != TCL_OK)
         return false;
     register_vorl_command(interp);
-    vorl_register_togl_callbacks(interp);
     create_palette();
     const int projections[] = {0, 2, 4, 6};
     for (int id = 0; id < 4; id++) {

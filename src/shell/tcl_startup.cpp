@@ -4,7 +4,6 @@
 
 #include <tcl.h>
 #include <tk.h>
-#include <togl.h>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -156,11 +155,8 @@ int init_tcl_stuff(int argc, char **argv)
     // extension still find it.
     Tcl_PkgProvide(interp, "tkpng", "0.9");
     register_vorl_command(interp);
-    int togl_code = Togl_Init(interp);
+    int togl_code = vorl_views_init_tcl(interp);
     debugf("togl code %d  %s\n", togl_code, Tcl_GetStringResult(interp));
-    // A script's "package require Togl" then finds the one already loaded.
-    Tcl_StaticPackage(interp, "Togl", Togl_Init, nullptr);
-    vorl_register_togl_callbacks(interp);
     return 1;
 }
 

@@ -350,13 +350,19 @@ void win_set_mode_cursor(VorlViewWin *view, int kind)
         view->set_named_cursor(kModeCursors[kind]);
 }
 
-void vorl_register_togl_callbacks(Tcl_Interp *tcl)
+int vorl_views_init_tcl(Tcl_Interp *tcl)
 {
     if (!tcl)
-        return;
+        return TCL_ERROR;
+    int code = Togl_Init(tcl);
+    Tcl_Obj *reason = Tcl_GetObjResult(tcl);
+    Tcl_IncrRefCount(reason);
+    Tcl_StaticPackage(tcl, "Togl", Togl_Init, nullptr);
     Tcl_Eval(tcl, "namespace eval ::vorl {}");
     Tcl_CreateObjCommand(tcl, kDisplayCommand, togl_display, nullptr, nullptr);
     Tcl_CreateObjCommand(tcl, kReshapeCommand, togl_reshape, nullptr, nullptr);
     Tcl_CreateObjCommand(tcl, kDestroyCommand, togl_destroy, nullptr, nullptr);
-    Tcl_ResetResult(tcl);
+    Tcl_SetObjResult(tcl, reason);
+    Tcl_DecrRefCount(reason);
+    return code;
 }

@@ -119,9 +119,12 @@ extern "C" {
 void vorl_win_render_noswap(VorlWin *win);
 }
 
-// Registers the Tcl commands the Togl widgets call back (display, reshape,
-// destroy). Called once the interpreter has Tk and Togl.
-void vorl_register_togl_callbacks(Tcl_Interp *tcl);
+// Makes an interpreter with Tk ready for views: loads Togl into it (a
+// script's "package require Togl" then finds that one) and registers the
+// Tcl commands the Togl widgets call back (display, reshape, destroy).
+// Results: Togl_Init's code (TCL_OK, or TCL_ERROR with the reason as the
+// interpreter's result); the callbacks are registered either way.
+int vorl_views_init_tcl(Tcl_Interp *tcl);
 
 // The bitmap font layer over glXUseXFont: display lists for the 256
 // character codes of the core X font "fixed" in the context current now.

@@ -24,33 +24,20 @@ public:
     int frames = 0;
 };
 
-struct SavedPrefs {
-    int wireframe_move = prefs.wireframe_move;
-    int move_wireframe_orth = prefs.move_wireframe_orth;
-    int view3dmode = prefs.view3dmode;
-    int view3dtextures = prefs.view3dtextures;
-    int filled_orth = prefs.filled_orth;
-    int allow_redraws = prefs.allow_redraws;
-    ~SavedPrefs()
-    {
-        prefs.wireframe_move = wireframe_move;
-        prefs.move_wireframe_orth = move_wireframe_orth;
-        prefs.view3dmode = view3dmode;
-        prefs.view3dtextures = view3dtextures;
-        prefs.filled_orth = filled_orth;
-        prefs.allow_redraws = allow_redraws;
-    }
-};
-
 class DragPreview : public ::testing::Test {
 protected:
     void SetUp() override
     {
         fixture::reset_scene();
+        saved_prefs = prefs;
         saved_mode = selectmode;
         prefs.allow_redraws = 1;
     }
-    void TearDown() override { selectmode = saved_mode; }
+    void TearDown() override
+    {
+        prefs = saved_prefs;
+        selectmode = saved_mode;
+    }
 
     void expect_preview_state_clear()
     {
@@ -65,7 +52,7 @@ protected:
         EXPECT_EQ(draw_rotating_about, nullptr);
     }
 
-    SavedPrefs saved_prefs;
+    VorlPrefs saved_prefs;
     int saved_mode = 0;
 };
 

@@ -6,7 +6,6 @@
 
 #include <tcl.h>
 #include <tk.h>
-#include <togl.h>
 
 #include <cstdlib>
 #include <ostream>
@@ -28,12 +27,11 @@ Tcl_Interp *gl_interp()
     init_classes();
     Tcl_FindExecutable(nullptr);
     tcl = Tcl_CreateInterp();
-    if (Tcl_Init(tcl) != TCL_OK || Tk_Init(tcl) != TCL_OK || Togl_Init(tcl) != TCL_OK) {
+    if (Tcl_Init(tcl) != TCL_OK || Tk_Init(tcl) != TCL_OK || vorl_views_init_tcl(tcl) != TCL_OK) {
         ADD_FAILURE() << "Tcl, Tk or Togl did not start: " << Tcl_GetStringResult(tcl);
         return tcl = nullptr;
     }
     register_vorl_command(tcl);
-    vorl_register_togl_callbacks(tcl);
     install_ui_recorders(tcl);
     Tcl_Eval(tcl, "wm geometry . 1000x800+0+0");
     static bool prefs_made = false;
