@@ -244,6 +244,15 @@ FourViews | FourViewsSoftware)
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
     ;;
 
+TinyGroundGridStarts)
+    # A ground-grid spacing far too fine to draw line by line, read from
+    # the preferences file, must not freeze the first frame.
+    make_home
+    printf '%s\n' "VLPR 12" "grid3d_square 1e-09" "grid3d_size 1e+30" >"$work/user/.vorlprefs"
+    VORL_SCRIPTS="$HERE/views_drawn.tcl" run_x
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 once the views are drawn)"
+    ;;
+
 *)
     fail "unknown case"
     ;;
