@@ -219,6 +219,11 @@ public:
     void scale_view(float f);
     void scale_view2_nr(float f);
     void scale_view2(float f);
+    // One zoom step of the zoomview command by factor, in or out: the
+    // camera's scale in the perspective view (a walk camera keeps it),
+    // scale_view_nr or scale_view2_nr otherwise. A step that would leave the
+    // scale at 0 or infinity is not taken.
+    void zoom_step(float factor, int in);
     void move_view(float dx, float dy);
     void goto_point(const point3_t *p);
     void goto_selected();
