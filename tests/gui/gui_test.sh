@@ -115,6 +115,9 @@ StartUp)
     [ -n "$bypass" ] && [ -n "$sync" ] || fail "bypass_system_dialogs or sync_ui not called"
     [ "$bypass" -lt "$sync" ] || fail "bypass_system_dialogs after the first sync_ui"
     [ -z "$(line_of "sending command to TCL: show_tip")" ] || fail "show_tip with the tips off"
+    renderer_lines=$(grep -c '^OpenGL ' "$out")
+    [ "$renderer_lines" -eq 1 ] || fail "the renderer line printed $renderer_lines times"
+    [ -z "$(grep '^OpenGL .*unknown' "$out")" ] || fail "the renderer line names no renderer"
     ;;
 
 DestroyRootEnds)
