@@ -5,7 +5,9 @@
 // (Mesa's software rasteriser under Xvfb; on a desktop, hardware GL). Each
 // iteration redraws the front, top, right and perspective views, 400 x 300
 // pixels each, filled and lit, and waits for GL to finish; frames_per_s
-// counts all four views as one frame.
+// counts all four views as one frame. BM_RubberBandStep moves an XOR
+// rubber band in the front view over the same model (erase, draw, show):
+// its cost should not grow with the model.
 #include "model/model.h"
 #include "shell/shell.h"
 #include "support/models.h"
@@ -78,6 +80,41 @@ void BM_RedrawFourViews(benchmark::State &state)
     object_delete(model);
 }
 BENCHMARK(BM_RedrawFourViews)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_RubberBandStep(benchmark::State &state)
+{
+    if (!start_views()) {
+        state.SkipWithError("no X display, Tk or Togl");
+        return;
+    }
+    int triangles = (int)state.range(0);
+    VorlObject *model = triangle_grid(triangles);
+    object_add_child(world, model);
+    fit_all_views();
+    redraw_all();
+    VorlViewWin *front = vorl_winid_to_view(0);
+    int corner = 0;
+    auto band = [front](int corner) {
+        vorl_view_prepare_for_2d_drawing(front);
+        set_col(0);
+        front->xor_rect_stipple(20, 20, 100 + corner, 80 + corner);
+    };
+    band(corner);
+    for (auto _ : state) {
+        band(corner);
+        corner = (corner + 1) % 100;
+        band(corner);
+        Tcl_Eval(interp, "update idletasks");
+        glFinish();
+    }
+    state.counters["polygons"] = triangles;
+    state.counters["steps_per_s"] =
+        benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+    redraw_all();
+    object_delete(model);
+}
+BENCHMARK(BM_RubberBandStep)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 } // namespace
