@@ -60,21 +60,30 @@ bool start_views()
     return true;
 }
 
-void BM_RedrawFourViews(benchmark::State &state)
+// The views with a model of state.range(0) triangles in the world, fitted
+// to it. Results: the model, or NULL after the benchmark was skipped.
+VorlObject *views_with_model(benchmark::State &state)
 {
     if (!start_views()) {
         state.SkipWithError("no X display, Tk or Togl");
-        return;
+        return nullptr;
     }
-    int triangles = (int)state.range(0);
-    VorlObject *model = triangle_grid(triangles);
+    VorlObject *model = triangle_grid((int)state.range(0));
     object_add_child(world, model);
     fit_all_views();
+    state.counters["polygons"] = (double)state.range(0);
+    return model;
+}
+
+void BM_RedrawFourViews(benchmark::State &state)
+{
+    VorlObject *model = views_with_model(state);
+    if (!model)
+        return;
     for (auto _ : state) {
         redraw_all();
         glFinish();
     }
-    state.counters["polygons"] = triangles;
     state.counters["frames_per_s"] =
         benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
     object_delete(model);
@@ -84,14 +93,9 @@ BENCHMARK(BM_RedrawFourViews)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillise
 
 void BM_RubberBandStep(benchmark::State &state)
 {
-    if (!start_views()) {
-        state.SkipWithError("no X display, Tk or Togl");
+    VorlObject *model = views_with_model(state);
+    if (!model)
         return;
-    }
-    int triangles = (int)state.range(0);
-    VorlObject *model = triangle_grid(triangles);
-    object_add_child(world, model);
-    fit_all_views();
     redraw_all();
     VorlViewWin *front = vorl_winid_to_view(0);
     int corner = 0;
@@ -108,7 +112,6 @@ void BM_RubberBandStep(benchmark::State &state)
         Tcl_Eval(interp, "update idletasks");
         glFinish();
     }
-    state.counters["polygons"] = triangles;
     state.counters["steps_per_s"] =
         benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
     redraw_all();
