@@ -55,6 +55,19 @@ run_x() {
     [ $rc -ne 124 ] || fail "still running after 60 seconds"
 }
 
+# Runs the checking script in vorl (vorl-sw for a case named ...Software)
+# with red_cube.vorl on its command line; the script exits with 7 when its
+# checks pass. It finds the test extensions view_pixels and xor_command
+# (XOR_EXT) through VORL_TEST_PIXELS_EXT and VORL_TEST_XOR_EXT.
+run_red_cube_checks() {
+    make_home
+    cp "$HERE/../fixtures/vorl/red_cube.vorl" "$work/start/"
+    case $case in *Software) VORL=$VORL_SW ;; esac
+    VORL_SCRIPTS="$HERE/$1" VORL_TEST_PIXELS_EXT="$PIXELS_EXT" VORL_TEST_XOR_EXT="$XOR_EXT" \
+        run_x red_cube.vorl
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+}
+
 case $case in
 HelpExitsBeforeStartUp)
     # Options before -help have taken effect; nothing is started.
@@ -115,6 +128,9 @@ StartUp)
     [ -n "$bypass" ] && [ -n "$sync" ] || fail "bypass_system_dialogs or sync_ui not called"
     [ "$bypass" -lt "$sync" ] || fail "bypass_system_dialogs after the first sync_ui"
     [ -z "$(line_of "sending command to TCL: show_tip")" ] || fail "show_tip with the tips off"
+    renderer_lines=$(grep -c '^OpenGL ' "$out")
+    [ "$renderer_lines" -eq 1 ] || fail "the renderer line printed $renderer_lines times"
+    [ -z "$(grep '^OpenGL .*unknown' "$out")" ] || fail "the renderer line names no renderer"
     ;;
 
 DestroyRootEnds)
@@ -237,11 +253,22 @@ FourViews | FourViewsSoftware)
     # The model shows in all four views of the minimal scripts, with the
     # grid, the axis lines, the corner guide and, once selected, the
     # selection; vorl-sw draws the same.
+    run_red_cube_checks four_views.tcl
+    ;;
+
+TinyGroundGridStarts)
+    # A ground-grid spacing far too fine to draw line by line, read from
+    # the preferences file, must not freeze the first frame.
     make_home
-    cp "$HERE/../fixtures/vorl/red_cube.vorl" "$work/start/"
-    [ "$case" = FourViews ] || VORL=$VORL_SW
-    VORL_SCRIPTS="$HERE/four_views.tcl" VORL_TEST_PIXELS_EXT="$PIXELS_EXT" run_x red_cube.vorl
-    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    printf '%s\n' "VLPR 12" "grid3d_square 1e-09" "grid3d_size 1e+30" >"$work/user/.vorlprefs"
+    VORL_SCRIPTS="$HERE/views_drawn.tcl" run_x
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 once the views are drawn)"
+    ;;
+
+XorOverlay | XorOverlaySoftware)
+    # The XOR feedback shapes show in the windows' own pixels and go again,
+    # with vorl and with vorl-sw.
+    run_red_cube_checks xor_overlay.tcl
     ;;
 
 *)
