@@ -9,15 +9,12 @@ wm protocol .main WM_DELETE_WINDOW file_quit
 menu .main.mbar
 .main configure -menu .main.mbar
 
-# A menu entry; with a key, Control and that key anywhere in the main
-# window run it too.
-proc add_menu_command {menu label command {key ""}} {
-    if {$key eq ""} {
-        $menu add command -label $label -command $command
-        return
-    }
-    $menu add command -label $label -command $command \
-        -accelerator "Ctrl+[string toupper $key]"
+# A menu entry that Control and the key run anywhere in the main window
+# too (an upper-case key: Control, Shift and the key).
+proc add_menu_command {menu label command key} {
+    set accelerator [expr {[string is upper $key] ? "Ctrl+Shift+$key" :
+        "Ctrl+[string toupper $key]"}]
+    $menu add command -label $label -command $command -accelerator $accelerator
     bind .main <Control-Key-$key> $command
 }
 
@@ -27,7 +24,7 @@ add_menu_command .main.mbar.file "New" file_new n
 add_menu_command .main.mbar.file "Open..." file_open o
 add_menu_command .main.mbar.file "Import..." file_import i
 add_menu_command .main.mbar.file "Save" file_save s
-add_menu_command .main.mbar.file "Save as..." file_save_as
+add_menu_command .main.mbar.file "Save as..." file_save_as S
 .main.mbar.file add separator
 add_menu_command .main.mbar.file "Quit" file_quit q
 

@@ -1,6 +1,7 @@
 # first_hour.tcl: run inside vorl through VORL_SCRIPTS, after
 # user_actions.tcl. A new user's first hour with the File menu, through its
-# keys (Ctrl+N, O, I, S, Q) on the main window, the dialogs answered here.
+# keys (Ctrl+N, O, I, S, Shift+S, Q) on the main window, the dialogs
+# answered here.
 # VORL_TEST_FILES names a directory with model.vorl (three objects),
 # newer.vorl (one object, from a newer version of the format) and the
 # damaged not_a_model.vorl, truncated.vorl (cut inside a surface) and
@@ -94,7 +95,7 @@ proc run_first_hour {} {
 
     # A failed Save as keeps the scene's file.
     answer save $::files/no/such/directory/copy.vorl
-    .main.mbar.file invoke "Save as..."
+    press_control S
     check "a failed Save as says why" {[asked_kinds] eq {save notice}}
     check "a failed Save as keeps the scene's file ([scene_file_state])" \
         {[scene_file_state] eq [list $::model "Vorl - model.vorl" 0]}
