@@ -2033,9 +2033,9 @@ int search_and_set_new_texture(const char *modelfile, const char *texturename);
 // native_write.cpp: writing the native model file
 // ===========================================================================
 
-// Saves the whole scene: path becomes the current file (the base of
-// relative texture names), then write_vorl_object(path, world).
-// Results: write_vorl_object's.
+// Saves the whole scene: write_vorl_object(path, world) with path as the
+// current file (the base of relative texture names), which it stays only
+// when the save succeeds. Results: write_vorl_object's.
 int write_vorl(const char *path);
 // Writes root and its descendants to path as a complete native file, with
 // the materials their surfaces use. The file is replaced only once it is
@@ -2077,7 +2077,8 @@ const char *objecttype_to_string(int type);
 // is not a regular file), is no Vorl file (a header without a hexadecimal
 // version included), names no object, or ends inside a surface block (the
 // objects read so far are freed).
-// Side effects: path becomes the current file; palette entries are found
+// Side effects: path becomes the current file when an object was read
+// (a NULL result leaves the current file as it was); palette entries are found
 // or added for the MATERIAL lines (and named after them); the lights among
 // the children read are registered; dialogs, status lines "Loading Vorl
 // file...", "calculating normals...", "Done." (or "no objects loaded"),

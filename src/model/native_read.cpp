@@ -767,7 +767,6 @@ void fix_trans(VorlObject *object)
 VorlObject *readfile_vorl2(const char *path)
 {
     CNumericLocale c_numbers;
-    set_current_file(path);
     // Only a regular file has an end to read up to: a device or a pipe
     // could feed one endless line.
     struct stat info;
@@ -800,7 +799,11 @@ VorlObject *readfile_vorl2(const char *path)
     }
     if (version < kFileVersion) {
         fclose(file);
-        return readfile_vorl_old2(path);
+        VorlObject *legacy = readfile_vorl_old2(path);
+        // A file that yields nothing never becomes the current file.
+        if (legacy)
+            set_current_file(path);
+        return legacy;
     }
     if (version > kFileVersion)
         message_dialog("Load Vorl file:\n\nThis Vorl file '%s' is from a newer version of "
@@ -820,6 +823,7 @@ VorlObject *readfile_vorl2(const char *path)
     object_calc_normals_force(top);
     display_message("Done.");
     set_progress_bar(0);
+    set_current_file(path);
     return top;
 }
 

@@ -389,7 +389,11 @@ int command_help(int argc, char **argv)
         return 1;
     }
     const command_t *command = find_command(argv[1]);
-    if (command)
+    // An empty answer would look like a command without help.
+    if (!command)
+        command_result_appendf("unknown command '%s' (enter 'list' for list of all commands)",
+                               argv[1]);
+    else
         command_result_appendf("%s %s\n%s", command->name, or_empty(command->usage),
                                or_empty(command->help));
     return 1;

@@ -197,6 +197,8 @@ void vorl_main(int argc, char **argv)
     load_prefs_file(1);
     set_info_precision();
     link_c_and_ui_vars();
+    // The scripts' file dialogs open where the user started the program.
+    tcl_set_string("vorl_start_directory", start_dir.c_str());
     // Without the main script there is no window at all, and nothing could
     // ever end the process; a later script's failure still leaves a window.
     if (!read_vorltcl_files() && !ui_scripts_installed())

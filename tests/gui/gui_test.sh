@@ -49,10 +49,10 @@ run_x() {
         HOME="$work/user" VORL_HOME="${home_dir:-$work/home}" \
             VORL_TEST_DIALOGS="$work/dialogs" VORL_TEST_THROW_EXT="$THROW_EXT" \
             VORL_TEST_SCENE_EXT="$SCENE_EXT" \
-            xvfb-run -a -s "-screen 0 1280x1024x24" timeout -k 5 60 "$VORL" "$@" \
+            xvfb-run -a -s "-screen 0 1280x1024x24" timeout -k 5 "${limit:-60}" "$VORL" "$@" \
             >"$out" 2>"$work/err")
     rc=$?
-    [ $rc -ne 124 ] || fail "still running after 60 seconds"
+    [ $rc -ne 124 ] || fail "still running after ${limit:-60} seconds"
 }
 
 # Runs the checking script in vorl (vorl-sw for a case named ...Software)
@@ -67,6 +67,31 @@ run_red_cube_checks() {
         run_x red_cube.vorl
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
 }
+
+
+# Runs vorl (run_x) with crash_ready.tcl, which builds a scene and writes
+# the process id to a file once the program is up, then sends the process a
+# segmentation fault. The status is left in rc.
+run_crashed() {
+    (
+        VORL_SCRIPTS="$HERE/crash_ready.tcl" VORL_TEST_READY="$work/ready" run_x
+        echo $rc >"$work/rc"
+    ) &
+    runner=$!
+    tries=0
+    while [ ! -f "$work/ready" ] && [ $tries -lt 300 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    [ -f "$work/ready" ] || fail "the program did not come up"
+    kill -SEGV "$(cat "$work/ready")"
+    wait $runner
+    [ -f "$work/rc" ] || fail "the program did not end after the crash"
+    rc=$(cat "$work/rc")
+}
+
+# The scene crash_ready.tcl builds, as read_model.tcl prints it.
+crash_scene="{world world 0 0 2} {first object 8 6 0} {{second cube} object 8 6 0}"
 
 case $case in
 HelpExitsBeforeStartUp)
@@ -152,21 +177,7 @@ MissingScriptsExit)
 
 CrashSave)
     make_home
-    (
-        VORL_SCRIPTS="$HERE/crash_ready.tcl" VORL_TEST_READY="$work/ready" run_x
-        echo $rc >"$work/rc"
-    ) &
-    runner=$!
-    tries=0
-    while [ ! -f "$work/ready" ] && [ $tries -lt 300 ]; do
-        sleep 0.1
-        tries=$((tries + 1))
-    done
-    [ -f "$work/ready" ] || fail "the program did not come up"
-    kill -SEGV "$(cat "$work/ready")"
-    wait $runner
-    [ -f "$work/rc" ] || fail "no status"
-    rc=$(cat "$work/rc")
+    run_crashed
     [ "$rc" -eq 1 ] || fail "status $rc"
     line=$(grep -o 'signal 11 - Emergency save > [^ ]*vorl' "$out")
     saved=${line#signal 11 - Emergency save > }
@@ -182,8 +193,91 @@ CrashSave)
     loaded=$(DISPLAY= "$TCLSH" "$HERE/read_model.tcl" "$saved" 2>>"$work/err" | tail -n 1)
     cp "$saved" "$work/saved.vorl"
     rm -f "$saved"
-    [ "$loaded" = "{world world 0 0 2} {first object 8 6 0} {{second cube} object 8 6 0}" ] ||
+    [ "$loaded" = "$crash_scene" ] ||
         fail "the emergency file reads back as: $loaded (file: $(cat "$work/saved.vorl"))"
+    ;;
+
+CrashEndsWithoutDialog)
+    # With the real scripts and no message box overridden, a crash must end
+    # the program on its own, the emergency file's path on standard error.
+    home_dir=$STAGE limit=20 run_crashed
+    [ "$rc" -eq 1 ] || fail "status $rc"
+    saved=$(grep -o '/tmp/vorlsaved[-A-Za-z0-9]*\.vorl' "$work/err" | head -n 1)
+    [ -n "$saved" ] || fail "no emergency file named on standard error"
+    loaded=$(DISPLAY= "$TCLSH" "$HERE/read_model.tcl" "$saved" 2>>"$work/err" | tail -n 1)
+    rm -f "$saved"
+    [ "$loaded" = "$crash_scene" ] || fail "the emergency file reads back as: $loaded"
+    ;;
+
+FirstHour)
+    # first_hour.tcl opens, imports, saves and quits through the File
+    # menu's keys; here the files are checked afterwards.
+    make_home
+    files=$work/files
+    mkdir -p "$files/directory.vorl"
+    fixture=$HERE/../fixtures/vorl/import_three.vorl
+    cp "$fixture" "$files/model.vorl"
+    cp "$HERE/../fixtures/vorl/read_newer_version.vorl" "$files/newer.vorl"
+    echo "notes, not a model" >"$files/not_a_model.vorl"
+    head -n 14 "$fixture" >"$files/truncated.vorl"
+    cp -R "$files" "$work/pristine"
+    VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/first_hour.tcl" VORL_TEST_FILES="$files" \
+        VORL_TEST_START="$(cd "$work/start" && pwd -P)" VORL_TEST_PASSED="$work/passed" run_x
+    [ -f "$work/passed" ] || fail "the checks inside the program failed"
+    [ $rc -eq 0 ] || fail "status $rc after Quit"
+    for name in not_a_model.vorl truncated.vorl; do
+        cmp -s "$files/$name" "$work/pristine/$name" || fail "$name was changed"
+    done
+    [ -d "$files/directory.vorl" ] && [ -z "$(ls -A "$files/directory.vorl")" ] ||
+        fail "directory.vorl was changed"
+    [ ! -e "$files/no" ] || fail "the failed Save as left files behind"
+    ! cmp -s "$files/model.vorl" "$work/pristine/model.vorl" || fail "Quit did not save the changes"
+    loaded=$(DISPLAY= "$TCLSH" "$HERE/read_model.tcl" "$files/model.vorl" 2>>"$work/err" |
+        tail -n 1)
+    expected="{world world 0 0 3} {first object 3 1 0} {second object 3 1 0} {third object 3 1 0}"
+    [ "$loaded" = "$expected" ] || fail "the saved model reads back as: $loaded"
+    [ -f "$work/user/.vorlprefs" ] || fail "the settings were not saved on the way out"
+    ;;
+
+CommandLine)
+    make_home
+    VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/command_line.tcl" run_x
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    ;;
+
+RunScript)
+    # scripts/run.sh with cmake replaced by a stand-in that records its
+    # words and makes a program that records how it was run.
+    root=$work/root
+    mkdir -p "$root/scripts" "$work/bin" "$work/start/models"
+    cp "$HERE/../../scripts/run.sh" "$root/scripts/"
+    printf '#!/bin/sh\n' >"$root/scripts/install-deps.sh"
+    cat >"$work/fake_vorl" <<'PROGRAM'
+#!/bin/sh
+{ pwd; echo "$VORL_HOME"; printf '%s\n' "$@"; } >"$RUN_LOG/ran"
+PROGRAM
+    cat >"$work/bin/cmake" <<'STANDIN'
+#!/bin/sh
+echo "$*" >>"$RUN_LOG/cmake"
+if [ "$1" = --build ]; then
+    mkdir -p "$2/stage" && cp "$RUN_LOG/fake_vorl" "$2/stage/vorl" && chmod +x "$2/stage/vorl"
+fi
+STANDIN
+    chmod +x "$work/bin/cmake"
+    (cd "$work/start" && RUN_LOG=$work PATH="$work/bin:$PATH" \
+        sh "$root/scripts/run.sh" models/a.vorl "two words.vorl" >"$out" 2>"$work/err")
+    [ -f "$work/ran" ] || fail "the program did not run"
+    printf '%s\n' "$(cd "$work/start" && pwd)" "$root/build-run/stage" models/a.vorl \
+        "two words.vorl" >"$work/expected"
+    cmp -s "$work/expected" "$work/ran" ||
+        fail "the program ran as: $(cat "$work/ran") (expected: $(cat "$work/expected"))"
+    configure=" $(head -n 1 "$work/cmake") "
+    for word in "-B $root/build-run" -DVORL_TESTS=OFF -DVORL_BENCH=OFF; do
+        case $configure in
+        *" $word "*) ;;
+        *) fail "configured without $word: $configure" ;;
+        esac
+    done
     ;;
 
 Plugins)
