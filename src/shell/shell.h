@@ -1393,13 +1393,16 @@ extern "C" {
 // loaded" when the directory cannot be opened.
 // Side effects: prints "Loading plugins from: <directory>".
 int load_all_plugins();
-// Opens the shared object at path (all symbols bound now), finds its entry
-// points and calls its VorlPluginInit with record. The library is never
-// closed, even when the plug-in is refused. A NULL record is made from the
-// path as command_plugin_load makes it.
+// Opens the shared object at path (all symbols bound now; a name without a
+// directory is taken from the working directory), finds its entry points
+// and calls its VorlPluginInit with record. The library is never closed,
+// even when the plug-in is refused. A NULL record is made from the path as
+// command_plugin_load makes it.
 // Results: 1 when the plug-in was accepted and joined pluginlist (its about
-// text printed); 0 after a printed line when the loader, a missing
-// VorlPluginInit or VorlPluginExit, or init's -1 refused it.
+// text printed); 0 after a printed line naming the file when it is no
+// regular file or an ELF file cut short (checked before the loader maps
+// it), when the loader, a missing VorlPluginInit or VorlPluginExit, or
+// init's -1 refused it, or when the same library is already loaded.
 int plugin_load(const char *path, plugin_init_t *record);
 // vorl plugin_load path: plugin_load with the record a start-up load
 // gives (file name, directory, path), the directory being the working
