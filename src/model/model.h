@@ -52,9 +52,8 @@ inline unsigned long address_of(const void *p)
 {
     return (unsigned long)(uintptr_t)p;
 }
-// Bytes outstanding, counted only in -debugmem mode.
-int get_total_mem();
-// Blocks outstanding.
+// get_total_mem (bytes outstanding, counted only in -debugmem mode) is in
+// vorl_plugin.h. Blocks outstanding:
 int get_total_blocks();
 
 // ===========================================================================
@@ -1844,6 +1843,7 @@ void vorl_selected_dirty_subdivisions();
 // tokenizer.cpp: splitting a line of a text file into words
 // ===========================================================================
 
+// vorl_get_tokens (vorl_plugin.h) is tokenize_line without newline escapes.
 // Splits line in place into at most max words, pointed to from words.
 // Blanks, tabs, carriage returns and line feeds separate words, and each
 // word is ended by a zero written over the separator after it. A word that
@@ -1856,7 +1856,7 @@ void vorl_selected_dirty_subdivisions();
 // Results: the number of words, also stored in *count (0 for an empty or
 // blank line); -1 for a line of more than max words, with max in *count and
 // the first max words in words (the rest of the line is not split).
-int vorl_get_tokens(char *line, int *count, char **words, int max, bool newline_escapes = false);
+int tokenize_line(char *line, int *count, char **words, int max, bool newline_escapes);
 
 // ===========================================================================
 // safe_file.cpp: writing a file so that a failed save keeps the old one

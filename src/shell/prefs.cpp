@@ -1127,7 +1127,7 @@ int load_prefs_file(int unused)
         if (text[0] == '\n' || text[0] == '#')
             continue;
         std::string shown(text, strcspn(text, "\r\n"));
-        if (vorl_get_tokens(text, &count, words, kMaxTokens, true) < 0)
+        if (tokenize_line(text, &count, words, kMaxTokens, true) < 0)
             printf("Warning: problem reading vorl preference file - too many tokens on line %d\n",
                    line);
         // A blank line (also a CRLF one) is no record.

@@ -406,9 +406,7 @@ void tcl_trace_error(const char *where);
 // only a non-zero multiple of 10 that differs from current_progress; a
 // total of 0 or less sends nothing.
 void set_progress_bar_tick(int total, int done);
-// Whether the user asked a long operation to stop: always 0, so nothing
-// that polls it is ever interrupted.
-int check_escape_pressed();
+// check_escape_pressed (always 0) is in vorl_plugin.h.
 
 // The script procedures set_undo_string / set_redo_string with name as one
 // word ("" for NULL).
@@ -446,21 +444,9 @@ extern const char *build_time;    // as __TIME__ gave it
 // (status 0 and 1); otherwise only a script's exit ends it.
 [[noreturn]] void vorl_main(int argc, char **argv);
 
-// vorl_get_version_number is in vorl_plugin.h.
-double vorl_get_version_revision();
-const char *vorl_get_platform();
-// "Vorl 6.8.14 " (with the trailing blank).
-const char *get_version_string();
-
-// Diagnostics. report_mem prints the allocator's outstanding bytes and
-// blocks; print_time the wall-clock time as "seconds.microseconds : ";
-// printp "point x y z"; got_signal "got signal".
-void report_mem();
-void print_time();
-void printp(point3_t *point);
-// out = the per-axis absolute difference of a and b / their mid-point.
-void calc_size(point3_t *a, point3_t *b, point3_t *out);
-void calc_centre(point3_t *a, point3_t *b, point3_t *out);
+// The version getters and the diagnostics report_mem, print_time, printp,
+// calc_size and calc_centre are in vorl_plugin.h. got_signal prints "got
+// signal".
 void got_signal(int signal_number);
 
 // ===========================================================================
@@ -555,8 +541,8 @@ struct _XDisplay;
 extern Tk_Window_ *tkmainwindow;
 extern _XDisplay *display;
 
-// The interpreter (NULL before Tcl starts).
-Tcl_Interp *vorl_get_tcl_interp();
+// vorl_get_tcl_interp (the interpreter, NULL before Tcl starts) is in
+// vorl_plugin.h.
 // Evaluates "update": pending events and idle tasks run inside the caller.
 void tcl_update();
 // Runs pending events, without waiting, until none is left.
