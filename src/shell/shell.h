@@ -488,6 +488,9 @@ int crash_file_open(const char *path, const char *fallback_template, char *chose
 extern char *viewsetting; // Tcl-allocated, "" at first
 extern int unsaved_changes;
 extern int escape_pressed;
+// Set by the scripts: the edit mode stays after drawing an object instead
+// of going back to "move" (0 at first).
+extern int drawmode_preserve;
 
 // Makes VORL_HOME the working directory for good, creates the interpreter
 // and starts Tcl and Tk, each from VORL_HOME/lib/tcl8.6 (tk8.6) when that
@@ -500,8 +503,8 @@ extern int escape_pressed;
 // interpreter" and exits with status 1.
 int init_tcl_stuff(int argc, char **argv);
 // Links the core's shared variables (vorl_version_string ... escape_pressed,
-// in that order; drawmode_preserve follows once the views define it) to Tcl
-// variables of the same names, then every preference (prefs_link_to_tcl).
+// drawmode_preserve, in that order) to Tcl variables of the same names, then
+// every preference (prefs_link_to_tcl).
 void link_c_and_ui_vars();
 // Tells Tcl that the linked core variable at address changed: one of
 // link_c_and_ui_vars' variables, else a registered preference's value.
