@@ -563,7 +563,7 @@ void tcl_get_window_coors(int *x, int *y);
 void tcl_get_window_size(int *width, int *height);
 
 // ===========================================================================
-// status.cpp: the coordinate read-outs of the status area
+// status.cpp: the coordinate read-outs of the status area and its refresh
 // ===========================================================================
 
 // The number templates of the read-outs; each "@" stands for the precision
@@ -596,6 +596,13 @@ void show_coors_and_point(const point3_t *point, const point3_t *vertex);
 void show_coors_and_bb(const point3_t *point, const point3_t *a, const point3_t *b);
 void show_coors_and_len(const point3_t *point, const point3_t *a, const point3_t *b);
 void show_angle(float degrees);
+
+extern "C" {
+// Recomputes the selection's box (find_bounding_box), then asks the scripts
+// to refresh the status area (display_status). Nothing in the program calls
+// it: it is there for plug-ins and tools.
+void update_ui(void);
+}
 
 // ===========================================================================
 // selected_object.cpp: the selected object of single-object helpers
@@ -1367,6 +1374,16 @@ int command_save_selection_vorl(const char *path);
 // status line, then vorl_world_import_file(path) (the suffix picks the
 // importer). Results: its result.
 int command_load_vorl(const char *path);
+
+extern "C" {
+// As load_vorl, without adding the model to the world: clears the
+// selection, "Loading Vorl file..." in the status line, then
+// vorl_import_file(path). Nothing in the program calls it: it is there for
+// plug-ins and tools.
+// Results: the model, not in the scene, which the caller then owns; NULL
+// when nothing was imported.
+VorlObject *command_load_vorl_object(const char *path);
+}
 
 // ===========================================================================
 // plugin_host.cpp: finding, loading and unloading plug-ins

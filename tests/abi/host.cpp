@@ -107,6 +107,7 @@ const char *const kHostFunctions[] = {
     "vorl_get_version_revision", "vorl_get_platform", "get_version_string",
     "vorl_get_tcl_interp", "check_escape_pressed", "vorl_get_tokens",
     "get_total_mem", "report_mem", "print_time", "printp", "calc_size", "calc_centre",
+    "command_load_vorl_object", "update_ui",
 };
 
 // The plain names of the C++ functions among the symbols: "_Z17vorl_get_platformv"
