@@ -23,8 +23,8 @@ constexpr uint32_t kGuardFreed = 0xDEAD;
 constexpr size_t kHeaderBytes = 2 * sizeof(uint32_t);
 constexpr char kBell = 7;
 
-int total_blocks = 0;       // blocks outstanding, every mode
-long long total_mem = 0;    // bytes outstanding, -debugmem only: past 2 GiB too
+int total_blocks = 0;    // blocks outstanding, every mode
+long long total_mem = 0; // bytes outstanding, -debugmem only: past 2 GiB too
 
 // The -debugmem registry. A double or foreign free is recognised from these
 // sets alone: reading the header of a freed or foreign block would touch

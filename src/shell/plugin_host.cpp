@@ -90,8 +90,8 @@ std::string unloadable_reason(int fd)
         return "ELF program headers lie past the end of the file (" + std::to_string(size) +
                " bytes)";
     std::vector<Elf64_Phdr> segments(header.e_phnum);
-    if (table_bytes && pread(fd, segments.data(), table_bytes, (off_t)header.e_phoff) !=
-                           (ssize_t)table_bytes)
+    if (table_bytes &&
+        pread(fd, segments.data(), table_bytes, (off_t)header.e_phoff) != (ssize_t)table_bytes)
         return "ELF program headers cannot be read";
     for (const Elf64_Phdr &segment : segments)
         if (segment.p_offset > size || segment.p_filesz > size - segment.p_offset)
@@ -201,8 +201,7 @@ int plugin_load(const char *path, plugin_init_t *record)
     // The loader hands out the library it already holds (same file, by any
     // path): its init must not run a second time, nor its exit at the end.
     if (plugin_t *loaded = find_loaded_library(library)) {
-        printf("plugin '%s' is already loaded (as '%s') - not loaded again\n", path,
-               loaded->path);
+        printf("plugin '%s' is already loaded (as '%s') - not loaded again\n", path, loaded->path);
         return 0;
     }
 

@@ -358,13 +358,20 @@ struct ReadBound {
 };
 
 const ReadBound kReadBounds[] = {
-    {&VorlPrefs::num_surface_div, 1024},     {&VorlPrefs::meshx, 1024},
-    {&VorlPrefs::meshy, 1024},               {&VorlPrefs::blockx, 1024},
-    {&VorlPrefs::blocky, 1024},              {&VorlPrefs::blockz, 1024},
-    {&VorlPrefs::revolve_segments, 1024},    {&VorlPrefs::spline_steps, 1024},
-    {&VorlPrefs::cylinder_segments, 65535},  {&VorlPrefs::disk_segments, 65535},
-    {&VorlPrefs::ellipse_segments, 65535},   {&VorlPrefs::dxf_circle_points, 65535},
-    {&VorlPrefs::grid_object_x, 65535},      {&VorlPrefs::grid_object_y, 65535},
+    {&VorlPrefs::num_surface_div, 1024},
+    {&VorlPrefs::meshx, 1024},
+    {&VorlPrefs::meshy, 1024},
+    {&VorlPrefs::blockx, 1024},
+    {&VorlPrefs::blocky, 1024},
+    {&VorlPrefs::blockz, 1024},
+    {&VorlPrefs::revolve_segments, 1024},
+    {&VorlPrefs::spline_steps, 1024},
+    {&VorlPrefs::cylinder_segments, 65535},
+    {&VorlPrefs::disk_segments, 65535},
+    {&VorlPrefs::ellipse_segments, 65535},
+    {&VorlPrefs::dxf_circle_points, 65535},
+    {&VorlPrefs::grid_object_x, 65535},
+    {&VorlPrefs::grid_object_y, 65535},
 };
 
 struct KeyName {
@@ -546,8 +553,8 @@ int bounded_count(const prefspec *spec, int count, int line)
     for (const ReadBound &bound : kReadBounds) {
         if (spec->value != &(prefs.*bound.field) || count <= bound.most)
             continue;
-        printf("prefs file (line %d) - %s %d is more than %d - %d used\n", line, spec->name,
-               count, bound.most, bound.most);
+        printf("prefs file (line %d) - %s %d is more than %d - %d used\n", line, spec->name, count,
+               bound.most, bound.most);
         return bound.most;
     }
     return count;
@@ -1081,8 +1088,8 @@ int load_prefs_file(int unused)
     debugf("reading settings from %s.\n", path.c_str());
 
     auto too_long = [&](int line) {
-        printf("error reading prefs file %s (line %d) - line longer than %zu bytes\n",
-               path.c_str(), line, kMaxLineBytes);
+        printf("error reading prefs file %s (line %d) - line longer than %zu bytes\n", path.c_str(),
+               line, kMaxLineBytes);
         return 0;
     };
     char *text = reader.next();
