@@ -52,9 +52,8 @@ inline unsigned long address_of(const void *p)
 {
     return (unsigned long)(uintptr_t)p;
 }
-// Bytes outstanding, counted only in -debugmem mode.
-int get_total_mem();
-// Blocks outstanding.
+// get_total_mem (bytes outstanding, counted only in -debugmem mode) is in
+// vorl_plugin.h. Blocks outstanding:
 int get_total_blocks();
 
 // ===========================================================================
@@ -569,12 +568,16 @@ public:
     char *type = nullptr;
     int offset = 0; // byte position of the field inside the entity
     int size = 0;   // bytes of the field as registered (reads go by the type word)
-    int flags = 0;  // 1: derived, read-only for the scripts
+    int flags = 0;  // kResourceReadOnly: derived, never set by name
 
     VorlResource() = default;
     VorlResource(const char *name, const char *type, int offset, int size, int flags);
     int is_type(const char *word) const;
 };
+
+// VorlResource::flags bit of a derived value (a count, a type code, an owned
+// reference): set only by the operations that keep it consistent.
+constexpr int kResourceReadOnly = 1;
 
 // Bytes a value of the type word occupies in an entity: int, float and
 // boolean 4, uchar 1, ushort 2, point and rgb 12, entity, string and list a
@@ -615,7 +618,8 @@ public:
     explicit VorlEntity(VorlClass *klass);
     virtual ~VorlEntity() = default;
     virtual void finalize() {}
-    // Called before a resource is set from text; 0 vetoes the change.
+    // Called before a resource is set by name (from text or a typed value);
+    // 0 vetoes the change. Classes keep their bounds here.
     virtual int set_value_check(VorlResource *resource, void *value);
     // Called after a resource was set from text.
     virtual void set_value_done(VorlResource *resource, void *value);
@@ -639,17 +643,18 @@ public:
     // copied, the old text freed). Results: 1; 0 and a line for an unknown
     // type word.
     int write_value(VorlResource *resource, const void *value);
-    // write_value by name after checking the type word; 0 and a line when
-    // the resource is missing or of another type. The hooks are not called.
+    // write_value by name after checking the type word and set_value_check.
+    // Results: 1; 0 and a line when the resource is missing, of another type
+    // or read-only, 0 when the check vetoes. set_value_done is not called.
     int set_value(const char *resource_name, const char *type, const void *value);
     // Copies the value into buffer (storage size of type) after the same
     // checks as set_value; 0 and a line leave buffer untouched.
     int get_value(const char *resource_name, const char *type, void *buffer);
     // Sets a resource from its text form, through set_value_check and
     // set_value_done. Results: 1 when set, vetoed, or refused for a list; 0
-    // and a line for a missing resource, an unknown type word, a boolean
-    // text that is none of true/false/1/0 or an entity text naming no live
-    // entity (the old value stays in those cases).
+    // and a line for a missing or read-only resource, an unknown type word, a
+    // boolean text that is none of true/false/1/0 or an entity text naming
+    // no live entity (the old value stays in those cases).
     int set_value_from_string(const char *resource_name, const char *text);
 };
 
@@ -853,6 +858,9 @@ public:
     virtual void point_transform_global_to_local(point3_t *p);
     // In subdivision_level.cpp.
     virtual int set_subdivision_level(int level);
+    // A level set by name goes through set_subdivision_level (its bound and
+    // its cache); 0 with a line when that refuses it.
+    int set_value_check(VorlResource *resource, void *value) override;
 
     int is_subdivided() const { return subdivision_level != 0; }
     void delete_subdivisions();
@@ -1835,6 +1843,7 @@ void vorl_selected_dirty_subdivisions();
 // tokenizer.cpp: splitting a line of a text file into words
 // ===========================================================================
 
+// vorl_get_tokens (vorl_plugin.h) is tokenize_line without newline escapes.
 // Splits line in place into at most max words, pointed to from words.
 // Blanks, tabs, carriage returns and line feeds separate words, and each
 // word is ended by a zero written over the separator after it. A word that
@@ -1847,7 +1856,7 @@ void vorl_selected_dirty_subdivisions();
 // Results: the number of words, also stored in *count (0 for an empty or
 // blank line); -1 for a line of more than max words, with max in *count and
 // the first max words in words (the rest of the line is not split).
-int vorl_get_tokens(char *line, int *count, char **words, int max, bool newline_escapes = false);
+int tokenize_line(char *line, int *count, char **words, int max, bool newline_escapes);
 
 // ===========================================================================
 // safe_file.cpp: writing a file so that a failed save keeps the old one

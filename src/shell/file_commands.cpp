@@ -14,6 +14,13 @@ int command_load_vorl(const char *path)
     return vorl_world_import_file(path);
 }
 
+VorlObject *command_load_vorl_object(const char *path)
+{
+    clear_selection();
+    display_message("Loading Vorl file...");
+    return vorl_import_file(path);
+}
+
 int command_save_selection_vorl(const char *path)
 {
     display_message("Saving Vorl file...");

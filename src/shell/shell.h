@@ -406,9 +406,7 @@ void tcl_trace_error(const char *where);
 // only a non-zero multiple of 10 that differs from current_progress; a
 // total of 0 or less sends nothing.
 void set_progress_bar_tick(int total, int done);
-// Whether the user asked a long operation to stop: always 0, so nothing
-// that polls it is ever interrupted.
-int check_escape_pressed();
+// check_escape_pressed (always 0) is in vorl_plugin.h.
 
 // The script procedures set_undo_string / set_redo_string with name as one
 // word ("" for NULL).
@@ -446,21 +444,9 @@ extern const char *build_time;    // as __TIME__ gave it
 // (status 0 and 1); otherwise only a script's exit ends it.
 [[noreturn]] void vorl_main(int argc, char **argv);
 
-// vorl_get_version_number is in vorl_plugin.h.
-double vorl_get_version_revision();
-const char *vorl_get_platform();
-// "Vorl 6.8.14 " (with the trailing blank).
-const char *get_version_string();
-
-// Diagnostics. report_mem prints the allocator's outstanding bytes and
-// blocks; print_time the wall-clock time as "seconds.microseconds : ";
-// printp "point x y z"; got_signal "got signal".
-void report_mem();
-void print_time();
-void printp(point3_t *point);
-// out = the per-axis absolute difference of a and b / their mid-point.
-void calc_size(point3_t *a, point3_t *b, point3_t *out);
-void calc_centre(point3_t *a, point3_t *b, point3_t *out);
+// The version getters and the diagnostics report_mem, print_time, printp,
+// calc_size and calc_centre are in vorl_plugin.h. got_signal prints "got
+// signal".
 void got_signal(int signal_number);
 
 // ===========================================================================
@@ -502,6 +488,9 @@ int crash_file_open(const char *path, const char *fallback_template, char *chose
 extern char *viewsetting; // Tcl-allocated, "" at first
 extern int unsaved_changes;
 extern int escape_pressed;
+// Set by the scripts: the edit mode stays after drawing an object instead
+// of going back to "move" (0 at first).
+extern int drawmode_preserve;
 
 // Makes VORL_HOME the working directory for good, creates the interpreter
 // and starts Tcl and Tk, each from VORL_HOME/lib/tcl8.6 (tk8.6) when that
@@ -514,8 +503,8 @@ extern int escape_pressed;
 // interpreter" and exits with status 1.
 int init_tcl_stuff(int argc, char **argv);
 // Links the core's shared variables (vorl_version_string ... escape_pressed,
-// in that order; drawmode_preserve follows once the views define it) to Tcl
-// variables of the same names, then every preference (prefs_link_to_tcl).
+// drawmode_preserve, in that order) to Tcl variables of the same names, then
+// every preference (prefs_link_to_tcl).
 void link_c_and_ui_vars();
 // Tells Tcl that the linked core variable at address changed: one of
 // link_c_and_ui_vars' variables, else a registered preference's value.
@@ -555,8 +544,8 @@ struct _XDisplay;
 extern Tk_Window_ *tkmainwindow;
 extern _XDisplay *display;
 
-// The interpreter (NULL before Tcl starts).
-Tcl_Interp *vorl_get_tcl_interp();
+// vorl_get_tcl_interp (the interpreter, NULL before Tcl starts) is in
+// vorl_plugin.h.
 // Evaluates "update": pending events and idle tasks run inside the caller.
 void tcl_update();
 // Runs pending events, without waiting, until none is left.
@@ -574,7 +563,7 @@ void tcl_get_window_coors(int *x, int *y);
 void tcl_get_window_size(int *width, int *height);
 
 // ===========================================================================
-// status.cpp: the coordinate read-outs of the status area
+// status.cpp: the coordinate read-outs of the status area and its refresh
 // ===========================================================================
 
 // The number templates of the read-outs; each "@" stands for the precision
@@ -607,6 +596,13 @@ void show_coors_and_point(const point3_t *point, const point3_t *vertex);
 void show_coors_and_bb(const point3_t *point, const point3_t *a, const point3_t *b);
 void show_coors_and_len(const point3_t *point, const point3_t *a, const point3_t *b);
 void show_angle(float degrees);
+
+extern "C" {
+// Recomputes the selection's box (find_bounding_box), then asks the scripts
+// to refresh the status area (display_status). Nothing in the program calls
+// it: it is there for plug-ins and tools.
+void update_ui(void);
+}
 
 // ===========================================================================
 // selected_object.cpp: the selected object of single-object helpers
@@ -1379,6 +1375,16 @@ int command_save_selection_vorl(const char *path);
 // importer). Results: its result.
 int command_load_vorl(const char *path);
 
+extern "C" {
+// As load_vorl, without adding the model to the world: clears the
+// selection, "Loading Vorl file..." in the status line, then
+// vorl_import_file(path). Nothing in the program calls it: it is there for
+// plug-ins and tools.
+// Results: the model, not in the scene, which the caller then owns; NULL
+// when nothing was imported.
+VorlObject *command_load_vorl_object(const char *path);
+}
+
 // ===========================================================================
 // plugin_host.cpp: finding, loading and unloading plug-ins
 // ===========================================================================
@@ -1393,13 +1399,16 @@ extern "C" {
 // loaded" when the directory cannot be opened.
 // Side effects: prints "Loading plugins from: <directory>".
 int load_all_plugins();
-// Opens the shared object at path (all symbols bound now), finds its entry
-// points and calls its VorlPluginInit with record. The library is never
-// closed, even when the plug-in is refused. A NULL record is made from the
-// path as command_plugin_load makes it.
+// Opens the shared object at path (all symbols bound now; a name without a
+// directory is taken from the working directory), finds its entry points
+// and calls its VorlPluginInit with record. The library is never closed,
+// even when the plug-in is refused. A NULL record is made from the path as
+// command_plugin_load makes it.
 // Results: 1 when the plug-in was accepted and joined pluginlist (its about
-// text printed); 0 after a printed line when the loader, a missing
-// VorlPluginInit or VorlPluginExit, or init's -1 refused it.
+// text printed); 0 after a printed line naming the file when it is no
+// regular file or an ELF file cut short (checked before the loader maps
+// it), when the loader, a missing VorlPluginInit or VorlPluginExit, or
+// init's -1 refused it, or when the same library is already loaded.
 int plugin_load(const char *path, plugin_init_t *record);
 // vorl plugin_load path: plugin_load with the record a start-up load
 // gives (file name, directory, path), the directory being the working

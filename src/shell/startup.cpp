@@ -125,9 +125,9 @@ const char *get_version_string()
     return version_text;
 }
 
-void report_mem()
+void report_mem(void)
 {
-    printf("total allocated %d \ttotal allocations %d\n", get_total_mem(), get_total_blocks());
+    printf("total allocated %lld \ttotal allocations %d\n", get_total_mem(), get_total_blocks());
 }
 
 void print_time()

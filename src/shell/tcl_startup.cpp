@@ -18,6 +18,7 @@ _XDisplay *display = nullptr;
 char *viewsetting = nullptr;
 int unsaved_changes = 0;
 int escape_pressed = 0;
+int drawmode_preserve = 0;
 
 namespace {
 
@@ -40,7 +41,7 @@ const LinkVar kLinkVars[] = {
     {"objects_are_locked", &objects_are_locked, TCL_LINK_BOOLEAN | TCL_LINK_READ_ONLY},
     {"unsaved_changes", &unsaved_changes, TCL_LINK_BOOLEAN},
     {"escape_pressed", &escape_pressed, TCL_LINK_INT},
-    // LATER(interaction): {"drawmode_preserve", &drawmode_preserve, TCL_LINK_BOOLEAN},
+    {"drawmode_preserve", &drawmode_preserve, TCL_LINK_BOOLEAN},
 };
 
 // The UI scripts in the order they build on one another.

@@ -281,9 +281,9 @@ STANDIN
     ;;
 
 Plugins)
-    # The fixture plug-ins (tests/plugins) and files that are none, loaded
-    # at start-up; plugins.tcl checks the running program and exits through
-    # Tcl.
+    # The fixture plug-ins (tests/plugins) and files that are none or are
+    # damaged, loaded at start-up; plugins.tcl checks the running program and
+    # exits through Tcl.
     make_home
     rm "$work/home/plugins"
     mkdir "$work/home/plugins"
@@ -292,6 +292,8 @@ Plugins)
     done
     ln -s "$FIXTURE_PLUGINS/alpha.p" "$work/home/plugins/x.p.bak"
     echo "not a shared object" >"$work/home/plugins/tool.p"
+    # Cut short, a shared object used to kill the start-up inside the loader.
+    head -c 6000 "$FIXTURE_PLUGINS/alpha.p" >"$work/home/plugins/cut.p"
     echo "plug-ins go here" >"$work/home/plugins/readme.txt"
     VORL_SCRIPTS="$HERE/plugins.tcl" run_x -debug
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
@@ -306,16 +308,18 @@ Plugins)
     [ -n "$(line_of "$(printf '\a')Initialisation of plugin $plugins/refuse.p failed")" ] ||
         fail "no message for refuse.p"
     [ -n "$(line_of "failed to load plugin '$plugins/tool.p'")" ] || fail "no message for tool.p"
+    [ -n "$(line_of "failed to load plugin '$plugins/cut.p'")" ] || fail "no message for cut.p"
     ! grep -q -F -e x.p.bak -e readme.txt "$out" || fail "a file that is no plug-in was tried"
     [ "$(grep -c -x -F "fixture_echo menu" "$out")" -eq 1 ] || fail "menu item not run"
     [ "$(grep -c -x -F "fixture_echo from a script" "$out")" -eq 1 ] ||
         fail "sub-command not run"
 
-    # Each exit function once, the last loaded first (alpha, loaded again by
-    # the script, last of all), while Tcl still works.
+    # Loading alpha again from the script is refused: each exit function
+    # runs once, the last loaded first, while Tcl still works.
+    [ -n "$(line_of "plugin '$plugins/alpha.p' is already loaded")" ] ||
+        fail "no refusal of alpha.p loaded twice"
     grep -x -e 'command exit.*' -e 'beta exit' -e 'alpha exit' "$out" >"$work/exits"
-    printf '%s\n' "alpha exit" "command exit (Tcl running)" "beta exit" "alpha exit" \
-        >"$work/expected"
+    printf '%s\n' "command exit (Tcl running)" "beta exit" "alpha exit" >"$work/expected"
     cmp -s "$work/expected" "$work/exits" || fail "exit functions: $(cat "$work/exits")"
     [ "$(grep -c -F ": exiting" "$out")" -eq 1 ] || fail "the exit handler did not run once"
     ;;

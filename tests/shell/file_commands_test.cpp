@@ -1,4 +1,5 @@
-// file_commands_test.cpp: the save_vorl and save_selection_vorl sub-commands.
+// file_commands_test.cpp: the save_vorl and save_selection_vorl sub-commands, and
+// command_load_vorl_object.
 #include "shell/shell.h"
 #include "support/files.h"
 #include "support/fixtures.h"
@@ -7,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -64,6 +66,36 @@ TEST_F(FileCommands, SaveSelectionWritesCopiesOfTheSelectionOnly)
     EXPECT_EQ(scene_digest(), before);
     EXPECT_EQ(fixture::live_entity_count(), entities_before);
     EXPECT_STREQ(current_file_path(), "/elsewhere/model.vorl");
+}
+
+// The file's model is handed back, not added: the world stays as it was
+// and the selection is cleared.
+TEST_F(FileCommands, LoadVorlObjectReadsWithoutAddingToTheWorld)
+{
+    UiSink ui;
+    vorl_register_internal_file_importers();
+    VorlObject *old = fixture::add_to_world(fixture::cube("old"));
+    vorl_select_object(old);
+    ui.clear();
+
+    VorlObject *model = command_load_vorl_object(VORL_FIXTURES_DIR "/vorl/import_three.vorl");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->parent, nullptr);
+    std::vector<std::string> names;
+    for (listitem *link = model->childrenlist; link; link = link->next)
+        names.push_back(static_cast<VorlObject *>(link->data)->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"first", "second", "third"}));
+    ASSERT_EQ(vorl_object_get_num_children(world), 1);
+    EXPECT_EQ(world->childrenlist->data, old);
+    EXPECT_EQ(selection_get_num_objects(), 0);
+    std::vector<std::string> shown = ui.messages();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Loading Vorl file..."), shown.end());
+    object_free(model);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(command_load_vorl_object((dir_.path() + "/missing.vorl").c_str()), nullptr);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(vorl_object_get_num_children(world), 1);
 }
 
 TEST_F(FileCommands, SaveIntoAMissingDirectoryAnswersZero)
