@@ -1,8 +1,18 @@
 // file_commands.cpp: the sub-commands that load and save native files.
 #include "shell/shell.h"
 
+int save_path_given(const char *path)
+{
+    if (path && *path)
+        return 1;
+    message_dialog("can't open file '%s' for writing", "");
+    return 0;
+}
+
 int command_save_vorl(const char *path)
 {
+    if (!save_path_given(path))
+        return 0;
     display_message("Saving Vorl file...");
     return write_vorl(path);
 }
@@ -23,6 +33,8 @@ VorlObject *command_load_vorl_object(const char *path)
 
 int command_save_selection_vorl(const char *path)
 {
+    if (!save_path_given(path))
+        return 0;
     display_message("Saving Vorl file...");
     listitem *copies = clone_selected();
     // A world of its own holds the copies while they are written; it never

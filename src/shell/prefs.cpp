@@ -1054,11 +1054,12 @@ void prefs_link_to_tcl()
 // The file
 // ---------------------------------------------------------------------------
 
-std::string prefs_get_prefs_filename()
+std::string prefs_get_prefs_filename(bool report)
 {
     const char *home = getenv("HOME");
     if (!home) {
-        message_dialog("can't get environment variable %s", "HOME");
+        if (report)
+            message_dialog("can't get environment variable %s", "HOME");
         return std::string();
     }
     return std::string(home) + "/" + kFileName;
@@ -1066,7 +1067,7 @@ std::string prefs_get_prefs_filename()
 
 int load_prefs_file(int unused)
 {
-    std::string path = prefs_get_prefs_filename();
+    std::string path = prefs_get_prefs_filename(false);
     if (path.empty())
         return 1;
     FILE *file = open_prefs_file(path);

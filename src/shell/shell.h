@@ -328,12 +328,12 @@ int sym_to_key(const char *text);
 const char *key_to_sym(int code);
 
 // HOME/.vorlprefs. Results: "" when HOME is not set, after
-// message_dialog("can't get environment variable HOME").
-std::string prefs_get_prefs_filename();
+// message_dialog("can't get environment variable HOME") when report is on.
+std::string prefs_get_prefs_filename(bool report = true);
 // Reads HOME/.vorlprefs, else VORL_HOME/.vorlprefs, into the registered
 // preferences (names not registered yet are skipped: the start-up reads the
 // file again once plug-ins and scripts have added theirs). The argument is
-// unused.
+// unused. Without HOME it reads nothing, silently: the start-up says so.
 // Results: 1 when the file was read to its end, was empty, was from the
 // old "VRLP" version or HOME is not set; 0 when there is no file, the magic
 // is foreign or the version 11 or older (a dialog says so; the defaults
@@ -399,6 +399,9 @@ extern int current_progress;
 // also after an error; "" with no interpreter.
 // Side effects: a Tcl error prints the report of tcl_trace_error.
 const char *tcl_call(const char *proc, ...) __attribute__((sentinel));
+// tcl_call for an answer: NULL when the procedure failed (after the report)
+// or there is no interpreter, so that an error text is never taken for one.
+const char *tcl_call_answer(const char *proc, ...) __attribute__((sentinel));
 // Prints "TCL ERROR IN Vorl in <where>:" with the interpreter's result and
 // the stack trace (errorInfo).
 void tcl_trace_error(const char *where);
@@ -450,7 +453,7 @@ extern const char *build_time;    // as __TIME__ gave it
 void got_signal(int signal_number);
 
 // ===========================================================================
-// main_loop.cpp: the main loop, the exit handler and the emergency save
+// main_loop.cpp: the main loop and the exit handler
 // ===========================================================================
 
 // Installs the emergency save (while the preference unix_save_on_crash is
@@ -459,19 +462,32 @@ void got_signal(int signal_number);
 // Side effects: once Tk has no main window left (a script destroyed "."),
 // the process ends with status 0 through Tcl_Exit, so the exit handler runs.
 [[noreturn]] void vorl_mainloop();
-// Blocks SIGSEGV and SIGBUS in the calling thread, before the GL driver
-// starts its threads, which inherit the block: a crash signal sent to the
-// process then reaches the main thread alone (vorl_mainloop unblocks it
-// there), so the emergency save never runs on a driver thread.
-void keep_crash_signals_off_new_threads();
 // One run of Tk's main loop; returns when Tk has no main window left.
 void win_mainloop();
 // The exit handler (Tcl's exit handler, and atexit): the first call traces
 // "exiting" and calls unload_plugins; later calls do nothing.
 void exiting();
+
+// ===========================================================================
+// crash_save.cpp: the emergency save after a fatal signal
+// ===========================================================================
+
+// Makes crash_save_handler the handler of SIGSEGV and SIGBUS, run on an
+// alternate stack of its own with an inaccessible guard page below it.
+// Results: 1, or 0 when the stack or the handler could not be set up.
+int install_crash_handler();
+// Blocks SIGSEGV and SIGBUS in the calling thread, before the GL driver
+// starts its threads, which inherit the block: a crash signal sent to the
+// process then reaches the main thread alone (vorl_mainloop unblocks it
+// there with let_crash_signals_reach_this_thread), so the emergency save
+// never runs on a driver thread.
+void keep_crash_signals_off_new_threads();
+void let_crash_signals_reach_this_thread();
 // The SIGSEGV / SIGBUS handler: saves the scene to an emergency file as a
-// native model file (write_vorl_stream; the file becomes the current one),
-// says where, or that the file could not be written, and exits with status 1.
+// native model file (write_vorl_stream), prints on standard error where it
+// went, or that it could not be written, and ends the process with status
+// 1 (_exit). It runs no Tcl or Tk; a save that has not finished after a
+// minute ends the process all the same.
 void crash_save_handler(int signal_number);
 // Creates the emergency file: path itself when it does not exist yet (never
 // through a symbolic link, never over an earlier file), else a new file
@@ -521,6 +537,9 @@ void ui_update_linked_vars();
 int read_vorltcl_files();
 // Results: 1 when tcl/vorl.tcl is in the working directory.
 int ui_scripts_installed();
+// Results: 1 when the scripts have made a top-level window of their own
+// (the root "." is withdrawn and does not count), else 0.
+int ui_has_window();
 // Evaluates a script file.
 // Results: the interpreter's result text, also after an error (reported as
 // tcl_command does); "" without an interpreter.
@@ -1362,6 +1381,10 @@ void clipboard_paste();
 // file_commands.cpp: loading native files, saving the scene or the selection
 // ===========================================================================
 
+// Whether path names a file to save or export to. An empty name (or NULL)
+// names none: it is refused with the dialog "can't open file '' for
+// writing" before anything is written. Results: 1, or 0 after the dialog.
+int save_path_given(const char *path);
 // vorl save_vorl path: "Saving Vorl file..." in the status line, then
 // write_vorl(path). Results: write_vorl's (1 written, 0 after its dialog).
 int command_save_vorl(const char *path);

@@ -216,6 +216,21 @@ int ui_scripts_installed()
     return exists(kMainScript);
 }
 
+int ui_has_window()
+{
+    if (!interp || !tkmainwindow)
+        return 0;
+    static const char kCountTopLevels[] =
+        "llength [lmap w [winfo children .] {expr {[winfo toplevel $w] eq $w ? $w : [continue]}}]";
+    Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+    int count = 0;
+    if (Tcl_EvalEx(interp, kCountTopLevels, -1, TCL_EVAL_GLOBAL) != TCL_OK ||
+        Tcl_GetIntFromObj(nullptr, Tcl_GetObjResult(interp), &count) != TCL_OK)
+        count = 0;
+    Tcl_RestoreInterpState(interp, state);
+    return count > 0;
+}
+
 int read_vorltcl_files()
 {
     if (!use_dynamic_tcl)

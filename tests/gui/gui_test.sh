@@ -33,23 +33,43 @@ line_of() {
 }
 
 # An installation directory made from the staged one, whose first script
-# overrides tk_messageBox (no_dialogs.tcl).
+# overrides tk_messageBox (no_dialogs.tcl) unless the argument is
+# "real_dialogs".
 make_home() {
     mkdir -p "$work/home/tcl"
     cp "$STAGE"/tcl/*.tcl "$work/home/tcl/"
-    cat "$HERE/no_dialogs.tcl" "$STAGE/tcl/vorlutil.tcl" >"$work/home/tcl/vorlutil.tcl"
+    [ "${1:-}" = real_dialogs ] ||
+        cat "$HERE/no_dialogs.tcl" "$STAGE/tcl/vorlutil.tcl" >"$work/home/tcl/vorlutil.tcl"
     ln -s "$STAGE/plugins" "$work/home/plugins"
+}
+
+# Checks the emergency save's report on standard error and that the file
+# it names is a new regular file; leaves its path in saved.
+check_emergency_report() {
+    line=$(grep -o 'signal 11 - Emergency save > [^ ]*vorl$' "$work/err")
+    saved=${line#signal 11 - Emergency save > }
+    [ -n "$saved" ] || fail "no emergency save line on standard error"
+    grep -q -x -F "A fatal error occured - emergency file saved: $saved. Please report to program authors. Program will now exit." \
+        "$work/err" || fail "no line on standard error naming $saved"
+    case $saved in
+    /tmp/vorlsaved.vorl | /tmp/vorlsaved-??????.vorl) ;;
+    *) fail "emergency file $saved" ;;
+    esac
+    [ -f "$saved" ] && [ ! -L "$saved" ] || fail "$saved is not a new regular file"
+    cp "$saved" "$work/saved.vorl"
+    rm -f "$saved"
 }
 
 # Runs vorl with the given arguments under a fresh X server, from the
 # directory start, with HOME user and VORL_HOME home (or $home_dir);
-# standard output to $out. The status is left in rc.
+# standard output to $out. $launcher, when set, names a program that runs
+# vorl with its arguments. The status is left in rc.
 run_x() {
     (cd "$work/start" &&
         HOME="$work/user" VORL_HOME="${home_dir:-$work/home}" \
             VORL_TEST_DIALOGS="$work/dialogs" VORL_TEST_THROW_EXT="$THROW_EXT" \
             VORL_TEST_SCENE_EXT="$SCENE_EXT" \
-            xvfb-run -a -s "-screen 0 1280x1024x24" timeout -k 5 "${limit:-60}" "$VORL" "$@" \
+            xvfb-run -a -s "-screen 0 1280x1024x24" timeout -k 5 "${limit:-60}" ${launcher:-} "$VORL" "$@" \
             >"$out" 2>"$work/err")
     rc=$?
     [ $rc -ne 124 ] || fail "still running after ${limit:-60} seconds"
@@ -95,18 +115,45 @@ crash_scene="{world world 0 0 2} {first object 8 6 0} {{second cube} object 8 6 
 
 case $case in
 HelpExitsBeforeStartUp)
-    # Options before -help have taken effect; nothing is started.
-    "$VORL" -debug -bogus - -help >"$out" 2>"$work/err"
-    rc=$?
-    [ $rc -eq 0 ] || fail "status $rc"
-    build=$(sed -n 6p "$out")
-    echo "$build" | grep -Eq '^Build [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}$' ||
-        fail "build line '$build'"
-    printf '%s\n' "DEBUG mode enabled" "unknown argument '-bogus'" "unknown argument '-'" \
-        "Vorl 6.8.14 " \
-        "A 3D polygon modeller for X11. It comes with no warranty of any kind." \
-        "$build" "" "usage: $VORL [-debug] [-debugmem] [-dynamic] [file ...] " "" >"$work/expected"
-    cmp -s "$work/expected" "$out" || fail "output differs from: $(cat "$work/expected")"
+    # Each way of asking prints the banner, the build line and the usage,
+    # which names every option and the environment; options before it have
+    # taken effect; nothing is started.
+    for help in -help -h --help; do
+        "$VORL" -debug -dynamic "$help" -bogus >"$out" 2>"$work/err"
+        rc=$?
+        [ $rc -eq 0 ] || fail "$help: status $rc"
+        [ ! -s "$work/err" ] || fail "$help: standard error not empty"
+        build=$(sed -n 5p "$out")
+        echo "$build" | grep -Eq '^Build [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}$' ||
+            fail "$help: build line '$build'"
+        printf '%s\n' "DEBUG mode enabled" "DYNAMIC TCL enabled" "Vorl 6.8.14 " \
+            "A 3D polygon modeller for X11. It comes with no warranty of any kind." \
+            "$build" "" "usage: $VORL [-debug] [-debugmem] [-dynamic] [file ...] " \
+            >"$work/expected"
+        head -n 7 "$out" | cmp -s "$work/expected" - ||
+            fail "$help: output does not begin with: $(cat "$work/expected")"
+        for word in -debug -debugmem -dynamic -help -h --help VORL_HOME VORL_SCRIPTS; do
+            sed -n '8,$p' "$out" | grep -q -e " $word[ ,]" ||
+                fail "$help: the usage does not name $word"
+        done
+        [ "$(tail -n 1 "$out")" = "" ] || fail "$help: no blank last line"
+        ! grep -q "VORL_HOME is" "$out" || fail "$help: start-up began"
+    done
+    ;;
+
+UnknownOptionExits2)
+    # An unknown option (a lone "-" too) is reported with the usage on
+    # standard error, and the program ends before anything starts.
+    for word in -bogus - --debug; do
+        "$VORL" model.vorl "$word" -help >"$out" 2>"$work/err"
+        rc=$?
+        [ $rc -eq 2 ] || fail "$word: status $rc"
+        [ ! -s "$out" ] || fail "$word: standard output not empty"
+        [ "$(sed -n 1p "$work/err")" = "unknown argument '$word'" ] || fail "$word: first line"
+        [ "$(sed -n 2p "$work/err")" = "usage: $VORL [-debug] [-debugmem] [-dynamic] [file ...] " ] ||
+            fail "$word: no usage"
+        grep -q -F " VORL_SCRIPTS " "$work/err" || fail "$word: the usage is not whole"
+    done
     ;;
 
 NoDisplayFails)
@@ -158,6 +205,16 @@ StartUp)
     [ -z "$(grep '^OpenGL .*unknown' "$out")" ] || fail "the renderer line names no renderer"
     ;;
 
+HomeUnsetOneMessage)
+    # Without HOME there is no preferences file: one message says so, and
+    # the program starts.
+    make_home
+    launcher="env -u HOME" VORL_SCRIPTS="$HERE/exit_7.tcl" run_x
+    [ $rc -eq 7 ] || fail "status $rc"
+    [ "$(cat "$work/dialogs")" = "can't get environment variable HOME" ] ||
+        fail "messages: $(cat "$work/dialogs")"
+    ;;
+
 DestroyRootEnds)
     # Tk's loop returns for good once no main window is left: the program
     # must end (status 0, exit handler run) instead of entering it again.
@@ -175,37 +232,44 @@ MissingScriptsExit)
     [ -n "$(line_of "Can't find tcl/vorl.tcl.")" ] || fail "no missing-installation message"
     ;;
 
-CrashSave)
+FailingScriptExits)
+    # A script that fails before the main window exists ends the program as
+    # a missing one does; one that fails after it leaves a program that
+    # runs (and here ends through the user script).
     make_home
+    echo 'error "broken on purpose"' >>"$work/home/tcl/vorlops.tcl"
+    VORL_SCRIPTS="$HERE/exit_7.tcl" run_x
+    [ $rc -eq 1 ] || fail "failure before the window: status $rc"
+    [ -n "$(line_of "TCL ERROR IN Vorl in tcl/vorlops.tcl:")" ] || fail "no error report"
+
+    cp "$STAGE/tcl/vorlops.tcl" "$work/home/tcl/vorlops.tcl"
+    echo 'error "broken on purpose"' >>"$work/home/tcl/vorltips.tcl"
+    VORL_SCRIPTS="$HERE/exit_7.tcl" run_x
+    [ $rc -eq 7 ] || fail "failure after the window: status $rc"
+    [ -n "$(line_of "TCL ERROR IN Vorl in tcl/vorltips.tcl:")" ] || fail "no error report"
+    ;;
+
+CrashSave)
+    # The real message box is left in place: the handler must show none (an
+    # event loop entered from a signal handler never paints and never
+    # returns), write the file, say where on standard error and end.
+    make_home real_dialogs
     run_crashed
     [ "$rc" -eq 1 ] || fail "status $rc"
-    line=$(grep -o 'signal 11 - Emergency save > [^ ]*vorl' "$out")
-    saved=${line#signal 11 - Emergency save > }
-    [ -n "$saved" ] || fail "no emergency save line"
-    grep -q -x -F "A fatal error occured - emergency file saved: $saved. Please report to program authors. Program will now exit." \
-        "$work/dialogs" || fail "no message naming $saved"
-    case $saved in
-    /tmp/vorlsaved.vorl | /tmp/vorlsaved-??????.vorl) ;;
-    *) fail "emergency file $saved" ;;
-    esac
-    [ -f "$saved" ] && [ ! -L "$saved" ] || fail "$saved is not a new regular file"
+    check_emergency_report
     # The scene the script built reads back from the file.
-    loaded=$(DISPLAY= "$TCLSH" "$HERE/read_model.tcl" "$saved" 2>>"$work/err" | tail -n 1)
-    cp "$saved" "$work/saved.vorl"
-    rm -f "$saved"
+    loaded=$(DISPLAY= "$TCLSH" "$HERE/read_model.tcl" "$work/saved.vorl" 2>>"$work/err" | tail -n 1)
     [ "$loaded" = "$crash_scene" ] ||
         fail "the emergency file reads back as: $loaded (file: $(cat "$work/saved.vorl"))"
     ;;
 
 CrashEndsWithoutDialog)
-    # With the real scripts and no message box overridden, a crash must end
-    # the program on its own, the emergency file's path on standard error.
+    # The first hour's crash: the installed scripts as they are, nothing
+    # overridden; the program ends on its own with the scene saved.
     home_dir=$STAGE limit=20 run_crashed
     [ "$rc" -eq 1 ] || fail "status $rc"
-    saved=$(grep -o '/tmp/vorlsaved[-A-Za-z0-9]*\.vorl' "$work/err" | head -n 1)
-    [ -n "$saved" ] || fail "no emergency file named on standard error"
-    loaded=$(DISPLAY= "$TCLSH" "$HERE/read_model.tcl" "$saved" 2>>"$work/err" | tail -n 1)
-    rm -f "$saved"
+    check_emergency_report
+    loaded=$(DISPLAY= "$TCLSH" "$HERE/read_model.tcl" "$work/saved.vorl" 2>>"$work/err" | tail -n 1)
     [ "$loaded" = "$crash_scene" ] || fail "the emergency file reads back as: $loaded"
     ;;
 
@@ -280,6 +344,37 @@ STANDIN
     done
     ;;
 
+CrashSaveDeepTree)
+    # A tree far deeper than a small signal stack allows is saved whole.
+    make_home
+    depth=50000
+    VORL_SCRIPTS="$HERE/crash_deep.tcl" VORL_TEST_DEPTH=$depth run_x
+    [ $rc -eq 1 ] || fail "status $rc"
+    check_emergency_report
+    objects=$(grep -c '^OBJECT' "$work/saved.vorl")
+    [ "$objects" -eq $((depth + 1)) ] || fail "$objects objects saved"
+    [ "$(grep -c -x 'kids 1' "$work/saved.vorl")" -eq "$depth" ] || fail "the chain is broken"
+    [ "$(tail -n 1 "$work/saved.vorl")" = "kids 0" ] || fail "the file is cut short"
+    grep -q -x -F "name \"level $depth\"" "$work/saved.vorl" || fail "the deepest object is missing"
+    ;;
+
+SaveOverFileSizeLimit)
+    # A save that runs into the file-size limit fails with its dialog; the
+    # program goes on, the old file stays, and nothing is left beside it.
+    make_home
+    mkdir -p "$work/models"
+    echo "the old file" >"$work/models/scene.vorl"
+    printf '%s\n' '#!/bin/sh' 'ulimit -f 100' 'exec "$@"' >"$work/limited"
+    chmod +x "$work/limited"
+    launcher="$work/limited" VORL_SCRIPTS="$HERE/save_limit.tcl" \
+        VORL_TEST_SAVE="$work/models/scene.vorl" run_x
+    [ $rc -eq 7 ] || fail "status $rc (7 once the save has returned)"
+    grep -q -x -F "An error occured when writing the .vorl file \"$work/models/scene.vorl\"" \
+        "$work/dialogs" || fail "no dialog for the failed save"
+    [ "$(cat "$work/models/scene.vorl")" = "the old file" ] || fail "the old file was changed"
+    [ "$(ls -A "$work/models")" = "scene.vorl" ] || fail "left beside it: $(ls -A "$work/models")"
+    ;;
+
 Plugins)
     # The fixture plug-ins (tests/plugins) and files that are none or are
     # damaged, loaded at start-up; plugins.tcl checks the running program and
@@ -325,19 +420,21 @@ Plugins)
     ;;
 
 LoadsCommandLineFiles)
-    # A relative name is found from the start directory, not from VORL_HOME;
-    # the files load in order into one world, and a file that fails leaves
-    # the last one that loaded current.
+    # A relative name is found from the start directory, not from VORL_HOME
+    # (where the working directory is by the time files are read); the
+    # files load in order into one world, and a file that fails leaves the
+    # last one that loaded current.
     make_home
-    cp "$HERE/../fixtures/vorl/import_three.vorl" "$work/start/a.vorl"
-    mkdir -p "$work/models"
+    mkdir -p "$work/start/sub" "$work/models"
+    cp "$HERE/../fixtures/vorl/import_three.vorl" "$work/start/sub/a.vorl"
+    cp "$HERE/../fixtures/vorl/import_three.vorl" "$work/home/sub_a.vorl"
     cp "$HERE/../fixtures/vorl/box_golden.vorl" "$work/models/b.vorl"
     VORL_SCRIPTS="$HERE/load_files.tcl" VORL_TEST_LAST="$work/models/b.vorl" \
-        VORL_TEST_SAVE="$work/saved.vorl" run_x a.vorl "$work/models/b.vorl" missing.vorl
+        VORL_TEST_SAVE="$work/saved.vorl" run_x sub/a.vorl "$work/models/b.vorl" missing.vorl
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
-    grep -x -F -e "importing $work/start/a.vorl" -e "importing $work/models/b.vorl" \
+    grep -x -F -e "importing $work/start/sub/a.vorl" -e "importing $work/models/b.vorl" \
         -e "importing $work/start/missing.vorl" "$out" >"$work/imports"
-    printf '%s\n' "importing $work/start/a.vorl" "importing $work/models/b.vorl" \
+    printf '%s\n' "importing $work/start/sub/a.vorl" "importing $work/models/b.vorl" \
         "importing $work/start/missing.vorl" >"$work/expected"
     cmp -s "$work/expected" "$work/imports" || fail "imports: $(cat "$work/imports")"
     loaded=$(DISPLAY= "$TCLSH" "$HERE/read_model.tcl" "$work/saved.vorl" 2>>"$work/err" | tail -n 1)
@@ -345,6 +442,17 @@ LoadsCommandLineFiles)
     expected="{world world 0 0 4} {box object 8 6 0} {first object 3 1 0}"
     expected="$expected {second object 3 1 0} {third object 3 1 0}"
     [ "$loaded" = "$expected" ] || fail "the scene reads back as: $loaded"
+
+    # Started in a directory that no longer exists, a relative name names
+    # nothing: it is not looked for in VORL_HOME.
+    printf '%s\n' '#!/bin/sh' 'mkdir gone && cd gone && rmdir ../gone && exec "$@"' \
+        >"$work/gone"
+    chmod +x "$work/gone"
+    launcher="$work/gone" VORL_SCRIPTS="$HERE/exit_7.tcl" run_x sub_a.vorl
+    [ $rc -eq 7 ] || fail "deleted start directory: status $rc"
+    [ -n "$(line_of "can't find sub_a.vorl: the current directory is unknown")" ] ||
+        fail "no message for sub_a.vorl"
+    [ -z "$(line_of "importing")" ] || fail "imported: $(grep importing "$out")"
     ;;
 
 FourViews | FourViewsSoftware)

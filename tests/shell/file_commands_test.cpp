@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <unistd.h>
+
 #include <string>
 #include <vector>
 
@@ -110,6 +112,34 @@ TEST_F(FileCommands, SaveIntoAMissingDirectoryAnswersZero)
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   "can't open file '" + path + "' for writing\n");
     }
+}
+
+// An empty name names no file: refused before anything is written (the
+// writer's temporary file once landed in the working directory) or becomes
+// the current file.
+TEST_F(FileCommands, EmptyNameIsRefusedFirst)
+{
+    fixture::build_scene("cube");
+    set_current_file("/elsewhere/model.vorl");
+    char *old_dir = getcwd(nullptr, 0);
+    ASSERT_NE(old_dir, nullptr);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    static int (*const kCommands[])(const char *) = {command_save_vorl,
+                                                      command_save_selection_vorl};
+    for (auto command : kCommands) {
+        UiSink ui;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(command(""), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        std::vector<std::string> boxes = ui.calls("tk_messageBox");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("can't open file '' for writing"), std::string::npos);
+        EXPECT_TRUE(ui.messages().empty());
+    }
+    EXPECT_EQ(chdir(old_dir), 0);
+    free(old_dir);
+    EXPECT_TRUE(directory_entries(dir_.path()).empty());
+    EXPECT_STREQ(current_file_path(), "/elsewhere/model.vorl");
 }
 
 } // namespace

@@ -6,7 +6,6 @@
 
 #include <tcl.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -26,18 +25,6 @@
 namespace {
 
 const int kBuiltinCount = 267;
-
-std::vector<std::string> directory_entries(const std::string &path)
-{
-    std::vector<std::string> names;
-    if (DIR *dir = opendir(path.c_str())) {
-        while (dirent *entry = readdir(dir))
-            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
-                names.push_back(entry->d_name);
-        closedir(dir);
-    }
-    return names;
-}
 
 // The value of a number-like preference (int, boolean, hex, double).
 double number_of(const char *name)
@@ -496,7 +483,8 @@ TEST_F(Prefs, WithoutHomeNothingIsReadOrWritten)
     EXPECT_EQ(load_prefs_file(1), 1);
     EXPECT_EQ(save_prefs(), 0);
     out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "can't get environment variable HOME\ncan't get environment variable HOME\n");
+    // The load is silent (the start-up says it once); the save says why.
+    EXPECT_EQ(out, "can't get environment variable HOME\n");
 }
 
 // A plug-in's preference is unknown at the first read and gets its saved
