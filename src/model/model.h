@@ -115,7 +115,8 @@ listitem *list_merge(listitem **list, listitem *second);
 // Despite the name, the intersection: a new list of the items of first
 // that second also holds, once each, in first's order; NULL when none.
 listitem *list_union(listitem *first, listitem *second);
-// Sorts ascending by exchanging items between links (links stay put).
+// Sorts ascending, stably, in O(n log n), by moving items between links
+// (links stay put); b goes before a when compare(a, b) > 0.
 void list_sort(listitem *list, int (*compare)(void *, void *));
 // Prints the list and each duplicate pair. Results: 1 when one was found.
 int list_check_for_duplicates(listitem *list);
@@ -188,7 +189,8 @@ struct Vertex {
         void *index_ptr;
     };
     int joint;
-    uint16_t selection_order;
+    // Counts every vertex of a selection; 16 bits would wrap in large ones.
+    int selection_order;
     void *subdivision_data;
     VorlArray<vertex_weight_t> weights;
     Vertex *proxy;
@@ -1612,6 +1614,15 @@ void recalc_bb_info();
 // projection writes the start box.
 void resize_bounding_box(point3_t *current, point3_t *start, point3_t *start_max,
                          point3_t *start_min, int projection, int symmetric, int handle);
+// 1 when p lies strictly inside the box on the two screen axes of an
+// orthographic projection (x, y for 0 and 3; z, y for 1 and 4; x, z for 2
+// and 5); 0 for any other projection.
+int point_inside_box2(int projection, point3_t *p, point3_t *max, point3_t *min);
+// point_inside_box2 for the selection box widened by tolerance on every
+// side; 0 while the box is not valid. A projection other than 0-5 prints
+// "is_in_box - unknown proj %d" and answers 0. The view is given by its
+// projection, so that the model needs no views.
+int is_in_box(point3_t *point, int projection, float tolerance);
 // Results: 1 when x lies in [rect x, rect x + width] and y in
 // [rect y, rect y + height], with the point relative to the rectangle's
 // corner in *rel_x, *rel_y; else 0, the out-parameters untouched.

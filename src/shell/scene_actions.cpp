@@ -39,7 +39,9 @@ int command_clear_all()
 
 int command_clear_selection()
 {
-    add_undoable_change_selection("clear selection");
+    // Nothing to clear: no step (a push would end the redo list).
+    if (!nothing_is_selected())
+        add_undoable_change_selection("clear selection");
     clear_selection();
     display_status();
     redraw_all();

@@ -787,12 +787,22 @@ listitem *find_vertices_of_selected_surfaces();
 // every surface of the world using a marked vertex.
 listitem *find_surfaces_of_svertexlist(listitem *corners);
 
-// 1 when p lies strictly inside the box on the two screen axes of an
-// orthographic projection (x, y for 0 and 3; z, y for 1 and 4; x, z for 2
-// and 5); 0 for any other projection.
-int point_inside_box2(int projection, point3_t *p, point3_t *max, point3_t *min);
 // The per-axis maximum and minimum of a and b.
 void find_box(point3_t *a, point3_t *b, point3_t *max_out, point3_t *min_out);
+class VorlViewWin; // view/view.h; only its projection is read here
+// Prepends to *objects each selectable (visible, unlocked) object of the
+// tree with a vertex strictly inside the box on the two axes of the view
+// (point_inside_box2), and each selectable light whose loc is; in vertex
+// mode also every vertex inside to *vertices. Nothing for a view that is not
+// orthographic, or no view.
+void find_points_inside(VorlObject *object, point3_t *max, point3_t *min, VorlViewWin *view,
+                        listitem **vertices, listitem **objects);
+// Selects the vertices inside the box with corners a and b seen in the view:
+// without add or remove the selection is cleared first; in vertex mode the
+// vertices found are selected, or deselected with remove (announced as
+// those list calls do); other modes select nothing. Not undoable. Side
+// effects: the box is recomputed and the view redrawn.
+void select_all_inside(point3_t *a, point3_t *b, VorlViewWin *view, int add, int remove);
 
 // Surface tests, 1 or 0. A polygon (type 0) of n corners is nonplanar when
 // n > 2 and a corner lies more than 0.00001 off the plane of its Newell
@@ -1063,6 +1073,9 @@ VorlSelection *vorl_selection_get_snapshot();
 void vorl_selection_restore_from_snapshot(VorlSelection *snapshot);
 // Frees the snapshot and its item list (not the items); NULL is ignored.
 void vorl_selection_free(VorlSelection *snapshot);
+// Results: 0 when the live selection has the snapshot's mode, counts and
+// items in the same order, else 1 (a NULL snapshot differs).
+int selection_differs_from(const VorlSelection *snapshot);
 
 // vorl selection_changed: makes the one selected object (when exactly one
 // is counted) the current object, then calls each registered callback with
@@ -1142,6 +1155,10 @@ public:
 // Each pushes a record under name. Results: add_undoable's.
 // The selection as it is now, for a change of the selection that follows.
 int add_undoable_change_selection(const char *name);
+// For a change of the selection already made: before is the snapshot taken
+// ahead of it, and becomes the record's. A selection equal to before pushes
+// nothing (before is freed; Results: 0).
+int add_undoable_selection_since(const char *name, VorlSelection *before);
 // A copy of the whole world, so the caller may change anything. The push
 // destroys every older record, so push only for a change that happens.
 int add_undoable_all(const char *name);
@@ -1328,7 +1345,9 @@ listitem *get_locked_objects();
 // selection is cleared ("objects hidden: %d" / "objects locked: %d").
 void hide_selected();
 void lock_selected();
-// vorl hide_unselected / lock_unselected: get_unselected_objects().
+// vorl hide_unselected / lock_unselected: get_unselected_objects(); an
+// object below them that holds part of the selection stays visible and
+// unlocked.
 void hide_unselected();
 void lock_unselected();
 // Takes the object out of the selection, then hides it as "hide selected".
