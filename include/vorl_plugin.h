@@ -378,7 +378,8 @@ listitem *vorl_selection_get_whole_surfaces_all(void);
  * children and makes it the only selected thing, as one undoable step named
  * name. From then on the world owns the object. The caller redraws.
  * Results: 1; 0 with a printed warning, nothing changed, for a NULL object
- * or one that already has a parent.
+ * or one that already has a parent, and while an undo, redo or another
+ * undoable step is running (the object then stays the caller's).
  */
 int add_undoable_world_add_object(const char *name, VorlObject *object);
 /**
@@ -386,7 +387,9 @@ int add_undoable_world_add_object(const char *name, VorlObject *object);
  * children and selects them (replacing the selection), as one undoable step.
  * The list stays the caller's (not the objects). NULL, repeated and already
  * placed objects are left out with a printed warning. The caller redraws.
- * Results: 1; 0 when no object is left to add (nothing changed).
+ * Results: 1; 0 when no object is left to add, or with a printed warning
+ * while an undo, redo or another undoable step is running (nothing changed;
+ * the objects stay the caller's).
  */
 int add_undoable_world_add_objectlist(const char *name, listitem *objects);
 

@@ -1429,9 +1429,10 @@ int command_object_move_up(vorl_handle_t object);
 int command_object_move_down(vorl_handle_t object);
 // vorl object_reparent dragged target: a drop in a hierarchy view, as one
 // undoable step. Onto a group or the world: the target's first child; onto
-// another object: in front of it among its siblings. Onto itself nothing;
-// onto its own descendant "Hierarchy: cannot reparent ancestor". An unknown
-// handle answers an empty word.
+// another object: in front of it among its siblings. Onto itself, or a drop
+// that leaves it where it is, nothing (no step); onto its own descendant
+// "Hierarchy: cannot reparent ancestor". An unknown handle answers an empty
+// word.
 int command_object_reparent(vorl_handle_t dragged, vorl_handle_t target);
 
 // ===========================================================================

@@ -4,6 +4,8 @@
 #include "model/model.h"
 
 #include <cstdarg>
+#include <functional>
+#include <vector>
 
 struct Tcl_Interp;
 
@@ -703,6 +705,15 @@ struct command_t {
 extern command_t commands[];
 extern const int num_commands;
 
+// Whether the sub-command only reads: a static row of a query, help, list or
+// a redraw, with its own handler. Those may run while an undo, redo or push
+// is in progress; every other row, and every run-time sub-command, may
+// change the scene and is refused then.
+int command_only_reads(const command_t *command);
+// Whether the row's words must all be numbers (the transforms: a word atof
+// reads as 0 would move, turn or flatten what the user did not ask for).
+int command_wants_number_words(const command_t *command);
+
 // The letter templates the dispatcher can call (besides NULL and "argv").
 inline constexpr const char *kAcceptedTemplates[] = {
     "d", "f", "s", "dd", "df", "ddd", "dsd", "dss", "ss", "ssd", "sss", "dsss", "sd", "sdd",
@@ -717,7 +728,9 @@ inline constexpr const char *kAcceptedTemplates[] = {
 extern listitem *usercommands;
 
 // Runs one sub-command; word 0 is the sub-command. More than 20 words, an
-// unknown word, a wrong count of words and an unknown template letter are
+// unknown word, a wrong count of words, an f word that is not a number (rows
+// of command_wants_number_words), an unknown template letter and, while
+// undo_stack_busy, a sub-command that is not command_only_reads are
 // refused. Results: 0 for a refusal, else 1 (also for no words and for a
 // template that cannot be called).
 // Side effects: the answer is freed first and then holds the handler's
@@ -741,6 +754,12 @@ void set_busy_cursor(int on);
 int command_word_int(const char *word);
 // An f word: atof narrowed to float (beyond float's range: infinity).
 float command_word_float(const char *word);
+// Whether the word is a number as strtod reads one, blanks around it
+// allowed ("1e5", "-inf" and "nan" are; "", "a" and "1a" are not).
+int command_word_is_number(const char *word);
+// Refuses the first of the words that is not a number: "<name>: '<word>' is
+// not a number", printed and made the answer. Results: 1 when all are.
+int command_words_are_numbers(const char *name, int count, char **words);
 
 // vorl help command: the word, a blank, its usage, a line end and its help;
 // "" for an unknown word; a usage line for other than one word.
@@ -918,9 +937,18 @@ extern int undo_count;
 // cleared.
 // Results: 1 when the record took effect, 0 when it was aborted (then it is
 // destroyed, display_status is called and the lists stay as they were).
+// While a push, an undo or a redo is running the record is refused: it is
+// destroyed unexecuted, refuse_while_undo_busy prints why, and 0.
 int add_undoable_opt(const char *name, Undoable *record, int cleanup);
 // add_undoable_opt with cleanup 1.
 int add_undoable(const char *name, Undoable *record);
+// Whether a push, an undo or a redo is running. Nothing may change the
+// scene then: the messages of the running record can pump events that run
+// scripts, and the record is still using what such a change would free.
+int undo_stack_busy();
+// Prints "<what>: refused while an undo, redo or undoable change is in
+// progress" on standard output. Results: that line.
+std::string refuse_while_undo_busy(const char *what);
 // add_undoable_opt with cleanup 0, for records pushed during a mouse drag.
 int add_undoable_no_cleanup(const char *name, Undoable *record);
 // vorl undo: takes back the newest record and moves it to the redo list.
@@ -1174,6 +1202,49 @@ void selected_recentre();
 void selected_mincentre();
 
 // ===========================================================================
+// kept_positions.cpp: the positions a change of geometry replaces
+// ===========================================================================
+
+// What a map does to a set of points.
+enum class PointsUnder {
+    kMove,      // some point moves, all stay finite
+    kStay,      // every point maps onto itself
+    kNotFinite, // some point would become an infinity or a NaN
+};
+
+// The positions a change of geometry replaces, kept so that its undo puts
+// them back bit for bit: the inverse arithmetic loses whatever rounding took
+// (a move of 1e9 beside 1, a scale by 1e-8). 12 bytes a vertex, 32 an
+// object.
+class KeptPositions {
+public:
+    // Keeps the positions of the vertices, in order; restore takes the same
+    // vector.
+    void keep_vertices(const std::vector<Vertex *> &vertices);
+    // Keeps the object's frame (loc and local position) and the positions
+    // of its own vertices; with descendants, those of every object below.
+    void keep_object(VorlObject *object, bool with_descendants);
+    // What the map does to the kept vertex positions and locs.
+    PointsUnder classify(const std::function<point3_t(const point3_t &)> &map) const;
+    // Puts every kept position back: vertices get their dirty bit; a joint
+    // whose local position comes back rebuilds its transforms. vertices is
+    // the vector given to keep_vertices.
+    void restore(const std::vector<Vertex *> &vertices = {}) const;
+    void clear();
+    bool empty() const { return listed_.empty() && own_.empty() && frames_.empty(); }
+
+private:
+    struct Frame {
+        VorlObject *object;
+        point3_t loc;
+        point3_t local_position;
+    };
+    std::vector<point3_t> listed_; // of keep_vertices, in order
+    std::vector<point3_t> own_;    // of the kept objects' vertices, object by object
+    std::vector<Frame> frames_;    // depth first
+};
+
+// ===========================================================================
 // transform.cpp: moving, rotating and scaling the selection
 // ===========================================================================
 
@@ -1186,11 +1257,15 @@ void selected_mincentre();
 //
 // The undoable transforms push one record (see each name below). The
 // record takes what it acts on when it first runs, so undo and redo act on
-// that whatever the selection has become. A selection that stands for
-// nothing pushes nothing. Words that are not finite numbers are refused
-// with the status line "<command>: numbers must be finite". Each refreshes
-// the normals of what changed shape (while recalc_normals is on), the
-// selection box, the views and the status.
+// that whatever the selection has become, and keeps the positions it
+// replaces (KeptPositions), so undo gives them back bit for bit and redo
+// gives what the first run gave. A selection that stands for nothing, or a
+// transform that moves no point, pushes nothing. Words that are not finite
+// numbers are refused with the status line "<command>: numbers must be
+// finite", a result that would not be finite with "<step name>: the result
+// would not be finite" (the scene untouched). Each refreshes the normals of
+// what changed shape (while recalc_normals is on), the selection box, the
+// views and the status.
 
 // Moves the selection by v ("move selection"; status "move done").
 // Results: 1 pushed, 0 refused or nothing selected.
@@ -1255,8 +1330,7 @@ int selected_scale(float sx, float sy, float sz);
 int selection_size_to(point3_t *size);
 int selection_size_to_f(float x, float y, float z);
 // A scale whose factors cannot be divided out (a zero) is named "scale
-// selected", "size-to" and "size selected" instead; its undo puts back the
-// vertex positions and object centres it replaced.
+// selected", "size-to" and "size selected" instead.
 
 // Multiplies per axis the object's loc, its scale point and its vertex
 // positions, and the same for all its descendants (no dirty marks).
@@ -1276,18 +1350,22 @@ void snap_to_grid(point3_t *point);
 
 // The vertex commands record the positions of every vertex the selection
 // stands for (vorl_selection_get_vertices_all) as one undoable step before
-// they move them; with no such vertex they push nothing.
+// they move them; with no such vertex, or when the step is not pushed, they
+// move nothing.
 //
 // vorl snaptogrid: every coordinate to the nearest multiple of the grid
 // preference ("snap to grid"; gridsnap is not consulted). A grid that is
 // not a positive number is refused with a dialog.
 int selected_snap_to_grid();
-// vorl snaptogether: all to their centroid ("snap vertices together"); none
-// shows the "select 2 or more vertices..." dialog.
+// vorl snaptogether: all to their centroid, summed in double so that it is
+// finite ("snap vertices together"); none shows the "select 2 or more
+// vertices..." dialog.
 int selected_snap_together();
 // vorl snaptogetherdistance d: clusters of vertices within d of the first
 // vertex not yet taken, each to its centroid ("snap together by distance").
-// Side effects: status "vertices moved: %d (%d clusters)".
+// Side effects: status "vertices moved: %d (%d clusters)"; a centroid that
+// overflows (sums in single precision) refuses the whole command with "snap
+// together by distance: the result would not be finite".
 int selected_snap_together_distance(float distance);
 // vorl align_vertices_to_axis axis: the x (0), y (1) or z (2) coordinate to
 // 0 ("align vertices"); another axis is refused with a status line.
@@ -1298,6 +1376,9 @@ int selected_vertices_align_to_axis(int axis);
 // object's ("align objects"). Refusals: "expected 4 parameters for align
 // command" on standard output; dialogs for no axis, a code outside 0-3 and
 // fewer than two objects. An object whose ancestor also moves moves once.
+// The two object moves keep the positions they replace, as the transforms
+// do; one that moves nothing or would leave a point at infinity pushes
+// nothing.
 int command_selected_objects_align(int argc, char **argv);
 // vorl object_snap_together_by_vertices: moves the object of the first of
 // two selected vertices by the second minus the first ("snap object by
@@ -1369,8 +1450,10 @@ extern listitem *clipboard;
 
 // Deletes the selection as one step named "delete" (group mode: the
 // selected top-level objects; other modes: each part-selected top-level
-// object is replaced, at its place, by a copy of what is not selected).
-// Results: 1 after the message "<name> done"; 0 after "delete: select
+// object is replaced by a copy of what is not selected, at its place, in
+// surface mode at the end of the world's children). Undo appends the
+// objects taken out, and redo the copies, at the end of the world's
+// children. Results: 1 after the message "<name> done"; 0 after "delete: select
 // something first" when nothing is selected or nothing can be deleted.
 int delete_selection_with_undo(const char *name);
 // vorl delete: delete_selection_with_undo("delete").
@@ -1714,7 +1797,8 @@ int command_object_find_bound(vorl_handle_t object);
 // Sets the crease angle and recalculates the object's normals (no undo).
 int command_object_set_crease_angle(vorl_handle_t object, float angle);
 // One undoable step "change subdivision level"; a level the object refuses
-// shows "subdivision failed" and pushes nothing. Results: add_undoable's.
+// shows "subdivision failed" and pushes nothing, the level it has already
+// pushes nothing. Results: add_undoable's (1 for the level it has).
 int command_object_set_subdivision_level(vorl_handle_t object, int level);
 int command_object_calc_normals(vorl_handle_t object);
 int command_object_move_to_head(vorl_handle_t object);
