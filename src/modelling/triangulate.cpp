@@ -4,6 +4,7 @@
 
 #include <GL/glu.h>
 
+#include <cmath>
 #include <cstdint>
 #include <new>
 
@@ -89,6 +90,18 @@ void GLAPIENTRY on_error(GLenum)
 
 void GLAPIENTRY on_edge_flag(GLboolean)
 {
+}
+
+// GLU's tessellator crashes on a corner at a NaN or an infinity, which
+// scripts, plug-ins and overflowing arithmetic can still put into a surface.
+bool corners_are_finite(const Surface *surface)
+{
+    for (listitem *link = surface->corners; link; link = link->next) {
+        const point3_t &p = static_cast<svertex_t *>(link->data)->vertex->position;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return false;
+    }
+    return true;
 }
 
 // Runs the tessellator over the surface; the triangles are left in tess.
@@ -316,6 +329,11 @@ listitem *surface_get_triangulations(Surface *surface)
 {
     if (!surface || surface->corner_count <= 2)
         return nullptr;
+    // Such a polygon has no triangles; not even the quad split makes sense.
+    if (!corners_are_finite(surface)) {
+        surface->triangulation_failed = 1;
+        return nullptr;
+    }
 
     reset_tessellation();
     tess.source = surface;
