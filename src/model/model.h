@@ -1365,7 +1365,8 @@ VorlGeom_t *vorl_object_clone_geometry(VorlObject *object);
 // every vertex and surface. Results: the container, left empty.
 VorlGeom_t *vorl_object_set_geometry(VorlObject *object, VorlGeom_t *geometry);
 // A new container takes the object's geometry, then other's geometry moves
-// into the object and other is left empty. Results: the container.
+// into the object and other is left empty. Results: the container; an
+// empty one when other is the object, which then stays as it was.
 VorlGeom_t *vorl_object_transfer_geometry(VorlObject *object, VorlObject *other);
 // Frees the object's geometry, then moves other's into it (other is left
 // empty). Nothing happens when both are the same object.
