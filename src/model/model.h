@@ -324,6 +324,10 @@ listitem *vorl_surface_replace_svlist(Surface *surface, listitem *corners);
 listitem *vorl_surface_remove_svlist(Surface *surface);
 // Reverses the corner order. Side effects: the corners' vertices get dirty.
 void surface_reverse_normal(Surface *surface);
+// Moves the first corner to the end of the list (a surface of fewer than 2
+// corners is left alone). Side effects: needs recalculation, and the
+// owner's geometry_changed.
+extern "C" void surface_change_vertex_order(Surface *surface);
 // Moves every corner's vertex (a vertex used twice moves twice; dirty is not
 // set).
 void surface_translate_vertices(Surface *surface, point3_t *vector);
@@ -372,6 +376,8 @@ float vorl_surface_calculate_area(Surface *surface);
 // Side effects: prints "zero plane normal" when those three are collinear.
 int points_are_coplanar(listitem *points);
 void surface_print(Surface *surface);
+// Prints "surface <address in hex> numvert <corner count>".
+void print_surface(Surface *surface);
 
 // Number the surfaces in list order / set their hidden bit. Results: the
 // count.
@@ -1219,6 +1225,10 @@ int object_set_surface_shading(VorlObject *object, int smooth);
 int object_set_twosided_faces(VorlObject *object, int twosided);
 int object_set_surface_type(VorlObject *object, int type);
 void object_reverse_normals(VorlObject *object);
+// surface_change_vertex_order on each surface of this object (not its
+// descendants). Results: 1 when one of them is an open line, whose shape
+// that changes; else 0.
+int object_surface_change_vertex_order(VorlObject *object);
 
 // Texts are copied; NULL clears.
 void object_set_name(VorlObject *object, const char *name);

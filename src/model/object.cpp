@@ -978,6 +978,18 @@ void object_reverse_normals(VorlObject *object)
     });
 }
 
+int object_surface_change_vertex_order(VorlObject *object)
+{
+    int has_line = 0;
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        Surface *surface = (Surface *)link->data;
+        surface_change_vertex_order(surface);
+        if (surface->type == SURFACE_LINE)
+            has_line = 1;
+    }
+    return has_line;
+}
+
 // ---------------------------------------------------------------------------
 // Other setters
 // ---------------------------------------------------------------------------

@@ -449,6 +449,20 @@ void surface_reverse_normal(Surface *surface)
         corner_of(link)->vertex->dirty = 1;
 }
 
+void surface_change_vertex_order(Surface *surface)
+{
+    listitem *first = surface->corners;
+    if (!first || !first->next)
+        return;
+    // The link itself moves: nothing is freed or allocated.
+    surface->corners = first->next;
+    list_end(surface->corners)->next = first;
+    first->next = nullptr;
+    surface->needs_recalc = 1;
+    if (surface->owner)
+        surface->owner->geometry_changed = 1;
+}
+
 void surface_translate_vertices(Surface *surface, point3_t *vector)
 {
     for (listitem *link = surface->corners; link; link = link->next) {
@@ -686,6 +700,12 @@ void surface_print(Surface *surface)
            (unsigned long)(uintptr_t)surface, (unsigned long)(uintptr_t)surface->corners,
            (unsigned long)(uintptr_t)surface->owner, int(surface->corner_count),
            int(surface->type), int(surface->selected), int(surface->marked));
+}
+
+void print_surface(Surface *surface)
+{
+    printf("surface %lx numvert %d\n", (unsigned long)(uintptr_t)surface,
+           int(surface->corner_count));
 }
 
 // ---- lists of surfaces ----
