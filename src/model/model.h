@@ -288,6 +288,11 @@ Surface *surface_clone_translate(Surface *surface, VorlObject *object, point3_t 
 Surface *surface_clone_translate_track(Surface *surface, VorlObject *object, point3_t *vector,
                                        int reverse, listitem **new_vertices);
 
+// surface_add_vertex behind tail, a link of the corner list that the caller
+// keeps (NULL: found by walking), so that building a surface stays linear.
+// Results: the new link, the caller's next tail; NULL when refused.
+listitem *surface_add_vertex_fast(Surface *surface, Vertex *vertex, float u, float v,
+                                  listitem *tail);
 // Link an existing corner at the tail / head. Results: the corner; NULL when
 // refused (the corner stays the caller's).
 svertex_t *surface_add_svertex(Surface *surface, svertex_t *corner);

@@ -224,21 +224,24 @@ void VorlObject::calc_all_normals_force()
 
 void VorlObject::dirty_affected_surfaces_and_vertex()
 {
-    attach_surface_arrays(this, true);
-    // Only the vertices that were dirty on entry carry arrays, so the
-    // vertices dirtied here do not spread the mark any further.
-    for (listitem *v = vertexlist; v; v = v->next) {
-        const SurfaceArray *around = surfaces_at(static_cast<Vertex *>(v->data));
-        if (!around)
-            continue;
-        for (int i = 0; i < around->count; i++) {
-            Surface *surface = around->items[i];
-            surface->needs_recalc = 1;
-            for (listitem *c = surface->corners; c; c = c->next)
-                static_cast<svertex_t *>(c->data)->vertex->dirty = 1;
+    // The surfaces with a corner at a vertex dirty on entry are found first,
+    // so that the vertices dirtied here do not spread the mark any further.
+    // Each surface's corners are walked at most twice: one polygon of n
+    // dirty corners costs n, not n * n.
+    std::vector<Surface *> affected;
+    for (listitem *s = surfacelist; s; s = s->next) {
+        Surface *surface = static_cast<Surface *>(s->data);
+        for (listitem *c = surface->corners; c; c = c->next) {
+            if (static_cast<svertex_t *>(c->data)->vertex->dirty) {
+                affected.push_back(surface);
+                break;
+            }
         }
     }
-    free_surface_arrays(this, false);
+    for (Surface *surface : affected) {
+        surface->needs_recalc = 1;
+        surface_set_vertices_dirty(surface, 1);
+    }
 }
 
 void VorlObject::calc_dirty_surface_normals(int clear)

@@ -290,7 +290,6 @@ void UndoableTriangulate::execute()
                 for (listitem *t = triangles; t; t = t->next)
                     added_tail = list_add_item_fast(&added_surfaces, added_tail, t->data);
                 list_free(&triangles);
-                object_remove_surface(owner, surface);
                 list_add_item_head(&removed_surfaces, surface);
             } else {
                 polys_ignored++;
@@ -299,6 +298,8 @@ void UndoableTriangulate::execute()
         set_progress_bar_tick(count, position);
     }
     list_free(&surfaces);
+    // Unlinked together: one at a time would walk an owner's list for each.
+    unlink_removed_surfaces();
     set_progress_bar(0);
 
     // Nothing replaced: the selection stays and no step is kept.

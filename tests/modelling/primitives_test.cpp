@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -638,11 +639,18 @@ TEST_F(Primitives, AddedSphereKeepsTheObjectsSettings)
     EXPECT_EQ(standalone->loc.z, 3.0f);
     Built added(fixture::cube("holder", {4, 4, 4}));
     added->loc = {7, 8, 9};
+    std::vector<Vertex *> before = items<Vertex>(added->vertexlist);
     object_add_sphere_view(added.object, 1);
     EXPECT_FLOAT_EQ(added->crease, 10.0f);
     EXPECT_EQ(added->loc.x, 7.0f);
     EXPECT_STREQ(added->name, "holder");
     EXPECT_EQ(added->numvert, 8 + 242);
+    // Appended behind the holder's vertices, south pole first, north last.
+    std::vector<Vertex *> after = items<Vertex>(added->vertexlist);
+    ASSERT_EQ(after.size(), 8u + 242u);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    EXPECT_EQ(after[8]->position.y, -1.0f);
+    EXPECT_EQ(after.back()->position.y, 1.0f);
 }
 
 TEST_F(Primitives, ArcRunsBetweenItsAngles)
