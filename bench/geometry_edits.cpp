@@ -1,4 +1,4 @@
-// geometry_edits.cpp: time of building primitives, cloning big objects and editing one huge polygon.
+// geometry_edits.cpp: time of building primitives, cloning and editing huge objects.
 //
 // Run on a Release build: bench_geometry_edits [--benchmark_filter=...].
 // The sphere of N segments makes about N^2 vertices and surfaces, the disk n
@@ -139,6 +139,17 @@ void BM_DiskView(benchmark::State &state)
     });
 }
 
+// With its normals, as the disk primitive makes it: the centre is shared by
+// every triangle.
+void BM_DiskWithNormals(benchmark::State &state)
+{
+    int segments = (int)state.range(0);
+    time_builder(state, [segments](VorlObject *object) {
+        object_add_disk_view(object, 0, 1.0f, 1.0f, segments);
+        object_calc_normals_force(object);
+    });
+}
+
 // The second argument 1 clones once before timing, so that the heap
 // already holds the memory (the first clone also pays for the kernel
 // handing the process its pages).
@@ -186,6 +197,24 @@ void BM_PolygonClone(benchmark::State &state)
     object_free(polygon);
 }
 
+// The copy the clone and duplicate commands make, in surface mode.
+void BM_PolygonCloneSelection(benchmark::State &state)
+{
+    start_bench_core();
+    VorlObject *polygon = big_polygon((int)state.range(0));
+    select_alone(polygon);
+    selectmode = kSelectSurface;
+    select_all();
+    for (auto _ : state) {
+        listitem *copies = clone_selected();
+        state.PauseTiming();
+        objectlist_free(&copies);
+        state.ResumeTiming();
+    }
+    clear_selection();
+    object_delete(polygon);
+}
+
 void BM_PolygonTriangulations(benchmark::State &state)
 {
     start_bench_core();
@@ -223,9 +252,11 @@ void BM_PolygonTriangulateCommand(benchmark::State &state)
 BENCHMARK(BM_SphereView)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadSphereLines)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiskView)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiskWithNormals)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloneQuadGrid)->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PolygonScale)->Arg(kPolygonCorners)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PolygonClone)->Arg(kPolygonCorners)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolygonCloneSelection)->Arg(kPolygonCorners)->Unit(benchmark::kMillisecond);
 // Convex, then a star (inner radius 0.9): GLU's sweep keeps the edges it
 // crosses in a sorted list, and a star's sweep line crosses many.
 BENCHMARK(BM_PolygonTriangulations)

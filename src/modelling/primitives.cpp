@@ -129,10 +129,11 @@ Surface *make_surface(const Corner *corners, int count, int twosided = 1,
     surface_set_type(surface, type);
     surface_set_twosided(surface, twosided);
     listitem *tail = nullptr;
-    for (int i = 0; i < count; i++)
-        if (listitem *added =
-                surface_add_vertex_fast(surface, corners[i].vertex, corners[i].u, corners[i].v, tail))
+    for (int i = 0; i < count; i++) {
+        const Corner &c = corners[i];
+        if (listitem *added = surface_add_vertex_fast(surface, c.vertex, c.u, c.v, tail))
             tail = added;
+    }
     return surface;
 }
 
