@@ -558,10 +558,11 @@ void surface_change_vertex_order(Surface *surface)
     listitem *first = surface->corners;
     if (!first || !first->next)
         return;
-    // The link itself moves: nothing is freed or allocated.
-    surface->corners = first->next;
-    list_end(surface->corners)->next = first;
-    first->next = nullptr;
+    // Linked at the end before it leaves the head, so that running out of
+    // memory changes nothing; the list functions keep their cache honest.
+    if (!list_add_item(&surface->corners, first->data))
+        return;
+    list_remove_item_at(&surface->corners, 0);
     surface->needs_recalc = 1;
     if (surface->owner)
         surface->owner->geometry_changed = 1;
