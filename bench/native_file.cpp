@@ -6,6 +6,7 @@
 // process's peak resident memory so far (getrusage), so run one size alone
 // to see what that size needs.
 #include "model/model.h"
+#include "support/core.h"
 #include "support/models.h"
 
 #include <benchmark/benchmark.h>
@@ -21,17 +22,6 @@
 #include <vector>
 
 namespace {
-
-void start_core()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    init_classes();
-    world = new_world();
-    create_palette();
-}
 
 // One world per size, holding the grid; built on first use.
 VorlObject *model_of(int triangles)
@@ -73,7 +63,7 @@ double peak_rss_mb()
 
 void BM_WriteNative(benchmark::State &state)
 {
-    start_core();
+    start_bench_core();
     int triangles = (int)state.range(0);
     VorlObject *model = model_of(triangles);
     std::string path = file_of(triangles) + ".out";
@@ -95,7 +85,7 @@ void BM_WriteNative(benchmark::State &state)
 // replace and no sync.
 void BM_WriteNativeStream(benchmark::State &state)
 {
-    start_core();
+    start_bench_core();
     int triangles = (int)state.range(0);
     VorlObject *model = model_of(triangles);
     FILE *sink = fopen("/dev/null", "w");
@@ -113,7 +103,7 @@ void BM_WriteNativeStream(benchmark::State &state)
 
 void BM_ReadNative(benchmark::State &state)
 {
-    start_core();
+    start_bench_core();
     int triangles = (int)state.range(0);
     const std::string &path = written_file(triangles);
     if (path.empty()) {

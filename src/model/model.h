@@ -289,6 +289,11 @@ Surface *surface_clone_translate(Surface *surface, VorlObject *object, point3_t 
 Surface *surface_clone_translate_track(Surface *surface, VorlObject *object, point3_t *vector,
                                        int reverse, listitem **new_vertices);
 
+// surface_add_vertex behind tail, a link of the corner list that the caller
+// keeps (NULL: found by walking), so that building a surface stays linear.
+// Results: the new link, the caller's next tail; NULL when refused.
+listitem *surface_add_vertex_fast(Surface *surface, Vertex *vertex, float u, float v,
+                                  listitem *tail);
 // Link an existing corner at the tail / head. Results: the corner; NULL when
 // refused (the corner stays the caller's).
 svertex_t *surface_add_svertex(Surface *surface, svertex_t *corner);
@@ -325,6 +330,10 @@ listitem *vorl_surface_replace_svlist(Surface *surface, listitem *corners);
 listitem *vorl_surface_remove_svlist(Surface *surface);
 // Reverses the corner order. Side effects: the corners' vertices get dirty.
 void surface_reverse_normal(Surface *surface);
+// Moves the first corner to the end of the list (a surface of fewer than 2
+// corners is left alone). Side effects: needs recalculation, and the
+// owner's geometry_changed.
+extern "C" void surface_change_vertex_order(Surface *surface);
 // Moves every corner's vertex (a vertex used twice moves twice; dirty is not
 // set).
 void surface_translate_vertices(Surface *surface, point3_t *vector);
@@ -373,6 +382,8 @@ float vorl_surface_calculate_area(Surface *surface);
 // Side effects: prints "zero plane normal" when those three are collinear.
 int points_are_coplanar(listitem *points);
 void surface_print(Surface *surface);
+// Prints "surface <address in hex> numvert <corner count>".
+void print_surface(Surface *surface);
 
 // Number the surfaces in list order / set their hidden bit. Results: the
 // count.
@@ -1229,6 +1240,10 @@ int object_set_surface_shading(VorlObject *object, int smooth);
 int object_set_twosided_faces(VorlObject *object, int twosided);
 int object_set_surface_type(VorlObject *object, int type);
 void object_reverse_normals(VorlObject *object);
+// surface_change_vertex_order on each surface of this object (not its
+// descendants). Results: 1 when one of them is an open line, whose shape
+// that changes; else 0.
+int object_surface_change_vertex_order(VorlObject *object);
 
 // Texts are copied; NULL clears.
 void object_set_name(VorlObject *object, const char *name);
@@ -1375,7 +1390,8 @@ VorlGeom_t *vorl_object_clone_geometry(VorlObject *object);
 // every vertex and surface. Results: the container, left empty.
 VorlGeom_t *vorl_object_set_geometry(VorlObject *object, VorlGeom_t *geometry);
 // A new container takes the object's geometry, then other's geometry moves
-// into the object and other is left empty. Results: the container.
+// into the object and other is left empty. Results: the container; an
+// empty one when other is the object, which then stays as it was.
 VorlGeom_t *vorl_object_transfer_geometry(VorlObject *object, VorlObject *other);
 // Frees the object's geometry, then moves other's into it (other is left
 // empty). Nothing happens when both are the same object.

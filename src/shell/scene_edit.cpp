@@ -62,10 +62,14 @@ Surface *copy_surface(Surface *surface)
     Surface *clone = new_surface();
     if (!clone)
         return nullptr;
+    listitem *tail = nullptr; // appending behind it keeps a big polygon's copy linear
     for (listitem *link = surface->corners; link; link = link->next) {
         svertex_t *corner = static_cast<svertex_t *>(link->data);
-        if (Vertex *vertex = static_cast<Vertex *>(corner->vertex->index_ptr))
-            surface_add_vertex(clone, vertex, corner->u, corner->v);
+        Vertex *vertex = static_cast<Vertex *>(corner->vertex->index_ptr);
+        if (!vertex)
+            continue;
+        if (listitem *added = surface_add_vertex_fast(clone, vertex, corner->u, corner->v, tail))
+            tail = added;
     }
     surface_copy_properties(surface, clone);
     clone->hidden = surface->hidden;

@@ -1913,6 +1913,10 @@ int command_new_cube();
 int command_clone_selection();
 // vorl move x y z / move_selection: selected_translate by the offset.
 int move_selection(point3_t *offset);
+// calc_texture_coors for the projection of view window (a view id) on the
+// object and its descendants. Results: 0, with "object_calc_texture_coors -
+// invalid viewid <id>" printed, when no view has that id.
+int object_calc_texture_coors(VorlObject *object, int window);
 int command_move(float x, float y, float z);
 // vorl recalc_normals_all: object_calc_normals_force on the world.
 int command_recalc_normals_all();

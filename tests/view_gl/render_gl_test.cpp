@@ -401,6 +401,56 @@ TEST_F(RenderGl, SelfIntersectingPentagonShowsRedOutlineUntilFixed)
     EXPECT_TRUE(near_colour(pixel_of(view, frame, {0, 0, 0}), kMaterial, 3));
 }
 
+// A corner at a NaN or an infinity, or one that a drag offset moves past
+// the float range, must never reach GLU's tessellator, which crashes on it:
+// the polygon fails (red outline) and the good one drawn after it fills.
+TEST_F(RenderGl, NonFiniteCornerFailsWithoutReachingTheTessellator)
+{
+    static const point3_t kPentagon[5] = {
+        {0, 1, 0}, {0.951f, 0.309f, 0}, {0.588f, -0.809f, 0}, {-0.588f, -0.809f, 0},
+        {-0.951f, 0.309f, 0}};
+    auto pentagon = [](const char *name, point3_t first, float y) {
+        return polygon(name, {first, {kPentagon[1].x, kPentagon[1].y + y, 0},
+                              {kPentagon[2].x, kPentagon[2].y + y, 0},
+                              {kPentagon[3].x, kPentagon[3].y + y, 0},
+                              {kPentagon[4].x, kPentagon[4].y + y, 0}});
+    };
+    VorlViewWin *view = scene_view(0, 200, 600);
+    ASSERT_NE(view, nullptr);
+
+    const point3_t kBadCorners[] = {{NAN, 1, 0}, {0, INFINITY, 0}, {0, 1, -INFINITY}};
+    for (const point3_t &bad_corner : kBadCorners) {
+        SCOPED_TRACE(testing::Message() << bad_corner.x << " " << bad_corner.y << " "
+                                        << bad_corner.z);
+        VorlObject *bad = pentagon("bad", bad_corner, 0);
+        VorlObject *fine = pentagon("fine", {kPentagon[0].x, kPentagon[0].y - 2, 0}, -2);
+        const Frame frame = draw_and_read(view);
+        EXPECT_EQ(only_surface(bad)->triangulation_failed, 1);
+        EXPECT_EQ(only_surface(fine)->triangulation_failed, 0);
+        EXPECT_TRUE(near_colour(pixel_of(view, frame, {0, -2, 0}), kMaterial, 3));
+        object_delete(bad);
+        object_delete(fine);
+    }
+
+    // Dragged in vertex mode: 3e38 + 3e38 is infinite.
+    VorlObject *huge = pentagon("huge", {0, 3e38f, 0}, 0);
+    Vertex *top = surface_get_vertex(only_surface(huge), 0);
+    top->selected = 1;
+    top->offset = {0, 3e38f, 0};
+    selectmode = kSelectVertex;
+    point3_t amount = {0, 3e38f, 0};
+    manipulation = 1;
+    draw_moving = 1;
+    draw_move_amount = &amount;
+    draw_and_read(view);
+    manipulation = draw_moving = 0;
+    draw_move_amount = nullptr;
+    EXPECT_EQ(only_surface(huge)->triangulation_failed, 1);
+    // Left where it is, the huge (finite) pentagon fills again.
+    draw_and_read(view);
+    EXPECT_EQ(only_surface(huge)->triangulation_failed, 0);
+}
+
 TEST_F(RenderGl, MissingMaterialReportedOncePerChange)
 {
     // Two surfaces of one object with the same missing palette entry: the
