@@ -58,11 +58,7 @@ extern int mousedown;
 // 1 while a button is held in a view.
 int event_mouse_is_pressed();
 
-// Grid snapping: to the nearest multiple of `grid` per coordinate when
-// `gridsnap` is on (halves away from zero), and to per-axis spacings.
-void snap_to_grid(point3_t *p);
-void snap_to_grid_float(point3_t *p, float gx, float gy, float gz);
-// Moves p to the nearest vertex of the world within `snap_near_pixels`
+// Grid snapping is snap_to_grid of the shell. Moves p to the nearest vertex of the world within `snap_near_pixels`
 // pixels of the view's scale.
 void snap_near(point3_t *p, VorlViewWin *view);
 
