@@ -337,3 +337,12 @@ extern "C" {
 // caller's. Results: add_undoable's (1 pushed, 0 not).
 int add_undo_texture_coords(const char *name, listitem *surfaces, listitem *corners);
 }
+
+// ===========================================================================
+// extrude.cpp: extrusion
+// ===========================================================================
+
+// The interactive extrude of the view's drag: sweeps the selection along
+// end - start in the given number of sections as one undoable step.
+// Returns 0 when the step could not be made ("extrude cancelled").
+int extrude_selected(point3_t *start, point3_t *end, int sections);
