@@ -3,6 +3,7 @@
 
 #include "modelling/modelling.h"
 #include "shell/shell.h"
+#include "view/drag.h"
 
 #include <cmath>
 #include <cstdio>
@@ -116,6 +117,7 @@ bool surface_uses_vertex(Surface *surface, Vertex *vertex)
 void forget_object(VorlObject *object)
 {
     unregister_light(object);
+    forget_drawn_object(object);
     if (object == world)
         world = nullptr;
     if (get_current_object() == object)

@@ -127,6 +127,18 @@ int selected_surface_triangulate();
 // below 3 (sphere, cylinder, disk) and mesh cell counts below 1 are taken as
 // 3 and 1 without a word, except where a builder below says otherwise.
 
+// The model axes (0 x, 1 y, 2 z) of a plane code: the two in the plane, in
+// the order the shapes lay them out, and the depth axis.
+struct PlaneAxes {
+    int first = 0;
+    int second = 1;
+    int depth = 2;
+};
+// Results: false for a code that names no plane (the perspective view and
+// anything else outside 0-5); shapes drawn there keep every vertex at the
+// origin.
+bool plane_axes(int code, PlaneAxes *axes);
+
 // Adds a box of the sizes centred on the origin: eight vertices appended
 // and six quads prepended (so listed last made first), normals forced.
 VorlObject *object_add_cube_view(VorlObject *object, float x, float y, float z);

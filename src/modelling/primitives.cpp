@@ -11,36 +11,6 @@ namespace {
 
 constexpr float kPi = 3.14159265358979323846f;
 
-// The axes (0 x, 1 y, 2 z) of the plane a view's projection code draws in.
-struct PlaneAxes {
-    int first = 0;
-    int second = 1;
-    int depth = 2;
-};
-
-// Results: false for a code that names no plane (the perspective view and
-// anything else outside 0-5); shapes drawn there keep every vertex at the
-// origin.
-bool plane_axes(int code, PlaneAxes *axes)
-{
-    switch (code) {
-    case 0:
-    case 3:
-        *axes = {0, 1, 2};
-        return true;
-    case 1:
-    case 4:
-        *axes = {2, 1, 0};
-        return true;
-    case 2:
-    case 5:
-        *axes = {0, 2, 1};
-        return true;
-    default:
-        return false;
-    }
-}
-
 float &component(point3_t &p, int axis)
 {
     return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
@@ -400,6 +370,26 @@ const int kIcoTriangles[20][3] = {
 };
 
 } // namespace
+
+bool plane_axes(int code, PlaneAxes *axes)
+{
+    switch (code) {
+    case 0:
+    case 3:
+        *axes = {0, 1, 2};
+        return true;
+    case 1:
+    case 4:
+        *axes = {2, 1, 0};
+        return true;
+    case 2:
+    case 5:
+        *axes = {0, 2, 1};
+        return true;
+    default:
+        return false;
+    }
+}
 
 // ---- box ----
 

@@ -1,5 +1,6 @@
 // modes.cpp: the edit modes (what the mouse does) and the select modes (what a pick selects).
 #include "shell/shell.h"
+#include "view/drag.h"
 #include "view/view.h"
 
 #include <cstdint>
@@ -61,10 +62,10 @@ bool drawing_by_clicks(int code)
     return code >= 20 && code <= 22;
 }
 
+// Keeps what was drawn so far; nothing when no object is being drawn.
 void finish_half_drawn_object()
 {
-    // LATER(interaction): cancel_draw_object(), which keeps what was drawn so far
-    // and does nothing when no object is being drawn.
+    cancel_draw_object();
 }
 
 // The list of the old selection that the new mode selects again, taken

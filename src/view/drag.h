@@ -66,6 +66,18 @@ void snap_near(point3_t *p, VorlViewWin *view);
 
 // The object made at the press of a drag-drawn mode (23-30, 33).
 extern VorlObject *created_object;
+// The object being drawn by clicks (modes 20-22) and its one surface; the
+// object is none when nothing is being drawn. projection is that of the
+// view drawing started in, which maps the finished object's texture.
+struct DrawContext {
+    VorlObject *object;
+    Surface *surface;
+    int projection;
+};
+extern DrawContext draw_context;
+// Lets go of an object being destroyed: clears created_object and
+// draw_context when they name it.
+void forget_drawn_object(VorlObject *object);
 // The press in a drag-drawn mode (modes 23-30, 33), after the common
 // press steps: makes the mode's unit object, adds and selects it, and sets
 // draginfo's box from it.
