@@ -1533,6 +1533,28 @@ void selected_calc_normals_force();
 void selected_refresh_subdivisions();
 void selected_refresh_subdivision_material();
 
+// The normals that moving an object's dirty vertices changes, ready to be
+// taken again after every move (a drag's preview): the surfaces marked
+// needs_recalc and the corners at dirty vertices of the object alone (not
+// its copies or children), as they are when it is made. recalc gives what
+// calc_dirty_surface_normals and calc_dirty_vertex_normals (without
+// clearing) give, walking only those. Valid while the object's surfaces and
+// corners stay as they were.
+class NormalsPatch {
+public:
+    explicit NormalsPatch(VorlObject *object);
+    ~NormalsPatch();
+    NormalsPatch(const NormalsPatch &) = delete;
+    NormalsPatch &operator=(const NormalsPatch &) = delete;
+    // 1 when there is nothing to recalculate.
+    int empty() const;
+    void recalc();
+
+private:
+    struct Data;
+    Data *data_;
+};
+
 // ===========================================================================
 // bounds.cpp: bounding boxes
 // ===========================================================================

@@ -3,6 +3,7 @@
 
 #include "modelling/modelling.h"
 #include "shell/shell.h"
+#include "view/drag.h"
 
 #include <cmath>
 #include <cstdio>
@@ -120,7 +121,8 @@ void forget_object(VorlObject *object)
         world = nullptr;
     if (get_current_object() == object)
         set_current_object(nullptr);
-    // LATER(interaction): clear the drag and draw contexts that name this object.
+    drag_forget_object(object);
+    // LATER(drawing): clear the draw context that names this object.
 }
 
 void delete_object(VorlObject *object, bool cleanup)
