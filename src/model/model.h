@@ -254,6 +254,29 @@ void normalize_point(point3_t *p);
 int normal_find_plane(point3_t *normal);
 void point_swap_yz(point3_t *p);
 
+// A point as an exact hash key: equal keys for == points (-0 and +0 alike),
+// so that a table finds "the vertex exactly at a point" in constant time.
+struct PointKey {
+    uint32_t bits[3];
+    bool operator==(const PointKey &other) const
+    {
+        return bits[0] == other.bits[0] && bits[1] == other.bits[1] && bits[2] == other.bits[2];
+    }
+};
+
+struct PointKeyHash {
+    size_t operator()(const PointKey &key) const
+    {
+        uint64_t h = key.bits[0];
+        h = h * 0x9E3779B97F4A7C15ull ^ key.bits[1];
+        h = h * 0x9E3779B97F4A7C15ull ^ key.bits[2];
+        return size_t(h ^ (h >> 29));
+    }
+};
+
+// Results: false for a point with a NaN, which equals no point.
+bool point_key_of(const point3_t &p, PointKey *key);
+
 // ===========================================================================
 // surface.cpp: surfaces (Surface itself is in vorl_plugin.h)
 // ===========================================================================
@@ -1532,6 +1555,28 @@ void selected_calc_normals();
 void selected_calc_normals_force();
 void selected_refresh_subdivisions();
 void selected_refresh_subdivision_material();
+
+// The normals that moving an object's dirty vertices changes, ready to be
+// taken again after every move (a drag's preview): the surfaces marked
+// needs_recalc and the corners at dirty vertices of the object alone (not
+// its copies or children), as they are when it is made. recalc gives what
+// calc_dirty_surface_normals and calc_dirty_vertex_normals (without
+// clearing) give, walking only those. Valid while the object's surfaces and
+// corners stay as they were.
+class NormalsPatch {
+public:
+    explicit NormalsPatch(VorlObject *object);
+    ~NormalsPatch();
+    NormalsPatch(const NormalsPatch &) = delete;
+    NormalsPatch &operator=(const NormalsPatch &) = delete;
+    // 1 when there is nothing to recalculate.
+    int empty() const;
+    void recalc();
+
+private:
+    struct Data;
+    Data *data_;
+};
 
 // ===========================================================================
 // bounds.cpp: bounding boxes

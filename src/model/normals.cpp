@@ -404,6 +404,105 @@ void VorlObject::update_subdivision_marked_vertex_positions()
         static_cast<VorlObject *>(k->data)->update_subdivision_marked_vertex_positions();
 }
 
+struct NormalsPatch::Data {
+    struct Corner {
+        Surface *surface;
+        svertex_t *corner;
+        int around; // the surfaces at its vertex
+    };
+    std::vector<Surface *> surfaces;
+    // The surfaces at each dirty vertex (once per corner), one run per
+    // vertex in all_around; around views them without owning them.
+    std::vector<Surface *> all_around;
+    std::vector<SurfaceArray> around;
+    std::vector<Corner> corners;
+    float cos_crease = 0;
+};
+
+NormalsPatch::NormalsPatch(VorlObject *object) : data_(new Data)
+{
+    Data &d = *data_;
+    d.cos_crease = cos_of_degrees(object->crease);
+    auto each_corner = [object](auto visit) {
+        for (listitem *s = object->surfacelist; s; s = s->next)
+            for (listitem *c = static_cast<Surface *>(s->data)->corners; c; c = c->next)
+                visit(static_cast<Surface *>(s->data), static_cast<svertex_t *>(c->data));
+    };
+    for (listitem *s = object->surfacelist; s; s = s->next) {
+        Surface *surface = static_cast<Surface *>(s->data);
+        if (surface->needs_recalc)
+            d.surfaces.push_back(surface);
+    }
+    // Each dirty vertex's number in its index word (-1: none yet), and the
+    // count of its corners.
+    each_corner([](Surface *, svertex_t *corner) { corner->vertex->index = -1; });
+    std::vector<int> counts;
+    size_t dirty_corners = 0;
+    each_corner([&](Surface *, svertex_t *corner) {
+        Vertex *vertex = corner->vertex;
+        if (!vertex->dirty)
+            return;
+        if (vertex->index < 0) {
+            vertex->index = (intptr_t)counts.size();
+            counts.push_back(0);
+        }
+        counts[(size_t)vertex->index]++;
+        dirty_corners++;
+    });
+    std::vector<size_t> start(counts.size() + 1, 0);
+    for (size_t i = 0; i < counts.size(); i++)
+        start[i + 1] = start[i] + (size_t)counts[i];
+    d.all_around.resize(dirty_corners);
+    d.corners.reserve(dirty_corners);
+    std::vector<size_t> filled(start.begin(), start.end() - 1);
+    each_corner([&](Surface *surface, svertex_t *corner) {
+        Vertex *vertex = corner->vertex;
+        if (!vertex->dirty)
+            return;
+        const int n = (int)vertex->index;
+        d.all_around[filled[(size_t)n]++] = surface;
+        d.corners.push_back({surface, corner, n});
+    });
+    d.around.resize(counts.size());
+    for (size_t i = 0; i < counts.size(); i++) {
+        d.around[i].items = d.all_around.data() + start[i];
+        d.around[i].count = counts[i];
+        d.around[i].capacity = counts[i];
+    }
+    each_corner([](Surface *, svertex_t *corner) { corner->vertex->index_ptr = nullptr; });
+}
+
+NormalsPatch::~NormalsPatch()
+{
+    delete data_;
+}
+
+int NormalsPatch::empty() const
+{
+    return data_->surfaces.empty() && data_->corners.empty() ? 1 : 0;
+}
+
+void NormalsPatch::recalc()
+{
+    // The marks stay, as calc_dirty_surface_normals(0) leaves them.
+    for (Surface *surface : data_->surfaces) {
+        surface_calc_normal(surface);
+        surface->needs_recalc = 1;
+    }
+    std::unordered_map<int, Fan> fans;
+    for (const Data::Corner &c : data_->corners) {
+        const SurfaceArray &around = data_->around[c.around];
+        if (around.count <= kFanSurfaces) {
+            c.corner->normal = smoothed_corner_normal(c.surface, around, data_->cos_crease);
+            continue;
+        }
+        auto found = fans.find(c.around);
+        if (found == fans.end())
+            found = fans.emplace(c.around, fan_of(around)).first;
+        c.corner->normal = fan_corner_normal(c.surface, found->second, data_->cos_crease);
+    }
+}
+
 void surface_calc_normal(Surface *surface)
 {
     int corner_count = 0;

@@ -117,12 +117,12 @@ bool surface_uses_vertex(Surface *surface, Vertex *vertex)
 void forget_object(VorlObject *object)
 {
     unregister_light(object);
-    forget_drawn_object(object);
     if (object == world)
         world = nullptr;
     if (get_current_object() == object)
         set_current_object(nullptr);
-    // LATER(interaction): clear the drag and draw contexts that name this object.
+    drag_forget_object(object);
+    forget_drawn_object(object);
 }
 
 void delete_object(VorlObject *object, bool cleanup)

@@ -5,7 +5,12 @@
 
 #include "model/model.h"
 
+#include <memory>
+#include <unordered_set>
+#include <vector>
+
 class VorlViewWin;
+class VorlWin;
 
 // Drag codes: values the edit mode `mode` takes during a drag that have no
 // edit-mode row of their own.
@@ -61,6 +66,116 @@ int event_mouse_is_pressed();
 // Grid snapping is snap_to_grid of the shell. Moves p to the nearest vertex of the world within `snap_near_pixels`
 // pixels of the view's scale.
 void snap_near(point3_t *p, VorlViewWin *view);
+
+// --- mouse.cpp: the drag in progress ---
+
+// The view the button went down in (none while no button is held).
+extern VorlViewWin *drag_view;
+// Ends the drag in progress without committing it: previews and offsets
+// are taken back, the edit mode of the press returns, no undo step is
+// made. Nothing while no button is held.
+void cancel_mouse_drag();
+// A window, or its widget, goes: a drag in it is cancelled (no release
+// can come any more) and nothing keeps naming it.
+void drag_forget_window(VorlWin *window);
+// An object is deleted: the drag contexts let go of it.
+void drag_forget_object(VorlObject *object);
+
+// --- drag_picks.cpp: what lies under the pointer, rays and planes ---
+
+// The name of the handle or drag cone of the selection's box under pixel
+// (x, y) (GL_SELECT on the handles of every projection), or -1: none, or
+// no valid box.
+int check_handle(int x, int y, VorlViewWin *view);
+// The side (0-5) of the selection's box under pixel (x, y), or -1.
+int check_side(int x, int y, VorlViewWin *view);
+// Where the pick ray through (x, y) meets the plane of a side of the drag's
+// box (draginfo). Results: the ray intersection's result (1 hit); a side
+// outside 0-5 prints "mouse_to_point_on_bb_plane - non valid PROJ passed"
+// and takes the plane of code side with d 0.
+int mouse_to_point_on_bb_plane(VorlViewWin *view, int side, int x, int y, point3_t *out);
+// The point on the line through the drag's box centre along axis (1 x, 2 y,
+// 3 z) under pixel (x, y), the other two coordinates the drag's start
+// point's. Another axis prints "AXIS %d NOT IMPLEMENTED". Results: 1.
+int mouse_to_point_on_bb_axis(VorlViewWin *view, int axis, int x, int y, point3_t *out);
+// The vertex position nearest to point among the vertices of entity and
+// all its descendants, skipping vertices exactly at the point. Results: 1
+// and *out, *distance; 0 when there is none (*distance 3.4028e38).
+int find_nearest_vertex(VorlObject *entity, const point3_t *point, float *distance,
+                        point3_t *out);
+
+// --- rubber_band.cpp: the selection rectangle ---
+
+// The window the rectangle is shown in, or none.
+extern VorlWin *rubber_view;
+// Takes the rectangle of the previous window away and makes the window the
+// rubber-band window.
+void rubber_band_init(VorlWin *window);
+// Takes the rectangle away; the window stays the rubber-band window.
+void rubber_band_cleanup();
+// The window goes: it stops being the rubber-band window.
+void rubber_band_forget_window(VorlWin *window);
+// Shows the rectangle at (x, y) of size w x h (window pixels, either sign)
+// in place of the last one, XORed over the window's picture.
+void rubber_band_draw_rect(int x, int y, int w, int h);
+// rubber_band_draw_rect of the rectangle with these corners.
+void render_rubber_band(int x1, int y1, int x2, int y2);
+
+// --- drag_offsets.cpp: per-vertex previews ---
+
+// The objects a drag moves, made at its press.
+struct DragContext {
+    // The objects with something selected (the world too when it has).
+    std::unordered_set<VorlObject *> objects;
+    // Surface and vertex select mode: previews move marked vertices by
+    // their offsets; otherwise the views move the selected objects.
+    int per_vertex = 0;
+    // Rotate drags: the outward normal of the pressed side, the centre of
+    // the turn and the side.
+    point3_t axis = {0, 0, 0};
+    point3_t centre = {0, 0, 0};
+    int side = -1;
+    // The objects without a context object above them, and the normals a
+    // per-vertex preview changes in their trees (objects and their finest
+    // subdivided copies); worked out again after one of the objects went.
+    std::vector<VorlObject *> tops;
+    std::vector<std::unique_ptr<NormalsPatch>> patches;
+    int tops_stale = 1;
+};
+
+extern DragContext *current_move_context;
+extern DragContext *current_extrude_context;
+extern DragContext *current_rotate_context;
+
+// A context for the selection as it is; per vertex, it marks what moves
+// (mark_affected_vertices).
+DragContext *drag_context_new();
+// Offsets of the marked vertices: delta / the turn by global_rotation about
+// the context's centre; subdivided copies follow, dirty normals are taken
+// again (without clearing the marks).
+void drag_context_move_preview(DragContext *context, const point3_t *delta);
+void drag_context_rotate_preview(DragContext *context);
+// Positions take their offsets (offsets 0), normals are recalculated.
+void drag_context_commit(DragContext *context);
+// Frees the context (and clears the pointer); put_back takes pending
+// offsets back first.
+void drag_context_free(DragContext **context, int put_back);
+void drag_contexts_forget_object(VorlObject *object);
+
+// Marking for per-vertex previews, object and descendants: marked vertices
+// become dirty (the others lose both flags), the surfaces using them need
+// new normals, and in subdivided copies every vertex weighted on a marked
+// one is marked and dirty.
+void mark_affected_vertices(VorlObject *object);
+// Every vertex of the tree: offset delta when marked, else 0; subdivided
+// copies follow.
+void object_set_offset_on_marked_vertices(VorlObject *object, const point3_t *delta);
+// Every marked vertex of the tree: the offset that turns it by
+// global_rotation about centre; others 0.
+void object_set_rotate_offset_on_marked_vertices(VorlObject *object, const point3_t *centre);
+// position += offset, offset := 0, over the tree.
+void object_commit_offset(VorlObject *object);
+void object_set_zero_offset(VorlObject *object);
 
 // --- draw_objects.cpp: new objects drawn with the mouse ---
 

@@ -1,4 +1,5 @@
 // togl_binding.cpp: binding drawing windows to Togl widgets, Tk events and cursors.
+#include "view/drag.h"
 #include "view/view.h"
 
 #include <tcl.h>
@@ -258,6 +259,7 @@ VorlWin::~VorlWin()
     xor_release();
     if (current == this)
         current = nullptr;
+    drag_forget_window(this);
     myfree(name);
     name = nullptr;
 }
@@ -274,6 +276,8 @@ void VorlWin::widget_destroyed()
     tkwin = nullptr;
     if (current == this)
         current = nullptr;
+    // No pointer event can come from it any more.
+    drag_forget_window(this);
 }
 
 int VorlWin::is_mapped() const
@@ -310,6 +314,7 @@ void VorlWin::swap_buffers()
 {
     // A new frame: the XOR shapes shown over the old one are gone with it.
     xor_forget();
+    frames_swapped++;
     swap_now();
 }
 

@@ -35,6 +35,9 @@ public:
     int font_loaded = 0;
     int window_width = 0;        // last size the widget reported
     int window_height = 0;
+    // Frames swapped to the screen so far: XOR shapes shown over an older
+    // frame are gone.
+    unsigned long frames_swapped = 0;
 
     // The window whose context was made current last (none after a window
     // is constructed or the current one is destroyed).

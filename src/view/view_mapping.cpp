@@ -1,4 +1,5 @@
 // view_mapping.cpp: conversions between model points and window pixels of a view.
+#include "view/drag_rules.h"
 #include "view/view.h"
 
 #include <cmath>
@@ -67,11 +68,6 @@ int depth_axis(int code)
     return 1;
 }
 
-float dot(const point3_t &a, const point3_t &b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
 // The model point under window point (x, y up, depth), unprojected through
 // the view's projection and position set up afresh in its context.
 int unproject(VorlViewWin *view, double x, double y, double depth, point3_t *out)
@@ -94,41 +90,23 @@ int unproject(VorlViewWin *view, double x, double y, double depth, point3_t *out
     return 1;
 }
 
-// The pick ray through pixel (x, y down): far is its point at depth 0.9,
-// direction its unit direction from the point at depth 0. A zero direction
-// when the two points coincide.
-int pick_ray(VorlViewWin *view, int x, int y, point3_t *far, point3_t *direction)
+// The pick ray through pixel (x, y down): from its point at depth 0 (near)
+// through its point at depth 0.9 (far).
+int pick_ray(VorlViewWin *view, int x, int y, point3_t *near, point3_t *far)
 {
     int width = 0, height = 0;
     view->set_current();
     view->opengl_get_viewport_size(&width, &height);
     const double up_y = double(height) - y;
-    point3_t near;
-    if (!unproject(view, x, up_y, 0.0, &near) || !unproject(view, x, up_y, 0.9, far))
-        return 0;
-    point3_t u = {far->x - near.x, far->y - near.y, far->z - near.z};
-    const float length = std::sqrt(dot(u, u));
-    if (length > 0 && std::isfinite(length))
-        u = {u.x / length, u.y / length, u.z / length};
-    else
-        u = {0, 0, 0};
-    *direction = u;
-    return 1;
+    return unproject(view, x, up_y, 0.0, near) && unproject(view, x, up_y, 0.9, far);
 }
 
-// The ray from far along u against the plane n.X + d = 0 of the plane code.
-int plane_hit(const point3_t &far, const point3_t &u, int plane, float d, point3_t *out)
+// The ray against the plane n.X + d = 0 of the plane code.
+int plane_hit(const point3_t &near, const point3_t &far, int plane, float d, point3_t *out)
 {
     point3_t n = {0, 0, 0};
     component(n, depth_axis(plane)) = 1;
-    const float nu = dot(n, u);
-    if (nu == 0 || !std::isfinite(nu)) {
-        *out = far;
-        return 0;
-    }
-    const float t = -(d + dot(n, far)) / nu;
-    *out = {far.x + t * u.x, far.y + t * u.y, far.z + t * u.z};
-    return d == 0 || t >= 0;
+    return IntersectionPoint(n, near, far, d, out);
 }
 
 } // namespace
@@ -231,20 +209,22 @@ int mouse_to_world(VorlViewWin *view, const point3_t *window_point, point3_t *ou
 int find_mouse_to_plane_intersection_point(VorlViewWin *view, int x, int y, int plane, float d,
                                            point3_t *out, point3_t *ray)
 {
-    point3_t far = {0, 0, 0}, u = {0, 0, 0};
-    pick_ray(view, x, y, &far, &u);
+    point3_t near = {0, 0, 0}, far = {0, 0, 0};
+    if (!pick_ray(view, x, y, &near, &far))
+        near = far = {0, 0, 0};
     if (ray)
-        *ray = u;
-    return plane_hit(far, u, plane, d, out);
+        *ray = unit_direction(near, far);
+    return plane_hit(near, far, plane, d, out);
 }
 
 int mouse_to_3d(VorlViewWin *view, int x, int y, point3_t *p)
 {
-    point3_t far, u;
-    if (!pick_ray(view, x, y, &far, &u)) {
+    point3_t near, far;
+    if (!pick_ray(view, x, y, &near, &far)) {
         *p = {0, 0, 0};
         return 6;
     }
+    const point3_t u = unit_direction(near, far);
     const float ax = std::fabs(u.x), ay = std::fabs(u.y), az = std::fabs(u.z);
     int plane = 2;
     if (ax > ay && ax > az)
@@ -252,7 +232,7 @@ int mouse_to_3d(VorlViewWin *view, int x, int y, point3_t *p)
     else if (az > ax && az > ay)
         plane = 0;
     point3_t hit;
-    if (!plane_hit(far, u, plane, 0, &hit)) {
+    if (!plane_hit(near, far, plane, 0, &hit)) {
         *p = {0, 0, 0};
         return 6;
     }

@@ -1,4 +1,5 @@
 // view_window.cpp: view windows: construction, events, walk timer, class "view".
+#include "view/drag.h"
 #include "view/view.h"
 
 #include <X11/Xlib.h>
@@ -65,6 +66,8 @@ void VorlViewWin::attach(int id, int projection)
 
 VorlViewWin::~VorlViewWin()
 {
+    // A drag in this view ends while the view is whole.
+    drag_forget_window(this);
     timer_off();
     if (list_remove_item(&view_list, this))
         num_views--;

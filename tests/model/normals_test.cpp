@@ -374,3 +374,55 @@ TEST_F(Normals, SubdividedCopyFollowsItsControlVertices)
 }
 
 } // namespace
+
+// A patch made for the marks of a move recalculates the same normals as the
+// dirty refresh, bit for bit, at every step of a drag's offsets; a fan
+// centre of 80 triangles takes the grouped path.
+TEST_F(Normals, PatchGivesWhatTheDirtyRefreshGives)
+{
+    VorlObject *object = make_object();
+    object->crease = 60;
+    Vertex *centre = add_vertex(object, {0, 0, 0});
+    std::vector<Vertex *> rim;
+    for (int i = 0; i <= 80; i++)
+        rim.push_back(add_vertex(object, {1, float(i), i < 40 ? 0.0f : 1.0f}));
+    for (int i = 0; i < 80; i++)
+        add_surface(object, {centre, rim[i], rim[i + 1]});
+    LShape l = make_l_shape(object);
+    object_calc_normals_force(object);
+
+    // What a drag of the centre and one corner of the L marks.
+    for (listitem *v = object->vertexlist; v; v = v->next)
+        static_cast<Vertex *>(v->data)->dirty = 0;
+    centre->dirty = 1;
+    l.a0->dirty = 1;
+    object->dirty_affected_surfaces_and_vertex();
+    NormalsPatch patch(object);
+    ASSERT_FALSE(patch.empty());
+
+    auto normals = [object] {
+        std::vector<point3_t> all;
+        for (listitem *s = object->surfacelist; s; s = s->next) {
+            Surface *surface = static_cast<Surface *>(s->data);
+            all.push_back(surface->normal);
+            for (listitem *c = surface->corners; c; c = c->next)
+                all.push_back(static_cast<svertex_t *>(c->data)->normal);
+        }
+        return all;
+    };
+    for (float step : {0.3f, -0.7f}) {
+        SCOPED_TRACE(step);
+        centre->offset = {0, step, step};
+        l.a0->offset = {step, 0, -step};
+        patch.recalc();
+        const std::vector<point3_t> patched = normals();
+        object->calc_dirty_surface_normals(0);
+        object->calc_dirty_vertex_normals(0);
+        const std::vector<point3_t> refreshed = normals();
+        ASSERT_EQ(patched.size(), refreshed.size());
+        for (size_t i = 0; i < patched.size(); i++)
+            EXPECT_TRUE(same_point(patched[i], refreshed[i])) << i;
+    }
+    EXPECT_EQ(l.a->needs_recalc, 1) << "the marks stay for the next step";
+    centre->offset = l.a0->offset = {0, 0, 0};
+}

@@ -1,4 +1,5 @@
 // bbox_gl_test.cpp: the selection box, its handles, cones and sides under GL_SELECT and on screen.
+#include "view/drag.h"
 #include "view_gl/gl_fixture.h"
 
 #include <gtest/gtest.h>
@@ -35,9 +36,10 @@ class BboxGl : public GlTest
         GlTest::TearDown();
     }
 
-    // The innermost names of the hits of a 3 x 3 pick at window pixel
-    // (x, y) (y from the top) while draw runs.
-    static std::set<int> pick(VorlViewWin *view, int x, int y, const std::function<void()> &draw)
+    // The innermost names of the hits of a size x size pick at window pixel
+    // (x, y) (y from the top) while draw runs; hits, when given, their count.
+    static std::set<int> pick(VorlViewWin *view, int x, int y, const std::function<void()> &draw,
+                              int size = 3, int *hit_count = nullptr)
     {
         view->set_current();
         int w = 0, h = 0;
@@ -52,13 +54,15 @@ class BboxGl : public GlTest
         glInitNames();
         glMatrixMode(GL_PROJECTION);
         glLoadIdentity();
-        gluPickMatrix(x, h - y, 3, 3, view->viewport);
+        gluPickMatrix(x, h - y, size, size, view->viewport);
         view->opengl_set_view_projection();
         glMatrixMode(GL_MODELVIEW);
         glLoadIdentity();
         view->opengl_set_view_position();
         draw();
         GLint hits = glRenderMode(GL_RENDER);
+        if (hit_count)
+            *hit_count = hits;
 
         std::set<int> names;
         GLuint *record = buffer;
@@ -231,3 +235,62 @@ TEST_F(BboxGl, BoxBehindTheSceneIsDashed)
 }
 
 } // namespace
+
+TEST_F(BboxGl, PressPicksFindTheHandleOrSideUnderThePixel)
+{
+    VorlViewWin *view = make_view(0, 0);
+    ASSERT_NE(view, nullptr);
+    draw_and_read(view);
+    static const struct {
+        int x, y, side, handle;
+    } kCases[] = {
+        {100, 100, 0, -1}, // the middle of the front
+        {164, 100, 0, 24}, // the right edge's handle
+        {36, 36, 0, 5},    // the top left corner's
+        {100, 165, 0, 18}, // the bottom edge's
+        {185, 100, -1, -1}, // beyond the spaced box
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(std::to_string(c.x) + "," + std::to_string(c.y));
+        EXPECT_EQ(check_side(c.x, c.y, view), c.side);
+        EXPECT_EQ(check_handle(c.x, c.y, view), c.handle);
+    }
+    currentselection->valid = 0;
+    EXPECT_EQ(check_side(100, 100, view), -1);
+    EXPECT_EQ(check_handle(164, 100, view), -1);
+}
+
+TEST_F(BboxGl, PressPickWithManyHitsStillFindsAHandle)
+{
+    // Seen from above and aside, three faces meet at a corner of the box,
+    // and their corner handles (and a cone) overlap there.
+    VorlViewWin *view = make_view(0, 6);
+    ASSERT_NE(view, nullptr);
+    current_manip_type = 1;
+    prefs.drag_cones = 1;
+    view->camera->rotation = {25, -35, 0};
+    draw_and_read(view);
+    point3_t spaced_max, spaced_min;
+    bb_add_spacing(view, &kMax, &kMin, &spaced_max, &spaced_min);
+    auto draw = [&] { draw_bb_handles(view, -1, &kMax, &kMin); };
+    int found = 0;
+    for (int corner = 0; corner < 8 && !found; corner++) {
+        const point3_t p = {corner & 1 ? spaced_max.x : spaced_min.x,
+                            corner & 2 ? spaced_max.y : spaced_min.y,
+                            corner & 4 ? spaced_max.z : spaced_min.z};
+        int cx = 0, cy = 0;
+        view->world_to_mouse(&p, &cx, &cy);
+        for (int y = cy - 12; y <= cy + 12 && !found; y++) {
+            for (int x = cx - 12; x <= cx + 12 && !found; x++) {
+                int hits = 0;
+                const std::set<int> names = pick(view, x, y, draw, 1, &hits);
+                if (hits < 3)
+                    continue;
+                found = 1;
+                const int name = check_handle(x, y, view);
+                EXPECT_EQ(names.count(name), 1u) << name << " at " << x << "," << y;
+            }
+        }
+    }
+    EXPECT_TRUE(found) << "no pixel where three handles meet";
+}

@@ -1,0 +1,287 @@
+// drag_offsets.cpp: per-vertex drag previews: marking, pending offsets and the contexts of a drag.
+#include "view/drag.h"
+
+#include "shell/shell.h"
+
+#include <vector>
+
+DragContext *current_move_context = nullptr;
+DragContext *current_extrude_context = nullptr;
+DragContext *current_rotate_context = nullptr;
+
+namespace
+{
+
+// Calls visit on the object and every descendant, without recursion (a
+// tree may be deeper than the stack).
+template <typename Visit> void for_each_in_tree(VorlObject *root, Visit visit)
+{
+    std::vector<VorlObject *> pending = {root};
+    while (!pending.empty()) {
+        VorlObject *object = pending.back();
+        pending.pop_back();
+        visit(object);
+        for (listitem *l = object->childrenlist; l; l = l->next)
+            pending.push_back(static_cast<VorlObject *>(l->data));
+    }
+}
+
+template <typename Visit> void for_each_vertex(VorlObject *object, Visit visit)
+{
+    for (listitem *l = object->vertexlist; l; l = l->next)
+        visit(static_cast<Vertex *>(l->data));
+}
+
+template <typename Visit> void for_each_vertex_in_tree(VorlObject *root, Visit visit)
+{
+    for_each_in_tree(root, [&visit](VorlObject *object) { for_each_vertex(object, visit); });
+}
+
+// The cached subdivided copies stand on the object's vertices only while
+// its geometry is unchanged.
+bool copies_are_current(const VorlObject *object)
+{
+    return object->is_subdivided() && !object->subdivisions_dirty && !object->geometry_changed;
+}
+
+bool names_marked_vertex(const Vertex *vertex)
+{
+    for (int i = 0; i < vertex->weights.count; i++) {
+        const Vertex *control = vertex->weights.items[i].vertex;
+        if (control && control->marked)
+            return true;
+    }
+    return false;
+}
+
+// Marks what the select mode moves in the object: its selected vertices,
+// in surface mode also the corners of its selected surfaces.
+void mark_selected(VorlObject *object)
+{
+    for_each_vertex(object, [](Vertex *v) {
+        v->marked = v->selected;
+        v->dirty = 0;
+    });
+    if (selectmode != kSelectSurface)
+        return;
+    for (listitem *s = object->surfacelist; s; s = s->next) {
+        Surface *surface = static_cast<Surface *>(s->data);
+        if (!surface->selected)
+            continue;
+        for (listitem *c = surface->corners; c; c = c->next)
+            static_cast<svertex_t *>(c->data)->vertex->marked = 1;
+    }
+}
+
+// The context objects that have no context object above them, in tree
+// order: a walk over each of their trees meets every context object once.
+std::vector<VorlObject *> tops_of(const std::unordered_set<VorlObject *> &objects)
+{
+    std::vector<VorlObject *> tops;
+    if (!world || objects.empty())
+        return tops;
+    std::vector<VorlObject *> pending = {world};
+    while (!pending.empty()) {
+        VorlObject *object = pending.back();
+        pending.pop_back();
+        if (objects.count(object)) {
+            tops.push_back(object);
+            continue;
+        }
+        for (listitem *l = object->childrenlist; l; l = l->next)
+            pending.push_back(static_cast<VorlObject *>(l->data));
+    }
+    return tops;
+}
+
+void add_patch(DragContext *context, VorlObject *object)
+{
+    std::unique_ptr<NormalsPatch> patch(new NormalsPatch(object));
+    if (!patch->empty())
+        context->patches.push_back(std::move(patch));
+}
+
+// The patches of the normals the marks of mark_affected_vertices make dirty.
+void make_patches(DragContext *context)
+{
+    context->patches.clear();
+    if (!context->per_vertex)
+        return;
+    for (VorlObject *top : context->tops) {
+        for_each_in_tree(top, [context](VorlObject *o) {
+            add_patch(context, o);
+            if (copies_are_current(o) && o->subdivision_count > 0)
+                add_patch(context, o->subdivisions.items[o->subdivision_count - 1]);
+        });
+    }
+}
+
+const std::vector<VorlObject *> &context_tops(DragContext *context)
+{
+    if (context->tops_stale) {
+        context->tops = tops_of(context->objects);
+        context->tops_stale = 0;
+        make_patches(context);
+    }
+    return context->tops;
+}
+
+void forget_in(DragContext *context, VorlObject *object)
+{
+    if (context && context->objects.erase(object))
+        context->tops_stale = 1;
+}
+
+} // namespace
+
+void mark_affected_vertices(VorlObject *object)
+{
+    if (!object)
+        return;
+    for_each_in_tree(object, [](VorlObject *o) {
+        for_each_vertex(o, [](Vertex *v) { v->dirty = v->marked; });
+        o->dirty_affected_surfaces_and_vertex();
+        if (!copies_are_current(o))
+            return;
+        for (int i = 0; i < o->subdivision_count; i++) {
+            for_each_vertex(o->subdivisions.items[i], [](Vertex *v) {
+                const bool moves = names_marked_vertex(v);
+                v->marked = moves;
+                v->dirty = moves;
+            });
+        }
+        if (o->subdivision_count > 0)
+            o->subdivisions.items[o->subdivision_count - 1]->dirty_affected_surfaces_and_vertex();
+    });
+}
+
+void object_set_offset_on_marked_vertices(VorlObject *object, const point3_t *delta)
+{
+    if (!object || !delta)
+        return;
+    const point3_t d = *delta;
+    for_each_vertex_in_tree(object, [d](Vertex *v) {
+        v->offset = v->marked ? d : point3_t{0, 0, 0};
+    });
+    object->update_subdivision_marked_vertex_positions();
+}
+
+void object_set_rotate_offset_on_marked_vertices(VorlObject *object, const point3_t *centre)
+{
+    if (!object || !centre)
+        return;
+    const point3_t c = *centre;
+    for_each_vertex_in_tree(object, [c](Vertex *v) {
+        if (!v->marked) {
+            v->offset = {0, 0, 0};
+            return;
+        }
+        point3_t p = {v->position.x - c.x, v->position.y - c.y, v->position.z - c.z};
+        matrix_rotate_point(global_rotation, &p);
+        v->offset = {p.x + c.x - v->position.x, p.y + c.y - v->position.y,
+                     p.z + c.z - v->position.z};
+    });
+    object->update_subdivision_marked_vertex_positions();
+}
+
+void object_commit_offset(VorlObject *object)
+{
+    if (!object)
+        return;
+    for_each_vertex_in_tree(object, [](Vertex *v) {
+        v->position.x += v->offset.x;
+        v->position.y += v->offset.y;
+        v->position.z += v->offset.z;
+        v->offset = {0, 0, 0};
+    });
+}
+
+void object_set_zero_offset(VorlObject *object)
+{
+    if (!object)
+        return;
+    for_each_vertex_in_tree(object, [](Vertex *v) { v->offset = {0, 0, 0}; });
+}
+
+DragContext *drag_context_new()
+{
+    DragContext *context = new DragContext;
+    listitem *objects = vorl_selection_get_part_selected_objects();
+    for (listitem *l = objects; l; l = l->next)
+        context->objects.insert(static_cast<VorlObject *>(l->data));
+    list_free(&objects);
+    context->per_vertex = selectmode == kSelectSurface || selectmode == kSelectVertex;
+    if (!context->per_vertex)
+        return context;
+    context->tops = tops_of(context->objects);
+    context->tops_stale = 0;
+    for (VorlObject *top : context->tops) {
+        for_each_in_tree(top, mark_selected);
+        mark_affected_vertices(top);
+    }
+    make_patches(context);
+    return context;
+}
+
+namespace
+{
+
+// One preview step of a per-vertex context: offsets set by set_offsets on
+// each top's tree, then the normals they change (the marks stay for the
+// next step).
+template <typename SetOffsets> void preview(DragContext *context, SetOffsets set_offsets)
+{
+    if (!context || !context->per_vertex)
+        return;
+    for (VorlObject *top : context_tops(context))
+        set_offsets(top);
+    for (const auto &patch : context->patches)
+        patch->recalc();
+}
+
+} // namespace
+
+void drag_context_move_preview(DragContext *context, const point3_t *delta)
+{
+    preview(context,
+            [delta](VorlObject *top) { object_set_offset_on_marked_vertices(top, delta); });
+}
+
+void drag_context_rotate_preview(DragContext *context)
+{
+    preview(context, [context](VorlObject *top) {
+        object_set_rotate_offset_on_marked_vertices(top, &context->centre);
+    });
+}
+
+void drag_context_commit(DragContext *context)
+{
+    if (!context || !context->per_vertex)
+        return;
+    for (VorlObject *top : context_tops(context)) {
+        object_commit_offset(top);
+        object_calc_normals_force(top);
+    }
+}
+
+void drag_context_free(DragContext **context, int put_back)
+{
+    if (!*context)
+        return;
+    DragContext *c = *context;
+    *context = nullptr;
+    if (put_back && c->per_vertex) {
+        for (VorlObject *top : context_tops(c)) {
+            object_set_zero_offset(top);
+            top->calc_dirty_normals(1);
+        }
+    }
+    delete c;
+}
+
+void drag_contexts_forget_object(VorlObject *object)
+{
+    forget_in(current_move_context, object);
+    forget_in(current_extrude_context, object);
+    forget_in(current_rotate_context, object);
+}

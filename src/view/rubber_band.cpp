@@ -1,0 +1,82 @@
+// rubber_band.cpp: the selection rectangle shown while a rubber band is dragged.
+//
+// The rectangle is an XOR shape of its window (xor_overlay.cpp): shown over
+// a saved copy of the window's picture, it needs neither the front buffer
+// (which Mesa's software renderer reads back black) nor a redraw of the
+// scene for every motion. Drawn again it goes; a new frame of the window
+// takes it away by itself.
+#include "view/drag.h"
+#include "view/view.h"
+
+#include <climits>
+
+VorlWin *rubber_view = nullptr;
+
+namespace
+{
+
+// The rectangle shown now, and the frame it was shown over.
+struct RubberData {
+    int shown = 0;
+    int x = 0, y = 0, w = 0, h = 0;
+    unsigned long frame = 0;
+};
+
+RubberData rubberdata;
+
+void toggle_rect(VorlWin *window, int x, int y, int w, int h)
+{
+    window->set_current();
+    // Window pixels, y down, in the foreground colour: the same call again
+    // finds the same shape.
+    window->prepare_opengl_mouse();
+    set_col(0);
+    window->xor_rect(x, y, w, h);
+}
+
+} // namespace
+
+void rubber_band_init(VorlWin *window)
+{
+    rubber_band_cleanup();
+    rubber_view = window;
+}
+
+void rubber_band_cleanup()
+{
+    RubberData &r = rubberdata;
+    if (r.shown && rubber_view && rubber_view->frames_swapped == r.frame)
+        toggle_rect(rubber_view, r.x, r.y, r.w, r.h);
+    r = RubberData();
+}
+
+void rubber_band_forget_window(VorlWin *window)
+{
+    if (!window || rubber_view != window)
+        return;
+    // The window is going: nothing is drawn in it any more.
+    rubberdata = RubberData();
+    rubber_view = nullptr;
+}
+
+void rubber_band_draw_rect(int x, int y, int w, int h)
+{
+    if (!rubber_view)
+        return;
+    RubberData &r = rubberdata;
+    if (r.shown && r.x == x && r.y == y && r.w == w && r.h == h &&
+        rubber_view->frames_swapped == r.frame)
+        return;
+    rubber_band_cleanup();
+    toggle_rect(rubber_view, x, y, w, h);
+    r = {1, x, y, w, h, rubber_view->frames_swapped};
+}
+
+void render_rubber_band(int x1, int y1, int x2, int y2)
+{
+    // In 64 bits: corners at the ends of the int range overflow an int.
+    const long long w = (long long)x2 - x1, h = (long long)y2 - y1;
+    if (w < INT_MIN || w > INT_MAX || h < INT_MIN || h > INT_MAX)
+        return;
+    rubber_band_draw_rect(x1, y1, (int)w, (int)h);
+}

@@ -1,0 +1,42 @@
+# mouse_extrude.tcl: run inside vorl through VORL_SCRIPTS, with red_cube.vorl
+# on the command line. The cube's front quad (z = 0.5) picked in the front
+# view and extruded by a drag in the top view, where screen down is +z.
+# Exits with 7 when every check passed, else 1.
+
+source [file join [file dirname [info script]] mouse_helpers.tcl]
+
+proc counts {h} {
+    list [llength [vorl object_get_vertices $h]] [llength [vorl object_get_surfaces $h]]
+}
+
+proc run_checks {} {
+    set red [named redcube]
+    vorl set_select_mode 2
+    vorl clear_selection
+    lassign [centre_of 0] cx cy
+    click 0 1 $cx $cy
+    check "the front quad is picked" {[vorl selection_get_num_surfaces] == 1}
+    set before [digest]
+
+    vorl set_draw_mode extrude
+    lassign [centre_of 1] cx cy
+    # The quad lies along the row z = 0.5, 50 pixels below the centre.
+    drag 1 1 $cx [expr {$cy + 50}] $cx [expr {$cy + 80}]
+    set after [digest]
+    check "one quad out: 4 new vertices, 4 walls and a cap for the quad: [counts $red]" \
+        {[counts $red] eq "12 10"}
+    check "the cap went 0.3 out: [bound $red]" \
+        {[all_near [bound $red] {0.5 0.5 0.8 -0.5 -0.5 -0.5} 0.002]}
+    check "the cap stays selected" {[vorl selection_get_num_surfaces] == 1}
+    check "the mode is move after the extrusion: $::draw_mode" {$::draw_mode eq "move"}
+
+    # The extrusion and its move are steps of their own.
+    vorl undo
+    vorl undo
+    check "undo takes the extrusion back" {[digest] eq $before && [counts $red] eq "8 6"}
+    vorl redo
+    vorl redo
+    check "redo makes it again" {[digest] eq $after}
+}
+
+after idle {run_when_mapped run_checks}
