@@ -22,17 +22,6 @@
 
 namespace {
 
-void start_core()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    init_classes();
-    world = new_world();
-    create_palette();
-}
-
 // One world per size, holding the grid; built on first use.
 VorlObject *model_of(int triangles)
 {

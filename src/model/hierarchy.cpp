@@ -25,7 +25,10 @@ bool can_adopt(VorlObject *parent, VorlObject *child)
         printf("warning - attempt to add child to null object\n");
         return false;
     }
-    if (child == parent || vorl_object_is_descentdent_of(parent, child)) {
+    // Only an object with children can be an ancestor: the walk up from
+    // parent, as long as the tree is deep, is left out for the others (a
+    // tree built from the top down would otherwise cost its depth per link).
+    if (child == parent || (child->childrenlist && vorl_object_is_descentdent_of(parent, child))) {
         printf("warning - attempt to add object %lx to itself or to its descendant %lx\n",
                address_of(child), address_of(parent));
         return false;
@@ -203,6 +206,48 @@ int vorl_object_is_descentdent_of(VorlObject *object, VorlObject *other)
     return 0;
 }
 
+std::vector<VorlObject *> object_tree_preorder(VorlObject *root, std::vector<int> *depths)
+{
+    std::vector<VorlObject *> order;
+    if (depths)
+        depths->clear();
+    if (!root)
+        return order;
+    // Each open level keeps the link of its next child: the stack grows with
+    // the depth, the list with the size.
+    order.push_back(root);
+    if (depths)
+        depths->push_back(0);
+    std::vector<listitem *> next{root->childrenlist};
+    while (!next.empty()) {
+        listitem *link = next.back();
+        if (!link) {
+            next.pop_back();
+            continue;
+        }
+        next.back() = link->next;
+        VorlObject *child = static_cast<VorlObject *>(link->data);
+        if (!child)
+            continue;
+        order.push_back(child);
+        if (depths)
+            depths->push_back(static_cast<int>(next.size()));
+        next.push_back(child->childrenlist);
+    }
+    return order;
+}
+
+void object_delete_emptied_ancestors(VorlObject *object)
+{
+    // Upwards one at a time: each deletion leaves its parent to test.
+    while (object && !is_world(object) && !object->being_deleted && object->numchildren == 0 &&
+           !object->vertexlist) {
+        VorlObject *parent = object->parent;
+        object_delete_nocleanup(object);
+        object = parent;
+    }
+}
+
 int object_add_child(VorlObject *parent, VorlObject *child)
 {
     if (!can_link(parent, child))
@@ -271,10 +316,8 @@ int object_remove_child(VorlObject *parent, VorlObject *child)
         parent = world;
     if (!unlink_child(parent, child, "object_remove_child"))
         return 0;
-    // Emptied groups disappear upwards: object_delete unlinks the parent from
-    // its own parent the same way.
-    if (!is_world(parent) && parent->numchildren == 0 && !parent->vertexlist)
-        object_delete(parent);
+    // Emptied groups disappear upwards.
+    object_delete_emptied_ancestors(parent);
     return 1;
 }
 

@@ -447,6 +447,22 @@ int matrix_is_identity(const float *m)
     return 1;
 }
 
+int matrix_is_orthonormal(const float *m, float tolerance)
+{
+    for (int a = 0; a < 3; a++)
+        for (int b = a; b < 3; b++) {
+            // In double: rows of huge elements must not overflow to a
+            // product that looks like anything.
+            double dot = 0;
+            for (int k = 0; k < 3; k++)
+                dot += (double)m[3 * a + k] * m[3 * b + k];
+            const double wanted = a == b ? 1.0 : 0.0;
+            if (!(std::fabs(dot - wanted) <= tolerance))
+                return 0;
+        }
+    return 1;
+}
+
 void matrix_rotate_point(const float *m, point3_t *p)
 {
     multiply3_point(m, p, p);

@@ -25,6 +25,7 @@ static_assert(sizeof(Surface::corner_count) == 2 && sizeof(Surface::material) ==
 
 namespace {
 
+
 inline svertex_t *corner_of(listitem *link)
 {
     return static_cast<svertex_t *>(link->data);
@@ -501,15 +502,27 @@ int vorl_surface_get_col(Surface *surface)
     return surface->material;
 }
 
+int surface_material_index_valid(int material_index)
+{
+    if (material_index >= 0 && material_index <= kMaxMaterialIndex)
+        return 1;
+    printf("surface_set_col: palette index %d is outside 0 to %d - material not changed\n",
+           material_index, kMaxMaterialIndex);
+    return 0;
+}
+
 void surface_set_col(Surface *surface, int material_index)
 {
+    // Narrowed, the index would name another material.
+    if (!surface_material_index_valid(material_index))
+        return;
     surface->material = uint16_t(material_index);
 }
 
 int surface_set_rgb_long(Surface *surface, long rgb)
 {
     int index = rgb_to_index(rgb);
-    surface->material = uint16_t(index);
+    surface_set_col(surface, index);
     return index;
 }
 

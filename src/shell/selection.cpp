@@ -2,6 +2,7 @@
 #include "shell/shell.h"
 #include "view/view.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
@@ -130,9 +131,11 @@ bool select_toplevel_of(VorlObject *object)
 // Selecting objects per mode
 // ---------------------------------------------------------------------------
 
-void select_object_recurse(VorlObject *object)
+void select_object_recurse(VorlObject *root)
 {
-    if (selectable(object) && object != world) {
+    object_tree_walk(root, [](VorlObject *object) {
+        if (!selectable(object) || object == world)
+            return true;
         switch (selectmode) {
         case kSelectVertex:
             for (listitem *link = object->vertexlist; link; link = link->next)
@@ -154,40 +157,40 @@ void select_object_recurse(VorlObject *object)
             // can add anything.
             if (VorlObject *top = object_top_ancestor(object)) {
                 select_object_flag(top);
-                return;
+                return false;
             }
             break;
         default:
             break;
         }
-    }
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        select_object_recurse(object_at(link));
+        return true;
+    });
 }
 
-void unselect_object_recurse(VorlObject *object)
+void unselect_object_recurse(VorlObject *root)
 {
-    switch (selectmode) {
-    case kSelectVertex:
-        for (listitem *link = object->vertexlist; link; link = link->next)
-            deselect_vertex(vertex_at(link));
-        break;
-    case kSelectSurface:
-        for (listitem *link = object->surfacelist; link; link = link->next)
-            deselect_surface(surface_at(link));
-        break;
-    case kSelectObject:
-        deselect_object_flag(object);
-        break;
-    case kSelectGroup:
-        if (VorlObject *top = object_top_ancestor(object))
-            deselect_object_flag(top);
-        return;
-    default:
-        return;
-    }
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        unselect_object_recurse(object_at(link));
+    object_tree_walk(root, [](VorlObject *object) {
+        switch (selectmode) {
+        case kSelectVertex:
+            for (listitem *link = object->vertexlist; link; link = link->next)
+                deselect_vertex(vertex_at(link));
+            break;
+        case kSelectSurface:
+            for (listitem *link = object->surfacelist; link; link = link->next)
+                deselect_surface(surface_at(link));
+            break;
+        case kSelectObject:
+            deselect_object_flag(object);
+            break;
+        case kSelectGroup:
+            if (VorlObject *top = object_top_ancestor(object))
+                deselect_object_flag(top);
+            return false;
+        default:
+            return false;
+        }
+        return true;
+    });
 }
 
 // In object mode a group stands for its children: a child group is entered
@@ -196,15 +199,15 @@ void unselect_object_recurse(VorlObject *object)
 int select_children_of_group(VorlObject *group)
 {
     int count = 0;
-    for (listitem *link = group->childrenlist; link; link = link->next) {
-        VorlObject *child = object_at(link);
-        if (child->type == OBJECT_GROUP) {
-            count += select_children_of_group(child);
-        } else if (selectable(child) && !child->selected) {
-            select_object_flag(child);
+    object_tree_walk(group, [&](VorlObject *object) {
+        if (object == group || object->type == OBJECT_GROUP)
+            return true;
+        if (selectable(object) && !object->selected) {
+            select_object_flag(object);
             count++;
         }
-    }
+        return false;
+    });
     return count;
 }
 
@@ -220,17 +223,17 @@ int select_object_hit(VorlObject *object)
     return 1;
 }
 
-void clear_tree(VorlObject *object)
+void clear_tree(VorlObject *root)
 {
-    object->selected = 0;
-    for (listitem *link = object->vertexlist; link; link = link->next) {
-        vertex_at(link)->selected = 0;
-        vertex_at(link)->selection_order = 0;
+    for (VorlObject *object : object_tree_preorder(root)) {
+        object->selected = 0;
+        for (listitem *link = object->vertexlist; link; link = link->next) {
+            vertex_at(link)->selected = 0;
+            vertex_at(link)->selection_order = 0;
+        }
+        for (listitem *link = object->surfacelist; link; link = link->next)
+            surface_at(link)->selected = 0;
     }
-    for (listitem *link = object->surfacelist; link; link = link->next)
-        surface_at(link)->selected = 0;
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        clear_tree(object_at(link));
 }
 
 void finish_change(const char *reason)
@@ -243,11 +246,10 @@ void finish_change(const char *reason)
 // Queries
 // ---------------------------------------------------------------------------
 
-template <class Visit> void walk(VorlObject *object, Visit &&visit)
+template <class Visit> void walk(VorlObject *root, Visit &&visit)
 {
-    visit(object);
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        walk(object_at(link), visit);
+    for (VorlObject *object : object_tree_preorder(root))
+        visit(object);
 }
 
 // Prepends to out, over the whole tree, the items of each object's list
@@ -488,16 +490,16 @@ int callback_position(selection_changed_callback callback)
     return list_index(selection_changed_callback_list, callback_word(callback));
 }
 
-void select_by_name_walk(VorlObject *object, const char *name, bool select)
+void select_by_name_walk(VorlObject *root, const char *name, bool select)
 {
-    if (object != world && object->name && !strcmp(object->name, name) && selectable(object)) {
+    for (VorlObject *object : object_tree_preorder(root)) {
+        if (object == world || !object->name || strcmp(object->name, name) || !selectable(object))
+            continue;
         if (!select)
             vorl_unselect_object(object);
         else if (!object->selected)
             vorl_select_object(object);
     }
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        select_by_name_walk(object_at(link), name, select);
 }
 
 } // namespace
@@ -929,13 +931,21 @@ void object_get_surfaces_fully_selected(VorlObject *object, listitem **out)
                            [](VorlObject *, Surface *s) { return fully_selected(s); });
 }
 
-void object_get_poly_objects_selected(VorlObject *object, int ancestor_selected, listitem **out)
+void object_get_poly_objects_selected(VorlObject *root, int ancestor_selected, listitem **out)
 {
-    const bool counts = ancestor_selected || object->selected;
-    if (counts && object->type == OBJECT_NORMAL)
-        list_add_item_head(out, object);
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        object_get_poly_objects_selected(object_at(link), counts, out);
+    // Each object with whether it or an ancestor is selected.
+    std::vector<std::pair<VorlObject *, bool>> pending{{root, ancestor_selected != 0}};
+    while (!pending.empty()) {
+        auto [object, above] = pending.back();
+        pending.pop_back();
+        const bool counts = above || object->selected;
+        if (counts && object->type == OBJECT_NORMAL)
+            list_add_item_head(out, object);
+        const size_t first = pending.size();
+        for (listitem *link = object->childrenlist; link; link = link->next)
+            pending.push_back({object_at(link), counts});
+        std::reverse(pending.begin() + first, pending.end());
+    }
 }
 
 void object_get_vertices_of_selected_groups(VorlObject *object, listitem **out)
