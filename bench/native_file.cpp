@@ -6,6 +6,7 @@
 // process's peak resident memory so far (getrusage), so run one size alone
 // to see what that size needs.
 #include "model/model.h"
+#include "support/core.h"
 #include "support/models.h"
 
 #include <benchmark/benchmark.h>
@@ -62,7 +63,7 @@ double peak_rss_mb()
 
 void BM_WriteNative(benchmark::State &state)
 {
-    start_core();
+    start_bench_core();
     int triangles = (int)state.range(0);
     VorlObject *model = model_of(triangles);
     std::string path = file_of(triangles) + ".out";
@@ -84,7 +85,7 @@ void BM_WriteNative(benchmark::State &state)
 // replace and no sync.
 void BM_WriteNativeStream(benchmark::State &state)
 {
-    start_core();
+    start_bench_core();
     int triangles = (int)state.range(0);
     VorlObject *model = model_of(triangles);
     FILE *sink = fopen("/dev/null", "w");
@@ -102,7 +103,7 @@ void BM_WriteNativeStream(benchmark::State &state)
 
 void BM_ReadNative(benchmark::State &state)
 {
-    start_core();
+    start_bench_core();
     int triangles = (int)state.range(0);
     const std::string &path = written_file(triangles);
     if (path.empty()) {

@@ -5,7 +5,9 @@
 // (Mesa's software rasteriser under Xvfb; on a desktop, hardware GL). Each
 // iteration redraws the front, top, right and perspective views, 400 x 300
 // pixels each, filled and lit, and waits for GL to finish; frames_per_s
-// counts all four views as one frame.
+// counts all four views as one frame. BM_RubberBandStep moves an XOR
+// rubber band in the front view over the same model (erase, draw, show):
+// its cost should not grow with the model.
 #include "model/model.h"
 #include "shell/shell.h"
 #include "support/models.h"
@@ -58,26 +60,64 @@ bool start_views()
     return true;
 }
 
-void BM_RedrawFourViews(benchmark::State &state)
+// The views with a model of state.range(0) triangles in the world, fitted
+// to it. Results: the model, or NULL after the benchmark was skipped.
+VorlObject *views_with_model(benchmark::State &state)
 {
     if (!start_views()) {
         state.SkipWithError("no X display, Tk or Togl");
-        return;
+        return nullptr;
     }
-    int triangles = (int)state.range(0);
-    VorlObject *model = triangle_grid(triangles);
+    VorlObject *model = triangle_grid((int)state.range(0));
     object_add_child(world, model);
     fit_all_views();
+    state.counters["polygons"] = (double)state.range(0);
+    return model;
+}
+
+void BM_RedrawFourViews(benchmark::State &state)
+{
+    VorlObject *model = views_with_model(state);
+    if (!model)
+        return;
     for (auto _ : state) {
         redraw_all();
         glFinish();
     }
-    state.counters["polygons"] = triangles;
     state.counters["frames_per_s"] =
         benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
     object_delete(model);
 }
 BENCHMARK(BM_RedrawFourViews)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+void BM_RubberBandStep(benchmark::State &state)
+{
+    VorlObject *model = views_with_model(state);
+    if (!model)
+        return;
+    redraw_all();
+    VorlViewWin *front = vorl_winid_to_view(0);
+    int corner = 0;
+    auto band = [front](int corner) {
+        vorl_view_prepare_for_2d_drawing(front);
+        set_col(0);
+        front->xor_rect_stipple(20, 20, 100 + corner, 80 + corner);
+    };
+    band(corner);
+    for (auto _ : state) {
+        band(corner);
+        corner = (corner + 1) % 100;
+        band(corner);
+        Tcl_Eval(interp, "update idletasks");
+        glFinish();
+    }
+    state.counters["steps_per_s"] =
+        benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
+    redraw_all();
+    object_delete(model);
+}
+BENCHMARK(BM_RubberBandStep)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 
 } // namespace

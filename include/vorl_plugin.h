@@ -125,6 +125,44 @@ typedef struct plugin_init_t {
 
 /** The host's version number (6.0). */
 double vorl_get_version_number(void);
+/** The host's revision (8.14). */
+double vorl_get_version_revision(void);
+/** The host's version text, "Vorl 6.8.14 " (with the trailing blank). */
+const char *get_version_string(void);
+/** The platform's name, "Linux". */
+const char *vorl_get_platform(void);
+
+/* ---- host utilities ---- */
+
+/** The host's Tcl interpreter (Tcl_Interp); NULL before Tcl starts. */
+struct Tcl_Interp *vorl_get_tcl_interp(void);
+/** Whether the user asked a long operation to stop: always 0. */
+int check_escape_pressed(void);
+/**
+ * Splits line in place into at most max words: blanks, tabs, carriage
+ * returns and line feeds separate words, and a word opened by a double
+ * quote runs to the next double quote or line end (a backslash in it takes
+ * the next character as it is). The ends of the words are overwritten with
+ * zeros.
+ * Results: the number of words, also in *count; -1 for a line of more than
+ * max words, with max in *count and the first max words in words.
+ */
+int vorl_get_tokens(char *line, int *count, char **words, int max);
+
+/* ---- diagnostics ---- */
+
+/** Bytes outstanding in the host's allocator (counted under -debugmem only). */
+long long get_total_mem(void);
+/** Prints "total allocated <bytes> \ttotal allocations <blocks>". */
+void report_mem(void);
+/** Prints the wall-clock time as "seconds.microseconds : ". */
+void print_time(void);
+/** Prints "point x y z" (each "%f"). */
+void printp(point3_t *point);
+/** out = the per-axis absolute difference of a and b. */
+void calc_size(point3_t *a, point3_t *b, point3_t *out);
+/** out = the per-axis mid-point of a and b. */
+void calc_centre(point3_t *a, point3_t *b, point3_t *out);
 
 /* ---- lists ---- */
 
@@ -341,7 +379,8 @@ listitem *vorl_selection_get_whole_surfaces_all(void);
  * children and makes it the only selected thing, as one undoable step named
  * name. From then on the world owns the object. The caller redraws.
  * Results: 1; 0 with a printed warning, nothing changed, for a NULL object
- * or one that already has a parent.
+ * or one that already has a parent, and while an undo, redo or another
+ * undoable step is running (the object then stays the caller's).
  */
 int add_undoable_world_add_object(const char *name, VorlObject *object);
 /**
@@ -349,7 +388,9 @@ int add_undoable_world_add_object(const char *name, VorlObject *object);
  * children and selects them (replacing the selection), as one undoable step.
  * The list stays the caller's (not the objects). NULL, repeated and already
  * placed objects are left out with a printed warning. The caller redraws.
- * Results: 1; 0 when no object is left to add (nothing changed).
+ * Results: 1; 0 when no object is left to add, or with a printed warning
+ * while an undo, redo or another undoable step is running (nothing changed;
+ * the objects stay the caller's).
  */
 int add_undoable_world_add_objectlist(const char *name, listitem *objects);
 

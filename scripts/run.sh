@@ -1,10 +1,14 @@
 #!/bin/sh
-# Builds Vorl and runs the modeller from the build tree's installation
-# directory. Arguments are passed to the program (model files to open).
+# Builds what running Vorl needs (the programs, the scripts and the
+# plug-ins; no tests, no benchmarks) in build-run, and runs the modeller
+# from its installation directory there. The caller's working directory
+# stays: model files named as arguments are found as given.
 set -e
-cd "$(dirname "$0")/.."
-sh scripts/install-deps.sh
+root=$(cd "$(dirname "$0")/.." && pwd)
+sh "$root/scripts/install-deps.sh"
 jobs=$(nproc 2>/dev/null || echo 2)
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
-cmake --build build -j "$jobs"
-VORL_HOME="$(pwd)/build/stage" exec build/stage/vorl "$@"
+build=$root/build-run
+cmake -S "$root" -B "$build" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+    -DVORL_TESTS=OFF -DVORL_BENCH=OFF >/dev/null
+cmake --build "$build" -j "$jobs"
+VORL_HOME="$build/stage" exec "$build/stage/vorl" "$@"

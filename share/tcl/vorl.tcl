@@ -1,5 +1,6 @@
-# vorl.tcl: the main window: menus, the views, the status line and a line
-# that runs vorl sub-commands.
+# vorl.tcl: the main window: menus, the views, the status line, and a
+# command line that runs vorl sub-commands, with their answers in an output
+# area above it.
 
 toplevel .main
 wm title .main "Vorl"
@@ -8,53 +9,131 @@ wm protocol .main WM_DELETE_WINDOW file_quit
 menu .main.mbar
 .main configure -menu .main.mbar
 
+# A menu entry that Control and the key run anywhere in the main window
+# too (an upper-case key: Control, Shift and the key).
+proc add_menu_command {menu label command key} {
+    set accelerator [expr {[string is upper $key] ? "Ctrl+Shift+$key" :
+        "Ctrl+[string toupper $key]"}]
+    $menu add command -label $label -command $command -accelerator $accelerator
+    bind .main <Control-Key-$key> $command
+}
+
 menu .main.mbar.file -tearoff 0
 .main.mbar add cascade -label "File" -menu .main.mbar.file
-.main.mbar.file add command -label "Open..." -command file_open
-.main.mbar.file add command -label "Save" -command file_save
-.main.mbar.file add command -label "Save as..." -command file_save_as
+add_menu_command .main.mbar.file "New" file_new n
+add_menu_command .main.mbar.file "Open..." file_open o
+add_menu_command .main.mbar.file "Import..." file_import i
+add_menu_command .main.mbar.file "Save" file_save s
+add_menu_command .main.mbar.file "Save as..." file_save_as S
 .main.mbar.file add separator
-.main.mbar.file add command -label "Quit" -command file_quit
+add_menu_command .main.mbar.file "Quit" file_quit q
 
 menu .main.mbar.edit -tearoff 0
 .main.mbar add cascade -label "Edit" -menu .main.mbar.edit
 .main.mbar.edit add command -label "Undo" -command {vorl undo}
 .main.mbar.edit add command -label "Redo" -command {vorl redo}
 
+# The core names the records on top of the undo and redo lists whenever
+# either list changes, which is whenever the scene changes.
 proc set_undo_string {name} {
     .main.mbar.edit entryconfigure 0 -label [string trim "Undo $name"]
+    mark_scene_changed
 }
 
 proc set_redo_string {name} {
     .main.mbar.edit entryconfigure 1 -label [string trim "Redo $name"]
+    mark_scene_changed
 }
 
 make_views .main.views
 
+# A width of one character: long texts are cut, never widen the window.
 frame .main.status
-label .main.status.message -textvariable status_message -anchor w
+label .main.status.message -textvariable status_message -anchor w -width 1
 label .main.status.coors -textvariable coors -width 30 -anchor w
 label .main.status.size -textvariable size -width 30 -anchor w
 label .main.status.progress -textvariable progress_text -width 5
 pack .main.status.message -side left -fill x -expand 1
 pack .main.status.progress .main.status.size .main.status.coors -side right
 
-# The words of the line are one vorl sub-command and its words; the answer
-# goes to the status line.
+# The answers of the command line, any length, scrolled in a few lines of
+# their own. Read-only, but a click gives it the focus, so that a selected
+# answer (an object's handle) can be copied (Ctrl+C) and pasted (Ctrl+V)
+# into the next command.
+frame .main.output
+text .main.output.text -height 6 -width 1 -wrap char -state disabled \
+    -yscrollcommand {.main.output.scroll set}
+scrollbar .main.output.scroll -command {.main.output.text yview}
+pack .main.output.scroll -side right -fill y
+pack .main.output.text -side left -fill both -expand 1
+
+proc show_answer {command answer} {
+    set output .main.output.text
+    $output configure -state normal
+    $output insert end "vorl $command\n"
+    set answer [string trimright $answer "\n"]
+    if {$answer ne ""} {
+        $output insert end "$answer\n"
+    }
+    $output configure -state disabled
+    $output see end
+}
+
+# The words of the line are one vorl sub-command and its words. Up and Down
+# walk through the lines run before; the line being typed comes back after
+# the newest.
 set command_line ""
-entry .main.command -textvariable command_line
-bind .main.command <Return> run_command_line
+set command_history {}
+set history_place 0
+set history_typed ""
+
+frame .main.command
+label .main.command.label -text "Command: vorl"
+entry .main.command.entry -textvariable command_line
+pack .main.command.label -side left
+pack .main.command.entry -side left -fill x -expand 1
+bind .main.command.entry <Return> run_command_line
+bind .main.command.entry <Up> {step_command_history -1}
+bind .main.command.entry <Down> {step_command_history 1}
 
 proc run_command_line {} {
-    if {[catch {vorl {*}$::command_line} answer]} {
-        set answer "error: $answer"
+    set line $::command_line
+    set ::command_line ""
+    if {[string trim $line] eq ""} return
+    if {[lindex $::command_history end] ne $line} {
+        lappend ::command_history $line
     }
-    display_message $answer
+    set ::history_place [llength $::command_history]
+    set ::history_typed ""
+    if {[catch {
+        set answer [vorl {*}$line]
+        if {[command_changes_scene [lindex $line 0]]} {
+            mark_scene_changed
+        }
+    } message]} {
+        set answer "error: $message"
+    }
+    show_answer $line $answer
+}
+
+proc step_command_history {step} {
+    set newest [llength $::command_history]
+    set place [expr {$::history_place + $step}]
+    if {$place < 0 || $place > $newest} return
+    if {$::history_place == $newest} {
+        set ::history_typed $::command_line
+    }
+    set ::history_place $place
+    set ::command_line [expr {$place == $newest ? $::history_typed :
+        [lindex $::command_history $place]}]
+    .main.command.entry icursor end
 }
 
 pack .main.command -side bottom -fill x
 pack .main.status -side bottom -fill x
+pack .main.output -side bottom -fill x
 pack .main.views -side top -fill both -expand 1
+focus .main.command.entry
 
 # Runs each file named in VORL_SCRIPTS (colon-separated), in order.
 proc process_user_scripts {} {

@@ -1,37 +1,175 @@
-# vorlops.tcl: the File operations: open, save, save as, quit.
+# vorlops.tcl: the File operations: new, open, import, save, save as, quit.
+#
+# savefile_name is the scene's file, the one Save writes: the native file
+# last opened or saved, "" for none. unsaved_changes (linked to the core)
+# says whether the scene has changed since; New, Open and Quit ask before
+# they would lose such changes.
 
 set savefile_name ""
 set vorl_filetypes {{{Vorl files} {.vorl}} {{All files} {*}}}
 
-proc update_savefile_name {path} {
-    set ::savefile_name $path
-    if {[winfo exists .main]} {
-        wm title .main "Vorl - [file tail $path]"
+# Sub-commands that only answer: running one from the command line leaves
+# the scene as it was.
+set query_commands {help list get_* *_get_* *_is_* entitymanager_* viewid_to_entity
+    view_window_name_to_viewid}
+
+proc mark_scene_changed {} {
+    set ::unsaved_changes 1
+}
+
+proc command_changes_scene {word} {
+    foreach pattern $::query_commands {
+        if {[string match $pattern $word]} {
+            return 0
+        }
     }
+    return 1
+}
+
+# The scene now matches the file at path.
+proc set_scene_file {path} {
+    set ::savefile_name $path
+    set ::unsaved_changes 0
+    if {[winfo exists .main]} {
+        wm title .main [expr {$path eq "" ? "Vorl" : "Vorl - [file tail $path]"}]
+    }
+}
+
+# Called by the core with the model loaded from the command line. Save
+# writes the native format, so a file of another format never becomes the
+# file it overwrites.
+proc update_savefile_name {path} {
+    set_scene_file [expr {[string equal -nocase [file extension $path] .vorl] ? $path : ""}]
+}
+
+# Before something that would lose unsaved changes ("quitting", ...): asks
+# whether to save them. Results: 1 when the caller may go on (saved,
+# discarded, or nothing to lose), 0 when it must stop.
+proc confirm_discard {doing} {
+    if {!$::unsaved_changes} {
+        return 1
+    }
+    set name [expr {$::savefile_name eq "" ? "the scene" : [file tail $::savefile_name]}]
+    set answer [tk_messageBox -parent [dialog_parent] -title "Vorl" -icon warning \
+        -type yesnocancel -default yes \
+        -message "The changes to $name are not saved. Save them before $doing?"]
+    switch -- $answer {
+        yes { return [file_save] }
+        no { return 1 }
+        default { return 0 }
+    }
+}
+
+proc scene_object_count {} {
+    llength [vorl object_get_children [vorl get_world]]
+}
+
+# Loads the file into the scene, next to what is there. Results: 1 when it
+# added objects; 0 when it did not, and the scene is as it was (a load adds
+# objects and never removes any; the reader has said why).
+proc load_into_scene {path} {
+    set before [scene_object_count]
+    vorl load_file $path
+    expr {[scene_object_count] > $before}
+}
+
+# Runs the script with every message box answered at once, unseen.
+proc without_message_boxes {script} {
+    if {[info commands ::tk_messageBox] eq ""} {
+        auto_load tk_messageBox
+    }
+    rename ::tk_messageBox ::shown_message_box
+    proc ::tk_messageBox {args} {
+        return ok
+    }
+    set code [catch {uplevel 1 $script} result]
+    rename ::tk_messageBox {}
+    rename ::shown_message_box ::tk_messageBox
+    return -code $code $result
+}
+
+# Replaces the scene with the file's. Results: 1 when it did; 0 when the
+# file does not load, and the scene and its file stay as they were. An empty
+# scene with nothing to undo takes the file as it is. Any other is kept
+# until the file has loaded into it: only then is it cleared and the file
+# loaded again, with the messages of the first load not shown twice.
+proc open_scene {path} {
+    if {[scene_object_count] == 0 && $::undo_count == 0} {
+        set loaded [load_into_scene $path]
+    } elseif {![load_into_scene $path]} {
+        set loaded 0
+    } else {
+        vorl clear_all
+        set loaded [without_message_boxes {load_into_scene $path}]
+        if {!$loaded} {
+            set_scene_file ""
+            vorl redraw_all
+            tk_messageBox -parent [dialog_parent] -title "Vorl" -icon error -type ok \
+                -message "$path could not be loaded a second time: the scene is empty."
+            return 0
+        }
+    }
+    if {!$loaded} {
+        display_message "Open: nothing loaded from $path - the scene is unchanged"
+        return 0
+    }
+    update_savefile_name $path
+    return 1
+}
+
+# Writes the scene to path as a native file. Results: 1 when written (path
+# is then the scene's file), 0 when not (the writer has said why).
+proc save_scene {path} {
+    set ::last_message ""
+    vorl save_vorl $path
+    if {$::last_message ne "written file $path"} {
+        return 0
+    }
+    set_scene_file $path
+    return 1
+}
+
+proc file_new {} {
+    if {![confirm_discard "starting a new scene"]} return
+    vorl clear_all
+    vorl redraw_all
+    set_scene_file ""
 }
 
 proc file_open {} {
+    if {![confirm_discard "opening another file"]} return
     set path [get_loadfilename "Open" $::vorl_filetypes]
-    if {$path eq ""} return
-    vorl load_vorl $path
-    update_savefile_name $path
+    if {$path ne ""} {
+        open_scene $path
+    }
 }
 
+# Adds a file's objects to the scene; the scene's file stays.
+proc file_import {} {
+    vorl load_file_select "Import"
+}
+
+# Results: 1 when the scene was saved.
 proc file_save {} {
     if {$::savefile_name eq ""} {
-        file_save_as
-        return
+        return [file_save_as]
     }
-    vorl save_vorl $::savefile_name
+    save_scene $::savefile_name
 }
 
 proc file_save_as {} {
     set path [get_savefilename "Save as" $::vorl_filetypes]
-    if {$path eq ""} return
-    vorl save_vorl $path
-    update_savefile_name $path
+    if {$path eq ""} {
+        return 0
+    }
+    save_scene $path
 }
 
+# Settings are saved on the way out when save_settings_on_exit is on.
 proc file_quit {} {
+    if {![confirm_discard "quitting"]} return
+    if {[info exists ::prefs_save_settings_on_exit] && $::prefs_save_settings_on_exit} {
+        vorl save_settings
+    }
     exit 0
 }

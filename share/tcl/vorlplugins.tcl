@@ -16,7 +16,9 @@ proc add_tools_menu_item {label command help} {
 proc add_export_menu_item {label command} {
     if {![winfo exists .main.mbar.file.export]} {
         menu .main.mbar.file.export -tearoff 0
-        .main.mbar.file insert 3 cascade -label "Export" -menu .main.mbar.file.export
+        # After the entries that save, before the separator above Quit.
+        set place [expr {[.main.mbar.file index "Quit"] - 1}]
+        .main.mbar.file insert $place cascade -label "Export" -menu .main.mbar.file.export
     }
     .main.mbar.file.export add command -label $label -command $command
 }

@@ -7,12 +7,16 @@
 # .uvedit.info / .uvedit.info2 of a full interface (absent here).
 
 set status_message ""
+set last_message ""
 set progress_text ""
 set coors ""
 set size ""
 
+# The status line shows one line whatever the text holds; last_message
+# keeps the text as the core sent it.
 proc display_message {text} {
-    set ::status_message $text
+    set ::last_message $text
+    set ::status_message [string map {"\n" " "} $text]
 }
 
 proc set_progress_bar {percent} {

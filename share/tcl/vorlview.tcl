@@ -16,10 +16,7 @@ proc make_views {parent} {
         set w $parent.$name
         togl $w -rgba true -double true -depth true -width 320 -height 240 -ident $name
         grid $w -row $row -column $column -sticky nsew
-        # The core takes a widget over as a view once it has the views.
-        if {[vorl help view_openglify] ne ""} {
-            vorl view_openglify $w $id $projection
-        }
+        vorl view_openglify $w $id $projection
         incr id
     }
     grid rowconfigure $parent {0 1} -weight 1

@@ -23,8 +23,8 @@ constexpr uint32_t kGuardFreed = 0xDEAD;
 constexpr size_t kHeaderBytes = 2 * sizeof(uint32_t);
 constexpr char kBell = 7;
 
-int total_blocks = 0; // blocks outstanding, every mode
-int total_mem = 0;    // bytes outstanding, -debugmem only
+int total_blocks = 0;    // blocks outstanding, every mode
+long long total_mem = 0; // bytes outstanding, -debugmem only: past 2 GiB too
 
 // The -debugmem registry. A double or foreign free is recognised from these
 // sets alone: reading the header of a freed or foreign block would touch
@@ -67,7 +67,7 @@ void *alloc_guarded(int size)
     reg.freed.erase(block);
     reg.live.insert(block);
     total_mem += size;
-    printf(" allocated %d bytes (loc = 0x%lX, total bytes allocated %d in %d chunks )\n", size,
+    printf(" allocated %d bytes (loc = 0x%lX, total bytes allocated %lld in %d chunks )\n", size,
            address_of(block), total_mem, total_blocks);
     return block;
 }
@@ -100,7 +100,7 @@ int free_guarded(void *block)
     total_mem -= size;
     reg.live.erase(block);
     reg.freed[block] = size;
-    printf(" freed %d bytes (loc = 0x%lX, total bytes allocated %d in %d chunks )\n", size,
+    printf(" freed %d bytes (loc = 0x%lX, total bytes allocated %lld in %d chunks )\n", size,
            address_of(block), total_mem, total_blocks);
     free(header);
     return 1;
@@ -157,7 +157,7 @@ int debugf(const char *format, ...)
     return length;
 }
 
-int get_total_mem()
+long long get_total_mem(void)
 {
     return total_mem;
 }

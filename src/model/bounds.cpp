@@ -2,6 +2,7 @@
 #include "model/model.h"
 
 #include <cmath>
+#include <cstdio>
 #include <vector>
 
 VorlSelection *currentselection = new VorlSelection;
@@ -55,6 +56,24 @@ constexpr ViewAxes kViewAxes[6] = {
     {2, true, 1, false},  // right: z mirrored, y
     {0, false, 2, false}, // bottom: x, z with the top edge at the maximum z
 };
+
+// Whether p lies strictly inside the box widened by margin, on the two axes
+// a view of the projection (0-5) shows.
+bool inside_on_view_axes(int projection, point3_t p, point3_t max, point3_t min, float margin)
+{
+    const ViewAxes &view = kViewAxes[projection];
+    for (int axis : {view.horizontal, view.vertical}) {
+        float v = coordinate(p, axis);
+        if (!(v > coordinate(min, axis) - margin && v < coordinate(max, axis) + margin))
+            return false;
+    }
+    return true;
+}
+
+bool orthographic(int projection)
+{
+    return projection >= 0 && projection < 6;
+}
 
 enum : int {
     kHandleTop = 1,
@@ -293,7 +312,7 @@ void resize_bounding_box(point3_t *current, point3_t *start, point3_t *start_max
 
     // Only the six orthographic views have handles; the perspective view
     // keeps the box.
-    if (projection >= 0 && projection < 6) {
+    if (orthographic(projection)) {
         const ViewAxes &view = kViewAxes[projection];
         float doubling = symmetric ? 2.0f : 1.0f;
         int h = view.horizontal;
@@ -324,6 +343,27 @@ void resize_bounding_box(point3_t *current, point3_t *start, point3_t *start_max
             scale.anchor + scale.factor * (coordinate(*start_min, axis) - scale.anchor);
     }
     recalc_bb_info();
+}
+
+int is_in_box(point3_t *point, int projection, float tolerance)
+{
+    if (!orthographic(projection)) {
+        printf("is_in_box - unknown proj %d\n", projection);
+        return 0;
+    }
+    // The box of a selection since cleared is left as it was: it holds
+    // nothing.
+    const VorlSelection *box = currentselection;
+    if (!box->valid)
+        return 0;
+    return inside_on_view_axes(projection, *point, box->max, box->min, tolerance) ? 1 : 0;
+}
+
+int point_inside_box2(int projection, point3_t *p, point3_t *max, point3_t *min)
+{
+    if (!orthographic(projection))
+        return 0;
+    return inside_on_view_axes(projection, *p, *max, *min, 0) ? 1 : 0;
 }
 
 int in_irect(int x, int y, irect_t *rect, int *rel_x, int *rel_y)

@@ -3,6 +3,7 @@
 
 #include "shell/shell.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -118,8 +119,17 @@ void VorlCamera::look_at(const point3_t *p)
         zero_offset();
         return;
     }
-    const point3_t towards = {p->x - location.x, p->y - location.y, p->z - location.z};
-    matrix4_set_direction(matrix, &towards, 0);
+    // Only the direction matters: taken in double and shrunk, points far
+    // apart (out at 1e38) give no infinite or zero vector.
+    const double towards[3] = {double(p->x) - location.x, double(p->y) - location.y,
+                               double(p->z) - location.z};
+    const double longest = std::fmax(std::fabs(towards[0]),
+                                     std::fmax(std::fabs(towards[1]), std::fabs(towards[2])));
+    if (!(longest > 0) || !std::isfinite(longest))
+        return;
+    const point3_t direction_to_p = {float(towards[0] / longest), float(towards[1] / longest),
+                                     float(towards[2] / longest)};
+    matrix4_set_direction(matrix, &direction_to_p, 0);
     matrix[1] = 0;
     matrix[5] = 1;
     matrix[9] = 0;
@@ -259,27 +269,35 @@ void VorlCamera::set_spin()
 
 void VorlCamera::view_box(const point3_t *max, const point3_t *min)
 {
-    point3_t corner_max = *max, corner_min = *min;
-    point3_t centre, size;
-    find_box_centre(&corner_max, &corner_min, &centre);
-    find_box_size(&corner_max, &corner_min, &size);
+    // In double: the float centre, size or distance of a box out at 1e38
+    // (or merely 1e20 across, squared) overflows to infinity.
+    const float hi[3] = {max->x, max->y, max->z}, lo[3] = {min->x, min->y, min->z};
+    double centre[3], diagonal_squared = 0;
+    for (int axis = 0; axis < 3; axis++) {
+        centre[axis] = (double(hi[axis]) + lo[axis]) / 2;
+        const double extent = double(hi[axis]) - lo[axis];
+        diagonal_squared += extent * extent;
+    }
     zero_offset();
     if (!walk_vehicle) {
-        origin = centre;
+        set_point(&origin, float(centre[0]), float(centre[1]), float(centre[2]));
         return;
     }
-    location = centre;
-    const float half_diagonal =
-        std::sqrt(size.x * size.x + size.y * size.y + size.z * size.z) / 2.0f;
     float fit_fov = (float)prefs.fov;
     if (!(fit_fov >= kMinFitFov))
         fit_fov = kMinFitFov;
     if (fit_fov > kMaxFitFov)
         fit_fov = kMaxFitFov;
-    const float distance = half_diagonal / (float)std::tan(fit_fov / 2.0 * kPi / 180.0);
-    location.x -= distance * direction.x;
-    location.y -= distance * direction.y;
-    location.z -= distance * direction.z;
+    const double distance =
+        std::sqrt(diagonal_squared) / 2 / std::tan(fit_fov / 2.0 * kPi / 180.0);
+    const float ahead[3] = {direction.x, direction.y, direction.z};
+    float at[3];
+    // Backing off that far may leave the float range: the camera stops at
+    // its edge.
+    for (int axis = 0; axis < 3; axis++)
+        at[axis] = float(
+            std::fmax(-FLT_MAX, std::fmin(FLT_MAX, centre[axis] - distance * ahead[axis])));
+    set_location(at[0], at[1], at[2]);
 }
 
 void VorlCamera::view_all()

@@ -243,6 +243,14 @@ int VorlEntity::set_value(const char *resource_name, const char *type, const voi
                printable(resource_name), printable(type), printable(resource->type));
         return 0;
     }
+    if (resource->flags & kResourceReadOnly) {
+        printf("VorlEntity set_value_of_type: resource %s is read-only\n",
+               printable(resource_name));
+        return 0;
+    }
+    // Typed values keep the class's bounds as text does.
+    if (!set_value_check(resource, const_cast<void *>(value)))
+        return 0;
     return write_value(resource, value);
 }
 
@@ -275,6 +283,19 @@ int VorlEntity::set_value_from_string(const char *resource_name, const char *tex
         text = "";
     debugf("Entity %lx set_value_from_string res %s, type %s, value '%s'\n", address_of(this),
            printable(resource->name), printable(resource->type), text);
+    if (resource->is_type("list")) {
+        printf("set_value_from_string: operation not possible with list resource type\n");
+        return 1;
+    }
+    // A derived value written directly would break what derives it: a
+    // view's camera would be freed twice, numvert would size edge tables
+    // wrongly, an object's type would change its class's behaviour.
+    if (resource->flags & kResourceReadOnly) {
+        printf("VorlEntity::set_value_from_string: resource '%s' is read-only in entity of "
+               "class %s\n",
+               printable(resource_name), printable(get_class_name()));
+        return 0;
+    }
 
     // The converted value, in the storage form write_value takes.
     union {
@@ -319,9 +340,6 @@ int VorlEntity::set_value_from_string(const char *resource_name, const char *tex
         // Numbers missing from the text keep their old components.
         read_value(resource, value.triple);
         sscanf(text, "%f %f %f", &value.triple[0], &value.triple[1], &value.triple[2]);
-    } else if (resource->is_type("list")) {
-        printf("set_value_from_string: operation not possible with list resource type\n");
-        return 1;
     } else {
         printf("set_value_from_string: unknown resource type %s for resource %s\n",
                printable(resource->type), printable(resource->name));

@@ -45,6 +45,11 @@ public:
             abort();
             return;
         }
+        // Already there: a drop that changes nothing is no step.
+        if (same_parent && new_position_ == old_position_) {
+            abort();
+            return;
+        }
         object_remove_child_nocleanup(old_parent_, object_);
         object_add_child_at(new_parent_, object_, new_position_);
         tree_changed();
@@ -308,9 +313,10 @@ int command_object_reparent(vorl_handle_t dragged_handle, vorl_handle_t target_h
         return 0;
     }
     if (target->type == OBJECT_GROUP || target->type == OBJECT_WORLD) {
-        if (dragged->type == OBJECT_GROUP && target->type == OBJECT_GROUP)
+        int done = add_undoable("reparent object", new UndoableReparent(dragged, target, 0));
+        if (done && dragged->type == OBJECT_GROUP && target->type == OBJECT_GROUP)
             vorl_unselect_object(dragged);
-        return add_undoable("reparent object", new UndoableReparent(dragged, target, 0));
+        return done;
     }
     VorlObject *parent = target->parent;
     int position = list_index(parent->childrenlist, target);

@@ -477,6 +477,10 @@ VorlGeom_t *vorl_object_set_geometry(VorlObject *object, VorlGeom_t *geometry)
 
 VorlGeom_t *vorl_object_transfer_geometry(VorlObject *object, VorlObject *other)
 {
+    // Onto itself the object keeps what it has, and the container gets
+    // nothing: taking first and moving in second would leave it empty.
+    if (object == other)
+        return allocate_geometry(object, 1);
     VorlGeom_t *geometry = vorl_object_remove_geometry(object);
     if (geometry)
         move_geometry(object, other);

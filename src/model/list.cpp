@@ -1,10 +1,12 @@
 // list.cpp: listitem, the singly linked list of the scene and of most query results.
 #include "model/model.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 namespace
 {
@@ -527,15 +529,18 @@ listitem *list_union(listitem *first, listitem *second)
 
 void list_sort(listitem *list, int (*compare)(void *, void *))
 {
-    for (listitem *link = list; link; link = link->next) {
-        for (listitem *later = link->next; later; later = later->next) {
-            if (compare(link->data, later->data) > 0) {
-                void *swap = link->data;
-                link->data = later->data;
-                later->data = swap;
-            }
-        }
-    }
+    // A merge sort of the items, put back into the same links: the links
+    // stay where they are, and items of equal keys keep their order. Only
+    // "greater than 0" is asked of the comparison: b goes before a when
+    // compare(a, b) > 0.
+    std::vector<void *> items;
+    for (listitem *link = list; link; link = link->next)
+        items.push_back(link->data);
+    std::stable_sort(items.begin(), items.end(),
+                     [compare](void *a, void *b) { return compare(b, a) > 0; });
+    size_t next = 0;
+    for (listitem *link = list; link; link = link->next)
+        link->data = items[next++];
 }
 
 int list_check_for_duplicates(listitem *list)

@@ -53,9 +53,8 @@ inline unsigned long address_of(const void *p)
 {
     return (unsigned long)(uintptr_t)p;
 }
-// Bytes outstanding, counted only in -debugmem mode.
-int get_total_mem();
-// Blocks outstanding.
+// get_total_mem (bytes outstanding, counted only in -debugmem mode) is in
+// vorl_plugin.h. Blocks outstanding:
 int get_total_blocks();
 
 // ===========================================================================
@@ -117,7 +116,8 @@ listitem *list_merge(listitem **list, listitem *second);
 // Despite the name, the intersection: a new list of the items of first
 // that second also holds, once each, in first's order; NULL when none.
 listitem *list_union(listitem *first, listitem *second);
-// Sorts ascending by exchanging items between links (links stay put).
+// Sorts ascending, stably, in O(n log n), by moving items between links
+// (links stay put); b goes before a when compare(a, b) > 0.
 void list_sort(listitem *list, int (*compare)(void *, void *));
 // Prints the list and each duplicate pair. Results: 1 when one was found.
 int list_check_for_duplicates(listitem *list);
@@ -190,7 +190,8 @@ struct Vertex {
         void *index_ptr;
     };
     int joint;
-    uint16_t selection_order;
+    // Counts every vertex of a selection; 16 bits would wrap in large ones.
+    int selection_order;
     void *subdivision_data;
     VorlArray<vertex_weight_t> weights;
     Vertex *proxy;
@@ -296,6 +297,11 @@ Surface *surface_clone_translate(Surface *surface, VorlObject *object, point3_t 
 Surface *surface_clone_translate_track(Surface *surface, VorlObject *object, point3_t *vector,
                                        int reverse, listitem **new_vertices);
 
+// surface_add_vertex behind tail, a link of the corner list that the caller
+// keeps (NULL: found by walking), so that building a surface stays linear.
+// Results: the new link, the caller's next tail; NULL when refused.
+listitem *surface_add_vertex_fast(Surface *surface, Vertex *vertex, float u, float v,
+                                  listitem *tail);
 // Link an existing corner at the tail / head. Results: the corner; NULL when
 // refused (the corner stays the caller's).
 svertex_t *surface_add_svertex(Surface *surface, svertex_t *corner);
@@ -332,6 +338,10 @@ listitem *vorl_surface_replace_svlist(Surface *surface, listitem *corners);
 listitem *vorl_surface_remove_svlist(Surface *surface);
 // Reverses the corner order. Side effects: the corners' vertices get dirty.
 void surface_reverse_normal(Surface *surface);
+// Moves the first corner to the end of the list (a surface of fewer than 2
+// corners is left alone). Side effects: needs recalculation, and the
+// owner's geometry_changed.
+extern "C" void surface_change_vertex_order(Surface *surface);
 // Moves every corner's vertex (a vertex used twice moves twice; dirty is not
 // set).
 void surface_translate_vertices(Surface *surface, point3_t *vector);
@@ -380,6 +390,8 @@ float vorl_surface_calculate_area(Surface *surface);
 // Side effects: prints "zero plane normal" when those three are collinear.
 int points_are_coplanar(listitem *points);
 void surface_print(Surface *surface);
+// Prints "surface <address in hex> numvert <corner count>".
+void print_surface(Surface *surface);
 
 // Number the surfaces in list order / set their hidden bit. Results: the
 // count.
@@ -581,12 +593,16 @@ public:
     char *type = nullptr;
     int offset = 0; // byte position of the field inside the entity
     int size = 0;   // bytes of the field as registered (reads go by the type word)
-    int flags = 0;  // 1: derived, read-only for the scripts
+    int flags = 0;  // kResourceReadOnly: derived, never set by name
 
     VorlResource() = default;
     VorlResource(const char *name, const char *type, int offset, int size, int flags);
     int is_type(const char *word) const;
 };
+
+// VorlResource::flags bit of a derived value (a count, a type code, an owned
+// reference): set only by the operations that keep it consistent.
+constexpr int kResourceReadOnly = 1;
 
 // Bytes a value of the type word occupies in an entity: int, float and
 // boolean 4, uchar 1, ushort 2, point and rgb 12, entity, string and list a
@@ -627,7 +643,8 @@ public:
     explicit VorlEntity(VorlClass *klass);
     virtual ~VorlEntity() = default;
     virtual void finalize() {}
-    // Called before a resource is set from text; 0 vetoes the change.
+    // Called before a resource is set by name (from text or a typed value);
+    // 0 vetoes the change. Classes keep their bounds here.
     virtual int set_value_check(VorlResource *resource, void *value);
     // Called after a resource was set from text.
     virtual void set_value_done(VorlResource *resource, void *value);
@@ -651,17 +668,18 @@ public:
     // copied, the old text freed). Results: 1; 0 and a line for an unknown
     // type word.
     int write_value(VorlResource *resource, const void *value);
-    // write_value by name after checking the type word; 0 and a line when
-    // the resource is missing or of another type. The hooks are not called.
+    // write_value by name after checking the type word and set_value_check.
+    // Results: 1; 0 and a line when the resource is missing, of another type
+    // or read-only, 0 when the check vetoes. set_value_done is not called.
     int set_value(const char *resource_name, const char *type, const void *value);
     // Copies the value into buffer (storage size of type) after the same
     // checks as set_value; 0 and a line leave buffer untouched.
     int get_value(const char *resource_name, const char *type, void *buffer);
     // Sets a resource from its text form, through set_value_check and
     // set_value_done. Results: 1 when set, vetoed, or refused for a list; 0
-    // and a line for a missing resource, an unknown type word, a boolean
-    // text that is none of true/false/1/0 or an entity text naming no live
-    // entity (the old value stays in those cases).
+    // and a line for a missing or read-only resource, an unknown type word, a
+    // boolean text that is none of true/false/1/0 or an entity text naming
+    // no live entity (the old value stays in those cases).
     int set_value_from_string(const char *resource_name, const char *text);
 };
 
@@ -880,6 +898,9 @@ public:
     virtual void point_transform_global_to_local(point3_t *p);
     // In subdivision_level.cpp.
     virtual int set_subdivision_level(int level);
+    // A level set by name goes through set_subdivision_level (its bound and
+    // its cache); 0 with a line when that refuses it.
+    int set_value_check(VorlResource *resource, void *value) override;
 
     int is_subdivided() const { return subdivision_level != 0; }
     void delete_subdivisions();
@@ -1253,6 +1274,10 @@ int object_set_surface_shading(VorlObject *object, int smooth);
 int object_set_twosided_faces(VorlObject *object, int twosided);
 int object_set_surface_type(VorlObject *object, int type);
 void object_reverse_normals(VorlObject *object);
+// surface_change_vertex_order on each surface of this object (not its
+// descendants). Results: 1 when one of them is an open line, whose shape
+// that changes; else 0.
+int object_surface_change_vertex_order(VorlObject *object);
 
 // Texts are copied; NULL clears.
 void object_set_name(VorlObject *object, const char *name);
@@ -1433,7 +1458,8 @@ VorlGeom_t *vorl_object_clone_geometry(VorlObject *object);
 // every vertex and surface. Results: the container, left empty.
 VorlGeom_t *vorl_object_set_geometry(VorlObject *object, VorlGeom_t *geometry);
 // A new container takes the object's geometry, then other's geometry moves
-// into the object and other is left empty. Results: the container.
+// into the object and other is left empty. Results: the container; an
+// empty one when other is the object, which then stays as it was.
 VorlGeom_t *vorl_object_transfer_geometry(VorlObject *object, VorlObject *other);
 // Frees the object's geometry, then moves other's into it (other is left
 // empty). Nothing happens when both are the same object.
@@ -1487,9 +1513,10 @@ int command_object_move_up(vorl_handle_t object);
 int command_object_move_down(vorl_handle_t object);
 // vorl object_reparent dragged target: a drop in a hierarchy view, as one
 // undoable step. Onto a group or the world: the target's first child; onto
-// another object: in front of it among its siblings. Onto itself nothing;
-// onto its own descendant "Hierarchy: cannot reparent ancestor". An unknown
-// handle answers an empty word.
+// another object: in front of it among its siblings. Onto itself, or a drop
+// that leaves it where it is, nothing (no step); onto its own descendant
+// "Hierarchy: cannot reparent ancestor". An unknown handle answers an empty
+// word.
 int command_object_reparent(vorl_handle_t dragged, vorl_handle_t target);
 
 // ===========================================================================
@@ -1672,6 +1699,15 @@ void recalc_bb_info();
 // projection writes the start box.
 void resize_bounding_box(point3_t *current, point3_t *start, point3_t *start_max,
                          point3_t *start_min, int projection, int symmetric, int handle);
+// 1 when p lies strictly inside the box on the two screen axes of an
+// orthographic projection (x, y for 0 and 3; z, y for 1 and 4; x, z for 2
+// and 5); 0 for any other projection.
+int point_inside_box2(int projection, point3_t *p, point3_t *max, point3_t *min);
+// point_inside_box2 for the selection box widened by tolerance on every
+// side; 0 while the box is not valid. A projection other than 0-5 prints
+// "is_in_box - unknown proj %d" and answers 0. The view is given by its
+// projection, so that the model needs no views.
+int is_in_box(point3_t *point, int projection, float tolerance);
 // Results: 1 when x lies in [rect x, rect x + width] and y in
 // [rect y, rect y + height], with the point relative to the rectangle's
 // corner in *rel_x, *rel_y; else 0, the out-parameters untouched.
@@ -1903,6 +1939,7 @@ void vorl_selected_dirty_subdivisions();
 // tokenizer.cpp: splitting a line of a text file into words
 // ===========================================================================
 
+// vorl_get_tokens (vorl_plugin.h) is tokenize_line without newline escapes.
 // Splits line in place into at most max words, pointed to from words.
 // Blanks, tabs, carriage returns and line feeds separate words, and each
 // word is ended by a zero written over the separator after it. A word that
@@ -1915,7 +1952,7 @@ void vorl_selected_dirty_subdivisions();
 // Results: the number of words, also stored in *count (0 for an empty or
 // blank line); -1 for a line of more than max words, with max in *count and
 // the first max words in words (the rest of the line is not split).
-int vorl_get_tokens(char *line, int *count, char **words, int max, bool newline_escapes = false);
+int tokenize_line(char *line, int *count, char **words, int max, bool newline_escapes);
 
 // ===========================================================================
 // file_numbers.cpp: numbers read from model files
@@ -2132,9 +2169,9 @@ int search_and_set_new_texture(const char *modelfile, const char *texturename);
 // native_write.cpp: writing the native model file
 // ===========================================================================
 
-// Saves the whole scene: path becomes the current file (the base of
-// relative texture names), then write_vorl_object(path, world).
-// Results: write_vorl_object's.
+// Saves the whole scene: write_vorl_object(path, world) with path as the
+// current file (the base of relative texture names), which it stays only
+// when the save succeeds. Results: write_vorl_object's.
 int write_vorl(const char *path);
 // Writes root and its descendants to path as a complete native file, with
 // the materials their surfaces use. The file is replaced only once it is
@@ -2180,7 +2217,8 @@ const char *objecttype_to_string(int type);
 // end of the file, a material beyond the palette indexes surfaces hold, a
 // read error. Everything read is then freed, and one dialog names the file,
 // the line and the fault.
-// Side effects: path becomes the current file; palette entries are found
+// Side effects: path becomes the current file when an object was read
+// (a NULL result leaves the current file as it was); palette entries are found
 // or added for the MATERIAL lines (and named after them); the lights among
 // the children read are registered; status lines "Loading Vorl file...",
 // "calculating normals...", "Done." (or "no objects loaded"), the progress

@@ -433,6 +433,7 @@ Surface *read_surface_record(Source &source, int version, const CornerSource &co
     if (version >= 5)
         surface_set_twosided(surface, read_count(source) & 1);
     const int vertex_count = static_cast<int>(corners.vertices.size());
+    listitem *tail = nullptr; // appending behind it keeps a big polygon linear
     for (;;) {
         int index = 0;
         if (!read_int(source, &index)) {
@@ -463,7 +464,8 @@ Surface *read_surface_record(Source &source, int version, const CornerSource &co
             }
         }
         debugf("vertex index = %d,  tx = %f, ty = %f\n", index, u, v);
-        surface_add_vertex(surface, corners.vertices[index], u, v);
+        if (listitem *added = surface_add_vertex_fast(surface, corners.vertices[index], u, v, tail))
+            tail = added;
     }
     return surface;
 }

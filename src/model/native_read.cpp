@@ -921,7 +921,6 @@ void fix_trans(VorlObject *object)
 VorlObject *readfile_vorl2(const char *path)
 {
     CNumericLocale c_numbers;
-    set_current_file(path);
     std::string reason = "no file name";
     FILE *file = path ? native_file_open(path, &reason) : nullptr;
     if (!file) {
@@ -955,7 +954,11 @@ VorlObject *readfile_vorl2(const char *path)
     }
     if (version < kFileVersion) {
         fclose(file);
-        return readfile_vorl_old2(path);
+        VorlObject *legacy = readfile_vorl_old2(path);
+        // A file that yields nothing never becomes the current file.
+        if (legacy)
+            set_current_file(path);
+        return legacy;
     }
     // Said once the file has loaded: a file that fails gets one dialog,
     // which says it too.
@@ -989,6 +992,7 @@ VorlObject *readfile_vorl2(const char *path)
     object_calc_normals_force(top);
     display_message("Done.");
     set_progress_bar(0);
+    set_current_file(path);
     if (newer)
         message_dialog("Load Vorl file:\n\nThis Vorl file '%s' is from a newer version of "
                        "Vorl.\nIt will be loaded but some features may be unsupported.\n\nSee "

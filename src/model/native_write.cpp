@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace {
@@ -425,6 +426,12 @@ int write_vorl_object(const char *path, VorlObject *root)
 
 int write_vorl(const char *path)
 {
+    // Texture names are written relative to the new file, so it is current
+    // while it is written; a failed save leaves the previous one current.
+    std::string previous = current_file_path();
     set_current_file(path);
-    return write_vorl_object(path, world);
+    if (write_vorl_object(path, world))
+        return 1;
+    set_current_file(previous.c_str());
+    return 0;
 }

@@ -4,6 +4,9 @@
 #include "shell/shell.h"
 
 #include <cmath>
+#include <cstring>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -100,16 +103,81 @@ float cos_of_degrees(float degrees)
     return static_cast<float>(cos(degrees * M_PI / 180.0));
 }
 
+// Around a vertex of more surfaces than this (a fan's centre: a disk's, a
+// cap's) the surfaces are taken by distinct normal, so that each corner
+// there costs the number of distinct normals: a flat fan of n triangles
+// costs n, not n * n. Smaller vertices keep the plain sum.
+constexpr int kFanSurfaces = 64;
+
+// The surfaces around one big vertex: each distinct normal (by its bits)
+// with the number of entries that have it, and each surface's own entries.
+struct Fan {
+    struct Group {
+        point3_t normal;
+        int entries;
+    };
+    std::vector<Group> groups;
+    std::unordered_map<const Surface *, int> own_entries;
+};
+
+bool same_bits(const point3_t &a, const point3_t &b)
+{
+    return memcmp(&a, &b, sizeof a) == 0;
+}
+
+Fan fan_of(const SurfaceArray &around)
+{
+    Fan fan;
+    std::unordered_map<std::string, size_t> group_of;
+    for (int i = 0; i < around.count; i++) {
+        const Surface *surface = around.items[i];
+        fan.own_entries[surface]++;
+        std::string bits(reinterpret_cast<const char *>(&surface->normal), sizeof(point3_t));
+        auto found = group_of.emplace(bits, fan.groups.size());
+        if (found.second)
+            fan.groups.push_back({surface->normal, 0});
+        fan.groups[found.first->second].entries++;
+    }
+    return fan;
+}
+
+// smoothed_corner_normal over a fan: the same terms, gathered by normal.
+point3_t fan_corner_normal(const Surface *surface, const Fan &fan, float cos_crease)
+{
+    point3_t normal = surface->normal;
+    const int own = fan.own_entries.at(surface);
+    for (const Fan::Group &group : fan.groups) {
+        if (!(dot(surface->normal, group.normal) > cos_crease))
+            continue;
+        const int others = group.entries - (same_bits(group.normal, surface->normal) ? own : 0);
+        normal.x += float(others) * group.normal.x;
+        normal.y += float(others) * group.normal.y;
+        normal.z += float(others) * group.normal.z;
+    }
+    normalize_point(&normal);
+    return normal;
+}
+
 // Corner normals at the vertices that carry a surface array.
 void smooth_corners_with_arrays(VorlObject *object)
 {
     const float cos_crease = cos_of_degrees(object->crease);
+    std::unordered_map<const SurfaceArray *, Fan> fans;
     for (listitem *s = object->surfacelist; s; s = s->next) {
         Surface *surface = static_cast<Surface *>(s->data);
         for (listitem *c = surface->corners; c; c = c->next) {
             svertex_t *corner = static_cast<svertex_t *>(c->data);
-            if (const SurfaceArray *around = surfaces_at(corner->vertex))
+            const SurfaceArray *around = surfaces_at(corner->vertex);
+            if (!around)
+                continue;
+            if (around->count <= kFanSurfaces) {
                 corner->normal = smoothed_corner_normal(surface, *around, cos_crease);
+                continue;
+            }
+            auto found = fans.find(around);
+            if (found == fans.end())
+                found = fans.emplace(around, fan_of(*around)).first;
+            corner->normal = fan_corner_normal(surface, found->second, cos_crease);
         }
     }
 }
@@ -268,21 +336,24 @@ void VorlObject::calc_all_normals_force()
 
 void VorlObject::dirty_affected_surfaces_and_vertex()
 {
-    attach_surface_arrays(this, true);
-    // Only the vertices that were dirty on entry carry arrays, so the
-    // vertices dirtied here do not spread the mark any further.
-    for (listitem *v = vertexlist; v; v = v->next) {
-        const SurfaceArray *around = surfaces_at(static_cast<Vertex *>(v->data));
-        if (!around)
-            continue;
-        for (int i = 0; i < around->count; i++) {
-            Surface *surface = around->items[i];
-            surface->needs_recalc = 1;
-            for (listitem *c = surface->corners; c; c = c->next)
-                static_cast<svertex_t *>(c->data)->vertex->dirty = 1;
+    // The surfaces with a corner at a vertex dirty on entry are found first,
+    // so that the vertices dirtied here do not spread the mark any further.
+    // Each surface's corners are walked at most twice: one polygon of n
+    // dirty corners costs n, not n * n.
+    std::vector<Surface *> affected;
+    for (listitem *s = surfacelist; s; s = s->next) {
+        Surface *surface = static_cast<Surface *>(s->data);
+        for (listitem *c = surface->corners; c; c = c->next) {
+            if (static_cast<svertex_t *>(c->data)->vertex->dirty) {
+                affected.push_back(surface);
+                break;
+            }
         }
     }
-    free_surface_arrays(this, false);
+    for (Surface *surface : affected) {
+        surface->needs_recalc = 1;
+        surface_set_vertices_dirty(surface, 1);
+    }
 }
 
 void VorlObject::calc_dirty_surface_normals(int clear)

@@ -70,15 +70,14 @@ void take_surface(VorlObject *object, Surface *surface)
     object->geometry_changed = 1;
 }
 
-// Unlinks from *list the first link of every item in items (each at most
-// once) in one pass, so that removing many items stays linear. Returns how
-// many links were removed; the items themselves are untouched.
-int unlink_items(listitem **list, listitem *items)
+// Unlinks from *list the first link of every item of wanted (each at most
+// once) in one pass, so that removing many items stays linear, and calls
+// removed(item) for each. Results: how many links were removed; the items
+// themselves are untouched.
+template <class Removed>
+int unlink_items_in(listitem **list, std::unordered_set<void *> &wanted, Removed removed)
 {
-    std::unordered_set<void *> wanted;
-    for (listitem *link = items; link; link = link->next)
-        wanted.insert(link->data);
-    int removed = 0;
+    int count = 0;
     listitem **at = list;
     while (*at && !wanted.empty()) {
         listitem *link = *at;
@@ -86,13 +85,22 @@ int unlink_items(listitem **list, listitem *items)
         if (found != wanted.end()) {
             wanted.erase(found);
             *at = link->next;
+            removed(link->data);
             myfree(link);
-            removed++;
+            count++;
         } else {
             at = &link->next;
         }
     }
-    return removed;
+    return count;
+}
+
+int unlink_items(listitem **list, listitem *items)
+{
+    std::unordered_set<void *> wanted;
+    for (listitem *link = items; link; link = link->next)
+        wanted.insert(link->data);
+    return unlink_items_in(list, wanted, [](void *) {});
 }
 
 bool surface_uses_vertex(Surface *surface, Vertex *vertex)
@@ -100,17 +108,6 @@ bool surface_uses_vertex(Surface *surface, Vertex *vertex)
     for (listitem *link = surface->corners; link; link = link->next)
         if (((svertex_t *)link->data)->vertex == vertex)
             return true;
-    return false;
-}
-
-// True when a surface other than skip of the object has a corner at vertex.
-bool vertex_used_elsewhere(VorlObject *object, Vertex *vertex, Surface *skip)
-{
-    for (listitem *link = object->surfacelist; link; link = link->next) {
-        Surface *surface = (Surface *)link->data;
-        if (surface != skip && surface_uses_vertex(surface, vertex))
-            return true;
-    }
     return false;
 }
 
@@ -612,10 +609,15 @@ int object_surfaces_find_same_material(VorlObject *object)
 
 void vorl_object_collect_materials(VorlObject *object, listitem **materials)
 {
+    std::unordered_set<void *> held;
+    for (listitem *link = *materials; link; link = link->next)
+        held.insert(link->data);
+    listitem *tail = list_end(*materials);
     for (listitem *link = object->surfacelist; link; link = link->next) {
         void *index = (void *)(intptr_t)((Surface *)link->data)->material;
-        if (list_index(*materials, index) < 0)
-            list_add_item(materials, index);
+        if (held.insert(index).second)
+            if (listitem *added = list_add_item_fast(materials, tail, index))
+                tail = added;
     }
 }
 
@@ -915,16 +917,30 @@ void vorl_object_delete_surfaces(VorlObject *object, listitem *surfaces)
 
 void object_delete_surface_points(VorlObject *object, Surface *surface)
 {
-    // The surface keeps corners at the freed vertices: the caller replaces
-    // or frees them next.
+    // The vertices of the other surfaces are gathered once, and the doomed
+    // ones unlinked in one pass: a check and an unlink per corner would
+    // each walk the whole object.
+    std::unordered_set<Vertex *> used_elsewhere;
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        if (link->data == surface)
+            continue;
+        for (listitem *c = ((Surface *)link->data)->corners; c; c = c->next)
+            used_elsewhere.insert(((svertex_t *)c->data)->vertex);
+    }
+    std::unordered_set<void *> doomed;
     for (listitem *link = surface->corners; link; link = link->next) {
         Vertex *vertex = ((svertex_t *)link->data)->vertex;
-        if (!vertex || vertex_used_elsewhere(object, vertex, surface))
-            continue;
-        // A vertex used by two corners is removed (and freed) once.
-        if (object_remove_vertex(object, vertex))
-            vertex_free(vertex);
+        if (vertex && !used_elsewhere.count(vertex))
+            doomed.insert(vertex);
     }
+    // The surface keeps corners at the freed vertices: the caller replaces
+    // or frees them next. A vertex used by two corners is freed once, and
+    // one the object does not hold is not freed.
+    int removed = unlink_items_in(&object->vertexlist, doomed,
+                                  [](void *vertex) { vertex_free((Vertex *)vertex); });
+    object->numvert -= removed;
+    if (removed)
+        object->geometry_changed = 1;
 }
 
 void object_delete_surface_and_points(VorlObject *object, Surface *surface)
@@ -994,6 +1010,18 @@ void object_reverse_normals(VorlObject *object)
         for (listitem *link = o->surfacelist; link; link = link->next)
             surface_reverse_normal((Surface *)link->data);
     });
+}
+
+int object_surface_change_vertex_order(VorlObject *object)
+{
+    int has_line = 0;
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        Surface *surface = (Surface *)link->data;
+        surface_change_vertex_order(surface);
+        if (surface->type == SURFACE_LINE)
+            has_line = 1;
+    }
+    return has_line;
 }
 
 // ---------------------------------------------------------------------------
@@ -1233,19 +1261,22 @@ VorlObject *object_clone(VorlObject *source)
         for (listitem *link = source->surfacelist; link; link = link->next) {
             Surface *surface = (Surface *)link->data;
             Surface *clone = new_surface();
+            listitem *tail = nullptr;
             for (listitem *c = surface->corners; c; c = c->next) {
                 svertex_t *corner = (svertex_t *)c->data;
-                surface_add_vertex(clone, (Vertex *)corner->vertex->index_ptr, corner->u,
-                                   corner->v);
+                tail = surface_add_vertex_fast(clone, (Vertex *)corner->vertex->index_ptr,
+                                               corner->u, corner->v, tail);
             }
             surface_copy_properties(surface, clone);
             object_add_surface_head(copy, clone);
         }
     }
 
+    listitem *child_tail = nullptr;
     for (listitem *link = source->childrenlist; link; link = link->next)
         if (VorlObject *child = object_clone((VorlObject *)link->data))
-            object_add_child(copy, child);
+            if (listitem *added = object_add_child_fast(copy, child, child_tail))
+                child_tail = added;
     debugf("clone done\n");
     return copy;
 }

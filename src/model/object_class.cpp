@@ -3,8 +3,10 @@
 
 #include "shell/shell.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
@@ -346,6 +348,20 @@ int VorlLightObject::bound_self(point3_t *max, point3_t *min, BoundChildren *chi
     widen_box(max, min, &loc);
     *children = BoundChildren::Uncounted;
     return 1;
+}
+
+int VorlObject::set_value_check(VorlResource *resource, void *value)
+{
+    if (!resource || !value || !resource->name || strcmp(resource->name, "subdivision_level"))
+        return 1;
+    // The level indexes the cache of subdivided copies (room for five), so
+    // it takes the way that bounds it and keeps the cache; the raw write
+    // that follows stores the same byte.
+    const int level = *static_cast<const uint8_t *>(value);
+    if (set_subdivision_level(level))
+        return 1;
+    printf("object '%s': subdivision level %d refused\n", name ? name : "", level);
+    return 0;
 }
 
 // ---------------------------------------------------------------------------

@@ -1,12 +1,19 @@
 // Writing a file so that a failed save never destroys the previous one.
 #include "model/model.h"
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cerrno>
 #include <climits>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 
 namespace {
+
+// Tries at a free name before a link of the finished file gives up.
+const int kNameAttempts = 100;
 
 // The file a path names, its symbolic links followed (a link to a missing
 // file gives that file's path).
@@ -31,15 +38,44 @@ std::string follow_links(std::string path)
     return path;
 }
 
-// A device or pipe cannot be replaced by a rename: it is written in place.
+std::string directory_of(const std::string &path)
+{
+    size_t slash = path.rfind('/');
+    if (slash == std::string::npos)
+        return ".";
+    return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// Runs write on the descriptor and flushes, syncs (files only) and closes
+// it, checking each step. Results: true when everything succeeded.
+bool write_and_close(int fd, bool sync, const std::function<bool(FILE *)> &write)
+{
+    FILE *file = fdopen(fd, "w");
+    if (!file) {
+        close(fd);
+        return false;
+    }
+    bool written = write(file) && fflush(file) == 0 && !ferror(file) && (!sync || fsync(fd) == 0);
+    return fclose(file) == 0 && written;
+}
+
+// A character device (a terminal, /dev/null) cannot be replaced by a
+// rename: it is written where it is.
 SaveResult write_in_place(const std::string &target, const std::function<bool(FILE *)> &write)
 {
-    FILE *file = fopen(target.c_str(), "w");
-    if (!file)
+    // Should the name have become a pipe since it was looked at, the
+    // non-blocking open fails at once instead of waiting for a reader.
+    int fd = open(target.c_str(), O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return SaveResult::CantOpen;
-    bool written = write(file) && fflush(file) == 0 && !ferror(file);
-    written = fclose(file) == 0 && written;
-    return written ? SaveResult::Saved : SaveResult::CantWrite;
+    struct stat status;
+    int flags = fcntl(fd, F_GETFL);
+    if (fstat(fd, &status) != 0 || !S_ISCHR(status.st_mode) || flags < 0 ||
+        fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) != 0) {
+        close(fd);
+        return SaveResult::CantOpen;
+    }
+    return write_and_close(fd, false, write) ? SaveResult::Saved : SaveResult::CantWrite;
 }
 
 mode_t mode_for_new_file()
@@ -49,34 +85,91 @@ mode_t mode_for_new_file()
     return 0666 & ~mask;
 }
 
+// target + "." + six letters that differ from try to try.
+std::string temporary_name(const std::string &target, int attempt)
+{
+    static const char kLetters[] =
+        "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
+    timespec now;
+    clock_gettime(CLOCK_REALTIME, &now);
+    uint64_t bits = (uint64_t)now.tv_nsec ^ ((uint64_t)now.tv_sec << 30) ^
+                    ((uint64_t)getpid() << 40) ^ ((uint64_t)attempt * 0x9E3779B97F4A7C15u);
+    std::string name = target + ".";
+    for (int i = 0; i < 6; i++) {
+        bits = bits * 6364136223846793005u + 1442695040888963407u;
+        name += kLetters[(bits >> 33) % (sizeof kLetters - 1)];
+    }
+    return name;
+}
+
+// Gives the unnamed file open on fd a free name beside target.
+// Results: the name, or "" when it could not be linked.
+std::string link_unnamed(int fd, const std::string &target)
+{
+    char proc_path[64];
+    snprintf(proc_path, sizeof proc_path, "/proc/self/fd/%d", fd);
+    for (int attempt = 0; attempt < kNameAttempts; attempt++) {
+        std::string name = temporary_name(target, attempt);
+        if (linkat(AT_FDCWD, proc_path, AT_FDCWD, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+            return name;
+        // Without /proc the descriptor itself can be linked (this needs
+        // CAP_DAC_READ_SEARCH).
+        if (errno == ENOENT && linkat(fd, "", AT_FDCWD, name.c_str(), AT_EMPTY_PATH) == 0)
+            return name;
+        if (errno != EEXIST)
+            return std::string();
+    }
+    return std::string();
+}
+
+// Writes the new file under a temporary name and renames it over target.
+// The file is unnamed (O_TMPFILE) while it is written, so that a process
+// killed meanwhile leaves nothing behind; file systems without unnamed
+// files get a named one (mkstemp) instead.
+SaveResult replace_file(const std::string &target, mode_t mode,
+                        const std::function<bool(FILE *)> &write)
+{
+    std::string temp;
+    int fd = open(directory_of(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
+    if (fd < 0) {
+        temp = target + ".XXXXXX";
+        fd = mkstemp(&temp[0]);
+        if (fd < 0)
+            return SaveResult::CantOpen;
+    }
+    fchmod(fd, mode);
+    // An unnamed file is linked through a descriptor of its own.
+    int kept = temp.empty() ? dup(fd) : -1;
+    bool written = write_and_close(fd, true, write);
+    if (temp.empty()) {
+        if (written && kept >= 0)
+            temp = link_unnamed(kept, target);
+        if (kept >= 0)
+            close(kept);
+        if (temp.empty())
+            return SaveResult::CantWrite;
+    }
+    if (written && rename(temp.c_str(), target.c_str()) == 0)
+        return SaveResult::Saved;
+    unlink(temp.c_str());
+    return SaveResult::CantWrite;
+}
+
 } // namespace
 
 SaveResult save_file_safely(const std::string &path, const std::function<bool(FILE *)> &write)
 {
+    if (path.empty())
+        return SaveResult::CantOpen;
     std::string target = follow_links(path);
     struct stat status;
-    bool exists = stat(target.c_str(), &status) == 0;
-    if (exists && !S_ISREG(status.st_mode))
+    if (stat(target.c_str(), &status) != 0)
+        return replace_file(target, mode_for_new_file(), write);
+    if (S_ISREG(status.st_mode))
+        return replace_file(target, status.st_mode & 07777, write);
+    if (S_ISCHR(status.st_mode))
         return write_in_place(target, write);
-
-    std::string temp = target + ".XXXXXX";
-    int fd = mkstemp(&temp[0]);
-    if (fd < 0)
-        return SaveResult::CantOpen;
-    fchmod(fd, exists ? status.st_mode & 07777 : mode_for_new_file());
-    FILE *file = fdopen(fd, "w");
-    if (!file) {
-        close(fd);
-        unlink(temp.c_str());
-        return SaveResult::CantOpen;
-    }
-    bool written = write(file) && fflush(file) == 0 && !ferror(file) && fsync(fd) == 0;
-    written = fclose(file) == 0 && written;
-    if (written && rename(temp.c_str(), target.c_str()) != 0)
-        written = false;
-    if (!written) {
-        unlink(temp.c_str());
-        return SaveResult::CantWrite;
-    }
-    return SaveResult::Saved;
+    // A pipe would hold the save until a reader came; a directory, socket
+    // or block device is no place for a model.
+    return SaveResult::CantOpen;
 }

@@ -8,6 +8,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <type_traits>
 #include <unordered_map>
@@ -24,7 +25,6 @@ static_assert(sizeof(Surface::corner_count) == 2 && sizeof(Surface::material) ==
               "the count and the material are 16-bit");
 
 namespace {
-
 
 inline svertex_t *corner_of(listitem *link)
 {
@@ -52,33 +52,79 @@ svertex_t *refuse_null_vertex()
     return nullptr;
 }
 
-// Links an existing corner at the tail or the head and keeps the count.
-svertex_t *link_corner(Surface *surface, svertex_t *corner, bool at_head)
+// Links an existing corner at the head, or at the tail behind tail (NULL:
+// found by walking the list), and keeps the count. Results: the new link.
+listitem *link_corner(Surface *surface, svertex_t *corner, bool at_head, listitem *tail = nullptr)
 {
     listitem *link = at_head ? list_add_item_head(&surface->corners, corner)
-                             : list_add_item(&surface->corners, corner);
+                             : list_add_item_fast(&surface->corners, tail, corner);
     if (!link)
         return nullptr;
     surface->corner_count++;
     surface->needs_recalc = 1;
-    return corner;
+    return link;
 }
 
-svertex_t *add_new_corner(const char *who, Surface *surface, Vertex *vertex, float u, float v,
-                          bool at_head)
+// A new corner at the vertex, linked as link_corner does. Results: its link.
+listitem *add_new_corner(const char *who, Surface *surface, Vertex *vertex, float u, float v,
+                         bool at_head, listitem *tail = nullptr)
 {
-    if (!vertex)
-        return refuse_null_vertex();
-    if (surface->corner_count >= kMaxSurfaceCorners)
-        return refuse_full(who, surface);
+    if (!vertex) {
+        refuse_null_vertex();
+        return nullptr;
+    }
+    if (surface->corner_count >= kMaxSurfaceCorners) {
+        refuse_full(who, surface);
+        return nullptr;
+    }
     svertex_t *corner = new_svertex(vertex, u, v);
     if (!corner)
         return nullptr;
-    if (!link_corner(surface, corner, at_head)) {
+    listitem *link = link_corner(surface, corner, at_head, tail);
+    if (!link)
         svertex_free(corner);
-        return nullptr;
+    return link;
+}
+
+svertex_t *corner_or_null(listitem *link)
+{
+    return link ? corner_of(link) : nullptr;
+}
+
+// Frees every corner for which doomed holds (asked once per corner, in
+// order) and unlinks it, in linear time: the survivors get a new list and
+// the old links go through list_free, which keeps the list module's
+// position cache honest. Results: how many corners went.
+template <class Test>
+int unlink_corners_where(Surface *surface, Test doomed)
+{
+    std::vector<svertex_t *> going; // in list order
+    for (listitem *link = surface->corners; link; link = link->next)
+        if (doomed(corner_of(link)))
+            going.push_back(corner_of(link));
+    if (going.empty())
+        return 0;
+    listitem *kept = nullptr;
+    listitem *tail = nullptr;
+    size_t next_going = 0;
+    for (listitem *link = surface->corners; link; link = link->next) {
+        if (next_going < going.size() && link->data == going[next_going]) {
+            next_going++;
+            continue;
+        }
+        tail = list_add_item_fast(&kept, tail, link->data);
+        if (!tail) { // out of memory: nothing changes
+            list_free(&kept);
+            return 0;
+        }
     }
-    return corner;
+    for (svertex_t *corner : going)
+        svertex_free(corner);
+    list_free(&surface->corners);
+    surface->corners = kept;
+    surface->corner_count = uint16_t(surface->corner_count - going.size());
+    surface->needs_recalc = 1;
+    return int(going.size());
 }
 
 void copy_properties(const Surface *source, Surface *destination)
@@ -90,38 +136,97 @@ void copy_properties(const Surface *source, Surface *destination)
     destination->twosided = source->twosided;
 }
 
+// A point as an exact key: equal keys for == points (-0 and +0 alike).
+struct PointKey {
+    uint32_t bits[3];
+    bool operator==(const PointKey &other) const
+    {
+        return bits[0] == other.bits[0] && bits[1] == other.bits[1] && bits[2] == other.bits[2];
+    }
+};
+
+struct PointKeyHash {
+    size_t operator()(const PointKey &key) const
+    {
+        uint64_t h = key.bits[0];
+        h = h * 0x9E3779B97F4A7C15ull ^ key.bits[1];
+        h = h * 0x9E3779B97F4A7C15ull ^ key.bits[2];
+        return size_t(h ^ (h >> 29));
+    }
+};
+
+// Results: false for a point with a NaN, which equals no point.
+bool key_of(const point3_t &p, PointKey *key)
+{
+    if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z))
+        return false;
+    const float coordinates[3] = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f}; // -0 + 0 is +0
+    memcpy(key->bits, coordinates, sizeof key->bits);
+    return true;
+}
+
+point3_t moved_by(const Vertex *vertex, const point3_t *vector)
+{
+    return {vertex->position.x + vector->x, vertex->position.y + vector->y,
+            vertex->position.z + vector->z};
+}
+
 Surface *clone_translate(Surface *surface, VorlObject *object, point3_t *vector, int reverse,
                          listitem **track)
 {
     Surface *copy = new_surface();
     if (!copy)
         return nullptr;
+
+    // Each moved point takes the first vertex of the object's list lying
+    // there: one pass over the list finds them all. Vertices made below are
+    // appended behind every old one, so they count only where no old vertex
+    // matched.
+    std::unordered_map<PointKey, Vertex *, PointKeyHash> at_point;
+    at_point.reserve(surface->corner_count);
+    PointKey key;
+    for (listitem *link = surface->corners; link; link = link->next)
+        if (key_of(moved_by(corner_of(link)->vertex, vector), &key))
+            at_point.emplace(key, nullptr);
+    listitem *vertex_tail = nullptr;
+    for (listitem *link = object->vertexlist; link; link = link->next) {
+        vertex_tail = link;
+        auto found = key_of(static_cast<Vertex *>(link->data)->position, &key)
+                         ? at_point.find(key)
+                         : at_point.end();
+        if (found != at_point.end() && !found->second)
+            found->second = static_cast<Vertex *>(link->data);
+    }
+    listitem *track_tail = track ? list_end(*track) : nullptr;
+    listitem *corner_tail = nullptr;
+
     for (listitem *link = surface->corners; link; link = link->next) {
         svertex_t *old_corner = corner_of(link);
-        point3_t moved = {old_corner->vertex->position.x + vector->x,
-                          old_corner->vertex->position.y + vector->y,
-                          old_corner->vertex->position.z + vector->z};
-        Vertex *vertex = nullptr;
-        int found = find_point_pos(object->vertexlist, &moved);
-        if (found >= 0) {
-            vertex = static_cast<Vertex *>(list_get_item(object->vertexlist, found));
-        } else {
+        point3_t moved = moved_by(old_corner->vertex, vector);
+        bool keyed = key_of(moved, &key);
+        Vertex *vertex = keyed ? at_point[key] : nullptr;
+        if (!vertex) {
             vertex = vertex_clone(old_corner->vertex);
             if (vertex) {
                 vertex->position = moved;
-                object_add_vertex(object, vertex);
+                vertex_tail = vorl_object_add_vertex_fast(object, vertex, vertex_tail);
+                if (keyed)
+                    at_point[key] = vertex;
                 if (track)
-                    list_add_item(track, vertex);
+                    track_tail = list_add_item_fast(track, track_tail, vertex);
             }
         }
         svertex_t *corner = vertex ? svertex_clone(old_corner) : nullptr;
         if (corner)
             corner->vertex = vertex;
-        if (!corner || !link_corner(copy, corner, reverse != 0)) {
+        listitem *linked = corner ? link_corner(copy, corner, reverse != 0, corner_tail) : nullptr;
+        if (!linked) {
             svertex_free(corner);
             surface_free(copy);
             return nullptr;
         }
+        if (!reverse)
+            corner_tail = linked;
     }
     copy_properties(surface, copy);
     return copy;
@@ -245,28 +350,34 @@ Surface *surface_clone_translate_track(Surface *surface, VorlObject *object, poi
 
 svertex_t *surface_add_vertex(Surface *surface, Vertex *vertex, float u, float v)
 {
-    return add_new_corner("surface_add_vertex", surface, vertex, u, v, false);
+    return corner_or_null(add_new_corner("surface_add_vertex", surface, vertex, u, v, false));
+}
+
+listitem *surface_add_vertex_fast(Surface *surface, Vertex *vertex, float u, float v,
+                                  listitem *tail)
+{
+    return add_new_corner("surface_add_vertex", surface, vertex, u, v, false, tail);
 }
 
 svertex_t *surface_add_vertex_head(Surface *surface, Vertex *vertex, float u, float v)
 {
     // A NULL vertex here would become a corner that crashes whoever reads it
     // later, so it is refused like in surface_add_vertex.
-    return add_new_corner("surface_add_vertex_head", surface, vertex, u, v, true);
+    return corner_or_null(add_new_corner("surface_add_vertex_head", surface, vertex, u, v, true));
 }
 
 svertex_t *surface_add_svertex(Surface *surface, svertex_t *corner)
 {
     if (surface->corner_count >= kMaxSurfaceCorners)
         return refuse_full("surface_add_svertex", surface);
-    return link_corner(surface, corner, false);
+    return corner_or_null(link_corner(surface, corner, false));
 }
 
 svertex_t *surface_add_svertex_head(Surface *surface, svertex_t *corner)
 {
     if (surface->corner_count >= kMaxSurfaceCorners)
         return refuse_full("surface_add_svertex_head", surface);
-    return link_corner(surface, corner, true);
+    return corner_or_null(link_corner(surface, corner, true));
 }
 
 void surface_add_tri_refs(Surface *surface, Vertex *a, Vertex *b, Vertex *c)
@@ -376,13 +487,9 @@ int surface_delete_svertex(Surface *surface, svertex_t *corner)
 
 int surface_remove_vertex(Surface *surface, Vertex *vertex)
 {
-    std::vector<svertex_t *> doomed;
-    for (listitem *link = surface->corners; link; link = link->next)
-        if (corner_of(link)->vertex == vertex)
-            doomed.push_back(corner_of(link));
-    for (svertex_t *corner : doomed)
-        surface_delete_svertex(surface, corner);
-    return int(doomed.size());
+    return unlink_corners_where(surface, [vertex](svertex_t *corner) {
+        return corner->vertex == vertex;
+    });
 }
 
 int surface_replace_vertex_all(Surface *surface, Vertex *old_vertex, Vertex *new_vertex)
@@ -404,16 +511,12 @@ int surface_optimize(Surface *surface)
     // A vertex met k times makes k (k - 1) / 2 pairs of corners, counted over
     // the list as it was; all but its first corner go.
     std::unordered_map<Vertex *, int> seen;
-    std::vector<svertex_t *> doomed;
     int pairs = 0;
-    for (listitem *link = surface->corners; link; link = link->next) {
-        int &times = seen[corner_of(link)->vertex];
+    unlink_corners_where(surface, [&](svertex_t *corner) {
+        int &times = seen[corner->vertex];
         pairs += times;
-        if (times++ > 0)
-            doomed.push_back(corner_of(link));
-    }
-    for (svertex_t *corner : doomed)
-        surface_delete_svertex(surface, corner);
+        return times++ > 0;
+    });
     return pairs;
 }
 
@@ -448,6 +551,21 @@ void surface_reverse_normal(Surface *surface)
     surface->needs_recalc = 1;
     for (listitem *link = surface->corners; link; link = link->next)
         corner_of(link)->vertex->dirty = 1;
+}
+
+void surface_change_vertex_order(Surface *surface)
+{
+    listitem *first = surface->corners;
+    if (!first || !first->next)
+        return;
+    // Linked at the end before it leaves the head, so that running out of
+    // memory changes nothing; the list functions keep their cache honest.
+    if (!list_add_item(&surface->corners, first->data))
+        return;
+    list_remove_item_at(&surface->corners, 0);
+    surface->needs_recalc = 1;
+    if (surface->owner)
+        surface->owner->geometry_changed = 1;
 }
 
 void surface_translate_vertices(Surface *surface, point3_t *vector)
@@ -701,6 +819,12 @@ void surface_print(Surface *surface)
            int(surface->type), int(surface->selected), int(surface->marked));
 }
 
+void print_surface(Surface *surface)
+{
+    printf("surface %lx numvert %d\n", (unsigned long)(uintptr_t)surface,
+           int(surface->corner_count));
+}
+
 // ---- lists of surfaces ----
 
 int vorl_surfacelist_set_indexes(listitem *surfaces)
@@ -731,10 +855,12 @@ listitem *vorl_surfacelist_get_surfaces_with_col(listitem *surfaces, int materia
 listitem *vorl_surfacelist_get_cols_used(listitem *surfaces)
 {
     listitem *used = nullptr;
+    listitem *tail = nullptr;
+    std::unordered_set<int> seen;
     for (listitem *link = surfaces; link; link = link->next) {
-        void *index = reinterpret_cast<void *>(intptr_t(surface_of(link)->material));
-        if (list_index(used, index) < 0)
-            list_add_item(&used, index);
+        int material = surface_of(link)->material;
+        if (seen.insert(material).second)
+            tail = list_add_item_fast(&used, tail, reinterpret_cast<void *>(intptr_t(material)));
     }
     return used;
 }
@@ -742,11 +868,13 @@ listitem *vorl_surfacelist_get_cols_used(listitem *surfaces)
 listitem *vorl_surfacelist_get_objects(listitem *surfaces)
 {
     listitem *objects = nullptr;
+    listitem *tail = nullptr;
+    std::unordered_set<VorlObject *> seen;
     for (listitem *link = surfaces; link; link = link->next) {
         VorlObject *owner = surface_of(link)->owner;
         // A surface outside any object has no owner to report.
-        if (owner && list_index(objects, owner) < 0)
-            list_add_item(&objects, owner);
+        if (owner && seen.insert(owner).second)
+            tail = list_add_item_fast(&objects, tail, owner);
     }
     return objects;
 }

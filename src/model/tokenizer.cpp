@@ -38,7 +38,7 @@ char *unquote(char *text, bool newline_escapes)
 
 } // namespace
 
-int vorl_get_tokens(char *line, int *count, char **words, int max, bool newline_escapes)
+int tokenize_line(char *line, int *count, char **words, int max, bool newline_escapes)
 {
     int found = 0;
     char *p = line;
@@ -64,4 +64,9 @@ int vorl_get_tokens(char *line, int *count, char **words, int max, bool newline_
     }
     *count = found;
     return found;
+}
+
+int vorl_get_tokens(char *line, int *count, char **words, int max)
+{
+    return tokenize_line(line, count, words, max, false);
 }

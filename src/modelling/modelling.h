@@ -53,6 +53,9 @@ public:
     void swap_svlists();
     // Frees every backup with its corner list.
     void free_svlists();
+    // Unlinks every removed surface from its owner (not freed), walking each
+    // owner's list once however many leave it.
+    void unlink_removed_surfaces();
 
     listitem *added_vertices = nullptr;   // Vertex*
     listitem *added_surfaces = nullptr;   // Surface*

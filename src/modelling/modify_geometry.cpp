@@ -189,6 +189,11 @@ void UndoableModifyGeometry::free_svlists()
     list_free(&svlist_backups);
 }
 
+void UndoableModifyGeometry::unlink_removed_surfaces()
+{
+    unlink_surfaces(removed_surfaces);
+}
+
 // Swaps are undone in the opposite order: a surface backed up twice (once
 // before each of two rewrites) then passes through its states in step.
 void UndoableModifyGeometry::swap_backups(bool newest_first)

@@ -128,8 +128,12 @@ Surface *make_surface(const Corner *corners, int count, int twosided = 1,
         return nullptr;
     surface_set_type(surface, type);
     surface_set_twosided(surface, twosided);
-    for (int i = 0; i < count; i++)
-        surface_add_vertex(surface, corners[i].vertex, corners[i].u, corners[i].v);
+    listitem *tail = nullptr;
+    for (int i = 0; i < count; i++) {
+        const Corner &c = corners[i];
+        if (listitem *added = surface_add_vertex_fast(surface, c.vertex, c.u, c.v, tail))
+            tail = added;
+    }
     return surface;
 }
 
@@ -137,6 +141,86 @@ Surface *make_surface(std::initializer_list<Corner> corners, int twosided = 1,
                       int type = SURFACE_POLYGON)
 {
     return make_surface(corners.begin(), int(corners.size()), twosided, type);
+}
+
+// Appends new vertices and surfaces to an object behind tails it keeps, so
+// that a shape of n parts costs n, not n * n, whatever the object holds.
+class ObjectAppender {
+public:
+    explicit ObjectAppender(VorlObject *object)
+        : object_(object), vertex_tail_(list_end(object->vertexlist)),
+          surface_tail_(list_end(object->surfacelist))
+    {
+    }
+
+    // object_add_new_vertex. Results: the vertex; NULL (with the warning)
+    // when memory runs out.
+    Vertex *vertex(const point3_t &p)
+    {
+        Vertex *vertex = new_vertex_set(p.x, p.y, p.z);
+        listitem *link = vorl_object_add_vertex_fast(object_, vertex, vertex_tail_);
+        if (!link) {
+            vertex_free(vertex);
+            return nullptr;
+        }
+        vertex_tail_ = link;
+        return vertex;
+    }
+
+    // object_add_surface; a NULL surface gets the warning.
+    void surface(Surface *surface)
+    {
+        if (listitem *link = object_add_surface_fast(object_, surface, surface_tail_))
+            surface_tail_ = link;
+        else
+            surface_free(surface);
+    }
+
+private:
+    VorlObject *object_;
+    listitem *vertex_tail_;
+    listitem *surface_tail_;
+};
+
+// Where a shape's vertices go in the object's list: a shape built by
+// prepending puts them in front, one built by appending behind.
+enum class VertexPlace { kInFront, kBehind };
+
+// Builds a shape into a scratch object with the object's crease angle,
+// forces the scratch object's normals, then moves the shape into the object:
+// the vertices to their place, the surfaces (prepended by every builder) in
+// front, each list in its order. The shape's vertices are its own, so its
+// normals are what forcing the whole object gives them, at the cost of the
+// shape alone: a file of many shape lines for one object stays linear.
+// Results: the object; NULL for a NULL object.
+template <class Build>
+VorlObject *add_with_own_normals(VorlObject *object, VertexPlace place, Build build)
+{
+    if (!object)
+        return nullptr;
+    VorlObject *shape = vorl_new_object();
+    if (!shape)
+        return nullptr;
+    shape->crease = object->crease;
+    build(shape);
+    object_calc_normals_force(shape);
+
+    for (listitem *link = shape->vertexlist; link; link = link->next)
+        static_cast<Vertex *>(link->data)->owner = object;
+    for (listitem *link = shape->surfacelist; link; link = link->next)
+        static_cast<Surface *>(link->data)->owner = object;
+    if (place == VertexPlace::kInFront)
+        list_prepend_list(&object->vertexlist, shape->vertexlist);
+    else
+        list_append_list(&object->vertexlist, shape->vertexlist);
+    list_prepend_list(&object->surfacelist, shape->surfacelist);
+    object->numvert += shape->numvert;
+    object->numsurface += shape->numsurface;
+    object->geometry_changed = 1;
+    shape->vertexlist = shape->surfacelist = nullptr;
+    shape->numvert = shape->numsurface = 0;
+    object_free(shape);
+    return object;
 }
 
 VorlObject *new_named_object(const char *name)
@@ -209,14 +293,14 @@ void build_sphere(VorlObject *object, point3_t radii, point3_t centre, int n,
                   const SphereStyle &style)
 {
     const float s = 1.0f / float(n);
+    ObjectAppender append(object);
     auto make_vertex = [&](int ring, int meridian) {
         float phi = (float(ring) - float(n) * 0.5f) * kPi / float(n);
         float theta = float(meridian) * 2.0f * kPi / float(n);
         point3_t p = {std::cos(theta) * std::cos(phi) * radii.x + centre.x,
                       std::sin(phi) * radii.y + centre.y,
                       std::sin(theta) * std::cos(phi) * radii.z + centre.z};
-        return style.prepend_vertices ? object_add_new_vertex_head(object, &p)
-                                      : object_add_new_vertex(object, &p);
+        return style.prepend_vertices ? object_add_new_vertex_head(object, &p) : append.vertex(p);
     };
 
     // Each pole is one vertex; rings 1 .. n-1 hold n vertices each.
@@ -289,10 +373,10 @@ int line_point_count(int count)
 // ---- line grid ----
 
 // An open line over two new vertices appended to the object, prepended.
-void add_line(VorlObject *object, point3_t from, point3_t to)
+void add_line(VorlObject *object, ObjectAppender &append, point3_t from, point3_t to)
 {
-    Vertex *a = object_add_new_vertex(object, &from);
-    Vertex *b = object_add_new_vertex(object, &to);
+    Vertex *a = append.vertex(from);
+    Vertex *b = append.vertex(to);
     object_add_surface_head(object, make_surface({{a, 0, 0}, {b, 0, 0}}, 1, SURFACE_LINE));
 }
 
@@ -319,30 +403,28 @@ const int kIcoTriangles[20][3] = {
 
 // ---- box ----
 
-VorlObject *object_add_cube_view(VorlObject *object, float x, float y, float z)
+VorlObject *object_add_cube_view(VorlObject *target, float x, float y, float z)
 {
-    if (!object)
-        return nullptr;
-    const float hx = x / 2, hy = y / 2, hz = z / 2;
-    point3_t points[8] = {
-        {-hx, -hy, -hz}, {+hx, -hy, -hz}, {+hx, -hy, +hz}, {-hx, -hy, +hz},
-        {-hx, +hy, +hz}, {+hx, +hy, +hz}, {+hx, +hy, -hz}, {-hx, +hy, -hz},
-    };
-    Vertex *v[8];
-    for (int i = 0; i < 8; i++)
-        v[i] = object_add_new_vertex(object, &points[i]);
+    return add_with_own_normals(target, VertexPlace::kBehind, [&](VorlObject *object) {
+        const float hx = x / 2, hy = y / 2, hz = z / 2;
+        point3_t points[8] = {
+            {-hx, -hy, -hz}, {+hx, -hy, -hz}, {+hx, -hy, +hz}, {-hx, -hy, +hz},
+            {-hx, +hy, +hz}, {+hx, +hy, +hz}, {+hx, +hy, -hz}, {-hx, +hy, -hz},
+        };
+        Vertex *v[8];
+        for (int i = 0; i < 8; i++)
+            v[i] = object_add_new_vertex(object, &points[i]);
 
-    const int faces[6][4] = {
-        {0, 1, 2, 3}, {7, 4, 5, 6}, {4, 3, 2, 5}, {6, 1, 0, 7}, {7, 0, 3, 4}, {5, 2, 1, 6},
-    };
-    for (const auto &face : faces) {
-        Surface *surface = new_surface();
-        if (surface)
-            surface_add_quad_refs(surface, v[face[0]], v[face[1]], v[face[2]], v[face[3]]);
-        object_add_surface_head(object, surface);
-    }
-    object_calc_normals_force(object);
-    return object;
+        const int faces[6][4] = {
+            {0, 1, 2, 3}, {7, 4, 5, 6}, {4, 3, 2, 5}, {6, 1, 0, 7}, {7, 0, 3, 4}, {5, 2, 1, 6},
+        };
+        for (const auto &face : faces) {
+            Surface *surface = new_surface();
+            if (surface)
+                surface_add_quad_refs(surface, v[face[0]], v[face[1]], v[face[2]], v[face[3]]);
+            object_add_surface_head(object, surface);
+        }
+    });
 }
 
 VorlObject *create_regular_cube()
@@ -519,90 +601,88 @@ VorlObject *add_sphere(int code, point3_t *p, point3_t *q)
     return add_sphere_size_centre(radii, midpoint(*p, *q));
 }
 
-VorlObject *object_add_sphere_view(VorlObject *object, float radius)
+VorlObject *object_add_sphere_view(VorlObject *target, float radius)
 {
-    if (!object)
-        return nullptr;
-    build_sphere(object, {radius, radius, radius}, {0, 0, 0}, sphere_segments(), {false, false});
-    object_calc_normals_force(object);
-    return object;
+    return add_with_own_normals(target, VertexPlace::kBehind, [radius](VorlObject *object) {
+        build_sphere(object, {radius, radius, radius}, {0, 0, 0}, sphere_segments(),
+                     {false, false});
+    });
 }
 
 // ---- cylinder ----
 
-VorlObject *object_add_cylinder_view(VorlObject *object, int code, float radius, float length,
+VorlObject *object_add_cylinder_view(VorlObject *target, int code, float radius, float length,
                                      int cap_a, int cap_b)
 {
-    if (!object)
-        return nullptr;
-    const int n = std::max(3, prefs.cylinder_segments);
-    const float step = 2.0f * kPi / float(n);
-    PlaneAxes axes;
-    const bool placed = plane_axes(code, &axes);
-    // Ring A is at the negative end of the depth axis in the XY plane, at
-    // the positive end in the others.
-    const float depth_a = (code == 0 || code == 3) ? -length / 2 : length / 2;
+    return add_with_own_normals(target, VertexPlace::kInFront, [&](VorlObject *object) {
+        const int n = std::max(3, prefs.cylinder_segments);
+        const float step = 2.0f * kPi / float(n);
+        PlaneAxes axes;
+        const bool placed = plane_axes(code, &axes);
+        // Ring A is at the negative end of the depth axis in the XY plane, at
+        // the positive end in the others.
+        const float depth_a = (code == 0 || code == 3) ? -length / 2 : length / 2;
 
-    std::vector<Vertex *> ring_a(n), ring_b(n);
-    listitem *list_a = nullptr, *list_b = nullptr;
-    float angle = 0;
-    for (int k = 0; k < n; k++) {
-        angle += step;
-        point3_t a = {0, 0, 0}, b = {0, 0, 0};
-        if (placed) {
-            component(a, axes.first) = component(b, axes.first) = radius * std::cos(angle);
-            component(a, axes.second) = component(b, axes.second) = radius * std::sin(angle);
-            component(a, axes.depth) = depth_a;
-            component(b, axes.depth) = -depth_a;
+        std::vector<Vertex *> ring_a(n), ring_b(n);
+        listitem *list_a = nullptr, *list_b = nullptr;
+        listitem *tail_a = nullptr, *tail_b = nullptr;
+        float angle = 0;
+        for (int k = 0; k < n; k++) {
+            angle += step;
+            point3_t a = {0, 0, 0}, b = {0, 0, 0};
+            if (placed) {
+                component(a, axes.first) = component(b, axes.first) = radius * std::cos(angle);
+                component(a, axes.second) = component(b, axes.second) = radius * std::sin(angle);
+                component(a, axes.depth) = depth_a;
+                component(b, axes.depth) = -depth_a;
+            }
+            ring_a[k] = new_vertex_set(a.x, a.y, a.z);
+            ring_b[k] = new_vertex_set(b.x, b.y, b.z);
+            tail_a = list_add_item_fast(&list_a, tail_a, ring_a[k]);
+            tail_b = list_add_item_fast(&list_b, tail_b, ring_b[k]);
         }
-        ring_a[k] = new_vertex_set(a.x, a.y, a.z);
-        ring_b[k] = new_vertex_set(b.x, b.y, b.z);
-        list_add_item(&list_a, ring_a[k]);
-        list_add_item(&list_b, ring_b[k]);
-    }
 
-    // The sides are seen from inside when an end is open.
-    const int sides_twosided = (cap_a && cap_b) ? 0 : 1;
-    for (int t = 0; t < n; t++) {
-        const int next = (t + 1) % n;
-        const float u1 = 1 - float(t) / float(n), u2 = 1 - float(t + 1) / float(n);
-        object_add_surface_head(object, make_surface({{ring_a[next], u2, 1},
-                                                      {ring_b[next], u2, 0},
-                                                      {ring_b[t], u1, 0},
-                                                      {ring_a[t], u1, 1}},
-                                                     sides_twosided));
-    }
-    object_add_vertices(object, list_a);
-    object_add_vertices(object, list_b);
-    list_free(&list_a);
-    list_free(&list_b);
+        // The sides are seen from inside when an end is open.
+        const int sides_twosided = (cap_a && cap_b) ? 0 : 1;
+        for (int t = 0; t < n; t++) {
+            const int next = (t + 1) % n;
+            const float u1 = 1 - float(t) / float(n), u2 = 1 - float(t + 1) / float(n);
+            object_add_surface_head(object, make_surface({{ring_a[next], u2, 1},
+                                                          {ring_b[next], u2, 0},
+                                                          {ring_b[t], u1, 0},
+                                                          {ring_a[t], u1, 1}},
+                                                         sides_twosided));
+        }
+        object_add_vertices(object, list_a);
+        object_add_vertices(object, list_b);
+        list_free(&list_a);
+        list_free(&list_b);
 
-    // A fan around the ring's average; ring A's runs the other way round so
-    // that both ends face out.
-    auto add_cap = [&](const std::vector<Vertex *> &ring, bool reversed) {
-        point3_t sum = {0, 0, 0};
-        for (Vertex *v : ring) {
-            if (!v)
-                continue;
-            sum.x += v->position.x;
-            sum.y += v->position.y;
-            sum.z += v->position.z;
-        }
-        point3_t average = {sum.x / float(n), sum.y / float(n), sum.z / float(n)};
-        Vertex *centre = object_add_new_vertex_head(object, &average);
-        for (int i = 0; i < n; i++) {
-            Corner here = {ring[i], 0, 0}, next = {ring[(i + 1) % n], 0, 0};
-            Surface *triangle = reversed ? make_surface({{centre, 0, 0}, next, here}, 0)
-                                         : make_surface({{centre, 0, 0}, here, next}, 0);
-            object_add_surface_head(object, triangle);
-        }
-    };
-    if (cap_a)
-        add_cap(ring_a, true);
-    if (cap_b)
-        add_cap(ring_b, false);
-    object_calc_normals_force(object);
-    return object;
+        // A fan around the ring's average; ring A's runs the other way round so
+        // that both ends face out.
+        auto add_cap = [&](const std::vector<Vertex *> &ring, bool reversed) {
+            point3_t sum = {0, 0, 0};
+            for (Vertex *v : ring) {
+                if (!v)
+                    continue;
+                sum.x += v->position.x;
+                sum.y += v->position.y;
+                sum.z += v->position.z;
+            }
+            point3_t average = {sum.x / float(n), sum.y / float(n), sum.z / float(n)};
+            Vertex *centre = object_add_new_vertex_head(object, &average);
+            for (int i = 0; i < n; i++) {
+                Corner here = {ring[i], 0, 0}, next = {ring[(i + 1) % n], 0, 0};
+                Surface *triangle = reversed ? make_surface({{centre, 0, 0}, next, here}, 0)
+                                             : make_surface({{centre, 0, 0}, here, next}, 0);
+                object_add_surface_head(object, triangle);
+            }
+        };
+        if (cap_a)
+            add_cap(ring_a, true);
+        if (cap_b)
+            add_cap(ring_b, false);
+    });
 }
 
 VorlObject *new_cylinder(int code)
@@ -623,18 +703,16 @@ VorlObject *object_add_disk_view(VorlObject *object, int code, float r1, float r
         return nullptr;
     const int n = std::max(3, count);
     const float step = 360.0f / float(n);
+    ObjectAppender append(object);
     // The triangles use these vertices, whatever the object held before.
     std::vector<Vertex *> rim(n);
     for (int i = 0; i < n; i++) {
         const float angle = radians(float(i) * step);
-        point3_t p = in_plane(code, r1 * std::cos(angle), r2 * std::sin(angle));
-        rim[i] = object_add_new_vertex(object, &p);
+        rim[i] = append.vertex(in_plane(code, r1 * std::cos(angle), r2 * std::sin(angle)));
     }
-    point3_t origin = {0, 0, 0};
-    Vertex *centre = object_add_new_vertex(object, &origin);
+    Vertex *centre = append.vertex({0, 0, 0});
     for (int i = 0; i < n; i++)
-        object_add_surface(
-            object, make_surface({{rim[i], 0, 0}, {rim[(i + 1) % n], 0, 0}, {centre, 0, 0}}));
+        append.surface(make_surface({{rim[i], 0, 0}, {rim[(i + 1) % n], 0, 0}, {centre, 0, 0}}));
     return object;
 }
 
@@ -790,6 +868,7 @@ VorlObject *add_grid(int code, point3_t *first, point3_t *second)
     // from p's side to q's. Without a plane the steps are never placed.
     PlaneAxes axes = {0, 1, 2};
     const bool placed = plane_axes(code, &axes);
+    ObjectAppender append(object);
     auto add_family = [&](int count, int along, int across) {
         const float step = (component(q, along) - component(p, along)) / float(count);
         for (int i = 0; i <= count; i++) {
@@ -800,7 +879,7 @@ VorlObject *add_grid(int code, point3_t *first, point3_t *second)
                 to = from;
                 component(to, across) = component(q, across);
             }
-            add_line(object, from, to);
+            add_line(object, append, from, to);
         }
     };
     add_family(gx, axes.first, axes.second);

@@ -4,6 +4,7 @@
 
 #include <GL/glu.h>
 
+#include <cmath>
 #include <cstdint>
 #include <new>
 
@@ -89,6 +90,18 @@ void GLAPIENTRY on_error(GLenum)
 
 void GLAPIENTRY on_edge_flag(GLboolean)
 {
+}
+
+// GLU's tessellator crashes on a corner at a NaN or an infinity, which
+// scripts, plug-ins and overflowing arithmetic can still put into a surface.
+bool corners_are_finite(const Surface *surface)
+{
+    for (listitem *link = surface->corners; link; link = link->next) {
+        const point3_t &p = static_cast<svertex_t *>(link->data)->vertex->position;
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return false;
+    }
+    return true;
 }
 
 // Runs the tessellator over the surface; the triangles are left in tess.
@@ -277,7 +290,6 @@ void UndoableTriangulate::execute()
                 for (listitem *t = triangles; t; t = t->next)
                     added_tail = list_add_item_fast(&added_surfaces, added_tail, t->data);
                 list_free(&triangles);
-                object_remove_surface(owner, surface);
                 list_add_item_head(&removed_surfaces, surface);
             } else {
                 polys_ignored++;
@@ -286,6 +298,8 @@ void UndoableTriangulate::execute()
         set_progress_bar_tick(count, position);
     }
     list_free(&surfaces);
+    // Unlinked together: one at a time would walk an owner's list for each.
+    unlink_removed_surfaces();
     set_progress_bar(0);
 
     // Nothing replaced: the selection stays and no step is kept.
@@ -316,6 +330,11 @@ listitem *surface_get_triangulations(Surface *surface)
 {
     if (!surface || surface->corner_count <= 2)
         return nullptr;
+    // Such a polygon has no triangles; not even the quad split makes sense.
+    if (!corners_are_finite(surface)) {
+        surface->triangulation_failed = 1;
+        return nullptr;
+    }
 
     reset_tessellation();
     tess.source = surface;

@@ -446,3 +446,56 @@ command_t commands[] = {
 };
 
 const int num_commands = sizeof commands / sizeof commands[0];
+
+namespace {
+
+// The rows that only read the scene. A new row is taken to change it unless
+// it is listed here.
+constexpr std::string_view kReadOnlyCommands[] = {
+    "animator_get_current_time", "animator_get_max_time", "entity_get_class_name",
+    "entity_get_class", "entity_get_resource", "entity_get_value", "entitymanager_get_all",
+    "entitymanager_get_by_class", "entity_class_get_resources", "exporters_get_names",
+    "exporters_get_descs", "get_3d_cursor", "get_axis_from_selection", "get_current_object",
+    "get_world", "get_info", "get_importer_info", "get_exporter_info", "get_plugin_info_all",
+    "get_plugin_info", "get_plugin_about", "get_plugin_list", "get_lights", "get_platform",
+    "get_selected_objects", "get_selection_size", "get_selection_centre", "get_texture_repoff",
+    "get_version_string", "get_version_number", "help", "list", "object_find_bound",
+    "object_get_children", "object_get_type", "object_get_name", "object_get_surfaces",
+    "object_get_vertices", "object_get_centre", "object_get_url", "object_get_data",
+    "object_get_crease_angle", "object_get_subdivision_level", "object_is_selected",
+    "object_is_visible", "object_is_hidden", "object_is_locked", "palette_get_material",
+    "redraw_all", "redraw_3d", "redraw_orth", "resource_get_name", "resource_get_type",
+    "resource_get_flags", "selection_get_info", "selection_get_num_vertices",
+    "selection_get_num_surfaces", "selection_get_num_objects", "view_camera_is_walk",
+    "view_camera_get_fov", "view_get_camera", "view_get_projection", "view_redraw",
+    "view_window_name_to_viewid", "viewid_to_entity", "views_get_num", "views_get_new_id",
+};
+
+constexpr std::string_view kNumberWordCommands[] = {
+    "move", "move_to", "rotate", "rotate_axis_angle", "rotate_about", "scale", "size_to",
+};
+
+template <size_t N> bool listed(const std::string_view (&names)[N], const command_t *command)
+{
+    // Static rows only: a run-time row of the same word, or a replaced
+    // handler, is not the row listed.
+    if (!command || command < commands || command >= commands + num_commands ||
+        command->handler)
+        return false;
+    for (std::string_view name : names)
+        if (name == command->name)
+            return true;
+    return false;
+}
+
+} // namespace
+
+int command_only_reads(const command_t *command)
+{
+    return listed(kReadOnlyCommands, command);
+}
+
+int command_wants_number_words(const command_t *command)
+{
+    return listed(kNumberWordCommands, command);
+}

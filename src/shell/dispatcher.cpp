@@ -3,6 +3,7 @@
 
 #include <tcl.h>
 
+#include <cctype>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -249,7 +250,41 @@ int refuse_count(const command_t &command, int argc, char **argv)
     return 0;
 }
 
+// A change asked for while an undo, redo or push runs: refused, so that
+// nothing the running record uses is freed under it.
+int refuse_while_busy(const command_t &command)
+{
+    command_result_set(refuse_while_undo_busy(command.name).c_str());
+    return 0;
+}
+
 } // namespace
+
+int command_word_is_number(const char *word)
+{
+    if (!word)
+        return 0;
+    char *end = nullptr;
+    strtod(word, &end);
+    if (end == word)
+        return 0;
+    while (isspace((unsigned char)*end))
+        end++;
+    return *end == '\0';
+}
+
+int command_words_are_numbers(const char *name, int count, char **words)
+{
+    for (int i = 0; i < count; i++) {
+        if (command_word_is_number(words[i]))
+            continue;
+        std::string message = std::string(name) + ": '" + words[i] + "' is not a number";
+        printf("%s\n", message.c_str());
+        command_result_set(message.c_str());
+        return 0;
+    }
+    return 1;
+}
 
 int command_word_int(const char *word)
 {
@@ -305,6 +340,8 @@ int do_command(int argc, char **argv)
         return 0;
     }
     debugf("executing command '%s'\n", command->name);
+    if (undo_stack_busy() && !command_only_reads(command))
+        return refuse_while_busy(*command);
 
     // Copied: a handler may replace its own row's handler while it runs.
     const command_t row = *command;
@@ -312,6 +349,9 @@ int do_command(int argc, char **argv)
     if (row.arg_template && !is_argv(row.arg_template)) {
         if (argc - 1 != row.nargs)
             return refuse_count(row, argc, argv);
+        if (command_wants_number_words(command) &&
+            !command_words_are_numbers(row.name, row.nargs, argv + 1))
+            return 0;
         if (!row.typed_call && !convert_words(row, argv, words))
             return 0;
     }
@@ -389,7 +429,11 @@ int command_help(int argc, char **argv)
         return 1;
     }
     const command_t *command = find_command(argv[1]);
-    if (command)
+    // An empty answer would look like a command without help.
+    if (!command)
+        command_result_appendf("unknown command '%s' (enter 'list' for list of all commands)",
+                               argv[1]);
+    else
         command_result_appendf("%s %s\n%s", command->name, or_empty(command->usage),
                                or_empty(command->help));
     return 1;

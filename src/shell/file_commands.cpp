@@ -1,8 +1,18 @@
 // file_commands.cpp: the sub-commands that load and save native files.
 #include "shell/shell.h"
 
+int save_path_given(const char *path)
+{
+    if (path && *path)
+        return 1;
+    message_dialog("can't open file '%s' for writing", "");
+    return 0;
+}
+
 int command_save_vorl(const char *path)
 {
+    if (!save_path_given(path))
+        return 0;
     display_message("Saving Vorl file...");
     return write_vorl(path);
 }
@@ -14,8 +24,17 @@ int command_load_vorl(const char *path)
     return vorl_world_import_file(path);
 }
 
+VorlObject *command_load_vorl_object(const char *path)
+{
+    clear_selection();
+    display_message("Loading Vorl file...");
+    return vorl_import_file(path);
+}
+
 int command_save_selection_vorl(const char *path)
 {
+    if (!save_path_given(path))
+        return 0;
     display_message("Saving Vorl file...");
     listitem *copies = clone_selected();
     // A world of its own holds the copies while they are written; it never

@@ -420,7 +420,11 @@ int vorl_exporter_write_file(const char *name, const char *path)
         command_result_set("no exporter with that id");
         return 0;
     }
-    std::string own_path = path ? path : "";
+    if (!save_path_given(path)) {
+        command_result_set("failed");
+        return 0;
+    }
+    std::string own_path = path;
     std::vector<char> words(own_path.begin(), own_path.end());
     words.push_back('\0');
     if (exporter->function && exporter->function(words.data(), world)) {

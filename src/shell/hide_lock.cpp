@@ -2,6 +2,7 @@
 #include "shell/shell.h"
 #include "view/view.h"
 
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -59,9 +60,51 @@ struct SavedFlag {
     bool on;
 };
 
-// Hides or locks the listed objects with their descendants. Undo puts back
-// each object's own earlier flag, so a descendant hidden before stays
-// hidden.
+bool has_selected_vertex(VorlObject *object)
+{
+    for (listitem *link = object->vertexlist; link; link = link->next)
+        if (static_cast<Vertex *>(link->data)->selected)
+            return true;
+    return false;
+}
+
+bool has_selected_surface(VorlObject *object)
+{
+    for (listitem *link = object->surfacelist; link; link = link->next)
+        if (static_cast<Surface *>(link->data)->selected)
+            return true;
+    return false;
+}
+
+// Whether the object holds part of the selection in the select mode.
+bool part_selected(VorlObject *object)
+{
+    switch (selectmode) {
+    case kSelectSurface:
+        return has_selected_surface(object);
+    case kSelectVertex:
+        return has_selected_vertex(object);
+    default:
+        return object->selected;
+    }
+}
+
+// Visits the object and its descendants, skipping any object done before
+// with its subtree: the subtrees of listed objects nest or lie apart, so
+// every object is visited once however many of its ancestors are listed.
+template <class Visit>
+void walk_new(VorlObject *object, std::unordered_set<VorlObject *> &done, Visit &&visit)
+{
+    if (!done.insert(object).second)
+        return;
+    visit(object);
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        walk_new(object_at(link), done, visit);
+}
+
+// Hides or locks the listed objects with their descendants, except those
+// that hold part of a selection that stays. Undo puts back each object's own
+// earlier flag, so a descendant hidden before stays hidden.
 class UndoableHideLock : public Undoable {
 public:
     UndoableHideLock(Flag flag, listitem *objects, int deselect_after)
@@ -77,18 +120,19 @@ public:
     void execute() override
     {
         saved.clear();
-        for (listitem *link = objects; link; link = link->next)
-            walk_tree(object_at(link), [this](VorlObject *object) {
-                saved.push_back({object, flag_is_set(object, flag)});
-            });
+        // What stays selected stays visible and unlocked, also below a
+        // listed object: it would otherwise be moved by the next transform
+        // while it cannot be seen or picked.
+        const bool keep_selected = !deselect_after;
+        std::unordered_set<VorlObject *> done;
         int count = 0;
-        for (listitem *link = objects; link; link = link->next, count++) {
-            if (flag == Flag::kHidden)
-                object_set_visible(object_at(link), 0);
-            else
-                object_set_locked(object_at(link), 1);
-        }
-        ui_update_linked_var(flag == Flag::kHidden ? &objects_are_hidden : &objects_are_locked);
+        for (listitem *link = objects; link; link = link->next, count++)
+            walk_new(object_at(link), done, [this, keep_selected](VorlObject *object) {
+                saved.push_back({object, flag_is_set(object, flag)});
+                if (!(keep_selected && part_selected(object)))
+                    set_flag(object, flag, true);
+            });
+        recompute_hide_lock_flags();
         if (deselect_after)
             clear_selection();
         redraw_all();
@@ -226,22 +270,6 @@ void show_unlock_all(const char *name, UndoableShowUnlockAll *record)
     add_undoable(name, record);
 }
 
-bool has_selected_vertex(VorlObject *object)
-{
-    for (listitem *link = object->vertexlist; link; link = link->next)
-        if (static_cast<Vertex *>(link->data)->selected)
-            return true;
-    return false;
-}
-
-bool has_selected_surface(VorlObject *object)
-{
-    for (listitem *link = object->surfacelist; link; link = link->next)
-        if (static_cast<Surface *>(link->data)->selected)
-            return true;
-    return false;
-}
-
 bool is_selectable(VorlObject *object)
 {
     return object->visible && !object->locked;
@@ -274,10 +302,7 @@ listitem *get_unselected_objects()
     walk_tree(world, [&](VorlObject *object) {
         if (object == world || !is_selectable(object) || object->numvert == 0)
             return;
-        bool selected = mode == kSelectObject    ? (bool)object->selected
-                        : mode == kSelectSurface ? has_selected_surface(object)
-                                                 : has_selected_vertex(object);
-        if (!selected)
+        if (!part_selected(object))
             list_add_item_head(&found, object);
     });
     return found;

@@ -180,6 +180,9 @@ int command_object_set_subdivision_level(vorl_handle_t handle, int level)
     VorlObject *object = object_of_handle(handle);
     if (!object)
         return 0;
+    // The level it has already: nothing to change, no step.
+    if (level == vorl_object_get_subdivision_level(object))
+        return 1;
     return add_undoable("change subdivision level",
                         new UndoableObjectChangeSubdivision(object, level));
 }

@@ -3,9 +3,13 @@
 
 #include <dirent.h>
 #include <dlfcn.h>
+#include <elf.h>
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -45,6 +49,67 @@ void drop_record(plugin_t *plugin)
 {
     myfree(plugin->path);
     myfree(plugin);
+}
+
+plugin_t *find_loaded_library(void *library)
+{
+    for (listitem *link = pluginlist; link; link = link->next) {
+        plugin_t *plugin = static_cast<plugin_t *>(link->data);
+        if (plugin->library == library)
+            return plugin;
+    }
+    return nullptr;
+}
+
+// Why the file must not reach the dynamic loader, or "" when it may. The
+// loader maps each segment the program headers name and reads it while it
+// links: a segment past the end of a file cut short is a mapping with no
+// data behind it, and touching it kills the process with SIGBUS. A file
+// that is no ELF file of this machine's class is left to the loader, which
+// refuses it from its header alone.
+std::string unloadable_reason(int fd)
+{
+    struct stat status;
+    if (fstat(fd, &status) != 0)
+        return "";
+    if (!S_ISREG(status.st_mode))
+        return "not a regular file";
+    const uint64_t size = (uint64_t)status.st_size;
+    Elf64_Ehdr header;
+    ssize_t got = pread(fd, &header, sizeof header, 0);
+    if (got < SELFMAG || memcmp(header.e_ident, ELFMAG, SELFMAG) != 0)
+        return "";
+    if (got < (ssize_t)sizeof header)
+        return "ELF header cut short (" + std::to_string(size) + " bytes)";
+    if (header.e_ident[EI_CLASS] != ELFCLASS64)
+        return "";
+    if (header.e_phentsize != sizeof(Elf64_Phdr))
+        return "unexpected ELF program header size " + std::to_string(header.e_phentsize);
+    const uint64_t table_bytes = (uint64_t)header.e_phnum * sizeof(Elf64_Phdr);
+    if (header.e_phoff > size || table_bytes > size - header.e_phoff)
+        return "ELF program headers lie past the end of the file (" + std::to_string(size) +
+               " bytes)";
+    std::vector<Elf64_Phdr> segments(header.e_phnum);
+    if (table_bytes &&
+        pread(fd, segments.data(), table_bytes, (off_t)header.e_phoff) != (ssize_t)table_bytes)
+        return "ELF program headers cannot be read";
+    for (const Elf64_Phdr &segment : segments)
+        if (segment.p_offset > size || segment.p_filesz > size - segment.p_offset)
+            return "ELF segment past the end of the file (" + std::to_string(size) +
+                   " bytes): the file is cut short";
+    return "";
+}
+
+// unloadable_reason of the file at path; "" when it cannot be opened, for
+// the loader to report.
+std::string unloadable_reason(const char *path)
+{
+    int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return "";
+    std::string reason = unloadable_reason(fd);
+    close(fd);
+    return reason;
 }
 
 plugin_t *find_plugin(const char *path)
@@ -118,17 +183,32 @@ int plugin_load(const char *path, plugin_init_t *record)
     if (!record)
         return command_plugin_load(path);
     debugf("attempting to load plugin '%s'\n", path);
-    void *library = dlopen(path, RTLD_NOW);
+    // A name without a directory is the file in the working directory (as
+    // the record of command_plugin_load says), never one the loader would
+    // search for along the library path.
+    const std::string file = strchr(path, '/') ? path : std::string("./") + path;
+    std::string reason = unloadable_reason(file.c_str());
+    if (!reason.empty()) {
+        printf("failed to load plugin '%s'\nerror: %s\n", path, reason.c_str());
+        return 0;
+    }
+    void *library = dlopen(file.c_str(), RTLD_NOW);
     if (!library) {
         const char *error = dlerror();
         printf("failed to load plugin '%s'\nerror: %s\n", path, error ? error : "");
+        return 0;
+    }
+    // The loader hands out the library it already holds (same file, by any
+    // path): its init must not run a second time, nor its exit at the end.
+    if (plugin_t *loaded = find_loaded_library(library)) {
+        printf("plugin '%s' is already loaded (as '%s') - not loaded again\n", path, loaded->path);
         return 0;
     }
 
     plugin_t *plugin = static_cast<plugin_t *>(myalloc((int)sizeof(plugin_t)));
     char *path_copy = string_copy(path);
     if (!plugin || !path_copy) {
-        printf("can't allocate plugin\n");
+        printf("can't allocate plugin '%s'\n", path);
         myfree(plugin);
         myfree(path_copy);
         return 0;

@@ -26,12 +26,13 @@ std::string filter_list(const char *const *filters)
 }
 
 // Each dialog keeps its answer in a buffer of its own, valid until its
-// next call.
+// next call. A dialog whose script failed (a NULL answer) counts as
+// cancelled: its error text is no file name.
 const char *keep_answer(std::string &buffer, const char *answer)
 {
     if (!interp)
         return nullptr;
-    buffer = answer;
+    buffer = answer ? answer : "";
     return buffer.c_str();
 }
 
@@ -44,9 +45,9 @@ const char *ask_for_file(std::string &buffer, const char *proc, const char *titl
     if (reset_filter)
         tcl_call("set", "fsBox(currentfilter)", "0", nullptr);
     if (default_name)
-        return keep_answer(buffer, tcl_call(proc, or_empty(title), list.c_str(), default_name,
-                                            nullptr));
-    return keep_answer(buffer, tcl_call(proc, or_empty(title), list.c_str(), nullptr));
+        return keep_answer(buffer, tcl_call_answer(proc, or_empty(title), list.c_str(),
+                                                   default_name, nullptr));
+    return keep_answer(buffer, tcl_call_answer(proc, or_empty(title), list.c_str(), nullptr));
 }
 
 } // namespace
@@ -145,5 +146,5 @@ const char *vorl_get_open_texturefilename(const char *title, const char *const *
 const char *vorl_get_export_folder(const char *title)
 {
     static std::string answer;
-    return keep_answer(answer, tcl_call("get_exportfolder", or_empty(title), nullptr));
+    return keep_answer(answer, tcl_call_answer("get_exportfolder", or_empty(title), nullptr));
 }

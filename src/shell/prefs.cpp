@@ -342,6 +342,37 @@ const char kFileName[] = ".vorlprefs";
 const int kFileVersion = 12;
 const int kMaxTokens = 20;
 const char kBrowser[] = "/usr/bin/firefox";
+// The longest line the file may hold (its line end not counted): a longer
+// one is an error, so that a huge or endless file cannot exhaust memory.
+// The writer leaves out what would not read back.
+const size_t kMaxLineBytes = size_t(1) << 20;
+
+// Counts that size what the primitives and edits allocate, bounded when read
+// from the file so that a hostile file cannot make a shape of 2,000,000,000
+// segments. Counts that are squared (sphere rings and meridians, mesh and
+// block divisions) or multiply the user's geometry (revolve, spline) stop
+// at 1024; counts of one outline stop at 65535, the corners a surface holds.
+struct ReadBound {
+    int VorlPrefs::*field;
+    int most;
+};
+
+const ReadBound kReadBounds[] = {
+    {&VorlPrefs::num_surface_div, 1024},
+    {&VorlPrefs::meshx, 1024},
+    {&VorlPrefs::meshy, 1024},
+    {&VorlPrefs::blockx, 1024},
+    {&VorlPrefs::blocky, 1024},
+    {&VorlPrefs::blockz, 1024},
+    {&VorlPrefs::revolve_segments, 1024},
+    {&VorlPrefs::spline_steps, 1024},
+    {&VorlPrefs::cylinder_segments, 65535},
+    {&VorlPrefs::disk_segments, 65535},
+    {&VorlPrefs::ellipse_segments, 65535},
+    {&VorlPrefs::dxf_circle_points, 65535},
+    {&VorlPrefs::grid_object_x, 65535},
+    {&VorlPrefs::grid_object_y, 65535},
+};
 
 struct KeyName {
     const char *name;
@@ -392,23 +423,85 @@ private:
     FILE *file_;
 };
 
-// Whole lines of any length, the line end included; the last line may
+// Lines of up to kMaxLineBytes, the line end included; the last line may
 // lack one.
 class LineReader {
 public:
     explicit LineReader(FILE *file) : file_(file) {}
-    ~LineReader() { free(buffer_); }
-    LineReader(const LineReader &) = delete;
-    LineReader &operator=(const LineReader &) = delete;
 
-    // The next line, or NULL at the end of the file or on a read error.
-    char *next() { return getline(&buffer_, &capacity_, file_) < 0 ? nullptr : buffer_; }
+    // The next line, or NULL at the end of the file, on a read error or for
+    // a line that is too long (too_long() tells).
+    char *next()
+    {
+        line_.clear();
+        too_long_ = false;
+        int c;
+        while ((c = getc(file_)) != EOF) {
+            if (c != '\n' && line_.size() >= kMaxLineBytes) {
+                too_long_ = true;
+                return nullptr;
+            }
+            line_.push_back((char)c);
+            if (c == '\n')
+                break;
+        }
+        return line_.empty() ? nullptr : &line_[0];
+    }
+    bool too_long() const { return too_long_; }
 
 private:
     FILE *file_;
-    char *buffer_ = nullptr;
-    size_t capacity_ = 0;
+    std::string line_;
+    bool too_long_ = false;
 };
+
+// Opens path for reading when it is a regular file (a symbolic link is
+// followed to one). A FIFO would block the start-up and a device such as
+// /dev/zero would feed one endless line; O_NONBLOCK keeps the open itself
+// from waiting on a FIFO. Results: the file, or NULL with *not_regular set
+// when something else is there.
+FILE *open_regular_file(const std::string &path, bool *not_regular)
+{
+    *not_regular = false;
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return nullptr;
+    struct stat status;
+    if (fstat(fd, &status) != 0 || !S_ISREG(status.st_mode)) {
+        *not_regular = true;
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE *file = fdopen(fd, "r");
+    if (!file)
+        close(fd);
+    return file;
+}
+
+// The preferences file at path, when it is one; says so when something
+// other than a regular file stands there.
+FILE *open_prefs_file(const std::string &path)
+{
+    bool not_regular = false;
+    FILE *file = open_regular_file(path, &not_regular);
+    if (not_regular)
+        printf("%s is not a regular file - not read as preferences\n", path.c_str());
+    return file;
+}
+
+// A preference name must stay the first word of its line in the file: no
+// blanks or control characters, and no quote or "#" in front, which would
+// make it a quoted text or a comment.
+bool is_valid_name(const char *name)
+{
+    if (!name || !*name || *name == '#' || *name == '"')
+        return false;
+    for (const unsigned char *c = (const unsigned char *)name; *c; c++)
+        if (*c <= ' ' || *c == 0x7F)
+            return false;
+    return true;
+}
 
 // VORL_HOME, which is also the working directory once the start-up has
 // set it.
@@ -454,6 +547,19 @@ void replace_string(void *value, const char *text)
     *cell = vorl_pref_alloc_string(text);
 }
 
+// The count bounded as kReadBounds says, with a line when it was too large.
+int bounded_count(const prefspec *spec, int count, int line)
+{
+    for (const ReadBound &bound : kReadBounds) {
+        if (spec->value != &(prefs.*bound.field) || count <= bound.most)
+            continue;
+        printf("prefs file (line %d) - %s %d is more than %d - %d used\n", line, spec->name, count,
+               bound.most, bound.most);
+        return bound.most;
+    }
+    return count;
+}
+
 void set_from_text(prefspec *spec, const char *text, int line)
 {
     void *value = spec->value;
@@ -461,7 +567,7 @@ void set_from_text(prefspec *spec, const char *text, int line)
         return;
     switch (type_of(spec)) {
     case PrefType::Int:
-        *static_cast<int *>(value) = int_from_text(text);
+        *static_cast<int *>(value) = bounded_count(spec, int_from_text(text), line);
         break;
     case PrefType::Boolean:
         *static_cast<int *>(value) = boolean_from_text(text);
@@ -500,39 +606,39 @@ void set_from_text(prefspec *spec, const char *text, int line)
 // ---------------------------------------------------------------------------
 
 // "%f" where it reads back as the same number, else all the digits.
-void write_double(FILE *file, double number)
+void write_double(std::string *line, double number)
 {
     char text[512];
     snprintf(text, sizeof text, "%f", number);
     if (strtod(text, nullptr) != number)
         snprintf(text, sizeof text, "%.17g", number);
-    fputs(text, file);
+    *line += text;
 }
 
 // Quoted, with \" and \\ escaped, and line ends as \n and \r so that a
 // value stays on its line.
-void write_quoted(FILE *file, const char *text)
+void write_quoted(std::string *line, const char *text)
 {
-    putc('"', file);
+    *line += '"';
     for (const char *p = text ? text : ""; *p; p++) {
         switch (*p) {
         case '"':
-            fputs("\\\"", file);
+            *line += "\\\"";
             break;
         case '\\':
-            fputs("\\\\", file);
+            *line += "\\\\";
             break;
         case '\n':
-            fputs("\\n", file);
+            *line += "\\n";
             break;
         case '\r':
-            fputs("\\r", file);
+            *line += "\\r";
             break;
         default:
-            putc(*p, file);
+            *line += *p;
         }
     }
-    putc('"', file);
+    *line += '"';
 }
 
 // Results: false when any write failed.
@@ -540,36 +646,49 @@ bool write_prefs(FILE *file)
 {
     CNumericLocale c_numbers;
     fprintf(file, "VLPR %d\n", kFileVersion);
+    std::string line;
     for (int i = 0; i < pref_array.count; i++) {
         const prefspec *spec = pref_array.items[i];
         const void *value = spec->value;
         PrefType type = type_of(spec);
         if ((spec->flags & PREF_NOSAVE) || !value || type == PrefType::Unknown)
             continue;
-        fprintf(file, "%s ", spec->name);
+        line = spec->name;
+        line += ' ';
+        char number[32];
         switch (type) {
         case PrefType::Int:
-            fprintf(file, "%d", *static_cast<const int *>(value));
+            snprintf(number, sizeof number, "%d", *static_cast<const int *>(value));
+            line += number;
             break;
         case PrefType::Boolean:
-            fputs(*static_cast<const int *>(value) ? "TRUE" : "FALSE", file);
+            line += *static_cast<const int *>(value) ? "TRUE" : "FALSE";
             break;
         case PrefType::Double:
-            write_double(file, *static_cast<const double *>(value));
+            write_double(&line, *static_cast<const double *>(value));
             break;
         case PrefType::Hex:
-            fprintf(file, "0x%X", *static_cast<const unsigned *>(value));
+            snprintf(number, sizeof number, "0x%X", *static_cast<const unsigned *>(value));
+            line += number;
             break;
         case PrefType::String:
-            write_quoted(file, *static_cast<char *const *>(value));
+            write_quoted(&line, *static_cast<char *const *>(value));
             break;
         case PrefType::Key:
-            fputs(key_to_sym(*static_cast<const unsigned char *>(value)), file);
+            line += key_to_sym(*static_cast<const unsigned char *>(value));
             break;
         case PrefType::Unknown:
             break;
         }
-        putc('\n', file);
+        // The reader stops at a line it cannot take, losing every later one.
+        if (line.size() > kMaxLineBytes) {
+            printf("preference %s is longer than a line of the preferences file may be - not "
+                   "saved\n",
+                   spec->name);
+            continue;
+        }
+        line += '\n';
+        fputs(line.c_str(), file);
     }
     return !ferror(file);
 }
@@ -683,6 +802,14 @@ prefspec *prefs_append_prefspec(prefspec *spec)
 {
     if (!spec || !spec->name)
         return nullptr;
+    // Saved, such a name would break its line and the reader would drop
+    // every line after it.
+    if (!is_valid_name(spec->name)) {
+        printf("preference name '%s' refused - a name is one word without blanks or control "
+               "characters, not starting with a quote or #\n",
+               spec->name);
+        return nullptr;
+    }
     // The first registration keeps answering; a second over the same
     // storage (the built-in extrude_cap_end) is harmless.
     prefspec *first = vorl_prefs_get_spec(spec->name);
@@ -927,11 +1054,12 @@ void prefs_link_to_tcl()
 // The file
 // ---------------------------------------------------------------------------
 
-std::string prefs_get_prefs_filename()
+std::string prefs_get_prefs_filename(bool report)
 {
     const char *home = getenv("HOME");
     if (!home) {
-        message_dialog("can't get environment variable %s", "HOME");
+        if (report)
+            message_dialog("can't get environment variable %s", "HOME");
         return std::string();
     }
     return std::string(home) + "/" + kFileName;
@@ -939,15 +1067,15 @@ std::string prefs_get_prefs_filename()
 
 int load_prefs_file(int unused)
 {
-    std::string path = prefs_get_prefs_filename();
+    std::string path = prefs_get_prefs_filename(false);
     if (path.empty())
         return 1;
-    FILE *file = fopen(path.c_str(), "r");
+    FILE *file = open_prefs_file(path);
     if (!file) {
         const char *home = install_dir();
         printf("no Vorl settings file at %s - looking in $VORL_HOME (%s).\n", path.c_str(), home);
         path = std::string(home) + "/" + kFileName;
-        file = fopen(path.c_str(), "r");
+        file = open_prefs_file(path);
         if (!file) {
             printf("No settings file found at \"%s\"\n - using default setup. That's OK, a file "
                    "will be created when settings are saved.\n",
@@ -960,8 +1088,15 @@ int load_prefs_file(int unused)
     CNumericLocale c_numbers;
     debugf("reading settings from %s.\n", path.c_str());
 
+    auto too_long = [&](int line) {
+        printf("error reading prefs file %s (line %d) - line longer than %zu bytes\n", path.c_str(),
+               line, kMaxLineBytes);
+        return 0;
+    };
     char *text = reader.next();
     if (!text) {
+        if (reader.too_long())
+            return too_long(1);
         printf("empty preferences file!\n");
         return 1;
     }
@@ -988,6 +1123,8 @@ int load_prefs_file(int unused)
     for (int line = 2;; line++) {
         text = reader.next();
         if (!text) {
+            if (reader.too_long())
+                return too_long(line);
             if (ferror(file)) {
                 printf("error reading prefs file %s (line %d)\n", path.c_str(), line);
                 return 0;
@@ -998,7 +1135,7 @@ int load_prefs_file(int unused)
         if (text[0] == '\n' || text[0] == '#')
             continue;
         std::string shown(text, strcspn(text, "\r\n"));
-        if (vorl_get_tokens(text, &count, words, kMaxTokens, true) < 0)
+        if (tokenize_line(text, &count, words, kMaxTokens, true) < 0)
             printf("Warning: problem reading vorl preference file - too many tokens on line %d\n",
                    line);
         // A blank line (also a CRLF one) is no record.

@@ -39,7 +39,9 @@ int command_clear_all()
 
 int command_clear_selection()
 {
-    add_undoable_change_selection("clear selection");
+    // Nothing to clear: no step (a push would end the redo list).
+    if (!nothing_is_selected())
+        add_undoable_change_selection("clear selection");
     clear_selection();
     display_status();
     redraw_all();
@@ -76,6 +78,18 @@ int command_clone_selection()
 int move_selection(point3_t *offset)
 {
     return selected_translate(offset);
+}
+
+int object_calc_texture_coors(VorlObject *object, int window)
+{
+    VorlViewWin *view = vorl_winid_to_view(window);
+    if (!view) {
+        printf("object_calc_texture_coors - invalid viewid %d\n", window);
+        return 0;
+    }
+    // Descendants are mapped too, each over its own box.
+    calc_texture_coors(object, vorl_view_get_projection(view));
+    return 1;
 }
 
 int command_move(float x, float y, float z)

@@ -2,7 +2,6 @@
 #include "shell/shell.h"
 #include "view/view.h"
 
-#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -63,10 +62,14 @@ Surface *copy_surface(Surface *surface)
     Surface *clone = new_surface();
     if (!clone)
         return nullptr;
+    listitem *tail = nullptr; // appending behind it keeps a big polygon's copy linear
     for (listitem *link = surface->corners; link; link = link->next) {
         svertex_t *corner = static_cast<svertex_t *>(link->data);
-        if (Vertex *vertex = static_cast<Vertex *>(corner->vertex->index_ptr))
-            surface_add_vertex(clone, vertex, corner->u, corner->v);
+        Vertex *vertex = static_cast<Vertex *>(corner->vertex->index_ptr);
+        if (!vertex)
+            continue;
+        if (listitem *added = surface_add_vertex_fast(clone, vertex, corner->u, corner->v, tail))
+            tail = added;
     }
     surface_copy_properties(surface, clone);
     clone->hidden = surface->hidden;
@@ -233,52 +236,33 @@ bool has_selected_ancestor(VorlObject *object)
 // Deleting
 // ---------------------------------------------------------------------------
 
-// A top-level object taken out of the world, the remainder put in its
-// place, and the place.
-struct Removal {
-    VorlObject *removed;
-    VorlObject *replacement; // NULL when nothing of it was left
-    int position;            // among the world's children before the delete
-};
-
-int position_in_world(VorlObject *object)
+void append_to_world(const std::vector<VorlObject *> &objects)
 {
-    return object->parent == world ? list_index(world->childrenlist, object) : -1;
-}
-
-// Inserts at position when the world still has that place, else at the end.
-void put_in_world(VorlObject *object, int position)
-{
-    if (position < 0 || position > world->numchildren ||
-        !object_add_child_at(world, object, position))
+    for (VorlObject *object : objects)
         object_add_child(world, object);
 }
 
-// Takes the object out of whatever holds it, without the clean-up of an
-// emptied parent. Results: its place in the world, or -1.
-int take_out(VorlObject *object)
+void take_out_all(const std::vector<VorlObject *> &objects)
 {
-    int position = position_in_world(object);
-    if (object->parent)
-        object_remove_child_nocleanup(object->parent, object);
-    return position;
+    for (VorlObject *object : objects)
+        if (object->parent)
+            object_remove_child_nocleanup(object->parent, object);
 }
 
 // Deletes the selection. Group mode takes the selected top-level objects
-// out; the other modes replace each part-selected top-level object by its
-// remainder, in its place. The record owns what is out of the scene: the
-// removed objects while the delete is in effect, the remainders while it is
-// undone. Undo and redo put every object back at its place.
+// out; the other modes take out each part-selected top-level object and
+// put its remainder, if any, in its place (surface mode: at the end of the
+// world's children). Undo and redo append what they put back at the end of
+// the world's children, as the scripts have always seen. The record owns
+// what is out of the scene: the removed objects while the delete is in
+// effect, the remainders while it is undone.
 class UndoableDelete : public Undoable {
 public:
     ~UndoableDelete() override
     {
         listitem *owned = nullptr;
-        for (const Removal &removal : removals) {
-            VorlObject *object = deleted ? removal.removed : removal.replacement;
-            if (object)
-                list_add_item_head(&owned, object);
-        }
+        for (VorlObject *object : deleted ? removed : replacements)
+            list_add_item(&owned, object);
         objectlist_free(&owned);
         vorl_selection_free(selection);
     }
@@ -287,49 +271,50 @@ public:
         display_message("deleting selection");
         vorl_selection_free(selection);
         selection = vorl_selection_get_snapshot();
-        int mode = selectmode;
+        mode = selectmode;
 
         listitem *targets = nullptr;
         if (mode == kSelectGroup)
             targets = vorl_selection_get_groups();
         else if (mode == kSelectObject || mode == kSelectSurface || mode == kSelectVertex)
             targets = vorl_selection_get_part_selected_toplevel_objects();
-        for (listitem *link = targets; link; link = link->next) {
-            int position = position_in_world(object_at(link));
-            if (position >= 0)
-                removals.push_back({object_at(link), nullptr, position});
-        }
+        for (listitem *link = targets; link; link = link->next)
+            if (object_at(link)->parent == world)
+                removed.push_back(object_at(link));
         list_free(&targets);
-        if (removals.empty()) {
+        if (removed.empty()) {
             display_message("delete: select something first");
             abort();
             return;
         }
-        // Putting them back in this order finds every earlier one at its
-        // place already.
-        std::sort(removals.begin(), removals.end(),
-                  [](const Removal &a, const Removal &b) { return a.position < b.position; });
-
         if (mode == kSelectSurface)
             object_mark_vertices_of_unselected_surfaces(world);
-        if (mode != kSelectGroup) {
-            for (Removal &removal : removals)
-                if ((removal.replacement = remainder_of(removal.removed, mode)))
-                    vorl_object_refresh(removal.replacement);
+        for (VorlObject *object : removed) {
+            VorlObject *remainder = mode == kSelectGroup ? nullptr : remainder_of(object, mode);
+            if (remainder) {
+                vorl_object_refresh(remainder);
+                replacements.push_back(remainder);
+            }
+            int position = list_index(world->childrenlist, object);
+            object_remove_child_nocleanup(world, object);
+            if (!remainder)
+                continue;
+            if (mode == kSelectSurface || !object_add_child_at(world, remainder, position))
+                object_add_child(world, remainder);
         }
-        swap_out();
         finish_delete();
     }
     void undo() override
     {
-        for (Removal &removal : removals) {
-            int position = removal.position;
-            if (removal.replacement) {
-                int at = take_out(removal.replacement);
-                if (at >= 0)
-                    position = at;
-            }
-            put_in_world(removal.removed, position);
+        take_out_all(replacements);
+        append_to_world(removed);
+        if (mode == kSelectGroup) {
+            clear_selection();
+            listitem *groups = nullptr;
+            for (VorlObject *object : removed)
+                list_add_item(&groups, object);
+            vorl_selection_select_objectlist(groups);
+            list_free(&groups);
         }
         vorl_selection_restore_from_snapshot(selection);
         deleted = 0;
@@ -339,19 +324,12 @@ public:
     }
     void redo() override
     {
-        swap_out();
+        take_out_all(removed);
+        append_to_world(replacements);
         finish_delete();
     }
 
 private:
-    void swap_out()
-    {
-        for (Removal &removal : removals) {
-            int position = take_out(removal.removed);
-            if (removal.replacement)
-                put_in_world(removal.replacement, position >= 0 ? position : removal.position);
-        }
-    }
     void finish_delete()
     {
         deleted = 1;
@@ -361,8 +339,12 @@ private:
         display_status();
     }
 
-    std::vector<Removal> removals;
+    // The top-level objects taken out (groups, in group mode), in the
+    // order the selection gives them, and what was left of them.
+    std::vector<VorlObject *> removed;
+    std::vector<VorlObject *> replacements;
     VorlSelection *selection = nullptr;
+    int mode = kSelectGroup;
     int deleted = 0;
 };
 

@@ -3,7 +3,6 @@
 #include "view/view.h"
 
 #include <algorithm>
-#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
@@ -57,8 +56,7 @@ void select_vertex(Vertex *vertex)
     if (vertex->selected)
         return;
     vertex->selected = 1;
-    // The order number is 16 bits wide: beyond that the numbers wrap.
-    vertex->selection_order = static_cast<uint16_t>(currentselection->num_vertices);
+    vertex->selection_order = currentselection->num_vertices;
     currentselection->num_vertices++;
 }
 
@@ -795,9 +793,7 @@ int selection_alter(listitem *hits, int add, int remove)
         vorl_selection_free(before);
         return 0;
     }
-    UndoableSelection *record = new UndoableSelection;
-    record->before = before;
-    add_undoable("change selection", record);
+    add_undoable_selection_since("change selection", before);
     // The box first, so that the callbacks see the new one.
     if (!box_grown)
         find_bounding_box();
@@ -807,12 +803,13 @@ int selection_alter(listitem *hits, int add, int remove)
 
 void select_all()
 {
-    add_undoable_change_selection("select all");
+    VorlSelection *before = vorl_selection_get_snapshot();
     display_message("select all...");
     clear_selection();
     if (world)
         select_object_recurse(world);
     find_bounding_box();
+    add_undoable_selection_since("select all", before);
     display_status();
     selection_changed("select_all");
     redraw_all();
@@ -1211,6 +1208,25 @@ VorlSelection *vorl_selection_get_snapshot()
         break;
     }
     return snapshot;
+}
+
+int selection_differs_from(const VorlSelection *snapshot)
+{
+    // Other counts or another mode tell at once, without a snapshot.
+    if (!snapshot || snapshot->mode != selectmode ||
+        snapshot->num_vertices != currentselection->num_vertices ||
+        snapshot->num_surfaces != currentselection->num_surfaces ||
+        snapshot->num_objects != currentselection->num_objects)
+        return 1;
+    // Both lists are in order-number order (or tree order), so the same
+    // items in the same order are the same selection.
+    VorlSelection *now = vorl_selection_get_snapshot();
+    listitem *a = now->items, *b = snapshot->items;
+    for (; a && b && a->data == b->data; a = a->next, b = b->next) {
+    }
+    const bool same = !a && !b;
+    vorl_selection_free(now);
+    return same ? 0 : 1;
 }
 
 void vorl_selection_restore_from_snapshot(VorlSelection *snapshot)

@@ -202,6 +202,9 @@ public:
         redraw_all();
         display_status();
         list_free(&surfaces);
+        // Selected already: no step.
+        if (!selection_differs_from(before))
+            abort();
     }
 
     int material_index;
@@ -377,8 +380,9 @@ int select_surface_loop()
     listitem *surfaces = result.take();
     int found = surfaces != nullptr;
     if (found) {
-        add_undoable_change_selection("select surface loop");
+        VorlSelection *before = vorl_selection_get_snapshot();
         vorl_selection_select_surfacelist(surfaces);
+        add_undoable_selection_since("select surface loop", before);
     }
     display_message("select loop: surfaces selected: %d", (int)distinct.size());
     if (found) {
@@ -449,8 +453,9 @@ int select_edge_loop()
     listitem *vertices = result.take();
     int found = vertices != nullptr;
     if (found) {
-        add_undoable_change_selection("select edge loop");
+        VorlSelection *before = vorl_selection_get_snapshot();
         vorl_selection_select_vertexlist(vertices);
+        add_undoable_selection_since("select edge loop", before);
     }
     display_message("select loop: vertices selected: %d", (int)distinct.size());
     if (found) {
@@ -487,9 +492,10 @@ int select_ends_of_outer_edges(listitem *edges, const char *none_found)
     }
     if (selectmode != 3)
         add_undoable_change_select_mode(3, "set Vertex select mode");
-    add_undoable_change_selection("select outer vertices");
+    VorlSelection *before = vorl_selection_get_snapshot();
     clear_selection();
     vorl_selection_select_vertexlist(vertices);
+    add_undoable_selection_since("select outer vertices", before);
     redraw_all();
     list_free(&vertices);
     return 1;
@@ -594,28 +600,66 @@ listitem *find_surfaces_of_svertexlist(listitem *corners)
 // Boxes
 // ---------------------------------------------------------------------------
 
-int point_inside_box2(int projection, point3_t *p, point3_t *max, point3_t *min)
-{
-    auto inside = [](float v, float high, float low) { return v > low && v < high; };
-    switch (projection) {
-    case 0:
-    case 3:
-        return inside(p->x, max->x, min->x) && inside(p->y, max->y, min->y);
-    case 1:
-    case 4:
-        return inside(p->z, max->z, min->z) && inside(p->y, max->y, min->y);
-    case 2:
-    case 5:
-        return inside(p->x, max->x, min->x) && inside(p->z, max->z, min->z);
-    default:
-        return 0;
-    }
-}
-
 void find_box(point3_t *a, point3_t *b, point3_t *max_out, point3_t *min_out)
 {
     *max_out = {std::fmax(a->x, b->x), std::fmax(a->y, b->y), std::fmax(a->z, b->z)};
     *min_out = {std::fmin(a->x, b->x), std::fmin(a->y, b->y), std::fmin(a->z, b->z)};
+}
+
+void find_points_inside(VorlObject *object, point3_t *max, point3_t *min, VorlViewWin *view,
+                        listitem **vertices, listitem **objects)
+{
+    // The box is seen in an orthographic view; the perspective view (and
+    // no view) finds nothing.
+    const int projection = vorl_view_get_projection(view);
+    if (projection < 0 || projection > 5)
+        return;
+    const bool vertex_mode = selectmode == kSelectVertex;
+    walk_tree(object, [&](VorlObject *each) {
+        if (!vorl_object_is_visible(each))
+            return;
+        if (each->type == OBJECT_LIGHT) {
+            if (point_inside_box2(projection, &each->loc, max, min))
+                list_add_item_head(objects, each);
+            return;
+        }
+        bool found = false;
+        for (listitem *link = each->vertexlist; link; link = link->next) {
+            Vertex *vertex = static_cast<Vertex *>(link->data);
+            if (!point_inside_box2(projection, &vertex->position, max, min))
+                continue;
+            if (!found)
+                list_add_item_head(objects, each);
+            found = true;
+            // Outside vertex mode one vertex inside is enough.
+            if (!vertex_mode)
+                break;
+            list_add_item_head(vertices, vertex);
+        }
+    });
+}
+
+void select_all_inside(point3_t *a, point3_t *b, VorlViewWin *view, int add, int remove)
+{
+    point3_t max, min;
+    find_box(a, b, &max, &min);
+    if (!add && !remove)
+        clear_selection();
+    listitem *vertices = nullptr;
+    listitem *objects = nullptr;
+    if (world)
+        find_points_inside(world, &max, &min, view, &vertices, &objects);
+    if (selectmode == kSelectVertex) {
+        if (remove)
+            vorl_selection_deselect_vertexlist(vertices);
+        else
+            vorl_selection_select_vertexlist(vertices);
+    }
+    debugf("number of vertices selected = %d\n", list_count(vertices));
+    find_bounding_box();
+    vorl_view_redraw(view);
+    list_free(&vertices);
+    list_free(&objects);
 }
 
 // ---------------------------------------------------------------------------
@@ -764,9 +808,10 @@ int surfaces_select_by_type(int argc, char **argv)
     if (world)
         collect_surfaces_of_type(world, test, &surfaces);
     if (surfaces) {
-        add_undoable_change_selection("select surfaces");
+        VorlSelection *before = vorl_selection_get_snapshot();
         clear_selection();
         vorl_selection_select_by_surfaces(surfaces);
+        add_undoable_selection_since("select surfaces", before);
         display_message("Selected surfaces: %d", list_count(surfaces));
     } else {
         // No match clears the selection; the record lets it come back.
@@ -846,8 +891,9 @@ int command_surfaces_select_connected()
     }
     listitem *surfaces = connected.take();
     display_message("Selected %d surfaces", found);
-    add_undoable_change_selection("select connected surfaces");
+    VorlSelection *before = vorl_selection_get_snapshot();
     vorl_selection_select_surfacelist(surfaces);
+    add_undoable_selection_since("select connected surfaces", before);
     redraw_all();
     display_status();
     list_free(&surfaces);

@@ -4,6 +4,8 @@
 #include "model/model.h"
 
 #include <cstdarg>
+#include <functional>
+#include <vector>
 
 struct Tcl_Interp;
 
@@ -328,12 +330,12 @@ int sym_to_key(const char *text);
 const char *key_to_sym(int code);
 
 // HOME/.vorlprefs. Results: "" when HOME is not set, after
-// message_dialog("can't get environment variable HOME").
-std::string prefs_get_prefs_filename();
+// message_dialog("can't get environment variable HOME") when report is on.
+std::string prefs_get_prefs_filename(bool report = true);
 // Reads HOME/.vorlprefs, else VORL_HOME/.vorlprefs, into the registered
 // preferences (names not registered yet are skipped: the start-up reads the
 // file again once plug-ins and scripts have added theirs). The argument is
-// unused.
+// unused. Without HOME it reads nothing, silently: the start-up says so.
 // Results: 1 when the file was read to its end, was empty, was from the
 // old "VRLP" version or HOME is not set; 0 when there is no file, the magic
 // is foreign or the version 11 or older (a dialog says so; the defaults
@@ -402,6 +404,9 @@ long message_dialog_count();
 // also after an error; "" with no interpreter.
 // Side effects: a Tcl error prints the report of tcl_trace_error.
 const char *tcl_call(const char *proc, ...) __attribute__((sentinel));
+// tcl_call for an answer: NULL when the procedure failed (after the report)
+// or there is no interpreter, so that an error text is never taken for one.
+const char *tcl_call_answer(const char *proc, ...) __attribute__((sentinel));
 // Prints "TCL ERROR IN Vorl in <where>:" with the interpreter's result and
 // the stack trace (errorInfo).
 void tcl_trace_error(const char *where);
@@ -409,9 +414,7 @@ void tcl_trace_error(const char *where);
 // only a non-zero multiple of 10 that differs from current_progress; a
 // total of 0 or less sends nothing.
 void set_progress_bar_tick(int total, int done);
-// Whether the user asked a long operation to stop: always 0, so nothing
-// that polls it is ever interrupted.
-int check_escape_pressed();
+// check_escape_pressed (always 0) is in vorl_plugin.h.
 
 // The script procedures set_undo_string / set_redo_string with name as one
 // word ("" for NULL).
@@ -449,25 +452,13 @@ extern const char *build_time;    // as __TIME__ gave it
 // (status 0 and 1); otherwise only a script's exit ends it.
 [[noreturn]] void vorl_main(int argc, char **argv);
 
-// vorl_get_version_number is in vorl_plugin.h.
-double vorl_get_version_revision();
-const char *vorl_get_platform();
-// "Vorl 6.8.14 " (with the trailing blank).
-const char *get_version_string();
-
-// Diagnostics. report_mem prints the allocator's outstanding bytes and
-// blocks; print_time the wall-clock time as "seconds.microseconds : ";
-// printp "point x y z"; got_signal "got signal".
-void report_mem();
-void print_time();
-void printp(point3_t *point);
-// out = the per-axis absolute difference of a and b / their mid-point.
-void calc_size(point3_t *a, point3_t *b, point3_t *out);
-void calc_centre(point3_t *a, point3_t *b, point3_t *out);
+// The version getters and the diagnostics report_mem, print_time, printp,
+// calc_size and calc_centre are in vorl_plugin.h. got_signal prints "got
+// signal".
 void got_signal(int signal_number);
 
 // ===========================================================================
-// main_loop.cpp: the main loop, the exit handler and the emergency save
+// main_loop.cpp: the main loop and the exit handler
 // ===========================================================================
 
 // Installs the emergency save (while the preference unix_save_on_crash is
@@ -476,19 +467,32 @@ void got_signal(int signal_number);
 // Side effects: once Tk has no main window left (a script destroyed "."),
 // the process ends with status 0 through Tcl_Exit, so the exit handler runs.
 [[noreturn]] void vorl_mainloop();
-// Blocks SIGSEGV and SIGBUS in the calling thread, before the GL driver
-// starts its threads, which inherit the block: a crash signal sent to the
-// process then reaches the main thread alone (vorl_mainloop unblocks it
-// there), so the emergency save never runs on a driver thread.
-void keep_crash_signals_off_new_threads();
 // One run of Tk's main loop; returns when Tk has no main window left.
 void win_mainloop();
 // The exit handler (Tcl's exit handler, and atexit): the first call traces
 // "exiting" and calls unload_plugins; later calls do nothing.
 void exiting();
+
+// ===========================================================================
+// crash_save.cpp: the emergency save after a fatal signal
+// ===========================================================================
+
+// Makes crash_save_handler the handler of SIGSEGV and SIGBUS, run on an
+// alternate stack of its own with an inaccessible guard page below it.
+// Results: 1, or 0 when the stack or the handler could not be set up.
+int install_crash_handler();
+// Blocks SIGSEGV and SIGBUS in the calling thread, before the GL driver
+// starts its threads, which inherit the block: a crash signal sent to the
+// process then reaches the main thread alone (vorl_mainloop unblocks it
+// there with let_crash_signals_reach_this_thread), so the emergency save
+// never runs on a driver thread.
+void keep_crash_signals_off_new_threads();
+void let_crash_signals_reach_this_thread();
 // The SIGSEGV / SIGBUS handler: saves the scene to an emergency file as a
-// native model file (write_vorl_stream; the file becomes the current one),
-// says where, or that the file could not be written, and exits with status 1.
+// native model file (write_vorl_stream), prints on standard error where it
+// went, or that it could not be written, and ends the process with status
+// 1 (_exit). It runs no Tcl or Tk; a save that has not finished after a
+// minute ends the process all the same.
 void crash_save_handler(int signal_number);
 // Creates the emergency file: path itself when it does not exist yet (never
 // through a symbolic link, never over an earlier file), else a new file
@@ -505,6 +509,9 @@ int crash_file_open(const char *path, const char *fallback_template, char *chose
 extern char *viewsetting; // Tcl-allocated, "" at first
 extern int unsaved_changes;
 extern int escape_pressed;
+// Set by the scripts: the edit mode stays after drawing an object instead
+// of going back to "move" (0 at first).
+extern int drawmode_preserve;
 
 // Makes VORL_HOME the working directory for good, creates the interpreter
 // and starts Tcl and Tk, each from VORL_HOME/lib/tcl8.6 (tk8.6) when that
@@ -517,8 +524,8 @@ extern int escape_pressed;
 // interpreter" and exits with status 1.
 int init_tcl_stuff(int argc, char **argv);
 // Links the core's shared variables (vorl_version_string ... escape_pressed,
-// in that order; drawmode_preserve follows once the views define it) to Tcl
-// variables of the same names, then every preference (prefs_link_to_tcl).
+// drawmode_preserve, in that order) to Tcl variables of the same names, then
+// every preference (prefs_link_to_tcl).
 void link_c_and_ui_vars();
 // Tells Tcl that the linked core variable at address changed: one of
 // link_c_and_ui_vars' variables, else a registered preference's value.
@@ -535,6 +542,9 @@ void ui_update_linked_vars();
 int read_vorltcl_files();
 // Results: 1 when tcl/vorl.tcl is in the working directory.
 int ui_scripts_installed();
+// Results: 1 when the scripts have made a top-level window of their own
+// (the root "." is withdrawn and does not count), else 0.
+int ui_has_window();
 // Evaluates a script file.
 // Results: the interpreter's result text, also after an error (reported as
 // tcl_command does); "" without an interpreter.
@@ -558,8 +568,8 @@ struct _XDisplay;
 extern Tk_Window_ *tkmainwindow;
 extern _XDisplay *display;
 
-// The interpreter (NULL before Tcl starts).
-Tcl_Interp *vorl_get_tcl_interp();
+// vorl_get_tcl_interp (the interpreter, NULL before Tcl starts) is in
+// vorl_plugin.h.
 // Evaluates "update": pending events and idle tasks run inside the caller.
 void tcl_update();
 // Runs pending events, without waiting, until none is left.
@@ -577,7 +587,7 @@ void tcl_get_window_coors(int *x, int *y);
 void tcl_get_window_size(int *width, int *height);
 
 // ===========================================================================
-// status.cpp: the coordinate read-outs of the status area
+// status.cpp: the coordinate read-outs of the status area and its refresh
 // ===========================================================================
 
 // The number templates of the read-outs; each "@" stands for the precision
@@ -610,6 +620,13 @@ void show_coors_and_point(const point3_t *point, const point3_t *vertex);
 void show_coors_and_bb(const point3_t *point, const point3_t *a, const point3_t *b);
 void show_coors_and_len(const point3_t *point, const point3_t *a, const point3_t *b);
 void show_angle(float degrees);
+
+extern "C" {
+// Recomputes the selection's box (find_bounding_box), then asks the scripts
+// to refresh the status area (display_status). Nothing in the program calls
+// it: it is there for plug-ins and tools.
+void update_ui(void);
+}
 
 // ===========================================================================
 // selected_object.cpp: the selected object of single-object helpers
@@ -691,6 +708,15 @@ struct command_t {
 extern command_t commands[];
 extern const int num_commands;
 
+// Whether the sub-command only reads: a static row of a query, help, list or
+// a redraw, with its own handler. Those may run while an undo, redo or push
+// is in progress; every other row, and every run-time sub-command, may
+// change the scene and is refused then.
+int command_only_reads(const command_t *command);
+// Whether the row's words must all be numbers (the transforms: a word atof
+// reads as 0 would move, turn or flatten what the user did not ask for).
+int command_wants_number_words(const command_t *command);
+
 // The letter templates the dispatcher can call (besides NULL and "argv").
 inline constexpr const char *kAcceptedTemplates[] = {
     "d", "f", "s", "dd", "df", "ddd", "dsd", "dss", "ss", "ssd", "sss", "dsss", "sd", "sdd",
@@ -705,7 +731,9 @@ inline constexpr const char *kAcceptedTemplates[] = {
 extern listitem *usercommands;
 
 // Runs one sub-command; word 0 is the sub-command. More than 20 words, an
-// unknown word, a wrong count of words and an unknown template letter are
+// unknown word, a wrong count of words, an f word that is not a number (rows
+// of command_wants_number_words), an unknown template letter and, while
+// undo_stack_busy, a sub-command that is not command_only_reads are
 // refused. Results: 0 for a refusal, else 1 (also for no words and for a
 // template that cannot be called).
 // Side effects: the answer is freed first and then holds the handler's
@@ -729,6 +757,12 @@ void set_busy_cursor(int on);
 int command_word_int(const char *word);
 // An f word: atof narrowed to float (beyond float's range: infinity).
 float command_word_float(const char *word);
+// Whether the word is a number as strtod reads one, blanks around it
+// allowed ("1e5", "-inf" and "nan" are; "", "a" and "1a" are not).
+int command_word_is_number(const char *word);
+// Refuses the first of the words that is not a number: "<name>: '<word>' is
+// not a number", printed and made the answer. Results: 1 when all are.
+int command_words_are_numbers(const char *name, int count, char **words);
 
 // vorl help command: the word, a blank, its usage, a line end and its help;
 // "" for an unknown word; a usage line for other than one word.
@@ -775,12 +809,22 @@ listitem *find_vertices_of_selected_surfaces();
 // every surface of the world using a marked vertex.
 listitem *find_surfaces_of_svertexlist(listitem *corners);
 
-// 1 when p lies strictly inside the box on the two screen axes of an
-// orthographic projection (x, y for 0 and 3; z, y for 1 and 4; x, z for 2
-// and 5); 0 for any other projection.
-int point_inside_box2(int projection, point3_t *p, point3_t *max, point3_t *min);
 // The per-axis maximum and minimum of a and b.
 void find_box(point3_t *a, point3_t *b, point3_t *max_out, point3_t *min_out);
+class VorlViewWin; // view/view.h; only its projection is read here
+// Prepends to *objects each selectable (visible, unlocked) object of the
+// tree with a vertex strictly inside the box on the two axes of the view
+// (point_inside_box2), and each selectable light whose loc is; in vertex
+// mode also every vertex inside to *vertices. Nothing for a view that is not
+// orthographic, or no view.
+void find_points_inside(VorlObject *object, point3_t *max, point3_t *min, VorlViewWin *view,
+                        listitem **vertices, listitem **objects);
+// Selects the vertices inside the box with corners a and b seen in the view:
+// without add or remove the selection is cleared first; in vertex mode the
+// vertices found are selected, or deselected with remove (announced as
+// those list calls do); other modes select nothing. Not undoable. Side
+// effects: the box is recomputed and the view redrawn.
+void select_all_inside(point3_t *a, point3_t *b, VorlViewWin *view, int add, int remove);
 
 // Surface tests, 1 or 0. A polygon (type 0) of n corners is nonplanar when
 // n > 2 and a corner lies more than 0.00001 off the plane of its Newell
@@ -896,9 +940,18 @@ extern int undo_count;
 // cleared.
 // Results: 1 when the record took effect, 0 when it was aborted (then it is
 // destroyed, display_status is called and the lists stay as they were).
+// While a push, an undo or a redo is running the record is refused: it is
+// destroyed unexecuted, refuse_while_undo_busy prints why, and 0.
 int add_undoable_opt(const char *name, Undoable *record, int cleanup);
 // add_undoable_opt with cleanup 1.
 int add_undoable(const char *name, Undoable *record);
+// Whether a push, an undo or a redo is running. Nothing may change the
+// scene then: the messages of the running record can pump events that run
+// scripts, and the record is still using what such a change would free.
+int undo_stack_busy();
+// Prints "<what>: refused while an undo, redo or undoable change is in
+// progress" on standard output. Results: that line.
+std::string refuse_while_undo_busy(const char *what);
 // add_undoable_opt with cleanup 0, for records pushed during a mouse drag.
 int add_undoable_no_cleanup(const char *name, Undoable *record);
 // vorl undo: takes back the newest record and moves it to the redo list.
@@ -1051,6 +1104,9 @@ VorlSelection *vorl_selection_get_snapshot();
 void vorl_selection_restore_from_snapshot(VorlSelection *snapshot);
 // Frees the snapshot and its item list (not the items); NULL is ignored.
 void vorl_selection_free(VorlSelection *snapshot);
+// Results: 0 when the live selection has the snapshot's mode, counts and
+// items in the same order, else 1 (a NULL snapshot differs).
+int selection_differs_from(const VorlSelection *snapshot);
 
 // vorl selection_changed: makes the one selected object (when exactly one
 // is counted) the current object, then calls each registered callback with
@@ -1130,6 +1186,10 @@ public:
 // Each pushes a record under name. Results: add_undoable's.
 // The selection as it is now, for a change of the selection that follows.
 int add_undoable_change_selection(const char *name);
+// For a change of the selection already made: before is the snapshot taken
+// ahead of it, and becomes the record's. A selection equal to before pushes
+// nothing (before is freed; Results: 0).
+int add_undoable_selection_since(const char *name, VorlSelection *before);
 // A copy of the whole world, so the caller may change anything. The push
 // destroys every older record, so push only for a change that happens.
 int add_undoable_all(const char *name);
@@ -1145,6 +1205,49 @@ void selected_recentre();
 void selected_mincentre();
 
 // ===========================================================================
+// kept_positions.cpp: the positions a change of geometry replaces
+// ===========================================================================
+
+// What a map does to a set of points.
+enum class PointsUnder {
+    kMove,      // some point moves, all stay finite
+    kStay,      // every point maps onto itself
+    kNotFinite, // some point would become an infinity or a NaN
+};
+
+// The positions a change of geometry replaces, kept so that its undo puts
+// them back bit for bit: the inverse arithmetic loses whatever rounding took
+// (a move of 1e9 beside 1, a scale by 1e-8). 12 bytes a vertex, 32 an
+// object.
+class KeptPositions {
+public:
+    // Keeps the positions of the vertices, in order; restore takes the same
+    // vector.
+    void keep_vertices(const std::vector<Vertex *> &vertices);
+    // Keeps the object's frame (loc and local position) and the positions
+    // of its own vertices; with descendants, those of every object below.
+    void keep_object(VorlObject *object, bool with_descendants);
+    // What the map does to the kept vertex positions and locs.
+    PointsUnder classify(const std::function<point3_t(const point3_t &)> &map) const;
+    // Puts every kept position back: vertices get their dirty bit; a joint
+    // whose local position comes back rebuilds its transforms. vertices is
+    // the vector given to keep_vertices.
+    void restore(const std::vector<Vertex *> &vertices = {}) const;
+    void clear();
+    bool empty() const { return listed_.empty() && own_.empty() && frames_.empty(); }
+
+private:
+    struct Frame {
+        VorlObject *object;
+        point3_t loc;
+        point3_t local_position;
+    };
+    std::vector<point3_t> listed_; // of keep_vertices, in order
+    std::vector<point3_t> own_;    // of the kept objects' vertices, object by object
+    std::vector<Frame> frames_;    // depth first
+};
+
+// ===========================================================================
 // transform.cpp: moving, rotating and scaling the selection
 // ===========================================================================
 
@@ -1157,11 +1260,15 @@ void selected_mincentre();
 //
 // The undoable transforms push one record (see each name below). The
 // record takes what it acts on when it first runs, so undo and redo act on
-// that whatever the selection has become. A selection that stands for
-// nothing pushes nothing. Words that are not finite numbers are refused
-// with the status line "<command>: numbers must be finite". Each refreshes
-// the normals of what changed shape (while recalc_normals is on), the
-// selection box, the views and the status.
+// that whatever the selection has become, and keeps the positions it
+// replaces (KeptPositions), so undo gives them back bit for bit and redo
+// gives what the first run gave. A selection that stands for nothing, or a
+// transform that moves no point, pushes nothing. Words that are not finite
+// numbers are refused with the status line "<command>: numbers must be
+// finite", a result that would not be finite with "<step name>: the result
+// would not be finite" (the scene untouched). Each refreshes the normals of
+// what changed shape (while recalc_normals is on), the selection box, the
+// views and the status.
 
 // Moves the selection by v ("move selection"; status "move done").
 // Results: 1 pushed, 0 refused or nothing selected.
@@ -1226,8 +1333,7 @@ int selected_scale(float sx, float sy, float sz);
 int selection_size_to(point3_t *size);
 int selection_size_to_f(float x, float y, float z);
 // A scale whose factors cannot be divided out (a zero) is named "scale
-// selected", "size-to" and "size selected" instead; its undo puts back the
-// vertex positions and object centres it replaced.
+// selected", "size-to" and "size selected" instead.
 
 // Multiplies per axis the object's loc, its scale point and its vertex
 // positions, and the same for all its descendants (no dirty marks).
@@ -1247,18 +1353,22 @@ void snap_to_grid(point3_t *point);
 
 // The vertex commands record the positions of every vertex the selection
 // stands for (vorl_selection_get_vertices_all) as one undoable step before
-// they move them; with no such vertex they push nothing.
+// they move them; with no such vertex, or when the step is not pushed, they
+// move nothing.
 //
 // vorl snaptogrid: every coordinate to the nearest multiple of the grid
 // preference ("snap to grid"; gridsnap is not consulted). A grid that is
 // not a positive number is refused with a dialog.
 int selected_snap_to_grid();
-// vorl snaptogether: all to their centroid ("snap vertices together"); none
-// shows the "select 2 or more vertices..." dialog.
+// vorl snaptogether: all to their centroid, summed in double so that it is
+// finite ("snap vertices together"); none shows the "select 2 or more
+// vertices..." dialog.
 int selected_snap_together();
 // vorl snaptogetherdistance d: clusters of vertices within d of the first
 // vertex not yet taken, each to its centroid ("snap together by distance").
-// Side effects: status "vertices moved: %d (%d clusters)".
+// Side effects: status "vertices moved: %d (%d clusters)"; a centroid that
+// overflows (sums in single precision) refuses the whole command with "snap
+// together by distance: the result would not be finite".
 int selected_snap_together_distance(float distance);
 // vorl align_vertices_to_axis axis: the x (0), y (1) or z (2) coordinate to
 // 0 ("align vertices"); another axis is refused with a status line.
@@ -1269,6 +1379,9 @@ int selected_vertices_align_to_axis(int axis);
 // object's ("align objects"). Refusals: "expected 4 parameters for align
 // command" on standard output; dialogs for no axis, a code outside 0-3 and
 // fewer than two objects. An object whose ancestor also moves moves once.
+// The two object moves keep the positions they replace, as the transforms
+// do; one that moves nothing or would leave a point at infinity pushes
+// nothing.
 int command_selected_objects_align(int argc, char **argv);
 // vorl object_snap_together_by_vertices: moves the object of the first of
 // two selected vertices by the second minus the first ("snap object by
@@ -1316,7 +1429,9 @@ listitem *get_locked_objects();
 // selection is cleared ("objects hidden: %d" / "objects locked: %d").
 void hide_selected();
 void lock_selected();
-// vorl hide_unselected / lock_unselected: get_unselected_objects().
+// vorl hide_unselected / lock_unselected: get_unselected_objects(); an
+// object below them that holds part of the selection stays visible and
+// unlocked.
 void hide_unselected();
 void lock_unselected();
 // Takes the object out of the selection, then hides it as "hide selected".
@@ -1338,8 +1453,10 @@ extern listitem *clipboard;
 
 // Deletes the selection as one step named "delete" (group mode: the
 // selected top-level objects; other modes: each part-selected top-level
-// object is replaced, at its place, by a copy of what is not selected).
-// Results: 1 after the message "<name> done"; 0 after "delete: select
+// object is replaced by a copy of what is not selected, at its place, in
+// surface mode at the end of the world's children). Undo appends the
+// objects taken out, and redo the copies, at the end of the world's
+// children. Results: 1 after the message "<name> done"; 0 after "delete: select
 // something first" when nothing is selected or nothing can be deleted.
 int delete_selection_with_undo(const char *name);
 // vorl delete: delete_selection_with_undo("delete").
@@ -1369,6 +1486,10 @@ void clipboard_paste();
 // file_commands.cpp: loading native files, saving the scene or the selection
 // ===========================================================================
 
+// Whether path names a file to save or export to. An empty name (or NULL)
+// names none: it is refused with the dialog "can't open file '' for
+// writing" before anything is written. Results: 1, or 0 after the dialog.
+int save_path_given(const char *path);
 // vorl save_vorl path: "Saving Vorl file..." in the status line, then
 // write_vorl(path). Results: write_vorl's (1 written, 0 after its dialog).
 int command_save_vorl(const char *path);
@@ -1381,6 +1502,16 @@ int command_save_selection_vorl(const char *path);
 // status line, then vorl_world_import_file(path) (the suffix picks the
 // importer). Results: its result.
 int command_load_vorl(const char *path);
+
+extern "C" {
+// As load_vorl, without adding the model to the world: clears the
+// selection, "Loading Vorl file..." in the status line, then
+// vorl_import_file(path). Nothing in the program calls it: it is there for
+// plug-ins and tools.
+// Results: the model, not in the scene, which the caller then owns; NULL
+// when nothing was imported.
+VorlObject *command_load_vorl_object(const char *path);
+}
 
 // ===========================================================================
 // plugin_host.cpp: finding, loading and unloading plug-ins
@@ -1396,13 +1527,16 @@ extern "C" {
 // loaded" when the directory cannot be opened.
 // Side effects: prints "Loading plugins from: <directory>".
 int load_all_plugins();
-// Opens the shared object at path (all symbols bound now), finds its entry
-// points and calls its VorlPluginInit with record. The library is never
-// closed, even when the plug-in is refused. A NULL record is made from the
-// path as command_plugin_load makes it.
+// Opens the shared object at path (all symbols bound now; a name without a
+// directory is taken from the working directory), finds its entry points
+// and calls its VorlPluginInit with record. The library is never closed,
+// even when the plug-in is refused. A NULL record is made from the path as
+// command_plugin_load makes it.
 // Results: 1 when the plug-in was accepted and joined pluginlist (its about
-// text printed); 0 after a printed line when the loader, a missing
-// VorlPluginInit or VorlPluginExit, or init's -1 refused it.
+// text printed); 0 after a printed line naming the file when it is no
+// regular file or an ELF file cut short (checked before the loader maps
+// it), when the loader, a missing VorlPluginInit or VorlPluginExit, or
+// init's -1 refused it, or when the same library is already loaded.
 int plugin_load(const char *path, plugin_init_t *record);
 // vorl plugin_load path: plugin_load with the record a start-up load
 // gives (file name, directory, path), the directory being the working
@@ -1672,7 +1806,8 @@ int command_object_find_bound(vorl_handle_t object);
 // Sets the crease angle and recalculates the object's normals (no undo).
 int command_object_set_crease_angle(vorl_handle_t object, float angle);
 // One undoable step "change subdivision level"; a level the object refuses
-// shows "subdivision failed" and pushes nothing. Results: add_undoable's.
+// shows "subdivision failed" and pushes nothing, the level it has already
+// pushes nothing. Results: add_undoable's (1 for the level it has).
 int command_object_set_subdivision_level(vorl_handle_t object, int level);
 int command_object_calc_normals(vorl_handle_t object);
 int command_object_move_to_head(vorl_handle_t object);
@@ -1787,6 +1922,10 @@ int command_new_cube();
 int command_clone_selection();
 // vorl move x y z / move_selection: selected_translate by the offset.
 int move_selection(point3_t *offset);
+// calc_texture_coors for the projection of view window (a view id) on the
+// object and its descendants. Results: 0, with "object_calc_texture_coors -
+// invalid viewid <id>" printed, when no view has that id.
+int object_calc_texture_coors(VorlObject *object, int window);
 int command_move(float x, float y, float z);
 // vorl recalc_normals_all: object_calc_normals_force on the world.
 int command_recalc_normals_all();

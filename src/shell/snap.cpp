@@ -48,64 +48,119 @@ point3_t difference(const point3_t &a, const point3_t &b)
     return {a.x - b.x, a.y - b.y, a.z - b.z};
 }
 
-// Moves one object by its vector; undone by the opposite one.
-class UndoableTranslateObject : public Undoable {
-public:
-    UndoableTranslateObject(const point3_t &v, VorlObject *moved) : vector(v), object(moved) {}
-
-    void execute() override { move(vector); }
-    void undo() override { move({-vector.x, -vector.y, -vector.z}); }
-    void redo() override { execute(); }
-
-    point3_t vector;
-    VorlObject *object;
-
-private:
-    void move(point3_t v)
-    {
-        translate_object(object, &v);
-        find_bounding_box();
-        redraw_all();
-        display_status();
-    }
-};
-
-// Moves each object by its own offset.
-class UndoableTranslateObjects : public Undoable {
-public:
-    UndoableTranslateObjects(std::vector<VorlObject *> moved, std::vector<point3_t> by)
-        : count((int)moved.size()), offsets(std::move(by)), objects(std::move(moved))
+// Moves objects (each with everything below it), each by its own offset.
+// The positions it replaces are kept: undo runs the opposite offsets (which
+// carry surface centres and joints along) and then puts the kept positions
+// back exactly, so that coordinates far apart come back bit for bit. A move
+// that changes nothing or would leave a point at infinity is dropped before
+// it touches the scene.
+class UndoableObjectOffsets : public Undoable {
+protected:
+    UndoableObjectOffsets(std::vector<VorlObject *> moved, std::vector<point3_t> by)
+        : offsets(std::move(by)), objects(std::move(moved))
     {
     }
 
-    void execute() override
+    // Results: false, after abort(), when the move is dropped.
+    bool run_first()
     {
+        kept_.assign(objects.size(), KeptPositions());
+        bool moves = false;
+        for (size_t i = 0; i < objects.size(); i++) {
+            kept_[i].keep_object(objects[i], true);
+            const point3_t offset = offsets[i];
+            PointsUnder under = kept_[i].classify([&offset](const point3_t &p) {
+                return point3_t{p.x + offset.x, p.y + offset.y, p.z + offset.z};
+            });
+            if (under == PointsUnder::kNotFinite) {
+                display_message("%s: the result would not be finite", get_name());
+                return drop();
+            }
+            moves = moves || under == PointsUnder::kMove;
+        }
+        if (!moves)
+            return drop();
         move(1);
-        display_message("move-objects done");
-        display_status();
+        return true;
     }
-    void undo() override
+    void run_back()
     {
         move(-1);
-        display_message("undo move-objects done");
-        display_status();
+        for (const KeptPositions &kept : kept_)
+            kept.restore();
     }
-    void redo() override { execute(); }
 
-    int count;
     std::vector<point3_t> offsets;
     std::vector<VorlObject *> objects;
 
 private:
+    bool drop()
+    {
+        kept_.clear();
+        abort();
+        return false;
+    }
     void move(float sign)
     {
-        for (int i = 0; i < count; i++) {
+        for (size_t i = 0; i < objects.size(); i++) {
             point3_t offset = {sign * offsets[i].x, sign * offsets[i].y, sign * offsets[i].z};
             translate_object(objects[i], &offset);
         }
         find_bounding_box();
         redraw_all();
     }
+
+    std::vector<KeptPositions> kept_;
+};
+
+// Moves one object by its vector.
+class UndoableTranslateObject : public UndoableObjectOffsets {
+public:
+    UndoableTranslateObject(const point3_t &v, VorlObject *moved)
+        : UndoableObjectOffsets({moved}, {v}), vector(v), object(moved)
+    {
+    }
+
+    void execute() override
+    {
+        if (run_first())
+            display_status();
+    }
+    void undo() override
+    {
+        run_back();
+        display_status();
+    }
+    void redo() override { execute(); }
+
+    point3_t vector;
+    VorlObject *object;
+};
+
+// Moves each object by its own offset.
+class UndoableTranslateObjects : public UndoableObjectOffsets {
+public:
+    UndoableTranslateObjects(std::vector<VorlObject *> moved, std::vector<point3_t> by)
+        : UndoableObjectOffsets(std::move(moved), std::move(by)), count((int)objects.size())
+    {
+    }
+
+    void execute() override
+    {
+        if (!run_first())
+            return;
+        display_message("move-objects done");
+        display_status();
+    }
+    void undo() override
+    {
+        run_back();
+        display_message("undo move-objects done");
+        display_status();
+    }
+    void redo() override { execute(); }
+
+    int count;
 };
 
 // Whether an ancestor of the object is one of the moving objects: it is
@@ -194,7 +249,10 @@ int selected_snap_to_grid()
     listitem *vertices = vorl_selection_get_vertices_all();
     if (!vertices)
         return 0;
-    add_undoable_vertex_positions("snap to grid", vertices);
+    if (!add_undoable_vertex_positions("snap to grid", vertices)) {
+        list_free(&vertices);
+        return 0;
+    }
     for (listitem *link = vertices; link; link = link->next) {
         Vertex *vertex = static_cast<Vertex *>(link->data);
         point3_t p = vertex->position;
@@ -221,17 +279,22 @@ int selected_snap_together()
                        "of the first selected");
         return 0;
     }
-    add_undoable_vertex_positions("snap vertices together", vertices);
-    // They meet at their centroid, whatever the dialog above says.
-    point3_t sum = {0, 0, 0};
+    if (!add_undoable_vertex_positions("snap vertices together", vertices)) {
+        list_free(&vertices);
+        return 0;
+    }
+    // They meet at their centroid, whatever the dialog above says. Summed
+    // in double: a float sum of large coordinates would overflow, and the
+    // centroid of finite points is finite.
+    double sum_x = 0, sum_y = 0, sum_z = 0;
     int count = 0;
     for (listitem *link = vertices; link; link = link->next, count++) {
         const point3_t &p = static_cast<Vertex *>(link->data)->position;
-        sum.x += p.x;
-        sum.y += p.y;
-        sum.z += p.z;
+        sum_x += p.x;
+        sum_y += p.y;
+        sum_z += p.z;
     }
-    point3_t centre = {sum.x / count, sum.y / count, sum.z / count};
+    point3_t centre = {(float)(sum_x / count), (float)(sum_y / count), (float)(sum_z / count)};
     for (listitem *link = vertices; link; link = link->next)
         vertex_set_point(static_cast<Vertex *>(link->data), &centre);
     list_free(&vertices);
@@ -247,9 +310,22 @@ int selected_snap_together_distance(float distance)
     listitem *list = vorl_selection_get_vertices_all();
     std::vector<Vertex *> vertices = to_vector(list);
     std::vector<Cluster> clusters = plan_clusters(vertices, distance);
+    for (const Cluster &cluster : clusters) {
+        // Each addition in single precision, as documented: a sum of large
+        // coordinates can overflow.
+        const point3_t &c = cluster.centre;
+        if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) {
+            display_message("snap together by distance: the result would not be finite");
+            list_free(&list);
+            return 0;
+        }
+    }
+    if (!clusters.empty() && !add_undoable_vertex_positions("snap together by distance", list)) {
+        list_free(&list);
+        return 0;
+    }
     int moved = 0;
     if (!clusters.empty()) {
-        add_undoable_vertex_positions("snap together by distance", list);
         display_message("snapping together...");
         for (Cluster &cluster : clusters) {
             for (Vertex *vertex : cluster.members)
@@ -275,8 +351,11 @@ int selected_vertices_align_to_axis(int axis)
     }
     listitem *vertices = vorl_selection_get_vertices_all();
     int count = list_count(vertices);
+    if (count > 0 && !add_undoable_vertex_positions("align vertices", vertices)) {
+        list_free(&vertices);
+        return 0;
+    }
     if (count > 0) {
-        add_undoable_vertex_positions("align vertices", vertices);
         for (listitem *link = vertices; link; link = link->next) {
             Vertex *vertex = static_cast<Vertex *>(link->data);
             point3_t p = vertex->position;

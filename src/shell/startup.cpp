@@ -4,6 +4,7 @@
 
 #include <tcl.h>
 
+#include <signal.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -27,8 +28,32 @@ void print_banner()
     printf("%s\n%s\n", version_text, kNotice);
 }
 
+// The usage line, then every option and the environment the program reads.
+const char kUsage[] =
+    "usage: %s [-debug] [-debugmem] [-dynamic] [file ...] \n"
+    "\n"
+    "  -debug            trace what the program does on standard output\n"
+    "  -debugmem         guard and count every block of memory the program allocates\n"
+    "  -dynamic          start Tcl and Tk from their library directories (always so)\n"
+    "  -help, -h, --help print this text and exit\n"
+    "  file ...          model files to import at start-up; a relative name is found\n"
+    "                    from the directory the program was started in\n"
+    "\n"
+    "Environment:\n"
+    "  VORL_HOME         the installation directory, which holds tcl/, plugins/ and\n"
+    "                    lib/ (default: the current directory)\n"
+    "  VORL_SCRIPTS      Tcl script files, separated by colons, that the user\n"
+    "                    interface runs once it is up\n"
+    "  HOME              the directory of the preferences file .vorlprefs\n";
+
+bool is_help(const char *word)
+{
+    return strcmp(word, "-help") == 0 || strcmp(word, "-h") == 0 || strcmp(word, "--help") == 0;
+}
+
 // The first scan: options only, wherever they stand among the file names.
-// -help ends the program where the scan reaches it.
+// A request for help ends the program where the scan reaches it (status
+// 0), and so does an unknown option (status 2), before anything starts.
 void scan_options(int argc, char **argv)
 {
     const char *program = argc > 0 && argv[0] ? argv[0] : "vorl";
@@ -45,13 +70,17 @@ void scan_options(int argc, char **argv)
         } else if (strcmp(word, "-dynamic") == 0) {
             use_dynamic_tcl = 1;
             printf("DYNAMIC TCL enabled\n");
-        } else if (strcmp(word, "-help") == 0) {
+        } else if (is_help(word)) {
             print_banner();
             printf("Build %s %s\n\n", build_date, build_time);
-            printf("usage: %s [-debug] [-debugmem] [-dynamic] [file ...] \n\n", program);
+            printf(kUsage, program);
+            printf("\n");
             exit(0);
         } else {
-            printf("unknown argument '%s'\n", word);
+            fflush(stdout);
+            fprintf(stderr, "unknown argument '%s'\n", word);
+            fprintf(stderr, kUsage, program);
+            exit(2);
         }
     }
 }
@@ -85,6 +114,43 @@ void find_vorl_home()
     }
     VORL_HOME = tcl_copy(home);
     printf("VORL_HOME is %s\n", VORL_HOME);
+}
+
+void file_size_limit_reached(int) {}
+
+// A write past the file-size limit (ulimit -f) would end the process with
+// SIGXFSZ; caught, the signal only makes that write fail, and the save
+// that made it says so and leaves the old file. A handler rather than
+// SIG_IGN, so that programs the user starts get the default back.
+void survive_file_size_limit()
+{
+    struct sigaction action = {};
+    action.sa_handler = file_size_limit_reached;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGXFSZ, &action, nullptr);
+}
+
+// The second scan: every word that is no option names a model file. A
+// relative name is joined to start_dir, the directory the program was
+// started in; with that unknown, it is left out with a message.
+std::vector<std::string> model_files(int argc, char **argv, const std::string &start_dir)
+{
+    std::vector<std::string> paths;
+    for (int i = 1; i < argc; i++) {
+        if (argv[i][0] == '-')
+            continue;
+        if (vorl_filename_has_abs_path(argv[i])) {
+            paths.push_back(argv[i]);
+        } else if (start_dir.empty()) {
+            printf("can't find %s: the current directory is unknown\n", argv[i]);
+        } else {
+            std::vector<char> joined(start_dir.size() + strlen(argv[i]) + 2);
+            paths.push_back(vorl_filename_concat_path_file(start_dir.c_str(), argv[i],
+                                                           joined.data()));
+        }
+    }
+    return paths;
 }
 
 void tcl_exit_handler(ClientData)
@@ -125,9 +191,9 @@ const char *get_version_string()
     return version_text;
 }
 
-void report_mem()
+void report_mem(void)
 {
-    printf("total allocated %d \ttotal allocations %d\n", get_total_mem(), get_total_blocks());
+    printf("total allocated %lld \ttotal allocations %d\n", get_total_mem(), get_total_blocks());
 }
 
 void print_time()
@@ -165,13 +231,15 @@ void vorl_main(int argc, char **argv)
 {
     uint16_t one = 1;
     BigEndianSystem = *reinterpret_cast<unsigned char *>(&one) == 0;
-    // Relative file arguments are found from here, whatever the working
-    // directory is by the time they are read.
     char *cwd = getcwd(nullptr, 0);
     std::string start_dir = cwd ? cwd : "";
     free(cwd);
 
     scan_options(argc, argv);
+    // Before the working directory becomes VORL_HOME: a relative name is
+    // the caller's.
+    std::vector<std::string> model_paths = model_files(argc, argv, start_dir);
+    survive_file_size_limit();
     find_vorl_home();
 
     init_classes();
@@ -190,17 +258,24 @@ void vorl_main(int argc, char **argv)
     tcl_command("wm withdraw .");
     print_banner();
 
-    std::string prefs_path = prefs_get_prefs_filename();
+    std::string prefs_path = prefs_get_prefs_filename(false);
     printf("Loading settings from %s.\n",
            prefs_path.empty() ? "(HOME is not set)" : prefs_path.c_str());
     init_prefs();
     load_prefs_file(1);
     set_info_precision();
     link_c_and_ui_vars();
-    // Without the main script there is no window at all, and nothing could
-    // ever end the process; a later script's failure still leaves a window.
-    if (!read_vorltcl_files() && !ui_scripts_installed())
+    // The scripts' file dialogs open where the user started the program.
+    tcl_set_string("vorl_start_directory", start_dir.c_str());
+    // A script that is missing or fails before the main window exists
+    // leaves no window, and nothing could ever end the process; a later
+    // script's failure still leaves one.
+    if (!read_vorltcl_files() && !ui_has_window())
         exit(1);
+    // Without HOME there is no preferences file. The user hears it once,
+    // now that the scripts can show it; the loads keep quiet.
+    if (prefs_path.empty())
+        prefs_get_prefs_filename(true);
 
     create_ui(argc, argv);
     init_view3d();
@@ -221,16 +296,8 @@ void vorl_main(int argc, char **argv)
            "plugins or scripts\n");
     load_prefs_file(1);
 
-    // Every word that is no option names a model file; the last one that
-    // loads becomes the current file.
-    for (int i = 1; i < argc; i++) {
-        if (argv[i][0] == '-')
-            continue;
-        std::string path = argv[i];
-        if (!vorl_filename_has_abs_path(argv[i])) {
-            std::vector<char> joined(start_dir.size() + path.size() + 2);
-            path = vorl_filename_concat_path_file(start_dir.c_str(), argv[i], joined.data());
-        }
+    // The last file that loads becomes the current file.
+    for (const std::string &path : model_paths) {
         printf("importing %s\n", path.c_str());
         if (vorl_world_import_file(path.c_str()))
             string_set_value(&filename, path.c_str());

@@ -1,4 +1,4 @@
-// status.cpp: the coordinate, size and distance read-outs of the status area.
+// status.cpp: the coordinate, size and distance read-outs of the status area, and its refresh.
 #include "shell/shell.h"
 
 #include <cmath>
@@ -126,4 +126,10 @@ void show_coors_and_len(const point3_t *point, const point3_t *a, const point3_t
 void show_angle(float degrees)
 {
     show(format("%.1f degrees", (double)degrees), "");
+}
+
+void update_ui(void)
+{
+    find_bounding_box();
+    display_status();
 }

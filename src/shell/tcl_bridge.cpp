@@ -75,6 +75,26 @@ int eval_words(int count, const char *const *words)
     return code;
 }
 
+// Calls proc with the words of args up to nullptr (see tcl_call).
+// Results: the Tcl completion code.
+int call_words(const char *proc, va_list args)
+{
+    va_list counting;
+    va_copy(counting, args);
+    int count = 1;
+    while (va_arg(counting, const char *))
+        count++;
+    va_end(counting);
+
+    const char **words = reinterpret_cast<const char **>(Tcl_Alloc(count * sizeof(char *)));
+    words[0] = proc;
+    for (int i = 1; i < count; i++)
+        words[i] = va_arg(args, const char *);
+    int code = eval_words(count, words);
+    Tcl_Free(reinterpret_cast<char *>(words));
+    return code;
+}
+
 } // namespace
 
 void tcl_trace_error(const char *where)
@@ -95,20 +115,20 @@ const char *tcl_call(const char *proc, ...)
         return "";
     va_list args;
     va_start(args, proc);
-    int count = 1;
-    while (va_arg(args, const char *))
-        count++;
+    call_words(proc, args);
     va_end(args);
-
-    const char **words = reinterpret_cast<const char **>(Tcl_Alloc(count * sizeof(char *)));
-    words[0] = proc;
-    va_start(args, proc);
-    for (int i = 1; i < count; i++)
-        words[i] = va_arg(args, const char *);
-    va_end(args);
-    eval_words(count, words);
-    Tcl_Free(reinterpret_cast<char *>(words));
     return Tcl_GetStringResult(interp);
+}
+
+const char *tcl_call_answer(const char *proc, ...)
+{
+    if (!interp)
+        return nullptr;
+    va_list args;
+    va_start(args, proc);
+    int code = call_words(proc, args);
+    va_end(args);
+    return code == TCL_OK ? Tcl_GetStringResult(interp) : nullptr;
 }
 
 const char *tcl_command(const char *format, ...)

@@ -18,6 +18,7 @@ _XDisplay *display = nullptr;
 char *viewsetting = nullptr;
 int unsaved_changes = 0;
 int escape_pressed = 0;
+int drawmode_preserve = 0;
 
 namespace {
 
@@ -40,7 +41,7 @@ const LinkVar kLinkVars[] = {
     {"objects_are_locked", &objects_are_locked, TCL_LINK_BOOLEAN | TCL_LINK_READ_ONLY},
     {"unsaved_changes", &unsaved_changes, TCL_LINK_BOOLEAN},
     {"escape_pressed", &escape_pressed, TCL_LINK_INT},
-    // LATER(interaction): {"drawmode_preserve", &drawmode_preserve, TCL_LINK_BOOLEAN},
+    {"drawmode_preserve", &drawmode_preserve, TCL_LINK_BOOLEAN},
 };
 
 // The UI scripts in the order they build on one another.
@@ -213,6 +214,21 @@ void ui_update_linked_vars()
 int ui_scripts_installed()
 {
     return exists(kMainScript);
+}
+
+int ui_has_window()
+{
+    if (!interp || !tkmainwindow)
+        return 0;
+    static const char kCountTopLevels[] =
+        "llength [lmap w [winfo children .] {expr {[winfo toplevel $w] eq $w ? $w : [continue]}}]";
+    Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+    int count = 0;
+    if (Tcl_EvalEx(interp, kCountTopLevels, -1, TCL_EVAL_GLOBAL) != TCL_OK ||
+        Tcl_GetIntFromObj(nullptr, Tcl_GetObjResult(interp), &count) != TCL_OK)
+        count = 0;
+    Tcl_RestoreInterpState(interp, state);
+    return count > 0;
 }
 
 int read_vorltcl_files()

@@ -193,7 +193,6 @@ void rotate_tree(VorlObject *object, const float *m, const point3_t &centre)
         rotate_tree(static_cast<VorlObject *>(link->data), m, centre);
 }
 
-// Rotates with m about centre, then the selection box follows.
 void rotate_targets(const Targets &targets, const float *m, const point3_t &centre)
 {
     for (Vertex *vertex : targets.vertices) {
@@ -202,7 +201,6 @@ void rotate_targets(const Targets &targets, const float *m, const point3_t &cent
     }
     for (VorlObject *object : targets.objects)
         rotate_tree(object, m, centre);
-    find_bounding_box();
 }
 
 // p = (p - centre) x factors + target, per axis, in single precision.
@@ -231,6 +229,11 @@ void scale_targets(const Targets &targets, const point3_t &centre, const point3_
         }
         scale_point(&object->loc, centre, factors, target);
     }
+}
+
+// The refreshes after a scale.
+void scaled(const Targets &targets)
+{
     debugf("vorl_selection_scale calc normals\n");
     refresh_normals(targets);
     debugf("vorl_selection_scale findbb\n");
@@ -238,8 +241,8 @@ void scale_targets(const Targets &targets, const point3_t &centre, const point3_
     debugf("vorl_selection_scale done\n");
 }
 
-// Dividing by each factor undoes a scale only when every factor has a
-// finite reciprocal; other scales keep the positions they replace.
+// Whether dividing by each factor can take a scale back: every factor has
+// a finite reciprocal.
 bool invertible(const point3_t &factors)
 {
     for (float factor : {factors.x, factors.y, factors.z})
@@ -252,98 +255,174 @@ bool invertible(const point3_t &factors)
 // Undo records
 // ---------------------------------------------------------------------------
 
-// The base of the records below: what the selection stood for when the
-// record first ran.
+// The base of the records below. A record takes what the selection stood
+// for when it first runs, and keeps the positions it replaces: undo runs
+// the inverse arithmetic (which also carries what follows the positions,
+// such as surface centres and joints) and then puts the kept positions back
+// exactly; redo runs the change again from them, so it gives what the first
+// run gave. A change that moves nothing or would leave a point at infinity
+// is dropped before it touches the scene, pushing nothing.
 class UndoableSelectionTransform : public Undoable {
 protected:
-    // Takes the targets at the first call. Results: false when there is
-    // nothing to act on (the command is then dropped, pushing nothing).
-    bool take_targets(Reach reach)
+    // applied: the caller made the change before the push (a drag).
+    UndoableSelectionTransform(Reach reach, bool applied) : reach_(reach), applied_(applied) {}
+
+    // The change, forward or back by its inverse arithmetic; no refresh.
+    virtual void apply(bool forward) = 0;
+    // Where the change sends one point.
+    virtual point3_t map(const point3_t &p) const = 0;
+
+    // The first run. Results: false, after abort(), when there is nothing
+    // to change, when it changes nothing, or (with a message) when a result
+    // would not be finite.
+    bool run_first()
     {
-        if (!taken) {
-            targets = collect_targets(reach);
-            taken = true;
+        if (!taken_) {
+            targets = collect_targets(reach_);
+            taken_ = true;
         }
-        return !targets.empty();
+        if (targets.empty()) {
+            abort();
+            return false;
+        }
+        if (applied_)
+            return true;
+        keep(before_);
+        switch (before_.classify([this](const point3_t &p) { return map(p); })) {
+        case PointsUnder::kMove:
+            apply(true);
+            return true;
+        case PointsUnder::kNotFinite:
+            display_message("%s: the result would not be finite", get_name());
+            break;
+        case PointsUnder::kStay:
+            break;
+        }
+        before_.clear();
+        abort();
+        return false;
+    }
+    void run_back()
+    {
+        // A change made before the push: its positions after are kept at the
+        // first undo, so that redo gives them back exactly. The positions
+        // before it were never seen; the inverse is all there is.
+        if (applied_ && after_.empty())
+            keep(after_);
+        apply(false);
+        before_.restore(targets.vertices);
+    }
+    void run_forward()
+    {
+        apply(true);
+        after_.restore(targets.vertices);
     }
     bool moves_vertices() const { return !targets.vertices.empty(); }
 
     Targets targets;
-    bool taken = false;
+
+private:
+    void keep(KeptPositions &kept) const
+    {
+        kept.keep_vertices(targets.vertices);
+        for (VorlObject *object : targets.objects)
+            kept.keep_object(object, reach_ == Reach::kTree);
+    }
+
+    Reach reach_;
+    bool applied_;
+    bool taken_ = false;
+    KeptPositions before_;
+    KeptPositions after_;
 };
 
 class UndoableTranslateSelection : public UndoableSelectionTransform {
 public:
-    UndoableTranslateSelection(const point3_t &v, int already) : moved_already(already), vector(v)
+    UndoableTranslateSelection(const point3_t &v, int already)
+        : UndoableSelectionTransform(Reach::kTree, already), moved_already(already), vector(v)
     {
     }
 
     void execute() override
     {
-        if (!take_targets(Reach::kTree)) {
-            abort();
+        if (!run_first())
             return;
-        }
-        if (!moved_already) {
-            translate_targets(targets, vector);
-            if (moves_vertices())
-                refresh_normals(targets);
-        }
-        find_bounding_box();
-        redraw_all();
-        display_message("move done");
-        display_status();
+        finish("move done");
     }
-
     void undo() override
     {
-        translate_targets(targets, {-vector.x, -vector.y, -vector.z});
+        run_back();
+        finish("undo move done");
+    }
+    void redo() override
+    {
+        moved_already = 0;
+        run_forward();
+        finish("move done");
+    }
+
+    int moved_already;
+    point3_t vector;
+
+private:
+    void apply(bool forward) override
+    {
+        translate_targets(targets, forward ? vector : point3_t{-vector.x, -vector.y, -vector.z});
+    }
+    point3_t map(const point3_t &p) const override
+    {
+        return {p.x + vector.x, p.y + vector.y, p.z + vector.z};
+    }
+    void finish(const char *message)
+    {
         if (moves_vertices())
             refresh_normals(targets);
         // Recomputed rather than shifted back: the selection may no longer
         // be what was moved.
         find_bounding_box();
         redraw_all();
-        display_message("undo move done");
+        display_message("%s", message);
         display_status();
     }
-
-    void redo() override
-    {
-        moved_already = 0;
-        execute();
-    }
-
-    int moved_already;
-    point3_t vector;
 };
 
-// A rotation keeps its matrix and is undone by the transpose, the exact
-// inverse of a rotation (negated angles are not, once two axes combine).
+// A rotation keeps its matrix; its inverse arithmetic is the transpose.
 class UndoableRotation : public UndoableSelectionTransform {
 public:
-    explicit UndoableRotation(const point3_t &pivot) : centre(pivot) {}
+    UndoableRotation(const point3_t &pivot, bool applied)
+        : UndoableSelectionTransform(Reach::kTree, applied), centre(pivot)
+    {
+    }
+
+    point3_t centre;
 
 protected:
-    // Rotates the targets by m (made the global rotation) about the centre.
-    void turn(const float *m)
+    // The normals of what turned, after it turned.
+    void turned()
     {
-        matrix_copy(m, global_rotation);
-        rotate_targets(targets, global_rotation, centre);
+        find_bounding_box();
         display_message("calculating normals");
         refresh_normals(targets);
-    }
-    void turn_back()
-    {
-        float inverse[9];
-        rotinvert(inverse, matrix);
-        turn(inverse);
     }
 
     float matrix[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
 
-public:
-    point3_t centre;
+private:
+    // Turns by the matrix or its inverse, made the global rotation.
+    void apply(bool forward) override
+    {
+        if (forward)
+            matrix_copy(matrix, global_rotation);
+        else
+            rotinvert(global_rotation, matrix);
+        rotate_targets(targets, global_rotation, centre);
+    }
+    point3_t map(const point3_t &p) const override
+    {
+        point3_t q = p;
+        rotate_about(&q, matrix, centre);
+        return q;
+    }
 };
 
 // The view's rotation by angle (radians) as the mouse tool turns: about the
@@ -364,7 +443,8 @@ bool view_rotation(int view, float angle, float *m)
 class UndoableRotateSelected : public UndoableRotation {
 public:
     UndoableRotateSelected(float radians_angle, int view_code, const point3_t &pivot, int already)
-        : UndoableRotation(pivot), angle(radians_angle), view(view_code), rotated_already(already)
+        : UndoableRotation(pivot, already), angle(radians_angle), view(view_code),
+          rotated_already(already)
     {
         known_view = view_rotation(view, angle, matrix);
     }
@@ -377,27 +457,26 @@ public:
             abort();
             return;
         }
-        if (!take_targets(Reach::kTree)) {
-            abort();
+        if (!run_first())
             return;
-        }
         if (!rotated_already)
-            turn(matrix);
+            turned();
         finish();
         rotated_already = 0;
     }
-
     void undo() override
     {
         display_message("rotating...");
-        turn_back();
+        run_back();
+        turned();
         finish();
     }
-
     void redo() override
     {
-        rotated_already = 0;
-        execute();
+        display_message("rotating...");
+        run_forward();
+        turned();
+        finish();
     }
 
     float angle;
@@ -421,32 +500,33 @@ private:
 class UndoableGlobalRotation : public UndoableRotation {
 public:
     UndoableGlobalRotation(const point3_t &pivot, bool redraws_views)
-        : UndoableRotation(pivot), redraws(redraws_views)
+        : UndoableRotation(pivot, false), redraws(redraws_views)
     {
         matrix_copy(global_rotation, matrix);
     }
 
     void execute() override
     {
-        if (!take_targets(Reach::kTree)) {
-            abort();
+        if (!run_first())
             return;
-        }
-        run(matrix);
+        finish();
     }
     void undo() override
     {
-        float inverse[9];
-        rotinvert(inverse, matrix);
-        run(inverse);
+        run_back();
+        finish();
     }
-    void redo() override { run(matrix); }
+    void redo() override
+    {
+        run_forward();
+        finish();
+    }
 
 private:
-    void run(const float *m)
+    void finish()
     {
         display_message("rotating...");
-        turn(m);
+        turned();
         display_message("rotation done");
         if (redraws)
             redraw_all();
@@ -480,80 +560,66 @@ public:
 };
 
 // A scale maps p to (p - centre) x factors + target. One whose factors
-// cannot be divided out (a zero flattens) keeps the vertex positions and
-// object centres it replaces, and undo puts those back.
+// cannot be divided out (a zero flattens) is taken back by the kept
+// positions alone.
 class UndoableScale : public UndoableSelectionTransform {
 public:
     UndoableScale(const point3_t &from, const point3_t &by, const point3_t &to)
-        : centre(from), factors(by), target(to), keeps_positions(!invertible(by))
+        : UndoableSelectionTransform(Reach::kOwn, false), centre(from), factors(by), target(to)
     {
     }
 
     void execute() override
     {
-        if (!take_targets(Reach::kOwn)) {
-            abort();
+        if (!run_first())
             return;
-        }
-        if (keeps_positions && !saved)
-            save_positions();
-        scale_targets(targets, centre, factors, target);
-        redraw_all();
-        if (keeps_positions)
-            display_status();
-        else
-            display_message("size done");
+        finish_forward();
     }
-
     void undo() override
     {
-        if (keeps_positions) {
-            restore_positions();
-            find_bounding_box();
-            refresh_normals(targets);
-            redraw_all();
-            return;
-        }
-        point3_t inverse = {1 / factors.x, 1 / factors.y, 1 / factors.z};
-        scale_targets(targets, target, inverse, centre);
-        find_bounding_box();
+        run_back();
+        scaled(targets);
         redraw_all();
-        display_message("size done");
-        display_status();
+        if (invertible(factors)) {
+            display_message("size done");
+            display_status();
+        }
     }
-
-    void redo() override { execute(); }
+    void redo() override
+    {
+        run_forward();
+        finish_forward();
+    }
 
     point3_t centre;
     point3_t factors;
     point3_t target;
 
 private:
-    void save_positions()
+    void apply(bool forward) override
     {
-        for (Vertex *vertex : targets.vertices)
-            vertex_positions.emplace_back(vertex, vertex->position);
-        for (VorlObject *object : targets.objects) {
-            for (listitem *link = object->vertexlist; link; link = link->next) {
-                Vertex *vertex = static_cast<Vertex *>(link->data);
-                vertex_positions.emplace_back(vertex, vertex->position);
-            }
-            centres.emplace_back(object, object->loc);
+        if (forward) {
+            scale_targets(targets, centre, factors, target);
+        } else if (invertible(factors)) {
+            point3_t inverse = {1 / factors.x, 1 / factors.y, 1 / factors.z};
+            scale_targets(targets, target, inverse, centre);
         }
-        saved = true;
     }
-    void restore_positions()
+    point3_t map(const point3_t &p) const override
     {
-        for (auto &entry : vertex_positions)
-            vertex_set_point(entry.first, &entry.second);
-        for (auto &entry : centres)
-            entry.first->loc = entry.second;
+        point3_t q = p;
+        scale_point(&q, centre, factors, target);
+        return q;
     }
-
-    bool keeps_positions;
-    bool saved = false;
-    std::vector<std::pair<Vertex *, point3_t>> vertex_positions;
-    std::vector<std::pair<VorlObject *, point3_t>> centres;
+    void finish_forward()
+    {
+        scaled(targets);
+        redraw_all();
+        if (invertible(factors))
+            display_message("size done");
+        else
+            display_status();
+    }
 };
 
 // Pushes the scale under name, or under flat_name when its factors cannot
@@ -739,6 +805,8 @@ int com_selection_rotate_full_axis_angle(int argc, char **argv)
 {
     if (argc != kFullAxisAngleWords + 1)
         return refuse_word_count(argc, argv, kFullAxisAngleWords);
+    if (!command_words_are_numbers("rotate_full_axis_angle", kFullAxisAngleWords, argv + 1))
+        return 0;
     float words[kFullAxisAngleWords];
     for (int i = 0; i < kFullAxisAngleWords; i++)
         words[i] = command_word_float(argv[i + 1]);
@@ -765,6 +833,7 @@ void rotate_selected_with_global_matrix(point3_t *centre)
 {
     const point3_t pivot = centre ? *centre : currentselection->centre;
     rotate_targets(collect_targets(Reach::kTree), global_rotation, pivot);
+    find_bounding_box();
 }
 
 // ---------------------------------------------------------------------------
@@ -773,7 +842,9 @@ void rotate_selected_with_global_matrix(point3_t *centre)
 
 void vorl_selection_scale(point3_t *centre, point3_t *factors, point3_t *target)
 {
-    scale_targets(collect_targets(Reach::kOwn), *centre, *factors, *target);
+    const Targets targets = collect_targets(Reach::kOwn);
+    scale_targets(targets, *centre, *factors, *target);
+    scaled(targets);
 }
 
 void selection_scale_to_bound(point3_t *a1, point3_t *a2, point3_t *b1, point3_t *b2)

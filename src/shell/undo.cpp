@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
 
 int undo_count = 0;
 
@@ -163,9 +164,29 @@ void clear_all_redos()
     tcl_call("set_redo_string", "", nullptr);
 }
 
+int undo_stack_busy()
+{
+    return stack_busy;
+}
+
+std::string refuse_while_undo_busy(const char *what)
+{
+    std::string line = std::string(what ? what : "") +
+                       ": refused while an undo, redo or undoable change is in progress";
+    printf("%s\n", line.c_str());
+    return line;
+}
+
 int add_undoable_opt(const char *name, Undoable *record, int cleanup)
 {
     debugf("ADD UNDO %s\n", name ? name : "");
+    // A push from inside another (an event its messages pumped) would
+    // change the scene under the record that is running.
+    if (stack_busy) {
+        refuse_while_undo_busy(name);
+        delete record;
+        return 0;
+    }
     if (record->was_aborted()) {
         // The push owns the record in every branch.
         debugf("undo was aborted in constructor\n");

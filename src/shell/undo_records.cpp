@@ -389,6 +389,17 @@ int add_undoable_change_selection(const char *name)
     return add_undoable(name, new UndoableSelection);
 }
 
+int add_undoable_selection_since(const char *name, VorlSelection *before)
+{
+    if (!selection_differs_from(before)) {
+        vorl_selection_free(before);
+        return 0;
+    }
+    auto *record = new UndoableSelection;
+    record->before = before;
+    return add_undoable(name, record);
+}
+
 int add_undoable_all(const char *name)
 {
     return add_undoable(name, new UndoableAll);

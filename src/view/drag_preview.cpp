@@ -2,6 +2,8 @@
 #include "view/view.h"
 
 #include <cmath>
+#include <utility>
+#include <vector>
 
 int manipulation = 0;
 int draw_moving = 0;
@@ -75,10 +77,34 @@ private:
     point3_t axis_;
 };
 
-void zero_offsets(VorlObject *object)
+bool has_offset(const Vertex *v)
 {
-    for (listitem *l = object->vertexlist; l; l = l->next)
-        static_cast<Vertex *>(l->data)->offset = {0, 0, 0};
+    return v->offset.x != 0 || v->offset.y != 0 || v->offset.z != 0;
+}
+
+// Walks the tree under root once, without recursion (a tree may be deeper
+// than the stack): move(object) updates the offsets of an object's vertices,
+// marks the ones it changed dirty and answers whether there were any. Then
+// the normals and subdivided copies follow, once for each subtree whose top
+// object moved: objects that did not move are not walked, nor is a subtree
+// walked again for every moved object in it.
+template <typename Move> void update_offsets(VorlObject *root, Move move)
+{
+    std::vector<std::pair<VorlObject *, bool>> pending = {{root, false}};
+    std::vector<VorlObject *> tops;
+    while (!pending.empty()) {
+        const auto [object, inside_moved] = pending.back();
+        pending.pop_back();
+        const bool moved = move(object);
+        if (moved && !inside_moved)
+            tops.push_back(object);
+        for (listitem *l = object->childrenlist; l; l = l->next)
+            pending.push_back({static_cast<VorlObject *>(l->data), inside_moved || moved});
+    }
+    for (VorlObject *top : tops) {
+        top->recalc_affected_normals_after_vertex_moves();
+        top->refresh_subdivision();
+    }
 }
 
 float resized(float position, float old_centre, float scale, float new_centre)
@@ -175,35 +201,46 @@ void set_vertex_resize_offset_recurse(VorlObject *object)
     const point3_t *oc = draw_resizing_oldcentre;
     const point3_t *nc = draw_resizing_newcentre;
     const point3_t *s = draw_resizing_scale;
-    int moved = 0;
-    for (listitem *l = object->vertexlist; l; l = l->next) {
-        Vertex *v = static_cast<Vertex *>(l->data);
-        const int flagged = (selectmode == kSelectVertex && v->selected) ||
-                            (selectmode == kSelectSurface && v->marked);
-        if (!flagged || !oc || !nc || !s) {
-            v->offset = {0, 0, 0};
-            continue;
+    update_offsets(object, [&](VorlObject *o) {
+        bool moved = false;
+        for (listitem *l = o->vertexlist; l; l = l->next) {
+            Vertex *v = static_cast<Vertex *>(l->data);
+            const int flagged = (selectmode == kSelectVertex && v->selected) ||
+                                (selectmode == kSelectSurface && v->marked);
+            if (!flagged || !oc || !nc || !s) {
+                // A vertex an earlier preview moved goes back to its place.
+                if (has_offset(v)) {
+                    v->offset = {0, 0, 0};
+                    v->dirty = 1;
+                    moved = true;
+                }
+                continue;
+            }
+            v->offset = {resized(v->position.x, oc->x, s->x, nc->x),
+                         resized(v->position.y, oc->y, s->y, nc->y),
+                         resized(v->position.z, oc->z, s->z, nc->z)};
+            v->dirty = 1;
+            moved = true;
         }
-        v->offset = {resized(v->position.x, oc->x, s->x, nc->x),
-                     resized(v->position.y, oc->y, s->y, nc->y),
-                     resized(v->position.z, oc->z, s->z, nc->z)};
-        v->dirty = 1;
-        moved = 1;
-    }
-    if (moved) {
-        object->recalc_affected_normals_after_vertex_moves();
-        if (vorl_object_is_subdivided(object))
-            vorl_object_refresh_subdivision(object);
-    }
-    for (listitem *l = object->childrenlist; l; l = l->next)
-        set_vertex_resize_offset_recurse(static_cast<VorlObject *>(l->data));
+        return moved;
+    });
 }
 
 void set_vertex_zero_offset_recurse(VorlObject *object)
 {
-    zero_offsets(object);
-    for (listitem *l = object->childrenlist; l; l = l->next)
-        set_vertex_zero_offset_recurse(static_cast<VorlObject *>(l->data));
+    // The normals were taken at the offset places: they are taken again.
+    update_offsets(object, [](VorlObject *o) {
+        bool moved = false;
+        for (listitem *l = o->vertexlist; l; l = l->next) {
+            Vertex *v = static_cast<Vertex *>(l->data);
+            if (!has_offset(v))
+                continue;
+            v->offset = {0, 0, 0};
+            v->dirty = 1;
+            moved = true;
+        }
+        return moved;
+    });
 }
 
 void apply_drag_transform()

@@ -110,12 +110,18 @@ int QueryExtension(const char *name)
 
 void init_view3d()
 {
+    // One probe and one line per run: the scripts may make the first view
+    // (which probes) before start-up asks.
+    if (!probe_pending)
+        return;
     const char *version = gl_text(GL_VERSION);
     // Without a current context every string is NULL: the first view probes again.
-    probe_pending = version == nullptr;
+    if (!version)
+        return;
+    probe_pending = 0;
     tex_obj_EXT = QueryExtension("GL_EXT_texture_object");
     old_opengl = gl_version_is_1_0(version);
-    printf("OpenGL %s by %s, renderer: %s\n", or_unknown(version), or_unknown(gl_text(GL_VENDOR)),
+    printf("OpenGL %s by %s, renderer: %s\n", version, or_unknown(gl_text(GL_VENDOR)),
            or_unknown(gl_text(GL_RENDERER)));
 }
 

@@ -1,6 +1,7 @@
 // object_drawing.cpp: drawing one object and its surfaces.
 #include "view/view.h"
 
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <vector>
@@ -403,19 +404,26 @@ int surface_render_triangulated(Surface *surface, int normals, int texcoords)
         return 0;
     // GLU keeps pointers to the coordinates until the polygon ends.
     std::vector<GLdouble> coords(3 * static_cast<size_t>(corner_count_of(surface)));
+    size_t i = 0;
+    for (listitem *l = surface->corners; l && i < coords.size(); l = l->next, i += 3) {
+        svertex_t *corner = static_cast<svertex_t *>(l->data);
+        const point3_t p = vertex_display_position(corner->vertex);
+        // GLU's tessellator crashes on a NaN or an infinity, and a drag
+        // offset can overflow a huge position to one: such a polygon fails.
+        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+            return 0;
+        coords[i] = p.x;
+        coords[i + 1] = p.y;
+        coords[i + 2] = p.z;
+    }
     tess_texcoords = texcoords;
     tess_normals = normals;
     tess_failed = 0;
     gluBeginPolygon(triob);
-    size_t i = 0;
-    for (listitem *l = surface->corners; l && !tess_failed; l = l->next, i += 3) {
-        svertex_t *corner = static_cast<svertex_t *>(l->data);
-        const point3_t p = vertex_display_position(corner->vertex);
-        coords[i] = p.x;
-        coords[i + 1] = p.y;
-        coords[i + 2] = p.z;
-        gluTessVertex(triob, &coords[i], corner);
-    }
+    i = 0;
+    for (listitem *l = surface->corners; l && i < coords.size() && !tess_failed;
+         l = l->next, i += 3)
+        gluTessVertex(triob, &coords[i], l->data);
     // Always ended, even after an error: a polygon left open would make
     // the next one fail with a missing-end error.
     gluEndPolygon(triob);

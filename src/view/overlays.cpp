@@ -5,31 +5,18 @@ int cursorsize = 12;
 
 namespace {
 
-// One model-space XOR line p-q on the front buffer of every view; the
-// window current on entry is current again afterwards.
+// One model-space XOR line p-q in every view; the window current on entry
+// is current again afterwards.
 void xor_line_all_views(const point3_t *p, const point3_t *q, int stippled)
 {
     VorlWin *was_current = VorlWin::get_current();
+    const point3_t ends[2] = {*p, *q};
     for (listitem *item = view_list; item; item = item->next) {
         VorlViewWin *view = static_cast<VorlViewWin *>(item->data);
         view->set_current();
-        view->draw_to_front();
         view->opengl_set_projection_and_position();
-        if (stippled)
-            view->xor_mode_stipple(1);
-        else
-            view->xor_mode(1);
         set_col(0);
-        glBegin(GL_LINES);
-        glVertex3f(p->x, p->y, p->z);
-        glVertex3f(q->x, q->y, q->z);
-        glEnd();
-        if (stippled)
-            view->xor_mode_stipple(0);
-        else
-            view->xor_mode(0);
-        // The front buffer shows nothing until the line is flushed.
-        glFlush();
+        view->xor_vertices(GL_LINES, ends, 2, stippled);
     }
     if (was_current)
         was_current->set_current();

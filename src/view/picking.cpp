@@ -1,6 +1,7 @@
 // picking.cpp: picking items in a view, by GL_SELECT or by colour codes.
 #include "view/view.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -162,6 +163,14 @@ void render_object_pickable(VorlObject *object, VorlViewWin *view)
     }
 }
 
+// The side of the square a click picks in: pick_pixel_range, at least one
+// pixel (0 or less would be no rectangle at all, and GL_SELECT then picks
+// in the whole view).
+long long pick_range()
+{
+    return prefs.pick_pixel_range > 0 ? prefs.pick_pixel_range : 1;
+}
+
 void restore_after_opaque(int dither)
 {
     backbuffer_select = 0;
@@ -222,8 +231,9 @@ void window_select_transparent(int x1, int y1, int x2, int y2, VorlViewWin *view
 {
     if (!view)
         return;
-    const int w = abs(x1 - x2);
-    const int h = abs(y1 - y2);
+    // In 64 bits: corners at the ends of the int range overflow an int.
+    const long long w = std::llabs((long long)x1 - x2);
+    const long long h = std::llabs((long long)y1 - y2);
     GLint hits;
     for (;;) {
         if (!selectbuf) {
@@ -237,10 +247,10 @@ void window_select_transparent(int x1, int y1, int x2, int y2, VorlViewWin *view
         glGetIntegerv(GL_VIEWPORT, viewport);
         debugf("viewport %d %d %d %d\n", viewport[0], viewport[1], viewport[2], viewport[3]);
         render_mode = GL_SELECT;
-        pick_matrix_info.x = (x1 < x2 ? x1 : x2) + w / 2;
-        pick_matrix_info.y = viewport[3] - (y1 < y2 ? y1 : y2) - h / 2;
-        pick_matrix_info.width = w ? w : prefs.pick_pixel_range;
-        pick_matrix_info.height = h ? h : prefs.pick_pixel_range;
+        pick_matrix_info.x = double(std::min(x1, x2) + w / 2);
+        pick_matrix_info.y = double((long long)viewport[3] - std::min(y1, y2) - h / 2);
+        pick_matrix_info.width = double(w ? w : pick_range());
+        pick_matrix_info.height = double(h ? h : pick_range());
         for (int i = 0; i < 4; i++)
             pick_matrix_info.viewport[i] = viewport[i];
         // Names are numbers in this frame's item table.
@@ -287,40 +297,36 @@ void window_select_opaque(int x1, int y1, int x2, int y2, VorlViewWin *view, int
     view->draw_to_back();
     glDisable(GL_LIGHTING);
 
-    const int range = prefs.pick_pixel_range > 0 ? prefs.pick_pixel_range : 1;
-    int x = x1 < x2 ? x1 : x2;
-    int y = y1 < y2 ? y1 : y2;
-    int w = abs(x1 - x2);
-    int h = abs(y1 - y2);
-    if (w < range) {
-        w = range;
-        x -= range / 2;
+    // In 64 bits until clipped to the window: corners at the ends of the
+    // int range overflow an int.
+    const long long range = pick_range();
+    long long left = std::min(x1, x2);
+    long long top = std::min(y1, y2);
+    long long width = std::llabs((long long)x1 - x2);
+    long long height = std::llabs((long long)y1 - y2);
+    if (width < range) {
+        width = range;
+        left -= range / 2;
     }
-    if (h < range) {
-        h = range;
-        y -= range / 2;
+    if (height < range) {
+        height = range;
+        top -= range / 2;
     }
     debugf("total bits %d, p=%d\n", num_red_bits + num_green_bits + num_blue_bits, 1);
 
     int window_w = 0, window_h = 0;
     view->get_size(&window_w, &window_h);
-    if (x >= window_w || y >= window_h || x + w <= 0 || y + h <= 0) {
+    const long long right = std::min(left + width, (long long)window_w);
+    const long long bottom = std::min(top + height, (long long)window_h);
+    left = std::max(left, 0LL);
+    top = std::max(top, 0LL);
+    if (left >= right || top >= bottom) {
         restore_after_opaque(dither);
         request_redraw_all();
         return;
     }
-    if (x < 0) {
-        w += x;
-        x = 0;
-    }
-    if (y < 0) {
-        h += y;
-        y = 0;
-    }
-    if (x + w > window_w)
-        w = window_w - x;
-    if (y + h > window_h)
-        h = window_h - y;
+    const int x = (int)left, y = (int)top;
+    const int w = (int)(right - left), h = (int)(bottom - top);
 
     glClearColor(0, 0, 0, 0);
     glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);

@@ -55,6 +55,34 @@ void smooth_lines_off()
     glDisable(GL_LINE_SMOOTH);
 }
 
+// Lines per direction the ground grid draws at most. A spacing that would
+// need more (a tiny grid3d_square, say from a preferences file, or a huge
+// grid3d_size) is thinned to a whole multiple of itself: drawn line by line
+// it would freeze the program, and no view has pixels for that many lines.
+constexpr double kMaxGroundGridLines = 4096;
+
+// The ground grid's lines across [lo, hi]: the first at lo, then every step.
+struct GroundGrid {
+    double lo = 0, step = 0;
+    long long count = 0;
+};
+
+GroundGrid ground_grid(double square, double size)
+{
+    GroundGrid grid;
+    grid.lo = -size / 2;
+    if (!(square > 0) || !(size >= 0) || !std::isfinite(square) || !std::isfinite(size))
+        return grid;
+    const double wanted = std::floor(size / square) + 1;
+    const double multiple =
+        wanted > kMaxGroundGridLines ? std::ceil(wanted / kMaxGroundGridLines) : 1;
+    grid.step = square * multiple;
+    if (!std::isfinite(grid.step))
+        return grid;
+    grid.count = (long long)std::fmin(std::floor(size / grid.step) + 1, kMaxGroundGridLines);
+    return grid;
+}
+
 void line3(float x1, float y1, float z1, float x2, float y2, float z2)
 {
     glVertex3f(x1, y1, z1);
@@ -243,22 +271,18 @@ void draw_ground_grid()
     set_col(9);
     glLineWidth(prefs.grid_3d_line_width);
     smooth_lines_on();
-    const float s = prefs.grid3d_square;
-    const float lo = -prefs.grid3d_size / 2;
-    const float hi = prefs.grid3d_size / 2;
+    // A spacing of zero or less would never reach the far side: no lines.
+    const GroundGrid grid = ground_grid(prefs.grid3d_square, prefs.grid3d_size);
+    const float lo = float(-prefs.grid3d_size / 2);
+    const float hi = float(prefs.grid3d_size / 2);
     glBegin(GL_LINES);
-    // A spacing of zero or less would never reach the far side.
-    if (s > 0 && std::isfinite(s) && std::isfinite(lo)) {
-        for (int i = 0;; i++) {
-            const float t = lo + i * s;
-            if (t > hi)
-                break;
-            // The centre line is drawn below, wider.
-            if (std::fabs(t) < s * 1e-3f)
-                continue;
-            line3(lo, 0, t, hi, 0, t);
-            line3(t, 0, lo, t, 0, hi);
-        }
+    for (long long i = 0; i < grid.count; i++) {
+        const double t = grid.lo + double(i) * grid.step;
+        // The centre line is drawn below, wider.
+        if (std::fabs(t) < grid.step * 1e-3)
+            continue;
+        line3(lo, 0, float(t), hi, 0, float(t));
+        line3(float(t), 0, lo, float(t), 0, hi);
     }
     glEnd();
     glLineWidth(2.0f);

@@ -255,6 +255,7 @@ VorlWin::~VorlWin()
         delete binding;
         binding = nullptr;
     }
+    xor_release();
     if (current == this)
         current = nullptr;
     myfree(name);
@@ -268,6 +269,7 @@ void VorlWin::widget_destroyed()
     // Tk still knows the window while it reports its destruction: the
     // cursors go back now, the handlers go with the window.
     binding->free_cursors();
+    xor_release();
     togl = nullptr;
     tkwin = nullptr;
     if (current == this)
@@ -305,6 +307,13 @@ void VorlWin::set_current()
 }
 
 void VorlWin::swap_buffers()
+{
+    // A new frame: the XOR shapes shown over the old one are gone with it.
+    xor_forget();
+    swap_now();
+}
+
+void VorlWin::swap_now()
 {
     if (!togl)
         return;

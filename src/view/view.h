@@ -58,6 +58,15 @@ public:
     void get_size(int *width, int *height) const;
     void xor_mode(int on);
     void xor_mode_stipple(int on);
+    // The XOR feedback shape of count vertices drawn as primitive through
+    // the window's present GL matrices and colour (stippled: dashed). A
+    // shape is not drawn into the front buffer, which reads back black on
+    // Mesa's software renderer: the window keeps its shown shapes and, at
+    // idle time, shows them XORed over a saved copy of its scene (one swap).
+    // The same shape again takes it away; a new frame (swap_buffers) takes
+    // them all, as a redraw replaces marks drawn in XOR. Nothing for an
+    // unbound window.
+    void xor_vertices(GLenum primitive, const point3_t *vertices, int count, int stippled);
     // The widget was destroyed under the window: it is skipped from now on.
     void widget_destroyed();
     // Shows the Tk cursor of that name (fetched once per window), or the
@@ -109,6 +118,18 @@ protected:
 private:
     struct Binding;              // Tk handlers and cursor cache (togl_binding.cpp)
     Binding *binding = nullptr;
+    struct XorOverlay;           // shown XOR shapes and saved scene (xor_overlay.cpp)
+    XorOverlay *xor_overlay = nullptr;
+
+    // Togl_SwapBuffers and glFlush, the shown XOR shapes kept.
+    void swap_now();
+    // Shows the XOR shapes over the scene now (idle callback of xor_vertices).
+    void xor_present();
+    static void xor_present_when_idle(void *window);
+    // Drops the shown shapes and the saved scene: a new frame replaced them.
+    void xor_forget();
+    // Frees the overlay (the window or its widget goes).
+    void xor_release();
 };
 
 // Builds and registers the "window" class descriptor; called by
@@ -219,6 +240,11 @@ public:
     void scale_view(float f);
     void scale_view2_nr(float f);
     void scale_view2(float f);
+    // One zoom step of the zoomview command by factor, in or out: the
+    // camera's scale in the perspective view (a walk camera keeps it),
+    // scale_view_nr or scale_view2_nr otherwise. A step that would leave the
+    // scale at 0 or infinity is not taken.
+    void zoom_step(float factor, int in);
     void move_view(float dx, float dy);
     void goto_point(const point3_t *p);
     void goto_selected();

@@ -3,6 +3,7 @@
 
 #include "modelling/modelling.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -18,6 +19,11 @@ VorlViewWin *view_or_refuse(int id, const char *handler)
         printf("%s - invalid viewid %d\n", handler, id);
     return view;
 }
+
+// More zoom steps than a drag or a script could want: a drag's pixel count
+// stays far below, and at the default factor (1.01) they zoom by about
+// 10^43. A larger count would only take time.
+constexpr long long kMaxZoomSteps = 10000;
 
 template <typename Action> void each_view(Action action)
 {
@@ -200,23 +206,12 @@ void zoomview(int id, int direction)
     if (!view)
         return;
     const float factor = (float)prefs.zoom_accelerated_factor;
-    // A factor of 0 or less would collapse the scale for good.
-    const int steps = factor > 0 ? std::abs(direction) : 0;
-    for (int i = 0; i < steps; i++) {
-        if (view->projection == 6) {
-            VorlCamera *camera = view->camera;
-            if (!camera || camera->is_walk_vehicle())
-                continue;
-            if (direction > 0)
-                camera->scale_mult(factor);
-            else
-                camera->scale_div(factor);
-        } else if (direction > 0) {
-            view->scale_view_nr(factor);
-        } else {
-            view->scale_view2_nr(factor);
-        }
-    }
+    // A factor of 0 or less would collapse the scale for good. |INT_MIN|
+    // needs more than an int.
+    const long long asked = factor > 0 ? std::llabs((long long)direction) : 0;
+    const int steps = (int)std::min(asked, kMaxZoomSteps);
+    for (int i = 0; i < steps; i++)
+        view->zoom_step(factor, direction > 0);
     view->request_redraw();
 }
 

@@ -1,15 +1,11 @@
 // view_navigation.cpp: zoom, pan, centre and fit of a view.
 #include "view/view.h"
 
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 
 namespace {
-
-float component(const point3_t &p, int axis)
-{
-    return axis == 0 ? p.x : axis == 1 ? p.y : p.z;
-}
 
 // The model axes (0 x, 1 y, 2 z) an orthographic view shows across and up
 // the screen. Results: 0 for the perspective view and unknown codes.
@@ -36,11 +32,57 @@ int visible_axes(int projection, int *h, int *v)
     }
 }
 
-// A zoom that would leave the scale at zero, negative, or not a number
-// would turn every later pixel-to-model conversion into inf or NaN.
+// A zoom that would leave the scale at zero (or so small that pixels
+// become infinite distances), negative, infinite or not a number would
+// turn every later pixel-to-model conversion into inf or NaN. Checked in
+// double, before the float scale can overflow.
 int usable_scale(double s)
 {
-    return s > 0 && std::isfinite(s);
+    return s >= FLT_MIN && s <= FLT_MAX;
+}
+
+// The largest pixel offset of the origin a view keeps. Far below FLT_MAX,
+// so that a point as far on the other side still maps to a finite pixel.
+constexpr double kOriginLimit = FLT_MAX / 4;
+
+// A box from its corners in double: a float centre or size of corners far
+// apart (a model out at 1e38) overflows to infinity.
+struct Box {
+    double centre[3];
+    double size[3];
+};
+
+Box box_of(const point3_t &max, const point3_t &min)
+{
+    const float hi[3] = {max.x, max.y, max.z}, lo[3] = {min.x, min.y, min.z};
+    Box box;
+    for (int axis = 0; axis < 3; axis++) {
+        box.centre[axis] = (double(hi[axis]) + lo[axis]) / 2;
+        box.size[axis] = std::fabs(double(hi[axis]) - lo[axis]);
+    }
+    return box;
+}
+
+// Places the origin so that the point lies at the window centre. A point
+// too far out for the scale lowers the scale until its origin fits, so the
+// view never holds an infinite origin. A point that is not finite leaves
+// the view as it is.
+void centre_on(VorlViewWin *view, const double p[3])
+{
+    double farthest = 0;
+    for (int axis = 0; axis < 3; axis++) {
+        if (!std::isfinite(p[axis]))
+            return;
+        farthest = std::fmax(farthest, std::fabs(p[axis] * view->scale));
+    }
+    if (farthest > kOriginLimit) {
+        const double s = view->scale * (kOriginLimit / farthest);
+        if (!usable_scale(s))
+            return;
+        view->scale = float(s);
+    }
+    for (int axis = 0; axis < 3; axis++)
+        view->origin[axis] = float(-p[axis] * view->scale);
 }
 
 void widget_size(VorlViewWin *view, int *w, int *h)
@@ -54,18 +96,18 @@ void widget_size(VorlViewWin *view, int *w, int *h)
     }
 }
 
-// Zooms an orthographic view so that the extent (model units per axis)
-// fills the widget by fit_view_factor, then centres it on centre. A widget
-// without size, or an extent flat on both visible axes, keeps the scale.
+// Zooms an orthographic view so that the box fills the widget by
+// fit_view_factor, then centres it on the box. A widget without size, or a
+// box flat on both visible axes, keeps the scale.
 // Results: 1 when a zoom was worked out, 0 when the view was only centred.
-int fit_to(VorlViewWin *view, const point3_t &extent, const point3_t &centre)
+int fit_to(VorlViewWin *view, const Box &box)
 {
     int fitted = 0;
     int w = 0, h = 0, ha = 0, va = 0;
     widget_size(view, &w, &h);
     if (w > 0 && h > 0 && visible_axes(view->projection, &ha, &va)) {
-        const double across = component(extent, ha) * view->scale;
-        const double up = component(extent, va) * view->scale;
+        const double across = box.size[ha] * view->scale;
+        const double up = box.size[va] * view->scale;
         double m = 0;
         if (across != 0) {
             m = w / across;
@@ -78,12 +120,12 @@ int fit_to(VorlViewWin *view, const point3_t &extent, const point3_t &centre)
             fitted = 1;
         }
         if (fitted && m != 1) {
-            const float s = float(view->scale * m * prefs.fit_view_factor);
+            const double s = view->scale * m * prefs.fit_view_factor;
             if (usable_scale(s))
-                view->scale = s;
+                view->scale = float(s);
         }
     }
-    view->goto_point(&centre);
+    centre_on(view, box.centre);
     return fitted;
 }
 
@@ -92,14 +134,26 @@ void scale_by(VorlViewWin *view, double f, int divide, const char *unknown_line)
 {
     if (!usable_scale(f))
         return;
-    const float s = float(divide ? view->scale / f : view->scale * f);
+    const double s = divide ? view->scale / f : double(view->scale) * f;
     if (!usable_scale(s))
         return;
-    view->scale = s;
     int ha, va;
-    if (visible_axes(view->projection, &ha, &va)) {
-        for (int axis : {ha, va})
-            view->origin[axis] = float(divide ? view->origin[axis] / f : view->origin[axis] * f);
+    const int orthographic = visible_axes(view->projection, &ha, &va);
+    double origin[2] = {0, 0};
+    if (orthographic) {
+        // Zooming in far from the model's origin moves the origin out: a
+        // step it cannot take finitely is not taken.
+        for (int i = 0; i < 2; i++) {
+            const float o = view->origin[i == 0 ? ha : va];
+            origin[i] = divide ? o / f : double(o) * f;
+            if (!(std::fabs(origin[i]) <= kOriginLimit))
+                return;
+        }
+    }
+    view->scale = float(s);
+    if (orthographic) {
+        view->origin[ha] = float(origin[0]);
+        view->origin[va] = float(origin[1]);
     } else {
         printf("%s\n", unknown_line);
     }
@@ -127,6 +181,25 @@ void VorlViewWin::scale_view2(float f)
 {
     scale_view2_nr(f);
     redraw();
+}
+
+void VorlViewWin::zoom_step(float factor, int in)
+{
+    if (projection != 6) {
+        if (in)
+            scale_view_nr(factor);
+        else
+            scale_view2_nr(factor);
+        return;
+    }
+    if (!camera || camera->is_walk_vehicle() || !usable_scale(factor))
+        return;
+    if (!usable_scale(in ? double(camera->scale) * factor : camera->scale / double(factor)))
+        return;
+    if (in)
+        camera->scale_mult(factor);
+    else
+        camera->scale_div(factor);
 }
 
 void VorlViewWin::move_view(float dx, float dy)
@@ -174,19 +247,23 @@ void VorlViewWin::move_view(float dx, float dy)
 
 void VorlViewWin::goto_point(const point3_t *p)
 {
-    origin[0] = -p->x * scale;
-    origin[1] = -p->y * scale;
-    origin[2] = -p->z * scale;
+    const double at[3] = {p->x, p->y, p->z};
+    centre_on(this, at);
 }
 
 void VorlViewWin::goto_selected()
 {
-    const point3_t centre = currentselection ? currentselection->centre : point3_t{0, 0, 0};
+    VorlSelection *selection = currentselection;
+    const point3_t nothing = selection ? selection->centre : point3_t{0, 0, 0};
+    const Box box = selection && selection->valid ? box_of(selection->max, selection->min)
+                                                  : box_of(nothing, nothing);
     if (projection == 6) {
+        const point3_t centre = {float(box.centre[0]), float(box.centre[1]),
+                                 float(box.centre[2])};
         if (camera)
             camera->look_at(&centre);
     } else {
-        goto_point(&centre);
+        centre_on(this, box.centre);
     }
     redraw();
 }
@@ -213,10 +290,7 @@ void VorlViewWin::fit_all()
         redraw();
         return;
     }
-    point3_t size, centre;
-    find_box_size(&max, &min, &size);
-    find_box_centre(&max, &min, &centre);
-    fit_to(this, size, centre);
+    fit_to(this, box_of(max, min));
     redraw();
 }
 
@@ -232,7 +306,7 @@ void VorlViewWin::fit_selected()
         redraw();
         return;
     }
-    const int fitted = fit_to(this, currentselection->size, currentselection->centre);
+    const int fitted = fit_to(this, box_of(currentselection->max, currentselection->min));
     redraw();
     redraw();
     if (fitted)

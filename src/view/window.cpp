@@ -28,20 +28,42 @@ void normalise_rect(int &x, int &y, int &w, int &h)
     }
 }
 
+// The corners of the normalised rectangle, in the order they are drawn.
+void rect_corners(int x, int y, int w, int h, point3_t out[4])
+{
+    normalise_rect(x, y, w, h);
+    out[0] = {(float)x, (float)y, 0};
+    out[1] = {(float)x, (float)(y + h), 0};
+    out[2] = {(float)(x + w), (float)(y + h), 0};
+    out[3] = {(float)(x + w), (float)y, 0};
+}
+
 void rect_vertices(int x, int y, int w, int h)
 {
-    glVertex2i(x, y);
-    glVertex2i(x, y + h);
-    glVertex2i(x + w, y + h);
-    glVertex2i(x + w, y);
+    point3_t corners[4];
+    rect_corners(x, y, w, h, corners);
+    for (const point3_t &p : corners)
+        glVertex2f(p.x, p.y);
+}
+
+point3_t ellipse_point(float cx, float cy, float rx, float ry, int i, int n)
+{
+    const double a = 2.0 * M_PI * i / n;
+    return {(float)(cx + rx * cos(a)), (float)(cy + ry * sin(a)), 0};
 }
 
 void ellipse_vertices(float cx, float cy, float rx, float ry, int n)
 {
     for (int i = 0; i < n; i++) {
-        const double a = 2.0 * M_PI * i / n;
-        glVertex2f((float)(cx + rx * cos(a)), (float)(cy + ry * sin(a)));
+        const point3_t p = ellipse_point(cx, cy, rx, ry, i, n);
+        glVertex2f(p.x, p.y);
     }
+}
+
+void ellipse_points(float cx, float cy, float rx, float ry, point3_t out[kXorEllipseVertices])
+{
+    for (int i = 0; i < kXorEllipseVertices; i++)
+        out[i] = ellipse_point(cx, cy, rx, ry, i, kXorEllipseVertices);
 }
 
 } // namespace
@@ -129,7 +151,6 @@ void VorlWin::draw_line(int x1, int y1, int x2, int y2)
 
 void VorlWin::draw_rect(int x, int y, int w, int h)
 {
-    normalise_rect(x, y, w, h);
     glBegin(GL_LINE_LOOP);
     rect_vertices(x, y, w, h);
     glEnd();
@@ -145,7 +166,6 @@ void VorlWin::rect_stipple(int x, int y, int w, int h)
 
 void VorlWin::fill_rect(int x, int y, int w, int h)
 {
-    normalise_rect(x, y, w, h);
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     glBegin(GL_POLYGON);
     rect_vertices(x, y, w, h);
@@ -159,81 +179,57 @@ void VorlWin::draw_point(int x, int y)
     glEnd();
 }
 
-// Each XOR shape is flushed: drawn to the front buffer it must show now.
 void VorlWin::xor_fill_rect(int x, int y, int w, int h)
 {
     normalise_rect(x, y, w, h);
     if (w == 0)
         w = 1;
-    xor_mode(1);
-    glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
-    glRecti(x, y, x + w, y + h);
-    xor_mode(0);
-    glFlush();
+    // The polygon glRecti would draw.
+    const point3_t corners[4] = {{(float)x, (float)y, 0},
+                                 {(float)(x + w), (float)y, 0},
+                                 {(float)(x + w), (float)(y + h), 0},
+                                 {(float)x, (float)(y + h), 0}};
+    xor_vertices(GL_POLYGON, corners, 4, 0);
 }
 
 void VorlWin::xor_line(int x1, int y1, int x2, int y2)
 {
-    xor_mode(1);
-    glBegin(GL_LINES);
-    glVertex2i(x1, y1);
-    glVertex2i(x2, y2);
-    glEnd();
-    xor_mode(0);
-    glFlush();
+    const point3_t ends[2] = {{(float)x1, (float)y1, 0}, {(float)x2, (float)y2, 0}};
+    xor_vertices(GL_LINES, ends, 2, 0);
 }
 
 void VorlWin::xor_line_stipple(int x1, int y1, int x2, int y2)
 {
-    xor_mode_stipple(1);
-    glBegin(GL_LINES);
-    glVertex2i(x1, y1);
-    glVertex2i(x2, y2);
-    glEnd();
-    xor_mode_stipple(0);
-    glFlush();
+    const point3_t ends[2] = {{(float)x1, (float)y1, 0}, {(float)x2, (float)y2, 0}};
+    xor_vertices(GL_LINES, ends, 2, 1);
 }
 
 void VorlWin::xor_rect(int x, int y, int w, int h)
 {
-    normalise_rect(x, y, w, h);
-    xor_mode(1);
-    glBegin(GL_LINE_LOOP);
-    rect_vertices(x, y, w, h);
-    glEnd();
-    xor_mode(0);
-    glFlush();
+    point3_t corners[4];
+    rect_corners(x, y, w, h, corners);
+    xor_vertices(GL_LINE_LOOP, corners, 4, 0);
 }
 
 void VorlWin::xor_rect_stipple(int x, int y, int w, int h)
 {
-    normalise_rect(x, y, w, h);
-    xor_mode_stipple(1);
-    glBegin(GL_LINE_LOOP);
-    rect_vertices(x, y, w, h);
-    glEnd();
-    xor_mode_stipple(0);
-    glFlush();
+    point3_t corners[4];
+    rect_corners(x, y, w, h, corners);
+    xor_vertices(GL_LINE_LOOP, corners, 4, 1);
 }
 
 void VorlWin::xor_ellipse(int cx, int cy, int rx, int ry)
 {
-    xor_mode(1);
-    glBegin(GL_LINE_LOOP);
-    ellipse_vertices((float)cx, (float)cy, (float)rx, (float)ry, kXorEllipseVertices);
-    glEnd();
-    xor_mode(0);
-    glFlush();
+    point3_t points[kXorEllipseVertices];
+    ellipse_points((float)cx, (float)cy, (float)rx, (float)ry, points);
+    xor_vertices(GL_LINE_LOOP, points, kXorEllipseVertices, 0);
 }
 
 void VorlWin::xor_ellipse_stipple(int cx, int cy, int rx, int ry)
 {
-    xor_mode_stipple(1);
-    glBegin(GL_LINE_LOOP);
-    ellipse_vertices((float)cx, (float)cy, (float)rx, (float)ry, kXorEllipseVertices);
-    glEnd();
-    xor_mode_stipple(0);
-    glFlush();
+    point3_t points[kXorEllipseVertices];
+    ellipse_points((float)cx, (float)cy, (float)rx, (float)ry, points);
+    xor_vertices(GL_LINE_LOOP, points, kXorEllipseVertices, 1);
 }
 
 void VorlWin::draw_ellipse(float cx, float cy, float rx, float ry, int n)

@@ -6,6 +6,7 @@
 #include <dlfcn.h>
 #include <unistd.h>
 
+#include <cctype>
 #include <cstdio>
 #include <fstream>
 #include <regex>
@@ -100,6 +101,32 @@ const char *const kPluginInterface[] = {
     "redraw_all",
 };
 
+// Other functions the documents name as exported plain functions of the
+// host: version getters, host utilities and diagnostics.
+const char *const kHostFunctions[] = {
+    "vorl_get_version_revision", "vorl_get_platform", "get_version_string",
+    "vorl_get_tcl_interp", "check_escape_pressed", "vorl_get_tokens",
+    "get_total_mem", "report_mem", "print_time", "printp", "calc_size", "calc_centre",
+    "command_load_vorl_object", "update_ui",
+};
+
+// The plain names of the C++ functions among the symbols: "_Z17vorl_get_platformv"
+// gives "vorl_get_platform" (functions outside any namespace only).
+std::set<std::string> cxx_function_names(const std::set<std::string> &symbols)
+{
+    std::set<std::string> names;
+    for (const std::string &symbol : symbols) {
+        if (symbol.rfind("_Z", 0) != 0 || symbol.size() < 3 || !isdigit((unsigned char)symbol[2]))
+            continue;
+        size_t digits_end = 2;
+        while (digits_end < symbol.size() && isdigit((unsigned char)symbol[digits_end]))
+            digits_end++;
+        size_t length = std::stoul(symbol.substr(2, digits_end - 2));
+        names.insert(symbol.substr(digits_end, length));
+    }
+    return names;
+}
+
 // Functions of the interface whose step has not landed yet. A step that
 // builds one removes it here.
 const std::vector<std::string> kNotYetBuilt = {};
@@ -125,16 +152,25 @@ TEST(PluginAbi, ProgramExportsTheWholeInterface)
     }
 }
 
-// Every function vorl_plugin.h declares must be exported under its plain C
-// name, or the first plug-in that calls it fails to load.
+// Every function vorl_plugin.h declares, and every other host function the
+// documents name, must be exported by the program (and by a host built the
+// same way) under its plain C name, never as a C++ name: a plug-in that
+// calls one under a C++ name fails to load.
 TEST(PluginAbi, InterfaceFunctionsAreExportedUnmangled)
 {
-    std::set<std::string> exported = exported_symbols(self_path());
-    ASSERT_FALSE(exported.empty());
-    std::set<std::string> declared = declared_functions(ABI_HEADER_PATH);
-    ASSERT_GT(declared.size(), 20u);
-    for (const std::string &name : declared)
-        EXPECT_TRUE(exported.count(name)) << name << " is not exported";
+    std::set<std::string> wanted = declared_functions(ABI_HEADER_PATH);
+    ASSERT_GT(wanted.size(), 20u);
+    wanted.insert(std::begin(kHostFunctions), std::end(kHostFunctions));
+    for (const std::string &binary : {self_path(), std::string(VORL_PROGRAM_PATH)}) {
+        SCOPED_TRACE(binary);
+        std::set<std::string> exported = exported_symbols(binary);
+        ASSERT_FALSE(exported.empty());
+        std::set<std::string> cxx_names = cxx_function_names(exported);
+        for (const std::string &name : wanted) {
+            EXPECT_TRUE(exported.count(name)) << name << " is not exported";
+            EXPECT_FALSE(cxx_names.count(name)) << name << " is exported with C++ linkage";
+        }
+    }
 }
 
 TEST(PluginAbi, ProbeBuildsAndWalksATriangle)

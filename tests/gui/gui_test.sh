@@ -33,42 +33,127 @@ line_of() {
 }
 
 # An installation directory made from the staged one, whose first script
-# overrides tk_messageBox (no_dialogs.tcl).
+# overrides tk_messageBox (no_dialogs.tcl) unless the argument is
+# "real_dialogs".
 make_home() {
     mkdir -p "$work/home/tcl"
     cp "$STAGE"/tcl/*.tcl "$work/home/tcl/"
-    cat "$HERE/no_dialogs.tcl" "$STAGE/tcl/vorlutil.tcl" >"$work/home/tcl/vorlutil.tcl"
+    [ "${1:-}" = real_dialogs ] ||
+        cat "$HERE/no_dialogs.tcl" "$STAGE/tcl/vorlutil.tcl" >"$work/home/tcl/vorlutil.tcl"
     ln -s "$STAGE/plugins" "$work/home/plugins"
+}
+
+# Checks the emergency save's report on standard error and that the file
+# it names is a new regular file; leaves its path in saved.
+check_emergency_report() {
+    line=$(grep -o 'signal 11 - Emergency save > [^ ]*vorl$' "$work/err")
+    saved=${line#signal 11 - Emergency save > }
+    [ -n "$saved" ] || fail "no emergency save line on standard error"
+    grep -q -x -F "A fatal error occured - emergency file saved: $saved. Please report to program authors. Program will now exit." \
+        "$work/err" || fail "no line on standard error naming $saved"
+    case $saved in
+    /tmp/vorlsaved.vorl | /tmp/vorlsaved-??????.vorl) ;;
+    *) fail "emergency file $saved" ;;
+    esac
+    [ -f "$saved" ] && [ ! -L "$saved" ] || fail "$saved is not a new regular file"
+    cp "$saved" "$work/saved.vorl"
+    rm -f "$saved"
 }
 
 # Runs vorl with the given arguments under a fresh X server, from the
 # directory start, with HOME user and VORL_HOME home (or $home_dir);
-# standard output to $out. The status is left in rc.
+# standard output to $out. $launcher, when set, names a program that runs
+# vorl with its arguments. The status is left in rc.
 run_x() {
     (cd "$work/start" &&
         HOME="$work/user" VORL_HOME="${home_dir:-$work/home}" \
             VORL_TEST_DIALOGS="$work/dialogs" VORL_TEST_THROW_EXT="$THROW_EXT" \
             VORL_TEST_SCENE_EXT="$SCENE_EXT" \
-            xvfb-run -a -s "-screen 0 1280x1024x24" timeout -k 5 60 "$VORL" "$@" \
+            xvfb-run -a -s "-screen 0 1280x1024x24" timeout -k 5 "${limit:-60}" ${launcher:-} "$VORL" "$@" \
             >"$out" 2>"$work/err")
     rc=$?
-    [ $rc -ne 124 ] || fail "still running after 60 seconds"
+    [ $rc -ne 124 ] || fail "still running after ${limit:-60} seconds"
 }
+
+# Runs the checking script in vorl (vorl-sw for a case named ...Software)
+# with red_cube.vorl on its command line; the script exits with 7 when its
+# checks pass. It finds the test extensions view_pixels and xor_command
+# (XOR_EXT) through VORL_TEST_PIXELS_EXT and VORL_TEST_XOR_EXT.
+run_red_cube_checks() {
+    make_home
+    cp "$HERE/../fixtures/vorl/red_cube.vorl" "$work/start/"
+    case $case in *Software) VORL=$VORL_SW ;; esac
+    VORL_SCRIPTS="$HERE/$1" VORL_TEST_PIXELS_EXT="$PIXELS_EXT" VORL_TEST_XOR_EXT="$XOR_EXT" \
+        run_x red_cube.vorl
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+}
+
+
+# Runs vorl (run_x) with crash_ready.tcl, which builds a scene and writes
+# the process id to a file once the program is up, then sends the process a
+# segmentation fault. The status is left in rc.
+run_crashed() {
+    (
+        VORL_SCRIPTS="$HERE/crash_ready.tcl" VORL_TEST_READY="$work/ready" run_x
+        echo $rc >"$work/rc"
+    ) &
+    runner=$!
+    tries=0
+    while [ ! -f "$work/ready" ] && [ $tries -lt 300 ]; do
+        sleep 0.1
+        tries=$((tries + 1))
+    done
+    [ -f "$work/ready" ] || fail "the program did not come up"
+    kill -SEGV "$(cat "$work/ready")"
+    wait $runner
+    [ -f "$work/rc" ] || fail "the program did not end after the crash"
+    rc=$(cat "$work/rc")
+}
+
+# The scene crash_ready.tcl builds, as read_model.tcl prints it.
+crash_scene="{world world 0 0 2} {first object 8 6 0} {{second cube} object 8 6 0}"
 
 case $case in
 HelpExitsBeforeStartUp)
-    # Options before -help have taken effect; nothing is started.
-    "$VORL" -debug -bogus - -help >"$out" 2>"$work/err"
-    rc=$?
-    [ $rc -eq 0 ] || fail "status $rc"
-    build=$(sed -n 6p "$out")
-    echo "$build" | grep -Eq '^Build [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}$' ||
-        fail "build line '$build'"
-    printf '%s\n' "DEBUG mode enabled" "unknown argument '-bogus'" "unknown argument '-'" \
-        "Vorl 6.8.14 " \
-        "A 3D polygon modeller for X11. It comes with no warranty of any kind." \
-        "$build" "" "usage: $VORL [-debug] [-debugmem] [-dynamic] [file ...] " "" >"$work/expected"
-    cmp -s "$work/expected" "$out" || fail "output differs from: $(cat "$work/expected")"
+    # Each way of asking prints the banner, the build line and the usage,
+    # which names every option and the environment; options before it have
+    # taken effect; nothing is started.
+    for help in -help -h --help; do
+        "$VORL" -debug -dynamic "$help" -bogus >"$out" 2>"$work/err"
+        rc=$?
+        [ $rc -eq 0 ] || fail "$help: status $rc"
+        [ ! -s "$work/err" ] || fail "$help: standard error not empty"
+        build=$(sed -n 5p "$out")
+        echo "$build" | grep -Eq '^Build [A-Z][a-z]{2} [ 0-9][0-9] [0-9]{4} [0-9]{2}:[0-9]{2}:[0-9]{2}$' ||
+            fail "$help: build line '$build'"
+        printf '%s\n' "DEBUG mode enabled" "DYNAMIC TCL enabled" "Vorl 6.8.14 " \
+            "A 3D polygon modeller for X11. It comes with no warranty of any kind." \
+            "$build" "" "usage: $VORL [-debug] [-debugmem] [-dynamic] [file ...] " \
+            >"$work/expected"
+        head -n 7 "$out" | cmp -s "$work/expected" - ||
+            fail "$help: output does not begin with: $(cat "$work/expected")"
+        for word in -debug -debugmem -dynamic -help -h --help VORL_HOME VORL_SCRIPTS; do
+            sed -n '8,$p' "$out" | grep -q -e " $word[ ,]" ||
+                fail "$help: the usage does not name $word"
+        done
+        [ "$(tail -n 1 "$out")" = "" ] || fail "$help: no blank last line"
+        ! grep -q "VORL_HOME is" "$out" || fail "$help: start-up began"
+    done
+    ;;
+
+UnknownOptionExits2)
+    # An unknown option (a lone "-" too) is reported with the usage on
+    # standard error, and the program ends before anything starts.
+    for word in -bogus - --debug; do
+        "$VORL" model.vorl "$word" -help >"$out" 2>"$work/err"
+        rc=$?
+        [ $rc -eq 2 ] || fail "$word: status $rc"
+        [ ! -s "$out" ] || fail "$word: standard output not empty"
+        [ "$(sed -n 1p "$work/err")" = "unknown argument '$word'" ] || fail "$word: first line"
+        [ "$(sed -n 2p "$work/err")" = "usage: $VORL [-debug] [-debugmem] [-dynamic] [file ...] " ] ||
+            fail "$word: no usage"
+        grep -q -F " VORL_SCRIPTS " "$work/err" || fail "$word: the usage is not whole"
+    done
     ;;
 
 NoDisplayFails)
@@ -115,6 +200,19 @@ StartUp)
     [ -n "$bypass" ] && [ -n "$sync" ] || fail "bypass_system_dialogs or sync_ui not called"
     [ "$bypass" -lt "$sync" ] || fail "bypass_system_dialogs after the first sync_ui"
     [ -z "$(line_of "sending command to TCL: show_tip")" ] || fail "show_tip with the tips off"
+    renderer_lines=$(grep -c '^OpenGL ' "$out")
+    [ "$renderer_lines" -eq 1 ] || fail "the renderer line printed $renderer_lines times"
+    [ -z "$(grep '^OpenGL .*unknown' "$out")" ] || fail "the renderer line names no renderer"
+    ;;
+
+HomeUnsetOneMessage)
+    # Without HOME there is no preferences file: one message says so, and
+    # the program starts.
+    make_home
+    launcher="env -u HOME" VORL_SCRIPTS="$HERE/exit_7.tcl" run_x
+    [ $rc -eq 7 ] || fail "status $rc"
+    [ "$(cat "$work/dialogs")" = "can't get environment variable HOME" ] ||
+        fail "messages: $(cat "$work/dialogs")"
     ;;
 
 DestroyRootEnds)
@@ -134,46 +232,153 @@ MissingScriptsExit)
     [ -n "$(line_of "Can't find tcl/vorl.tcl.")" ] || fail "no missing-installation message"
     ;;
 
-CrashSave)
+FailingScriptExits)
+    # A script that fails before the main window exists ends the program as
+    # a missing one does; one that fails after it leaves a program that
+    # runs (and here ends through the user script).
     make_home
-    (
-        VORL_SCRIPTS="$HERE/crash_ready.tcl" VORL_TEST_READY="$work/ready" run_x
-        echo $rc >"$work/rc"
-    ) &
-    runner=$!
-    tries=0
-    while [ ! -f "$work/ready" ] && [ $tries -lt 300 ]; do
-        sleep 0.1
-        tries=$((tries + 1))
-    done
-    [ -f "$work/ready" ] || fail "the program did not come up"
-    kill -SEGV "$(cat "$work/ready")"
-    wait $runner
-    [ -f "$work/rc" ] || fail "no status"
-    rc=$(cat "$work/rc")
+    echo 'error "broken on purpose"' >>"$work/home/tcl/vorlops.tcl"
+    VORL_SCRIPTS="$HERE/exit_7.tcl" run_x
+    [ $rc -eq 1 ] || fail "failure before the window: status $rc"
+    [ -n "$(line_of "TCL ERROR IN Vorl in tcl/vorlops.tcl:")" ] || fail "no error report"
+
+    cp "$STAGE/tcl/vorlops.tcl" "$work/home/tcl/vorlops.tcl"
+    echo 'error "broken on purpose"' >>"$work/home/tcl/vorltips.tcl"
+    VORL_SCRIPTS="$HERE/exit_7.tcl" run_x
+    [ $rc -eq 7 ] || fail "failure after the window: status $rc"
+    [ -n "$(line_of "TCL ERROR IN Vorl in tcl/vorltips.tcl:")" ] || fail "no error report"
+    ;;
+
+CrashSave)
+    # The real message box is left in place: the handler must show none (an
+    # event loop entered from a signal handler never paints and never
+    # returns), write the file, say where on standard error and end.
+    make_home real_dialogs
+    run_crashed
     [ "$rc" -eq 1 ] || fail "status $rc"
-    line=$(grep -o 'signal 11 - Emergency save > [^ ]*vorl' "$out")
-    saved=${line#signal 11 - Emergency save > }
-    [ -n "$saved" ] || fail "no emergency save line"
-    grep -q -x -F "A fatal error occured - emergency file saved: $saved. Please report to program authors. Program will now exit." \
-        "$work/dialogs" || fail "no message naming $saved"
-    case $saved in
-    /tmp/vorlsaved.vorl | /tmp/vorlsaved-??????.vorl) ;;
-    *) fail "emergency file $saved" ;;
-    esac
-    [ -f "$saved" ] && [ ! -L "$saved" ] || fail "$saved is not a new regular file"
+    check_emergency_report
     # The scene the script built reads back from the file.
-    loaded=$(DISPLAY= "$TCLSH" "$HERE/read_model.tcl" "$saved" 2>>"$work/err" | tail -n 1)
-    cp "$saved" "$work/saved.vorl"
-    rm -f "$saved"
-    [ "$loaded" = "{world world 0 0 2} {first object 8 6 0} {{second cube} object 8 6 0}" ] ||
+    loaded=$(DISPLAY= "$TCLSH" "$HERE/read_model.tcl" "$work/saved.vorl" 2>>"$work/err" | tail -n 1)
+    [ "$loaded" = "$crash_scene" ] ||
         fail "the emergency file reads back as: $loaded (file: $(cat "$work/saved.vorl"))"
     ;;
 
+CrashEndsWithoutDialog)
+    # The first hour's crash: the installed scripts as they are, nothing
+    # overridden; the program ends on its own with the scene saved.
+    home_dir=$STAGE limit=20 run_crashed
+    [ "$rc" -eq 1 ] || fail "status $rc"
+    check_emergency_report
+    loaded=$(DISPLAY= "$TCLSH" "$HERE/read_model.tcl" "$work/saved.vorl" 2>>"$work/err" | tail -n 1)
+    [ "$loaded" = "$crash_scene" ] || fail "the emergency file reads back as: $loaded"
+    ;;
+
+FirstHour)
+    # first_hour.tcl opens, imports, saves and quits through the File
+    # menu's keys; here the files are checked afterwards.
+    make_home
+    files=$work/files
+    mkdir -p "$files/directory.vorl"
+    fixture=$HERE/../fixtures/vorl/import_three.vorl
+    cp "$fixture" "$files/model.vorl"
+    cp "$HERE/../fixtures/vorl/read_newer_version.vorl" "$files/newer.vorl"
+    echo "notes, not a model" >"$files/not_a_model.vorl"
+    head -n 14 "$fixture" >"$files/truncated.vorl"
+    cp -R "$files" "$work/pristine"
+    VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/first_hour.tcl" VORL_TEST_FILES="$files" \
+        VORL_TEST_START="$(cd "$work/start" && pwd -P)" VORL_TEST_PASSED="$work/passed" run_x
+    [ -f "$work/passed" ] || fail "the checks inside the program failed"
+    [ $rc -eq 0 ] || fail "status $rc after Quit"
+    for name in not_a_model.vorl truncated.vorl; do
+        cmp -s "$files/$name" "$work/pristine/$name" || fail "$name was changed"
+    done
+    [ -d "$files/directory.vorl" ] && [ -z "$(ls -A "$files/directory.vorl")" ] ||
+        fail "directory.vorl was changed"
+    [ ! -e "$files/no" ] || fail "the failed Save as left files behind"
+    ! cmp -s "$files/model.vorl" "$work/pristine/model.vorl" || fail "Quit did not save the changes"
+    loaded=$(DISPLAY= "$TCLSH" "$HERE/read_model.tcl" "$files/model.vorl" 2>>"$work/err" |
+        tail -n 1)
+    expected="{world world 0 0 3} {first object 3 1 0} {second object 3 1 0} {third object 3 1 0}"
+    [ "$loaded" = "$expected" ] || fail "the saved model reads back as: $loaded"
+    [ -f "$work/user/.vorlprefs" ] || fail "the settings were not saved on the way out"
+    ;;
+
+CommandLine)
+    make_home
+    VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/command_line.tcl" run_x
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    ;;
+
+RunScript)
+    # scripts/run.sh with cmake replaced by a stand-in that records its
+    # words and makes a program that records how it was run.
+    root=$work/root
+    mkdir -p "$root/scripts" "$work/bin" "$work/start/models"
+    cp "$HERE/../../scripts/run.sh" "$root/scripts/"
+    printf '#!/bin/sh\n' >"$root/scripts/install-deps.sh"
+    cat >"$work/fake_vorl" <<'PROGRAM'
+#!/bin/sh
+{ pwd; echo "$VORL_HOME"; printf '%s\n' "$@"; } >"$RUN_LOG/ran"
+PROGRAM
+    cat >"$work/bin/cmake" <<'STANDIN'
+#!/bin/sh
+echo "$*" >>"$RUN_LOG/cmake"
+if [ "$1" = --build ]; then
+    mkdir -p "$2/stage" && cp "$RUN_LOG/fake_vorl" "$2/stage/vorl" && chmod +x "$2/stage/vorl"
+fi
+STANDIN
+    chmod +x "$work/bin/cmake"
+    (cd "$work/start" && RUN_LOG=$work PATH="$work/bin:$PATH" \
+        sh "$root/scripts/run.sh" models/a.vorl "two words.vorl" >"$out" 2>"$work/err")
+    [ -f "$work/ran" ] || fail "the program did not run"
+    printf '%s\n' "$(cd "$work/start" && pwd)" "$root/build-run/stage" models/a.vorl \
+        "two words.vorl" >"$work/expected"
+    cmp -s "$work/expected" "$work/ran" ||
+        fail "the program ran as: $(cat "$work/ran") (expected: $(cat "$work/expected"))"
+    configure=" $(head -n 1 "$work/cmake") "
+    for word in "-B $root/build-run" -DVORL_TESTS=OFF -DVORL_BENCH=OFF; do
+        case $configure in
+        *" $word "*) ;;
+        *) fail "configured without $word: $configure" ;;
+        esac
+    done
+    ;;
+
+CrashSaveDeepTree)
+    # A tree far deeper than a small signal stack allows is saved whole.
+    make_home
+    depth=50000
+    VORL_SCRIPTS="$HERE/crash_deep.tcl" VORL_TEST_DEPTH=$depth run_x
+    [ $rc -eq 1 ] || fail "status $rc"
+    check_emergency_report
+    objects=$(grep -c '^OBJECT' "$work/saved.vorl")
+    [ "$objects" -eq $((depth + 1)) ] || fail "$objects objects saved"
+    [ "$(grep -c -x 'kids 1' "$work/saved.vorl")" -eq "$depth" ] || fail "the chain is broken"
+    [ "$(tail -n 1 "$work/saved.vorl")" = "kids 0" ] || fail "the file is cut short"
+    grep -q -x -F "name \"level $depth\"" "$work/saved.vorl" || fail "the deepest object is missing"
+    ;;
+
+SaveOverFileSizeLimit)
+    # A save that runs into the file-size limit fails with its dialog; the
+    # program goes on, the old file stays, and nothing is left beside it.
+    make_home
+    mkdir -p "$work/models"
+    echo "the old file" >"$work/models/scene.vorl"
+    printf '%s\n' '#!/bin/sh' 'ulimit -f 100' 'exec "$@"' >"$work/limited"
+    chmod +x "$work/limited"
+    launcher="$work/limited" VORL_SCRIPTS="$HERE/save_limit.tcl" \
+        VORL_TEST_SAVE="$work/models/scene.vorl" run_x
+    [ $rc -eq 7 ] || fail "status $rc (7 once the save has returned)"
+    grep -q -x -F "An error occured when writing the .vorl file \"$work/models/scene.vorl\"" \
+        "$work/dialogs" || fail "no dialog for the failed save"
+    [ "$(cat "$work/models/scene.vorl")" = "the old file" ] || fail "the old file was changed"
+    [ "$(ls -A "$work/models")" = "scene.vorl" ] || fail "left beside it: $(ls -A "$work/models")"
+    ;;
+
 Plugins)
-    # The fixture plug-ins (tests/plugins) and files that are none, loaded
-    # at start-up; plugins.tcl checks the running program and exits through
-    # Tcl.
+    # The fixture plug-ins (tests/plugins) and files that are none or are
+    # damaged, loaded at start-up; plugins.tcl checks the running program and
+    # exits through Tcl.
     make_home
     rm "$work/home/plugins"
     mkdir "$work/home/plugins"
@@ -182,6 +387,8 @@ Plugins)
     done
     ln -s "$FIXTURE_PLUGINS/alpha.p" "$work/home/plugins/x.p.bak"
     echo "not a shared object" >"$work/home/plugins/tool.p"
+    # Cut short, a shared object used to kill the start-up inside the loader.
+    head -c 6000 "$FIXTURE_PLUGINS/alpha.p" >"$work/home/plugins/cut.p"
     echo "plug-ins go here" >"$work/home/plugins/readme.txt"
     VORL_SCRIPTS="$HERE/plugins.tcl" run_x -debug
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
@@ -196,34 +403,38 @@ Plugins)
     [ -n "$(line_of "$(printf '\a')Initialisation of plugin $plugins/refuse.p failed")" ] ||
         fail "no message for refuse.p"
     [ -n "$(line_of "failed to load plugin '$plugins/tool.p'")" ] || fail "no message for tool.p"
+    [ -n "$(line_of "failed to load plugin '$plugins/cut.p'")" ] || fail "no message for cut.p"
     ! grep -q -F -e x.p.bak -e readme.txt "$out" || fail "a file that is no plug-in was tried"
     [ "$(grep -c -x -F "fixture_echo menu" "$out")" -eq 1 ] || fail "menu item not run"
     [ "$(grep -c -x -F "fixture_echo from a script" "$out")" -eq 1 ] ||
         fail "sub-command not run"
 
-    # Each exit function once, the last loaded first (alpha, loaded again by
-    # the script, last of all), while Tcl still works.
+    # Loading alpha again from the script is refused: each exit function
+    # runs once, the last loaded first, while Tcl still works.
+    [ -n "$(line_of "plugin '$plugins/alpha.p' is already loaded")" ] ||
+        fail "no refusal of alpha.p loaded twice"
     grep -x -e 'command exit.*' -e 'beta exit' -e 'alpha exit' "$out" >"$work/exits"
-    printf '%s\n' "alpha exit" "command exit (Tcl running)" "beta exit" "alpha exit" \
-        >"$work/expected"
+    printf '%s\n' "command exit (Tcl running)" "beta exit" "alpha exit" >"$work/expected"
     cmp -s "$work/expected" "$work/exits" || fail "exit functions: $(cat "$work/exits")"
     [ "$(grep -c -F ": exiting" "$out")" -eq 1 ] || fail "the exit handler did not run once"
     ;;
 
 LoadsCommandLineFiles)
-    # A relative name is found from the start directory, not from VORL_HOME;
-    # the files load in order into one world, and a file that fails leaves
-    # the last one that loaded current.
+    # A relative name is found from the start directory, not from VORL_HOME
+    # (where the working directory is by the time files are read); the
+    # files load in order into one world, and a file that fails leaves the
+    # last one that loaded current.
     make_home
-    cp "$HERE/../fixtures/vorl/import_three.vorl" "$work/start/a.vorl"
-    mkdir -p "$work/models"
+    mkdir -p "$work/start/sub" "$work/models"
+    cp "$HERE/../fixtures/vorl/import_three.vorl" "$work/start/sub/a.vorl"
+    cp "$HERE/../fixtures/vorl/import_three.vorl" "$work/home/sub_a.vorl"
     cp "$HERE/../fixtures/vorl/box_golden.vorl" "$work/models/b.vorl"
     VORL_SCRIPTS="$HERE/load_files.tcl" VORL_TEST_LAST="$work/models/b.vorl" \
-        VORL_TEST_SAVE="$work/saved.vorl" run_x a.vorl "$work/models/b.vorl" missing.vorl
+        VORL_TEST_SAVE="$work/saved.vorl" run_x sub/a.vorl "$work/models/b.vorl" missing.vorl
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
-    grep -x -F -e "importing $work/start/a.vorl" -e "importing $work/models/b.vorl" \
+    grep -x -F -e "importing $work/start/sub/a.vorl" -e "importing $work/models/b.vorl" \
         -e "importing $work/start/missing.vorl" "$out" >"$work/imports"
-    printf '%s\n' "importing $work/start/a.vorl" "importing $work/models/b.vorl" \
+    printf '%s\n' "importing $work/start/sub/a.vorl" "importing $work/models/b.vorl" \
         "importing $work/start/missing.vorl" >"$work/expected"
     cmp -s "$work/expected" "$work/imports" || fail "imports: $(cat "$work/imports")"
     loaded=$(DISPLAY= "$TCLSH" "$HERE/read_model.tcl" "$work/saved.vorl" 2>>"$work/err" | tail -n 1)
@@ -231,17 +442,39 @@ LoadsCommandLineFiles)
     expected="{world world 0 0 4} {box object 8 6 0} {first object 3 1 0}"
     expected="$expected {second object 3 1 0} {third object 3 1 0}"
     [ "$loaded" = "$expected" ] || fail "the scene reads back as: $loaded"
+
+    # Started in a directory that no longer exists, a relative name names
+    # nothing: it is not looked for in VORL_HOME.
+    printf '%s\n' '#!/bin/sh' 'mkdir gone && cd gone && rmdir ../gone && exec "$@"' \
+        >"$work/gone"
+    chmod +x "$work/gone"
+    launcher="$work/gone" VORL_SCRIPTS="$HERE/exit_7.tcl" run_x sub_a.vorl
+    [ $rc -eq 7 ] || fail "deleted start directory: status $rc"
+    [ -n "$(line_of "can't find sub_a.vorl: the current directory is unknown")" ] ||
+        fail "no message for sub_a.vorl"
+    [ -z "$(line_of "importing")" ] || fail "imported: $(grep importing "$out")"
     ;;
 
 FourViews | FourViewsSoftware)
     # The model shows in all four views of the minimal scripts, with the
     # grid, the axis lines, the corner guide and, once selected, the
     # selection; vorl-sw draws the same.
+    run_red_cube_checks four_views.tcl
+    ;;
+
+TinyGroundGridStarts)
+    # A ground-grid spacing far too fine to draw line by line, read from
+    # the preferences file, must not freeze the first frame.
     make_home
-    cp "$HERE/../fixtures/vorl/red_cube.vorl" "$work/start/"
-    [ "$case" = FourViews ] || VORL=$VORL_SW
-    VORL_SCRIPTS="$HERE/four_views.tcl" VORL_TEST_PIXELS_EXT="$PIXELS_EXT" run_x red_cube.vorl
-    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    printf '%s\n' "VLPR 12" "grid3d_square 1e-09" "grid3d_size 1e+30" >"$work/user/.vorlprefs"
+    VORL_SCRIPTS="$HERE/views_drawn.tcl" run_x
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 once the views are drawn)"
+    ;;
+
+XorOverlay | XorOverlaySoftware)
+    # The XOR feedback shapes show in the windows' own pixels and go again,
+    # with vorl and with vorl-sw.
+    run_red_cube_checks xor_overlay.tcl
     ;;
 
 *)

@@ -37,6 +37,7 @@ proc run_checks {} {
         [llength $kids] == $before + 1 &&
         [vorl object_get_name [lindex $kids end]] eq "/nowhere/model.fxt"
     }
+    # Loaded already: refused, so that its init and exit run once.
     vorl plugin_load $plugins/alpha.p
     exit [expr {$::failures == 0 ? 7 : 1}]
 }

@@ -1,10 +1,16 @@
 // scene_command.cpp: a Tcl extension for the GUI tests only. A test script
-// loads it into the running program; it adds the run-time sub-command
+// loads it into the running program; it adds the run-time sub-commands
 // "vorl test_add_cube NAME", which puts a unit cube of that name into the
-// world through the host's exported functions, as a plug-in would.
+// world through the host's exported functions, as a plug-in would,
+// "vorl test_add_chain DEPTH", which puts a chain of DEPTH objects each
+// holding the next into the world, and "vorl test_crash", which sends the
+// program the fatal signal SIGSEGV.
 #include "vorl_plugin.h"
 
 #include <tcl.h>
+
+#include <signal.h>
+#include <stdio.h>
 
 extern "C" int Vorltestscene_Init(Tcl_Interp *interp);
 
@@ -36,11 +42,40 @@ int add_cube(const char *name)
     return 1;
 }
 
+// Built from the deepest object up: each new object takes the chain so
+// far, which has no ancestors yet to look through.
+int add_chain(int depth)
+{
+    VorlObject *top = nullptr;
+    for (int level = depth; level >= 1; level--) {
+        VorlObject *object = vorl_new_object();
+        char name[32];
+        snprintf(name, sizeof name, "level %d", level);
+        vorl_object_set_name(object, name);
+        if (top)
+            object_add_child(object, top);
+        top = object;
+    }
+    if (top)
+        object_add_child(vorl_get_world(), top);
+    return 1;
+}
+
+int crash()
+{
+    raise(SIGSEGV);
+    return 0;
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int Vorltestscene_Init(Tcl_Interp *interp)
 {
     vorl_add_command_full("test_add_cube", reinterpret_cast<vorl_command_func>(add_cube), 1, "s",
                           "<name>", "add a unit cube to the world");
+    vorl_add_command_full("test_add_chain", reinterpret_cast<vorl_command_func>(add_chain), 1, "d",
+                          "<depth>", "add a chain of nested objects to the world");
+    vorl_add_command_full("test_crash", reinterpret_cast<vorl_command_func>(crash), 0, nullptr,
+                          nullptr, "send the program SIGSEGV");
     return TCL_OK;
 }

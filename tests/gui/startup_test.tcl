@@ -55,8 +55,8 @@ proc run_checks {} {
     # The command line of the main window runs a sub-command.
     set ::command_line "help help"
     run_command_line
-    check "the command line's answer" \
-        {$::status_message eq "help \nhelp <command> - gives help text for specified command"}
+    check "the command line's answer" {[.main.output.text get 1.0 end-1c] eq
+        "vorl help help\nhelp \nhelp <command> - gives help text for specified command\n"}
 
     # Sub-commands answer.
     check "vorl help" {[vorl help help] eq "help \nhelp <command> - gives help text for specified command"}

@@ -39,7 +39,7 @@ class Allocator : public testing::Test
 TEST_F(Allocator, NormalModeCountsBlocksOnly)
 {
     int blocks = get_total_blocks();
-    int bytes = get_total_mem();
+    long long bytes = get_total_mem();
     testing::internal::CaptureStdout();
     void *block = myalloc(40);
     ASSERT_NE(block, nullptr);
@@ -66,7 +66,7 @@ TEST_F(Allocator, NegativeSizeRefusedInBothModes)
         SCOPED_TRACE(mode ? "debugmem" : "normal");
         debugmem = mode;
         int blocks = get_total_blocks();
-        int bytes = get_total_mem();
+        long long bytes = get_total_mem();
         testing::internal::CaptureStdout();
         EXPECT_EQ(myalloc(-5), nullptr);
         EXPECT_EQ(testing::internal::GetCapturedStdout(), "myalloc -5 failed!!!\n");
@@ -93,7 +93,7 @@ TEST_F(Allocator, DebugMemTracesAndCountsBytes)
 {
     debugmem = 1;
     int blocks = get_total_blocks();
-    int bytes = get_total_mem();
+    long long bytes = get_total_mem();
     testing::internal::CaptureStdout();
     char *block = static_cast<char *>(myalloc(10));
     std::string out = testing::internal::GetCapturedStdout();
@@ -103,7 +103,7 @@ TEST_F(Allocator, DebugMemTracesAndCountsBytes)
     memset(block, 0, 10);
     char expected[256];
     snprintf(expected, sizeof expected,
-             " allocated 10 bytes (loc = 0x%lX, total bytes allocated %d in %d chunks )\n",
+             " allocated 10 bytes (loc = 0x%lX, total bytes allocated %lld in %d chunks )\n",
              address_of(block), bytes + 10, blocks + 1);
     EXPECT_EQ(out, expected);
     EXPECT_EQ(get_total_mem(), bytes + 10);
@@ -112,7 +112,7 @@ TEST_F(Allocator, DebugMemTracesAndCountsBytes)
     EXPECT_EQ(myfree(block), 1);
     out = testing::internal::GetCapturedStdout();
     snprintf(expected, sizeof expected,
-             " freed 10 bytes (loc = 0x%lX, total bytes allocated %d in %d chunks )\n",
+             " freed 10 bytes (loc = 0x%lX, total bytes allocated %lld in %d chunks )\n",
              address_of(block), bytes, blocks);
     EXPECT_EQ(out, expected);
     EXPECT_EQ(get_total_mem(), bytes);
@@ -139,7 +139,7 @@ TEST_F(Allocator, DebugMemDoubleFreeReportedAndNothingFreedTwice)
     char *block = static_cast<char *>(myalloc(24));
     ASSERT_NE(block, nullptr);
     EXPECT_EQ(myfree(block), 1);
-    int bytes = get_total_mem();
+    long long bytes = get_total_mem();
     int blocks = get_total_blocks();
 
     uint32_t *reuse = static_cast<uint32_t *>(malloc(32));
@@ -171,7 +171,7 @@ TEST_F(Allocator, DebugMemForeignPointerReportedAndKept)
     buffer[2] = 0x7E51;
     buffer[3] = 16;
     void *foreign = buffer + 4;
-    int bytes = get_total_mem();
+    long long bytes = get_total_mem();
     testing::internal::CaptureStdout();
     EXPECT_EQ(myfree(foreign), 0);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
@@ -216,7 +216,7 @@ TEST_F(Allocator, DebugMemCorruptedGuardReportedAndKept)
 TEST_F(Allocator, DebugMemLargestSizeDoesNotOverflow)
 {
     debugmem = 1;
-    int bytes = get_total_mem();
+    long long bytes = get_total_mem();
     testing::internal::CaptureStdout();
     void *block = myalloc(INT_MAX);
     std::string out = testing::internal::GetCapturedStdout();
@@ -229,6 +229,38 @@ TEST_F(Allocator, DebugMemLargestSizeDoesNotOverflow)
     EXPECT_EQ(myfree(block), 1);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(get_total_mem(), bytes);
+}
+
+// The byte count and the lines that report it go past 2 GiB. The blocks
+// are never touched, so they cost address space only.
+TEST_F(Allocator, DebugMemByteCountPassesTwoGibibytes)
+{
+    debugmem = 1;
+    const long long bytes = get_total_mem();
+    const int kBlock = 0x60000000; // 1.5 GiB
+    testing::internal::CaptureStdout();
+    void *first = myalloc(kBlock);
+    void *second = myalloc(kBlock);
+    std::string out = testing::internal::GetCapturedStdout();
+    if (first && second) {
+        const long long total = bytes + 2LL * kBlock;
+        EXPECT_EQ(get_total_mem(), total);
+        EXPECT_NE(out.find("total bytes allocated " + std::to_string(total) + " in "),
+                  std::string::npos)
+            << out;
+        testing::internal::CaptureStdout();
+        report_mem();
+        EXPECT_EQ(testing::internal::GetCapturedStdout().rfind(
+                      "total allocated " + std::to_string(total) + " \ttotal allocations ", 0),
+                  0u);
+    }
+    testing::internal::CaptureStdout();
+    myfree(first);
+    myfree(second);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(get_total_mem(), bytes);
+    if (!first || !second)
+        GTEST_SKIP() << "no room for 3 GiB of address space";
 }
 
 TEST_F(Allocator, DebugfPrintsOnlyWhenOn)

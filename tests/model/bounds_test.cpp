@@ -333,6 +333,64 @@ TEST_F(SelectionBoxEdits, AddSurfacesStartsAnInvalidBoxAfreshAndGrowsAValidOne)
     object_free(object);
 }
 
+// The box (1, 2, 3) - (4, 5, 6) seen in each orthographic view: x and y for
+// projections 0 and 3, z and y for 1 and 4, x and z for 2 and 5.
+TEST_F(SelectionBox, IsInBoxOnTheAxesOfEachView)
+{
+    currentselection->max = {4, 5, 6};
+    currentselection->min = {1, 2, 3};
+    currentselection->valid = 1;
+    struct Case {
+        const char *label;
+        point3_t p;
+        float tolerance;
+        const char *seen; // per projection 0-5
+    };
+    const Case kCases[] = {
+        {"inside on x and y only", {2, 3, 100}, 0, "100100"},
+        {"inside on z and y only", {100, 3, 4}, 0, "010010"},
+        {"inside on x and z only", {2, 100, 4}, 0, "001001"},
+        {"on the maximum x edge: outside", {4, 3, 4}, 0, "010010"},
+        {"on the edge, within the tolerance", {4, 3, 4}, 0.5f, "111111"},
+        {"past two edges by less than the tolerance", {4.4f, 1.7f, 4}, 0.5f, "111111"},
+        {"a negative tolerance shrinks the box", {3.8f, 3, 4}, -0.5f, "010010"},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.label);
+        point3_t p = c.p;
+        for (int projection = 0; projection < 6; projection++) {
+            SCOPED_TRACE(projection);
+            const int seen = c.seen[projection] - '0';
+            EXPECT_EQ(is_in_box(&p, projection, c.tolerance), seen);
+            if (c.tolerance == 0) {
+                EXPECT_EQ(point_inside_box2(projection, &p, &currentselection->max,
+                                            &currentselection->min),
+                          seen);
+            }
+        }
+    }
+}
+
+TEST_F(SelectionBox, IsInBoxRefusesThePerspectiveViewAndAnInvalidBox)
+{
+    currentselection->max = {4, 5, 6};
+    currentselection->min = {1, 2, 3};
+    currentselection->valid = 1;
+    point3_t centre = {2.5f, 3.5f, 4.5f};
+    for (int projection : {6, -1}) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(is_in_box(&centre, projection, 1), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "is_in_box - unknown proj " + std::to_string(projection) + "\n");
+        EXPECT_EQ(
+            point_inside_box2(projection, &centre, &currentselection->max, &currentselection->min),
+            0);
+    }
+    // Cleared selections leave their box behind: it holds nothing.
+    currentselection->valid = 0;
+    EXPECT_EQ(is_in_box(&centre, 0, 0), 0);
+}
+
 TEST(InIrect, EdgesAreInsideAndMissesLeaveTheOutputs)
 {
     irect_t rect = {10, 20, 5, 4};

@@ -70,8 +70,8 @@ const Classes &classes()
         made.thing->add_resource("flag", "boolean", at(&probe.flag), 4, 0);
         made.thing->add_resource("label", "string", at(&probe.label), sizeof(char *), 0);
         made.thing->add_resource("where", "point", at(probe.where), 12, 0);
-        made.thing->add_resource("colour", "rgb", at(probe.colour), 12, 1);
-        made.thing->add_resource("items", "list", at(&probe.items), sizeof(listitem *), 1);
+        made.thing->add_resource("colour", "rgb", at(probe.colour), 12, 0);
+        made.thing->add_resource("items", "list", at(&probe.items), sizeof(listitem *), 0);
         made.thing->add_resource("pixels", "int", at(&probe.pixels), sizeof(void *), 1);
         made.thing->add_resource("odd", "matrix", at(&probe.odd), 4, 0);
         vorl_register_class(made.thing);
@@ -119,6 +119,8 @@ std::string stored(const Thing &t, const std::string &resource, const Thing *oth
                  !t.link ? "none" : t.link == other ? "other" : "something else");
     else if (resource == "items")
         snprintf(text, sizeof text, "%s", t.items ? "kept" : "lost");
+    else if (resource == "pixels")
+        snprintf(text, sizeof text, "%s", t.pixels ? "set" : "none");
     else
         snprintf(text, sizeof text, "?");
     return text;
@@ -173,6 +175,9 @@ const FromTextCase kFromText[] = {
     {"rgb with two numbers", "colour", "0.5 0.125", 1, "0.5 0.125 0.75", ""},
     {"list is refused", "items", "12345", 1, "kept",
      "set_value_from_string: operation not possible with list resource type\n"},
+    {"read-only is refused", "pixels", "12345", 0, "none",
+     "VorlEntity::set_value_from_string: resource 'pixels' is read-only in entity of class "
+     "entitytest\n"},
     {"entity of a live entity", "link", "@other", 1, "other", ""},
     {"entity 0 clears", "link", "0", 1, "none", ""},
     {"entity of a dead one is refused", "link", "@stale", 0, "none",
@@ -251,10 +256,33 @@ TEST_F(Entity, SetValueCheckCanVetoAndDoneSeesTheValue)
     EXPECT_EQ(p.checks, 2);
     EXPECT_EQ(p.dones, 1);
     EXPECT_EQ(p.last_seen, 50);
-    // The typed setters bypass the hooks.
-    EXPECT_EQ(vorl_entity_set_int_value(&p, "count", 700), 1);
-    EXPECT_EQ(p.count, 700);
-    EXPECT_EQ(p.checks, 2);
+    // The typed setters are checked too, and never call the done hook.
+    EXPECT_EQ(vorl_entity_set_int_value(&p, "count", 700), 0);
+    EXPECT_EQ(p.count, 50);
+    EXPECT_EQ(vorl_entity_set_int_value(&p, "count", 70), 1);
+    EXPECT_EQ(p.count, 70);
+    EXPECT_EQ(p.checks, 4);
+    EXPECT_EQ(p.dones, 1);
+}
+
+// A derived value (flag 1) is refused by name from text and from a typed
+// value alike, and keeps its value; reading it is allowed.
+TEST_F(Entity, ReadOnlyResourceIsRefusedOnEveryPath)
+{
+    Thing t(classes().thing);
+    int32_t word = 7;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(vorl_entity_set_value(&t, "pixels", "int", &word), 0);
+    EXPECT_EQ(vorl_entity_set_int_value(&t, "pixels", 7), 0);
+    EXPECT_EQ(vorl_entity_set_value_from_string(&t, "pixels", "7"), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "VorlEntity set_value_of_type: resource pixels is read-only\n"
+              "VorlEntity set_value_of_type: resource pixels is read-only\n"
+              "VorlEntity::set_value_from_string: resource 'pixels' is read-only in entity of "
+              "class entitytest\n");
+    EXPECT_EQ(t.pixels, nullptr);
+    EXPECT_EQ(vorl_entity_get_int_value(&t, "pixels", &word), 1);
+    EXPECT_EQ(word, 0);
 }
 
 // ---------------------------------------------------------------------------
@@ -575,17 +603,17 @@ TEST_F(Entity, HandleRoundTripThroughTheHandlers)
     command_entity_class_get_resources(handle_of(classes().thing));
     std::string resources = answer();
     command_result_clear();
-    // The 9th resource is "colour": an rgb with flags 1.
+    // The 11th resource is "pixels": a read-only int.
     const char *word = resources.c_str();
-    for (int i = 0; i < 8; i++)
+    for (int i = 0; i < 10; i++)
         word = strchr(word, ' ') + 1;
-    vorl_handle_t colour = handle_parse(word);
-    command_resource_get_name(colour);
+    vorl_handle_t pixels = handle_parse(word);
+    command_resource_get_name(pixels);
     command_result_append_string(",");
-    command_resource_get_type(colour);
+    command_resource_get_type(pixels);
     command_result_append_string(",");
-    command_resource_get_flags(colour);
-    EXPECT_EQ(answer(), "colour,rgb,1");
+    command_resource_get_flags(pixels);
+    EXPECT_EQ(answer(), "pixels,int,1");
 }
 
 struct StaleCase {

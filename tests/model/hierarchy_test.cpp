@@ -594,6 +594,24 @@ TEST_F(GeometryContainer, RemoveTransferAndReplaceMoveWholeGeometry)
     EXPECT_EQ(problems(world), 0);
 }
 
+TEST_F(GeometryContainer, TransferOntoItselfKeepsTheGeometry)
+{
+    Mesh mesh = make_mesh(0);
+    under(world, mesh.object);
+    VorlGeom_t *taken = vorl_object_transfer_geometry(mesh.object, mesh.object);
+    ASSERT_NE(taken, nullptr);
+    expect_owned_by(mesh.object, 4, 2);
+    EXPECT_EQ(items<Vertex>(mesh.object->vertexlist), mesh.vertices);
+    EXPECT_EQ(items<Surface>(mesh.object->surfacelist), mesh.surfaces);
+    EXPECT_EQ(taken->vertexlist, nullptr);
+    EXPECT_EQ(taken->surfacelist, nullptr);
+    EXPECT_EQ(taken->numvert, 0);
+    EXPECT_EQ(taken->numsurface, 0);
+    vorl_geometry_free(taken); // frees nothing of the object's
+    expect_owned_by(mesh.object, 4, 2);
+    EXPECT_EQ(problems(world), 0);
+}
+
 TEST_F(GeometryContainer, FreeingAReferringContainerLeavesTheObjectWhole)
 {
     Mesh mesh = make_mesh(0);

@@ -245,6 +245,41 @@ TEST(List, SortSwapsItemsAndKeepsLinks)
     list_free(&list);
 }
 
+// Items with equal keys keep their order; the keys here are the tens.
+TEST(List, SortIsStable)
+{
+    auto by_tens = [](void *a, void *b) { return number(a) / 10 - number(b) / 10; };
+    // A later item of a smaller key used to be swapped with the first of two
+    // equal ones, putting them in reverse order.
+    listitem *list = make({21, 22, 10});
+    list_sort(list, by_tens);
+    EXPECT_EQ(numbers(list), (std::vector<int>{10, 21, 22}));
+    list_free(&list);
+
+    // Long runs of equal keys, as selection order numbers have after a
+    // deselect: every run stays in list order.
+    std::vector<int> input, expected;
+    for (int i = 0; i < 300; i++)
+        input.push_back((2 - i % 3) * 1000 + i);
+    for (int key = 0; key < 3; key++)
+        for (int n : input)
+            if (n / 1000 == key)
+                expected.push_back(n);
+    list = make(input);
+    list_sort(list, [](void *a, void *b) { return number(a) / 1000 - number(b) / 1000; });
+    EXPECT_EQ(numbers(list), expected);
+    list_free(&list);
+}
+
+// A comparison that answers only 1 or 0 (greater or not) sorts as well.
+TEST(List, SortNeedsOnlyGreaterThan)
+{
+    listitem *list = make({5, 3, 9, 1, 7});
+    list_sort(list, [](void *a, void *b) { return number(a) > number(b) ? 1 : 0; });
+    EXPECT_EQ(numbers(list), (std::vector<int>{1, 3, 5, 7, 9}));
+    list_free(&list);
+}
+
 TEST(List, AppendListMovesLinks)
 {
     listitem *list = make({1, 2});

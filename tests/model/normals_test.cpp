@@ -197,6 +197,52 @@ TEST_F(Normals, CreaseAngleTable)
     }
 }
 
+// A vertex shared by more surfaces than the gathering threshold (64): 40
+// flat triangles (+z), 40 tilted by 45 degrees and one polygon with two
+// corners there. Each corner at the centre must be what the definition
+// gives: its surface's normal plus the normal of every other surface there
+// within the crease angle, normalised.
+TEST_F(Normals, BigFanCentreFollowsTheCreaseAngle)
+{
+    for (float crease : {30.0f, 60.0f}) {
+        SCOPED_TRACE(testing::Message() << "crease " << crease);
+        VorlObject *object = make_object();
+        object->crease = crease;
+        Vertex *centre = add_vertex(object, {0, 0, 0});
+        std::vector<Surface *> at_centre; // one entry per corner at the centre
+        for (int i = 0; i < 80; i++) {
+            float h = i < 40 ? 0.0f : 1.0f;
+            Vertex *a = add_vertex(object, {1, float(i), h});
+            Vertex *b = add_vertex(object, {1, float(i + 1), h});
+            at_centre.push_back(add_surface(object, {centre, a, b}));
+        }
+        Vertex *c = add_vertex(object, {2, 0, 0});
+        Vertex *d = add_vertex(object, {2, 1, 0});
+        Surface *twice = add_surface(object, {centre, c, d, centre});
+        at_centre.push_back(twice);
+        at_centre.push_back(twice);
+        object_calc_normals_force(object);
+
+        const float cos_crease = std::cos(crease * float(M_PI) / 180);
+        for (Surface *surface : at_centre) {
+            point3_t expected = surface->normal;
+            for (Surface *other : at_centre) {
+                const point3_t &n = other->normal;
+                const point3_t &m = surface->normal;
+                if (other != surface && m.x * n.x + m.y * n.y + m.z * n.z > cos_crease) {
+                    expected.x += n.x;
+                    expected.y += n.y;
+                    expected.z += n.z;
+                }
+            }
+            normalize_point(&expected);
+            expect_point(corner_at(surface, centre)->normal, expected);
+        }
+        // The flat ones stay flat below 45 degrees and lean above it.
+        EXPECT_EQ(corner_at(at_centre[0], centre)->normal.x == 0.0f, crease < 45);
+    }
+}
+
 // A vertex of a child moves; refreshing the parent must recalculate the
 // child's surface at it (the parent's pass must not take the child's dirty
 // marks before the child spreads them), and leave everything clean.

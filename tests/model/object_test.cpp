@@ -725,6 +725,44 @@ TEST_F(ObjectTest, SurfaceSettersCountEverySurfaceOfTheTree)
     EXPECT_EQ(s2->smooth, 0);
 }
 
+// Each surface of the object itself turns its first corner to the end; the
+// answer says whether an open line, whose shape that changes, was among them.
+TEST_F(ObjectTest, ChangeVertexOrderTurnsOwnSurfacesAndReportsOpenLines)
+{
+    struct Case {
+        const char *name;
+        int type;
+        int answer;
+    };
+    const Case cases[] = {
+        {"Polygon", SURFACE_POLYGON, 0},
+        {"ClosedLine", SURFACE_CLOSEDLINE, 0},
+        {"OpenLine", SURFACE_LINE, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        VorlObject *object = add_object(world, "o");
+        VorlObject *child = add_object(object, "child");
+        Vertex *a = add_vertex(object, 0, 0, 0);
+        Vertex *b = add_vertex(object, 1, 0, 0);
+        Vertex *d = add_vertex(object, 1, 1, 0);
+        Surface *triangle = add_surface(object, {a, b, d});
+        Surface *other = add_surface(object, {d, b, a}, c.type);
+        Vertex *k = add_vertex(child, 0, 0, 0);
+        Vertex *m = add_vertex(child, 0, 1, 0);
+        Surface *kept = add_surface(child, {k, m});
+
+        EXPECT_EQ(object_surface_change_vertex_order(object), c.answer);
+        EXPECT_EQ(surface_get_vertex(triangle, 0), b);
+        EXPECT_EQ(surface_get_vertex(triangle, 2), a);
+        EXPECT_EQ(surface_get_vertex(other, 0), b);
+        EXPECT_EQ(surface_get_vertex(other, 2), d);
+        EXPECT_EQ(surface_get_vertex(kept, 0), k); // descendants stay
+        EXPECT_EQ(validate_quietly(object), 0);
+        object_delete(object);
+    }
+}
+
 TEST_F(ObjectTest, CentresFollowExtentOrChildren)
 {
     VorlObject *g = add_object(world, "G", OBJECT_GROUP);

@@ -246,6 +246,11 @@ int run_contains_pair(Surface *s, Vertex *a, Vertex *b)
 {
     return surface_contains_vertex_pair(s, a, b);
 }
+int run_change_order(Surface *s, Vertex *, Vertex *)
+{
+    surface_change_vertex_order(s);
+    return 0;
+}
 
 const CornerCase kCornerCases[] = {
     // The pair count is taken over the list as it was: A, A, A holds the
@@ -264,6 +269,11 @@ const CornerCase kCornerCases[] = {
     {"PairSameVertex", "ABC", run_contains_pair, 'B', 'B', 1, "ABC"},
     {"PairBoth", "ABC", run_contains_pair, 'C', 'A', 1, "ABC"},
     {"PairOneMissing", "ABC", run_contains_pair, 'A', 'D', 0, "ABC"},
+    {"ChangeOrderFirstToLast", "ABCD", run_change_order, 0, 0, 0, "BCDA"},
+    {"ChangeOrderTwoCorners", "AB", run_change_order, 0, 0, 0, "BA"},
+    {"ChangeOrderRepeatedVertex", "ABA", run_change_order, 0, 0, 0, "BAA"},
+    {"ChangeOrderOneCorner", "A", run_change_order, 0, 0, 0, "A"},
+    {"ChangeOrderNoCorners", "", run_change_order, 0, 0, 0, ""},
 };
 
 TEST_F(SurfaceTest, CornerListOperations)
@@ -278,6 +288,27 @@ TEST_F(SurfaceTest, CornerListOperations)
         EXPECT_EQ(surface->needs_recalc, std::string(c.after) != c.corners);
         surface_free(surface);
     }
+}
+
+TEST_F(SurfaceTest, ChangeVertexOrderMovesTheCornerRecordAndMarksTheOwner)
+{
+    Surface *surface = make_surface("ABC");
+    svertex_t *first = surface_get_svertex_at(surface, 0);
+    object->geometry_changed = 0;
+    surface_change_vertex_order(surface);
+    EXPECT_EQ(surface_get_svertex_at(surface, 2), first); // the same record, u and v kept
+    EXPECT_EQ(first->u, 0.0f);
+    EXPECT_EQ(first->v, 10.0f);
+    EXPECT_EQ(object->geometry_changed, 1);
+}
+
+TEST_F(SurfaceTest, PrintSurfaceGivesAddressAndCornerCount)
+{
+    Surface *surface = make_surface("ABCD");
+    testing::internal::CaptureStdout();
+    print_surface(surface);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "surface " + address_text(surface) + " numvert 4\n");
 }
 
 struct InsertCase {

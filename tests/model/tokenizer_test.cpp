@@ -43,7 +43,7 @@ TEST(Tokenizer, SplitsLinesByTheQuoteAndEscapeRules)
         std::string line = c.line;
         char *words[30] = {};
         int count = -99;
-        EXPECT_EQ(vorl_get_tokens(&line[0], &count, words, c.max, c.newline_escapes), c.result);
+        EXPECT_EQ(tokenize_line(&line[0], &count, words, c.max, c.newline_escapes), c.result);
         ASSERT_EQ(count, (int)c.words.size());
         for (int i = 0; i < count; i++) {
             EXPECT_EQ(c.words[i], words[i]) << "word " << i;

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -598,6 +599,55 @@ TEST_F(Primitives, DiskAddedToAFilledObjectUsesItsOwnVertices)
     EXPECT_NEAR(after[before.size() + 1]->position.y, 0.5f * std::sqrt(3.0f) / 2, 1e-6f);
 }
 
+// The box, sphere and cylinder added to an object that already holds a box:
+// the holder's vertices keep their place (the new ones behind them, the
+// cylinder's in front), the new surfaces come first, everything is the
+// holder's, and every new surface and corner has its normal, facing out.
+TEST_F(Primitives, ShapesAddedToAFilledObjectJoinItWithTheirNormals)
+{
+    struct Case {
+        const char *name;
+        std::function<void(VorlObject *)> add;
+        bool vertices_in_front;
+    };
+    const Case cases[] = {
+        {"box", [](VorlObject *o) { object_add_cube_view(o, 1, 2, 3); }, false},
+        {"sphere", [](VorlObject *o) { object_add_sphere_view(o, 1); }, false},
+        {"cylinder", [](VorlObject *o) { object_add_cylinder_view(o, 2, 1, 2, 1, 1); }, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Built holder(fixture::cube("holder", {5, 5, 5}));
+        holder->crease = 10;
+        std::vector<Vertex *> old_vertices = items<Vertex>(holder->vertexlist);
+        std::vector<Surface *> old_surfaces = items<Surface>(holder->surfacelist);
+        holder->geometry_changed = 0;
+        c.add(holder.object);
+
+        std::vector<Vertex *> vertices = items<Vertex>(holder->vertexlist);
+        std::vector<Surface *> surfaces = items<Surface>(holder->surfacelist);
+        EXPECT_EQ(holder->numvert, int(vertices.size()));
+        EXPECT_EQ(holder->numsurface, int(surfaces.size()));
+        ASSERT_GT(vertices.size(), old_vertices.size());
+        auto old_place =
+            c.vertices_in_front ? vertices.end() - old_vertices.size() : vertices.begin();
+        EXPECT_TRUE(std::equal(old_vertices.begin(), old_vertices.end(), old_place));
+        EXPECT_TRUE(std::equal(old_surfaces.begin(), old_surfaces.end(),
+                               surfaces.end() - old_surfaces.size()));
+        EXPECT_EQ(holder->geometry_changed, 1);
+        for (Vertex *vertex : vertices)
+            EXPECT_EQ(vertex->owner, holder.object);
+        for (size_t i = 0; i + old_surfaces.size() < surfaces.size(); i++) {
+            Surface *surface = surfaces[i];
+            EXPECT_EQ(surface->owner, holder.object);
+            EXPECT_NEAR(dot(surface->normal, surface->normal), 1.0f, 1e-4f);
+            EXPECT_GT(dot(surface->normal, surface->centre), 0.0f) << "surface " << i;
+            for (svertex_t *corner : items<svertex_t>(surface->corners))
+                EXPECT_NEAR(dot(corner->normal, corner->normal), 1.0f, 1e-4f);
+        }
+    }
+}
+
 TEST_F(Primitives, SpherePolesAreSingleAndCapsMapDifferently)
 {
     for (int n : {3, 4, 9, 16}) {
@@ -638,11 +688,18 @@ TEST_F(Primitives, AddedSphereKeepsTheObjectsSettings)
     EXPECT_EQ(standalone->loc.z, 3.0f);
     Built added(fixture::cube("holder", {4, 4, 4}));
     added->loc = {7, 8, 9};
+    std::vector<Vertex *> before = items<Vertex>(added->vertexlist);
     object_add_sphere_view(added.object, 1);
     EXPECT_FLOAT_EQ(added->crease, 10.0f);
     EXPECT_EQ(added->loc.x, 7.0f);
     EXPECT_STREQ(added->name, "holder");
     EXPECT_EQ(added->numvert, 8 + 242);
+    // Appended behind the holder's vertices, south pole first, north last.
+    std::vector<Vertex *> after = items<Vertex>(added->vertexlist);
+    ASSERT_EQ(after.size(), 8u + 242u);
+    EXPECT_TRUE(std::equal(before.begin(), before.end(), after.begin()));
+    EXPECT_EQ(after[8]->position.y, -1.0f);
+    EXPECT_EQ(after.back()->position.y, 1.0f);
 }
 
 TEST_F(Primitives, ArcRunsBetweenItsAngles)

@@ -192,6 +192,67 @@ TEST(Triangulate, RejectedQuadIsSplitAlongFirstDiagonal)
     vorl_surfacelist_free(&triangles);
 }
 
+// GLU's tessellator must never see a NaN or an infinity: it crashes on
+// them. Each value goes into one coordinate of one corner of each shape, and
+// every way in to the tessellator refuses the polygon.
+const float kNonFinite[] = {NAN, INFINITY, -INFINITY};
+
+const std::vector<P2> kGuardShapes[] = {
+    {{0, 0}, {1, 0}, {0, 1}},                         // triangle
+    {{0, 0}, {2, 0}, {2, 2}, {0, 2}},                 // quad (no split fallback either)
+    {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, // L-hexagon
+};
+
+TEST(Triangulate, NonFiniteCornerIsNeverTessellated)
+{
+    for (const std::vector<P2> &shape : kGuardShapes) {
+        for (size_t corner = 0; corner < shape.size(); corner++) {
+            for (int axis = 0; axis < 3; axis++) {
+                for (float value : kNonFinite) {
+                    SCOPED_TRACE(testing::Message() << shape.size() << " corners, corner "
+                                                    << corner << " axis " << axis << " = "
+                                                    << value);
+                    Polygon polygon(flat(shape));
+                    point3_t &p = polygon.vertices[corner]->position;
+                    (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = value;
+
+                    EXPECT_EQ(surface_get_triangulations(polygon.surface), nullptr);
+                    EXPECT_EQ(polygon.surface->triangulation_failed, 1);
+                    EXPECT_EQ(vorl_surface_calculate_area(polygon.surface), 0.0f);
+                    listitem *triangles = vorl_object_get_triangle_surfaces(polygon.object);
+                    // A triangle is copied as it stands, without the tessellator.
+                    EXPECT_EQ(list_count(triangles), shape.size() == 3 ? 1 : 0);
+                    vorl_surfacelist_free(&triangles);
+                    EXPECT_EQ(surface_triangulate(polygon.object, polygon.surface), nullptr);
+                    EXPECT_EQ(polygon.object->numsurface, 1);
+                    EXPECT_EQ(polygon.object->surfacelist->data, polygon.surface);
+                }
+            }
+        }
+    }
+}
+
+// Finite corners near the float limit, whose sums and products overflow in
+// single precision, still reach GLU (which works in double) and triangulate.
+TEST(Triangulate, HugeFiniteCornersTriangulate)
+{
+    const float big = 3e38f;
+    Polygon quad({{-big, -big, 0}, {big, -big, 0}, {big, big, 0}, {-big, big, 0}});
+    listitem *triangles = surface_get_triangulations(quad.surface);
+    EXPECT_EQ(list_count(triangles), 2);
+    EXPECT_EQ(quad.surface->triangulation_failed, 0);
+    vorl_surfacelist_free(&triangles);
+    // Heron's formula overflows: no area, but no NaN either.
+    EXPECT_EQ(vorl_surface_calculate_area(quad.surface), 0.0f);
+
+    const float step = 1.5e38f; // the L-hexagon, 2 steps across
+    Polygon hexagon(flat({{0, 0}, {2 * step, 0}, {2 * step, step}, {step, step}, {step, 2 * step},
+                          {0, 2 * step}}));
+    triangles = surface_get_triangulations(hexagon.surface);
+    EXPECT_EQ(list_count(triangles), 4);
+    vorl_surfacelist_free(&triangles);
+}
+
 TEST(Triangulate, FailureLeavesNoStateForTheNextRun)
 {
     init_classes(); // its descriptors live on: registered before counting
@@ -340,6 +401,41 @@ TEST(TriangulateCommand, DialogCountsWhatWasLeftAloneAndUndoPutsTheSquareBack)
     EXPECT_EQ(object->numsurface, 4);
     EXPECT_EQ(object->surfacelist->data, square);
     EXPECT_EQ(currentselection->num_surfaces, 4);
+    clear_all_undos();
+    clear_all_redos();
+    object_free(world);
+    world = nullptr;
+}
+
+TEST(TriangulateCommand, NonFinitePolygonIsLeftAloneWithTheDialog)
+{
+    fixture::reset_scene();
+    prefs.undo_levels2 = 50;
+    VorlObject *object = vorl_new_object();
+    auto polygon = [object](const std::vector<point3_t> &points) {
+        Surface *surface = new_surface();
+        for (point3_t p : points)
+            surface_add_vertex(surface, object_add_new_vertex(object, &p), 0, 0);
+        object_add_surface(object, surface);
+        return surface;
+    };
+    Surface *square = polygon({{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}});
+    Surface *broken = polygon({{4, 0, 0}, {6, 0, 0}, {7, NAN, 0}, {6, 2, 0}, {4, 2, 0}});
+    fixture::add_to_world(object);
+    selectmode = kSelectSurface;
+    vorl_selection_select_surfacelist(object->surfacelist);
+
+    testing::internal::CaptureStdout();
+    selected_surface_triangulate();
+    std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(polys_triangulated, 1);
+    EXPECT_EQ(polys_ignored, 1);
+    EXPECT_NE(printed.find("polys not triangulated: 1\nlines/polylines ignored: 0"),
+              std::string::npos)
+        << printed;
+    EXPECT_EQ(list_index(object->surfacelist, square), -1);
+    EXPECT_GE(list_index(object->surfacelist, broken), 0);
+    EXPECT_EQ(object->numsurface, 3);
     clear_all_undos();
     clear_all_redos();
     object_free(world);

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <elf.h>
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -197,6 +198,100 @@ TEST_F(PluginHost, LoadCommandGivesTheStartUpRecordAndThePluginsSubCommandWorks)
     ASSERT_NE(model, nullptr);
     EXPECT_STREQ(vorl_object_get_name(model), "/models/scene.FXT");
     object_free(model);
+}
+
+// Places to cut the fixture plug-in alpha.p, from its own headers: inside
+// the ELF header, inside the program headers, inside the dynamic section
+// the loader reads while it links, and one byte short of the end of the
+// last segment.
+std::vector<std::pair<std::string, size_t>> cut_points(const std::string &elf)
+{
+    std::vector<std::pair<std::string, size_t>> cuts;
+    if (elf.size() < sizeof(Elf64_Ehdr))
+        return cuts;
+    Elf64_Ehdr header;
+    memcpy(&header, elf.data(), sizeof header);
+    cuts.emplace_back("in the magic", 3);
+    cuts.emplace_back("in the ELF header", sizeof header / 2);
+    cuts.emplace_back("in the program headers", header.e_phoff + sizeof(Elf64_Phdr) + 5);
+    size_t last_end = 0;
+    for (int i = 0; i < header.e_phnum; i++) {
+        Elf64_Phdr segment;
+        memcpy(&segment, elf.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+        if (segment.p_type == PT_DYNAMIC)
+            cuts.emplace_back("in the dynamic section", segment.p_offset + 8);
+        last_end = std::max<size_t>(last_end, segment.p_offset + segment.p_filesz);
+    }
+    cuts.emplace_back("one byte short of the last segment", last_end - 1);
+    return cuts;
+}
+
+std::string file_bytes(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A plug-in file cut short, a text file and a directory named like plug-ins
+// are refused with a line naming the file, without a crash (a cut file used
+// to kill the program with SIGBUS inside the loader).
+TEST_F(PluginHost, DamagedPluginFilesAreRefusedWithTheirName)
+{
+    const std::string alpha = file_bytes(std::string(FIXTURE_PLUGIN_DIR) + "/alpha.p");
+    std::vector<std::pair<std::string, size_t>> cuts = cut_points(alpha);
+    ASSERT_EQ(cuts.size(), 5u);
+
+    struct Case {
+        std::string name;
+        std::string path;
+        const char *error; // a part of the refusal, or NULL
+    };
+    std::vector<Case> cases;
+    for (size_t i = 0; i < cuts.size(); i++) {
+        std::string path = path_of(("cut" + std::to_string(i) + ".p").c_str());
+        std::ofstream(path, std::ios::binary) << alpha.substr(0, cuts[i].second);
+        cases.push_back({cuts[i].first, path, nullptr});
+    }
+    cases.push_back({"text file", path_of("tool.p"), nullptr});
+    ASSERT_EQ(mkdir(path_of("dir.p").c_str(), 0755), 0);
+    cases.push_back({"directory", path_of("dir.p"), "not a regular file"});
+
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CaptureStdout();
+        EXPECT_EQ(command_plugin_load(c.path.c_str()), 0);
+        std::string output = GetCapturedStdout();
+        EXPECT_EQ(output.rfind("failed to load plugin '" + c.path + "'\nerror: ", 0), 0u)
+            << output;
+        if (c.error) {
+            EXPECT_NE(output.find(c.error), std::string::npos) << output;
+        }
+        EXPECT_EQ(line_position(output, "alpha init"), std::string::npos) << output;
+    }
+    EXPECT_EQ(answer_of({"get_plugin_list"}), "\n");
+}
+
+// The same plug-in again, by its path or by another path to the same file,
+// is refused: its init and exit run once.
+TEST_F(PluginHost, SamePluginIsLoadedOnce)
+{
+    link_fixture("alpha.p", "alias.p");
+    const std::string alpha = path_of("alpha.p");
+    CaptureStdout();
+    EXPECT_EQ(command_plugin_load(alpha.c_str()), 1);
+    EXPECT_EQ(command_plugin_load(alpha.c_str()), 0);
+    EXPECT_EQ(command_plugin_load(path_of("alias.p").c_str()), 0);
+    std::string output = GetCapturedStdout();
+    EXPECT_EQ(output, "alpha init alpha.p|" + plugins_ + "|" + alpha +
+                          "\nalpha about\n"
+                          "plugin '" + alpha + "' is already loaded (as '" + alpha +
+                          "') - not loaded again\n"
+                          "plugin '" + path_of("alias.p") + "' is already loaded (as '" + alpha +
+                          "') - not loaded again\n");
+    EXPECT_EQ(answer_of({"get_plugin_list"}), "\"" + alpha + "\" \n");
+    CaptureStdout();
+    unload_plugins();
+    EXPECT_EQ(GetCapturedStdout(), "alpha exit\n");
 }
 
 TEST_F(PluginHost, MissingPluginDirectoryLoadsNothing)

@@ -8,7 +8,9 @@
 #include <cstdarg>
 #include <cstdio>
 #include <stdexcept>
+#include <iterator>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -238,6 +240,81 @@ TEST_F(Dispatcher, ReplacedHandlerIsCalledThroughTheRowsTemplate)
     EXPECT_STREQ(command_result_get(), "answer");
 
     EXPECT_EQ(vorl_replace_command_function("no_such_word", erase(on_none)), 0);
+}
+
+// A step whose execute runs sub-commands, as a script run from its
+// messages would; each gives {result, answer}.
+class RunsCommands : public Undoable {
+public:
+    explicit RunsCommands(std::vector<std::vector<std::string>> commands)
+        : commands_(std::move(commands))
+    {
+    }
+    void execute() override
+    {
+        for (const auto &words : commands_) {
+            int result = run(words);
+            const char *answer = command_result_get();
+            outcomes.emplace_back(result, answer ? answer : "");
+        }
+    }
+    void undo() override {}
+
+    static std::vector<std::pair<int, std::string>> outcomes;
+
+private:
+    std::vector<std::vector<std::string>> commands_;
+};
+std::vector<std::pair<int, std::string>> RunsCommands::outcomes;
+
+TEST_F(Dispatcher, WhileAStepRunsOnlyRowsThatReadRun)
+{
+    vorl_add_command("rt_while_busy", erase(on_none));
+    command_t *replaced = find_command("get_platform");
+    ASSERT_NE(replaced, nullptr);
+    const command_t saved = *replaced;
+    vorl_replace_command_function("get_platform", erase(on_none));
+
+    static const struct {
+        std::vector<std::string> words;
+        bool runs;
+    } kCases[] = {
+        {{"get_version_number"}, true},
+        {{"help", "move"}, true},
+        {{"redraw_all"}, true},
+        {{"clear_all"}, false},
+        {{"undo"}, false},
+        {{"move", "1", "0", "0"}, false},
+        {{"rt_while_busy"}, false}, // a run-time row may change anything
+        {{"get_platform"}, false},  // so may a replaced handler
+    };
+    std::vector<std::vector<std::string>> commands;
+    for (const auto &c : kCases)
+        commands.push_back(c.words);
+    RunsCommands::outcomes.clear();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(add_undoable("probe", new RunsCommands(commands)), 1);
+    const std::string printed = testing::internal::GetCapturedStdout();
+    *replaced = saved;
+
+    ASSERT_EQ(RunsCommands::outcomes.size(), std::size(kCases));
+    std::string refusals;
+    for (size_t i = 0; i < std::size(kCases); i++) {
+        const std::string refusal =
+            kCases[i].words[0] + ": refused while an undo, redo or undoable change is in progress";
+        SCOPED_TRACE(refusal);
+        EXPECT_EQ(RunsCommands::outcomes[i].first, kCases[i].runs ? 1 : 0);
+        EXPECT_EQ(RunsCommands::outcomes[i].second == refusal, !kCases[i].runs);
+        if (!kCases[i].runs)
+            refusals += refusal + "\n";
+    }
+    EXPECT_EQ(printed, refusals);
+    EXPECT_TRUE(calls.empty());
+
+    // The step is done: the run-time row runs again.
+    EXPECT_EQ(run({"rt_while_busy"}), 1);
+    EXPECT_EQ(calls, std::vector<std::string>{"none"});
+    clear_all_undos();
 }
 
 // Handlers that run a sub-command inside themselves through Tcl, as one that

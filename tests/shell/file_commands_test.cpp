@@ -1,4 +1,5 @@
-// file_commands_test.cpp: the save_vorl and save_selection_vorl sub-commands.
+// file_commands_test.cpp: the save_vorl and save_selection_vorl sub-commands, and
+// command_load_vorl_object.
 #include "shell/shell.h"
 #include "support/files.h"
 #include "support/fixtures.h"
@@ -6,6 +7,9 @@
 #include "support/ui_sink.h"
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <unistd.h>
 
 #include <string>
 #include <vector>
@@ -66,6 +70,36 @@ TEST_F(FileCommands, SaveSelectionWritesCopiesOfTheSelectionOnly)
     EXPECT_STREQ(current_file_path(), "/elsewhere/model.vorl");
 }
 
+// The file's model is handed back, not added: the world stays as it was
+// and the selection is cleared.
+TEST_F(FileCommands, LoadVorlObjectReadsWithoutAddingToTheWorld)
+{
+    UiSink ui;
+    vorl_register_internal_file_importers();
+    VorlObject *old = fixture::add_to_world(fixture::cube("old"));
+    vorl_select_object(old);
+    ui.clear();
+
+    VorlObject *model = command_load_vorl_object(VORL_FIXTURES_DIR "/vorl/import_three.vorl");
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->parent, nullptr);
+    std::vector<std::string> names;
+    for (listitem *link = model->childrenlist; link; link = link->next)
+        names.push_back(static_cast<VorlObject *>(link->data)->name);
+    EXPECT_EQ(names, (std::vector<std::string>{"first", "second", "third"}));
+    ASSERT_EQ(vorl_object_get_num_children(world), 1);
+    EXPECT_EQ(world->childrenlist->data, old);
+    EXPECT_EQ(selection_get_num_objects(), 0);
+    std::vector<std::string> shown = ui.messages();
+    EXPECT_NE(std::find(shown.begin(), shown.end(), "Loading Vorl file..."), shown.end());
+    object_free(model);
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(command_load_vorl_object((dir_.path() + "/missing.vorl").c_str()), nullptr);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(vorl_object_get_num_children(world), 1);
+}
+
 TEST_F(FileCommands, SaveIntoAMissingDirectoryAnswersZero)
 {
     fixture::build_scene("cube");
@@ -78,6 +112,34 @@ TEST_F(FileCommands, SaveIntoAMissingDirectoryAnswersZero)
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
                   "can't open file '" + path + "' for writing\n");
     }
+}
+
+// An empty name names no file: refused before anything is written (the
+// writer's temporary file once landed in the working directory) or becomes
+// the current file.
+TEST_F(FileCommands, EmptyNameIsRefusedFirst)
+{
+    fixture::build_scene("cube");
+    set_current_file("/elsewhere/model.vorl");
+    char *old_dir = getcwd(nullptr, 0);
+    ASSERT_NE(old_dir, nullptr);
+    ASSERT_EQ(chdir(dir_.path().c_str()), 0);
+    static int (*const kCommands[])(const char *) = {command_save_vorl,
+                                                      command_save_selection_vorl};
+    for (auto command : kCommands) {
+        UiSink ui;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(command(""), 0);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+        std::vector<std::string> boxes = ui.calls("tk_messageBox");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("can't open file '' for writing"), std::string::npos);
+        EXPECT_TRUE(ui.messages().empty());
+    }
+    EXPECT_EQ(chdir(old_dir), 0);
+    free(old_dir);
+    EXPECT_TRUE(directory_entries(dir_.path()).empty());
+    EXPECT_STREQ(current_file_path(), "/elsewhere/model.vorl");
 }
 
 } // namespace

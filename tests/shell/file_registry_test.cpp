@@ -303,15 +303,22 @@ TEST_F(FileRegistry, ExporterIsChosenByNameAmongSeveralOnOneSuffix)
         std::vector<const char *> words;
         const char *answer;
         std::vector<std::string> written;
+        const char *shown; // on stdout or in a message box
     };
     static const Case kCases[] = {
-        {{"exporter_write_file", "VRML2", "out.wrl"}, "OK", {"VRML2 out.wrl world"}},
-        {{"exporter_write_file", "BROKEN", "b.brk"}, "failed", {"BROKEN b.brk"}},
-        {{"exporter_write_file", "vrml2", "out.wrl"}, "no exporter with that id", {}},
+        {{"exporter_write_file", "VRML2", "out.wrl"}, "OK", {"VRML2 out.wrl world"}, ""},
+        {{"exporter_write_file", "BROKEN", "b.brk"}, "failed", {"BROKEN b.brk"}, ""},
+        {{"exporter_write_file", "vrml2", "out.wrl"},
+         "no exporter with that id",
+         {},
+         "no exporter was found with the id \"vrml2\".\n"},
+        // An empty name is refused before the exporter runs.
+        {{"exporter_write_file", "VRML2", ""}, "failed", {}, "can't open file '' for writing"},
     };
     for (const Case &c : kCases) {
-        SCOPED_TRACE(c.words[1]);
+        SCOPED_TRACE(std::string(c.words[1]) + " " + c.words[2]);
         calls.clear();
+        sink.clear();
         std::vector<char *> argv;
         for (const char *word : c.words)
             argv.push_back(const_cast<char *>(word));
@@ -321,10 +328,9 @@ TEST_F(FileRegistry, ExporterIsChosenByNameAmongSeveralOnOneSuffix)
         std::string printed = testing::internal::GetCapturedStdout();
         EXPECT_STREQ(command_result_get(), c.answer);
         EXPECT_EQ(calls, c.written);
-        if (c.written.empty()) {
-            EXPECT_NE(printed.find("no exporter was found with the id \"vrml2\".\n"),
-                      std::string::npos);
-        }
+        for (const std::string &box : message_boxes())
+            printed += box;
+        EXPECT_NE(printed.find(c.shown), std::string::npos) << printed;
     }
 
     // By suffix the first registered one is reached, silently.

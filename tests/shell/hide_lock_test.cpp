@@ -60,3 +60,45 @@ TEST_F(HideLock, HiddenObjectsPerMode)
 }
 
 } // namespace
+
+// Hiding or locking the unselected objects leaves a selected object below
+// one of them visible and unlocked: it stays selected, and the next move
+// must not take what cannot be seen.
+TEST_F(HideLock, UnselectedParentKeepsItsSelectedChild)
+{
+    struct Case {
+        const char *label;
+        int mode;
+        void (*command)();
+        bool hide;
+    };
+    const Case kCases[] = {
+        {"hide, object mode", kSelectObject, hide_unselected, true},
+        {"hide, surface mode", kSelectSurface, hide_unselected, true},
+        {"hide, vertex mode", kSelectVertex, hide_unselected, true},
+        {"lock, object mode", kSelectObject, lock_unselected, false},
+        {"lock, vertex mode", kSelectVertex, lock_unselected, false},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.label);
+        fixture::reset_scene();
+        fixture::build_scene("parent"); // body with the children arm and leg
+        selectmode = c.mode;
+        vorl_select_object(named("arm"));
+        ASSERT_FALSE(nothing_is_selected());
+        auto flagged = [&c](const char *name) {
+            VorlObject *object = named(name);
+            return c.hide ? !object->visible : (bool)object->locked;
+        };
+        c.command();
+        EXPECT_TRUE(flagged("body"));
+        EXPECT_TRUE(flagged("leg"));
+        EXPECT_FALSE(flagged("arm"));
+        EXPECT_FALSE(nothing_is_selected());
+        EXPECT_EQ(c.hide ? objects_are_hidden : objects_are_locked, 1);
+        UNDO();
+        EXPECT_FALSE(flagged("body"));
+        EXPECT_FALSE(flagged("leg"));
+        EXPECT_EQ(c.hide ? objects_are_hidden : objects_are_locked, 0);
+    }
+}

@@ -255,8 +255,12 @@ TEST_F(ObjectCommands, SubdivisionLevelIsOneUndoableStep)
 
     UNDO();
     EXPECT_EQ(body_->subdivision_level, 0);
+    // The level it has: no step, and the undone one can still be redone.
+    answer({"object_set_subdivision_level", id, "0"});
+    EXPECT_EQ(undo_count, undo_before);
     REDO();
     EXPECT_EQ(body_->subdivision_level, 2);
+    EXPECT_EQ(undo_count, undo_before + 1);
 
     // A level the object refuses: a message and no record.
     const int undo_refused = undo_count;

@@ -118,6 +118,36 @@ TEST_F(PluginUi, DialogsAskTheirProcedureAndKeepTheAnswer)
     EXPECT_FALSE(script_ran());
 }
 
+// A dialog whose script fails was cancelled: the error is reported, and
+// its text never comes back as a file name.
+TEST_F(PluginUi, DialogWhoseScriptFailsAnswersCancel)
+{
+    sink.eval("foreach name {get_exportfilename get_savefilename get_importfilename "
+              "get_loadfilename get_opentexturename get_exportfolder} {"
+              "proc $name {args} {error \"/not/a/choice\"}}");
+    static const struct {
+        const char *name;
+        const char *(*ask)();
+    } kCases[] = {
+        {"export", [] { return vorl_get_export_filename("t", kFilters); }},
+        {"export with suffix",
+         [] { return vorl_get_export_filename_with_suffix("t", kFilters, ".wrl"); }},
+        {"save", [] { return vorl_get_save_filename("t", kFilters); }},
+        {"import", [] { return vorl_get_import_filename("t", kFilters); }},
+        {"load", [] { return vorl_get_load_filename("t", kFilters); }},
+        {"texture", [] { return vorl_get_open_texturefilename("t", kFilters); }},
+        {"folder", [] { return vorl_get_export_folder("t"); }},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        testing::internal::CaptureStdout();
+        const char *answer = c.ask();
+        std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_STREQ(answer, "");
+        EXPECT_NE(printed.find("TCL ERROR IN Vorl in "), std::string::npos) << printed;
+    }
+}
+
 TEST(PluginUiHeadless, DialogsAnswerNothingAndWithdrawnItemExplains)
 {
     ASSERT_EQ(interp, nullptr);

@@ -6,7 +6,6 @@
 
 #include <tcl.h>
 
-#include <dirent.h>
 #include <fcntl.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -27,18 +26,6 @@ namespace {
 
 const int kBuiltinCount = 267;
 
-std::vector<std::string> directory_entries(const std::string &path)
-{
-    std::vector<std::string> names;
-    if (DIR *dir = opendir(path.c_str())) {
-        while (dirent *entry = readdir(dir))
-            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
-                names.push_back(entry->d_name);
-        closedir(dir);
-    }
-    return names;
-}
-
 // The value of a number-like preference (int, boolean, hex, double).
 double number_of(const char *name)
 {
@@ -48,6 +35,53 @@ double number_of(const char *name)
     if (spec->flags & PREF_DOUBLE)
         return *static_cast<double *>(spec->value);
     return *static_cast<int *>(spec->value);
+}
+
+// What a child process did: its exit status (exited false when a signal
+// ended it) and what it printed.
+struct ChildRun {
+    bool exited = false;
+    int status = -1;
+    std::string output;
+};
+
+// Runs body in a child with its standard output captured, at most ten
+// seconds and one more GiB of address space than it starts with; the
+// child's exit status is body's result.
+template <typename Body> ChildRun run_in_child(Body body)
+{
+    ChildRun run;
+    char out_path[] = "/tmp/vorl_prefs_out_XXXXXX";
+    int out_fd = mkstemp(out_path);
+    if (out_fd < 0)
+        return run;
+    fflush(stdout);
+    pid_t child = fork();
+    if (child == 0) {
+        dup2(out_fd, STDOUT_FILENO);
+        alarm(10);
+        long pages = 0;
+        if (FILE *statm = fopen("/proc/self/statm", "r")) {
+            if (fscanf(statm, "%ld", &pages) != 1)
+                pages = 0;
+            fclose(statm);
+        }
+        rlim_t most = (rlim_t)pages * sysconf(_SC_PAGESIZE) + (rlim_t(1) << 30);
+        struct rlimit limit = {most, most};
+        setrlimit(RLIMIT_AS, &limit);
+        int result = body();
+        fflush(stdout);
+        _exit(result);
+    }
+    int status = 0;
+    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
+        run.exited = true;
+        run.status = WEXITSTATUS(status);
+    }
+    close(out_fd);
+    run.output = read_file(out_path);
+    unlink(out_path);
+    return run;
 }
 
 class Prefs : public testing::Test {
@@ -120,8 +154,9 @@ protected:
 // preferences; those follow the built-in rows.
 TEST_F(Prefs, SavingTheDefaultsWritesTheGoldenFile)
 {
-    std::string golden_path = __FILE__;
-    golden_path = golden_path.substr(0, golden_path.rfind('/')) + "/prefs_defaults.golden";
+    // __FILE__ may be relative to the build directory, which the test does
+    // not run in.
+    std::string golden_path = std::string(VORL_FIXTURES_DIR) + "/../shell/prefs_defaults.golden";
     std::string expected = read_file(golden_path);
     ASSERT_FALSE(expected.empty()) << golden_path;
     struct stat status;
@@ -159,7 +194,8 @@ TEST_F(Prefs, EveryValueSurvivesSaveAndLoad)
             expected_strings.count(value))
             continue;
         if (spec->flags & PREF_INT) {
-            *static_cast<int *>(value) = i % 2 ? 1000 + i : -1000 - i;
+            // Inside the bounds the reader keeps segment counts to.
+            *static_cast<int *>(value) = i % 2 ? 100 + i : -100 - i;
         } else if (spec->flags & PREF_BOOLEAN) {
             *static_cast<int *>(value) = !*static_cast<int *>(value);
         } else if (spec->flags & PREF_DOUBLE) {
@@ -237,6 +273,12 @@ const LoadCase kLoadCases[] = {
      {{"undo_levels2", 7}, {"orth_xcursor", -3}}, nullptr},
     {"int clamped", "VLPR 12\nundo_levels2 1e20\nmeshx -1e20\n", 1,
      {{"undo_levels2", INT_MAX}, {"meshx", INT_MIN}}, nullptr},
+    {"segment counts bounded",
+     "VLPR 12\nnum_surface_div 2000000000\nmeshx 1025\nmeshy 1024\ncylinder_segments 1e9\n"
+     "ellipse_segments 65535\nblockz 5000\nrevolve_segments 1e30\n", 1,
+     {{"num_surface_div", 1024}, {"meshx", 1024}, {"meshy", 1024}, {"cylinder_segments", 65535},
+      {"ellipse_segments", 65535}, {"blockz", 1024}, {"revolve_segments", 1024}},
+     "prefs file (line 2) - num_surface_div 2000000000 is more than 1024 - 1024 used\n"},
     {"boolean words", "VLPR 12\nshow_axis yes\nheadlight false\ngridsnap True\n", 1,
      {{"show_axis", 0}, {"headlight", 0}, {"gridsnap", 1}}, nullptr},
     {"boolean numbers normalised", "VLPR 12\nshow_axis 1\ngridsnap 7\nheadlight 0.5\n", 1,
@@ -289,6 +331,136 @@ TEST_F(Prefs, LongLinesAndStringsAreRead)
     EXPECT_EQ(prefs.meshx, 9);
 }
 
+// A line of 1 MiB (line end not counted) is read; one byte more is an error
+// that stops the reading there, also without any line end.
+TEST_F(Prefs, LinesAreBoundedToOneMebibyte)
+{
+    const size_t kMost = size_t(1) << 20;
+    const std::string head = "font_main \"";
+    const std::string longest = head + std::string(kMost - head.size() - 1, 'p') + "\"";
+    ASSERT_EQ(longest.size(), kMost);
+    EXPECT_EQ(load_text("VLPR 12\n" + longest + "\nmeshx 9\n"), 1);
+    EXPECT_EQ(strlen(prefs.font_main), kMost - head.size() - 1);
+    EXPECT_EQ(prefs.meshx, 9);
+
+    prefs_set_defaults();
+    std::string out;
+    const std::string too_long = "meshy 9" + std::string(kMost, ' ') + "x";
+    EXPECT_EQ(load_text("VLPR 12\nmeshx 9\n" + too_long + "\ngrid 0.5\n", &out), 0);
+    EXPECT_EQ(out, "error reading prefs file " + prefs_path() +
+                       " (line 3) - line longer than 1048576 bytes\n");
+    EXPECT_EQ(prefs.meshx, 9);
+    EXPECT_EQ(prefs.meshy, 8);
+    EXPECT_EQ(prefs.grid, 0.1);
+    EXPECT_EQ(load_text(std::string(kMost + 1, 'V'), &out), 0);
+    EXPECT_NE(out.find("(line 1) - line longer than"), std::string::npos) << out;
+}
+
+// Something other than a regular file at the preferences path is never
+// read: it could block (a FIFO) or never end (/dev/zero). Each load runs in
+// a child bounded in time and memory, so that a reader that did either
+// fails the test instead of hanging it or exhausting the machine.
+TEST_F(Prefs, OnlyRegularFilesAreRead)
+{
+    struct Case {
+        const char *name;
+        bool (*make)(const std::string &path);
+        int result;
+        bool refused;
+    };
+    static const Case kCases[] = {
+        {"fifo", [](const std::string &p) { return mkfifo(p.c_str(), 0600) == 0; }, 0, true},
+        {"link to /dev/zero",
+         [](const std::string &p) { return symlink("/dev/zero", p.c_str()) == 0; }, 0, true},
+        {"link to /dev/null",
+         [](const std::string &p) { return symlink("/dev/null", p.c_str()) == 0; }, 0, true},
+        {"directory", [](const std::string &p) { return mkdir(p.c_str(), 0700) == 0; }, 0, true},
+        {"link to a regular file",
+         [](const std::string &p) {
+             return write_file(p + ".real", "VLPR 12\nmeshx 9\n") &&
+                    symlink(".vorlprefs.real", p.c_str()) == 0;
+         },
+         9, false},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::string remove = "rm -rf '" + prefs_path() + "' '" + prefs_path() + ".real'";
+        ASSERT_EQ(system(remove.c_str()), 0);
+        ASSERT_TRUE(c.make(prefs_path()));
+        ChildRun run = run_in_child([] {
+            int result = load_prefs_file(1);
+            return result ? prefs.meshx : 0;
+        });
+        ASSERT_TRUE(run.exited) << run.output;
+        EXPECT_EQ(run.status, c.result) << run.output;
+        EXPECT_EQ(run.output.find(prefs_path() + " is not a regular file - not read as "
+                                                 "preferences\n") != std::string::npos,
+                  c.refused)
+            << run.output;
+    }
+}
+
+// Names that would not stay one word of their line are refused by every way
+// of adding a preference; the saved file then reads back whole.
+TEST_F(Prefs, NamesThatBreakTheFileAreRefused)
+{
+    static const char *const kBadNames[] = {
+        "", "two words", "tab\tname", "line\nend", "cr\rname", "\"quoted", "#comment",
+        "bell\x07", "del\x7f",
+    };
+    const int registered = pref_array.count;
+    for (const char *name : kBadNames) {
+        SCOPED_TRACE(name);
+        testing::internal::CaptureStdout();
+        tcl_add_pref(name, "hello");
+        int value = 0;
+        prefspec spec = {name, PREF_INT | PREF_ALLOC, nullptr, &value};
+        EXPECT_EQ(prefs_append_prefspec(&spec), nullptr);
+        EXPECT_EQ(vorl_create_and_link_pref(name, PREF_INT, &value), nullptr);
+        std::string out = testing::internal::GetCapturedStdout();
+        const std::string line = std::string("preference name '") + name + "' refused";
+        EXPECT_EQ(out.find(line), 0u) << out;
+        EXPECT_NE(out.find(line, 1), std::string::npos) << out;
+        EXPECT_EQ(pref_array.count, registered);
+    }
+    prefs.meshx = 9;
+    prefs.grid = 0.5;
+    ASSERT_EQ(save(), 1);
+    prefs_set_defaults();
+    EXPECT_EQ(load_text(read_file(prefs_path())), 1);
+    EXPECT_EQ(prefs.meshx, 9);
+    EXPECT_EQ(prefs.grid, 0.5);
+
+    // Odd but whole words stay allowed, and read back.
+    int level = 3;
+    prefspec fine = {"w2b.plugin-level:2\"\\\xc3\xa9", PREF_INT | PREF_ALLOC, nullptr, &level};
+    prefspec *spec = prefs_append_prefspec(&fine);
+    ASSERT_NE(spec, nullptr);
+    ASSERT_EQ(save(), 1);
+    *static_cast<int *>(spec->value) = 0;
+    EXPECT_EQ(load_text(read_file(prefs_path())), 1);
+    EXPECT_EQ(*static_cast<int *>(spec->value), 3);
+}
+
+// A value too long for a line of the file is left out with a line, and the
+// preferences after it are saved and read back.
+TEST_F(Prefs, ValueTooLongForALineIsNotSaved)
+{
+    vorl_pref_free_string(prefs.font_main);
+    prefs.font_main = vorl_pref_alloc_string(std::string(size_t(1) << 20, 'f').c_str());
+    prefs.meshx = 9;
+    std::string out;
+    ASSERT_EQ(save(&out), 1);
+    EXPECT_EQ(out.find("preference font_main is longer than a line of the preferences file may "
+                       "be - not saved\n"),
+              0u)
+        << out;
+    prefs_set_defaults();
+    EXPECT_EQ(load_text(read_file(prefs_path())), 1);
+    EXPECT_EQ(prefs.meshx, 9);
+    EXPECT_STREQ(prefs.font_main, "-*-helvetica-medium-r-normal-*-11-*-*-*-*-*-*-*");
+}
+
 TEST_F(Prefs, MissingFileFallsBackToTheInstallationDirectory)
 {
     std::string out;
@@ -311,7 +483,8 @@ TEST_F(Prefs, WithoutHomeNothingIsReadOrWritten)
     EXPECT_EQ(load_prefs_file(1), 1);
     EXPECT_EQ(save_prefs(), 0);
     out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "can't get environment variable HOME\ncan't get environment variable HOME\n");
+    // The load is silent (the start-up says it once); the save says why.
+    EXPECT_EQ(out, "can't get environment variable HOME\n");
 }
 
 // A plug-in's preference is unknown at the first read and gets its saved
@@ -409,29 +582,16 @@ TEST_F(Prefs, SaveUnderAFileSizeLimitKeepsTheOldFile)
 {
     const std::string old_text = "VLPR 12\ngrid 0.5\n";
     write_file(prefs_path(), old_text);
-    char out_path[] = "/tmp/vorl_prefs_out_XXXXXX";
-    int out_fd = mkstemp(out_path);
-    ASSERT_GE(out_fd, 0);
-
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        dup2(out_fd, STDOUT_FILENO);
+    ChildRun run = run_in_child([] {
         signal(SIGXFSZ, SIG_IGN);
         struct rlimit limit = {1024, 1024};
         setrlimit(RLIMIT_FSIZE, &limit);
-        int saved = save_prefs();
-        fflush(stdout);
-        _exit(saved == 0 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    close(out_fd);
-    std::string out = read_file(out_path);
-    unlink(out_path);
+        return save_prefs() == 0 ? 0 : 1;
+    });
+    const std::string &out = run.output;
 
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "save_prefs reported success";
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0) << "save_prefs reported success";
     EXPECT_EQ(out.find("Settings have been saved"), std::string::npos);
     EXPECT_NE(out.find("settings not saved"), std::string::npos) << out;
     EXPECT_EQ(read_file(prefs_path()), old_text);

@@ -1,6 +1,7 @@
 // scene_actions_test.cpp: the vorl sub-commands that act on the scene as a whole.
 #include "shell/shell.h"
 #include "support/fixtures.h"
+#include "view/view_recorder.h"
 
 #include <gtest/gtest.h>
 
@@ -216,6 +217,46 @@ TEST_F(SceneActions, RecalcNormalsAllReachesNestedObjects)
     EXPECT_FLOAT_EQ(bottom->normal.x, normal.x);
     EXPECT_FLOAT_EQ(bottom->normal.y, normal.y);
     EXPECT_FLOAT_EQ(bottom->normal.z, normal.z);
+}
+
+// The back view (projection 3) maps u = 1 - nx, v = ny over each object's
+// box: the cube's takes in its child grid (0..4 in x and y), the grid's is
+// its own (2..4).
+TEST_F(SceneActions, ObjectCalcTextureCoorsMapsTheTreeForTheViewsProjection)
+{
+    RecordingView back(4, 3);
+    VorlObject *cube = fixture::add_to_world(fixture::cube("box"));
+    VorlObject *grid = fixture::add(cube, fixture::grid("grid", 1, 1, {2, 2, 0}, 2));
+    auto corner_at = [](VorlObject *object, point3_t p) -> svertex_t * {
+        for (listitem *s = object->surfacelist; s; s = s->next)
+            for (listitem *c = ((Surface *)s->data)->corners; c; c = c->next) {
+                svertex_t *corner = (svertex_t *)c->data;
+                const point3_t &q = corner->vertex->position;
+                if (q.x == p.x && q.y == p.y && q.z == p.z)
+                    return corner;
+            }
+        return nullptr;
+    };
+    svertex_t *origin = corner_at(cube, {0, 0, 0});
+    svertex_t *top = corner_at(cube, {1, 1, 1});
+    svertex_t *far = corner_at(grid, {4, 2, 0});
+    ASSERT_TRUE(origin && top && far);
+    for (svertex_t *corner : {origin, top, far})
+        corner->u = corner->v = 7;
+
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(object_calc_texture_coors(cube, 9), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "object_calc_texture_coors - invalid viewid 9\n");
+    EXPECT_EQ(origin->u, 7.0f);
+
+    EXPECT_EQ(object_calc_texture_coors(cube, 4), 1);
+    EXPECT_FLOAT_EQ(origin->u, 1);
+    EXPECT_FLOAT_EQ(origin->v, 0);
+    EXPECT_FLOAT_EQ(top->u, 0.75f);
+    EXPECT_FLOAT_EQ(top->v, 0.25f);
+    EXPECT_FLOAT_EQ(far->u, 0);
+    EXPECT_FLOAT_EQ(far->v, 0);
 }
 
 // The command's own output follows the announcing line.

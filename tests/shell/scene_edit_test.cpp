@@ -134,9 +134,10 @@ TEST_F(SceneEdit, DeleteRebuildsTreeKeepingLights)
 
     selectmode = kSelectVertex;
     select_vertices(mesh, {0});
-    const std::string before = scene_digest();
+    const std::string before = object_digest(outer, 1);
     ASSERT_EQ(delete_all_selected(), 1);
 
+    // The remainder stands in the object's place.
     VorlObject *new_outer = object_get_kid_at(world, 0);
     ASSERT_NE(new_outer, outer);
     ASSERT_EQ(new_outer->numchildren, 1);
@@ -150,14 +151,19 @@ TEST_F(SceneEdit, DeleteRebuildsTreeKeepingLights)
     EXPECT_EQ(new_lamp->diffuse.y, 0);
     EXPECT_EQ(list_count(lights), 1);
     EXPECT_EQ(lights->data, new_lamp);
-    const std::string after = scene_digest();
+    const std::string after = object_digest(new_outer, 1);
 
+    // Undo and redo append what they put back at the end of the world's
+    // children.
     UNDO();
-    EXPECT_EQ(scene_digest(), before);
-    EXPECT_EQ(object_get_kid_at(world, 0), outer);
+    EXPECT_EQ(world->numchildren, 2);
+    EXPECT_EQ(object_get_kid_at(world, 1), outer);
+    EXPECT_EQ(object_digest(outer, 1), before);
     EXPECT_EQ(lights->data, lamp);
     REDO();
-    EXPECT_EQ(scene_digest(), after);
+    EXPECT_EQ(world->numchildren, 2);
+    EXPECT_EQ(object_get_kid_at(world, 1), new_outer);
+    EXPECT_EQ(object_digest(new_outer, 1), after);
     EXPECT_EQ(lights->data, new_lamp);
 }
 

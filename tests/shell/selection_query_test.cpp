@@ -2,6 +2,7 @@
 // through the vorl command with the scripts' procedures recorded.
 #include "shell/shell.h"
 #include "support/fixtures.h"
+#include "view/view.h"
 
 #include <gtest/gtest.h>
 
@@ -451,6 +452,104 @@ TEST_F(SelectionQuery, LoopRefusals)
     forget_calls();
     vorl("select_loop");
     EXPECT_EQ(dialogs(), std::vector<std::string>{"selloop : must be in surface or vertex mode"});
+}
+
+// ---------------------------------------------------------------------------
+// Region selection
+// ---------------------------------------------------------------------------
+
+// An unbound view of the projection, in the view list while it lives.
+struct BoxView : VorlViewWin {
+    explicit BoxView(int projection) : VorlViewWin(77, projection, 200, 100) {}
+};
+
+// The grid's vertex (c, r) is at (c, r, 0); the light lamp at (1, 2, 3).
+TEST_F(SelectionQuery, FindPointsInsideOnTheAxesOfTheView)
+{
+    Grid grid;
+    VorlObject *lamp = fixture::add_to_world(fixture::light("lamp", {1, 2, 3}));
+    struct Case {
+        const char *label;
+        int mode;
+        int projection;
+        point3_t max, min;
+        int vertices;
+        bool grid, lamp; // among the objects found
+    };
+    // clang-format off
+    const Case kCases[] = {
+        {"front view: x and y, any z",
+         kSelectVertex, 0, {1.5f, 2.5f, -50}, {0.5f, 1.5f, -60}, 1, true, true},
+        {"outside vertex mode an object is found once, without vertices",
+         kSelectObject, 0, {1.5f, 2.5f, -50}, {0.5f, 1.5f, -60}, 0, true, true},
+        {"top view: x and z, any y",
+         kSelectVertex, 2, {2.5f, -9, 0.5f}, {0.5f, -8, -0.5f}, 10, true, false},
+        {"right view: z and y, any x",
+         kSelectVertex, 4, {-9, 2.5f, 3.5f}, {-8, 1.5f, -0.5f}, 5, true, true},
+        {"points on an edge are outside",
+         kSelectVertex, 0, {2, 2, 1}, {1, 1, -1}, 0, false, false},
+        {"the perspective view finds nothing",
+         kSelectVertex, 6, {99, 99, 99}, {-99, -99, -99}, 0, false, false},
+    };
+    // clang-format on
+    auto run = [](const Case &c, int *vertex_count, bool *has_grid, bool *has_lamp,
+                  VorlObject *grid_object, VorlObject *lamp_object) {
+        BoxView view(c.projection);
+        selectmode = c.mode;
+        point3_t max = c.max, min = c.min;
+        listitem *vertices = nullptr, *objects = nullptr;
+        find_points_inside(world, &max, &min, &view, &vertices, &objects);
+        *vertex_count = list_count(vertices);
+        *has_grid = list_index(objects, grid_object) >= 0;
+        *has_lamp = list_index(objects, lamp_object) >= 0;
+        EXPECT_EQ(list_count(objects), (int)*has_grid + (int)*has_lamp) << "each object once";
+        list_free(&vertices);
+        list_free(&objects);
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.label);
+        int vertex_count;
+        bool has_grid, has_lamp;
+        run(c, &vertex_count, &has_grid, &has_lamp, grid.object, lamp);
+        EXPECT_EQ(vertex_count, c.vertices);
+        EXPECT_EQ(has_grid, c.grid);
+        EXPECT_EQ(has_lamp, c.lamp);
+    }
+    // Hidden or locked objects are never found.
+    fixture::hide(grid.object);
+    fixture::lock(lamp);
+    int vertex_count;
+    bool has_grid, has_lamp;
+    run(kCases[0], &vertex_count, &has_grid, &has_lamp, grid.object, lamp);
+    EXPECT_EQ(vertex_count, 0);
+    EXPECT_FALSE(has_grid || has_lamp);
+}
+
+TEST_F(SelectionQuery, SelectAllInsideReplacesAddsOrRemoves)
+{
+    Grid grid;
+    BoxView front(0);
+    // Corners in either order; the box holds (1, 1) and (2, 1).
+    point3_t a = {0.5f, 0.5f, 0}, b = {2.5f, 1.5f, 0};
+    const std::set<Vertex *> inside = {grid.at(1, 1), grid.at(2, 1)};
+    select_vertices({grid.at(0, 0)});
+    select_all_inside(&b, &a, &front, 0, 0);
+    EXPECT_EQ(selected_vertices(), inside);
+
+    select_vertices({grid.at(0, 0)});
+    select_all_inside(&a, &b, &front, 1, 0);
+    EXPECT_EQ(selected_vertices(),
+              (std::set<Vertex *>{grid.at(0, 0), grid.at(1, 1), grid.at(2, 1)}));
+    select_all_inside(&a, &b, &front, 0, 1);
+    EXPECT_EQ(selected_vertices(), std::set<Vertex *>{grid.at(0, 0)});
+    EXPECT_EQ(currentselection->num_vertices, 1);
+    EXPECT_FLOAT_EQ(currentselection->max.x, 0.0f) << "the box follows";
+
+    // Other modes select nothing: a replace only clears.
+    selectmode = kSelectObject;
+    vorl_select_object(grid.object);
+    select_all_inside(&a, &b, &front, 0, 0);
+    EXPECT_TRUE(nothing_is_selected());
 }
 
 } // namespace

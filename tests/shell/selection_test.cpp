@@ -526,6 +526,44 @@ TEST_F(Selection, UndoOfAPickRestoresTheSelectionBefore)
     EXPECT_EQ(scene_digest(), after);
 }
 
+// Whether the ordered query gives exactly the items of expected, in order.
+bool ordered_vertices_are(listitem *expected)
+{
+    listitem *ordered = vorl_selection_get_vertices_ordered();
+    listitem *a = ordered, *b = expected;
+    for (; a && b && a->data == b->data; a = a->next, b = b->next) {
+    }
+    const bool same = !a && !b;
+    list_free(&ordered);
+    return same;
+}
+
+// More vertices than 16-bit order numbers can count keep their order
+// through the ordered query, an undo and a redo, and a cleared selection's
+// undo.
+TEST_F(Selection, OrderOfALargeSelectionSurvivesUndoAndRedo)
+{
+    const int count = 70000;
+    VorlObject *cloud = fixture::add_to_world(vorl_new_object());
+    listitem *tail = nullptr;
+    for (int i = 0; i < count; i++)
+        tail = vorl_object_add_vertex_fast(cloud, new_vertex_set((float)i, 0, 0), tail);
+    selectmode = kSelectVertex;
+    // Back to front, so the order is no tree order.
+    listitem *order = list_clone_reverse(cloud->vertexlist);
+    selection_alter(order, 1, 0);
+    ASSERT_EQ(currentselection->num_vertices, count);
+    EXPECT_TRUE(ordered_vertices_are(order));
+    UNDO();
+    EXPECT_EQ(currentselection->num_vertices, 0);
+    REDO();
+    EXPECT_TRUE(ordered_vertices_are(order)) << "after redo";
+    command_clear_selection();
+    UNDO();
+    EXPECT_TRUE(ordered_vertices_are(order)) << "after undoing the clear";
+    list_free(&order);
+}
+
 // ---------------------------------------------------------------------------
 // The box and resize handles
 // ---------------------------------------------------------------------------

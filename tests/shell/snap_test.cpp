@@ -2,6 +2,7 @@
 #include "shell/shell.h"
 #include "support/fixtures.h"
 #include "support/scene_digest.h"
+#include "support/ui_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -69,6 +70,50 @@ TEST_F(Snap, ByVerticesMovesFirstVertexObjectOntoSecond)
     EXPECT_EQ(scene_digest(), before);
     REDO();
     EXPECT_EQ(scene_digest(), after);
+}
+
+// cube1's vertex 1 (its corner + (1, 0, 0)) onto cube2's vertex 0 (its
+// corner). Far apart, undo gives the scene back bit for bit and redo the
+// first result; a move of nothing, or to infinity, pushes nothing.
+TEST_F(Snap, ByVerticesExactFarApartAndNothingForNothing)
+{
+    static const struct {
+        const char *label;
+        point3_t corner1, corner2;
+        bool pushes;
+        const char *message; // the last one, when nothing is pushed
+    } kCases[] = {
+        {"1e9 beside 1", {0.1f, 0.2f, 0.3f}, {1e9f, -1e9f, 7}, true, nullptr},
+        {"already there", {0, 0, 0}, {1, 0, 0}, false, ""},
+        {"beyond float", {-3e38f, 0, 0}, {3e38f, 0, 0}, false,
+         "snap object by vertices: the result would not be finite"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.label);
+        fixture::reset_scene();
+        cube1 = fixture::add_to_world(fixture::cube("cube1", c.corner1));
+        cube2 = fixture::add_to_world(fixture::cube("cube2", c.corner2));
+        selectmode = kSelectVertex;
+        clear_selection();
+        select_vertex(cube1, 1);
+        select_vertex(cube2, 0);
+        const std::string before = scene_digest();
+        UiSink ui;
+        run({"object_snap_together_by_vertices"});
+        const std::string after = scene_digest();
+        if (!c.pushes) {
+            EXPECT_EQ(after, before);
+            EXPECT_EQ(undo_count, 0);
+            EXPECT_EQ(ui.messages().empty() ? "" : ui.messages().back(), c.message);
+            continue;
+        }
+        EXPECT_EQ(undo_count, 1);
+        EXPECT_NE(after, before);
+        UNDO();
+        EXPECT_EQ(scene_digest(), before);
+        REDO();
+        EXPECT_EQ(scene_digest(), after);
+    }
 }
 
 TEST_F(Snap, ByVerticesRefusesTwoVerticesOfOneObject)

@@ -1,5 +1,7 @@
-// status_test.cpp: the precision of the read-outs and what each read-out shows.
+// status_test.cpp: the precision of the read-outs, what each read-out shows, and the refresh.
 #include "shell/shell.h"
+#include "support/fixtures.h"
+#include "support/ui_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -133,6 +135,27 @@ TEST_F(Status, ReadOutBeforeStartUpPatchesFirst)
     show_coors(&kPoint);
     EXPECT_EQ(var("coors"), "X 1.0 Y 2.5 Z -3.0");
     EXPECT_EQ(std::string(coor_string), "X %3.1f Y %3.1f Z %3.1f");
+}
+
+// update_ui puts the selection's box right before the scripts refresh.
+TEST(StatusRefresh, UpdateUiRecomputesTheBoxThenRefreshes)
+{
+    fixture::reset_scene();
+    UiSink ui;
+    VorlObject *cube = fixture::add_to_world(fixture::cube("cube", {1, 2, 3}, 2));
+    vorl_select_object(cube);
+    currentselection->valid = 0;
+    currentselection->max = {0, 0, 0};
+    currentselection->min = {0, 0, 0};
+    ui.clear();
+
+    update_ui();
+    EXPECT_EQ(currentselection->valid, 1);
+    EXPECT_EQ(currentselection->min.x, 1);
+    EXPECT_EQ(currentselection->min.z, 3);
+    EXPECT_EQ(currentselection->max.y, 4);
+    EXPECT_EQ(ui.calls("sync_ui").size(), 1u);
+    fixture::reset_scene();
 }
 
 TEST(StatusHeadless, ReadOutsNeedNoInterpreter)

@@ -198,11 +198,18 @@ TEST_F(TclStartup, LinkedVariables)
     EXPECT_EQ(eval("set unsaved_changes yes; set escape_pressed 4"), "0 4");
     EXPECT_EQ(unsaved_changes, 1);
     EXPECT_EQ(escape_pressed, 4);
+    EXPECT_EQ(eval("set drawmode_preserve"), "0 0");
+    EXPECT_EQ(eval("set drawmode_preserve true"), "0 true");
+    EXPECT_EQ(drawmode_preserve, 1);
+    EXPECT_EQ(eval("set drawmode_preserve 2").substr(0, 2), "0 ");
+    EXPECT_EQ(drawmode_preserve, 1);
+    drawmode_preserve = 0;
+    EXPECT_EQ(eval("set drawmode_preserve"), "0 0");
 
     for (const char *name :
          {"vorl_version_string", "vorl_version_number", "vorl_version_revision", "vorl_platform",
           "VORL_HOME", "viewsetting", "undo_count", "objects_are_hidden", "objects_are_locked",
-          "unsaved_changes", "escape_pressed"})
+          "unsaved_changes", "escape_pressed", "drawmode_preserve"})
         Tcl_UnlinkVar(interp, name);
     unsaved_changes = 0;
     escape_pressed = 0;

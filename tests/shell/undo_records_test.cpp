@@ -231,6 +231,46 @@ TEST_F(UndoRecords, AddingRefusesWhatCannotBeAdded)
     EXPECT_EQ(scene_digest(), before);
 }
 
+// A step whose undo tries to add to the world, as a plug-in reached from
+// the undo's messages would.
+class AddsWhileUndone : public Undoable {
+public:
+    void execute() override {}
+    void undo() override
+    {
+        one = add_undoable_world_add_object("add", object);
+        listitem *objects = nullptr;
+        list_add_item(&objects, listed);
+        many = add_undoable_world_add_objectlist("add", objects);
+        list_free(&objects);
+    }
+    VorlObject *object = fixture::cube("one");
+    VorlObject *listed = fixture::cube("listed");
+    int one = -1, many = -1;
+};
+
+TEST_F(UndoRecords, AddingWhileAnUndoRunsIsRefusedAndLeavesTheObjectsToTheCaller)
+{
+    UiSink ui;
+    auto *record = new AddsWhileUndone;
+    VorlObject *object = record->object, *listed = record->listed;
+    add_undoable("adds", record);
+    const std::string before = scene_digest();
+    testing::internal::CaptureStdout();
+    UNDO();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "add: refused while an undo, redo or undoable change is in progress\n"
+              "add: refused while an undo, redo or undoable change is in progress\n");
+    EXPECT_EQ(record->one, 0);
+    EXPECT_EQ(record->many, 0);
+    EXPECT_EQ(object->parent, nullptr);
+    EXPECT_EQ(listed->parent, nullptr);
+    EXPECT_EQ(scene_digest(), before);
+    EXPECT_EQ(undo_count, 0);
+    object_free(object);
+    object_free(listed);
+}
+
 TEST_F(UndoRecords, PositionsAfterTheChangeAreTakenAtTheFirstUndo)
 {
     listitem *vertices = vertices_of("cube");

@@ -293,6 +293,37 @@ TEST_F(UndoStack, NestedUndoOrRedoIsRefused)
     EXPECT_EQ(busy_lines, 4u) << trace;
 }
 
+int nested_push_result = -1;
+
+void nested_push()
+{
+    nested_push_result = add_undoable("n", new FakeRecord("n"));
+}
+
+TEST_F(UndoStack, NestedPushIsRefusedUnexecuted)
+{
+    auto *pushed = new FakeRecord("c");
+    pushed->during_execute = nested_push;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(add_undoable("c", pushed), 1);
+    EXPECT_EQ(nested_push_result, 0);
+    nested_push_result = -1;
+
+    auto *undone = new FakeRecord("d");
+    undone->during_undo = nested_push;
+    EXPECT_EQ(add_undoable("d", undone), 1);
+    UNDO();
+    EXPECT_EQ(nested_push_result, 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "n: refused while an undo, redo or undoable change is in progress\n"
+              "n: refused while an undo, redo or undoable change is in progress\n");
+
+    EXPECT_EQ(joined(events), "x:c D:n x:d u:d D:n") << "the nested record never ran";
+    EXPECT_EQ(undo_count, 1);
+    EXPECT_EQ(tcl_value("set ::undo_label"), "c");
+    EXPECT_EQ(tcl_value("set ::redo_label"), "d");
+}
+
 TEST_F(UndoStack, BaseRecordReportsMissingOperations)
 {
     testing::internal::CaptureStdout();

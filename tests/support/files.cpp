@@ -1,10 +1,14 @@
 // files.cpp: small file and text helpers for the tests: whole files, lines, a private directory.
 #include "support/files.h"
 
+#include <dirent.h>
 #include <ftw.h>
+
+#include <algorithm>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
 #include <sstream>
 
@@ -50,6 +54,19 @@ std::vector<std::string> lines_starting(const std::string &text, const std::stri
         if (line.compare(0, prefix.size(), prefix) == 0)
             found.push_back(line);
     return found;
+}
+
+std::vector<std::string> directory_entries(const std::string &path)
+{
+    std::vector<std::string> names;
+    if (DIR *dir = opendir(path.c_str())) {
+        while (dirent *entry = readdir(dir))
+            if (strcmp(entry->d_name, ".") != 0 && strcmp(entry->d_name, "..") != 0)
+                names.push_back(entry->d_name);
+        closedir(dir);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
 }
 
 TempDir::TempDir(const std::string &prefix)

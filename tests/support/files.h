@@ -15,6 +15,9 @@ std::vector<std::string> lines_of(const std::string &text);
 // The lines of text that start with prefix, in order.
 std::vector<std::string> lines_starting(const std::string &text, const std::string &prefix);
 
+// The names in a directory, "." and ".." left out, sorted.
+std::vector<std::string> directory_entries(const std::string &path);
+
 // A fresh directory /tmp/<prefix>XXXXXX (mkdtemp) for the files a test
 // writes; the destructor removes it with all it holds, never following a
 // symbolic link. path() is "" when it could not be made.

@@ -193,6 +193,19 @@ VorlObject *build_scene(const char *name)
     }
     if (scene == "light")
         return add_to_world(light("lamp", {1, 2, 3}));
+    if (scene == "far") {
+        VorlObject *remote = add_to_world(group("remote"));
+        remote->loc = {5e8f, 3, -2};
+        add(remote, cube("speck", {0.1f, 0.2f, 0.3f}, 1e-3f));
+        add(remote, cube("giant", {1e9f, -1e9f, 3e8f}, 7));
+        VorlObject *sliver = add_to_world(triangle("sliver"));
+        static const point3_t kCorners[] = {{1e9f, 1, 0.1f}, {1, 1e9f, 0.3f}, {0.7f, 0.2f, -1e9f}};
+        int i = 0;
+        for (listitem *link = sliver->vertexlist; link; link = link->next)
+            static_cast<Vertex *>(link->data)->position = kCorners[i++];
+        object_calc_normals_force(sliver);
+        return remote;
+    }
     if (scene == "all") {
         VorlObject *first = nullptr;
         for (const char *part :

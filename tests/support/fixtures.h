@@ -57,6 +57,10 @@ void lock(VorlObject *object);
 //                "leg" at (0, -2, 0)
 //   "light"      light "lamp" at (1, 2, 3)
 //   "all"        every scene above, in this order
+//   "far"        group "remote" (loc (5e8, 3, -2)) > cubes "speck" (size 1e-3 at
+//                (0.1, 0.2, 0.3)) and "giant" (size 7 at (1e9, -1e9, 3e8)); triangle
+//                "sliver" over (1e9, 1, 0.1), (1, 1e9, 0.3), (0.7, 0.2, -1e9)
+//                (not part of "all")
 // Results: the first object added to the world; NULL for an unknown name.
 VorlObject *build_scene(const char *name);
 

@@ -141,3 +141,24 @@ proc loc_of {name} {
 proc coordinates {name axis} {
     lsort -real -unique [lmap point [vertices_of $name] {lindex $point $axis}]
 }
+
+# For each row {command modes}: the "far" scene (coordinates 1e9 beside 1,
+# in one object and across a tree), everything selected in each mode, then
+# round_trip compared bit for bit. Results: {command mode trip} for each
+# run where the command changed nothing or undo or redo did not give the
+# scene back exactly.
+proc far_round_trips {rows} {
+    set failures {}
+    foreach row $rows {
+        lassign $row command modes
+        foreach mode $modes {
+            fresh_scene {} far
+            select_in $mode {}
+            set trip [round_trip $command]
+            if {$trip ne {1 1 1}} {
+                lappend failures [list $command $mode $trip]
+            }
+        }
+    }
+    return $failures
+}

@@ -51,6 +51,21 @@ proc answer_and_output {script} {
     list $answer $output
 }
 
+# After a step that is undone (a select mode change), runs the script on the
+# selection as it is: answers the labels of the steps the script pushed and
+# whether the undone step can still be redone.
+proc redo_survives {script} {
+    set mode [dict get [vorltest selection] mode]
+    set other [expr {$mode == 1 ? 2 : 1}]
+    vorl set_select_mode $other
+    vorl undo
+    stub_reset
+    uplevel 1 $script
+    set pushed [lmap call [stub_calls set_undo_string] {lindex $call 1}]
+    vorl redo
+    list $pushed [expr {[dict get [vorltest selection] mode] == $other}]
+}
+
 testConstraint vorltest [llength [info commands vorltest]]
 
 # cleanupTests resets the counts, so the exit status is taken before.

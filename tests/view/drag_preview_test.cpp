@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <vector>
 
 namespace {
 
@@ -216,6 +217,89 @@ TEST_F(DragPreview, ResizeOffsetsFollowSelectModeAndAreClearedAfter)
             EXPECT_EQ(vertex->offset.y, 0);
             EXPECT_EQ(vertex->offset.z, 0);
         }
+    }
+}
+
+// Surface and corner normals of every object under the world, in order.
+std::vector<point3_t> all_normals(VorlObject *object)
+{
+    std::vector<point3_t> normals;
+    for (listitem *s = object->surfacelist; s; s = s->next) {
+        Surface *surface = static_cast<Surface *>(s->data);
+        normals.push_back(surface->normal);
+        for (listitem *c = surface->corners; c; c = c->next)
+            normals.push_back(static_cast<svertex_t *>(c->data)->normal);
+    }
+    for (listitem *k = object->childrenlist; k; k = k->next) {
+        const std::vector<point3_t> more = all_normals(static_cast<VorlObject *>(k->data));
+        normals.insert(normals.end(), more.begin(), more.end());
+    }
+    return normals;
+}
+
+bool same_normals(const std::vector<point3_t> &a, const std::vector<point3_t> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z)
+            return false;
+    return true;
+}
+
+// The normals shade the dragged shape during the preview and the real one
+// again once the offsets are cleared.
+TEST_F(DragPreview, NormalsFollowTheOffsetsAndComeBackAfter)
+{
+    struct Case {
+        const char *name;
+        int mode;
+        bool in_group;
+        bool move; // offsets set by hand, as a move drag does, then cleared
+    };
+    static const Case kCases[] = {
+        {"resize, vertex mode", kSelectVertex, false, false},
+        {"resize, surface mode", kSelectSurface, false, false},
+        {"resize, child of a group", kSelectVertex, true, false},
+        {"move cleared", kSelectVertex, true, true},
+    };
+    ProbeView view;
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        fixture::reset_scene();
+        selectmode = c.mode;
+        VorlObject *cube = fixture::cube("cube", {0, 0, 0}, 1);
+        if (c.in_group)
+            fixture::add(fixture::add_to_world(fixture::group("group")), cube);
+        else
+            fixture::add_to_world(cube);
+        // The corner at (1, 1, 1) is dragged.
+        Vertex *corner = nullptr;
+        for (listitem *l = cube->vertexlist; l; l = l->next) {
+            Vertex *v = static_cast<Vertex *>(l->data);
+            if (v->position.x == 1 && v->position.y == 1 && v->position.z == 1)
+                corner = v;
+        }
+        ASSERT_NE(corner, nullptr);
+        corner->selected = 1;
+        corner->marked = 1;
+        const std::vector<point3_t> before = all_normals(world);
+
+        bool changed_during = false;
+        view.probe = [&] { changed_during = !same_normals(all_normals(world), before); };
+        if (c.move) {
+            corner->offset = {0.5f, 0, 0};
+            corner->dirty = 1;
+            world->recalc_affected_normals_after_vertex_moves();
+            changed_during = !same_normals(all_normals(world), before);
+            set_vertex_zero_offset_recurse(world);
+        } else {
+            point3_t old_a = {0, 0, 0}, old_b = {1, 1, 1}, new_a = {0, 0, 0}, new_b = {2, 1, 1};
+            redraw_with_scale(&view, &old_a, &old_b, &new_a, &new_b);
+        }
+        EXPECT_TRUE(changed_during);
+        EXPECT_TRUE(same_normals(all_normals(world), before));
+        EXPECT_EQ(corner->offset.x, 0);
     }
 }
 

@@ -57,14 +57,17 @@ TEST(GlProbe, VersionOneZeroIsTheFirstThreeCharacters)
 }
 
 // DISPLAY is unset here: no context is current and every GL string is NULL.
-TEST(GlProbe, WithoutContextPrintsUnknownAndStaysPending)
+// The renderer line waits for a context that can name the renderer.
+TEST(GlProbe, WithoutContextPrintsNothingAndStaysPending)
 {
+    const int saved_old_opengl = old_opengl;
     testing::internal::CaptureStdout();
     init_view3d();
+    init_view3d();
     std::string out = testing::internal::GetCapturedStdout();
-    EXPECT_EQ(out, "OpenGL unknown by unknown, renderer: unknown\n");
+    EXPECT_EQ(out, "");
     EXPECT_EQ(view3d_probe_pending(), 1);
-    EXPECT_EQ(old_opengl, 0);
+    EXPECT_EQ(old_opengl, saved_old_opengl);
     EXPECT_EQ(tex_obj_EXT, 0);
 }
 

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+#include <cmath>
 #include <cstring>
 #include <functional>
 #include <string>
@@ -139,6 +141,38 @@ TEST_F(ViewCommands, ZoomviewStepsByTheAcceleratedFactor)
     const float before = orth.scale;
     zoomview(0, -2);
     EXPECT_FLOAT_EQ(orth.scale, before);
+}
+
+// A count of any size zooms at most 10,000 steps (2^31 of them took
+// seconds), |INT_MIN| included, and never to an unusable scale or origin.
+TEST_F(ViewCommands, ZoomviewClampsHugeCounts)
+{
+    static const int kCounts[] = {INT_MIN, -200000000, 200000000, INT_MAX};
+    for (int projection : {0, 6}) {
+        prefs.zoom_accelerated_factor = 1.0000001;
+        for (int count : kCounts) {
+            SCOPED_TRACE(std::to_string(projection) + " zoomed " + std::to_string(count));
+            RecordingView huge(0, projection), clamped(1, projection);
+            zoomview(0, count);
+            zoomview(1, count < 0 ? -10000 : 10000);
+            EXPECT_EQ(huge.scale, clamped.scale);
+            EXPECT_EQ(huge.camera->scale, clamped.camera->scale);
+            EXPECT_NE(huge.scale * huge.camera->scale, 100.0f);
+        }
+        prefs.zoom_accelerated_factor = 1.01;
+        for (int count : kCounts) {
+            SCOPED_TRACE(std::to_string(projection) + " at 1.01 zoomed " +
+                         std::to_string(count));
+            RecordingView view(0, projection);
+            view.origin[0] = -250;
+            view.origin[1] = 40;
+            zoomview(0, count);
+            for (float value : {view.scale, view.camera->scale, view.origin[0], view.origin[1]})
+                EXPECT_TRUE(std::isfinite(value)) << value;
+            EXPECT_GT(view.scale, 0);
+            EXPECT_GT(view.camera->scale, 0);
+        }
+    }
 }
 
 // Nothing reaches a clipboard on this platform: the status line must not

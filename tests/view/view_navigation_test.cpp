@@ -223,3 +223,63 @@ TEST_F(ViewNavigation, GotoAndResetPlaceTheOrigin)
     EXPECT_EQ(view.scale, 100);
     expect_pixel(view, {0, 0, 0}, 200, 150);
 }
+
+// Models out at the edge of the float range: every way of bringing them into
+// view leaves the view and its camera finite, and an axis view shows the
+// middle of the model at its centre.
+TEST_F(ViewNavigation, FitAndGotoFarOutKeepTheViewFinite)
+{
+    struct Scene {
+        const char *name;
+        point3_t corners[2]; // a unit cube at each
+        point3_t middle;
+    };
+    static const Scene kScenes[] = {
+        {"one cube at 1e38", {{1e38f, 1e38f, 1e38f}, {1e38f, 1e38f, 1e38f}},
+         {1e38f, 1e38f, 1e38f}},
+        {"across the float range", {{-3e38f, -3e38f, -3e38f}, {3e38f, 3e38f, 3e38f}}, {0, 0, 0}},
+        {"from the origin to 1e38", {{0, 0, 0}, {1e38f, -1e38f, 1e38f}}, {5e37f, -5e37f, 5e37f}},
+    };
+    struct Path {
+        const char *name;
+        void (*go)(VorlViewWin *view);
+    };
+    static const Path kPaths[] = {
+        {"fit_all", [](VorlViewWin *view) { view->fit_all(); }},
+        {"fit_selected", [](VorlViewWin *view) { view->fit_selected(); }},
+        {"goto_selected", [](VorlViewWin *view) { view->goto_selected(); }},
+    };
+    auto finite = [](const point3_t &p) {
+        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+    };
+    for (const Scene &scene : kScenes) {
+        fixture::reset_scene();
+        for (const point3_t &corner : scene.corners)
+            fixture::add_to_world(fixture::cube("far", corner, 1));
+        select_all();
+        for (const Path &path : kPaths) {
+            for (int projection : {0, 2, 4, 6, 7}) {
+                SCOPED_TRACE(std::string(scene.name) + ", " + path.name + ", view " +
+                             std::to_string(projection));
+                RecordingView view(1, projection == 7 ? 6 : projection);
+                if (projection == 7)
+                    view.camera->walk_vehicle = 1;
+                path.go(&view);
+                EXPECT_TRUE(std::isfinite(view.scale) && view.scale > 0) << view.scale;
+                EXPECT_TRUE(finite({view.origin[0], view.origin[1], view.origin[2]}));
+                const VorlCamera &camera = *view.camera;
+                EXPECT_TRUE(finite(camera.origin) && finite(camera.location) &&
+                            finite(camera.offset) && finite(camera.direction));
+                EXPECT_GT(std::fabs(camera.direction.x) + std::fabs(camera.direction.y) +
+                              std::fabs(camera.direction.z),
+                          0.5f);
+                if (projection < 6) {
+                    int x = 0, y = 0;
+                    view.point2xy(&scene.middle, &x, &y);
+                    EXPECT_NEAR(x, view.centre_x, 1);
+                    EXPECT_NEAR(y, view.centre_y, 1);
+                }
+            }
+        }
+    }
+}

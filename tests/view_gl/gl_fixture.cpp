@@ -3,6 +3,7 @@
 
 #include "support/fixtures.h"
 #include "support/ui_sink.h"
+#include "support/window_pixels.h"
 
 #include <tcl.h>
 #include <tk.h>
@@ -179,4 +180,18 @@ Frame draw_and_read(VorlViewWin *view)
         return Frame();
     view->redraw_noswap();
     return read_back(view);
+}
+
+Frame read_window(VorlViewWin *view)
+{
+    Frame frame;
+    if (!view || !view->tkwin)
+        return frame;
+    Tcl_Eval(interp, "update");
+    frame.width = Tk_Width(view->tkwin);
+    frame.height = Tk_Height(view->tkwin);
+    if (!read_window_rgb(Tk_Display(view->tkwin), Tk_WindowId(view->tkwin), frame.width,
+                         frame.height, &frame.rgb))
+        frame = Frame();
+    return frame;
 }

@@ -63,3 +63,7 @@ private:
 Frame draw_and_read(VorlViewWin *view);
 // Reads the view's back buffer as it is (after drawing of one's own).
 Frame read_back(VorlViewWin *view);
+// The view's window as the X server holds it: what the user sees, whatever
+// the GL buffers hold (pending Tk events, idle callbacks among them, are
+// processed first).
+Frame read_window(VorlViewWin *view);

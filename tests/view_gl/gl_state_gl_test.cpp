@@ -22,9 +22,6 @@ class GlState : public GlTest
         view = make_view(0, 0, 64, 48);
         ASSERT_NE(view, nullptr);
         view->set_current();
-        testing::internal::CaptureStdout();
-        init_view3d();
-        probe_line = testing::internal::GetCapturedStdout();
     }
     void TearDown() override
     {
@@ -53,14 +50,16 @@ class GlState : public GlTest
     }
 
     VorlViewWin *view = nullptr;
-    std::string probe_line;
     std::vector<std::unique_ptr<VorlImage>> images;
 };
 
+// The first view made probed the context; asking again prints nothing (the
+// program prints its renderer line once, VorlProgram.StartUp).
 TEST_F(GlState, ProbeReadsTheContext)
 {
-    EXPECT_EQ(probe_line.rfind("OpenGL ", 0), 0u) << probe_line;
-    EXPECT_EQ(probe_line.find("unknown"), std::string::npos) << probe_line;
+    testing::internal::CaptureStdout();
+    init_view3d();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
     EXPECT_EQ(view3d_probe_pending(), 0);
     EXPECT_EQ(old_opengl, 0);
     EXPECT_EQ(QueryExtension("GL_ARB_multitexture"), 1);

@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 namespace
@@ -302,9 +303,11 @@ TEST_F(PickGl, PickClickCoversPickPixelRange)
         int dx, dy, range;
         const char *expected;
     };
+    // A range of 0 or less is one pixel, not the whole view.
     static const Case cases[] = {
-        {1, 1, 6, "g:v0"}, {-1, -1, 6, "g:v0"}, {5, 0, 6, ""},
-        {0, -5, 6, ""},    {5, 0, 14, "g:v0"},  {-5, 5, 14, "g:v0"},
+        {1, 1, 6, "g:v0"}, {-1, -1, 6, "g:v0"}, {5, 0, 6, ""},  {0, -5, 6, ""},
+        {5, 0, 14, "g:v0"}, {-5, 5, 14, "g:v0"}, {0, 0, 0, "g:v0"}, {5, 0, 0, ""},
+        {0, 0, -4, "g:v0"}, {-5, 0, -4, ""},     {0, 5, INT_MIN, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::to_string(c.dx) + "," + std::to_string(c.dy) + " range " +
@@ -319,6 +322,44 @@ TEST_F(PickGl, PickClickCoversPickPixelRange)
     EXPECT_EQ(selected(), "g:v0");
     window_select_opaque(vx + 8, vy, vx + 8, vy, view, 0, 0);
     EXPECT_EQ(selected(), "");
+}
+
+} // namespace
+
+namespace
+{
+
+// Corners at the ends of the int range: the rectangle's arithmetic must not
+// overflow (or pick where the wrapped numbers land).
+TEST_F(PickGl, PickRectangleAtTheEndsOfTheIntRange)
+{
+    fixture::add_to_world(fixture::grid("g", 1, 1, {-0.5f, -0.5f, 0}, 1.0f));
+    selectmode = kSelectVertex;
+    draw_and_read(view);
+    struct Case {
+        const char *name;
+        int x1, y1, x2, y2, range;
+        const char *expected;
+    };
+    static const Case cases[] = {
+        {"whole int range", INT_MIN, INT_MIN, INT_MAX, INT_MAX, 6, "g:v0 g:v1 g:v2 g:v3"},
+        {"reversed", INT_MAX, INT_MAX, INT_MIN, INT_MIN, 6, "g:v0 g:v1 g:v2 g:v3"},
+        {"click at the low end", INT_MIN, INT_MIN, INT_MIN, INT_MIN, 6, ""},
+        {"huge range at the high end", INT_MAX, INT_MAX, INT_MAX, INT_MAX, INT_MAX, ""},
+        {"huge range at the low end", INT_MIN, 100, INT_MIN, 100, INT_MAX, ""},
+    };
+    for (Method method : kMethods) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(std::string(method_name(method)) + " " + c.name);
+            // A rectangle wholly outside leaves an opaque pick's selection.
+            clear_selection();
+            prefs.pick_pixel_range = c.range;
+            pick(method, c.x1, c.y1, c.x2, c.y2, 0, 0, 0);
+            EXPECT_EQ(selected(), c.expected);
+            EXPECT_EQ(render_mode, GL_RENDER);
+            EXPECT_EQ(backbuffer_select, 0);
+        }
+    }
 }
 
 } // namespace

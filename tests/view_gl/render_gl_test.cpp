@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -119,6 +120,86 @@ protected:
         return frame.at(x, y);
     }
 };
+
+// The ground grid's lines as GL feedback reports them: the window place of
+// each line along x and of each along z, and how many lines there were.
+struct GroundGridLines {
+    std::vector<float> along_x, along_z;
+    int total = 0;
+};
+
+GroundGridLines feedback_ground_grid(double size)
+{
+    std::vector<GLfloat> buffer(1 << 20);
+    glFeedbackBuffer((GLsizei)buffer.size(), GL_3D, buffer.data());
+    glRenderMode(GL_FEEDBACK);
+    glMatrixMode(GL_PROJECTION);
+    glLoadIdentity();
+    glMatrixMode(GL_MODELVIEW);
+    glLoadIdentity();
+    // The whole grid inside the clip cube, x across and z up.
+    const float k = float(1.8 / size);
+    glScalef(k, k, k);
+    glRotatef(90, 1, 0, 0);
+    draw_ground_grid();
+    const GLint words = glRenderMode(GL_RENDER);
+    GroundGridLines lines;
+    EXPECT_GE(words, 0) << "feedback buffer overflow";
+    for (GLint i = 0; i + 6 < words;) {
+        const GLenum token = (GLenum)buffer[i];
+        if (token != GL_LINE_TOKEN && token != GL_LINE_RESET_TOKEN) {
+            ADD_FAILURE() << "token " << buffer[i];
+            break;
+        }
+        lines.total++;
+        // Window coordinates of both ends: a line along x keeps its y.
+        const float x1 = buffer[i + 1], y1 = buffer[i + 2];
+        const float x2 = buffer[i + 4], y2 = buffer[i + 5];
+        i += 7;
+        if (std::fabs(y1 - y2) < 0.01f)
+            lines.along_x.push_back(y1);
+        else if (std::fabs(x1 - x2) < 0.01f)
+            lines.along_z.push_back(x1);
+    }
+    return lines;
+}
+
+// Grid lines every grid3d_square across grid3d_size; a spacing too fine to
+// draw (from a preferences file, say) is thinned to a multiple of itself,
+// never drawn line by line without bound.
+TEST_F(RenderGl, GroundGridLinesAreCapped)
+{
+    VorlViewWin *view = shown_view(6);
+    ASSERT_NE(view, nullptr);
+    view->set_current();
+    struct Case {
+        const char *name;
+        double square, size;
+        int lines; // per direction, the line through the origin included
+    };
+    static const Case kCases[] = {
+        {"every 2 across 20", 2, 20, 11},
+        {"every 0.001 across 20", 1e-3, 20, -1},
+        {"every 1e-9 across 20", 1e-9, 20, -1},
+        {"every 1 across 1e30", 1, 1e30, -1},
+        {"spacing 0", 0, 20, 1},
+        {"negative spacing", -1, 20, 1},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        prefs.grid3d_square = c.square;
+        prefs.grid3d_size = c.size;
+        const GroundGridLines lines = feedback_ground_grid(c.size);
+        if (c.lines >= 0) {
+            EXPECT_EQ(lines.along_x.size(), (size_t)c.lines);
+            EXPECT_EQ(lines.along_z.size(), (size_t)c.lines);
+            EXPECT_EQ(lines.total, 2 * c.lines);
+        } else {
+            EXPECT_GT(lines.along_x.size(), 50u);
+            EXPECT_LE(lines.total, 2 * 4096 + 2);
+        }
+    }
+}
 
 TEST_F(RenderGl, BackgroundColourPerViewKind)
 {
@@ -318,6 +399,56 @@ TEST_F(RenderGl, SelfIntersectingPentagonShowsRedOutlineUntilFixed)
     EXPECT_EQ(only_surface(star)->triangulation_failed, 0);
     EXPECT_EQ(frame.count(kRed, 2), 0);
     EXPECT_TRUE(near_colour(pixel_of(view, frame, {0, 0, 0}), kMaterial, 3));
+}
+
+// A corner at a NaN or an infinity, or one that a drag offset moves past
+// the float range, must never reach GLU's tessellator, which crashes on it:
+// the polygon fails (red outline) and the good one drawn after it fills.
+TEST_F(RenderGl, NonFiniteCornerFailsWithoutReachingTheTessellator)
+{
+    static const point3_t kPentagon[5] = {
+        {0, 1, 0}, {0.951f, 0.309f, 0}, {0.588f, -0.809f, 0}, {-0.588f, -0.809f, 0},
+        {-0.951f, 0.309f, 0}};
+    auto pentagon = [](const char *name, point3_t first, float y) {
+        return polygon(name, {first, {kPentagon[1].x, kPentagon[1].y + y, 0},
+                              {kPentagon[2].x, kPentagon[2].y + y, 0},
+                              {kPentagon[3].x, kPentagon[3].y + y, 0},
+                              {kPentagon[4].x, kPentagon[4].y + y, 0}});
+    };
+    VorlViewWin *view = scene_view(0, 200, 600);
+    ASSERT_NE(view, nullptr);
+
+    const point3_t kBadCorners[] = {{NAN, 1, 0}, {0, INFINITY, 0}, {0, 1, -INFINITY}};
+    for (const point3_t &bad_corner : kBadCorners) {
+        SCOPED_TRACE(testing::Message() << bad_corner.x << " " << bad_corner.y << " "
+                                        << bad_corner.z);
+        VorlObject *bad = pentagon("bad", bad_corner, 0);
+        VorlObject *fine = pentagon("fine", {kPentagon[0].x, kPentagon[0].y - 2, 0}, -2);
+        const Frame frame = draw_and_read(view);
+        EXPECT_EQ(only_surface(bad)->triangulation_failed, 1);
+        EXPECT_EQ(only_surface(fine)->triangulation_failed, 0);
+        EXPECT_TRUE(near_colour(pixel_of(view, frame, {0, -2, 0}), kMaterial, 3));
+        object_delete(bad);
+        object_delete(fine);
+    }
+
+    // Dragged in vertex mode: 3e38 + 3e38 is infinite.
+    VorlObject *huge = pentagon("huge", {0, 3e38f, 0}, 0);
+    Vertex *top = surface_get_vertex(only_surface(huge), 0);
+    top->selected = 1;
+    top->offset = {0, 3e38f, 0};
+    selectmode = kSelectVertex;
+    point3_t amount = {0, 3e38f, 0};
+    manipulation = 1;
+    draw_moving = 1;
+    draw_move_amount = &amount;
+    draw_and_read(view);
+    manipulation = draw_moving = 0;
+    draw_move_amount = nullptr;
+    EXPECT_EQ(only_surface(huge)->triangulation_failed, 1);
+    // Left where it is, the huge (finite) pentagon fills again.
+    draw_and_read(view);
+    EXPECT_EQ(only_surface(huge)->triangulation_failed, 0);
 }
 
 TEST_F(RenderGl, MissingMaterialReportedOncePerChange)

@@ -2,6 +2,7 @@
 #include "view/view.h"
 
 #include "gl_fixture.h"
+#include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -62,12 +63,16 @@ TEST_F(WindowGl, OpenglifyRefusalsPrintAndMakeNoView)
     eval("destroy .plainframe");
 }
 
-// XOR shapes drawn twice leave the frame as it was, with the logic op and
-// with the old-OpenGL blend (which needs white to be reversible).
-TEST_F(WindowGl, XorShapesDrawnTwiceRestoreTheFrame)
+// An XOR shape shows in the window (not only in a GL buffer) and the same
+// call again gives the scene back, with the logic op and with the
+// old-OpenGL blend; a second shape stays when the first is taken away.
+TEST_F(WindowGl, XorShapesShowInTheWindowAndDrawnTwiceRestoreIt)
 {
     VorlViewWin *view = make_view(0, 0);
     ASSERT_NE(view, nullptr);
+    // Something under the shapes, so that XOR has more than one colour to
+    // invert.
+    fixture::add_to_world(fixture::grid("under", 2, 2, {-0.5f, -0.5f, 0}, 0.5f));
     struct Shape {
         const char *name;
         std::function<void(VorlWin *)> draw;
@@ -81,25 +86,43 @@ TEST_F(WindowGl, XorShapesDrawnTwiceRestoreTheFrame)
         {"ellipse", [](VorlWin *w) { w->xor_ellipse(100, 100, 60, 40); }},
         {"ellipse stipple", [](VorlWin *w) { w->xor_ellipse_stipple(100, 100, 60, 40); }},
     };
+    auto pixels = [view] {
+        vorl_view_prepare_for_2d_drawing(view);
+        glColor3ub(255, 255, 255);
+    };
     const int saved_old_opengl = old_opengl;
     for (int old : {0, 1}) {
         old_opengl = old;
+        view->redraw();
+        const Frame scene = read_window(view);
+        ASSERT_GT(scene.width, 0);
         for (const Shape &shape : shapes) {
             SCOPED_TRACE(std::string(shape.name) + (old ? " (blend)" : " (logic op)"));
-            start_pixels(view);
-            // Something under the shape, so that XOR has more than black
-            // to invert.
-            glColor3ub(200, 40, 90);
-            view->fill_rect(60, 60, 80, 80);
-            glColor3ub(255, 255, 255);
-            const Frame before = read_back(view);
+            pixels();
             shape.draw(view);
-            const Frame once = read_back(view);
+            const Frame once = read_window(view);
+            pixels();
             shape.draw(view);
-            const Frame twice = read_back(view);
-            EXPECT_NE(once.rgb, before.rgb);
-            EXPECT_EQ(twice.rgb, before.rgb);
+            const Frame twice = read_window(view);
+            EXPECT_NE(once.rgb, scene.rgb);
+            EXPECT_EQ(twice.rgb, scene.rgb);
         }
+        SCOPED_TRACE(old ? "two shapes (blend)" : "two shapes (logic op)");
+        pixels();
+        view->xor_rect(40, 40, 100, 80);
+        const Frame rect = read_window(view);
+        pixels();
+        view->xor_ellipse(100, 100, 60, 40);
+        pixels();
+        view->xor_ellipse(100, 100, 60, 40);
+        EXPECT_EQ(read_window(view).rgb, rect.rgb);
+        // A new frame takes the shape away; drawing it then shows it again.
+        view->redraw();
+        EXPECT_EQ(read_window(view).rgb, scene.rgb);
+        pixels();
+        view->xor_rect(40, 40, 100, 80);
+        EXPECT_EQ(read_window(view).rgb, rect.rgb);
+        view->redraw();
     }
     old_opengl = saved_old_opengl;
 }

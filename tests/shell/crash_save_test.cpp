@@ -1,13 +1,17 @@
-// main_loop_test.cpp: where the emergency save may write.
+// crash_save_test.cpp: where the emergency save may write, and the stack it runs on.
 #include "shell/shell.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
 
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
+#include <fstream>
+#include <sstream>
 #include <string>
 
 namespace {
@@ -91,6 +95,52 @@ TEST_F(CrashFile, NeitherPlaceWritable)
     char chosen[256];
     EXPECT_EQ(crash_file_open(nowhere.c_str(), nowhere_template.c_str(), chosen, sizeof chosen),
               -1);
+}
+
+// The mapping of /proc/self/maps that ends at address: "start-end perms".
+std::string mapping_ending_at(uintptr_t address)
+{
+    std::ifstream maps("/proc/self/maps");
+    for (std::string line; std::getline(maps, line);) {
+        std::istringstream fields(line);
+        std::string range, perms;
+        fields >> range >> perms;
+        size_t dash = range.find('-');
+        if (std::stoull(range.substr(dash + 1), nullptr, 16) == address)
+            return range + " " + perms;
+    }
+    return "";
+}
+
+// The handler's stack ends in a page nothing may touch, so a handler that
+// ran over it faults there instead of writing over the heap; it has room
+// for at least what the main thread has.
+TEST(CrashHandler, RunsOnAGuardedStackOfItsOwn)
+{
+    stack_t old_stack;
+    struct sigaction old_segv, old_bus;
+    ASSERT_EQ(sigaltstack(nullptr, &old_stack), 0);
+    sigaction(SIGSEGV, nullptr, &old_segv);
+    sigaction(SIGBUS, nullptr, &old_bus);
+
+    ASSERT_EQ(install_crash_handler(), 1);
+    stack_t stack;
+    ASSERT_EQ(sigaltstack(nullptr, &stack), 0);
+    struct sigaction segv, bus;
+    sigaction(SIGSEGV, nullptr, &segv);
+    sigaction(SIGBUS, nullptr, &bus);
+
+    sigaltstack(&old_stack, nullptr);
+    sigaction(SIGSEGV, &old_segv, nullptr);
+    sigaction(SIGBUS, &old_bus, nullptr);
+
+    EXPECT_GE(stack.ss_size, 8u << 20);
+    std::string below = mapping_ending_at(reinterpret_cast<uintptr_t>(stack.ss_sp));
+    EXPECT_EQ(below.substr(below.find(' ') + 1), "---p") << below;
+    for (const struct sigaction *action : {&segv, &bus}) {
+        EXPECT_EQ(action->sa_handler, crash_save_handler);
+        EXPECT_TRUE(action->sa_flags & SA_ONSTACK);
+    }
 }
 
 } // namespace

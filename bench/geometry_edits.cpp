@@ -1,0 +1,271 @@
+// geometry_edits.cpp: time of building primitives, cloning and editing huge objects.
+//
+// Run on a Release build: bench_geometry_edits [--benchmark_filter=...].
+// The sphere of N segments makes about N^2 vertices and surfaces, the disk n
+// triangles, the file read puts 100 or 1,000 spheres into one object, the
+// grid clone copies a million quads, and the polygon cases scale, clone and
+// triangulate one polygon of 65,535 corners.
+#include "model/model.h"
+#include "modelling/modelling.h"
+#include "shell/shell.h"
+#include "support/core.h"
+
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kPolygonCorners = 65535;
+
+// columns x rows quads in the XY plane over shared vertices.
+VorlObject *quad_grid(int columns, int rows)
+{
+    VorlObject *object = vorl_new_object();
+    std::vector<Vertex *> vertices;
+    vertices.reserve((size_t)(columns + 1) * (rows + 1));
+    listitem *vertex_tail = nullptr;
+    for (int r = 0; r <= rows; r++)
+        for (int c = 0; c <= columns; c++) {
+            Vertex *vertex = new_vertex_set(c * 0.01f, r * 0.01f, 0);
+            vertex_tail = vorl_object_add_vertex_fast(object, vertex, vertex_tail);
+            vertices.push_back(vertex);
+        }
+    auto at = [&](int c, int r) { return vertices[(size_t)r * (columns + 1) + c]; };
+    for (int r = 0; r < rows; r++)
+        for (int c = 0; c < columns; c++) {
+            Surface *quad = new_surface();
+            // Prepending corners in reverse keeps the build itself linear.
+            surface_add_vertex_head(quad, at(c, r + 1), 0, 1);
+            surface_add_vertex_head(quad, at(c + 1, r + 1), 1, 1);
+            surface_add_vertex_head(quad, at(c + 1, r), 1, 0);
+            surface_add_vertex_head(quad, at(c, r), 0, 0);
+            object_add_surface_head(object, quad);
+        }
+    return object;
+}
+
+// One polygon of `corners` corners around a circle, its vertices and
+// corners in the same order (built from the end with prepends): convex, or
+// a star whose corners alternate between radius 1 and inner_radius.
+VorlObject *big_polygon(int corners, double inner_radius = 1)
+{
+    VorlObject *object = vorl_new_object();
+    Surface *surface = new_surface();
+    for (int i = corners - 1; i >= 0; i--) {
+        double angle = 2 * M_PI * i / corners;
+        double radius = i % 2 ? inner_radius : 1;
+        Vertex *vertex =
+            new_vertex_set((float)(radius * cos(angle)), (float)(radius * sin(angle)), 0);
+        object_add_vertex_head(object, vertex);
+        surface_add_vertex_head(surface, vertex, 0, 0);
+    }
+    object_add_surface_head(object, surface);
+    object_calc_normals_force(object);
+    return object;
+}
+
+// The object alone in the world, selected in object mode.
+void select_alone(VorlObject *object)
+{
+    clear_all_undos();
+    clear_selection();
+    object_add_child(world, object);
+    selectmode = kSelectObject;
+    vorl_select_object(object);
+    find_bounding_box();
+}
+
+// Times build on a new object each iteration; the object is freed untimed.
+template <class Build>
+void time_builder(benchmark::State &state, Build build)
+{
+    start_bench_core();
+    for (auto _ : state) {
+        VorlObject *object = vorl_new_object();
+        build(object);
+        state.PauseTiming();
+        state.counters["surfaces"] = object->numsurface;
+        object_free(object);
+        state.ResumeTiming();
+    }
+}
+
+void BM_SphereView(benchmark::State &state)
+{
+    prefs.num_surface_div = (int)state.range(0);
+    time_builder(state, [](VorlObject *object) { object_add_sphere_view(object, 1.0f); });
+}
+
+// A native file of one object built from `spheres` sphere lines (9 bytes
+// each), read back: every sphere goes into the same object.
+void BM_ReadSphereLines(benchmark::State &state)
+{
+    start_bench_core();
+    prefs.num_surface_div = 16;
+    std::string path = "/tmp/vorl_bench_spheres_" + std::to_string(getpid()) + ".vorl";
+    FILE *file = fopen(path.c_str(), "w");
+    if (!file) {
+        state.SkipWithError("cannot write the file");
+        return;
+    }
+    fprintf(file, "Vorlb\nOBJECT world\nkids 1\nOBJECT poly\nname \"balls\"\n");
+    for (int i = 0; i < state.range(0); i++)
+        fprintf(file, "sphere 1\n");
+    fprintf(file, "kids 0\nkids 0\n");
+    fclose(file);
+    for (auto _ : state) {
+        VorlObject *read = readfile_vorl2(path.c_str());
+        state.PauseTiming();
+        if (!read)
+            state.SkipWithError("read failed");
+        else
+            object_free(read);
+        state.ResumeTiming();
+    }
+    unlink(path.c_str());
+}
+
+void BM_DiskView(benchmark::State &state)
+{
+    int segments = (int)state.range(0);
+    time_builder(state, [segments](VorlObject *object) {
+        object_add_disk_view(object, 0, 1.0f, 1.0f, segments);
+    });
+}
+
+// With its normals, as the disk primitive makes it: the centre is shared by
+// every triangle.
+void BM_DiskWithNormals(benchmark::State &state)
+{
+    int segments = (int)state.range(0);
+    time_builder(state, [segments](VorlObject *object) {
+        object_add_disk_view(object, 0, 1.0f, 1.0f, segments);
+        object_calc_normals_force(object);
+    });
+}
+
+// The second argument 1 clones once before timing, so that the heap
+// already holds the memory (the first clone also pays for the kernel
+// handing the process its pages).
+void BM_CloneQuadGrid(benchmark::State &state)
+{
+    start_bench_core();
+    int side = (int)std::lround(std::sqrt((double)state.range(0)));
+    VorlObject *grid = quad_grid(side, side);
+    if (state.range(1)) {
+        VorlObject *copy = object_clone(grid);
+        object_free(copy);
+    }
+    for (auto _ : state) {
+        VorlObject *copy = object_clone(grid);
+        state.PauseTiming();
+        object_free(copy);
+        state.ResumeTiming();
+    }
+    state.counters["quads"] = grid->numsurface;
+    object_free(grid);
+}
+
+void BM_PolygonScale(benchmark::State &state)
+{
+    start_bench_core();
+    VorlObject *polygon = big_polygon((int)state.range(0));
+    select_alone(polygon);
+    for (auto _ : state)
+        selected_scale(1.01f, 1.01f, 1.0f);
+    clear_all_undos();
+    clear_selection();
+    object_delete(polygon);
+}
+
+void BM_PolygonClone(benchmark::State &state)
+{
+    start_bench_core();
+    VorlObject *polygon = big_polygon((int)state.range(0));
+    for (auto _ : state) {
+        VorlObject *copy = object_clone(polygon);
+        state.PauseTiming();
+        object_free(copy);
+        state.ResumeTiming();
+    }
+    object_free(polygon);
+}
+
+// The copy the clone and duplicate commands make, in surface mode.
+void BM_PolygonCloneSelection(benchmark::State &state)
+{
+    start_bench_core();
+    VorlObject *polygon = big_polygon((int)state.range(0));
+    select_alone(polygon);
+    selectmode = kSelectSurface;
+    select_all();
+    for (auto _ : state) {
+        listitem *copies = clone_selected();
+        state.PauseTiming();
+        objectlist_free(&copies);
+        state.ResumeTiming();
+    }
+    clear_selection();
+    object_delete(polygon);
+}
+
+void BM_PolygonTriangulations(benchmark::State &state)
+{
+    start_bench_core();
+    VorlObject *polygon = big_polygon((int)state.range(0), state.range(1) / 100.0);
+    Surface *surface = (Surface *)polygon->surfacelist->data;
+    for (auto _ : state) {
+        listitem *triangles = surface_get_triangulations(surface);
+        state.PauseTiming();
+        state.counters["triangles"] = list_count(triangles);
+        vorl_surfacelist_free(&triangles);
+        state.ResumeTiming();
+    }
+    object_free(polygon);
+}
+
+// The undoable command: selection, triangulation, the new selection and
+// the normals.
+void BM_PolygonTriangulateCommand(benchmark::State &state)
+{
+    start_bench_core();
+    for (auto _ : state) {
+        state.PauseTiming();
+        VorlObject *polygon = big_polygon((int)state.range(0));
+        select_alone(polygon);
+        state.ResumeTiming();
+        selected_surface_triangulate();
+        state.PauseTiming();
+        clear_all_undos();
+        clear_selection();
+        object_delete(polygon);
+        state.ResumeTiming();
+    }
+}
+
+BENCHMARK(BM_SphereView)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSphereLines)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiskView)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DiskWithNormals)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloneQuadGrid)->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolygonScale)->Arg(kPolygonCorners)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolygonClone)->Arg(kPolygonCorners)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolygonCloneSelection)->Arg(kPolygonCorners)->Unit(benchmark::kMillisecond);
+// Convex, then a star (inner radius 0.9): GLU's sweep keeps the edges it
+// crosses in a sorted list, and a star's sweep line crosses many.
+BENCHMARK(BM_PolygonTriangulations)
+    ->Args({kPolygonCorners, 100})
+    ->Args({kPolygonCorners / 8, 90})
+    ->Args({kPolygonCorners / 4, 90})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolygonTriangulateCommand)->Arg(kPolygonCorners)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();

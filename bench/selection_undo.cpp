@@ -1,0 +1,128 @@
+// selection_undo.cpp: time of selecting and clearing many vertices as undo steps, and of undoing and redoing them.
+//
+// Run on a Release build: bench_selection_undo [--benchmark_filter=...]. The
+// scene is one object holding a square cloud of n vertices, selected in
+// vertex mode. Each benchmark times one step; the steps before it (made with
+// the timer paused) set up the selection and the undo stack it works on.
+#include "model/model.h"
+#include "shell/shell.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <initializer_list>
+
+namespace {
+
+// Classes, world and preferences (the undo levels), once.
+void start_core()
+{
+    static const bool started = [] {
+        init_classes();
+        world = new_world();
+        init_prefs();
+        return true;
+    }();
+    (void)started;
+}
+
+// The world holds one object of n vertices; built again when n changes.
+void make_scene(int n)
+{
+    static int made = -1;
+    if (made == n)
+        return;
+    clear_all_undos();
+    clear_all_redos();
+    object_delete(world);
+    world = new_world();
+    VorlObject *object = vorl_new_object();
+    int side = (int)std::ceil(std::sqrt((double)n));
+    listitem *tail = nullptr;
+    for (int i = 0; i < n; i++)
+        tail = vorl_object_add_vertex_fast(
+            object, new_vertex_set(i % side * 0.01f, i / side * 0.01f, 0), tail);
+    object_add_child(world, object);
+    made = n;
+}
+
+void start(int n)
+{
+    start_core();
+    make_scene(n);
+    selectmode = kSelectVertex;
+    clear_all_undos();
+    clear_all_redos();
+    clear_selection();
+}
+
+// The undo stack's and clear's answers are not wanted here.
+void undo_step()
+{
+    UNDO();
+}
+
+void redo_step()
+{
+    REDO();
+}
+
+void clear_step()
+{
+    command_clear_selection();
+}
+
+// Runs the setup steps with the timer paused, then times step.
+void run(benchmark::State &state, std::initializer_list<void (*)()> setup, void (*step)())
+{
+    const int n = (int)state.range(0);
+    for (auto _ : state) {
+        state.PauseTiming();
+        start(n);
+        for (auto *before : setup)
+            before();
+        state.ResumeTiming();
+        step();
+    }
+    state.counters["vertices"] = n;
+}
+
+void BM_SelectAll(benchmark::State &state)
+{
+    run(state, {}, select_all);
+}
+void BM_UndoSelectAll(benchmark::State &state)
+{
+    run(state, {select_all}, undo_step);
+}
+void BM_RedoSelectAll(benchmark::State &state)
+{
+    run(state, {select_all, undo_step}, redo_step);
+}
+void BM_ClearSelection(benchmark::State &state)
+{
+    run(state, {select_all}, clear_step);
+}
+void BM_UndoClearSelection(benchmark::State &state)
+{
+    run(state, {select_all, clear_step}, undo_step);
+}
+void BM_RedoClearSelection(benchmark::State &state)
+{
+    run(state, {select_all, clear_step, undo_step}, redo_step);
+}
+
+// 100,000 is the size to report; the smaller sizes show how time grows. The
+// setup of a step can cost as much as the step, so the iterations are fixed.
+#define SIZES                                                                                      \
+    ->Arg(4000)->Arg(8000)->Arg(16000)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond)
+BENCHMARK(BM_SelectAll) SIZES;
+BENCHMARK(BM_UndoSelectAll) SIZES;
+BENCHMARK(BM_RedoSelectAll) SIZES;
+BENCHMARK(BM_ClearSelection) SIZES;
+BENCHMARK(BM_UndoClearSelection) SIZES;
+BENCHMARK(BM_RedoClearSelection) SIZES;
+
+} // namespace
+
+BENCHMARK_MAIN();

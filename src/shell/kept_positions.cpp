@@ -1,0 +1,94 @@
+// kept_positions.cpp: the positions a change of geometry replaces, kept so that its undo is exact.
+#include "shell/shell.h"
+
+#include <cmath>
+
+namespace {
+
+bool same_point(const point3_t &a, const point3_t &b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+bool finite_point(const point3_t &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+void put_vertex(Vertex *vertex, const point3_t &p)
+{
+    vertex->position = p;
+    vertex->dirty = 1;
+}
+
+} // namespace
+
+void KeptPositions::keep_vertices(const std::vector<Vertex *> &vertices)
+{
+    listed_.reserve(listed_.size() + vertices.size());
+    for (const Vertex *vertex : vertices)
+        listed_.push_back(vertex->position);
+}
+
+void KeptPositions::keep_object(VorlObject *object, bool with_descendants)
+{
+    frames_.push_back({object, object->loc, object->local_position});
+    for (listitem *link = object->vertexlist; link; link = link->next)
+        own_.push_back(static_cast<Vertex *>(link->data)->position);
+    if (!with_descendants)
+        return;
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        keep_object(static_cast<VorlObject *>(link->data), true);
+}
+
+PointsUnder KeptPositions::classify(const std::function<point3_t(const point3_t &)> &map) const
+{
+    bool moves = false;
+    auto look = [&](const point3_t &p) {
+        const point3_t q = map(p);
+        if (!finite_point(q))
+            return false;
+        moves = moves || !same_point(p, q);
+        return true;
+    };
+    for (const point3_t &p : listed_)
+        if (!look(p))
+            return PointsUnder::kNotFinite;
+    for (const point3_t &p : own_)
+        if (!look(p))
+            return PointsUnder::kNotFinite;
+    for (const Frame &frame : frames_)
+        if (!look(frame.loc))
+            return PointsUnder::kNotFinite;
+    return moves ? PointsUnder::kMove : PointsUnder::kStay;
+}
+
+void KeptPositions::restore(const std::vector<Vertex *> &vertices) const
+{
+    for (size_t i = 0; i < vertices.size() && i < listed_.size(); i++)
+        put_vertex(vertices[i], listed_[i]);
+    size_t next = 0;
+    for (const Frame &frame : frames_) {
+        VorlObject *object = frame.object;
+        object->loc = frame.loc;
+        // A joint that moved carries its frame in its local position; its
+        // transforms and those below it are rebuilt from it.
+        if (!same_point(object->local_position, frame.local_position)) {
+            object->local_position = frame.local_position;
+            if (object->type == OBJECT_JOINT)
+                object->init_transform_recurse();
+        }
+        for (listitem *link = object->vertexlist; link && next < own_.size(); link = link->next)
+            put_vertex(static_cast<Vertex *>(link->data), own_[next++]);
+    }
+}
+
+void KeptPositions::clear()
+{
+    listed_.clear();
+    listed_.shrink_to_fit();
+    own_.clear();
+    own_.shrink_to_fit();
+    frames_.clear();
+    frames_.shrink_to_fit();
+}
