@@ -87,11 +87,11 @@ void rotate_object_about(VorlObject *object, const float *m, const point3_t *cen
         p->y = centre->y + d.y;
         p->z = centre->z + d.z;
     };
-    turn(&object->loc);
-    for (listitem *l = object->vertexlist; l; l = l->next)
-        turn(&((Vertex *)l->data)->position);
-    for (listitem *l = object->childrenlist; l; l = l->next)
-        rotate_object_about((VorlObject *)l->data, m, centre);
+    for (VorlObject *each : object_tree_preorder(object)) {
+        turn(&each->loc);
+        for (listitem *l = each->vertexlist; l; l = l->next)
+            turn(&((Vertex *)l->data)->position);
+    }
 }
 
 // Sets the centre to the mean corner position; u and v (when given) receive
@@ -603,9 +603,8 @@ void rotate_object_only(VorlObject *object)
 
 void rotate_object(VorlObject *object)
 {
-    rotate_object_only(object);
-    for (listitem *l = object->childrenlist; l; l = l->next)
-        rotate_object((VorlObject *)l->data);
+    for (VorlObject *each : object_tree_preorder(object))
+        rotate_object_only(each);
 }
 
 // ---------------------------------------------------------------------------

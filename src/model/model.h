@@ -11,6 +11,8 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 class VorlObject;
@@ -1360,6 +1362,26 @@ listitem *object_get_kids(VorlObject *object);
 // it is one). Results: NULL for NULL, for the world and for an object whose
 // chain of parents does not reach the world.
 VorlObject *object_top_ancestor(VorlObject *object);
+// The nearest of an object and its ancestors that passes a test, asked for
+// many objects of a tree that does not change meanwhile: every chain of
+// parents is walked once and remembered, so that the answers cost time
+// linear in the tree overall instead of its depth each.
+class NearestAncestor {
+public:
+    explicit NearestAncestor(std::function<bool(const VorlObject *)> passes)
+        : passes_(std::move(passes))
+    {
+    }
+    // Results: the object itself, or its nearest ancestor, that passes; NULL
+    // when none does (and for NULL).
+    VorlObject *of(VorlObject *object);
+    // As object_top_ancestor.
+    static NearestAncestor top_level();
+
+private:
+    std::function<bool(const VorlObject *)> passes_;
+    std::unordered_map<const VorlObject *, VorlObject *> known_;
+};
 int vorl_object_has_children(VorlObject *object);
 // Results: 1 when other is a proper ancestor of object, else 0.
 int vorl_object_is_descentdent_of(VorlObject *object, VorlObject *other);
@@ -1393,6 +1415,18 @@ template <typename Visit> void object_tree_walk(VorlObject *root, Visit &&visit)
         pending.insert(pending.end(), children.rbegin(), children.rend());
     }
 }
+// A new tree built from the one at root, without recursion: copy(object)
+// makes the object's own copy without children (NULL leaves the object out
+// with its subtree); the copies are linked as their sources are, children
+// in order; finish(copy), when given, then sees each copy with its
+// children linked, children before their parents, and answers the copy to
+// keep, or NULL after freeing it. Results: the root's copy, or NULL.
+VorlObject *object_tree_copy(VorlObject *root, const std::function<VorlObject *(VorlObject *)> &copy,
+                             const std::function<VorlObject *(VorlObject *)> &finish = nullptr);
+// The levels of indentation a printed tree gives an object depth levels
+// below its root: the depth, at most 64, so that the text of a deep tree
+// stays linear in its size.
+int tree_print_indent(int depth);
 // Deletes the object when it is not the world, has no children and no
 // vertices (and is not being deleted already), then its parent by the same
 // test, and so on upwards: what object_remove_child does after unlinking.

@@ -253,7 +253,7 @@ void set_texture_pair(VorlObject *object, float u, float v, bool repeat)
 
 void print_header(VorlObject *object, int depth)
 {
-    for (int i = 0; i < depth; i++)
+    for (int i = 0; i < tree_print_indent(depth); i++)
         printf("    ");
     const char *name = object->type == OBJECT_WORLD ? "WORLD" : text_or_empty(object->name);
     printf("Object \"%s\", 0x%lX, v %d, s %d, kids %d, parent 0x%lX ", name, address_of(object),
@@ -1239,10 +1239,14 @@ void object_copy_data(VorlObject *source, VorlObject *destination)
     }
 }
 
-VorlObject *object_clone(VorlObject *source)
+namespace {
+
+// A copy of the object without its children: its data, vertices and
+// surfaces. Results: NULL when the object's class makes no object.
+VorlObject *clone_one(VorlObject *source)
 {
     debugf("object_clone Start %lx\n", address_of(source));
-    if (!source || !source->klass)
+    if (!source->klass)
         return nullptr;
     auto *copy = dynamic_cast<VorlObject *>(vorl_new_entity(source->klass->get_name()));
     if (!copy)
@@ -1271,12 +1275,14 @@ VorlObject *object_clone(VorlObject *source)
             object_add_surface_head(copy, clone);
         }
     }
+    return copy;
+}
 
-    listitem *child_tail = nullptr;
-    for (listitem *link = source->childrenlist; link; link = link->next)
-        if (VorlObject *child = object_clone((VorlObject *)link->data))
-            if (listitem *added = object_add_child_fast(copy, child, child_tail))
-                child_tail = added;
+} // namespace
+
+VorlObject *object_clone(VorlObject *source)
+{
+    VorlObject *copy = object_tree_copy(source, clone_one);
     debugf("clone done\n");
     return copy;
 }

@@ -323,14 +323,15 @@ void delete_surface(Surface *surface)
     surface_free(surface);
 }
 
-int object_delete_surfaces(VorlObject *object)
+int object_delete_surfaces(VorlObject *root)
 {
-    int freed = list_count(object->surfacelist);
-    vorl_surfacelist_free(&object->surfacelist);
-    object->numsurface = 0;
-    object->geometry_changed = 1;
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        freed += object_delete_surfaces(static_cast<VorlObject *>(link->data));
+    int freed = 0;
+    for (VorlObject *object : object_tree_preorder(root)) {
+        freed += list_count(object->surfacelist);
+        vorl_surfacelist_free(&object->surfacelist);
+        object->numsurface = 0;
+        object->geometry_changed = 1;
+    }
     return freed;
 }
 
@@ -879,13 +880,12 @@ listitem *vorl_surfacelist_get_objects(listitem *surfaces)
     return objects;
 }
 
-void object_get_marked_vertices(VorlObject *object, listitem **out)
+void object_get_marked_vertices(VorlObject *root, listitem **out)
 {
-    for (listitem *link = object->vertexlist; link; link = link->next)
-        if (static_cast<Vertex *>(link->data)->marked)
-            list_add_item_head(out, link->data);
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        object_get_marked_vertices(static_cast<VorlObject *>(link->data), out);
+    for (VorlObject *object : object_tree_preorder(root))
+        for (listitem *link = object->vertexlist; link; link = link->next)
+            if (static_cast<Vertex *>(link->data)->marked)
+                list_add_item_head(out, link->data);
 }
 
 listitem *vorl_surfacelist_get_vertices(listitem *surfaces)
@@ -950,12 +950,11 @@ void surfacelist_delete_with_vertices(listitem *surfaces)
     }
 }
 
-void vorl_unhide_all_surfaces(VorlObject *object)
+void vorl_unhide_all_surfaces(VorlObject *root)
 {
-    for (listitem *link = object->surfacelist; link; link = link->next)
-        surface_of(link)->hidden = 0;
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        vorl_unhide_all_surfaces(static_cast<VorlObject *>(link->data));
+    for (VorlObject *object : object_tree_preorder(root))
+        for (listitem *link = object->surfacelist; link; link = link->next)
+            surface_of(link)->hidden = 0;
 }
 
 void selected_surfaces_delete_with_vertices()

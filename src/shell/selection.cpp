@@ -110,11 +110,11 @@ void print_null_top_ancestor(const VorlObject *object)
            address_of(object));
 }
 
-// Selects the top-level ancestor of object. Results: true when it was newly
-// selected.
-bool select_toplevel_of(VorlObject *object)
+// Selects the top-level ancestor of object (found through tops). Results:
+// true when it was newly selected.
+bool select_toplevel_of(VorlObject *object, NearestAncestor &tops)
 {
-    VorlObject *top = object_top_ancestor(object);
+    VorlObject *top = tops.of(object);
     if (!top) {
         print_null_top_ancestor(object);
         return false;
@@ -373,9 +373,10 @@ void show_one_object(VorlObject *hit, bool with_counts)
 bool alter_groups(listitem *hits, bool remove)
 {
     int count = 0;
+    NearestAncestor tops = NearestAncestor::top_level();
     if (remove) {
         for (listitem *link = hits; link; link = link->next) {
-            VorlObject *top = object_top_ancestor(object_at(link));
+            VorlObject *top = tops.of(object_at(link));
             if (top && top->selected) {
                 deselect_object_flag(top);
                 count++;
@@ -385,7 +386,7 @@ bool alter_groups(listitem *hits, bool remove)
         return count > 0;
     }
     for (listitem *link = hits; link; link = link->next)
-        if (select_toplevel_of(object_at(link)))
+        if (select_toplevel_of(object_at(link), tops))
             count++;
     if (count == 1)
         show_one_object(object_at(hits), false);
@@ -549,10 +550,11 @@ void VorlSelection::restore_from_snapshot(VorlSelection *snapshot)
         selectmode = snapshot->mode;
         set_new_select_mode_ui(selectmode);
     }
+    NearestAncestor tops = NearestAncestor::top_level();
     for (listitem *link = snapshot->items; link; link = link->next) {
         switch (selectmode) {
         case kSelectGroup:
-            select_toplevel_of(object_at(link));
+            select_toplevel_of(object_at(link), tops);
             break;
         case kSelectObject:
             select_object_hit(object_at(link));
@@ -741,11 +743,13 @@ void vorl_selection_select_by_surfaces(listitem *surfaces)
             if (VorlObject *owner = surface_at(link)->owner)
                 select_object_flag(owner);
         break;
-    case kSelectGroup:
+    case kSelectGroup: {
+        NearestAncestor tops = NearestAncestor::top_level();
         for (listitem *link = surfaces; link; link = link->next)
-            if (VorlObject *top = object_top_ancestor(surface_at(link)->owner))
+            if (VorlObject *top = tops.of(surface_at(link)->owner))
                 select_object_flag(top);
         break;
+    }
     default:
         break;
     }
@@ -1107,8 +1111,9 @@ listitem *vorl_selection_get_part_selected_toplevel_objects()
     listitem *parts = vorl_selection_get_part_selected_objects();
     std::vector<VorlObject *> tops;
     std::unordered_set<VorlObject *> seen;
+    NearestAncestor top_of = NearestAncestor::top_level();
     for (listitem *link = parts; link; link = link->next)
-        add_distinct(tops, seen, object_top_ancestor(object_at(link)));
+        add_distinct(tops, seen, top_of.of(object_at(link)));
     list_free(&parts);
     return to_list(tops);
 }

@@ -3,35 +3,25 @@
 # corpus, and by tests/tools/fuzz_native.py over fresh mutations.
 
 # The edits made to everything selected, in every select mode, each undone
-# at once: the command, then how the scenes before and after are compared:
-# exactly, rounded to four decimals (a rotation's undo rounds), or as
-# sorted lines (undoing a triangulation puts the polygons back at the head
-# of their object's list).
+# at once, and how the scenes before and after are compared: exactly, or
+# as sorted lines where undo restores another order, as documented
+# (polygons back at the head of their object's list after a triangulation,
+# deleted objects at the end of the world's children).
 set fuzz_edits {
     {{move 1 -2 3} exact}
     {{scale 2 0.5 3} exact}
-    {{rotate 0 0 90} rounded}
+    {{rotate 0 0 90} exact}
     {{surface_triangulate} sorted}
     {{clone_selection} exact}
-    {{delete} exact}
+    {{delete} sorted}
 }
 
-# The digest as the comparison wants it; -0 is written 0 (a move and its
-# undo may turn one into the other, and they are equal).
 proc fuzz_digest {compare} {
-    regsub -all -line {(^| )-0(?= |$)} [vorltest digest] {\10} digest
-    switch -- $compare {
-        rounded {
-            # Names hold any text, numbers too long to round among it.
-            regsub -all {"[^"\n]*"} $digest {""} digest
-            if {[catch {rounded $digest} digest_rounded]} {
-                return $digest
-            }
-            set digest_rounded
-        }
-        sorted {join [lsort [split $digest \n]] \n}
-        default {set digest}
+    set digest [vorltest digest]
+    if {$compare eq "sorted"} {
+        return [join [lsort [split $digest \n]] \n]
     }
+    return $digest
 }
 
 # Whether the world holds an object.
@@ -75,8 +65,13 @@ proc fuzz_check {path save_path} {
             vorl set_select_mode $mode
             vorl select_all
             set before [fuzz_digest $compare]
+            stub_reset
             vorl {*}$command
-            vorl undo
+            # An edit that changes nothing pushes no step: then there is
+            # nothing to undo, and the scene must be as it was.
+            if {[llength [pushed]]} {
+                vorl undo
+            }
             if {[fuzz_digest $compare] ne $before} {
                 lappend problems [list undo $mode $command]
             }
