@@ -6,8 +6,8 @@
 # THROW_EXT, SCENE_EXT and PIXELS_EXT (the test extensions throw_command,
 # scene_command and view_pixels), TCLSH (the Tcl test shell) and
 # FIXTURE_PLUGINS (the directory of the fixture plug-ins, tests/plugins).
-# Runs that need X get a fresh server from xvfb-run; every run has a time
-# limit, so a hang fails instead of blocking.
+# Runs that need X get a fresh server (tests/support/with_xvfb.sh); every
+# run has a time limit, so a hang fails instead of blocking.
 set -u
 case=$1
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorl_gui.XXXXXX")
@@ -69,7 +69,7 @@ run_x() {
         HOME="$work/user" VORL_HOME="${home_dir:-$work/home}" \
             VORL_TEST_DIALOGS="$work/dialogs" VORL_TEST_THROW_EXT="$THROW_EXT" \
             VORL_TEST_SCENE_EXT="$SCENE_EXT" \
-            xvfb-run -a -s "-screen 0 1280x1024x24" timeout -k 5 "${limit:-60}" ${launcher:-} "$VORL" "$@" \
+            sh "$HERE/../support/with_xvfb.sh" 24 timeout -k 5 "${limit:-60}" ${launcher:-} "$VORL" "$@" \
             >"$out" 2>"$work/err")
     rc=$?
     [ $rc -ne 124 ] || fail "still running after ${limit:-60} seconds"
