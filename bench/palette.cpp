@@ -1,10 +1,15 @@
 // palette.cpp: time of loading files that bring many distinct materials into the palette.
 //
-// Run on a Release build: bench_palette [--benchmark_filter=...]. Each
-// iteration starts from the fifteen start-up materials, so every MATERIAL
-// line of the file searches the palette and appends a new entry.
+// Run on a Release build: bench_palette [--benchmark_filter=...]. Each read
+// starts from the fifteen start-up materials, so every MATERIAL line (or,
+// in a legacy file, every surface colour) searches the palette and appends
+// a new entry. Surfaces hold 16-bit palette indexes: past 65,536 entries
+// the reader refuses the file at the line that would need one more, so the
+// files above 60,000 time 65,521 searches and appends and the refusal; the
+// palette counter gives the entries the read left.
 #include "model/model.h"
-#include "support/models.h"
+#include "support/core.h"
+#include "support/reads.h"
 
 #include <benchmark/benchmark.h>
 
@@ -21,9 +26,8 @@ std::string temporary_path(const char *kind, int count)
            std::to_string(count) + ".vorl";
 }
 
-// A native file with that many MATERIAL lines, all different, and one
-// object with no surfaces. Results: its path ("" when it could not be
-// written).
+// A native file with that many MATERIAL lines, all different, and an
+// empty world. Results: its path ("" when it could not be written).
 std::string materials_file(int materials)
 {
     const std::string path = temporary_path("palette", materials);
@@ -60,48 +64,35 @@ std::string colours_file(int colours)
 
 void read_many(benchmark::State &state, const std::string &path)
 {
-    if (path.empty()) {
-        state.SkipWithError("could not write the file");
-        return;
-    }
-    for (auto _ : state) {
-        state.PauseTiming();
-        create_palette();
-        state.ResumeTiming();
-        VorlObject *read = readfile_vorl2(path.c_str());
-        if (!read) {
-            state.SkipWithError("read failed");
-            break;
-        }
-        state.PauseTiming();
-        object_free(read);
-        state.ResumeTiming();
-    }
+    start_bench_core();
+    time_native_reads(state, path, create_palette, true);
     unlink(path.c_str());
     state.counters["palette"] = vorl_get_num_palette();
 }
 
 void BM_ReadManyMaterials(benchmark::State &state)
 {
-    start_core();
     read_many(state, materials_file((int)state.range(0)));
 }
 
 // The legacy versions find colours with rgb_to_index.
 void BM_ReadManyLegacyColours(benchmark::State &state)
 {
-    start_core();
     read_many(state, colours_file((int)state.range(0)));
 }
 
 BENCHMARK(BM_ReadManyMaterials)
     ->Arg(1000)
+    ->Arg(60000)
     ->Arg(65540)
+    ->Arg(70000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 BENCHMARK(BM_ReadManyLegacyColours)
     ->Arg(1000)
+    ->Arg(60000)
     ->Arg(65540)
+    ->Arg(70000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(1);
 

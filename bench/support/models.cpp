@@ -4,17 +4,6 @@
 #include <cmath>
 #include <vector>
 
-void start_core()
-{
-    static bool started = false;
-    if (started)
-        return;
-    started = true;
-    init_classes();
-    world = new_world();
-    create_palette();
-}
-
 VorlObject *triangle_grid(int triangles)
 {
     int columns = (int)std::ceil(std::sqrt(triangles / 2.0));

@@ -3,10 +3,6 @@
 
 #include "model/model.h"
 
-// Readies the headless core once (classes, an empty world, the start-up
-// palette); later calls do nothing.
-void start_core();
-
 // A near-square grid of quads in the XY plane, each split into two
 // triangles: at least `triangles` triangles over shared vertices, 0.01 apart,
 // their z a little uneven. Not in any scene.

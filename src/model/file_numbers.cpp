@@ -36,7 +36,8 @@ NumberScan number_scan_double(const char *text, double *value, const char **end)
     return scan(text, value, end, strtod);
 }
 
-int number_scan_floats(const char *text, float *values, int max, NumberScan *failure)
+int number_scan_floats(const char *text, float *values, int max, NumberScan *failure,
+                       const char **stopped)
 {
     int read = 0;
     *failure = NumberScan::Read;
@@ -45,6 +46,8 @@ int number_scan_floats(const char *text, float *values, int max, NumberScan *fai
         NumberScan scanned = number_scan_float(text, &values[read], &end);
         if (scanned != NumberScan::Read) {
             *failure = scanned;
+            if (stopped)
+                *stopped = text;
             break;
         }
         read++;

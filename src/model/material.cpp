@@ -249,11 +249,16 @@ bool key_of(const float *diffuse, ColourKey *key)
     return true;
 }
 
+// The two parts of the index: the values (materials, colours, the entries
+// themselves) and the names.
+enum class IndexPart { kValues, kNames };
+
 // The first entry of each key the palette searches by, so that finding or
 // adding a material costs the same whatever the palette's size. Appends keep
 // it current; a change to an entry in place marks it stale, and the next
-// search rebuilds it in one pass. Names have their own mark: the reader
-// renames an entry for every material line it reads.
+// search rebuilds it in one pass. The names are a part of their own, built
+// only for a search by name: the reader renames an entry for every material
+// line it reads, between searches by value.
 struct PaletteIndex {
     bool stale = true;
     bool names_stale = true;
@@ -275,9 +280,9 @@ struct PaletteIndex {
             by_colour.emplace(colour, i);
         by_pointer.emplace(material, i);
     }
-    void refresh()
+    void refresh(IndexPart part)
     {
-        if (stale) {
+        if (part == IndexPart::kValues && stale) {
             by_material.clear();
             by_colour.clear();
             by_pointer.clear();
@@ -285,7 +290,7 @@ struct PaletteIndex {
                 add(i);
             stale = false;
         }
-        if (names_stale) {
+        if (part == IndexPart::kNames && names_stale) {
             by_name.clear();
             for (int i = 0; i < palette_count; i++)
                 if (palette_items[i]->name)
@@ -293,6 +298,7 @@ struct PaletteIndex {
             names_stale = false;
         }
     }
+    void mark_stale(IndexPart part) { (part == IndexPart::kValues ? stale : names_stale) = true; }
     bool holds(const VorlMaterial *material) const
     {
         return stale || by_pointer.count(material) > 0;
@@ -315,19 +321,20 @@ void name_changed(const VorlMaterial *material)
         palette_index.names_stale = true;
 }
 
-// The entry that find gives from the current index, checked with matches;
-// a check that fails means that an entry changed behind the index's back:
-// the index is rebuilt and asked again. Results: -1 when none.
-template <typename Find, typename Matches> int search_palette(Find find, Matches matches)
+// The entry that find gives from the current part of the index, checked
+// with matches; a check that fails means that an entry changed behind the
+// index's back: the part is rebuilt and asked again. Results: -1 when none.
+template <typename Find, typename Matches>
+int search_palette(IndexPart part, Find find, Matches matches)
 {
     for (int attempt = 0; attempt < 2; attempt++) {
-        palette_index.refresh();
+        palette_index.refresh(part);
         const int index = find();
         if (index < 0)
             return -1;
         if (index < palette_count && matches(palette_items[index]))
             return index;
-        palette_index.stale = palette_index.names_stale = true;
+        palette_index.mark_stale(part);
     }
     return -1;
 }
@@ -410,11 +417,14 @@ void VorlMaterial::init()
     values_changed(this);
 }
 
-void VorlMaterial::set_value_done(VorlResource *, void *)
+int VorlMaterial::set_value_check(VorlResource *resource, void *value)
 {
-    // A script set a colour, the shininess, the transparency or the name.
+    // A script or a plug-in is about to set a colour, the shininess, the
+    // transparency or the name, from text or typed: the next search
+    // rebuilds the index.
     values_changed(this);
     name_changed(this);
+    return VorlEntity::set_value_check(resource, value);
 }
 
 VorlMaterial *VorlMaterial::duplicate()
@@ -685,7 +695,7 @@ int vorl_palette_remove_material(VorlMaterial *material)
 
 int vorl_material_to_palette_index(VorlMaterial *material)
 {
-    return search_palette([&] { return first_entry(palette_index.by_pointer, material); },
+    return search_palette(IndexPart::kValues, [&] { return first_entry(palette_index.by_pointer, material); },
                           [&](const VorlMaterial *entry) { return entry == material; });
 }
 
@@ -695,7 +705,7 @@ int rgb_to_index(long rgb)
     long_rgb_to_floats(rgb, &wanted[0], &wanted[1], &wanted[2]);
     ColourKey key;
     key_of(wanted, &key); // bytes over 255 are never NaN
-    int index = search_palette([&] { return first_entry(palette_index.by_colour, key); },
+    int index = search_palette(IndexPart::kValues, [&] { return first_entry(palette_index.by_colour, key); },
                                [&](const VorlMaterial *entry) {
                                    const float *diffuse = entry->diffuse;
                                    return diffuse[0] == wanted[0] && diffuse[1] == wanted[1] &&
@@ -712,7 +722,7 @@ int vorl_palette_find_material(material_template_t *material_template)
     // A template with NaN matches nothing.
     if (!key_of(material_template, &key))
         return -1;
-    return search_palette([&] { return first_entry(palette_index.by_material, key); },
+    return search_palette(IndexPart::kValues, [&] { return first_entry(palette_index.by_material, key); },
                           [&](VorlMaterial *entry) {
                               return material_compare(entry, material_template) != 0;
                           });
@@ -746,7 +756,7 @@ int vorl_palette_find_material_by_name(const char *name)
     if (!name)
         return -1;
     const std::string key = name;
-    return search_palette([&] { return first_entry(palette_index.by_name, key); },
+    return search_palette(IndexPart::kNames, [&] { return first_entry(palette_index.by_name, key); },
                           [&](const VorlMaterial *entry) {
                               return entry->name && strcmp(entry->name, name) == 0;
                           });

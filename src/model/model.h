@@ -1018,8 +1018,8 @@ public:
     const char *get_name() const { return name; }
     void set_userdata(void *data) { userdata = data; }
     void *get_userdata() const { return userdata; }
-    // A resource set from a script: the palette's search index is told.
-    void set_value_done(VorlResource *resource, void *value) override;
+    // A resource about to be set by name: the palette's search index is told.
+    int set_value_check(VorlResource *resource, void *value) override;
 };
 
 // material_template_t is in vorl_plugin.h (plug-ins fill it).
@@ -2009,8 +2009,10 @@ NumberScan number_scan_float(const char *text, float *value, const char **end = 
 NumberScan number_scan_double(const char *text, double *value, const char **end = nullptr);
 // Reads up to max numbers in a row from text, stopping at the first that
 // is not Read. Results: how many were read; *failure says why the scan
-// stopped early (Read when all max were read).
-int number_scan_floats(const char *text, float *values, int max, NumberScan *failure);
+// stopped early (Read when all max were read), and *stopped (may be NULL)
+// is set to the text where it stopped.
+int number_scan_floats(const char *text, float *values, int max, NumberScan *failure,
+                       const char **stopped = nullptr);
 // A short reason for a read error: "no number" or "a number that is not
 // finite (nan, inf or too large)".
 const char *number_scan_reason(NumberScan scan);

@@ -285,6 +285,9 @@ int read_material(Source &source)
     long_rgb_to_floats(emissive, &wanted.emissive[0], &wanted.emissive[1], &wanted.emissive[2]);
     wanted.shininess = read_float_or_zero(source);
     wanted.transparency = read_float_or_zero(source);
+    // A read that fails adds nothing to the palette.
+    if (source.failed())
+        return -1;
     return vorl_palette_get_new_material_index(&wanted);
 }
 
@@ -304,6 +307,8 @@ int read_surface_material(Source &source, int version)
             colour = reverse_rgb(colour);
         index = rgb_to_index(colour);
     }
+    if (source.failed())
+        return -1;
     // Surfaces hold 16-bit indexes: a later entry would name another
     // material once stored.
     if (index < 0 || index > kMaxMaterialIndex) {
@@ -535,11 +540,19 @@ VorlObject *read_record_head(Source &source)
     return object;
 }
 
+// A record whose children are being read.
+struct OpenRecord {
+    VorlObject *object;
+    int numkids;
+    int tried;      // children read or failed so far
+    listitem *tail; // the last link of the object's children
+};
+
 // Reads one object record without its children. Results: the object,
-// appended to parent when there is one, and its child count in *numkids;
-// NULL when the record fails (the object is then freed and the file stays
-// where the failure left it, the reason kept in source).
-VorlObject *read_record(Source &source, int version, VorlObject *parent, int *numkids)
+// appended to parent's object when there is a parent, and its child count
+// in *numkids; NULL when the record fails (the object is then freed and the
+// file stays where the failure left it, the reason kept in source).
+VorlObject *read_record(Source &source, int version, OpenRecord *parent, int *numkids)
 {
     *numkids = 0;
     VorlObject *object = read_record_head(source);
@@ -595,19 +608,15 @@ VorlObject *read_record(Source &source, int version, VorlObject *parent, int *nu
     }
     debugf("%d surfaces read\n", numsurf);
 
+    // Appended behind a kept tail: a record of many children reads in
+    // time linear in their number.
     if (parent)
-        object_add_child(parent, object);
+        if (listitem *link = object_add_child_fast(parent->object, object, parent->tail))
+            parent->tail = link;
     if (version >= 7)
-        place_in_parent(object, parent, translation, rotation);
+        place_in_parent(object, parent ? parent->object : nullptr, translation, rotation);
     return object;
 }
-
-// A record whose children are being read.
-struct OpenRecord {
-    VorlObject *object;
-    int numkids;
-    int tried; // children read or failed so far
-};
 
 // Reads the top record and, below it, every child record. The open records
 // are kept on a stack of their own rather than the call stack, so that
@@ -620,9 +629,9 @@ VorlObject *read_tree(Source &source, int version)
     VorlObject *top = nullptr;
     std::vector<OpenRecord> open;
     do {
-        VorlObject *parent = open.empty() ? nullptr : open.back().object;
-        if (!open.empty())
-            open.back().tried++;
+        OpenRecord *parent = open.empty() ? nullptr : &open.back();
+        if (parent)
+            parent->tried++;
         int numkids = 0;
         VorlObject *object = read_record(source, version, parent, &numkids);
         if (source.failed()) {
@@ -636,7 +645,7 @@ VorlObject *read_tree(Source &source, int version)
         if (object) {
             if (!top)
                 top = object;
-            open.push_back({object, numkids, 0});
+            open.push_back({object, numkids, 0, nullptr});
         }
         // Records with no children left to read are complete.
         while (!open.empty() && (open.back().tried >= open.back().numkids || source.ended)) {

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -13,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -23,6 +25,40 @@ const int kFileVersion = 11;
 // The tokenizer's limit: a line of more words is wrong for every keyword
 // that checks its count.
 const int kMaxWords = 30;
+
+// The current object's vertices by their position in its list, kept up to
+// date between numsurf lines: vertices come behind (numvert, primitives)
+// and in front (primitives), never out, so each is taken once however many
+// numsurf lines the block has.
+struct VertexPositions {
+    std::deque<Vertex *> vertices;
+    listitem *first = nullptr; // the list's first and last links when last
+    listitem *last = nullptr;  // brought up to date (NULL: none yet)
+
+    const std::deque<Vertex *> &of(VorlObject *object)
+    {
+        listitem *link = object->vertexlist;
+        std::vector<Vertex *> in_front;
+        for (; link && link != first; link = link->next)
+            in_front.push_back((Vertex *)link->data);
+        for (auto vertex = in_front.rbegin(); vertex != in_front.rend(); ++vertex)
+            vertices.push_front(*vertex);
+        for (link = last ? last->next : nullptr; link; link = link->next)
+            vertices.push_back((Vertex *)link->data);
+        first = object->vertexlist;
+        last = list_end(last ? last : first);
+        return vertices;
+    }
+};
+
+// The last link of a list the reader appends to, from the one it knew
+// (NULL: none yet): links a primitive put behind it meanwhile are walked
+// once, so appending stays linear in the size of the file.
+listitem *list_tail(listitem *list, listitem **known)
+{
+    *known = list_end(*known ? *known : list);
+    return *known;
+}
 
 // The state of one read. It lives on the caller's stack, not in globals:
 // the dialogs and the progress bar run nested event loops, which may start
@@ -43,6 +79,10 @@ struct Reader {
     // The OBJECT line of each object read, for faults found once the tree
     // is complete.
     std::unordered_map<const VorlObject *, int> object_lines;
+    // The current object's lists, for appending to them.
+    VertexPositions positions;
+    listitem *vertex_tail = nullptr;
+    listitem *surface_tail = nullptr;
 
     std::string line;
     char *words[kMaxWords] = {};
@@ -164,10 +204,14 @@ int int_at(const Reader &r, int i)
     return i < r.count ? int_word(r.words[i]) : 0;
 }
 
-bool refuse_number(Reader &r, const char *word)
+// Records the fault of a number that is not finite, naming the word that
+// starts at text (blanks before it skipped).
+bool refuse_number(Reader &r, const char *text)
 {
-    return fail_at(r, r.line_number, "%s ('%.40s')", number_scan_reason(NumberScan::NotFinite),
-                   word);
+    text += strspn(text, " \t");
+    const int length = (int)std::min<size_t>(strcspn(text, " \t"), 40);
+    return fail_at(r, r.line_number, "%s ('%.*s')", number_scan_reason(NumberScan::NotFinite),
+                   length, text);
 }
 
 // A number word: one that holds no number gives 0, as atof does. Results:
@@ -197,9 +241,10 @@ bool real_words(Reader &r, int first, int count, float *out)
 int scan_reals(Reader &r, const char *text, float *out, int max)
 {
     NumberScan failure;
-    int got = number_scan_floats(text, out, max, &failure);
+    const char *stopped = text;
+    int got = number_scan_floats(text, out, max, &failure, &stopped);
     if (failure == NumberScan::NotFinite) {
-        fail_at(r, r.line_number, "%s", number_scan_reason(failure));
+        refuse_number(r, stopped);
         return -1;
     }
     return got;
@@ -244,7 +289,7 @@ bool surface_material_fits(Reader &r, int palette_index)
 
 // Reads the corner lines of a refs line into the surface. Results: false
 // when the file ends before the last corner or a corner line is faulty.
-bool read_corners(Reader &r, Surface *surface, const std::vector<Vertex *> &vertices, int count)
+bool read_corners(Reader &r, Surface *surface, const std::deque<Vertex *> &vertices, int count)
 {
     // The corners are linked behind a kept tail and handed to the surface
     // at the end, so that reading stays linear in the number of corners.
@@ -321,7 +366,7 @@ void set_surface_flags(Reader &r, Surface *surface, const char *word)
 // Reads one surface block: lines up to its refs line and the corners after
 // it. Results: the new surface (not added to an object); NULL when the file
 // ends first or a fault ends the read.
-Surface *read_surface(Reader &r, const std::vector<Vertex *> &vertices, SurfaceEnd *end)
+Surface *read_surface(Reader &r, const std::deque<Vertex *> &vertices, SurfaceEnd *end)
 {
     Surface *surface = new_surface();
     while (surface && read_words(r)) {
@@ -407,6 +452,8 @@ bool start_object(Reader &r, VorlObject *&object)
     // earlier one would otherwise stay alive with no owner.
     if (object)
         object_delete_nocleanup(object);
+    r.positions = VertexPositions();
+    r.vertex_tail = r.surface_tail = nullptr;
     int type = string_to_objecttype(r.count > 1 ? r.words[1] : "");
     object = nullptr;
     if (type == OBJECT_JOINT)
@@ -561,7 +608,7 @@ bool read_vertices(Reader &r, VorlObject *&object)
     if (count > r.size - r.consumed)
         return fail_at(r, count_line, "numvert %d is more than the rest of the file holds",
                        count);
-    listitem *tail = list_end(object->vertexlist);
+    listitem *tail = list_tail(object->vertexlist, &r.vertex_tail);
     for (int i = 0; i < count; i++) {
         if (!read_line(r))
             return fail_at(r, count_line, "numvert %d, but the file ends after %d vertex lines",
@@ -574,7 +621,7 @@ bool read_vertices(Reader &r, VorlObject *&object)
             continue;
         listitem *link = vorl_object_add_vertex_fast(object, vertex, tail);
         if (link)
-            tail = link;
+            tail = r.vertex_tail = link;
         else
             vertex_free(vertex);
     }
@@ -584,15 +631,10 @@ bool read_vertices(Reader &r, VorlObject *&object)
 bool read_surfaces(Reader &r, VorlObject *&object)
 {
     int count = int_at(r, 1);
-    // Corners name vertices by position: one array per numsurf line keeps
-    // that lookup constant.
-    std::vector<Vertex *> vertices;
-    if (count > 0) {
-        vertices.reserve(object->numvert > 0 ? (size_t)object->numvert : 0);
-        for (listitem *link = object->vertexlist; link; link = link->next)
-            vertices.push_back((Vertex *)link->data);
-    }
-    listitem *tail = list_end(object->surfacelist);
+    // Corners name vertices by position: an array keeps that lookup
+    // constant.
+    const std::deque<Vertex *> &vertices = r.positions.of(object);
+    listitem *tail = list_tail(object->surfacelist, &r.surface_tail);
     for (int i = 0; i < count; i++) {
         SurfaceEnd end;
         Surface *surface = read_surface(r, vertices, &end);
@@ -602,7 +644,7 @@ bool read_surfaces(Reader &r, VorlObject *&object)
         }
         listitem *link = object_add_surface_fast(object, surface, tail);
         if (link)
-            tail = link;
+            tail = r.surface_tail = link;
         else
             surface_free(surface);
         // The surface's reader consumed a kids or OBJECT line: what follows

@@ -354,20 +354,21 @@ int vorl_world_import_file(const char *path)
     VorlObject *model = vorl_import_file(path);
     if (!model)
         return 0;
-    clear_selection();
     if (model->type == OBJECT_WORLD) {
         listitem *children = list_clone(model->childrenlist);
         objectlist_remove_from_parent(children);
-        const bool empty = !children;
-        if (children)
-            add_undoable_world_add_objectlist("load file", children);
-        list_free(&children);
         object_free(model);
         // A file read whole that holds nothing (an empty scene saved) adds
-        // nothing: the user is told why.
-        if (empty)
+        // nothing, and the selection stays: the user is told why.
+        if (!children) {
             message_dialog("Load file:\n\nThe file '%s' holds no objects.", path);
+            return 0;
+        }
+        clear_selection();
+        add_undoable_world_add_objectlist("load file", children);
+        list_free(&children);
     } else {
+        clear_selection();
         add_undoable_world_add_object("load file", model);
     }
     if (prefs.fit_view_after_load)

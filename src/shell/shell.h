@@ -1746,7 +1746,7 @@ VorlObject *vorl_import_file(const char *path);
 // children, at the front of the world's, in file order. A loaded world with
 // no children adds nothing and shows "Load file:\n\nThe file '%s' holds no
 // objects.".
-// Results: 1, or 0 when nothing was imported.
+// Results: 1, or 0 when nothing was imported (an empty world included).
 int vorl_world_import_file(const char *path);
 // Asks the scripts' import dialog for a file, offering every importer.
 // Results: the answer ("" when cancelled) valid until the next call; NULL

@@ -384,6 +384,11 @@ TEST_F(Palette, SearchesFindEntriesByWhatTheyHoldNow)
              vorl_entity_set_value_from_string(vorl_palette_get_material(index), "diffuse",
                                                "0 1 0");
          }},
+        {"plug-in sets the diffuse resource",
+         [](int index) {
+             const float green[3] = {0, 1, 0};
+             vorl_entity_set_value(vorl_palette_get_material(index), "diffuse", "rgb", green);
+         }},
         {"set_palette_entry",
          [](int index) {
              const VorlMaterial *m = vorl_palette_get_material(index);

@@ -477,6 +477,36 @@ TEST_F(NativeRead, PrimitiveKeywordsAddShapesToTheObject)
     EXPECT_NEAR(size.y, 3, 1e-4);
 }
 
+// Corners name vertices by their position in the list as it is at the
+// numsurf line, whatever the lines before put in front (a cylinder) or
+// behind (numvert, a sphere).
+TEST_F(NativeRead, CornersNameVerticesWherePrimitivesPutThem)
+{
+    const int ring = 2 * prefs.cylinder_segments + 1; // put in front
+    const std::string corner = " 0 0\n";
+    const std::string text = "Vorlb\nOBJECT poly\nnumvert 3\n5 0 0\n6 0 0\n7 0 0\n"
+                             "numsurf 1\nrefs 1\n0" + corner + "cylinder 1 1 0\n"
+                             "numsurf 1\nrefs 2\n" + std::to_string(ring) + corner +
+                             std::to_string(ring + 2) + corner + "numvert 1\n8 0 0\n"
+                             "numsurf 1\nrefs 1\n" + std::to_string(ring + 3) + corner +
+                             "sphere 1\nnumsurf 1\nrefs 1\n" + std::to_string(ring + 3) + corner +
+                             "kids 0\n";
+    VorlObject *top = read_text(text);
+    ASSERT_NE(top, nullptr);
+    std::vector<std::vector<float>> xs;
+    for (listitem *link = top->surfacelist; link; link = link->next) {
+        Surface *surface = (Surface *)link->data;
+        if (surface->corner_count > 2)
+            continue; // the primitives' own
+        std::vector<float> x;
+        for (listitem *c = surface->corners; c; c = c->next)
+            x.push_back(((svertex_t *)c->data)->vertex->position.x);
+        xs.push_back(x);
+    }
+    const std::vector<std::vector<float>> expected = {{5}, {5, 7}, {8}, {8}};
+    EXPECT_EQ(xs, expected);
+}
+
 // ---- frames ----
 
 TEST_F(NativeRead, FramesBecomeWorldValuesParentFirst)

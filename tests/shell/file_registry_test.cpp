@@ -271,7 +271,7 @@ TEST_F(FileRegistry, EveryLoadThatAddsNothingSaysWhyOnce)
         {"missing.vorl", nullptr, 0, "for reading\n(No such file or directory)"},
         {"text.vorl", "hello\n", 0,
          "line 1: it does not begin with \"Vorl\" and a hexadecimal version"},
-        {"empty.vorl", "Vorlb\nOBJECT world\nkids 0\n", 1, "' holds no objects."},
+        {"empty.vorl", "Vorlb\nOBJECT world\nkids 0\n", 0, "' holds no objects."},
         {"model.says", "", 0, "cannot read "},
     };
     for (const Case &c : kCases) {
