@@ -303,6 +303,19 @@ FirstHour)
     [ -f "$work/user/.vorlprefs" ] || fail "the settings were not saved on the way out"
     ;;
 
+FailedLoadsSayWhy)
+    # failed_loads.tcl opens and imports damaged files; two more are named
+    # on the command line.
+    make_home
+    files=$work/files
+    mkdir -p "$files"
+    echo "notes, not a model" >"$files/not_a_model.vorl"
+    printf 'Vorlb\nOBJECT poly\nnumvert 1\nnan 0 0\nkids 0\n' >"$files/nan.vorl"
+    VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/failed_loads.tcl" VORL_TEST_FILES="$files" \
+        run_x "$files/not_a_model.vorl" "$files/nan.vorl"
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    ;;
+
 CommandLine)
     make_home
     VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/command_line.tcl" run_x
