@@ -81,20 +81,15 @@ void BM_ReadManyLegacyColours(benchmark::State &state)
     read_many(state, colours_file((int)state.range(0)));
 }
 
-BENCHMARK(BM_ReadManyMaterials)
-    ->Arg(1000)
-    ->Arg(60000)
-    ->Arg(65540)
-    ->Arg(70000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
-BENCHMARK(BM_ReadManyLegacyColours)
-    ->Arg(1000)
-    ->Arg(60000)
-    ->Arg(65540)
-    ->Arg(70000)
-    ->Unit(benchmark::kMillisecond)
-    ->Iterations(1);
+// Up to and past the 65,536 entries a surface can refer to.
+void palette_sizes(benchmark::internal::Benchmark *bench)
+{
+    bench->Arg(1000)->Arg(60000)->Arg(65540)->Arg(70000);
+    bench->Unit(benchmark::kMillisecond)->Iterations(1);
+}
+
+BENCHMARK(BM_ReadManyMaterials)->Apply(palette_sizes);
+BENCHMARK(BM_ReadManyLegacyColours)->Apply(palette_sizes);
 
 } // namespace
 
