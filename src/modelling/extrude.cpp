@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <unordered_set>
@@ -371,7 +372,8 @@ public:
         // Sorted, so that a surface is looked up in a busy vertex's list by
         // bisection (a fan's centre can carry thousands).
         for (size_t i = 0; i + 1 < start_.size(); i++)
-            std::sort(around_.begin() + long(start_[i]), around_.begin() + long(start_[i + 1]));
+            std::sort(around_.begin() + long(start_[i]), around_.begin() + long(start_[i + 1]),
+                      std::less<Surface *>());
     }
 
     bool edge_is_inner(Surface *surface, Vertex *a, Vertex *b) const
@@ -380,7 +382,8 @@ public:
         if (span_a.second - span_a.first > span_b.second - span_b.first)
             std::swap(span_a, span_b);
         for (auto at = span_a.first; at != span_a.second; ++at)
-            if (*at != surface && std::binary_search(span_b.first, span_b.second, *at))
+            if (*at != surface &&
+                std::binary_search(span_b.first, span_b.second, *at, std::less<Surface *>()))
                 return true;
         return false;
     }
@@ -438,8 +441,8 @@ bool selection_would_extrude()
     return found;
 }
 
-// Step 5: the selected surfaces leave their objects, and with them every
-// vertex that only they used (counted over all surfaces of the touched
+// The selected surfaces leave their objects, and with them every vertex
+// that only they used (counted over all surfaces of the touched
 // objects, walls and caps included, so the boundary stays).
 void take_out_originals(UndoableModifyGeometry &record, listitem *surfaces,
                         const std::vector<VorlObject *> &objects)

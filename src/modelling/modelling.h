@@ -373,15 +373,18 @@ int add_undo_texture_coords(const char *name, listitem *surfaces, listitem *corn
 // lands on the object's vertex exactly there when there is one.
 // Results: add_undoable's (1 extruded, 0 not).
 int selected_extrude_dist(float x, float y, float z, int sections);
-// vorl extrude_normal_dist distance sections (truncated toward zero): each
-// boundary vertex moves by distance along the unit sum of the normals of
-// the walls and caps at its far copy; ring k lies k / sections of the way.
-// Its vertices are all new. Nothing whole selected: "extrude along normals:
-// no whole surfaces selected" and nothing else. Results: as above.
+// vorl extrude_normal_dist distance sections (truncated toward zero): the
+// far copy of each vertex lies distance away from it along the unit sum of
+// the normals of the walls and caps that use the copy (each carries its
+// source surface's normal), ring k at k / sections of that; every ring
+// vertex is new, never one already there. Nothing whole selected:
+// "extrude along normals: no whole surfaces selected" and nothing else.
+// Results: as above.
 int selected_extrude_normal_dist(float distance, float sections);
 // The interactive extrude of the view's drag: sweeps the selection along
 // end - start in the given number of sections as one undoable step.
-// Returns 0 when the step could not be made ("extrude cancelled").
+// Returns 0 when the step could not be made ("extrude cancelled"; refused
+// sections only give their own message).
 int extrude_selected(point3_t *start, point3_t *end, int sections);
 
 // Sweeps the edge of the source surface from corner a to corner b along the

@@ -439,6 +439,26 @@ TEST_F(Extrude, UndoAndRedoGiveBothScenesBack)
     }
 }
 
+// In vertex mode the block's inner vertices leave the object while still
+// selected; the caps' corners are selected after, and undo counts the old
+// selection again.
+TEST_F(Extrude, VertexModeSelectsTheCapCorners)
+{
+    VorlObject *grid = fixture::add_to_world(fixture::grid("grid"));
+    select_grid_block(grid);
+    add_undoable_change_select_mode(kSelectVertex, "change select mode");
+    ASSERT_EQ(selection_get_num_vertices(), 16);
+    const std::string before = scene_digest_any_order();
+    ASSERT_EQ(selected_extrude_dist(0, 0, 1, 1), 1);
+    EXPECT_EQ(selectmode, kSelectVertex);
+    EXPECT_EQ(selection_get_num_vertices(), 16);
+    for (Vertex *vertex : list_items<Vertex>(grid->vertexlist))
+        EXPECT_EQ(vertex->selected, vertex->position.z == 1);
+    UNDO();
+    EXPECT_EQ(selection_get_num_vertices(), 16);
+    EXPECT_EQ(scene_digest_any_order(), before);
+}
+
 TEST_F(Extrude, ObjectModeSwitchesToSurfacesAsAStepOfItsOwn)
 {
     VorlObject *grid = fixture::add_to_world(fixture::grid("grid"));
