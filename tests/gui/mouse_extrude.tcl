@@ -9,6 +9,28 @@ proc counts {h} {
     list [llength [vorl object_get_vertices $h]] [llength [vorl object_get_surfaces $h]]
 }
 
+# The saved scene with each object's surfaces sorted: undo and redo put the
+# surfaces they bring back at the head of their object's list.
+proc digest_any_surface_order {} {
+    set out ""
+    set blocks {}
+    # A SURF block runs to the next SURF line or to the object's "kids" line.
+    foreach line [split [digest] "\n"] {
+        if {[string match "SURF *" $line]} {
+            lappend blocks $line
+        } elseif {[llength $blocks] > 0 && ![string match "kids *" $line]} {
+            lset blocks end "[lindex $blocks end]\n$line"
+        } else {
+            if {[llength $blocks] > 0} {
+                append out [join [lsort $blocks] "\n"] "\n"
+                set blocks {}
+            }
+            append out $line "\n"
+        }
+    }
+    return $out
+}
+
 proc run_checks {} {
     set red [named redcube]
     vorl set_select_mode 2
@@ -16,13 +38,13 @@ proc run_checks {} {
     lassign [centre_of 0] cx cy
     click 0 1 $cx $cy
     check "the front quad is picked" {[vorl selection_get_num_surfaces] == 1}
-    set before [digest]
+    set before [digest_any_surface_order]
 
     vorl set_draw_mode extrude
     lassign [centre_of 1] cx cy
     # The quad lies along the row z = 0.5, 50 pixels below the centre.
     drag 1 1 $cx [expr {$cy + 50}] $cx [expr {$cy + 80}]
-    set after [digest]
+    set after [digest_any_surface_order]
     check "one quad out: 4 new vertices, 4 walls and a cap for the quad: [counts $red]" \
         {[counts $red] eq "12 10"}
     check "the cap went 0.3 out: [bound $red]" \
@@ -33,10 +55,10 @@ proc run_checks {} {
     # The extrusion and its move are steps of their own.
     vorl undo
     vorl undo
-    check "undo takes the extrusion back" {[digest] eq $before && [counts $red] eq "8 6"}
+    check "undo takes the extrusion back" {[digest_any_surface_order] eq $before && [counts $red] eq "8 6"}
     vorl redo
     vorl redo
-    check "redo makes it again" {[digest] eq $after}
+    check "redo makes it again" {[digest_any_surface_order] eq $after}
 }
 
 after idle {run_when_mapped run_checks}
