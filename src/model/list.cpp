@@ -484,6 +484,18 @@ listitem *list_append_list(listitem **list, listitem *second)
     return *list;
 }
 
+listitem *list_append_list_fast(listitem **list, listitem *tail, listitem *second)
+{
+    if (!*list || !tail)
+        return list_append_list(list, second);
+    while (tail->next)
+        tail = tail->next;
+    if (second)
+        cache_note_append(*list);
+    tail->next = second;
+    return *list;
+}
+
 listitem *list_prepend_list(listitem **list, listitem *second)
 {
     if (!second)

@@ -12,6 +12,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,9 @@ struct Reader {
     // Set when a surface block ran into the end of the file: the whole read
     // then yields nothing.
     bool failed = false;
+    // The ends of the current object's lists, kept across its lines, so that
+    // an object of many shape or numvert lines reads in linear time.
+    std::optional<ObjectEnds> ends;
 
     std::string line;
     char *words[kMaxWords] = {};
@@ -295,6 +299,13 @@ Surface *read_surface(Reader &r, const std::vector<Vertex *> &vertices, SurfaceE
 
 // ---- object lines ----
 
+ObjectEnds &ends_of(Reader &r, VorlObject *object)
+{
+    if (!r.ends || r.ends->object() != object)
+        r.ends.emplace(object);
+    return *r.ends;
+}
+
 // A keyword handler. Results: false only when the whole read has failed.
 typedef bool (*KeywordHandler)(Reader &r, VorlObject *&object);
 
@@ -338,6 +349,8 @@ bool start_object(Reader &r, VorlObject *&object)
     // earlier one would otherwise stay alive with no owner.
     if (object)
         object_delete_nocleanup(object);
+    // The new object may get the old one's address.
+    r.ends.reset();
     int type = string_to_objecttype(r.count > 1 ? r.words[1] : "");
     object = nullptr;
     if (type == OBJECT_JOINT)
@@ -468,17 +481,12 @@ bool set_url(Reader &r, VorlObject *&object)
 bool read_vertices(Reader &r, VorlObject *&object)
 {
     int count = int_at(r, 1);
-    listitem *tail = list_end(object->vertexlist);
+    ObjectEnds &ends = ends_of(r, object);
     for (int i = 0; i < count && read_line(r); i++) {
         float xyz[3] = {0, 0, 0};
         scan_floats(r.line.c_str(), xyz, 3);
         Vertex *vertex = new_vertex_set(xyz[0], xyz[1], xyz[2]);
-        if (!vertex)
-            continue;
-        listitem *link = vorl_object_add_vertex_fast(object, vertex, tail);
-        if (link)
-            tail = link;
-        else
+        if (vertex && !ends.add_vertex(vertex))
             vertex_free(vertex);
     }
     return true;
@@ -495,7 +503,7 @@ bool read_surfaces(Reader &r, VorlObject *&object)
         for (listitem *link = object->vertexlist; link; link = link->next)
             vertices.push_back((Vertex *)link->data);
     }
-    listitem *tail = list_end(object->surfacelist);
+    ObjectEnds &ends = ends_of(r, object);
     for (int i = 0; i < count; i++) {
         SurfaceEnd end;
         Surface *surface = read_surface(r, vertices, &end);
@@ -503,10 +511,7 @@ bool read_surfaces(Reader &r, VorlObject *&object)
             printf("error whilst reading surface at line: %d\n", r.line_number);
             return false;
         }
-        listitem *link = object_add_surface_fast(object, surface, tail);
-        if (link)
-            tail = link;
-        else
+        if (!ends.add_surface(surface))
             surface_free(surface);
         // The surface's reader consumed a kids or OBJECT line: what follows
         // belongs to the object level, not to further surfaces.
@@ -518,20 +523,20 @@ bool read_surfaces(Reader &r, VorlObject *&object)
 
 bool add_sphere(Reader &r, VorlObject *&object)
 {
-    object_add_sphere_view(object, float_word(r.words[1]));
+    object_add_sphere_view(ends_of(r, object), float_word(r.words[1]));
     return true;
 }
 
 bool add_cube(Reader &r, VorlObject *&object)
 {
-    object_add_cube_view(object, float_word(r.words[1]), float_word(r.words[2]),
+    object_add_cube_view(ends_of(r, object), float_word(r.words[1]), float_word(r.words[2]),
                          float_word(r.words[3]));
     return true;
 }
 
 bool add_ellipse(Reader &r, VorlObject *&object)
 {
-    object_add_disk_view(object, 0, float_word(r.words[1]), float_word(r.words[2]),
+    object_add_disk_view(ends_of(r, object), 0, float_word(r.words[1]), float_word(r.words[2]),
                          prefs.disk_segments);
     return true;
 }
