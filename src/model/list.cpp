@@ -185,6 +185,16 @@ int list_insert_item(listitem **list, void *existing, void *item)
     return 0;
 }
 
+listitem *list_insert_item_after(listitem **list, listitem *link, void *item)
+{
+    listitem *added = new_link(item, link->next);
+    if (!added)
+        return nullptr;
+    cache_note_change(*list, 0);
+    link->next = added;
+    return added;
+}
+
 int list_insert_item_at(listitem **list, int position, void *item)
 {
     if (position < 0)

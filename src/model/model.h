@@ -75,6 +75,9 @@ listitem *list_append_list_fast(listitem **list, listitem *tail, listitem *secon
 listitem *list_add_item_unique(listitem **list, void *item);
 // Puts item in front of the first link holding existing. Results: 1, or 0.
 int list_insert_item(listitem **list, void *existing, void *item);
+// Inserts item behind link, a link of the list, without walking. Results:
+// the new link, or NULL.
+listitem *list_insert_item_after(listitem **list, listitem *link, void *item);
 // Inserts item at position (position = length appends). Results: 1, or 0
 // when the list is shorter than position or position is negative.
 int list_insert_item_at(listitem **list, int position, void *item);
