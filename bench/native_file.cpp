@@ -8,6 +8,7 @@
 #include "model/model.h"
 #include "support/core.h"
 #include "support/models.h"
+#include "support/reads.h"
 
 #include <benchmark/benchmark.h>
 
@@ -105,21 +106,7 @@ void BM_ReadNative(benchmark::State &state)
 {
     start_bench_core();
     int triangles = (int)state.range(0);
-    const std::string &path = written_file(triangles);
-    if (path.empty()) {
-        state.SkipWithError("could not write the file to read");
-        return;
-    }
-    for (auto _ : state) {
-        VorlObject *read = readfile_vorl2(path.c_str());
-        if (!read) {
-            state.SkipWithError("read failed");
-            break;
-        }
-        state.PauseTiming();
-        object_free(read);
-        state.ResumeTiming();
-    }
+    time_native_reads(state, written_file(triangles));
     state.counters["triangles"] = triangles;
     state.counters["peak_rss_MB"] = peak_rss_mb();
 }

@@ -7,7 +7,9 @@
 // pixels each, filled and lit, and waits for GL to finish; frames_per_s
 // counts all four views as one frame. BM_RubberBandStep moves an XOR
 // rubber band in the front view over the same model (erase, draw, show):
-// its cost should not grow with the model.
+// its cost should not grow with the model. BM_RedrawDeepChain redraws the
+// same four views over a chain of state.range(0) nested groups around one
+// small model: each level costs the same, whatever its depth.
 #include "model/model.h"
 #include "shell/shell.h"
 #include "support/models.h"
@@ -119,6 +121,54 @@ void BM_RubberBandStep(benchmark::State &state)
 }
 BENCHMARK(BM_RubberBandStep)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)
     ->UseRealTime();
+
+// world > group > ... > group > a two-triangle model, depth levels below
+// the world, built from the bottom up (linking under a group that has no
+// parent yet walks no ancestors). Results: the outermost group.
+VorlObject *group_chain(int depth)
+{
+    VorlObject *below = triangle_grid(2);
+    for (int i = 1; i < depth; i++) {
+        VorlObject *group = vorl_new_group();
+        object_add_child(group, below);
+        below = group;
+    }
+    object_add_child(world, below);
+    return below;
+}
+
+// Frees the chain from the bottom up, one childless object at a time.
+void free_chain(VorlObject *top)
+{
+    VorlObject *object = top;
+    while (object->childrenlist)
+        object = static_cast<VorlObject *>(object->childrenlist->data);
+    while (object) {
+        VorlObject *parent = object == top ? nullptr : object->parent;
+        object_free(object);
+        object = parent;
+    }
+}
+
+void BM_RedrawDeepChain(benchmark::State &state)
+{
+    if (!start_views()) {
+        state.SkipWithError("no X display, Tk or Togl");
+        return;
+    }
+    VorlObject *top = group_chain((int)state.range(0));
+    for (auto _ : state) {
+        redraw_all();
+        glFinish();
+    }
+    state.counters["levels"] = (double)state.range(0);
+    state.counters["per_level"] =
+        benchmark::Counter((double)state.range(0) * (double)state.iterations(),
+                           benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    free_chain(top);
+}
+BENCHMARK(BM_RedrawDeepChain)->Arg(1000)->Arg(10000)->Arg(100000)
+    ->Unit(benchmark::kMillisecond)->UseRealTime();
 
 } // namespace
 

@@ -197,7 +197,8 @@ void surface_copy_properties(Surface *source, Surface *destination);
 int surface_get_type(Surface *surface);
 /** Keeps the low three bits of type. */
 void surface_set_type(Surface *surface, int type);
-/** Sets the material (palette) index. */
+/** Sets the material (palette) index; one outside 0 to 65535 is refused
+ * with a printed line and the surface keeps its material. */
 void surface_set_col(Surface *surface, int material_index);
 void surface_set_shading(Surface *surface, int smooth);
 void surface_set_twosided(Surface *surface, int twosided);

@@ -14,25 +14,6 @@ float raise_to_first_time(float t)
     return t >= kFirstTime ? t : kFirstTime;
 }
 
-// Each object's transform_to_time before its children's, depth first. An
-// explicit stack keeps a deep tree from a file off the call stack.
-void transform_tree_to_time(VorlObject *root, float t)
-{
-    std::vector<listitem *> pending;
-    pending.push_back(root->childrenlist);
-    while (!pending.empty()) {
-        listitem *link = pending.back();
-        if (!link) {
-            pending.pop_back();
-            continue;
-        }
-        pending.back() = link->next;
-        VorlObject *object = static_cast<VorlObject *>(link->data);
-        object->transform_to_time(t);
-        pending.push_back(object->childrenlist);
-    }
-}
-
 } // namespace
 
 Animator animator;
@@ -61,8 +42,9 @@ void Animator::build_transformations_to_time(float t)
     printf("Animator::build_transformations_to_time %f\n", t);
     if (!world)
         return;
-    world->transform_to_time(t);
-    transform_tree_to_time(world, t);
+    // Each object before its children, depth first, without recursion.
+    for (VorlObject *object : object_tree_preorder(world))
+        object->transform_to_time(t);
 }
 
 float animator_get_current_time()

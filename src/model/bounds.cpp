@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 VorlSelection *currentselection = new VorlSelection;
 
@@ -113,48 +114,57 @@ AxisScale scale_axis(int handle, int first_bit, int second_bit, bool first_is_ma
 }
 
 // Widens the box by every selected vertex of the tree.
-void widen_by_selected_vertices(VorlObject *object, point3_t *max, point3_t *min)
+void widen_by_selected_vertices(VorlObject *root, point3_t *max, point3_t *min)
 {
-    for (listitem *link = object->vertexlist; link; link = link->next) {
-        Vertex *vertex = static_cast<Vertex *>(link->data);
-        if (vertex->selected)
-            widen(max, min, vertex->position);
-    }
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        widen_by_selected_vertices(static_cast<VorlObject *>(link->data), max, min);
+    for (VorlObject *object : object_tree_preorder(root))
+        for (listitem *link = object->vertexlist; link; link = link->next) {
+            Vertex *vertex = static_cast<Vertex *>(link->data);
+            if (vertex->selected)
+                widen(max, min, vertex->position);
+        }
 }
 
 // Widens the box by the corners of every selected surface of the tree.
-void widen_by_selected_surfaces(VorlObject *object, point3_t *max, point3_t *min)
+void widen_by_selected_surfaces(VorlObject *root, point3_t *max, point3_t *min)
 {
-    for (listitem *link = object->surfacelist; link; link = link->next) {
-        Surface *surface = static_cast<Surface *>(link->data);
-        if (!surface->selected)
-            continue;
-        for (listitem *corner = surface->corners; corner; corner = corner->next)
-            widen(max, min, static_cast<svertex_t *>(corner->data)->vertex->position);
-    }
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        widen_by_selected_surfaces(static_cast<VorlObject *>(link->data), max, min);
+    for (VorlObject *object : object_tree_preorder(root))
+        for (listitem *link = object->surfacelist; link; link = link->next) {
+            Surface *surface = static_cast<Surface *>(link->data);
+            if (!surface->selected)
+                continue;
+            for (listitem *corner = surface->corners; corner; corner = corner->next)
+                widen(max, min, static_cast<svertex_t *>(corner->data)->vertex->position);
+        }
 }
 
-// Widens the box by every selected object with its descendants (in group
-// mode also by each object whose top-level ancestor is selected). An
-// object's bound already holds its descendants, so their walk ends there:
-// the same box without going over a deep tree once per ancestor.
-void widen_by_selected_objects(VorlObject *object, point3_t *max, point3_t *min)
+// Widens the box by every selected object below root with its descendants
+// (in group mode also by each object whose top-level ancestor is
+// selected). An object's bound already holds its descendants, so their walk
+// ends there: the same box without going over a deep tree once per
+// ancestor. The top-level ancestor is found once per child of root and
+// handed down, not searched for at every level.
+void widen_by_selected_objects(VorlObject *root, point3_t *max, point3_t *min)
 {
-    for (listitem *link = object->childrenlist; link; link = link->next) {
+    struct Pending {
+        VorlObject *object;
+        VorlObject *top; // its top-level ancestor
+    };
+    std::vector<Pending> pending;
+    for (listitem *link = root->childrenlist; link; link = link->next) {
         VorlObject *child = static_cast<VorlObject *>(link->data);
-        bool included = child->selected;
-        if (!included && selectmode == kSelectGroup) {
-            VorlObject *top = object_top_ancestor(child);
-            included = top && top->selected;
+        pending.push_back({child, object_top_ancestor(child)});
+    }
+    while (!pending.empty()) {
+        Pending next = pending.back();
+        pending.pop_back();
+        bool included = next.object->selected ||
+                        (selectmode == kSelectGroup && next.top && next.top->selected);
+        if (included) {
+            next.object->find_bound(max, min);
+            continue;
         }
-        if (included)
-            child->find_bound(max, min);
-        else
-            widen_by_selected_objects(child, max, min);
+        for (listitem *link = next.object->childrenlist; link; link = link->next)
+            pending.push_back({static_cast<VorlObject *>(link->data), next.top});
     }
 }
 

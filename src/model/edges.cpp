@@ -140,11 +140,41 @@ void mark_fully_selected_surfaces(VorlObject *object)
     }
 }
 
-void collect_selected_edges(VorlObject *object, int whole, listitem **list)
+// Whether the whole object stands selected in object or group mode (top:
+// its top-level ancestor), which selects all its edges.
+bool all_edges_selected(const VorlObject *object, const VorlObject *top)
 {
-    vorl_object_get_selected_edges(object, whole, list);
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        collect_selected_edges(static_cast<VorlObject *>(link->data), whole, list);
+    return (selectmode == kSelectObject && object->selected) ||
+           (selectmode == kSelectGroup && top && top->selected);
+}
+
+// A new list of the selected edges of the object's own surfaces.
+// vertices_marked: surface mode's marks of the vertices of selected
+// surfaces are set already.
+listitem *selected_edges_of(VorlObject *object, int whole, bool every_edge, bool vertices_marked);
+
+// The selected edges of every object of the tree, parents first, appended
+// to list: the marks are set once for the tree, each top-level ancestor is
+// found once and each object's edges are linked behind a kept tail.
+void collect_selected_edges(VorlObject *root, int whole, listitem **list)
+{
+    if (selectmode == kSelectSurface && !whole)
+        object_mark_vertices_of_selected_surfaces(root);
+    NearestAncestor tops = NearestAncestor::top_level();
+    listitem *collected = nullptr;
+    listitem *tail = nullptr;
+    for (VorlObject *object : object_tree_preorder(root)) {
+        VorlObject *top = selectmode == kSelectGroup ? tops.of(object) : nullptr;
+        listitem *edges = selected_edges_of(object, whole, all_edges_selected(object, top), true);
+        if (!edges)
+            continue;
+        if (tail)
+            list_append_list(&tail, edges);
+        else
+            collected = edges;
+        tail = list_end(edges);
+    }
+    list_append_list(list, collected);
 }
 
 // The selected edges taken with whole, less those for which drop holds
@@ -614,17 +644,16 @@ void VorlObject::free_edges()
 // Selection edges
 // ---------------------------------------------------------------------------
 
-void vorl_object_get_selected_edges(VorlObject *object, int whole, listitem **list)
+namespace {
+
+listitem *selected_edges_of(VorlObject *object, int whole, bool every_edge, bool vertices_marked)
 {
     VorlEdgeTable table(object->numsurface + object->numvert + 2);
-    VorlObject *top = selectmode == kSelectGroup ? object_top_ancestor(object) : nullptr;
-    const bool every_edge = (selectmode == kSelectObject && object->selected) ||
-                            (selectmode == kSelectGroup && top && top->selected);
     const bool vertex_mode = selectmode == kSelectVertex;
     const bool surface_mode = selectmode == kSelectSurface;
     if (vertex_mode && whole && !every_edge)
         mark_fully_selected_surfaces(object);
-    else if (surface_mode && !whole && !every_edge)
+    else if (surface_mode && !whole && !every_edge && !vertices_marked)
         object_mark_vertices_of_selected_surfaces(object);
 
     for (listitem *s = object->surfacelist; s; s = s->next) {
@@ -640,7 +669,15 @@ void vorl_object_get_selected_edges(VorlObject *object, int whole, listitem **li
         else if (surface_mode && !whole)
             add_surface_edges_where(table, surface, both_marked);
     }
-    list_append_list(list, table.get_list());
+    return table.get_list();
+}
+
+} // namespace
+
+void vorl_object_get_selected_edges(VorlObject *object, int whole, listitem **list)
+{
+    VorlObject *top = selectmode == kSelectGroup ? object_top_ancestor(object) : nullptr;
+    list_append_list(list, selected_edges_of(object, whole, all_edges_selected(object, top), false));
 }
 
 listitem *vorl_selection_get_edges(int whole)

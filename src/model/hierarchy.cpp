@@ -25,7 +25,10 @@ bool can_adopt(VorlObject *parent, VorlObject *child)
         printf("warning - attempt to add child to null object\n");
         return false;
     }
-    if (child == parent || vorl_object_is_descentdent_of(parent, child)) {
+    // Only an object with children can be an ancestor: the walk up from
+    // parent, as long as the tree is deep, is left out for the others (a
+    // tree built from the top down would otherwise cost its depth per link).
+    if (child == parent || (child->childrenlist && vorl_object_is_descentdent_of(parent, child))) {
         printf("warning - attempt to add object %lx to itself or to its descendant %lx\n",
                address_of(child), address_of(parent));
         return false;
@@ -190,6 +193,33 @@ VorlObject *object_top_ancestor(VorlObject *object)
     return object->parent == world ? object : nullptr;
 }
 
+VorlObject *NearestAncestor::of(VorlObject *object)
+{
+    std::vector<const VorlObject *> path;
+    VorlObject *found = nullptr;
+    for (VorlObject *up = object; up; up = up->parent) {
+        auto known = known_.find(up);
+        if (known != known_.end()) {
+            found = known->second;
+            break;
+        }
+        path.push_back(up);
+        if (passes_(up)) {
+            found = up;
+            break;
+        }
+    }
+    for (const VorlObject *each : path)
+        known_[each] = found;
+    return found;
+}
+
+NearestAncestor NearestAncestor::top_level()
+{
+    return NearestAncestor(
+        [](const VorlObject *object) { return world && object->parent == world; });
+}
+
 int vorl_object_has_children(VorlObject *object)
 {
     return object->numchildren > 0;
@@ -201,6 +231,95 @@ int vorl_object_is_descentdent_of(VorlObject *object, VorlObject *other)
         if (up == other)
             return 1;
     return 0;
+}
+
+std::vector<VorlObject *> object_tree_preorder(VorlObject *root, std::vector<int> *depths)
+{
+    std::vector<VorlObject *> order;
+    if (depths)
+        depths->clear();
+    if (!root)
+        return order;
+    // Each open level keeps the link of its next child: the stack grows with
+    // the depth, the list with the size.
+    order.push_back(root);
+    if (depths)
+        depths->push_back(0);
+    std::vector<listitem *> next{root->childrenlist};
+    while (!next.empty()) {
+        listitem *link = next.back();
+        if (!link) {
+            next.pop_back();
+            continue;
+        }
+        next.back() = link->next;
+        VorlObject *child = static_cast<VorlObject *>(link->data);
+        if (!child)
+            continue;
+        order.push_back(child);
+        if (depths)
+            depths->push_back(static_cast<int>(next.size()));
+        next.push_back(child->childrenlist);
+    }
+    return order;
+}
+
+VorlObject *object_tree_copy(VorlObject *root, const std::function<VorlObject *(VorlObject *)> &copy,
+                             const std::function<VorlObject *(VorlObject *)> &finish)
+{
+    std::vector<int> depths;
+    const std::vector<VorlObject *> tree = object_tree_preorder(root, &depths);
+    // Each object's copy (NULL when left out) and its parent's position in
+    // tree; path holds the positions of the current object's ancestors.
+    std::vector<VorlObject *> copies(tree.size(), nullptr);
+    std::vector<size_t> parent_of(tree.size(), 0);
+    std::vector<size_t> path;
+    int left_out = -1; // depth of an object left out, while inside its subtree
+    for (size_t i = 0; i < tree.size(); i++) {
+        const int depth = depths[i];
+        if (left_out >= 0 && depth > left_out)
+            continue;
+        left_out = -1;
+        path.resize(depth);
+        if (depth > 0)
+            parent_of[i] = path.back();
+        copies[i] = copy(tree[i]);
+        if (!copies[i]) {
+            left_out = depth;
+            continue;
+        }
+        path.push_back(i);
+    }
+    // Children before their parents, the last child first: each copy goes
+    // to the head of its parent's children, which ends in their order.
+    VorlObject *top = nullptr;
+    for (size_t i = tree.size(); i-- > 0;) {
+        VorlObject *kept = copies[i] && finish ? finish(copies[i]) : copies[i];
+        if (!kept)
+            continue;
+        if (i == 0)
+            top = kept;
+        else if (!object_add_child_head(copies[parent_of[i]], kept))
+            object_free(kept);
+    }
+    return top;
+}
+
+int tree_print_indent(int depth)
+{
+    const int kMaxIndent = 64;
+    return depth < kMaxIndent ? depth : kMaxIndent;
+}
+
+void object_delete_emptied_ancestors(VorlObject *object)
+{
+    // Upwards one at a time: each deletion leaves its parent to test.
+    while (object && !is_world(object) && !object->being_deleted && object->numchildren == 0 &&
+           !object->vertexlist) {
+        VorlObject *parent = object->parent;
+        object_delete_nocleanup(object);
+        object = parent;
+    }
 }
 
 int object_add_child(VorlObject *parent, VorlObject *child)
@@ -271,10 +390,8 @@ int object_remove_child(VorlObject *parent, VorlObject *child)
         parent = world;
     if (!unlink_child(parent, child, "object_remove_child"))
         return 0;
-    // Emptied groups disappear upwards: object_delete unlinks the parent from
-    // its own parent the same way.
-    if (!is_world(parent) && parent->numchildren == 0 && !parent->vertexlist)
-        object_delete(parent);
+    // Emptied groups disappear upwards.
+    object_delete_emptied_ancestors(parent);
     return 1;
 }
 

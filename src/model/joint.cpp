@@ -6,6 +6,8 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -18,6 +20,61 @@ public:
 point3_t origin_of(const Matrix &transform)
 {
     return {transform.m[12], transform.m[13], transform.m[14]};
+}
+
+bool posed(const VorlObject *object)
+{
+    return memcmp(object->transform.m, object->rest_transform.m, sizeof object->transform.m) != 0;
+}
+
+// Where a joint is drawn and bounded. loc is what the file keeps, and the
+// origin of the rest transform as long as the joint's frame is current;
+// moves that change loc alone (a rotation or a scale of its group, their
+// undo) show at once. An animation pose places it by its transform.
+point3_t joint_position(const VorlObject *joint)
+{
+    return posed(joint) ? origin_of(joint->transform) : joint->loc;
+}
+
+// loc no longer at the origin of the rest transform: something moved the
+// joint by its loc, and its frame has yet to follow.
+bool loc_moved(const VorlObject *object)
+{
+    const point3_t origin = origin_of(object->rest_transform);
+    return origin.x != object->loc.x || origin.y != object->loc.y || origin.z != object->loc.z;
+}
+
+// The local position that puts the joint at its loc inside its parent's
+// transform.
+void local_position_from_loc(VorlObject *joint)
+{
+    point3_t local = joint->loc;
+    if (joint->parent)
+        joint->parent->point_transform_global_to_local(&local);
+    joint->local_position = local;
+}
+
+// Before a joint's frame is used: each joint of the tree whose loc moved,
+// and every joint below one, takes its local position from its loc; the
+// transforms are rebuilt parents first, so that each joint's frame is
+// where its loc says.
+void frames_follow_locs(VorlObject *root)
+{
+    std::vector<int> depths;
+    const std::vector<VorlObject *> tree = object_tree_preorder(root, &depths);
+    int moved_from = -1; // depth of the highest joint on the path that moved
+    for (size_t i = 0; i < tree.size(); i++) {
+        VorlObject *object = tree[i];
+        if (moved_from >= depths[i])
+            moved_from = -1;
+        if (dynamic_cast<VorlJoint *>(object) && (moved_from >= 0 || loc_moved(object))) {
+            if (moved_from < 0)
+                moved_from = depths[i];
+            local_position_from_loc(object);
+        }
+        if (moved_from >= 0)
+            object->init_transform();
+    }
 }
 
 void vertex_at(const point3_t &p)
@@ -46,6 +103,12 @@ VorlJoint::VorlJoint()
     type = OBJECT_JOINT;
 }
 
+void VorlJoint::init_transform()
+{
+    VorlObject::init_transform();
+    loc = origin_of(transform);
+}
+
 VorlJoint *VorlJoint::get_parent_joint()
 {
     // The type word is what marks a joint; the cast makes sure the record
@@ -55,9 +118,10 @@ VorlJoint *VorlJoint::get_parent_joint()
     return dynamic_cast<VorlJoint *>(parent);
 }
 
-int VorlJoint::find_bound(point3_t *max, point3_t *min)
+int VorlJoint::bound_self(point3_t *max, point3_t *min, BoundChildren *children)
 {
-    const point3_t p = origin_of(transform);
+    *children = BoundChildren::None;
+    const point3_t p = joint_position(this);
     if (p.x > max->x)
         max->x = p.x;
     if (p.y > max->y)
@@ -75,8 +139,11 @@ int VorlJoint::find_bound(point3_t *max, point3_t *min)
 
 // local_position lives in the parent's frame, so the global offset is
 // applied there: through the parent's transform and back.
-void VorlJoint::translate(point3_t *delta)
+bool VorlJoint::translate_self(point3_t *delta)
 {
+    // A rotation or a scale may have moved locs that the frames have not
+    // followed: the move starts from where the joints are saved and drawn.
+    frames_follow_locs(this);
     printf("trans joint %f %f %f\n", delta->x, delta->y, delta->z);
     printf("local pos %f %f %f\n", local_position.x, local_position.y, local_position.z);
     point3_t q = local_position;
@@ -95,13 +162,14 @@ void VorlJoint::translate(point3_t *delta)
         parent->point_transform_local_to_global(&q);
     printf("ANDSER in global %f %f %f\n", q.x, q.y, q.z);
     init_transform_recurse();
+    return false;
 }
 
 void VorlJoint::render(int selected)
 {
-    const point3_t p = origin_of(transform);
+    const point3_t p = joint_position(this);
     VorlJoint *parent_joint = get_parent_joint();
-    const point3_t q = parent_joint ? origin_of(parent_joint->transform) : p;
+    const point3_t q = parent_joint ? joint_position(parent_joint) : p;
 
     glDisable(GL_TEXTURE_2D);
     glLineWidth(2);
@@ -138,6 +206,21 @@ void object_translation_local_to_global(VorlObject *object, const point3_t *p, p
         out->x += object->parent->loc.x;
         out->y += object->parent->loc.y;
         out->z += object->parent->loc.z;
+    }
+}
+
+void vorl_object_place_joints(VorlObject *root)
+{
+    for (VorlObject *object : object_tree_preorder(root)) {
+        if (dynamic_cast<VorlJoint *>(object)) {
+            local_position_from_loc(object);
+            object->local_rotation = {0, 0, 0};
+        } else if (object == root) {
+            // Without a parent init_transform would take loc from the local
+            // position, which ordinary objects leave at the origin.
+            continue;
+        }
+        object->init_transform();
     }
 }
 

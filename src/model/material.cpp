@@ -3,12 +3,20 @@
 
 #include "shell/shell.h"
 
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <string>
+#include <unordered_map>
 
 namespace {
 
-// The palette grows by this many entries whenever an append finds it full.
+// The palette grows by at least this many entries whenever an append finds
+// it full, and by its size once that is larger: a palette of n entries is
+// built in O(n) copies, not O(n * n / 20).
 constexpr int kPaletteGrowth = 20;
 
 // The fifteen start-up colours; entry 1 (white) is the material of new
@@ -32,12 +40,16 @@ public:
     VorlEntity *new_instance() override { return new VorlMaterial(); }
 };
 
+void name_changed(const VorlMaterial *material);
+void values_changed(const VorlMaterial *material);
+
 void replace_name(VorlMaterial *material, const char *name)
 {
     char *copy = string_copy(name ? name : "");
     if (material->name)
         myfree(material->name);
     material->name = copy;
+    name_changed(material);
 }
 
 // Prints the refusal for an index outside the palette.
@@ -96,13 +108,32 @@ int clamp_byte(float scaled)
     return static_cast<int>(scaled);
 }
 
-// Colour components match when their hundredths, truncated toward zero,
-// are equal; the product is taken in float like every colour here.
+// A colour component at the palette's precision: its hundredths, truncated
+// toward zero, the product taken in float like every colour here. Values
+// beyond the range of the integer saturate; NaN has no hundredths (false).
+bool hundredths_of(float component, int64_t *out)
+{
+    const float scaled = component * 100.0f;
+    if (std::isnan(scaled))
+        return false;
+    if (scaled >= 9.2e18f)
+        *out = INT64_MAX;
+    else if (scaled <= -9.2e18f)
+        *out = INT64_MIN;
+    else
+        *out = static_cast<int64_t>(scaled);
+    return true;
+}
+
+// Colour components match when their hundredths are equal; NaN matches
+// nothing.
 bool hundredths_equal(const float *a, const float *b)
 {
-    for (int i = 0; i < 3; i++)
-        if (static_cast<int>(a[i] * 100.0f) != static_cast<int>(b[i] * 100.0f))
+    for (int i = 0; i < 3; i++) {
+        int64_t x, y;
+        if (!hundredths_of(a[i], &x) || !hundredths_of(b[i], &y) || x != y)
             return false;
+    }
     return true;
 }
 
@@ -121,11 +152,204 @@ void print_line(const char *prefix, const char *name, const float *diffuse, cons
            specular[2], shininess, transparency);
 }
 
+// ---- the palette's search index ----
+
+// What material_compare looks at, at its precision: equal keys are equal
+// materials. Shininess and transparency compare exactly (their bits, with
+// -0 as 0).
+struct MaterialKey {
+    std::array<int64_t, 12> hundredths;
+    uint32_t shininess;
+    uint32_t transparency;
+    bool operator==(const MaterialKey &other) const
+    {
+        return hundredths == other.hundredths && shininess == other.shininess &&
+               transparency == other.transparency;
+    }
+};
+
+// A diffuse colour as rgb_to_index compares it: exactly.
+struct ColourKey {
+    std::array<uint32_t, 3> bits;
+    bool operator==(const ColourKey &other) const { return bits == other.bits; }
+};
+
+uint64_t mix(uint64_t hash, uint64_t value)
+{
+    // FNV-1a over the value's bytes.
+    for (int i = 0; i < 8; i++) {
+        hash ^= (value >> (8 * i)) & 0xff;
+        hash *= 1099511628211ULL;
+    }
+    return hash;
+}
+
+struct MaterialKeyHash {
+    size_t operator()(const MaterialKey &key) const
+    {
+        uint64_t hash = 14695981039346656037ULL;
+        for (int64_t value : key.hundredths)
+            hash = mix(hash, static_cast<uint64_t>(value));
+        hash = mix(hash, key.shininess);
+        return mix(hash, key.transparency);
+    }
+};
+
+struct ColourKeyHash {
+    size_t operator()(const ColourKey &key) const
+    {
+        uint64_t hash = 14695981039346656037ULL;
+        for (uint32_t value : key.bits)
+            hash = mix(hash, value);
+        return hash;
+    }
+};
+
+// The bits of an exactly compared float. Results: false for NaN, which
+// equals nothing.
+bool exact_bits(float value, uint32_t *out)
+{
+    if (std::isnan(value))
+        return false;
+    if (value == 0.0f)
+        value = 0.0f;
+    memcpy(out, &value, sizeof *out);
+    return true;
+}
+
+bool key_of(const float *diffuse, const float *ambient, const float *emissive,
+            const float *specular, float shininess, float transparency, MaterialKey *key)
+{
+    const float *colours[4] = {diffuse, ambient, emissive, specular};
+    for (int c = 0; c < 4; c++)
+        for (int i = 0; i < 3; i++)
+            if (!hundredths_of(colours[c][i], &key->hundredths[3 * c + i]))
+                return false;
+    return exact_bits(shininess, &key->shininess) &&
+           exact_bits(transparency, &key->transparency);
+}
+
+bool key_of(const VorlMaterial *m, MaterialKey *key)
+{
+    return key_of(m->diffuse, m->ambient, m->emissive, m->specular, m->shininess, m->transparency,
+                  key);
+}
+
+bool key_of(const material_template_t *t, MaterialKey *key)
+{
+    return key_of(t->diffuse, t->ambient, t->emissive, t->specular, t->shininess, t->transparency,
+                  key);
+}
+
+bool key_of(const float *diffuse, ColourKey *key)
+{
+    for (int i = 0; i < 3; i++)
+        if (!exact_bits(diffuse[i], &key->bits[i]))
+            return false;
+    return true;
+}
+
+// The two parts of the index: the values (materials, colours, the entries
+// themselves) and the names.
+enum class IndexPart { kValues, kNames };
+
+// The first entry of each key the palette searches by, so that finding or
+// adding a material costs the same whatever the palette's size. Appends keep
+// it current; a change to an entry in place marks it stale, and the next
+// search rebuilds it in one pass. The names are a part of their own, built
+// only for a search by name: the reader renames an entry for every material
+// line it reads, between searches by value.
+struct PaletteIndex {
+    bool stale = true;
+    bool names_stale = true;
+    std::unordered_map<MaterialKey, int, MaterialKeyHash> by_material;
+    std::unordered_map<ColourKey, int, ColourKeyHash> by_colour;
+    std::unordered_map<const VorlMaterial *, int> by_pointer;
+    std::unordered_map<std::string, int> by_name;
+
+    // Entry i, the newest one searched: a key already held keeps its first
+    // entry.
+    void add(int i)
+    {
+        const VorlMaterial *material = palette_items[i];
+        MaterialKey key;
+        if (key_of(material, &key))
+            by_material.emplace(key, i);
+        ColourKey colour;
+        if (key_of(material->diffuse, &colour))
+            by_colour.emplace(colour, i);
+        by_pointer.emplace(material, i);
+    }
+    void refresh(IndexPart part)
+    {
+        if (part == IndexPart::kValues && stale) {
+            by_material.clear();
+            by_colour.clear();
+            by_pointer.clear();
+            for (int i = 0; i < palette_count; i++)
+                add(i);
+            stale = false;
+        }
+        if (part == IndexPart::kNames && names_stale) {
+            by_name.clear();
+            for (int i = 0; i < palette_count; i++)
+                if (palette_items[i]->name)
+                    by_name.emplace(palette_items[i]->name, i);
+            names_stale = false;
+        }
+    }
+    void mark_stale(IndexPart part) { (part == IndexPart::kValues ? stale : names_stale) = true; }
+    bool holds(const VorlMaterial *material) const
+    {
+        return stale || by_pointer.count(material) > 0;
+    }
+};
+
+PaletteIndex palette_index;
+
+// Marks the index after a change to a material in place: only a material of
+// the palette matters (one being made is not searched yet).
+void values_changed(const VorlMaterial *material)
+{
+    if (palette_index.holds(material))
+        palette_index.stale = true;
+}
+
+void name_changed(const VorlMaterial *material)
+{
+    if (palette_index.holds(material))
+        palette_index.names_stale = true;
+}
+
+// The entry that find gives from the current part of the index, checked
+// with matches; a check that fails means that an entry changed behind the
+// index's back: the part is rebuilt and asked again. Results: -1 when none.
+template <typename Find, typename Matches>
+int search_palette(IndexPart part, Find find, Matches matches)
+{
+    for (int attempt = 0; attempt < 2; attempt++) {
+        palette_index.refresh(part);
+        const int index = find();
+        if (index < 0)
+            return -1;
+        if (index < palette_count && matches(palette_items[index]))
+            return index;
+        palette_index.mark_stale(part);
+    }
+    return -1;
+}
+
+template <typename Map, typename Key> int first_entry(const Map &map, const Key &key)
+{
+    auto found = map.find(key);
+    return found == map.end() ? -1 : found->second;
+}
+
 // Returns false when no memory is left (myalloc has said so).
 bool grow_palette()
 {
     debugf("EXPANDING PALETTE \n");
-    int capacity = palette_capacity + kPaletteGrowth;
+    int capacity = palette_capacity + std::max(kPaletteGrowth, palette_capacity);
     auto **items = static_cast<VorlMaterial **>(
         myalloc(static_cast<int>(sizeof(VorlMaterial *) * capacity)));
     if (!items)
@@ -139,22 +363,23 @@ bool grow_palette()
     return true;
 }
 
-void mark_active(VorlObject *object, int *set_count)
+void mark_active(VorlObject *root, int *set_count)
 {
-    int previous = -1;
-    for (listitem *link = object->surfacelist; link; link = link->next) {
-        int material = static_cast<Surface *>(link->data)->material;
-        // Neighbouring surfaces mostly share a material: test each run once.
-        if (material == previous)
-            continue;
-        previous = material;
-        if (material < palette_count && !palette_items[material]->active_flag) {
-            palette_items[material]->active_flag = 1;
-            (*set_count)++;
+    for (VorlObject *object : object_tree_preorder(root)) {
+        int previous = -1;
+        for (listitem *link = object->surfacelist; link; link = link->next) {
+            int material = static_cast<Surface *>(link->data)->material;
+            // Neighbouring surfaces mostly share a material: test each run
+            // once.
+            if (material == previous)
+                continue;
+            previous = material;
+            if (material < palette_count && !palette_items[material]->active_flag) {
+                palette_items[material]->active_flag = 1;
+                (*set_count)++;
+            }
         }
     }
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        mark_active(static_cast<VorlObject *>(link->data), set_count);
 }
 
 // Appends a new material; frees it when the palette cannot take it.
@@ -189,6 +414,17 @@ void VorlMaterial::init()
 {
     set_defaults(this);
     replace_name(this, "");
+    values_changed(this);
+}
+
+int VorlMaterial::set_value_check(VorlResource *resource, void *value)
+{
+    // A script or a plug-in is about to set a colour, the shininess, the
+    // transparency or the name, from text or typed: the next search
+    // rebuilds the index.
+    values_changed(this);
+    name_changed(this);
+    return VorlEntity::set_value_check(resource, value);
 }
 
 VorlMaterial *VorlMaterial::duplicate()
@@ -260,6 +496,7 @@ void create_palette()
     palette_items = nullptr;
     palette_count = 0;
     palette_capacity = 0;
+    palette_index.stale = palette_index.names_stale = true;
 
     char name[32];
     for (int i = 0; i < static_cast<int>(sizeof kStartupColours / sizeof kStartupColours[0]); i++) {
@@ -298,6 +535,7 @@ int command_set_palette_entry(int index, float red, float green, float blue,
     set_colour(material->specular, specular_red, specular_green, specular_blue);
     material->shininess = shininess;
     material->transparency = transparency;
+    values_changed(material);
     // The renderer's material hook (cache_material) belongs here once the
     // renderer exists; it keeps no per-entry state yet.
     return 1;
@@ -427,6 +665,9 @@ int vorl_palette_append_material(VorlMaterial *material)
         return -1;
     int index = palette_count;
     palette_items[palette_count++] = material;
+    if (!palette_index.stale)
+        palette_index.add(index);
+    palette_index.names_stale = true;
     char colour_word[16], index_word[16];
     snprintf(colour_word, sizeof colour_word, "#%06lx", rgb_floatv_to_long(material->diffuse));
     snprintf(index_word, sizeof index_word, "%d", index);
@@ -444,6 +685,8 @@ int vorl_palette_remove_material(VorlMaterial *material)
     for (int i = index; i < palette_count - 1; i++)
         palette_items[i] = palette_items[i + 1];
     palette_count--;
+    // Every later entry has a new index.
+    palette_index.stale = palette_index.names_stale = true;
     char size_word[16];
     snprintf(size_word, sizeof size_word, "%d", palette_count);
     tcl_call("remove_palette_button", size_word, nullptr);
@@ -452,30 +695,37 @@ int vorl_palette_remove_material(VorlMaterial *material)
 
 int vorl_material_to_palette_index(VorlMaterial *material)
 {
-    for (int i = 0; i < palette_count; i++)
-        if (palette_items[i] == material)
-            return i;
-    return -1;
+    return search_palette(IndexPart::kValues, [&] { return first_entry(palette_index.by_pointer, material); },
+                          [&](const VorlMaterial *entry) { return entry == material; });
 }
 
 int rgb_to_index(long rgb)
 {
     float wanted[3];
     long_rgb_to_floats(rgb, &wanted[0], &wanted[1], &wanted[2]);
-    for (int i = 0; i < palette_count; i++) {
-        const float *diffuse = palette_items[i]->diffuse;
-        if (diffuse[0] == wanted[0] && diffuse[1] == wanted[1] && diffuse[2] == wanted[2])
-            return i;
-    }
+    ColourKey key;
+    key_of(wanted, &key); // bytes over 255 are never NaN
+    int index = search_palette(IndexPart::kValues, [&] { return first_entry(palette_index.by_colour, key); },
+                               [&](const VorlMaterial *entry) {
+                                   const float *diffuse = entry->diffuse;
+                                   return diffuse[0] == wanted[0] && diffuse[1] == wanted[1] &&
+                                          diffuse[2] == wanted[2];
+                               });
+    if (index >= 0)
+        return index;
     return append_new(vorl_new_material_rgb(rgb));
 }
 
 int vorl_palette_find_material(material_template_t *material_template)
 {
-    for (int i = 0; i < palette_count; i++)
-        if (material_compare(palette_items[i], material_template))
-            return i;
-    return -1;
+    MaterialKey key;
+    // A template with NaN matches nothing.
+    if (!key_of(material_template, &key))
+        return -1;
+    return search_palette(IndexPart::kValues, [&] { return first_entry(palette_index.by_material, key); },
+                          [&](VorlMaterial *entry) {
+                              return material_compare(entry, material_template) != 0;
+                          });
 }
 
 int vorl_palette_get_new_material_index(material_template_t *material_template)
@@ -505,10 +755,11 @@ int vorl_palette_find_material_by_name(const char *name)
 {
     if (!name)
         return -1;
-    for (int i = 0; i < palette_count; i++)
-        if (palette_items[i]->name && strcmp(palette_items[i]->name, name) == 0)
-            return i;
-    return -1;
+    const std::string key = name;
+    return search_palette(IndexPart::kNames, [&] { return first_entry(palette_index.by_name, key); },
+                          [&](const VorlMaterial *entry) {
+                              return entry->name && strcmp(entry->name, name) == 0;
+                          });
 }
 
 int vorl_palette_set_active_flags(VorlObject *object)
@@ -583,6 +834,7 @@ void vorl_material_init_rgb(VorlMaterial *material, long rgb)
         return;
     material->init();
     long_rgb_to_floats(rgb, &material->diffuse[0], &material->diffuse[1], &material->diffuse[2]);
+    values_changed(material);
 }
 
 void vorl_material_set_name(VorlMaterial *material, const char *name)
@@ -649,6 +901,7 @@ int material_compare_name(VorlMaterial *material, material_template_t *material_
 
 void material_add(VorlMaterial *a, VorlMaterial *b)
 {
+    values_changed(a);
     for (int i = 0; i < 3; i++) {
         a->diffuse[i] += b->diffuse[i];
         a->ambient[i] += b->ambient[i];
@@ -665,6 +918,7 @@ void material_divide(VorlMaterial *material, int n)
     // turn every field into infinity or NaN.
     if (n == 0)
         return;
+    values_changed(material);
     float divisor = static_cast<float>(n);
     for (int i = 0; i < 3; i++) {
         material->diffuse[i] /= divisor;

@@ -87,11 +87,11 @@ void rotate_object_about(VorlObject *object, const float *m, const point3_t *cen
         p->y = centre->y + d.y;
         p->z = centre->z + d.z;
     };
-    turn(&object->loc);
-    for (listitem *l = object->vertexlist; l; l = l->next)
-        turn(&((Vertex *)l->data)->position);
-    for (listitem *l = object->childrenlist; l; l = l->next)
-        rotate_object_about((VorlObject *)l->data, m, centre);
+    for (VorlObject *each : object_tree_preorder(object)) {
+        turn(&each->loc);
+        for (listitem *l = each->vertexlist; l; l = l->next)
+            turn(&((Vertex *)l->data)->position);
+    }
 }
 
 // Sets the centre to the mean corner position; u and v (when given) receive
@@ -447,6 +447,22 @@ int matrix_is_identity(const float *m)
     return 1;
 }
 
+int matrix_is_orthonormal(const float *m, float tolerance)
+{
+    for (int a = 0; a < 3; a++)
+        for (int b = a; b < 3; b++) {
+            // In double: rows of huge elements must not overflow to a
+            // product that looks like anything.
+            double dot = 0;
+            for (int k = 0; k < 3; k++)
+                dot += (double)m[3 * a + k] * m[3 * b + k];
+            const double wanted = a == b ? 1.0 : 0.0;
+            if (!(std::fabs(dot - wanted) <= tolerance))
+                return 0;
+        }
+    return 1;
+}
+
 void matrix_rotate_point(const float *m, point3_t *p)
 {
     multiply3_point(m, p, p);
@@ -587,9 +603,8 @@ void rotate_object_only(VorlObject *object)
 
 void rotate_object(VorlObject *object)
 {
-    rotate_object_only(object);
-    for (listitem *l = object->childrenlist; l; l = l->next)
-        rotate_object((VorlObject *)l->data);
+    for (VorlObject *each : object_tree_preorder(object))
+        rotate_object_only(each);
 }
 
 // ---------------------------------------------------------------------------

@@ -11,6 +11,9 @@
 #include <cstdio>
 #include <functional>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 class VorlObject;
 class VorlClass;
@@ -266,6 +269,13 @@ void point_swap_yz(point3_t *p);
 
 // Largest corner count a surface can hold (its count field is 16-bit).
 constexpr int kMaxSurfaceCorners = 65535;
+// Largest palette index a surface can hold (its material field is 16-bit):
+// surface_set_col refuses a larger one with a printed line.
+constexpr int kMaxMaterialIndex = 65535;
+// Results: 1 for a palette index from 0 to kMaxMaterialIndex; else 0 after
+// printing "surface_set_col: palette index %d is outside 0 to 65535 -
+// material not changed".
+int surface_material_index_valid(int material_index);
 
 // Every function that adds a corner refuses one past kMaxSurfaceCorners: it
 // prints a line, adds nothing and answers NULL.
@@ -511,6 +521,10 @@ void rotmult(float *out, const float *a, const float *b);
 void rotinvert(float *dst, const float *src);
 // 1 when m is exactly the identity, else 0.
 int matrix_is_identity(const float *m);
+// Whether the 3x3 matrix is a rotation (or a reflection): its rows of unit
+// length and at right angles, each product of rows within tolerance of the
+// identity's. NaN fails.
+int matrix_is_orthonormal(const float *m, float tolerance);
 // p = m p.
 void matrix_rotate_point(const float *m, point3_t *p);
 // m = Rx(ax) Ry(ay) Rz(az): a point turns about z first, then y, then x.
@@ -859,18 +873,33 @@ public:
     // transform = parent's transform (if any) x local rotation and position;
     // without a parent loc also takes local_position. rest_transform = transform.
     virtual void init_transform();
-    // init_transform, then each child's init_transform_recurse in order.
+    // init_transform of the object, then of each descendant, parents first.
     virtual void init_transform_recurse();
     // transform from the local frame and the keys interpolated at time; does
     // nothing unless both key lists hold keys. The parent's transform must be
     // current.
     virtual void transform_to_time(float time);
     // Moves loc, vertices, surface centres, cached subdivided copies and the
-    // children by d.
+    // children by d: translate_self of the object and of each descendant
+    // whose ancestors' translate_self let the children follow. No recursion.
     virtual void translate(point3_t *d);
-    // Widens the box [min, max] by the object's points. Results: the number
-    // of points counted.
+    // Moves what belongs to this object itself. Results: true when the
+    // children are to be moved the same way (a joint moves them its own way).
+    virtual bool translate_self(point3_t *d);
+    // Widens the box [min, max] by the object's points: bound_self of the
+    // object and of each descendant whose ancestors let it in. No recursion.
+    // Results: the number of points counted.
     virtual int find_bound(point3_t *max, point3_t *min);
+    // Whether bound_self's object lets its children into the box.
+    enum class BoundChildren {
+        Counted,   // their points widen the box and count
+        Uncounted, // their points widen the box and do not count
+        None,      // they are left out
+    };
+    // Widens the box by this object's own points (the vertices) and says
+    // in *children (Counted on entry) how the children follow. Results: the
+    // points counted.
+    virtual int bound_self(point3_t *max, point3_t *min, BoundChildren *children);
     // p = transform p. (The free functions of the same name take frames.)
     virtual void point_transform_local_to_global(point3_t *p);
     // The inverse for a rigid transform.
@@ -907,7 +936,9 @@ public:
 class VorlGroup : public VorlObject {
 public:
     VorlGroup();
-    int find_bound(point3_t *max, point3_t *min) override;
+    // An empty group (no vertices, surfaces or children) widens the box by
+    // its loc and counts nothing.
+    int bound_self(point3_t *max, point3_t *min, BoundChildren *children) override;
 };
 
 class VorlWorld : public VorlGroup {
@@ -927,7 +958,8 @@ public:
 
     // Named "light" through object_set_name.
     VorlLightObject();
-    int find_bound(point3_t *max, point3_t *min) override;
+    // Widens the box by loc, counting 1; its children widen it uncounted.
+    int bound_self(point3_t *max, point3_t *min, BoundChildren *children) override;
 };
 
 // Class registration, called by init_classes in this order. Each makes the
@@ -992,6 +1024,8 @@ public:
     const char *get_name() const { return name; }
     void set_userdata(void *data) { userdata = data; }
     void *get_userdata() const { return userdata; }
+    // A resource about to be set by name: the palette's search index is told.
+    int set_value_check(VorlResource *resource, void *value) override;
 };
 
 // material_template_t is in vorl_plugin.h (plug-ins fill it).
@@ -1199,11 +1233,12 @@ listitem *object_add_surface(VorlObject *object, Surface *surface);
 listitem *vorl_object_add_vertex_fast(VorlObject *object, Vertex *vertex, listitem *tail);
 listitem *object_add_surface_fast(VorlObject *object, Surface *surface, listitem *tail);
 // object_ends.cpp: the ends of an object's vertex and surface lists, kept
-// by a caller that appends to one object many times (the model reader's
-// shape lines), so that each append starts at the end instead of walking
-// the list. Appends made elsewhere meanwhile are caught up with and
-// prepends do not matter, but nothing may be removed from the lists while
-// it is kept: a remembered link could be freed.
+// by a caller that appends to one object many times (the model reader over
+// an object's numvert, numsurf and shape lines), so that each append
+// starts at the end instead of walking the list. Appends made elsewhere
+// meanwhile are caught up with and prepends do not matter, but nothing may
+// be removed from the lists while it is kept: a remembered link could be
+// freed.
 class ObjectEnds {
 public:
     explicit ObjectEnds(VorlObject *object) : object_(object) {}
@@ -1265,7 +1300,9 @@ void object_delete_surface_and_points(VorlObject *object, Surface *surface);
 // again), else 1 (also when the object does not hold the vertex).
 int object_delete_vertex(VorlObject *object, Vertex *vertex);
 
-// Over the object and all descendants. Results: the number of surfaces set.
+// Over the object and all descendants. Results: the number of surfaces set
+// (0 for a material index surfaces cannot hold, refused as
+// surface_material_index_valid does).
 int object_set_col_index(VorlObject *object, int material);
 int object_set_surface_shading(VorlObject *object, int smooth);
 int object_set_twosided_faces(VorlObject *object, int twosided);
@@ -1357,9 +1394,75 @@ listitem *object_get_kids(VorlObject *object);
 // it is one). Results: NULL for NULL, for the world and for an object whose
 // chain of parents does not reach the world.
 VorlObject *object_top_ancestor(VorlObject *object);
+// The nearest of an object and its ancestors that passes a test, asked for
+// many objects of a tree that does not change meanwhile: every chain of
+// parents is walked once and remembered, so that the answers cost time
+// linear in the tree overall instead of its depth each.
+class NearestAncestor {
+public:
+    explicit NearestAncestor(std::function<bool(const VorlObject *)> passes)
+        : passes_(std::move(passes))
+    {
+    }
+    // Results: the object itself, or its nearest ancestor, that passes; NULL
+    // when none does (and for NULL).
+    VorlObject *of(VorlObject *object);
+    // As object_top_ancestor.
+    static NearestAncestor top_level();
+
+private:
+    std::function<bool(const VorlObject *)> passes_;
+    std::unordered_map<const VorlObject *, VorlObject *> known_;
+};
 int vorl_object_has_children(VorlObject *object);
 // Results: 1 when other is a proper ancestor of object, else 0.
 int vorl_object_is_descentdent_of(VorlObject *object, VorlObject *other);
+// The object and all its descendants, depth first with children in order
+// (each object before its descendants; read backwards, each after them).
+// Walks of the tree go through this list instead of recursion, so that a
+// tree of any depth costs no stack. NULL links of children lists are
+// skipped. depths (may be NULL) gets each object's level below root (root
+// 0). Results: empty for NULL.
+std::vector<VorlObject *> object_tree_preorder(VorlObject *root,
+                                               std::vector<int> *depths = nullptr);
+// Calls visit(object) for root and its descendants in the same order,
+// without recursion; visit answers whether to go on below that object (the
+// walk skips its subtree on false). visit may change flags and contents,
+// not the children lists of objects it has not visited yet.
+template <typename Visit> void object_tree_walk(VorlObject *root, Visit &&visit)
+{
+    std::vector<VorlObject *> pending;
+    if (root)
+        pending.push_back(root);
+    std::vector<VorlObject *> children;
+    while (!pending.empty()) {
+        VorlObject *object = pending.back();
+        pending.pop_back();
+        if (!visit(object))
+            continue;
+        children.clear();
+        for (listitem *link = object->childrenlist; link; link = link->next)
+            if (link->data)
+                children.push_back(static_cast<VorlObject *>(link->data));
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+}
+// A new tree built from the one at root, without recursion: copy(object)
+// makes the object's own copy without children (NULL leaves the object out
+// with its subtree); the copies are linked as their sources are, children
+// in order; finish(copy), when given, then sees each copy with its
+// children linked, children before their parents, and answers the copy to
+// keep, or NULL after freeing it. Results: the root's copy, or NULL.
+VorlObject *object_tree_copy(VorlObject *root, const std::function<VorlObject *(VorlObject *)> &copy,
+                             const std::function<VorlObject *(VorlObject *)> &finish = nullptr);
+// The levels of indentation a printed tree gives an object depth levels
+// below its root: the depth, at most 64, so that the text of a deep tree
+// stays linear in its size.
+int tree_print_indent(int depth);
+// Deletes the object when it is not the world, has no children and no
+// vertices (and is not being deleted already), then its parent by the same
+// test, and so on upwards: what object_remove_child does after unlinking.
+void object_delete_emptied_ancestors(VorlObject *object);
 // Prepends child to parent's children. Results: 1, or 0 when refused.
 int object_add_child_head(VorlObject *parent, VorlObject *child);
 // Inserts child at position (0 to numchildren) of parent's children.
@@ -1918,6 +2021,39 @@ void vorl_selected_dirty_subdivisions();
 int tokenize_line(char *line, int *count, char **words, int max, bool newline_escapes);
 
 // ===========================================================================
+// file_numbers.cpp: numbers read from model files
+// ===========================================================================
+
+// Every reader of outside data reads its real numbers through these: a
+// value that is not finite would reach the geometry code (the tessellator
+// among it) and is refused as a read error instead.
+enum class NumberScan {
+    Read,      // a finite number
+    None,      // no number starts there
+    NotFinite, // nan, inf, or beyond the type's range
+};
+// Reads the number at the start of text as strtof / strtod do (white space
+// skipped; decimal, exponent and hexadecimal forms) in the current locale
+// (readers hold a CNumericLocale). Results: Read with *value set; None or
+// NotFinite with *value untouched. *end (may be NULL) is set after what
+// was read (text itself for None).
+NumberScan number_scan_float(const char *text, float *value, const char **end = nullptr);
+NumberScan number_scan_double(const char *text, double *value, const char **end = nullptr);
+// Reads up to max numbers in a row from text, stopping at the first that
+// is not Read. Results: how many were read; *failure says why the scan
+// stopped early (Read when all max were read), and *stopped (may be NULL)
+// is set to the text where it stopped.
+int number_scan_floats(const char *text, float *values, int max, NumberScan *failure,
+                       const char **stopped = nullptr);
+// A short reason for a read error: "no number" or "a number that is not
+// finite (nan, inf or too large)".
+const char *number_scan_reason(NumberScan scan);
+// The first object of the tree (preorder) with a location, rotation or
+// vertex position that is not finite: numbers read finite may still add or
+// multiply up to an infinity. Results: NULL when every one is finite.
+VorlObject *object_tree_find_non_finite(VorlObject *root);
+
+// ===========================================================================
 // safe_file.cpp: writing a file so that a failed save keeps the old one
 // ===========================================================================
 
@@ -2137,23 +2273,41 @@ const char *objecttype_to_string(int type);
 // ===========================================================================
 
 // Reads a native model file of any version: below 11 through
-// readfile_vorl_old2, 11 and above with the current reader (above 11 after
-// the "newer version" dialog). Lines may be of any length and end in LF,
-// CR or CR LF; object blocks nest at most 1000 levels below the top one.
-// Results: the top object of the file, in world values with its normals
-// computed and not in the scene; NULL when the file cannot be opened (or
-// is not a regular file), is no Vorl file (a header without a hexadecimal
-// version included), names no object, or ends inside a surface block (the
-// objects read so far are freed).
+// readfile_vorl_old2, 11 and above with the current reader. Lines may be of
+// any length and end in LF, CR or CR LF; object blocks nest to any depth
+// (the reader keeps its own stack). Results: the top object of the file,
+// in world values with its joints placed and its normals computed, not in
+// the scene; NULL when the file cannot be opened (or is not a regular
+// file), is no Vorl file (a header without a hexadecimal version
+// included), names no object, or a fault of the file ends the read: a
+// number that is not finite (or coordinates that add up beyond the range
+// of float), a numvert count beyond the file, a surface block cut by the
+// end of the file, a material beyond the palette indexes surfaces hold, a
+// read error. Everything read is then freed, and one dialog names the file,
+// the line and the fault.
 // Side effects: path becomes the current file when an object was read
 // (a NULL result leaves the current file as it was); palette entries are found
 // or added for the MATERIAL lines (and named after them); the lights among
-// the children read are registered; dialogs, status lines "Loading Vorl
-// file...", "calculating normals...", "Done." (or "no objects loaded"),
-// the progress bar, and one line on stdout per fault found in the file.
+// the children read are registered; status lines "Loading Vorl file...",
+// "calculating normals...", "Done." (or "no objects loaded"), the progress
+// bar, and one line on stdout per fault of a line that the read skips; a
+// file of a newer version than 11 shows the "newer version" dialog once it
+// has loaded.
 VorlObject *readfile_vorl2(const char *path);
 // The importer of ".vorl" files: readfile_vorl2(path).
 VorlObject *vorl_import_vorl(const char *path);
+// A rot line of either version is refused unless matrix_is_orthonormal
+// with this tolerance (generous beside the six digits the writer keeps),
+// with kNotARotation as the reason.
+constexpr float kRotationTolerance = 1e-3f;
+constexpr const char *kNotARotation = "its rows are not of unit length at right angles";
+// Opens a native file for reading, refusing anything but a regular file (a
+// device or a pipe has no end to read up to). Results: the stream, or NULL
+// with the reason in *reason.
+FILE *native_file_open(const char *path, std::string *reason);
+// The dialog of a read that yields nothing: "Load Vorl file:\n\nThe file
+// '%s' could not be loaded:\nline %d: %s" with the path, line and reason.
+void native_file_report_error(const char *path, int line, const char *reason);
 // Turns a tree read from a file from parent-relative frames (loc, rot;
 // vertices in the object's own frame) into world values, parents first.
 void fix_trans(VorlObject *object);
@@ -2168,14 +2322,16 @@ int string_to_objecttype(const char *word);
 
 // Longest text read_quoted_string keeps; its buffer holds one byte more.
 constexpr int kQuotedStringMax = 254;
-// Deepest nesting of object records the legacy reader follows.
-constexpr int kLegacyMaxDepth = 1000;
 
 // Reads a model file of versions 0 to 10 (the fixed line layout) into a new
 // object tree: world positions and rotations, palette materials, texture
-// settings, normals computed. Results: the top object, not in the scene;
-// NULL when the file cannot be opened ("can't open file for reading"), is
-// no Vorl file or of a version above 10 (dialogs), or its top record fails.
+// settings, normals computed; records nest to any depth. Results: the top
+// object, not in the scene; NULL when the file cannot be opened ("can't
+// open file for reading" and a dialog), is no Vorl file or of a version
+// above 10 (dialogs), its top record fails, or a fault of the file ends
+// the read (a number that is not finite, coordinates beyond the range of
+// float, a numvert count beyond the file, a material beyond the palette
+// indexes surfaces hold): one dialog then names the file, the line and why.
 // Side effects: status lines "Loading Vorl file", "calculating normals...",
 // "Done."; progress bar 0; palette entries added for new colours; a corner
 // naming no vertex abandons (frees) its object with a printed line, and a
@@ -2350,23 +2506,32 @@ void animator_advance_animation(float dt);
 
 // A bone: a group (type OBJECT_JOINT, class "joint") shown as a line from
 // its parent joint, placed by its local position inside its parent's
-// transform.
+// transform. Its loc, which the file keeps, follows the transform
+// (init_transform); a move that changes loc alone (a rotation or a scale of
+// a group, their undo) is followed by the frame before the next translate,
+// and the joint is drawn and bounded at loc unless an animation pose
+// (transform other than rest_transform) places it at its transform.
 class VorlJoint : public VorlGroup {
 public:
     // Side effects: prints "new bone".
     VorlJoint();
-    // Moves the joint by a global offset: local_position is taken to global
+    // VorlObject::init_transform, then loc becomes the origin of the new
+    // transform: the file keeps loc, so a joint is saved where it is drawn.
+    void init_transform() override;
+    // Moves the joint by a global offset: the frames of the joint's tree
+    // first follow locs that moved alone; local_position is taken to global
     // coordinates through the parent's transform, moved and brought back,
     // then the transforms of the joint and its descendants are rebuilt
-    // (init_transform_recurse). Side effects: prints each step.
-    void translate(point3_t *delta) override;
-    // Widens the box by the joint's global origin only (the translation of
-    // transform); children are not visited. Results: 1.
-    int find_bound(point3_t *max, point3_t *min) override;
+    // (init_transform_recurse), their locs with them; the children are not
+    // moved otherwise. Side effects: prints each step. Results: false.
+    bool translate_self(point3_t *delta) override;
+    // Widens the box by the joint's position only (loc, or the translation
+    // of a posed transform); children are not visited. Results: 1.
+    int bound_self(point3_t *max, point3_t *min, BoundChildren *children) override;
     // Draws the joint with GL in the current context: a point at its
-    // global origin, yellow without a parent joint; with one, a line and
-    // points from the parent's origin, magenta (selected: the selected
-    // vertex colour). Leaves the colour white.
+    // position (as bound_self), yellow without a parent joint; with one, a
+    // line and points from the parent's position, magenta (selected: the
+    // selected vertex colour). Leaves the colour white.
     void render(int selected);
     // The parent when it is a joint, else NULL.
     VorlJoint *get_parent_joint();
@@ -2376,6 +2541,12 @@ public:
 // "can't find superclass group of class bone" and exits with status 0.
 // Called by init_classes.
 void init_and_register_class_joint();
+// Gives the transforms of a tree whose locs are world values (a tree just
+// read from a file): each joint's local position becomes its loc in its
+// parent's transform (local rotation none), then every object below the
+// root, and a joint root, gets its transform from its parent's (parents
+// first), so that each joint is drawn and bounded at its loc.
+void vorl_object_place_joints(VorlObject *root);
 
 // out = p, plus the parent's loc when the object has a parent (translation
 // only, one level).

@@ -4,12 +4,17 @@
 #include "modelling/modelling.h"
 #include "shell/shell.h"
 
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -28,15 +33,23 @@ constexpr int kSurfaceTypeCount = sizeof kSurfaceTypeWords / sizeof kSurfaceType
 // run nested event loops.
 class Source {
 public:
-    Source(FILE *file, int line) : line(line), file_(file) {}
+    Source(FILE *file, int line) : line(line), file_(file)
+    {
+        struct stat info;
+        if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode))
+            size_ = info.st_size;
+    }
 
     int get()
     {
         int c = getc(file_);
         if (c == EOF)
             ended = true;
-        else if (c == '\n')
-            line++;
+        else {
+            consumed_++;
+            if (c == '\n')
+                line++;
+        }
         return c;
     }
     void unget(int c)
@@ -45,8 +58,11 @@ public:
             return;
         if (c == '\n')
             line--;
-        ungetc(c, file_);
+        if (ungetc(c, file_) != EOF)
+            consumed_--;
     }
+    // Bytes not read yet; -1 when the file's size is unknown.
+    long long left() const { return size_ < 0 ? -1 : size_ - consumed_; }
     // Skips white space. Results: false at the end of the file.
     bool skip_space()
     {
@@ -107,12 +123,61 @@ public:
         word(unused);
     }
 
+    // Records the fault that ends the whole read (the first one counts),
+    // at the line being read or at the given one.
+    void fail(const char *format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        va_list args;
+        va_start(args, format);
+        record_fault(line, format, args);
+        va_end(args);
+    }
+    void fail_at(int at, const char *format, ...) __attribute__((format(printf, 3, 4)))
+    {
+        va_list args;
+        va_start(args, format);
+        record_fault(at, format, args);
+        va_end(args);
+    }
+    // Records why a record was abandoned (its parent goes on without it).
+    void abandon(const char *format, ...) __attribute__((format(printf, 2, 3)))
+    {
+        va_list args;
+        va_start(args, format);
+        abandoned = formatted(format, args);
+        va_end(args);
+        abandoned_line = line;
+    }
+    bool failed() const { return !error.empty(); }
+
     int line;
-    bool ended = false;    // the end of the file was met
-    bool too_deep = false; // a record lay deeper than kLegacyMaxDepth
+    // The line each object's record began at, for faults found once the
+    // tree is complete.
+    std::unordered_map<const VorlObject *, int> object_lines;
+    bool ended = false; // the end of the file was met
+    std::string error;  // the fault that ends the read, at error_line
+    int error_line = 0;
+    std::string abandoned; // why the last record failed, at abandoned_line
+    int abandoned_line = 0;
 
 private:
+    static std::string formatted(const char *format, va_list args)
+    {
+        char text[512];
+        vsnprintf(text, sizeof text, format, args);
+        return text;
+    }
+    void record_fault(int at, const char *format, va_list args)
+    {
+        if (failed())
+            return;
+        error = formatted(format, args);
+        error_line = at;
+    }
+
     FILE *file_;
+    long long size_ = -1;
+    long long consumed_ = 0;
 };
 
 // The integer at the start of the next word, as "%d" reads it (clamped to
@@ -131,23 +196,33 @@ bool read_int(Source &source, int *out)
 }
 
 // A count after its keyword; 0 when it cannot be read (the end of the file
-// leaves the remaining counts unread).
-int read_count(Source &source)
+// leaves the remaining counts unread). line (may be NULL) gets the count's
+// line.
+int read_count(Source &source, int *line = nullptr)
 {
     source.skip_keyword();
     int count = 0;
     read_int(source, &count);
+    if (line)
+        *line = source.line;
     return count;
 }
 
 // The next word as a float; a word that holds no number gives 0, as atof.
-// Results: false only when there is no word left.
+// Results: false when there is no word left, or after recording the fault
+// for a number that is not finite.
 bool read_float(Source &source, float *out)
 {
     std::string text;
     if (!source.word(text))
         return false;
-    *out = strtof(text.c_str(), nullptr);
+    NumberScan scan = number_scan_float(text.c_str(), out);
+    if (scan == NumberScan::NotFinite) {
+        source.fail("%s ('%.40s')", number_scan_reason(scan), text.c_str());
+        return false;
+    }
+    if (scan == NumberScan::None)
+        *out = 0;
     return true;
 }
 
@@ -210,21 +285,38 @@ int read_material(Source &source)
     long_rgb_to_floats(emissive, &wanted.emissive[0], &wanted.emissive[1], &wanted.emissive[2]);
     wanted.shininess = read_float_or_zero(source);
     wanted.transparency = read_float_or_zero(source);
+    // A read that fails adds nothing to the palette.
+    if (source.failed())
+        return -1;
     return vorl_palette_get_new_material_index(&wanted);
 }
 
-// The palette index of a surface record's material line.
+// The palette index of a surface record's material line. Results: -1
+// after recording the fault for an index a surface cannot hold.
 int read_surface_material(Source &source, int version)
 {
-    if (version >= 8)
-        return read_material(source);
-    if (version >= 1)
-        source.skip_keyword();
-    long colour = read_hex(source);
-    // Up to version 3 colours were stored 0xBBGGRR.
-    if (version <= 3)
-        colour = reverse_rgb(colour);
-    return rgb_to_index(colour);
+    int index;
+    if (version >= 8) {
+        index = read_material(source);
+    } else {
+        if (version >= 1)
+            source.skip_keyword();
+        long colour = read_hex(source);
+        // Up to version 3 colours were stored 0xBBGGRR.
+        if (version <= 3)
+            colour = reverse_rgb(colour);
+        index = rgb_to_index(colour);
+    }
+    if (source.failed())
+        return -1;
+    // Surfaces hold 16-bit indexes: a later entry would name another
+    // material once stored.
+    if (index < 0 || index > kMaxMaterialIndex) {
+        source.fail("palette entry %d is beyond the %d materials a surface can refer to", index,
+                    kMaxMaterialIndex + 1);
+        return -1;
+    }
+    return index;
 }
 
 // The string item: a length, then exactly that many bytes (the line end
@@ -278,7 +370,9 @@ struct CornerSource {
     std::vector<float> uv; // two per vertex
 };
 
-void read_vertices(Source &source, int version, VorlObject *object, int count,
+// Results: false after recording the fault when the count is more than the
+// file holds or a number is not finite.
+bool read_vertices(Source &source, int version, VorlObject *object, int count, int count_line,
                    CornerSource *corners)
 {
     // A box or sphere of the record came first: its vertices hold the first
@@ -288,6 +382,13 @@ void read_vertices(Source &source, int version, VorlObject *object, int count,
         corners->uv.insert(corners->uv.end(), {0.0f, 0.0f});
     }
     const int numbers = version >= 2 && version <= 9 ? 5 : 3;
+    // Each number takes a character and a separator at least: a count
+    // beyond that is a fault of the file, found before anything is read.
+    const long long left = source.left();
+    if (left >= 0 && count > (left + 1) / (2 * numbers)) {
+        source.fail_at(count_line, "numvert %d is more than the rest of the file holds", count);
+        return false;
+    }
     listitem *tail = nullptr;
     int read = 0;
     for (; read < count; read++) {
@@ -295,8 +396,13 @@ void read_vertices(Source &source, int version, VorlObject *object, int count,
         bool complete = true;
         for (int k = 0; k < numbers && complete; k++)
             complete = read_float(source, &value[k]);
-        if (!complete)
-            break;
+        if (source.failed())
+            return false;
+        if (!complete) {
+            source.fail("numvert %d (line %d), but the file ends after %d vertices", count,
+                        count_line, read);
+            return false;
+        }
         Vertex *vertex = new_vertex_set(value[0], value[1], value[2]);
         if (!vertex)
             break;
@@ -305,6 +411,7 @@ void read_vertices(Source &source, int version, VorlObject *object, int count,
         corners->uv.insert(corners->uv.end(), {value[3], value[4]});
     }
     debugf("%d vertices read\n", read);
+    return true;
 }
 
 // Reads one surface record into a new surface. Results: the surface; NULL
@@ -314,7 +421,12 @@ Surface *read_surface_record(Source &source, int version, const CornerSource &co
     Surface *surface = new_surface();
     if (!surface)
         return nullptr;
-    surface_set_col(surface, read_surface_material(source, version));
+    int material = read_surface_material(source, version);
+    if (source.failed()) {
+        surface_free(surface);
+        return nullptr;
+    }
+    surface_set_col(surface, material);
     if (version >= 1) {
         source.skip_keyword();
         std::string type;
@@ -331,6 +443,7 @@ Surface *read_surface_record(Source &source, int version, const CornerSource &co
         int index = 0;
         if (!read_int(source, &index)) {
             printf("error: expected vertex-index (int or -1) at line %d\n", source.line);
+            source.abandon("expected a vertex index (int or -1)");
             surface_free(surface);
             return nullptr;
         }
@@ -338,6 +451,8 @@ Surface *read_surface_record(Source &source, int version, const CornerSource &co
             break;
         if (index < 0 || index >= vertex_count) {
             printf("bad surface index at line %d\n", source.line);
+            source.abandon("bad surface index %d (the object has %d vertices)", index,
+                           vertex_count);
             surface_free(surface);
             return nullptr;
         }
@@ -348,6 +463,10 @@ Surface *read_surface_record(Source &source, int version, const CornerSource &co
         if (version >= 10) {
             u = read_float_or_zero(source);
             v = read_float_or_zero(source);
+            if (source.failed()) {
+                surface_free(surface);
+                return nullptr;
+            }
         }
         debugf("vertex index = %d,  tx = %f, ty = %f\n", index, u, v);
         if (listitem *added = surface_add_vertex_fast(surface, corners.vertices[index], u, v, tail))
@@ -384,23 +503,32 @@ void place_in_parent(VorlObject *object, VorlObject *parent, point3_t translatio
 // Results: NULL when nothing is left to read or no object can be made.
 VorlObject *read_record_head(Source &source)
 {
-    if (!source.skip_space())
+    if (!source.skip_space()) {
+        source.abandon("the file ends where an object was expected");
         return nullptr;
+    }
     char name[kQuotedStringMax + 1];
+    const int first_line = source.line;
     source.skip_keyword();
     read_quoted(source, name);
     int type = read_count(source);
     VorlObject *object = new_object(type);
     if (!object) {
         printf("can't create object (memory problem?)\n");
+        source.abandon("can't create object (memory problem?)");
         return nullptr;
     }
     object_set_name(object, name);
+    source.object_lines[object] = first_line;
     if (type == 3 || type == 4) {
         source.skip_keyword();
         float size[3];
         for (float &s : size)
             s = read_float_or_zero(source);
+        if (source.failed()) {
+            object_free(object);
+            return nullptr;
+        }
         if (type == 3) {
             printf("found a cube %f %f %f\n", size[0], size[1], size[2]);
             object_add_cube_view(object, size[0], size[1], size[2]);
@@ -412,18 +540,21 @@ VorlObject *read_record_head(Source &source)
     return object;
 }
 
-// Reads one object record and, recursively, its children. Results: the
-// object, appended to parent when there is one; NULL when the record fails
-// (the object is then freed and the file stays where the failure left it).
-VorlObject *read_object(Source &source, int version, VorlObject *parent, int depth)
+// A record whose children are being read.
+struct OpenRecord {
+    VorlObject *object;
+    int numkids;
+    int tried;      // children read or failed so far
+    listitem *tail; // the last link of the object's children
+};
+
+// Reads one object record without its children. Results: the object,
+// appended to parent's object when there is a parent, and its child count
+// in *numkids; NULL when the record fails (the object is then freed and the
+// file stays where the failure left it, the reason kept in source).
+VorlObject *read_record(Source &source, int version, OpenRecord *parent, int *numkids)
 {
-    // Each level costs stack: a hostile file must not nest without end.
-    if (depth >= kLegacyMaxDepth) {
-        printf("line %d: objects nested more than %d levels deep - not read\n", source.line,
-               kLegacyMaxDepth);
-        source.too_deep = true;
-        return nullptr;
-    }
+    *numkids = 0;
     VorlObject *object = read_record_head(source);
     if (!object)
         return nullptr;
@@ -435,9 +566,10 @@ VorlObject *read_object(Source &source, int version, VorlObject *parent, int dep
     int data_items = read_count(source);
     if (version <= 5)
         read_data_items(source, object, data_items);
-    int numvert = read_count(source);
+    int numvert_line = 0;
+    int numvert = read_count(source, &numvert_line);
     int numsurf = read_count(source);
-    int numkids = read_count(source);
+    *numkids = read_count(source);
     if (version >= 6)
         read_data_items(source, object, data_items);
     point3_t translation = {0, 0, 0};
@@ -450,12 +582,21 @@ VorlObject *read_object(Source &source, int version, VorlObject *parent, int dep
         source.skip_keyword();
         for (float &element : rotation)
             element = read_float_or_zero(source);
+        if (!source.failed() && !matrix_is_orthonormal(rotation, kRotationTolerance))
+            source.fail("rot is not a rotation (%s)", kNotARotation);
+    }
+    if (source.failed()) {
+        object_free(object);
+        return nullptr;
     }
 
     debugf("object %s  %d vertices  %d surfaces  %d children\n", object->name ? object->name : "",
-           numvert, numsurf, numkids);
+           numvert, numsurf, *numkids);
     CornerSource corners;
-    read_vertices(source, version, object, numvert, &corners);
+    if (!read_vertices(source, version, object, numvert, numvert_line, &corners)) {
+        object_free(object);
+        return nullptr;
+    }
     for (int i = 0; i < numsurf; i++) {
         Surface *surface = read_surface_record(source, version, corners);
         if (!surface) {
@@ -467,17 +608,53 @@ VorlObject *read_object(Source &source, int version, VorlObject *parent, int dep
     }
     debugf("%d surfaces read\n", numsurf);
 
+    // Appended behind a kept tail: a record of many children reads in
+    // time linear in their number.
     if (parent)
-        object_add_child(parent, object);
+        if (listitem *link = object_add_child_fast(parent->object, object, parent->tail))
+            parent->tail = link;
     if (version >= 7)
-        place_in_parent(object, parent, translation, rotation);
-    // A failed child is left out and the next one read from where it
-    // stopped; the end of the file or a too deep record ends them all.
-    for (int i = 0; i < numkids && !source.ended && !source.too_deep; i++)
-        read_object(source, version, object, depth + 1);
-    if (version <= 6)
-        object_calculate_centre(object);
+        place_in_parent(object, parent ? parent->object : nullptr, translation, rotation);
     return object;
+}
+
+// Reads the top record and, below it, every child record. The open records
+// are kept on a stack of their own rather than the call stack, so that
+// records may nest as deep as the file says. A failed child is left out and
+// the next one read from where it stopped; the end of the file ends them
+// all. Results: the top object; NULL when the top record fails or a fault
+// ends the read (everything read freed).
+VorlObject *read_tree(Source &source, int version)
+{
+    VorlObject *top = nullptr;
+    std::vector<OpenRecord> open;
+    do {
+        OpenRecord *parent = open.empty() ? nullptr : &open.back();
+        if (parent)
+            parent->tried++;
+        int numkids = 0;
+        VorlObject *object = read_record(source, version, parent, &numkids);
+        if (source.failed()) {
+            // Every record read hangs below the top one.
+            if (top)
+                object_free(top);
+            return nullptr;
+        }
+        if (!object && open.empty())
+            return nullptr;
+        if (object) {
+            if (!top)
+                top = object;
+            open.push_back({object, numkids, 0, nullptr});
+        }
+        // Records with no children left to read are complete.
+        while (!open.empty() && (open.back().tried >= open.back().numkids || source.ended)) {
+            if (version <= 6)
+                object_calculate_centre(open.back().object);
+            open.pop_back();
+        }
+    } while (!open.empty());
+    return top;
 }
 
 // The version of a header word "Vorl<hex>". Results: -1 when the word is
@@ -494,9 +671,12 @@ long header_version(const std::string &header)
 
 VorlObject *readfile_vorl_old2(const char *path)
 {
-    FILE *file = fopen(path, "rb");
+    std::string reason = "no file name";
+    FILE *file = path ? native_file_open(path, &reason) : nullptr;
     if (!file) {
         printf("can't open file for reading\n");
+        message_dialog("Load Vorl file:\n\ncan't open file %s for reading\n(%s)", path ? path : "",
+                       reason.c_str());
         return nullptr;
     }
     CNumericLocale c_numbers;
@@ -506,7 +686,9 @@ VorlObject *readfile_vorl_old2(const char *path)
     long version = header_version(header);
     if (version < 0) {
         fclose(file);
-        message_dialog("Load Vorl file:\nThe file '%s' is not a valid Vorl file.", path);
+        message_dialog("Load Vorl file:\nThe file '%s' is not a valid Vorl file.\n\nline %d: %s",
+                       path, source.line,
+                       "it does not begin with \"Vorl\" and a hexadecimal version");
         return nullptr;
     }
     if (version > kNewestLegacyVersion) {
@@ -518,14 +700,27 @@ VorlObject *readfile_vorl_old2(const char *path)
         return nullptr;
     }
     display_message("Loading Vorl file");
-    VorlObject *top = read_object(source, static_cast<int>(version), nullptr, 0);
+    VorlObject *top = read_tree(source, static_cast<int>(version));
     fclose(file);
-    if (top) {
-        display_message("calculating normals...");
-        object_calc_normals_force(top);
-        display_message("Done.");
-        set_progress_bar(0);
+    // Finite numbers may still add or multiply up to an infinity.
+    if (VorlObject *faulty = top ? object_tree_find_non_finite(top) : nullptr) {
+        source.fail_at(source.object_lines[faulty],
+                       "the object's coordinates are beyond the range of numbers");
+        object_free(top);
+        top = nullptr;
     }
+    if (!top) {
+        bool fault = source.failed();
+        if (!fault && source.abandoned.empty())
+            source.abandon("the file holds no object record");
+        native_file_report_error(path, fault ? source.error_line : source.abandoned_line,
+                                 fault ? source.error.c_str() : source.abandoned.c_str());
+        return nullptr;
+    }
+    display_message("calculating normals...");
+    object_calc_normals_force(top);
+    display_message("Done.");
+    set_progress_bar(0);
     return top;
 }
 

@@ -6,14 +6,18 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -22,9 +26,31 @@ const int kFileVersion = 11;
 // The tokenizer's limit: a line of more words is wrong for every keyword
 // that checks its count.
 const int kMaxWords = 30;
-// Each level of children is one frame of recursion here (and in every walk
-// of the tree later), so a hostile file could otherwise overflow the stack.
-const int kMaxDepth = 1000;
+
+// The current object's vertices by their position in its list, kept up to
+// date between numsurf lines: vertices come behind (numvert, primitives)
+// and in front (primitives), never out, so each is taken once however many
+// numsurf lines the block has.
+struct VertexPositions {
+    std::deque<Vertex *> vertices;
+    listitem *first = nullptr; // the list's first and last links when last
+    listitem *last = nullptr;  // brought up to date (NULL: none yet)
+
+    const std::deque<Vertex *> &of(VorlObject *object)
+    {
+        listitem *link = object->vertexlist;
+        std::vector<Vertex *> in_front;
+        for (; link && link != first; link = link->next)
+            in_front.push_back((Vertex *)link->data);
+        for (auto vertex = in_front.rbegin(); vertex != in_front.rend(); ++vertex)
+            vertices.push_front(*vertex);
+        for (link = last ? last->next : nullptr; link; link = link->next)
+            vertices.push_back((Vertex *)link->data);
+        first = object->vertexlist;
+        last = list_end(last ? last : first);
+        return vertices;
+    }
+};
 
 // The state of one read. It lives on the caller's stack, not in globals:
 // the dialogs and the progress bar run nested event loops, which may start
@@ -38,11 +64,17 @@ struct Reader {
     double shown_fraction = 0; // last fraction sent to the progress bar
     // Palette index of each MATERIAL line read so far, in file order.
     std::vector<int> materials;
-    // Set when a surface block ran into the end of the file: the whole read
-    // then yields nothing.
-    bool failed = false;
-    // The ends of the current object's lists, kept across its lines, so that
-    // an object of many shape or numvert lines reads in linear time.
+    // The first fault that makes the whole read yield nothing, and its
+    // line; empty while the read goes on.
+    std::string error;
+    int error_line = 0;
+    // The OBJECT line of each object read, for faults found once the tree
+    // is complete.
+    std::unordered_map<const VorlObject *, int> object_lines;
+    // The current object's vertices by position, and the ends of its lists
+    // kept across its lines, so that an object of many numvert, numsurf or
+    // shape lines reads in linear time.
+    VertexPositions positions;
     std::optional<ObjectEnds> ends;
 
     std::string line;
@@ -53,6 +85,31 @@ struct Reader {
 
 // How a surface block ended.
 enum class SurfaceEnd { Refs, Interrupted, EndOfFile };
+
+// How the lines of an object block ended.
+enum class BlockEnd { Kids, EndOfFile };
+
+bool failed(const Reader &r)
+{
+    return !r.error.empty();
+}
+
+// Records the fault that ends the whole read; the first one counts.
+// Results: false, for the handlers to return.
+bool fail_at(Reader &r, int line, const char *format, ...) __attribute__((format(printf, 3, 4)));
+bool fail_at(Reader &r, int line, const char *format, ...)
+{
+    if (failed(r))
+        return false;
+    char reason[512];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(reason, sizeof reason, format, args);
+    va_end(args);
+    r.error = reason;
+    r.error_line = line;
+    return false;
+}
 
 int next_char(Reader &r)
 {
@@ -90,14 +147,16 @@ void show_progress(Reader &r)
 
 // Reads the next line into r.line, whatever its length; a line feed, a
 // carriage return or both end it. Results: false at the end of the file
-// (nothing read) or on a read error (reported).
+// (nothing read) or on a read error (recorded as the read's fault).
 bool read_line(Reader &r)
 {
     r.line.clear();
     int c = next_char(r);
     if (c == EOF) {
-        if (ferror(r.file))
+        if (ferror(r.file)) {
             printf("ERROR reading line %d\n", r.line_number + 1);
+            fail_at(r, r.line_number + 1, "the file could not be read");
+        }
         return false;
     }
     while (c != EOF && c != '\n' && c != '\r') {
@@ -132,36 +191,63 @@ int int_word(const char *word)
     return (int)value;
 }
 
-float float_word(const char *word)
-{
-    return (float)atof(word);
-}
-
 // Word i of the line as a number; 0 when the line has no such word.
 int int_at(const Reader &r, int i)
 {
     return i < r.count ? int_word(r.words[i]) : 0;
 }
 
-// Reads up to max numbers from text in the manner of sscanf: stops at the
-// first that does not parse. Results: how many were read.
-int scan_floats(const char *text, float *out, int max)
+// Records the fault of a number that is not finite, naming the word that
+// starts at text (blanks before it skipped).
+bool refuse_number(Reader &r, const char *text)
 {
-    int got = 0;
-    while (got < max) {
-        char *end;
-        float value = strtof(text, &end);
-        if (end == text)
-            break;
-        out[got++] = value;
-        text = end;
+    text += strspn(text, " \t");
+    const int length = (int)std::min<size_t>(strcspn(text, " \t"), 40);
+    return fail_at(r, r.line_number, "%s ('%.*s')", number_scan_reason(NumberScan::NotFinite),
+                   length, text);
+}
+
+// A number word: one that holds no number gives 0, as atof does. Results:
+// false after recording the fault for a number that is not finite.
+bool real_word(Reader &r, const char *word, float *out)
+{
+    NumberScan scan = number_scan_float(word, out);
+    if (scan == NumberScan::NotFinite)
+        return refuse_number(r, word);
+    if (scan == NumberScan::None)
+        *out = 0;
+    return true;
+}
+
+// count words of the line from first on, as real_word.
+bool real_words(Reader &r, int first, int count, float *out)
+{
+    for (int i = 0; i < count; i++)
+        if (!real_word(r, r.words[first + i], &out[i]))
+            return false;
+    return true;
+}
+
+// Up to max numbers from the start of a line, in the manner of sscanf: the
+// scan stops at the first word that holds no number. Results: how many
+// were read; -1 after recording the fault for one that is not finite.
+int scan_reals(Reader &r, const char *text, float *out, int max)
+{
+    NumberScan failure;
+    const char *stopped = text;
+    int got = number_scan_floats(text, out, max, &failure, &stopped);
+    if (failure == NumberScan::NotFinite) {
+        refuse_number(r, stopped);
+        return -1;
     }
     return got;
 }
 
-// The corner line "index u v". Results: how many of the three were read.
-int scan_corner(const char *text, int *index, float *u, float *v)
+// The corner line "index u v". Results: how many of the three were read;
+// -1 after recording the fault for a coordinate that is not finite.
+int scan_corner(Reader &r, int *index, float *u, float *v)
 {
+    const char *text = r.line.c_str();
     char *end;
     errno = 0;
     long value = strtol(text, &end, 10);
@@ -171,7 +257,9 @@ int scan_corner(const char *text, int *index, float *u, float *v)
         value = -1; // out of range of every vertex list
     *index = (int)value;
     float uv[2];
-    int got = scan_floats(end, uv, 2);
+    int got = scan_reals(r, end, uv, 2);
+    if (got < 0)
+        return -1;
     if (got > 0)
         *u = uv[0];
     if (got > 1)
@@ -179,11 +267,22 @@ int scan_corner(const char *text, int *index, float *u, float *v)
     return 1 + got;
 }
 
+// A palette index from the file's material list that a surface can hold
+// (surfaces keep 16 bits). Results: false after recording the fault.
+bool surface_material_fits(Reader &r, int palette_index)
+{
+    if (palette_index >= 0 && palette_index <= kMaxMaterialIndex)
+        return true;
+    return fail_at(r, r.line_number,
+                   "palette entry %d is beyond the %d materials a surface can refer to",
+                   palette_index, kMaxMaterialIndex + 1);
+}
+
 // ---- surfaces ----
 
 // Reads the corner lines of a refs line into the surface. Results: false
-// when the file ends before the last corner.
-bool read_corners(Reader &r, Surface *surface, const std::vector<Vertex *> &vertices, int count)
+// when the file ends before the last corner or a corner line is faulty.
+bool read_corners(Reader &r, Surface *surface, const std::deque<Vertex *> &vertices, int count)
 {
     // The corners are linked behind a kept tail and handed to the surface
     // at the end, so that reading stays linear in the number of corners.
@@ -199,7 +298,11 @@ bool read_corners(Reader &r, Surface *surface, const std::vector<Vertex *> &vert
         }
         int index = 0;
         float u = 0, v = 0;
-        int got = scan_corner(r.line.c_str(), &index, &u, &v);
+        int got = scan_corner(r, &index, &u, &v);
+        if (got < 0) {
+            complete = false;
+            break;
+        }
         if (got != 3)
             printf("expected <index> <tx> <ty> at line %d, but got %d tokens\n", r.line_number,
                    got);
@@ -255,8 +358,8 @@ void set_surface_flags(Reader &r, Surface *surface, const char *word)
 
 // Reads one surface block: lines up to its refs line and the corners after
 // it. Results: the new surface (not added to an object); NULL when the file
-// ends first.
-Surface *read_surface(Reader &r, const std::vector<Vertex *> &vertices, SurfaceEnd *end)
+// ends first or a fault ends the read.
+Surface *read_surface(Reader &r, const std::deque<Vertex *> &vertices, SurfaceEnd *end)
 {
     Surface *surface = new_surface();
     while (surface && read_words(r)) {
@@ -306,7 +409,8 @@ ObjectEnds &ends_of(Reader &r, VorlObject *object)
     return *r.ends;
 }
 
-// A keyword handler. Results: false only when the whole read has failed.
+// A keyword handler. Results: false only when the whole read has failed
+// (the fault recorded).
 typedef bool (*KeywordHandler)(Reader &r, VorlObject *&object);
 
 bool read_material(Reader &r, VorlObject *&)
@@ -314,18 +418,17 @@ bool read_material(Reader &r, VorlObject *&)
     // Word positions, counting the keyword as 0: name 1, "rgb" 2, diffuse
     // 3-5, "amb" 6, ambient 7-9, "emis" 10, emissive 11-13, "spec" 14,
     // specular 15-17, "shi" 18, shininess 19, "trans" 20, transparency 21.
-    char **w = r.words;
     material_template_t t;
-    for (int i = 0; i < 3; i++) {
-        t.diffuse[i] = float_word(w[3 + i]);
-        t.ambient[i] = float_word(w[7 + i]);
-        t.emissive[i] = float_word(w[11 + i]);
-        t.specular[i] = float_word(w[15 + i]);
-    }
-    t.shininess = float_word(w[19]);
-    t.transparency = float_word(w[21]);
+    if (!real_words(r, 3, 3, t.diffuse) || !real_words(r, 7, 3, t.ambient) ||
+        !real_words(r, 11, 3, t.emissive) || !real_words(r, 15, 3, t.specular) ||
+        !real_word(r, r.words[19], &t.shininess) || !real_word(r, r.words[21], &t.transparency))
+        return false;
     int index = vorl_palette_get_new_material_index(&t);
-    vorl_palette_set_material_name(index, w[1]);
+    // Surfaces hold 16-bit indexes: a later entry would name another
+    // material once stored.
+    if (!surface_material_fits(r, index))
+        return false;
+    vorl_palette_set_material_name(index, r.words[1]);
     r.materials.push_back(index);
     debugf("line %d new material (number %d in file, global id is %d)\n", r.line_number,
            (int)r.materials.size() - 1, index);
@@ -350,6 +453,7 @@ bool start_object(Reader &r, VorlObject *&object)
     if (object)
         object_delete_nocleanup(object);
     // The new object may get the old one's address.
+    r.positions = VertexPositions();
     r.ends.reset();
     int type = string_to_objecttype(r.count > 1 ? r.words[1] : "");
     object = nullptr;
@@ -359,6 +463,8 @@ bool start_object(Reader &r, VorlObject *&object)
     // own (and for a joint when that class is missing).
     if (!object)
         object = new_object(type);
+    if (object)
+        r.object_lines[object] = r.line_number;
     return true;
 }
 
@@ -412,7 +518,10 @@ bool set_name(Reader &r, VorlObject *&object)
 
 bool set_crease(Reader &r, VorlObject *&object)
 {
-    vorl_object_set_crease_angle(object, float_word(r.words[1]));
+    float crease;
+    if (!real_word(r, r.words[1], &crease))
+        return false;
+    vorl_object_set_crease_angle(object, crease);
     return true;
 }
 
@@ -436,13 +545,19 @@ bool set_texture(Reader &r, VorlObject *&object)
 
 bool set_texture_repeat(Reader &r, VorlObject *&object)
 {
-    object_set_texture_repeat(object, float_word(r.words[1]), float_word(r.words[2]));
+    float repeat[2];
+    if (!real_words(r, 1, 2, repeat))
+        return false;
+    object_set_texture_repeat(object, repeat[0], repeat[1]);
     return true;
 }
 
 bool set_texture_offset(Reader &r, VorlObject *&object)
 {
-    object_set_texture_offset(object, float_word(r.words[1]), float_word(r.words[2]));
+    float offset[2];
+    if (!real_words(r, 1, 2, offset))
+        return false;
+    object_set_texture_offset(object, offset[0], offset[1]);
     return true;
 }
 
@@ -454,8 +569,14 @@ bool set_rotation(Reader &r, VorlObject *&object)
                r.count - 1);
         return true;
     }
-    for (int i = 0; i < 9; i++)
-        object->rot[i] = float_word(r.words[1 + i]);
+    float rotation[9];
+    if (!real_words(r, 1, 9, rotation))
+        return false;
+    // Anything else would grow coordinates (and those of every object
+    // below) until the saved file no longer reads back.
+    if (!matrix_is_orthonormal(rotation, kRotationTolerance))
+        return fail_at(r, r.line_number, "rot is not a rotation (%s)", kNotARotation);
+    matrix_copy(rotation, object->rot);
     return true;
 }
 
@@ -463,10 +584,11 @@ bool set_location(Reader &r, VorlObject *&object)
 {
     float *component[3] = {&object->loc.x, &object->loc.y, &object->loc.z};
     for (int i = 0; i < 3 && 1 + i < r.count; i++) {
-        const char *word = r.words[1 + i];
-        char *end;
-        float value = strtof(word, &end);
-        if (end != word)
+        float value;
+        NumberScan scan = number_scan_float(r.words[1 + i], &value);
+        if (scan == NumberScan::NotFinite)
+            return refuse_number(r, r.words[1 + i]);
+        if (scan == NumberScan::Read)
             *component[i] = value;
     }
     return true;
@@ -480,11 +602,21 @@ bool set_url(Reader &r, VorlObject *&object)
 
 bool read_vertices(Reader &r, VorlObject *&object)
 {
-    int count = int_at(r, 1);
+    const int count = int_at(r, 1);
+    const int count_line = r.line_number;
+    // Each vertex takes a line: a count beyond the bytes left is a fault of
+    // the file, found before anything is read for it.
+    if (count > r.size - r.consumed)
+        return fail_at(r, count_line, "numvert %d is more than the rest of the file holds",
+                       count);
     ObjectEnds &ends = ends_of(r, object);
-    for (int i = 0; i < count && read_line(r); i++) {
+    for (int i = 0; i < count; i++) {
+        if (!read_line(r))
+            return fail_at(r, count_line, "numvert %d, but the file ends after %d vertex lines",
+                           count, i);
         float xyz[3] = {0, 0, 0};
-        scan_floats(r.line.c_str(), xyz, 3);
+        if (scan_reals(r, r.line.c_str(), xyz, 3) < 0)
+            return false;
         Vertex *vertex = new_vertex_set(xyz[0], xyz[1], xyz[2]);
         if (vertex && !ends.add_vertex(vertex))
             vertex_free(vertex);
@@ -495,21 +627,16 @@ bool read_vertices(Reader &r, VorlObject *&object)
 bool read_surfaces(Reader &r, VorlObject *&object)
 {
     int count = int_at(r, 1);
-    // Corners name vertices by position: one array per numsurf line keeps
-    // that lookup constant.
-    std::vector<Vertex *> vertices;
-    if (count > 0) {
-        vertices.reserve(object->numvert > 0 ? (size_t)object->numvert : 0);
-        for (listitem *link = object->vertexlist; link; link = link->next)
-            vertices.push_back((Vertex *)link->data);
-    }
+    // Corners name vertices by position: an array keeps that lookup
+    // constant.
+    const std::deque<Vertex *> &vertices = r.positions.of(object);
     ObjectEnds &ends = ends_of(r, object);
     for (int i = 0; i < count; i++) {
         SurfaceEnd end;
         Surface *surface = read_surface(r, vertices, &end);
         if (!surface) {
             printf("error whilst reading surface at line: %d\n", r.line_number);
-            return false;
+            return fail_at(r, r.line_number, "the file ends inside a surface");
         }
         if (!ends.add_surface(surface))
             surface_free(surface);
@@ -523,34 +650,47 @@ bool read_surfaces(Reader &r, VorlObject *&object)
 
 bool add_sphere(Reader &r, VorlObject *&object)
 {
-    object_add_sphere_view(ends_of(r, object), float_word(r.words[1]));
+    float radius;
+    if (!real_word(r, r.words[1], &radius))
+        return false;
+    object_add_sphere_view(ends_of(r, object), radius);
     return true;
 }
 
 bool add_cube(Reader &r, VorlObject *&object)
 {
-    object_add_cube_view(ends_of(r, object), float_word(r.words[1]), float_word(r.words[2]),
-                         float_word(r.words[3]));
+    float size[3];
+    if (!real_words(r, 1, 3, size))
+        return false;
+    object_add_cube_view(ends_of(r, object), size[0], size[1], size[2]);
     return true;
 }
 
 bool add_ellipse(Reader &r, VorlObject *&object)
 {
-    object_add_disk_view(ends_of(r, object), 0, float_word(r.words[1]), float_word(r.words[2]),
-                         prefs.disk_segments);
+    float radius[2];
+    if (!real_words(r, 1, 2, radius))
+        return false;
+    object_add_disk_view(ends_of(r, object), 0, radius[0], radius[1], prefs.disk_segments);
     return true;
 }
 
 bool add_cylinder(Reader &r, VorlObject *&object)
 {
-    object_add_cylinder_view(object, 2, float_word(r.words[1]), 1.0f, int_word(r.words[2]) == 1,
+    float radius;
+    if (!real_word(r, r.words[1], &radius))
+        return false;
+    object_add_cylinder_view(object, 2, radius, 1.0f, int_word(r.words[2]) == 1,
                              int_word(r.words[3]) == 1);
     return true;
 }
 
 bool scale_object(Reader &r, VorlObject *&object)
 {
-    object_scale(object, float_word(r.words[1]), float_word(r.words[2]), float_word(r.words[3]));
+    float factors[3];
+    if (!real_words(r, 1, 3, factors))
+        return false;
+    object_scale(object, factors[0], factors[1], factors[2]);
     return true;
 }
 
@@ -574,7 +714,7 @@ struct Keyword {
     KeywordHandler handle;
 };
 
-// The kids line ends an object block and is read by read_object itself.
+// The kids line ends an object block and is read by read_block itself.
 const Keyword kKeywords[] = {
     {"MATERIAL", 22, false, "expected 21 params after \"MATERIAL\" - line %d\n", read_material},
     {"MAT", 2, false, "expected quoted name for MAT at line %d (got %d tokens)\n", ignore_line},
@@ -612,46 +752,12 @@ const Keyword *find_keyword(const char *word)
     return nullptr;
 }
 
-VorlObject *read_object(Reader &r, int depth);
-
-// Reads the children a kids line announces and appends them to parent.
-// Results: false when the whole read has failed.
-bool read_children(Reader &r, VorlObject *parent, int depth)
+// Reads the lines of one object block up to its kids line, whose words
+// stay in r. Results: the current object (NULL when the block named none);
+// NULL with the fault recorded when the read fails, the object freed.
+VorlObject *read_block(Reader &r, BlockEnd *end)
 {
-    int count = int_at(r, 1);
-    listitem *tail = list_end(parent->childrenlist);
-    for (int i = 0; i < count; i++) {
-        VorlObject *child = nullptr;
-        if (depth >= kMaxDepth)
-            printf("line %d: objects nested more than %d levels deep - not read\n", r.line_number,
-                   kMaxDepth);
-        else
-            child = read_object(r, depth + 1);
-        if (r.failed)
-            return false;
-        if (!child) {
-            printf("error reading expected child object %d of %d at line: %d\n", i + 1, count,
-                   r.line_number);
-            break;
-        }
-        listitem *link = object_add_child_fast(parent, child, tail);
-        if (!link) {
-            object_delete_nocleanup(child);
-            continue;
-        }
-        tail = link;
-        if (object_is_light(child))
-            register_light(child);
-    }
-    return true;
-}
-
-// Reads one object block: its lines up to its kids line, then its
-// children. Results: the object (NULL when the block named none); NULL
-// with r.failed set when a surface block ran into the end of the file,
-// the partial object freed.
-VorlObject *read_object(Reader &r, int depth)
-{
+    *end = BlockEnd::EndOfFile;
     VorlObject *object = nullptr;
     while (read_words(r)) {
         if (r.count == 0)
@@ -660,9 +766,8 @@ VorlObject *read_object(Reader &r, int depth)
         // Lines that act on the object have nothing to act on before the
         // first OBJECT line; the kids line is one of them.
         if (!strcmp(key, "kids") && object) {
-            if (read_children(r, object, depth))
-                return object;
-            break;
+            *end = BlockEnd::Kids;
+            return object;
         }
         const Keyword *keyword = find_keyword(key);
         if (!keyword || (keyword->needs_object && !object)) {
@@ -673,27 +778,87 @@ VorlObject *read_object(Reader &r, int depth)
             printf(keyword->wrong, r.line_number, r.result);
             continue;
         }
-        if (!keyword->handle(r, object)) {
-            r.failed = true;
+        if (!keyword->handle(r, object))
             break;
-        }
     }
-    if (r.failed && object) {
-        // Lights registered below it leave the registry with it.
+    if (failed(r) && object) {
         object_delete_nocleanup(object);
         return nullptr;
     }
     return object;
 }
 
+// An object whose kids line has been read, with the children read so far.
+struct OpenBlock {
+    VorlObject *object;
+    int count;       // children announced
+    int read;        // children read
+    listitem *tail;  // last link of the object's children
+};
+
+// Appends a finished child to the block that waits for it.
+void append_child(OpenBlock &block, VorlObject *child)
+{
+    listitem *link = object_add_child_fast(block.object, child, block.tail);
+    if (!link) {
+        object_delete_nocleanup(child);
+        return;
+    }
+    block.tail = link;
+    if (object_is_light(child))
+        register_light(child);
+}
+
+// Reads the top object block and, below it, every child block. The open
+// blocks are kept on a stack of their own rather than the call stack, so
+// that objects may nest as deep as the file says. A child joins its parent
+// once its own children are read. Results: the top object (NULL when the
+// file names none); NULL when the read fails, everything read freed.
+VorlObject *read_tree(Reader &r)
+{
+    std::vector<OpenBlock> open;
+    for (;;) {
+        BlockEnd end;
+        VorlObject *finished = read_block(r, &end);
+        if (failed(r)) {
+            // Open blocks are not linked to one another yet: each goes
+            // with the children it holds (lights leave the registry).
+            for (OpenBlock &block : open)
+                object_delete_nocleanup(block.object);
+            return nullptr;
+        }
+        if (finished && end == BlockEnd::Kids) {
+            open.push_back({finished, int_at(r, 1), 0, list_end(finished->childrenlist)});
+        } else {
+            if (open.empty())
+                return finished;
+            OpenBlock &parent = open.back();
+            if (finished) {
+                append_child(parent, finished);
+                parent.read++;
+            } else {
+                printf("error reading expected child object %d of %d at line: %d\n",
+                       parent.read + 1, parent.count, r.line_number);
+                parent.count = parent.read; // no further children
+            }
+        }
+        // Blocks whose children are all read are finished children of the
+        // blocks below them.
+        while (open.back().read >= open.back().count) {
+            VorlObject *complete = open.back().object;
+            open.pop_back();
+            if (open.empty())
+                return complete;
+            append_child(open.back(), complete);
+            open.back().read++;
+        }
+    }
+}
+
 // Turns one object from its parent's frame into world values; the parent
 // must be done already.
 void fix_frame(VorlObject *object)
 {
-    // A joint is placed by its local position inside its parent's
-    // transform: the location in the file, before it becomes a world value.
-    if (object->type == OBJECT_JOINT)
-        vorl_object_set_local_position(object, &object->loc);
     VorlObject *parent = object->parent;
     if (parent) {
         matrix_rotate_point(parent->rot, &object->loc);
@@ -729,6 +894,35 @@ long version_of_header(const char *word)
 
 } // namespace
 
+FILE *native_file_open(const char *path, std::string *reason)
+{
+    // Only a regular file has an end to read up to: a device or a pipe
+    // could feed one endless line.
+    struct stat info;
+    if (stat(path, &info) != 0) {
+        *reason = strerror(errno);
+        return nullptr;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        *reason = "it is not a regular file";
+        return nullptr;
+    }
+    FILE *file = fopen(path, "r");
+    if (!file)
+        *reason = strerror(errno);
+    return file;
+}
+
+void native_file_report_error(const char *path, const int line, const char *reason)
+{
+    message_dialog("Load Vorl file:\n\nThe file '%s' could not be loaded:\nline %d: %s", path, line,
+                   reason);
+}
+
+namespace {
+
+} // namespace
+
 int string_to_objecttype(const char *word)
 {
     static const struct {
@@ -754,38 +948,26 @@ void fix_trans(VorlObject *object)
 {
     if (!object)
         return;
-    // Parents before children; a stack instead of recursion, since the
-    // legacy reader hands over trees as deep as it accepts.
-    std::vector<VorlObject *> pending{object};
-    std::vector<VorlObject *> children;
-    while (!pending.empty()) {
-        VorlObject *next = pending.back();
-        pending.pop_back();
-        fix_frame(next);
-        children.clear();
-        for (listitem *link = next->childrenlist; link; link = link->next)
-            children.push_back((VorlObject *)link->data);
-        pending.insert(pending.end(), children.rbegin(), children.rend());
-    }
+    // Preorder: parents before children.
+    for (VorlObject *each : object_tree_preorder(object))
+        fix_frame(each);
 }
 
 VorlObject *readfile_vorl2(const char *path)
 {
     CNumericLocale c_numbers;
-    // Only a regular file has an end to read up to: a device or a pipe
-    // could feed one endless line.
-    struct stat info;
-    FILE *file = nullptr;
-    if (path && stat(path, &info) == 0 && S_ISREG(info.st_mode))
-        file = fopen(path, "r");
+    std::string reason = "no file name";
+    FILE *file = path ? native_file_open(path, &reason) : nullptr;
     if (!file) {
-        message_dialog("Load Vorl file:\n\ncan't open file %s for reading\n", path ? path : "");
+        message_dialog("Load Vorl file:\n\ncan't open file %s for reading\n(%s)", path ? path : "",
+                       reason.c_str());
         return nullptr;
     }
 
     Reader r;
     r.file = file;
     r.path = path;
+    struct stat info;
     if (fstat(fileno(file), &info) == 0)
         r.size = info.st_size;
 
@@ -799,7 +981,10 @@ VorlObject *readfile_vorl2(const char *path)
     long version = version_of_header(first);
     if (version < 0) {
         fclose(file);
-        message_dialog("Load Vorl file:\nThe file '%s' is not a valid Vorl file.", path);
+        message_dialog("Load Vorl file:\nThe file '%s' is not a valid Vorl file.\n\nline %d: %s",
+                       path, r.line_number,
+                       failed(r) ? r.error.c_str()
+                                 : "it does not begin with \"Vorl\" and a hexadecimal version");
         return nullptr;
     }
     if (version < kFileVersion) {
@@ -810,25 +995,44 @@ VorlObject *readfile_vorl2(const char *path)
             set_current_file(path);
         return legacy;
     }
-    if (version > kFileVersion)
-        message_dialog("Load Vorl file:\n\nThis Vorl file '%s' is from a newer version of "
-                       "Vorl.\nIt will be loaded but some features may be unsupported.\n\nSee "
-                       "'about' for details on how to get the latest version of Vorl.",
-                       path);
+    // Said once the file has loaded: a file that fails gets one dialog,
+    // which says it too.
+    const bool newer = version > kFileVersion;
 
     display_message("Loading Vorl file...");
-    VorlObject *top = read_object(r, 0);
+    VorlObject *top = read_tree(r);
     fclose(file);
-    if (!top) {
+    if (!top && !failed(r)) {
         display_message("no objects loaded");
+        fail_at(r, r.line_number, "the file names no object (no OBJECT line)");
+    }
+    if (top) {
+        fix_trans(top);
+        // Finite numbers may still add or multiply up to an infinity.
+        if (VorlObject *faulty = object_tree_find_non_finite(top)) {
+            fail_at(r, r.object_lines[faulty],
+                    "the object's coordinates are beyond the range of numbers");
+            object_delete_nocleanup(top);
+            top = nullptr;
+        }
+    }
+    if (!top) {
+        if (newer)
+            r.error += "\n\n(The file is from a newer version of Vorl.)";
+        native_file_report_error(path, r.error_line, r.error.c_str());
         return nullptr;
     }
-    fix_trans(top);
+    vorl_object_place_joints(top);
     display_message("calculating normals...");
     object_calc_normals_force(top);
     display_message("Done.");
     set_progress_bar(0);
     set_current_file(path);
+    if (newer)
+        message_dialog("Load Vorl file:\n\nThis Vorl file '%s' is from a newer version of "
+                       "Vorl.\nIt will be loaded but some features may be unsupported.\n\nSee "
+                       "'about' for details on how to get the latest version of Vorl.",
+                       path);
     return top;
 }
 

@@ -96,21 +96,13 @@ bool has_text(const char *text)
     return text && *text;
 }
 
-// Marks every palette index used by a surface of the object or of one of
-// its descendants.
-void mark_used_materials(VorlObject *object, std::vector<bool> &used)
-{
-    for (listitem *link = object->surfacelist; link; link = link->next)
-        used[((Surface *)link->data)->material] = true;
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        mark_used_materials((VorlObject *)link->data, used);
-}
-
 // The palette indexes in use, ascending.
 std::vector<int> used_materials(VorlObject *root)
 {
     std::vector<bool> used(kMaterialIndexCount, false);
-    mark_used_materials(root, used);
+    for (VorlObject *object : object_tree_preorder(root))
+        for (listitem *link = object->surfacelist; link; link = link->next)
+            used[((Surface *)link->data)->material] = true;
     std::vector<int> indexes;
     for (int index = 0; index < kMaterialIndexCount; index++)
         if (used[index])
@@ -218,17 +210,13 @@ void write_surface(NativeWriter &out, Surface *surface, VorlObject *object,
     }
 }
 
-// Writes the object's block and its children's. parent_R and parent_t are
+// Writes the object's block up to its kids line. parent_R and parent_t are
 // the parent's frame as the file gives it: the object's placement is
 // written relative to it. The root is written with no placement, so its
 // own frame in the file is the identity.
 void write_object(NativeWriter &out, VorlObject *object, const float *parent_R,
                   const point3_t &parent_t, bool is_root, const std::vector<int> &file_material)
 {
-    static const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    const float *own_R = is_root ? identity : object->rot;
-    const point3_t own_t = is_root ? point3_t{0, 0, 0} : object->loc;
-
     out.line("OBJECT %s\n", objecttype_to_string(object->type));
     if (has_text(object->name))
         write_quoted_line(out, "name", object->name);
@@ -258,6 +246,9 @@ void write_object(NativeWriter &out, VorlObject *object, const float *parent_R,
     if (object->type == OBJECT_NORMAL && object->subdivision_level > 0)
         out.line("subdiv %d\n", (int)object->subdivision_level);
 
+    static const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    const float *own_R = is_root ? identity : object->rot;
+    const point3_t own_t = is_root ? point3_t{0, 0, 0} : object->loc;
     std::vector<Vertex *> vertices;
     for (listitem *link = object->vertexlist; link; link = link->next)
         vertices.push_back((Vertex *)link->data);
@@ -276,10 +267,37 @@ void write_object(NativeWriter &out, VorlObject *object, const float *parent_R,
         for (listitem *link = object->surfacelist; link && out.ok(); link = link->next)
             write_surface(out, (Surface *)link->data, object, vertices, file_material);
     }
-
     out.line("kids %d\n", list_count(object->childrenlist));
-    for (listitem *link = object->childrenlist; link && out.ok(); link = link->next)
-        write_object(out, (VorlObject *)link->data, own_R, own_t, false, file_material);
+}
+
+// Writes the blocks of root and its descendants, each followed by its
+// children's (depth first, children in order). The objects still to write
+// are kept on a stack of their own rather than the call stack: a tree of
+// any depth is written, the emergency save's included.
+void write_tree(NativeWriter &out, VorlObject *root, const std::vector<int> &file_material)
+{
+    struct Pending {
+        VorlObject *object;
+        VorlObject *parent; // NULL for the root
+    };
+    std::vector<Pending> pending{{root, nullptr}};
+    std::vector<VorlObject *> children;
+    while (!pending.empty() && out.ok()) {
+        Pending next = pending.back();
+        pending.pop_back();
+        // The root is written with no placement: its children are placed
+        // relative to the identity.
+        static const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+        const bool in_root_frame = !next.parent || next.parent == root;
+        write_object(out, next.object, in_root_frame ? identity : next.parent->rot,
+                     in_root_frame ? point3_t{0, 0, 0} : next.parent->loc, !next.parent,
+                     file_material);
+        children.clear();
+        for (listitem *link = next.object->childrenlist; link; link = link->next)
+            children.push_back((VorlObject *)link->data);
+        for (auto child = children.rbegin(); child != children.rend(); ++child)
+            pending.push_back({*child, next.object});
+    }
 }
 
 // The whole file. Results: true when every write succeeded; else false with
@@ -301,8 +319,7 @@ bool write_file(FILE *file, VorlObject *root, WriteStep *failed_step)
     }
 
     out.set_step(WriteStep::Objects);
-    static const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    write_object(out, root, identity, point3_t{0, 0, 0}, true, file_material);
+    write_tree(out, root, file_material);
 
     if (!out.ok() && failed_step)
         *failed_step = out.failed_step();

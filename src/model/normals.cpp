@@ -292,33 +292,77 @@ void refresh_own_subdivisions(VorlObject *object)
     }
 }
 
+void surface_normals_of(VorlObject *object)
+{
+    for (listitem *s = object->surfacelist; s; s = s->next)
+        surface_calc_normal(static_cast<Surface *>(s->data));
+}
+
+void vertex_normals_of(VorlObject *object)
+{
+    if (!object->surfacelist)
+        return;
+    if (object->crease == 0.0f) {
+        for (listitem *s = object->surfacelist; s; s = s->next) {
+            Surface *surface = static_cast<Surface *>(s->data);
+            for (listitem *c = surface->corners; c; c = c->next)
+                static_cast<svertex_t *>(c->data)->normal = surface->normal;
+        }
+    } else if (object->crease == 180.0f) {
+        smooth_corners_per_vertex(object);
+    } else {
+        smooth_corners(object, false, true);
+    }
+}
+
+// The dirty normals of the object and of its finest copy.
+void dirty_normals_with_copy(VorlObject *object, int clear)
+{
+    calc_dirty_normals_of(object, clear);
+    if (VorlObject *finest = finest_copy(object))
+        finest->calc_dirty_normals(clear);
+}
+
+// What refresh does for one object. forced: an ancestor had all its
+// normals dirty, which recalculates every normal of its subtree.
+void refresh_one(VorlObject *object, bool forced)
+{
+    if (forced) {
+        surface_normals_of(object);
+        vertex_normals_of(object);
+    }
+    if (object->geometry_changed) {
+        object->geometry_changed = 0;
+        object->subdivisions_dirty = 1;
+    }
+    if (object->is_subdivided() && !object->subdivisions_dirty)
+        refresh_own_subdivisions(object);
+    if (object->normals_dirty) {
+        surface_normals_of(object);
+        vertex_normals_of(object);
+        object->normals_dirty = 0;
+    } else {
+        // Each object spreads its own marks before its normals are taken.
+        object->dirty_affected_surfaces_and_vertex();
+        dirty_normals_with_copy(object, 1);
+    }
+}
+
 } // namespace
+
+// The walks below visit the tree through object_tree_preorder (parents
+// first), never recursing: a tree of any depth costs no stack.
 
 void VorlObject::calc_surface_normals_force()
 {
-    for (listitem *s = surfacelist; s; s = s->next)
-        surface_calc_normal(static_cast<Surface *>(s->data));
-    for (listitem *k = childrenlist; k; k = k->next)
-        static_cast<VorlObject *>(k->data)->calc_surface_normals_force();
+    for (VorlObject *object : object_tree_preorder(this))
+        surface_normals_of(object);
 }
 
 void VorlObject::calc_vertex_normals_force()
 {
-    if (surfacelist) {
-        if (crease == 0.0f) {
-            for (listitem *s = surfacelist; s; s = s->next) {
-                Surface *surface = static_cast<Surface *>(s->data);
-                for (listitem *c = surface->corners; c; c = c->next)
-                    static_cast<svertex_t *>(c->data)->normal = surface->normal;
-            }
-        } else if (crease == 180.0f) {
-            smooth_corners_per_vertex(this);
-        } else {
-            smooth_corners(this, false, true);
-        }
-    }
-    for (listitem *k = childrenlist; k; k = k->next)
-        static_cast<VorlObject *>(k->data)->calc_vertex_normals_force();
+    for (VorlObject *object : object_tree_preorder(this))
+        vertex_normals_of(object);
 }
 
 void VorlObject::calc_all_normals_force()
@@ -370,73 +414,60 @@ void VorlObject::calc_dirty_vertex_normals(int clear)
 
 void VorlObject::calc_dirty_normals(int clear)
 {
-    calc_dirty_normals_of(this, clear);
-    if (VorlObject *finest = finest_copy(this))
-        finest->calc_dirty_normals(clear);
-    for (listitem *k = childrenlist; k; k = k->next)
-        static_cast<VorlObject *>(k->data)->calc_dirty_normals(clear);
+    for (VorlObject *object : object_tree_preorder(this))
+        dirty_normals_with_copy(object, clear);
 }
 
 void VorlObject::recalc_affected_normals_after_vertex_moves()
 {
     // Each object of the tree spreads its own marks before its normals are
     // taken: a child's moved vertex must reach the child's surfaces.
-    dirty_affected_surfaces_and_vertex();
-    calc_dirty_normals_of(this, 1);
-    if (VorlObject *finest = finest_copy(this))
-        finest->calc_dirty_normals(1);
-    for (listitem *k = childrenlist; k; k = k->next)
-        static_cast<VorlObject *>(k->data)->recalc_affected_normals_after_vertex_moves();
+    for (VorlObject *object : object_tree_preorder(this)) {
+        object->dirty_affected_surfaces_and_vertex();
+        dirty_normals_with_copy(object, 1);
+    }
 }
 
 void VorlObject::refresh()
 {
-    if (geometry_changed) {
-        geometry_changed = 0;
-        subdivisions_dirty = 1;
+    // An object with all its normals dirty recalculates its whole subtree,
+    // as if every descendant's were dirty too: each object is visited once,
+    // knowing the depth of the highest such ancestor on its path (-1 for
+    // none), so that a deep tree of dirty objects stays linear.
+    std::vector<int> depths;
+    const std::vector<VorlObject *> tree = object_tree_preorder(this, &depths);
+    int forced_from = -1;
+    for (size_t i = 0; i < tree.size(); i++) {
+        if (forced_from >= depths[i])
+            forced_from = -1; // left that ancestor's subtree
+        const bool forced = forced_from >= 0;
+        if (!forced && tree[i]->normals_dirty)
+            forced_from = depths[i];
+        refresh_one(tree[i], forced);
     }
-    if (is_subdivided() && !subdivisions_dirty)
-        refresh_own_subdivisions(this);
-    if (normals_dirty) {
-        calc_surface_normals_force();
-        calc_vertex_normals_force();
-        normals_dirty = 0;
-    } else {
-        // This object (and its finest copy) only: each child spreads its own
-        // marks in its own refresh below, before its normals are taken.
-        dirty_affected_surfaces_and_vertex();
-        calc_dirty_normals_of(this, 1);
-        if (VorlObject *finest = finest_copy(this))
-            finest->calc_dirty_normals(1);
-    }
-    for (listitem *k = childrenlist; k; k = k->next)
-        static_cast<VorlObject *>(k->data)->refresh();
 }
 
 void VorlObject::refresh_subdivision()
 {
-    if (copies_are_current(this))
-        refresh_own_subdivisions(this);
-    for (listitem *k = childrenlist; k; k = k->next)
-        static_cast<VorlObject *>(k->data)->refresh_subdivision();
+    for (VorlObject *object : object_tree_preorder(this))
+        if (copies_are_current(object))
+            refresh_own_subdivisions(object);
 }
 
 void VorlObject::update_subdivision_vertex_positions()
 {
-    if (copies_are_current(this))
-        for (int i = 0; i < subdivision_count; i++)
-            vorl_position_subdivided_vertices(subdivisions.items[i]);
-    for (listitem *k = childrenlist; k; k = k->next)
-        static_cast<VorlObject *>(k->data)->update_subdivision_vertex_positions();
+    for (VorlObject *object : object_tree_preorder(this))
+        if (copies_are_current(object))
+            for (int i = 0; i < object->subdivision_count; i++)
+                vorl_position_subdivided_vertices(object->subdivisions.items[i]);
 }
 
 void VorlObject::update_subdivision_marked_vertex_positions()
 {
-    if (copies_are_current(this))
-        for (int i = 0; i < subdivision_count; i++)
-            vorl_position_subdivided_marked_vertices(subdivisions.items[i]);
-    for (listitem *k = childrenlist; k; k = k->next)
-        static_cast<VorlObject *>(k->data)->update_subdivision_marked_vertex_positions();
+    for (VorlObject *object : object_tree_preorder(this))
+        if (copies_are_current(object))
+            for (int i = 0; i < object->subdivision_count; i++)
+                vorl_position_subdivided_marked_vertices(object->subdivisions.items[i]);
 }
 
 void surface_calc_normal(Surface *surface)

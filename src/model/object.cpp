@@ -52,9 +52,8 @@ bool close_point(const point3_t &a, const point3_t *b)
 template <class Visit>
 void walk_tree(VorlObject *object, Visit &&visit)
 {
-    visit(object);
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        walk_tree((VorlObject *)link->data, visit);
+    for (VorlObject *each : object_tree_preorder(object))
+        visit(each);
 }
 
 void take_vertex(VorlObject *object, Vertex *vertex)
@@ -123,46 +122,9 @@ void forget_object(VorlObject *object)
     // LATER(interaction): clear the drag and draw contexts that name this object.
 }
 
-void delete_object(VorlObject *object, bool cleanup)
+// Frees what the object holds and the object; its children are gone.
+void free_object(VorlObject *object)
 {
-    if (!object) {
-        say("NULL object passed to object_delete!");
-        return;
-    }
-    debugf("object_delete_actual %s %lx, type %d\n", text_or_empty(object->name), address_of(object),
-           object->type);
-    // A deletion reached again through the clean-up cascade is ignored.
-    if (object->being_deleted)
-        return;
-    object->being_deleted = 1;
-
-    forget_object(object);
-    object->delete_subdivisions();
-
-    // Each child's deletion unlinks it from this list, so the head is taken
-    // again every time instead of walking links that are being freed.
-    while (object->childrenlist) {
-        VorlObject *child = (VorlObject *)object->childrenlist->data;
-        debugf("object_delete deleting child of %s %lx\n", text_or_empty(object->name),
-               address_of(object));
-        delete_object(child, true);
-        // A child that did not unlink itself (already being deleted further
-        // up) is dropped here so that the loop ends.
-        if (object->childrenlist && object->childrenlist->data == child) {
-            list_remove_item(&object->childrenlist, child);
-            object->numchildren = list_count(object->childrenlist);
-        }
-    }
-
-    // Cleanup may delete emptied ancestors; this object is not touched by
-    // that (it is already out of its parent's list and marked).
-    if (object->parent) {
-        if (cleanup)
-            object_remove_child(object->parent, object);
-        else
-            object_remove_child_nocleanup(object->parent, object);
-    }
-
     replace_text(&object->name, nullptr);
     replace_text(&object->data, nullptr);
     replace_text(&object->url, nullptr);
@@ -179,6 +141,35 @@ void delete_object(VorlObject *object, bool cleanup)
     debugf("exterminating object  %lx\n", address_of(object));
     delete object;
     debugf("end object_delete \n");
+}
+
+// Deletes the object with its whole subtree, children before their
+// parents, without recursion: a tree of any depth is deleted.
+void delete_object(VorlObject *object, bool cleanup)
+{
+    if (!object) {
+        say("NULL object passed to object_delete!");
+        return;
+    }
+    // A deletion reached again through the clean-up cascade is ignored.
+    if (object->being_deleted)
+        return;
+    const std::vector<VorlObject *> tree = object_tree_preorder(object);
+    for (VorlObject *each : tree) {
+        debugf("object_delete_actual %s %lx, type %d\n", text_or_empty(each->name),
+               address_of(each), each->type);
+        each->being_deleted = 1;
+        forget_object(each);
+        each->delete_subdivisions();
+    }
+    VorlObject *parent = object->parent;
+    if (parent)
+        object_remove_child_nocleanup(parent, object);
+    for (auto each = tree.rbegin(); each != tree.rend(); ++each)
+        free_object(*each);
+    // Cleanup may delete emptied ancestors, one after the other.
+    if (cleanup && parent)
+        object_delete_emptied_ancestors(parent);
 }
 
 // Deletes each listed object that is still alive: a cascade started by an
@@ -262,7 +253,7 @@ void set_texture_pair(VorlObject *object, float u, float v, bool repeat)
 
 void print_header(VorlObject *object, int depth)
 {
-    for (int i = 0; i < depth; i++)
+    for (int i = 0; i < tree_print_indent(depth); i++)
         printf("    ");
     const char *name = object->type == OBJECT_WORLD ? "WORLD" : text_or_empty(object->name);
     printf("Object \"%s\", 0x%lX, v %d, s %d, kids %d, parent 0x%lX ", name, address_of(object),
@@ -307,31 +298,33 @@ struct SceneTotals {
     int vertices = 0;
 };
 
-void print_tree(VorlObject *object, int depth, SceneTotals *totals)
+void print_tree(VorlObject *root, int root_depth, SceneTotals *totals)
 {
-    print_header(object, depth);
-    check_counts(object, false);
-    if (debug) {
-        int position = 0;
-        for (listitem *link = object->surfacelist; link; link = link->next, position++) {
-            Surface *surface = (Surface *)link->data;
-            if (!surface)
-                continue;
-            int corners = list_count(surface->corners);
-            printf("surface %d has %d vertex refs\n", position, corners);
-            if (corners != surface->corner_count)
-                say("**** warning - surface numvert count is different to number of actual vert "
-                    "- Please report this problem to Talbrook.");
+    std::vector<int> depths;
+    const std::vector<VorlObject *> tree = object_tree_preorder(root, &depths);
+    for (size_t i = 0; i < tree.size(); i++) {
+        VorlObject *object = tree[i];
+        print_header(object, root_depth + depths[i]);
+        check_counts(object, false);
+        if (debug) {
+            int position = 0;
+            for (listitem *link = object->surfacelist; link; link = link->next, position++) {
+                Surface *surface = (Surface *)link->data;
+                if (!surface)
+                    continue;
+                int corners = list_count(surface->corners);
+                printf("surface %d has %d vertex refs\n", position, corners);
+                if (corners != surface->corner_count)
+                    say("**** warning - surface numvert count is different to number of actual "
+                        "vert - Please report this problem to Talbrook.");
+            }
+        }
+        if (totals) {
+            totals->objects++;
+            totals->surfaces += list_count(object->surfacelist);
+            totals->vertices += list_count(object->vertexlist);
         }
     }
-    if (totals) {
-        totals->objects++;
-        totals->surfaces += list_count(object->surfacelist);
-        totals->vertices += list_count(object->vertexlist);
-    }
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        if (link->data)
-            print_tree((VorlObject *)link->data, depth + 1, totals);
 }
 
 int validate_surface(VorlObject *object, Surface *surface, int position)
@@ -398,6 +391,28 @@ void average_of_children(VorlObject *object)
     if (count == 0)
         return;
     object->loc = {sum.x / count, sum.y / count, sum.z / count};
+}
+
+// The object's location at the least corner of its children's locations, or
+// of its own extent without children.
+void set_mincentre(VorlObject *object)
+{
+    if (object == world)
+        return;
+    if (object->numchildren > 0) {
+        point3_t min = {kSearchSentinel, kSearchSentinel, kSearchSentinel};
+        for (listitem *link = object->childrenlist; link; link = link->next) {
+            const point3_t &loc = ((VorlObject *)link->data)->loc;
+            min.x = fminf(min.x, loc.x);
+            min.y = fminf(min.y, loc.y);
+            min.z = fminf(min.z, loc.z);
+        }
+        object->loc = min;
+    } else if (object->numvert > 0) {
+        centre_of_extent(object, true);
+    } else {
+        object->loc = {0, 0, 0};
+    }
 }
 
 } // namespace
@@ -968,6 +983,9 @@ int object_delete_vertex(VorlObject *object, Vertex *vertex)
 
 int object_set_col_index(VorlObject *object, int material)
 {
+    // One refusal for the tree rather than one per surface.
+    if (!surface_material_index_valid(material))
+        return 0;
     return set_surfaces_in_tree(object, surface_set_col, material);
 }
 
@@ -1101,39 +1119,27 @@ void object_calculate_centre(VorlObject *object)
         average_of_children(object);
 }
 
-void object_calculate_centre_recurse(VorlObject *object)
+void object_calculate_centre_recurse(VorlObject *root)
 {
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        object_calculate_centre_recurse((VorlObject *)link->data);
-    if (object == world)
-        return;
-    object->loc = {0, 0, 0};
-    if (object->numchildren > 0)
-        average_of_children(object);
-    else if (object->numvert > 0)
-        centre_of_extent(object, false);
+    // Children before their parents: a parent averages its children's.
+    const std::vector<VorlObject *> tree = object_tree_preorder(root);
+    for (auto each = tree.rbegin(); each != tree.rend(); ++each) {
+        VorlObject *object = *each;
+        if (object == world)
+            continue;
+        object->loc = {0, 0, 0};
+        if (object->numchildren > 0)
+            average_of_children(object);
+        else if (object->numvert > 0)
+            centre_of_extent(object, false);
+    }
 }
 
-void object_calculate_mincentre(VorlObject *object)
+void object_calculate_mincentre(VorlObject *root)
 {
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        object_calculate_mincentre((VorlObject *)link->data);
-    if (object == world)
-        return;
-    if (object->numchildren > 0) {
-        point3_t min = {kSearchSentinel, kSearchSentinel, kSearchSentinel};
-        for (listitem *link = object->childrenlist; link; link = link->next) {
-            const point3_t &loc = ((VorlObject *)link->data)->loc;
-            min.x = fminf(min.x, loc.x);
-            min.y = fminf(min.y, loc.y);
-            min.z = fminf(min.z, loc.z);
-        }
-        object->loc = min;
-    } else if (object->numvert > 0) {
-        centre_of_extent(object, true);
-    } else {
-        object->loc = {0, 0, 0};
-    }
+    const std::vector<VorlObject *> tree = object_tree_preorder(root);
+    for (auto each = tree.rbegin(); each != tree.rend(); ++each)
+        set_mincentre(*each);
 }
 
 // ---------------------------------------------------------------------------
@@ -1233,10 +1239,14 @@ void object_copy_data(VorlObject *source, VorlObject *destination)
     }
 }
 
-VorlObject *object_clone(VorlObject *source)
+namespace {
+
+// A copy of the object without its children: its data, vertices and
+// surfaces. Results: NULL when the object's class makes no object.
+VorlObject *clone_one(VorlObject *source)
 {
     debugf("object_clone Start %lx\n", address_of(source));
-    if (!source || !source->klass)
+    if (!source->klass)
         return nullptr;
     auto *copy = dynamic_cast<VorlObject *>(vorl_new_entity(source->klass->get_name()));
     if (!copy)
@@ -1265,12 +1275,14 @@ VorlObject *object_clone(VorlObject *source)
             object_add_surface_head(copy, clone);
         }
     }
+    return copy;
+}
 
-    listitem *child_tail = nullptr;
-    for (listitem *link = source->childrenlist; link; link = link->next)
-        if (VorlObject *child = object_clone((VorlObject *)link->data))
-            if (listitem *added = object_add_child_fast(copy, child, child_tail))
-                child_tail = added;
+} // namespace
+
+VorlObject *object_clone(VorlObject *source)
+{
+    VorlObject *copy = object_tree_copy(source, clone_one);
     debugf("clone done\n");
     return copy;
 }
@@ -1307,27 +1319,31 @@ void list_objects()
            totals.vertices);
 }
 
-int object_validate(VorlObject *object, int depth)
+int object_validate(VorlObject *root, int root_depth)
 {
-    print_header(object, depth);
-    int problems = check_counts(object, true);
-    int position = 0;
-    for (listitem *link = object->surfacelist; link; link = link->next, position++) {
-        Surface *surface = (Surface *)link->data;
-        if (!surface) {
-            printf("**** NULL Surface in position %d in object %lx\n", position, address_of(object));
-            problems++;
-            continue;
+    int problems = 0;
+    std::vector<int> depths;
+    const std::vector<VorlObject *> tree = object_tree_preorder(root, &depths);
+    for (size_t i = 0; i < tree.size(); i++) {
+        VorlObject *object = tree[i];
+        print_header(object, root_depth + depths[i]);
+        problems += check_counts(object, true);
+        int position = 0;
+        for (listitem *link = object->surfacelist; link; link = link->next, position++) {
+            Surface *surface = (Surface *)link->data;
+            if (!surface) {
+                printf("**** NULL Surface in position %d in object %lx\n", position,
+                       address_of(object));
+                problems++;
+                continue;
+            }
+            problems += validate_surface(object, surface, position);
         }
-        problems += validate_surface(object, surface, position);
-    }
-    for (listitem *link = object->childrenlist; link; link = link->next) {
-        if (!link->data) {
-            printf("**** NULL kid of object %lx\n", address_of(object));
-            problems++;
-            continue;
-        }
-        problems += object_validate((VorlObject *)link->data, depth + 1);
+        for (listitem *link = object->childrenlist; link; link = link->next)
+            if (!link->data) {
+                printf("**** NULL kid of object %lx\n", address_of(object));
+                problems++;
+            }
     }
     return problems;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 namespace {
 
@@ -221,9 +222,9 @@ void VorlObject::init_transform()
 
 void VorlObject::init_transform_recurse()
 {
-    init_transform();
-    for (listitem *l = childrenlist; l; l = l->next)
-        ((VorlObject *)l->data)->init_transform_recurse();
+    // Parents before children, without recursion.
+    for (VorlObject *object : object_tree_preorder(this))
+        object->init_transform();
 }
 
 void VorlObject::transform_to_time(float time)
@@ -239,6 +240,13 @@ void VorlObject::transform_to_time(float time)
 
 void VorlObject::translate(point3_t *d)
 {
+    // An object whose own move takes care of its children (a joint) is
+    // not descended into.
+    object_tree_walk(this, [d](VorlObject *object) { return object->translate_self(d); });
+}
+
+bool VorlObject::translate_self(point3_t *d)
+{
     debugf("VorlObject::translate %s\n", name ? name : "");
     add_to_point(&loc, d);
     for (listitem *l = vertexlist; l; l = l->next)
@@ -250,19 +258,41 @@ void VorlObject::translate(point3_t *d)
             if (subdivisions.items[i])
                 subdivisions.items[i]->translate(d);
     }
-    for (listitem *l = childrenlist; l; l = l->next)
-        ((VorlObject *)l->data)->translate(d);
+    return true;
 }
 
 int VorlObject::find_bound(point3_t *max, point3_t *min)
+{
+    // As translate: a stack of its own, and no descent below an object
+    // whose bound leaves its children out.
+    struct Pending {
+        VorlObject *object;
+        bool counted; // its points count in the answer
+    };
+    int point_count = 0;
+    std::vector<Pending> pending{{this, true}};
+    while (!pending.empty()) {
+        Pending next = pending.back();
+        pending.pop_back();
+        BoundChildren children = BoundChildren::Counted;
+        int points = next.object->bound_self(max, min, &children);
+        if (next.counted)
+            point_count += points;
+        if (children != BoundChildren::None)
+            for (listitem *l = next.object->childrenlist; l; l = l->next)
+                pending.push_back(
+                    {(VorlObject *)l->data, next.counted && children == BoundChildren::Counted});
+    }
+    return point_count;
+}
+
+int VorlObject::bound_self(point3_t *max, point3_t *min, BoundChildren *)
 {
     int point_count = 0;
     for (listitem *l = vertexlist; l; l = l->next) {
         widen_box(max, min, &((Vertex *)l->data)->position);
         point_count++;
     }
-    for (listitem *l = childrenlist; l; l = l->next)
-        point_count += ((VorlObject *)l->data)->find_bound(max, min);
     return point_count;
 }
 
@@ -291,10 +321,10 @@ VorlGroup::VorlGroup()
     type = OBJECT_GROUP;
 }
 
-int VorlGroup::find_bound(point3_t *max, point3_t *min)
+int VorlGroup::bound_self(point3_t *max, point3_t *min, BoundChildren *children)
 {
     if (vertexlist || surfacelist || childrenlist)
-        return VorlObject::find_bound(max, min);
+        return VorlObject::bound_self(max, min, children);
     // An empty group still has a place in the scene.
     widen_box(max, min, &loc);
     return 0;
@@ -313,11 +343,10 @@ VorlLightObject::VorlLightObject()
     object_set_name(this, "light");
 }
 
-int VorlLightObject::find_bound(point3_t *max, point3_t *min)
+int VorlLightObject::bound_self(point3_t *max, point3_t *min, BoundChildren *children)
 {
     widen_box(max, min, &loc);
-    for (listitem *l = childrenlist; l; l = l->next)
-        ((VorlObject *)l->data)->find_bound(max, min);
+    *children = BoundChildren::Uncounted;
     return 1;
 }
 

@@ -6,12 +6,7 @@ namespace {
 // The last link of list, walking from the remembered one when there is one.
 listitem *caught_up(listitem *list, listitem *remembered)
 {
-    listitem *end = remembered ? remembered : list;
-    if (!end)
-        return nullptr;
-    while (end->next)
-        end = end->next;
-    return end;
+    return list_end(remembered ? remembered : list);
 }
 
 } // namespace

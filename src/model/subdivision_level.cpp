@@ -53,11 +53,10 @@ bool differs(const point3_t &a, const point3_t &b)
 }
 
 // Their copies are rebuilt when next asked for.
-void mark_subdivisions_dirty(VorlObject *object)
+void mark_subdivisions_dirty(VorlObject *root)
 {
-    object->subdivisions_dirty = 1;
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        mark_subdivisions_dirty(static_cast<VorlObject *>(link->data));
+    for (VorlObject *object : object_tree_preorder(root))
+        object->subdivisions_dirty = 1;
 }
 
 } // namespace

@@ -323,14 +323,15 @@ void delete_surface(Surface *surface)
     surface_free(surface);
 }
 
-int object_delete_surfaces(VorlObject *object)
+int object_delete_surfaces(VorlObject *root)
 {
-    int freed = list_count(object->surfacelist);
-    vorl_surfacelist_free(&object->surfacelist);
-    object->numsurface = 0;
-    object->geometry_changed = 1;
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        freed += object_delete_surfaces(static_cast<VorlObject *>(link->data));
+    int freed = 0;
+    for (VorlObject *object : object_tree_preorder(root)) {
+        freed += list_count(object->surfacelist);
+        vorl_surfacelist_free(&object->surfacelist);
+        object->numsurface = 0;
+        object->geometry_changed = 1;
+    }
     return freed;
 }
 
@@ -638,15 +639,27 @@ int vorl_surface_get_col(Surface *surface)
     return surface->material;
 }
 
+int surface_material_index_valid(int material_index)
+{
+    if (material_index >= 0 && material_index <= kMaxMaterialIndex)
+        return 1;
+    printf("surface_set_col: palette index %d is outside 0 to %d - material not changed\n",
+           material_index, kMaxMaterialIndex);
+    return 0;
+}
+
 void surface_set_col(Surface *surface, int material_index)
 {
+    // Narrowed, the index would name another material.
+    if (!surface_material_index_valid(material_index))
+        return;
     surface->material = uint16_t(material_index);
 }
 
 int surface_set_rgb_long(Surface *surface, long rgb)
 {
     int index = rgb_to_index(rgb);
-    surface->material = uint16_t(index);
+    surface_set_col(surface, index);
     return index;
 }
 
@@ -885,13 +898,12 @@ listitem *vorl_surfacelist_get_objects(listitem *surfaces)
     return objects;
 }
 
-void object_get_marked_vertices(VorlObject *object, listitem **out)
+void object_get_marked_vertices(VorlObject *root, listitem **out)
 {
-    for (listitem *link = object->vertexlist; link; link = link->next)
-        if (static_cast<Vertex *>(link->data)->marked)
-            list_add_item_head(out, link->data);
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        object_get_marked_vertices(static_cast<VorlObject *>(link->data), out);
+    for (VorlObject *object : object_tree_preorder(root))
+        for (listitem *link = object->vertexlist; link; link = link->next)
+            if (static_cast<Vertex *>(link->data)->marked)
+                list_add_item_head(out, link->data);
 }
 
 listitem *vorl_surfacelist_get_vertices(listitem *surfaces)
@@ -956,12 +968,11 @@ void surfacelist_delete_with_vertices(listitem *surfaces)
     }
 }
 
-void vorl_unhide_all_surfaces(VorlObject *object)
+void vorl_unhide_all_surfaces(VorlObject *root)
 {
-    for (listitem *link = object->surfacelist; link; link = link->next)
-        surface_of(link)->hidden = 0;
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        vorl_unhide_all_surfaces(static_cast<VorlObject *>(link->data));
+    for (VorlObject *object : object_tree_preorder(root))
+        for (listitem *link = object->surfacelist; link; link = link->next)
+            surface_of(link)->hidden = 0;
 }
 
 void selected_surfaces_delete_with_vertices()

@@ -203,19 +203,22 @@ int add_texture(const char *filename, const char *origname, bool reload)
     return id;
 }
 
-void set_texture_recurse(VorlObject *object, int id)
+void set_texture_of_leaf(VorlObject *object, int id)
 {
-    if (object->childrenlist) {
-        for (listitem *link = object->childrenlist; link; link = link->next)
-            set_texture_recurse(static_cast<VorlObject *>(link->data), id);
-        return;
-    }
     object->has_texture = 1;
     object->texture_index = static_cast<uint8_t>(id);
     if (VorlObject *copy = vorl_object_get_subdivision(object)) {
         copy->has_texture = 1;
         copy->texture_index = static_cast<uint8_t>(id);
     }
+}
+
+// The leaves of the tree (objects without children) take the texture.
+void set_texture_recurse(VorlObject *root, int id)
+{
+    for (VorlObject *object : object_tree_preorder(root))
+        if (!object->childrenlist)
+            set_texture_of_leaf(object, id);
 }
 
 // The pairs (description, patterns) of the texture dialog, ended by NULL:
@@ -461,16 +464,14 @@ int object_texture_set(VorlObject *object, int id)
     return 1;
 }
 
-void object_texture_clear(VorlObject *object)
+void object_texture_clear(VorlObject *root)
 {
-    if (!object)
-        return;
-    object->has_texture = 0;
-    for (int i = 0; i < object->subdivision_count && i < object->subdivisions.count; i++)
-        if (object->subdivisions.items[i])
-            object->subdivisions.items[i]->has_texture = 0;
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        object_texture_clear(static_cast<VorlObject *>(link->data));
+    for (VorlObject *object : object_tree_preorder(root)) {
+        object->has_texture = 0;
+        for (int i = 0; i < object->subdivision_count && i < object->subdivisions.count; i++)
+            if (object->subdivisions.items[i])
+                object->subdivisions.items[i]->has_texture = 0;
+    }
 }
 
 // ---------------------------------------------------------------------------

@@ -6,20 +6,14 @@ listitem *lights = nullptr;
 
 namespace {
 
-// Appends the lights of the tree, each object before its children.
-void collect_lights(VorlObject *object, listitem **found)
-{
-    if (object_is_light(object))
-        list_add_item(found, object);
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        collect_lights((VorlObject *)link->data, found);
-}
-
+// The lights of the scene, each object before its children.
 listitem *lights_of_scene()
 {
     listitem *found = nullptr;
-    if (world)
-        collect_lights(world, &found);
+    listitem *tail = nullptr;
+    for (VorlObject *object : object_tree_preorder(world))
+        if (object_is_light(object))
+            tail = list_add_item_fast(&found, tail, object);
     return found;
 }
 

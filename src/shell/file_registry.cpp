@@ -125,10 +125,11 @@ void report_no_importer(const char *suffix)
         known += importer->description;
         known += ")\n";
     }
+    const std::string plugins = std::string(VORL_HOME ? VORL_HOME : ".") + "/plugins";
     message_dialog("Sorry, there is no geometry importer for %s files\n%s\n"
-                   "Importers for more formats may be available as plug-ins: see the Vorl "
-                   "web site.",
-                   suffix, known.c_str());
+                   "Only the formats above can be loaded; an importer plug-in (a .p file in "
+                   "%s) can add others.",
+                   suffix, known.c_str(), plugins.c_str());
 }
 
 template <typename Record> char *info_text(const char *heading, listitem *list)
@@ -326,6 +327,7 @@ VorlObject *vorl_import_file(const char *path)
     }
     // The importer may keep or change the text it is given.
     std::string own_path = path;
+    const long dialogs_before = message_dialog_count();
     for (file_importer_t *importer : candidates) {
         if (importer->settings && !importer->settings())
             return nullptr;
@@ -337,6 +339,12 @@ VorlObject *vorl_import_file(const char *path)
         if (model)
             return model;
     }
+    // A load that yields nothing says why: the importers that report their
+    // faults have; for one that returned nothing in silence, this does.
+    if (message_dialog_count() == dialogs_before)
+        message_dialog("Load file:\n\nNothing could be read from the file '%s' (%s).", path,
+                       candidates.size() == 1 ? candidates.front()->description
+                                              : "no importer for its suffix read it");
     return nullptr;
 }
 
@@ -346,15 +354,21 @@ int vorl_world_import_file(const char *path)
     VorlObject *model = vorl_import_file(path);
     if (!model)
         return 0;
-    clear_selection();
     if (model->type == OBJECT_WORLD) {
         listitem *children = list_clone(model->childrenlist);
         objectlist_remove_from_parent(children);
-        if (children)
-            add_undoable_world_add_objectlist("load file", children);
-        list_free(&children);
         object_free(model);
+        // A file read whole that holds nothing (an empty scene saved) adds
+        // nothing, and the selection stays: the user is told why.
+        if (!children) {
+            message_dialog("Load file:\n\nThe file '%s' holds no objects.", path);
+            return 0;
+        }
+        clear_selection();
+        add_undoable_world_add_objectlist("load file", children);
+        list_free(&children);
     } else {
+        clear_selection();
         add_undoable_world_add_object("load file", model);
     }
     if (prefs.fit_view_after_load)

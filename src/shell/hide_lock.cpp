@@ -12,11 +12,10 @@ VorlObject *object_at(listitem *link)
     return static_cast<VorlObject *>(link->data);
 }
 
-template <class Visit> void walk_tree(VorlObject *object, Visit &&visit)
+template <class Visit> void walk_tree(VorlObject *root, Visit &&visit)
 {
-    visit(object);
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        walk_tree(object_at(link), visit);
+    for (VorlObject *object : object_tree_preorder(root))
+        visit(object);
 }
 
 // The global flags say whether anything is hidden / locked now; the scripts
@@ -93,13 +92,14 @@ bool part_selected(VorlObject *object)
 // with its subtree: the subtrees of listed objects nest or lie apart, so
 // every object is visited once however many of its ancestors are listed.
 template <class Visit>
-void walk_new(VorlObject *object, std::unordered_set<VorlObject *> &done, Visit &&visit)
+void walk_new(VorlObject *root, std::unordered_set<VorlObject *> &done, Visit &&visit)
 {
-    if (!done.insert(object).second)
-        return;
-    visit(object);
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        walk_new(object_at(link), done, visit);
+    object_tree_walk(root, [&](VorlObject *object) {
+        if (!done.insert(object).second)
+            return false;
+        visit(object);
+        return true;
+    });
 }
 
 // Hides or locks the listed objects with their descendants, except those

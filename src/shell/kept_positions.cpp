@@ -30,15 +30,15 @@ void KeptPositions::keep_vertices(const std::vector<Vertex *> &vertices)
         listed_.push_back(vertex->position);
 }
 
-void KeptPositions::keep_object(VorlObject *object, bool with_descendants)
+void KeptPositions::keep_object(VorlObject *root, bool with_descendants)
 {
-    frames_.push_back({object, object->loc, object->local_position});
-    for (listitem *link = object->vertexlist; link; link = link->next)
-        own_.push_back(static_cast<Vertex *>(link->data)->position);
-    if (!with_descendants)
-        return;
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        keep_object(static_cast<VorlObject *>(link->data), true);
+    // Preorder, as the positions are put back.
+    object_tree_walk(root, [&](VorlObject *object) {
+        frames_.push_back({object, object->loc, object->local_position});
+        for (listitem *link = object->vertexlist; link; link = link->next)
+            own_.push_back(static_cast<Vertex *>(link->data)->position);
+        return with_descendants;
+    });
 }
 
 PointsUnder KeptPositions::classify(const std::function<point3_t(const point3_t &)> &map) const

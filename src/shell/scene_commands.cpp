@@ -63,7 +63,7 @@ void info_object(VorlObject *object, int depth, InfoTotals *totals)
     totals->surfaces += surface_count;
     totals->vertices += vertex_count;
 
-    command_result_appendf("%*s", depth * 8, "");
+    command_result_appendf("%*s", tree_print_indent(depth) * 8, "");
     const char *kind = child_count ? "Group " : "Object";
     const char *name = object == world ? "WORLD" : object->name ? object->name : "";
     if (debug)
@@ -100,9 +100,6 @@ void info_object(VorlObject *object, int depth, InfoTotals *totals)
                     "- please report this problem to Talbrook.\n");
         }
     }
-
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        info_object(static_cast<VorlObject *>(link->data), depth + 1, totals);
 }
 
 // ---------------------------------------------------------------------------
@@ -269,7 +266,10 @@ int command_get_info()
     if (!world)
         return 0;
     InfoTotals totals;
-    info_object(world, 0, &totals);
+    std::vector<int> depths;
+    const std::vector<VorlObject *> tree = object_tree_preorder(world, &depths);
+    for (size_t i = 0; i < tree.size(); i++)
+        info_object(tree[i], depths[i], &totals);
     command_result_appendf("\nTotal objects: %d   surfaces: %d   vertices: %d\n", totals.objects,
                            totals.surfaces, totals.vertices);
     return 1;

@@ -115,11 +115,9 @@ VorlObject *keep_unless_empty(VorlObject *copy, const char *trace)
     return copy;
 }
 
-// What is left of the object and its descendants once the selection of the
-// given select mode is deleted, as a new tree outside the scene; NULL when
-// nothing is left. Surface mode expects the marks of
-// object_mark_vertices_of_unselected_surfaces.
-VorlObject *remainder_of(VorlObject *object, int mode)
+// What is left of the object itself once the selection of the given select
+// mode is deleted, without children; NULL leaves it out with its subtree.
+VorlObject *own_remainder_of(VorlObject *object, int mode)
 {
     debugf("object_clone_not_selected %s\n", text_or_empty(object->name));
     VorlObject *copy = nullptr;
@@ -174,16 +172,26 @@ VorlObject *remainder_of(VorlObject *object, int mode)
         return nullptr;
     }
     clear_index_words(object);
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        if (VorlObject *child = remainder_of(object_at(link), mode))
-            object_add_child(copy, child);
-    return keep_unless_empty(copy, "clone-not-selected - freeing newob because it's empty\n");
+    return copy;
+}
+
+// What is left of the object and its descendants once the selection of the
+// given select mode is deleted, as a new tree outside the scene; NULL when
+// nothing is left. Surface mode expects the marks of
+// object_mark_vertices_of_unselected_surfaces.
+VorlObject *remainder_of(VorlObject *object, int mode)
+{
+    return object_tree_copy(
+        object, [mode](VorlObject *each) { return own_remainder_of(each, mode); },
+        [](VorlObject *copy) {
+            return keep_unless_empty(copy,
+                                     "clone-not-selected - freeing newob because it's empty\n");
+        });
 }
 
 // A copy of what the selection of the given select mode holds of the object
-// and its descendants; NULL when that is nothing. Surface mode expects the
-// marks of object_mark_vertices_of_selected_surfaces.
-VorlObject *selected_part_of(VorlObject *object, int mode)
+// itself, without children.
+VorlObject *own_selected_part_of(VorlObject *object, int mode)
 {
     VorlObject *copy = new_object_like(object);
     if (!copy)
@@ -218,18 +226,17 @@ VorlObject *selected_part_of(VorlObject *object, int mode)
         break;
     }
     clear_index_words(object);
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        if (VorlObject *child = selected_part_of(object_at(link), mode))
-            object_add_child(copy, child);
-    return keep_unless_empty(copy, nullptr);
+    return copy;
 }
 
-bool has_selected_ancestor(VorlObject *object)
+// A copy of what the selection of the given select mode holds of the object
+// and its descendants; NULL when that is nothing. Surface mode expects the
+// marks of object_mark_vertices_of_selected_surfaces.
+VorlObject *selected_part_of(VorlObject *object, int mode)
 {
-    for (VorlObject *up = object->parent; up && up != world; up = up->parent)
-        if (up->selected)
-            return true;
-    return false;
+    return object_tree_copy(
+        object, [mode](VorlObject *each) { return own_selected_part_of(each, mode); },
+        [](VorlObject *copy) { return keep_unless_empty(copy, nullptr); });
 }
 
 // ---------------------------------------------------------------------------
@@ -392,9 +399,11 @@ listitem *clone_selected()
         // second time on its own.
         listitem *selected = vorl_selection_get_objects();
         listitem *tail = nullptr;
+        NearestAncestor selected_above(
+            [](const VorlObject *up) { return up != world && up->selected; });
         for (listitem *link = selected; link; link = link->next) {
             VorlObject *object = object_at(link);
-            if (object != world && !has_selected_ancestor(object))
+            if (object != world && !selected_above.of(object->parent))
                 tail = list_add_item_fast(&sources, tail, object);
         }
         list_free(&selected);

@@ -2,6 +2,7 @@
 #include "shell/shell.h"
 #include "view/view.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <unordered_set>
@@ -109,11 +110,11 @@ void print_null_top_ancestor(const VorlObject *object)
            address_of(object));
 }
 
-// Selects the top-level ancestor of object. Results: true when it was newly
-// selected.
-bool select_toplevel_of(VorlObject *object)
+// Selects the top-level ancestor of object (found through tops). Results:
+// true when it was newly selected.
+bool select_toplevel_of(VorlObject *object, NearestAncestor &tops)
 {
-    VorlObject *top = object_top_ancestor(object);
+    VorlObject *top = tops.of(object);
     if (!top) {
         print_null_top_ancestor(object);
         return false;
@@ -128,9 +129,11 @@ bool select_toplevel_of(VorlObject *object)
 // Selecting objects per mode
 // ---------------------------------------------------------------------------
 
-void select_object_recurse(VorlObject *object)
+void select_object_recurse(VorlObject *root)
 {
-    if (selectable(object) && object != world) {
+    object_tree_walk(root, [](VorlObject *object) {
+        if (!selectable(object) || object == world)
+            return true;
         switch (selectmode) {
         case kSelectVertex:
             for (listitem *link = object->vertexlist; link; link = link->next)
@@ -152,40 +155,40 @@ void select_object_recurse(VorlObject *object)
             // can add anything.
             if (VorlObject *top = object_top_ancestor(object)) {
                 select_object_flag(top);
-                return;
+                return false;
             }
             break;
         default:
             break;
         }
-    }
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        select_object_recurse(object_at(link));
+        return true;
+    });
 }
 
-void unselect_object_recurse(VorlObject *object)
+void unselect_object_recurse(VorlObject *root)
 {
-    switch (selectmode) {
-    case kSelectVertex:
-        for (listitem *link = object->vertexlist; link; link = link->next)
-            deselect_vertex(vertex_at(link));
-        break;
-    case kSelectSurface:
-        for (listitem *link = object->surfacelist; link; link = link->next)
-            deselect_surface(surface_at(link));
-        break;
-    case kSelectObject:
-        deselect_object_flag(object);
-        break;
-    case kSelectGroup:
-        if (VorlObject *top = object_top_ancestor(object))
-            deselect_object_flag(top);
-        return;
-    default:
-        return;
-    }
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        unselect_object_recurse(object_at(link));
+    object_tree_walk(root, [](VorlObject *object) {
+        switch (selectmode) {
+        case kSelectVertex:
+            for (listitem *link = object->vertexlist; link; link = link->next)
+                deselect_vertex(vertex_at(link));
+            break;
+        case kSelectSurface:
+            for (listitem *link = object->surfacelist; link; link = link->next)
+                deselect_surface(surface_at(link));
+            break;
+        case kSelectObject:
+            deselect_object_flag(object);
+            break;
+        case kSelectGroup:
+            if (VorlObject *top = object_top_ancestor(object))
+                deselect_object_flag(top);
+            return false;
+        default:
+            return false;
+        }
+        return true;
+    });
 }
 
 // In object mode a group stands for its children: a child group is entered
@@ -194,15 +197,15 @@ void unselect_object_recurse(VorlObject *object)
 int select_children_of_group(VorlObject *group)
 {
     int count = 0;
-    for (listitem *link = group->childrenlist; link; link = link->next) {
-        VorlObject *child = object_at(link);
-        if (child->type == OBJECT_GROUP) {
-            count += select_children_of_group(child);
-        } else if (selectable(child) && !child->selected) {
-            select_object_flag(child);
+    object_tree_walk(group, [&](VorlObject *object) {
+        if (object == group || object->type == OBJECT_GROUP)
+            return true;
+        if (selectable(object) && !object->selected) {
+            select_object_flag(object);
             count++;
         }
-    }
+        return false;
+    });
     return count;
 }
 
@@ -218,17 +221,17 @@ int select_object_hit(VorlObject *object)
     return 1;
 }
 
-void clear_tree(VorlObject *object)
+void clear_tree(VorlObject *root)
 {
-    object->selected = 0;
-    for (listitem *link = object->vertexlist; link; link = link->next) {
-        vertex_at(link)->selected = 0;
-        vertex_at(link)->selection_order = 0;
+    for (VorlObject *object : object_tree_preorder(root)) {
+        object->selected = 0;
+        for (listitem *link = object->vertexlist; link; link = link->next) {
+            vertex_at(link)->selected = 0;
+            vertex_at(link)->selection_order = 0;
+        }
+        for (listitem *link = object->surfacelist; link; link = link->next)
+            surface_at(link)->selected = 0;
     }
-    for (listitem *link = object->surfacelist; link; link = link->next)
-        surface_at(link)->selected = 0;
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        clear_tree(object_at(link));
 }
 
 void finish_change(const char *reason)
@@ -241,11 +244,10 @@ void finish_change(const char *reason)
 // Queries
 // ---------------------------------------------------------------------------
 
-template <class Visit> void walk(VorlObject *object, Visit &&visit)
+template <class Visit> void walk(VorlObject *root, Visit &&visit)
 {
-    visit(object);
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        walk(object_at(link), visit);
+    for (VorlObject *object : object_tree_preorder(root))
+        visit(object);
 }
 
 // Prepends to out, over the whole tree, the items of each object's list
@@ -371,9 +373,10 @@ void show_one_object(VorlObject *hit, bool with_counts)
 bool alter_groups(listitem *hits, bool remove)
 {
     int count = 0;
+    NearestAncestor tops = NearestAncestor::top_level();
     if (remove) {
         for (listitem *link = hits; link; link = link->next) {
-            VorlObject *top = object_top_ancestor(object_at(link));
+            VorlObject *top = tops.of(object_at(link));
             if (top && top->selected) {
                 deselect_object_flag(top);
                 count++;
@@ -383,7 +386,7 @@ bool alter_groups(listitem *hits, bool remove)
         return count > 0;
     }
     for (listitem *link = hits; link; link = link->next)
-        if (select_toplevel_of(object_at(link)))
+        if (select_toplevel_of(object_at(link), tops))
             count++;
     if (count == 1)
         show_one_object(object_at(hits), false);
@@ -486,16 +489,16 @@ int callback_position(selection_changed_callback callback)
     return list_index(selection_changed_callback_list, callback_word(callback));
 }
 
-void select_by_name_walk(VorlObject *object, const char *name, bool select)
+void select_by_name_walk(VorlObject *root, const char *name, bool select)
 {
-    if (object != world && object->name && !strcmp(object->name, name) && selectable(object)) {
+    for (VorlObject *object : object_tree_preorder(root)) {
+        if (object == world || !object->name || strcmp(object->name, name) || !selectable(object))
+            continue;
         if (!select)
             vorl_unselect_object(object);
         else if (!object->selected)
             vorl_select_object(object);
     }
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        select_by_name_walk(object_at(link), name, select);
 }
 
 } // namespace
@@ -547,10 +550,11 @@ void VorlSelection::restore_from_snapshot(VorlSelection *snapshot)
         selectmode = snapshot->mode;
         set_new_select_mode_ui(selectmode);
     }
+    NearestAncestor tops = NearestAncestor::top_level();
     for (listitem *link = snapshot->items; link; link = link->next) {
         switch (selectmode) {
         case kSelectGroup:
-            select_toplevel_of(object_at(link));
+            select_toplevel_of(object_at(link), tops);
             break;
         case kSelectObject:
             select_object_hit(object_at(link));
@@ -739,11 +743,13 @@ void vorl_selection_select_by_surfaces(listitem *surfaces)
             if (VorlObject *owner = surface_at(link)->owner)
                 select_object_flag(owner);
         break;
-    case kSelectGroup:
+    case kSelectGroup: {
+        NearestAncestor tops = NearestAncestor::top_level();
         for (listitem *link = surfaces; link; link = link->next)
-            if (VorlObject *top = object_top_ancestor(surface_at(link)->owner))
+            if (VorlObject *top = tops.of(surface_at(link)->owner))
                 select_object_flag(top);
         break;
+    }
     default:
         break;
     }
@@ -926,13 +932,21 @@ void object_get_surfaces_fully_selected(VorlObject *object, listitem **out)
                            [](VorlObject *, Surface *s) { return fully_selected(s); });
 }
 
-void object_get_poly_objects_selected(VorlObject *object, int ancestor_selected, listitem **out)
+void object_get_poly_objects_selected(VorlObject *root, int ancestor_selected, listitem **out)
 {
-    const bool counts = ancestor_selected || object->selected;
-    if (counts && object->type == OBJECT_NORMAL)
-        list_add_item_head(out, object);
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        object_get_poly_objects_selected(object_at(link), counts, out);
+    // Each object with whether it or an ancestor is selected.
+    std::vector<std::pair<VorlObject *, bool>> pending{{root, ancestor_selected != 0}};
+    while (!pending.empty()) {
+        auto [object, above] = pending.back();
+        pending.pop_back();
+        const bool counts = above || object->selected;
+        if (counts && object->type == OBJECT_NORMAL)
+            list_add_item_head(out, object);
+        const size_t first = pending.size();
+        for (listitem *link = object->childrenlist; link; link = link->next)
+            pending.push_back({object_at(link), counts});
+        std::reverse(pending.begin() + first, pending.end());
+    }
 }
 
 void object_get_vertices_of_selected_groups(VorlObject *object, listitem **out)
@@ -1097,8 +1111,9 @@ listitem *vorl_selection_get_part_selected_toplevel_objects()
     listitem *parts = vorl_selection_get_part_selected_objects();
     std::vector<VorlObject *> tops;
     std::unordered_set<VorlObject *> seen;
+    NearestAncestor top_of = NearestAncestor::top_level();
     for (listitem *link = parts; link; link = link->next)
-        add_distinct(tops, seen, object_top_ancestor(object_at(link)));
+        add_distinct(tops, seen, top_of.of(object_at(link)));
     list_free(&parts);
     return to_list(tops);
 }

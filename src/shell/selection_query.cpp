@@ -39,11 +39,10 @@ bool is_polygon(const Surface *surface)
 }
 
 // Applies visit to the object and every descendant, parents first.
-void walk_tree(VorlObject *object, const std::function<void(VorlObject *)> &visit)
+void walk_tree(VorlObject *root, const std::function<void(VorlObject *)> &visit)
 {
-    visit(object);
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        walk_tree(object_of(link), visit);
+    for (VorlObject *object : object_tree_preorder(root))
+        visit(object);
 }
 
 void prepend_surfaces_if(VorlObject *object, listitem **out, bool (*wanted)(Surface *))
@@ -80,17 +79,17 @@ bool some_corner_selected(Surface *surface)
 // Clears the marks of the object's own vertices, then marks the vertices of
 // its surfaces whose selected flag equals selected; the same for every
 // descendant.
-void mark_vertices_of_surfaces(VorlObject *object, bool selected)
+void mark_vertices_of_surfaces(VorlObject *root, bool selected)
 {
-    for (listitem *link = object->vertexlist; link; link = link->next)
-        static_cast<Vertex *>(link->data)->marked = 0;
-    for (listitem *link = object->surfacelist; link; link = link->next) {
-        Surface *surface = surface_of(link);
-        if ((surface->selected != 0) == selected)
-            mark_vertices_of_svertexlist(surface->corners);
-    }
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        mark_vertices_of_surfaces(object_of(link), selected);
+    walk_tree(root, [selected](VorlObject *object) {
+        for (listitem *link = object->vertexlist; link; link = link->next)
+            static_cast<Vertex *>(link->data)->marked = 0;
+        for (listitem *link = object->surfacelist; link; link = link->next) {
+            Surface *surface = surface_of(link);
+            if ((surface->selected != 0) == selected)
+                mark_vertices_of_svertexlist(surface->corners);
+        }
+    });
 }
 
 // Appends to a list behind a kept tail, so that building a long list stays
@@ -166,15 +165,16 @@ constexpr SurfaceType kSurfaceTypes[] = {
 
 // Surfaces of selectable objects that pass the test; an object that cannot
 // be selected hides its whole subtree.
-void collect_surfaces_of_type(VorlObject *object, int (*test)(Surface *), listitem **out)
+void collect_surfaces_of_type(VorlObject *root, int (*test)(Surface *), listitem **out)
 {
-    if (!vorl_object_is_visible(object))
-        return;
-    for (listitem *link = object->surfacelist; link; link = link->next)
-        if (test(surface_of(link)))
-            list_add_item_head(out, link->data);
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        collect_surfaces_of_type(object_of(link), test, out);
+    object_tree_walk(root, [&](VorlObject *object) {
+        if (!vorl_object_is_visible(object))
+            return false;
+        for (listitem *link = object->surfacelist; link; link = link->next)
+            if (test(surface_of(link)))
+                list_add_item_head(out, link->data);
+        return true;
+    });
 }
 
 // ---------------------------------------------------------------------------
@@ -513,21 +513,21 @@ void mark_vertices_of_svertexlist(listitem *corners)
         corner_vertex(link)->marked = 1;
 }
 
-void object_vertices_mark(VorlObject *object, int value)
+void object_vertices_mark(VorlObject *root, int value)
 {
-    for (listitem *link = object->vertexlist; link; link = link->next)
-        static_cast<Vertex *>(link->data)->marked = value & 1;
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        object_vertices_mark(object_of(link), value);
+    walk_tree(root, [value](VorlObject *object) {
+        for (listitem *link = object->vertexlist; link; link = link->next)
+            static_cast<Vertex *>(link->data)->marked = value & 1;
+    });
 }
 
-void object_mark_referenced_vertices(VorlObject *object, int value)
+void object_mark_referenced_vertices(VorlObject *root, int value)
 {
-    for (listitem *link = object->surfacelist; link; link = link->next)
-        for (listitem *corner = surface_of(link)->corners; corner; corner = corner->next)
-            corner_vertex(corner)->marked = value & 1;
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        object_mark_referenced_vertices(object_of(link), value);
+    walk_tree(root, [value](VorlObject *object) {
+        for (listitem *link = object->surfacelist; link; link = link->next)
+            for (listitem *corner = surface_of(link)->corners; corner; corner = corner->next)
+                corner_vertex(corner)->marked = value & 1;
+    });
 }
 
 void object_mark_vertices_of_selected_surfaces(VorlObject *object)
@@ -762,14 +762,14 @@ int gbxselconn_search_address_list(CSelConnItem *items, int count, void *surface
 // Selection by material and by type
 // ---------------------------------------------------------------------------
 
-void collect_surfaces_with_material(VorlObject *object, int index, listitem **out)
+void collect_surfaces_with_material(VorlObject *root, int index, listitem **out)
 {
     // A hidden or locked object gives none of its own surfaces; its children
     // are searched all the same.
-    if (vorl_object_is_visible(object))
-        vorl_object_get_surfaces_with_material(object, index, out);
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        collect_surfaces_with_material(object_of(link), index, out);
+    walk_tree(root, [index, out](VorlObject *object) {
+        if (vorl_object_is_visible(object))
+            vorl_object_get_surfaces_with_material(object, index, out);
+    });
 }
 
 listitem *vorl_get_surfaces_by_material(VorlMaterial *material)

@@ -393,6 +393,9 @@ extern int current_progress;
 
 // tcl_command, message_dialog, display_message, display_status and
 // set_progress_bar are in vorl_plugin.h.
+// How many message dialogs have been shown (or printed, headless) so far:
+// a caller tells whether a step it ran said anything.
+long message_dialog_count();
 
 // Calls the script procedure proc with each following text as one word of
 // its own (no substitution of any kind: outside text is safe here), in the
@@ -1731,13 +1734,19 @@ const char *stristr(const char *text, const char *part);
 // Reads path with the importers of its suffix: those whose field matches
 // it, then those whose field holds it, each in registration order, until
 // one returns a model. A settings function answering 0 stops the search.
-// Results: the model (not in the scene); NULL, after a message dialog when
-// the name has no suffix or no importer takes it.
+// Results: the model (not in the scene); NULL, after one message dialog
+// that says why: the name has no suffix, no importer takes it, an importer
+// refused the file with its own dialog, or (when no importer said anything)
+// "Load file:\n\nNothing could be read from the file '%s' (%s)." with the
+// importer's description. A settings function answering 0 cancels in
+// silence.
 VorlObject *vorl_import_file(const char *path);
 // vorl load_file path: imports path and adds the model to the world, as
 // one undo step "load file" that selects it; a loaded world gives its
-// children, at the front of the world's, in file order.
-// Results: 1, or 0 when nothing was imported.
+// children, at the front of the world's, in file order. A loaded world with
+// no children adds nothing and shows "Load file:\n\nThe file '%s' holds no
+// objects.".
+// Results: 1, or 0 when nothing was imported (an empty world included).
 int vorl_world_import_file(const char *path);
 // Asks the scripts' import dialog for a file, offering every importer.
 // Results: the answer ("" when cancelled) valid until the next call; NULL

@@ -168,16 +168,6 @@ public:
     int count;
 };
 
-// Whether an ancestor of the object is one of the moving objects: it is
-// then carried along by that ancestor and must not move a second time.
-bool moves_with_ancestor(VorlObject *object, const std::unordered_set<VorlObject *> &moving)
-{
-    for (VorlObject *up = object->parent; up; up = up->parent)
-        if (moving.count(up))
-            return true;
-    return false;
-}
-
 struct Cluster {
     std::vector<Vertex *> members;
     point3_t centre;
@@ -549,14 +539,17 @@ int command_selected_objects_align(int argc, char **argv)
     point3_t reference;
     align_get_by_point(first, code, &reference);
 
-    std::unordered_set<VorlObject *> moving;
+    std::unordered_set<const VorlObject *> moving;
     for (listitem *link = selected->next; link; link = link->next)
         moving.insert(static_cast<VorlObject *>(link->data));
+    // An object below a moving one is carried along by it and must not
+    // move a second time.
+    NearestAncestor moving_above([&](const VorlObject *up) { return moving.count(up) > 0; });
     std::vector<VorlObject *> objects;
     std::vector<point3_t> offsets;
     for (listitem *link = selected->next; link; link = link->next) {
         VorlObject *object = static_cast<VorlObject *>(link->data);
-        if (moves_with_ancestor(object, moving))
+        if (moving_above.of(object->parent))
             continue;
         point3_t p;
         align_get_by_point(object, code, &p);

@@ -147,8 +147,20 @@ const char *tcl_command(const char *format, ...)
     return Tcl_GetStringResult(interp);
 }
 
+namespace {
+
+long dialogs_shown = 0;
+
+} // namespace
+
+long message_dialog_count()
+{
+    return dialogs_shown;
+}
+
 int message_dialog(const char *format, ...)
 {
+    dialogs_shown++;
     va_list args;
     va_start(args, format);
     FormattedText message(format, args);

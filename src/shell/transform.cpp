@@ -53,55 +53,51 @@ struct Targets {
     bool empty() const { return vertices.empty() && objects.empty(); }
 };
 
-void collect_selected_vertices(VorlObject *object, Targets &targets)
+void collect_selected_vertices(VorlObject *root, Targets &targets)
 {
-    for (listitem *link = object->vertexlist; link; link = link->next) {
-        Vertex *vertex = static_cast<Vertex *>(link->data);
-        if (vertex->selected)
-            targets.vertices.push_back(vertex);
-    }
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        collect_selected_vertices(static_cast<VorlObject *>(link->data), targets);
+    for (VorlObject *object : object_tree_preorder(root))
+        for (listitem *link = object->vertexlist; link; link = link->next) {
+            Vertex *vertex = static_cast<Vertex *>(link->data);
+            if (vertex->selected)
+                targets.vertices.push_back(vertex);
+        }
 }
 
 // The corner vertices of the selected surfaces, each once however many of
 // those surfaces share it.
-void collect_surface_vertices(VorlObject *object, std::unordered_set<Vertex *> &seen,
-                              Targets &targets)
+void collect_surface_vertices(VorlObject *root, Targets &targets)
 {
-    for (listitem *link = object->surfacelist; link; link = link->next) {
-        Surface *surface = static_cast<Surface *>(link->data);
-        if (!surface->selected)
-            continue;
-        for (listitem *corner = surface->corners; corner; corner = corner->next) {
-            Vertex *vertex = static_cast<svertex_t *>(corner->data)->vertex;
-            if (vertex && seen.insert(vertex).second)
-                targets.vertices.push_back(vertex);
+    std::unordered_set<Vertex *> seen;
+    for (VorlObject *object : object_tree_preorder(root))
+        for (listitem *link = object->surfacelist; link; link = link->next) {
+            Surface *surface = static_cast<Surface *>(link->data);
+            if (!surface->selected)
+                continue;
+            for (listitem *corner = surface->corners; corner; corner = corner->next) {
+                Vertex *vertex = static_cast<svertex_t *>(corner->data)->vertex;
+                if (vertex && seen.insert(vertex).second)
+                    targets.vertices.push_back(vertex);
+            }
         }
-    }
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        collect_surface_vertices(static_cast<VorlObject *>(link->data), seen, targets);
 }
 
 // Object mode. A translation or rotation of an object carries its
 // descendants along, so only the topmost selected objects are taken: a
 // selected child of a selected parent moves once.
-void collect_selected_objects(VorlObject *object, Reach reach, Targets &targets)
+void collect_selected_objects(VorlObject *root, Reach reach, Targets &targets)
 {
-    if (object->selected) {
+    object_tree_walk(root, [&](VorlObject *object) {
+        if (!object->selected)
+            return true;
         targets.objects.push_back(object);
-        if (reach == Reach::kTree)
-            return;
-    }
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        collect_selected_objects(static_cast<VorlObject *>(link->data), reach, targets);
+        return reach != Reach::kTree;
+    });
 }
 
-void collect_tree(VorlObject *object, Targets &targets)
+void collect_tree(VorlObject *root, Targets &targets)
 {
-    targets.objects.push_back(object);
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        collect_tree(static_cast<VorlObject *>(link->data), targets);
+    for (VorlObject *object : object_tree_preorder(root))
+        targets.objects.push_back(object);
 }
 
 void collect_vertex_owners(Targets &targets)
@@ -130,12 +126,10 @@ Targets collect_targets(Reach reach)
         collect_selected_vertices(world, targets);
         collect_vertex_owners(targets);
         break;
-    case kSelectSurface: {
-        std::unordered_set<Vertex *> seen;
-        collect_surface_vertices(world, seen, targets);
+    case kSelectSurface:
+        collect_surface_vertices(world, targets);
         collect_vertex_owners(targets);
         break;
-    }
     case kSelectObject:
         collect_selected_objects(world, reach, targets);
         targets.owners = targets.objects;
@@ -164,8 +158,13 @@ void refresh_normals(const Targets &targets)
 {
     if (!prefs.recalc_normals)
         return;
+    // A refresh covers the object's descendants: an owner below another
+    // is refreshed with it, not once more on its own.
+    std::unordered_set<const VorlObject *> owners(targets.owners.begin(), targets.owners.end());
+    NearestAncestor owner_above([&](const VorlObject *up) { return owners.count(up) > 0; });
     for (VorlObject *object : targets.owners)
-        object->refresh();
+        if (!owner_above.of(object->parent))
+            object->refresh();
 }
 
 void translate_targets(const Targets &targets, point3_t vector)
@@ -186,17 +185,17 @@ void rotate_about(point3_t *p, const float *m, const point3_t &centre)
     p->z = d.z + centre.z;
 }
 
-void rotate_tree(VorlObject *object, const float *m, const point3_t &centre)
+void rotate_tree(VorlObject *root, const float *m, const point3_t &centre)
 {
-    rotate_about(&object->loc, m, centre);
-    for (listitem *link = object->vertexlist; link; link = link->next) {
-        Vertex *vertex = static_cast<Vertex *>(link->data);
-        rotate_about(&vertex->position, m, centre);
-        vertex->dirty = 1;
+    for (VorlObject *object : object_tree_preorder(root)) {
+        rotate_about(&object->loc, m, centre);
+        for (listitem *link = object->vertexlist; link; link = link->next) {
+            Vertex *vertex = static_cast<Vertex *>(link->data);
+            rotate_about(&vertex->position, m, centre);
+            vertex->dirty = 1;
+        }
+        object->normals_dirty = 1;
     }
-    object->normals_dirty = 1;
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        rotate_tree(static_cast<VorlObject *>(link->data), m, centre);
 }
 
 void rotate_targets(const Targets &targets, const float *m, const point3_t &centre)
@@ -909,22 +908,22 @@ int selection_size_to_f(float x, float y, float z)
     return selection_size_to(&size);
 }
 
-void object_scale(VorlObject *object, float sx, float sy, float sz)
+void object_scale(VorlObject *root, float sx, float sy, float sz)
 {
-    object->loc.x *= sx;
-    object->loc.y *= sy;
-    object->loc.z *= sz;
-    object->scale.x *= sx;
-    object->scale.y *= sy;
-    object->scale.z *= sz;
-    for (listitem *link = object->vertexlist; link; link = link->next) {
-        point3_t &p = static_cast<Vertex *>(link->data)->position;
-        p.x *= sx;
-        p.y *= sy;
-        p.z *= sz;
+    for (VorlObject *object : object_tree_preorder(root)) {
+        object->loc.x *= sx;
+        object->loc.y *= sy;
+        object->loc.z *= sz;
+        object->scale.x *= sx;
+        object->scale.y *= sy;
+        object->scale.z *= sz;
+        for (listitem *link = object->vertexlist; link; link = link->next) {
+            point3_t &p = static_cast<Vertex *>(link->data)->position;
+            p.x *= sx;
+            p.y *= sy;
+            p.z *= sz;
+        }
     }
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        object_scale(static_cast<VorlObject *>(link->data), sx, sy, sz);
 }
 
 void scale_object_point(VorlObject *object, point3_t *factors)

@@ -301,22 +301,13 @@ listitem *selected_trees()
     listitem *selected = vorl_selection_get_objects();
     listitem *trees = nullptr, *tail = nullptr;
     std::unordered_set<VorlObject *> taken;
-    struct Collect {
-        listitem **list;
-        listitem **tail;
-        std::unordered_set<VorlObject *> *taken;
-        void operator()(VorlObject *object) const
-        {
-            if (!taken->insert(object).second)
-                return;
-            *tail = list_add_item_fast(list, *tail, object);
-            for (listitem *link = object->childrenlist; link; link = link->next)
-                (*this)(object_at(link));
-        }
-    };
-    Collect collect{&trees, &tail, &taken};
     for (listitem *link = selected; link; link = link->next)
-        collect(object_at(link));
+        object_tree_walk(object_at(link), [&](VorlObject *object) {
+            if (!taken.insert(object).second)
+                return false;
+            tail = list_add_item_fast(&trees, tail, object);
+            return true;
+        });
     list_free(&selected);
     return trees;
 }
@@ -328,9 +319,13 @@ void recompute_selected_centres(const char *undo_name, void (*recompute)(VorlObj
     if (!trees)
         return;
     listitem *selected = vorl_selection_get_objects();
+    // recompute covers the whole tree below the object: a selected object
+    // below another is done with it, not once more on its own.
+    NearestAncestor selected_above([](const VorlObject *up) { return up->selected != 0; });
     if (add_undoable_object_centres(undo_name, trees))
         for (listitem *link = selected; link; link = link->next)
-            recompute(object_at(link));
+            if (!selected_above.of(object_at(link)->parent))
+                recompute(object_at(link));
     list_free(&selected);
     list_free(&trees);
 }

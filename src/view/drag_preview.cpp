@@ -1,8 +1,9 @@
 // drag_preview.cpp: showing a pending move, resize or rotate while dragging.
 #include "view/view.h"
 
+#include "view/scene_walk.h"
+
 #include <cmath>
-#include <utility>
 #include <vector>
 
 int manipulation = 0;
@@ -82,25 +83,23 @@ bool has_offset(const Vertex *v)
     return v->offset.x != 0 || v->offset.y != 0 || v->offset.z != 0;
 }
 
-// Walks the tree under root once, without recursion (a tree may be deeper
-// than the stack): move(object) updates the offsets of an object's vertices,
-// marks the ones it changed dirty and answers whether there were any. Then
-// the normals and subdivided copies follow, once for each subtree whose top
-// object moved: objects that did not move are not walked, nor is a subtree
-// walked again for every moved object in it.
+// Walks the tree under root once: move(object) updates the offsets of an
+// object's vertices, marks the ones it changed dirty and answers whether
+// there were any. Then the normals and subdivided copies follow, once for
+// each subtree whose top object moved: objects that did not move are not
+// walked, nor is a subtree walked again for every moved object in it.
 template <typename Move> void update_offsets(VorlObject *root, Move move)
 {
-    std::vector<std::pair<VorlObject *, bool>> pending = {{root, false}};
     std::vector<VorlObject *> tops;
-    while (!pending.empty()) {
-        const auto [object, inside_moved] = pending.back();
-        pending.pop_back();
-        const bool moved = move(object);
-        if (moved && !inside_moved)
-            tops.push_back(object);
-        for (listitem *l = object->childrenlist; l; l = l->next)
-            pending.push_back({static_cast<VorlObject *>(l->data), inside_moved || moved});
-    }
+    walk_scene(
+        root, false,
+        [&](VorlObject *object, bool inside_moved) {
+            const bool moved = move(object);
+            if (moved && !inside_moved)
+                tops.push_back(object);
+            return inside_moved || moved;
+        },
+        [](VorlObject *, bool) {});
     for (VorlObject *top : tops) {
         top->recalc_affected_normals_after_vertex_moves();
         top->refresh_subdivision();

@@ -1,6 +1,8 @@
 // picking.cpp: picking items in a view, by GL_SELECT or by colour codes.
 #include "view/view.h"
 
+#include "view/scene_walk.h"
+
 #include <algorithm>
 #include <cstdlib>
 #include <vector>
@@ -220,10 +222,10 @@ void render_pickables(VorlObject *object, VorlViewWin *view)
         glDisable(GL_CULL_FACE);
         glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     }
-    if (object->visible && !object->locked)
-        render_object_pickable(object, view);
-    for (listitem *l = object->childrenlist; l; l = l->next)
-        render_pickables(static_cast<VorlObject *>(l->data), view);
+    walk_scene(object, [view](VorlObject *o) {
+        if (o->visible && !o->locked)
+            render_object_pickable(o, view);
+    });
 }
 
 void window_select_transparent(int x1, int y1, int x2, int y2, VorlViewWin *view, int add,

@@ -1,6 +1,8 @@
 // render_passes.cpp: the scene passes of a frame (selection highlight, surfaces, overlays, mirror).
 #include "view/view.h"
 
+#include "view/scene_walk.h"
+
 namespace {
 
 int picking()
@@ -21,15 +23,42 @@ void vertex_at(const Vertex *vertex)
     glVertex3f(p.x, p.y, p.z);
 }
 
-// Pushes the matrix with the drag transform for a selected object while a
-// preview is drawn. Results: 1 when the caller must pop.
-int push_drag_transform(const VorlObject *object)
+// What a branch of the scene hands down to its subtree while a pass draws it.
+struct Branch {
+    int selected = 0;     // the object or an ancestor is selected
+    bool dragged = false; // drawn through the drag transform
+    bool pushed = false;  // this object pushed the drag transform's matrix
+};
+
+// The branch of object under its parent's, with pre_render_callback(object,
+// pass) called first. While a preview is drawn, the outermost selected
+// object of a branch pushes the matrix with the drag transform, which then
+// carries its whole subtree once, as the transform itself moves a selected
+// object with its descendants once (a selected descendant is not moved
+// again). So the matrix stack grows by one at most, however deep the tree.
+Branch enter_branch(VorlObject *object, const Branch &parent, int pass)
 {
-    if (!manipulation || !object->selected)
-        return 0;
-    opengl_push_matrix();
-    apply_drag_transform();
-    return 1;
+    if (pre_render_callback)
+        pre_render_callback(object, pass);
+    Branch branch = parent;
+    branch.pushed = false;
+    if (manipulation && object->selected && !parent.dragged) {
+        opengl_push_matrix();
+        apply_drag_transform();
+        branch.dragged = branch.pushed = true;
+    }
+    if (!branch.selected)
+        branch.selected = object->selected;
+    return branch;
+}
+
+// Pops what enter_branch pushed, then calls post_render_callback(object, pass).
+void leave_branch(VorlObject *object, const Branch &branch, int pass)
+{
+    if (branch.pushed)
+        opengl_pop_matrix();
+    if (post_render_callback)
+        post_render_callback(object, pass);
 }
 
 // ---- selection highlight ----
@@ -57,7 +86,7 @@ void selected_surface_edges(const Surface *surface, int cage_only)
     glEnd();
 }
 
-void render_selected_surfaces(VorlViewWin *view, VorlObject *object, int fill)
+void selected_surfaces_of(VorlViewWin *view, VorlObject *object, int fill)
 {
     VorlObject *copy = previewed_subdivision(object, view);
     const VorlObject *source = copy ? copy : object;
@@ -73,11 +102,14 @@ void render_selected_surfaces(VorlViewWin *view, VorlObject *object, int fill)
             selected_surface_edges(surface, copy != nullptr);
         }
     }
-    for (listitem *l = object->childrenlist; l; l = l->next)
-        render_selected_surfaces(view, static_cast<VorlObject *>(l->data), fill);
 }
 
-void render_selected_vertices(VorlViewWin *view, VorlObject *object)
+void render_selected_surfaces(VorlViewWin *view, int fill)
+{
+    walk_scene(world, [&](VorlObject *object) { selected_surfaces_of(view, object, fill); });
+}
+
+void selected_vertices_of(VorlViewWin *view, VorlObject *object)
 {
     VorlObject *copy = previewed_subdivision(object, view);
     glBegin(GL_POINTS);
@@ -88,18 +120,17 @@ void render_selected_vertices(VorlViewWin *view, VorlObject *object)
             vertex_at(vertex);
     }
     glEnd();
-    for (listitem *l = object->childrenlist; l; l = l->next)
-        render_selected_vertices(view, static_cast<VorlObject *>(l->data));
+}
+
+void render_selected_vertices(VorlViewWin *view)
+{
+    walk_scene(world, [&](VorlObject *object) { selected_vertices_of(view, object); });
 }
 
 // ---- surface pass ----
 
-void render_scene_objects(VorlObject *object, int value, VorlViewWin *view, int filled)
+void render_scene_object(VorlObject *object, int value, VorlViewWin *view, int filled)
 {
-    if (pre_render_callback)
-        pre_render_callback(object, 1);
-    const int pushed = push_drag_transform(object);
-
     if (object->type != OBJECT_LIGHT) {
         if (object->visible && !object->locked) {
             int draw = 1;
@@ -121,13 +152,18 @@ void render_scene_objects(VorlObject *object, int value, VorlViewWin *view, int 
             render_locked_object(view, object);
         }
     }
+}
 
-    for (listitem *l = object->childrenlist; l; l = l->next)
-        render_scene_objects(static_cast<VorlObject *>(l->data), value, view, filled);
-    if (pushed)
-        opengl_pop_matrix();
-    if (post_render_callback)
-        post_render_callback(object, 1);
+void render_scene_objects(int value, VorlViewWin *view, int filled)
+{
+    walk_scene(
+        world, Branch(),
+        [&](VorlObject *object, const Branch &parent) {
+            const Branch branch = enter_branch(object, parent, 1);
+            render_scene_object(object, value, view, filled);
+            return branch;
+        },
+        [](VorlObject *object, const Branch &branch) { leave_branch(object, branch, 1); });
 }
 
 // ---- overlay pass ----
@@ -224,15 +260,8 @@ void render_editing_aids(VorlObject *object, int selected, VorlViewWin *view)
     }
 }
 
-void render_object_overlays(VorlObject *object, int selected, VorlViewWin *view)
+void render_object_overlay(VorlObject *object, int selected, VorlViewWin *view)
 {
-    if (pre_render_callback)
-        pre_render_callback(object, 0);
-    const int pushed = push_drag_transform(object);
-    // A selected group shows its whole branch as selected.
-    if (!selected)
-        selected = object->selected;
-
     if (object->visible && !object->locked) {
         if (object->type == OBJECT_JOINT) {
             if (VorlJoint *joint = dynamic_cast<VorlJoint *>(object))
@@ -244,13 +273,19 @@ void render_object_overlays(VorlObject *object, int selected, VorlViewWin *view)
             render_editing_aids(object, selected, view);
         }
     }
+}
 
-    for (listitem *l = object->childrenlist; l; l = l->next)
-        render_object_overlays(static_cast<VorlObject *>(l->data), selected, view);
-    if (pushed)
-        opengl_pop_matrix();
-    if (post_render_callback)
-        post_render_callback(object, 0);
+void render_object_overlays(VorlViewWin *view)
+{
+    walk_scene(
+        world, Branch(),
+        [&](VorlObject *object, const Branch &parent) {
+            // A selected group shows its whole branch as selected.
+            const Branch branch = enter_branch(object, parent, 0);
+            render_object_overlay(object, branch.selected, view);
+            return branch;
+        },
+        [](VorlObject *object, const Branch &branch) { leave_branch(object, branch, 0); });
 }
 
 void set_scene_lighting(int filled)
@@ -273,7 +308,7 @@ void render_scene(VorlViewWin *view, int filled, int polygon_offset)
         glEnable(GL_POLYGON_OFFSET_FILL);
         glPolygonOffset(1.0f, 1.0f);
     }
-    render_scene_objects(world, 0, view, filled);
+    render_scene_objects(0, view, filled);
     if (polygon_offset)
         glDisable(GL_POLYGON_OFFSET_FILL);
     if (view->showeditable) {
@@ -283,7 +318,7 @@ void render_scene(VorlViewWin *view, int filled, int polygon_offset)
         // middle of the depth range to the same value as its edges), so a
         // tie goes to the overlay.
         glDepthFunc(GL_LEQUAL);
-        render_object_overlays(world, 0, view);
+        render_object_overlays(view);
         glDepthFunc(GL_LESS);
     }
 }
@@ -307,11 +342,11 @@ void view_render_common(VorlViewWin *view, int filled)
         if (prefs.selected_surface_stipple) {
             glEnable(GL_POLYGON_STIPPLE);
             glPolygonStipple(p50);
-            render_selected_surfaces(view, world, 1);
+            render_selected_surfaces(view, 1);
             glDisable(GL_POLYGON_STIPPLE);
         }
         glLineWidth(prefs.surface_selected_line_width);
-        render_selected_surfaces(view, world, 0);
+        render_selected_surfaces(view, 0);
         glLineWidth(1.0f);
     }
 
@@ -320,7 +355,7 @@ void view_render_common(VorlViewWin *view, int filled)
         glDisable(GL_LIGHTING);
         set_col(5);
         glPointSize(prefs.vert_size_selected);
-        render_selected_vertices(view, world);
+        render_selected_vertices(view);
     }
 
     set_scene_lighting(filled);

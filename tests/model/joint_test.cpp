@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -173,6 +174,147 @@ TEST_F(Joint, TranslationToTheParentAddsOnlyTheParentsLocation)
     object_translation_local_to_global(loose, &p, &out);
     expect_point({1, 1, 1}, out);
     object_delete(loose);
+}
+
+// ---- joints in files ----
+
+// A group at (1, 0, 0) holding the joint "elbow" at (0, 2, 0) in its frame,
+// which holds "wrist" at (3, 0, 0) in the elbow's: (1, 2, 0) and (4, 2, 0)
+// in the world.
+const char kArm[] = "Vorlb\nOBJECT world\nkids 1\n"
+                    "OBJECT group\nname \"arm\"\nloc 1 0 0\nkids 1\n"
+                    "OBJECT joint\nname \"elbow\"\nloc 0 2 0\nkids 1\n"
+                    "OBJECT joint\nname \"wrist\"\nloc 3 0 0\nkids 0\n";
+
+point3_t bound_of(VorlObject *object)
+{
+    point3_t max = {-kBoundEmpty, -kBoundEmpty, -kBoundEmpty};
+    point3_t min = {kBoundEmpty, kBoundEmpty, kBoundEmpty};
+    EXPECT_EQ(object->find_bound(&max, &min), 1);
+    expect_point(max, min);
+    return max;
+}
+
+class JointFile : public Joint {
+protected:
+    void SetUp() override
+    {
+        Joint::SetUp();
+        create_palette();
+        if (!vorl_get_file_importer_by_suffix(".vorl"))
+            vorl_register_internal_file_importers();
+        ASSERT_FALSE(dir_.path().empty());
+    }
+    // Loads the file into the world, stdout swallowed.
+    void load(const std::string &path)
+    {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(vorl_world_import_file(path.c_str()), 1);
+        testing::internal::GetCapturedStdout();
+    }
+    // Saves the world, then loads it into a fresh one.
+    void save_and_reload()
+    {
+        const std::string saved = dir_.path() + "/saved.vorl";
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(write_vorl_object(saved.c_str(), world), 1);
+        testing::internal::GetCapturedStdout();
+        fixture::reset_scene();
+        load(saved);
+    }
+    // Picks the named object in object mode, then moves the selection as
+    // the move command does.
+    void move(const char *name, point3_t by)
+    {
+        set_new_select_mode(kSelectObject);
+        clear_selection();
+        listitem *hits = nullptr;
+        list_add_item(&hits, fixture::find(name));
+        selection_alter(hits, 0, 0);
+        list_free(&hits);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(selected_translate(&by), 1);
+        testing::internal::GetCapturedStdout();
+    }
+
+    TempDir dir_{"vorl_joint_"};
+};
+
+// Each joint is drawn (at its transform's origin) and bounded at the place
+// the file gives it, and written back there.
+TEST_F(JointFile, LoadedJointsStandWhereTheFileSays)
+{
+    const std::string path = dir_.path() + "/arm.vorl";
+    write_file(path, kArm);
+    load(path);
+    for (int round = 0; round < 2; round++) {
+        SCOPED_TRACE(round ? "saved and loaded again" : "loaded");
+        VorlObject *elbow = fixture::find("elbow");
+        VorlObject *wrist = fixture::find("wrist");
+        ASSERT_NE(wrist, nullptr);
+        expect_point({1, 2, 0}, elbow->loc);
+        expect_point({4, 2, 0}, wrist->loc);
+        expect_point({1, 2, 0}, origin_of(elbow));
+        expect_point({4, 2, 0}, origin_of(wrist));
+        expect_point({1, 2, 0}, bound_of(elbow));
+        expect_point({4, 2, 0}, bound_of(wrist));
+        save_and_reload();
+    }
+}
+
+// A move reaches the joint's transform and the loc the file keeps: saved
+// and loaded again, the joint is where it was moved to; undo brings it back.
+TEST_F(JointFile, MovedJointIsSavedWhereItWasMoved)
+{
+    const std::string path = dir_.path() + "/arm.vorl";
+    write_file(path, kArm);
+    load(path);
+    move("elbow", {0, 0, 5});
+    // The wrist hangs on the elbow.
+    expect_point({1, 2, 5}, fixture::find("elbow")->loc);
+    expect_point({4, 2, 5}, fixture::find("wrist")->loc);
+    expect_point({4, 2, 5}, bound_of(fixture::find("wrist")));
+
+    testing::internal::CaptureStdout();
+    UNDO();
+    testing::internal::GetCapturedStdout();
+    expect_point({1, 2, 0}, fixture::find("elbow")->loc);
+    expect_point({4, 2, 0}, origin_of(fixture::find("wrist")));
+    testing::internal::CaptureStdout();
+    REDO();
+    testing::internal::GetCapturedStdout();
+
+    save_and_reload();
+    expect_point({1, 2, 5}, fixture::find("elbow")->loc);
+    expect_point({4, 2, 5}, fixture::find("wrist")->loc);
+    expect_point({4, 2, 5}, bound_of(fixture::find("wrist")));
+}
+
+// A rotation of the group moves the joints' locs alone: they are bounded
+// there at once, and a later move of a joint starts from there.
+TEST_F(JointFile, JointsFollowTheirLocsAfterARotation)
+{
+    const std::string path = dir_.path() + "/arm.vorl";
+    write_file(path, kArm);
+    load(path);
+    set_new_select_mode(kSelectGroup);
+    clear_selection();
+    vorl_select_object(fixture::find("arm"));
+    testing::internal::CaptureStdout();
+    rotate_selection_f(0, 0, 90);
+    testing::internal::GetCapturedStdout();
+    VorlObject *elbow = fixture::find("elbow");
+    VorlObject *wrist = fixture::find("wrist");
+    const point3_t elbow_turned = elbow->loc;
+    const point3_t wrist_turned = wrist->loc;
+    EXPECT_GT(std::fabs(wrist_turned.x - 4) + std::fabs(wrist_turned.y - 2), 1) << "turned";
+    expect_point(elbow_turned, bound_of(elbow));
+    expect_point(wrist_turned, bound_of(wrist));
+
+    move("elbow", {0, 0, 5});
+    expect_point({elbow_turned.x, elbow_turned.y, 5}, elbow->loc);
+    expect_point({wrist_turned.x, wrist_turned.y, 5}, wrist->loc);
+    expect_point({wrist_turned.x, wrist_turned.y, 5}, origin_of(wrist));
 }
 
 } // namespace

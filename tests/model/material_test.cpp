@@ -229,7 +229,7 @@ TEST_F(Palette, RgbToIndexFindsExactColourOrAppends)
     EXPECT_EQ(vorl_get_num_palette(), 16);
 }
 
-TEST_F(Palette, GrowsByTwentyWhenFull)
+TEST_F(Palette, GrowsByTwentyThenByItsSizeWhenFull)
 {
     VorlMaterial *first = vorl_palette_get_material(0);
     debug = 1;
@@ -242,9 +242,11 @@ TEST_F(Palette, GrowsByTwentyWhenFull)
     EXPECT_EQ(expansions_while(5), 0);  // 15 -> 20 fits the first block
     EXPECT_EQ(expansions_while(1), 1);  // the 21st entry: 20 -> 40
     EXPECT_EQ(expansions_while(19), 0); // 22nd .. 40th
-    EXPECT_EQ(expansions_while(1), 1);  // the 41st entry: 40 -> 60
+    EXPECT_EQ(expansions_while(1), 1);  // the 41st entry: 40 -> 80
+    EXPECT_EQ(expansions_while(39), 0); // 42nd .. 80th
+    EXPECT_EQ(expansions_while(1), 1);  // the 81st entry: 80 -> 160
     debug = 0;
-    ASSERT_EQ(vorl_get_num_palette(), 41);
+    ASSERT_EQ(vorl_get_num_palette(), 81);
     EXPECT_EQ(vorl_palette_get_material(0), first);
     EXPECT_STREQ(vorl_material_get_name_index(14), "vorlmat14");
     EXPECT_EQ(vorl_material_to_palette_index(vorl_palette_get_material(40)), 40);
@@ -366,6 +368,72 @@ TEST_F(Palette, FindByNameIsExactAndNullSafe)
     vorl_material_set_name(vorl_palette_get_material(13), nullptr);
     EXPECT_STREQ(vorl_material_get_name(vorl_palette_get_material(13)), "");
     EXPECT_EQ(vorl_palette_find_material_by_name(""), 12);
+}
+
+// The searches keep an index beside the palette: whatever route changes an
+// entry in place, they find it by what it holds now, the first entry first.
+TEST_F(Palette, SearchesFindEntriesByWhatTheyHoldNow)
+{
+    struct Case {
+        const char *name;
+        std::function<void(int index)> change; // makes the entry pure green
+    };
+    const Case kCases[] = {
+        {"script sets the diffuse resource",
+         [](int index) {
+             vorl_entity_set_value_from_string(vorl_palette_get_material(index), "diffuse",
+                                               "0 1 0");
+         }},
+        {"plug-in sets the diffuse resource",
+         [](int index) {
+             const float green[3] = {0, 1, 0};
+             vorl_entity_set_value(vorl_palette_get_material(index), "diffuse", "rgb", green);
+         }},
+        {"set_palette_entry",
+         [](int index) {
+             const VorlMaterial *m = vorl_palette_get_material(index);
+             command_set_palette_entry(index, 0, 1, 0, m->ambient[0], m->ambient[1],
+                                       m->ambient[2], m->emissive[0], m->emissive[1],
+                                       m->emissive[2], m->specular[0], m->specular[1],
+                                       m->specular[2], m->shininess, m->transparency);
+         }},
+        {"init_rgb", [](int index) { vorl_material_init_rgb(vorl_palette_get_material(index), 0x00ff00); }},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        create_palette();
+        material_template_t green, red;
+        vorl_material_get_template(vorl_palette_get_material(6), &green);
+        vorl_material_get_template(vorl_palette_get_material(3), &red);
+        // Entry 3 (red) becomes green: the first green entry, and no red
+        // one is left.
+        EXPECT_EQ(vorl_palette_find_material(&green), 6);
+        c.change(3);
+        EXPECT_EQ(vorl_palette_find_material(&green), 3);
+        EXPECT_EQ(vorl_palette_find_material(&red), -1);
+        EXPECT_EQ(rgb_to_index(0x00ff00), 3);
+        EXPECT_EQ(vorl_get_num_palette(), 15);
+    }
+
+    create_palette();
+    vorl_palette_set_material_name(3, "crimson");
+    EXPECT_EQ(vorl_palette_find_material_by_name("crimson"), 3);
+    EXPECT_EQ(vorl_palette_find_material_by_name("vorlmat3"), -1);
+    vorl_entity_set_value_from_string(vorl_palette_get_material(4), "name", "crimson");
+    EXPECT_EQ(vorl_palette_find_material_by_name("crimson"), 3);
+    // Removing entry 2 moves every later one down.
+    VorlMaterial *removed = vorl_palette_get_material(2);
+    take_calls();
+    vorl_palette_remove_material(removed);
+    delete removed;
+    EXPECT_EQ(vorl_palette_find_material_by_name("crimson"), 2);
+    EXPECT_EQ(rgb_to_index(0x0000ff), 8);
+    EXPECT_EQ(vorl_material_to_palette_index(vorl_palette_get_material(13)), 13);
+    // A template holding NaN matches nothing.
+    material_template_t nan_template;
+    vorl_material_template_init(&nan_template);
+    nan_template.diffuse[1] = std::nanf("");
+    EXPECT_EQ(vorl_palette_find_material(&nan_template), -1);
 }
 
 // Removing shifts every later entry down, so surfaces of those indices

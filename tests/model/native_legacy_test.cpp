@@ -7,10 +7,12 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -382,9 +384,15 @@ TEST_F(LegacyReader, RefusesWhatItCannotRead)
         {newer, "Load Vorl file:\n\nThe Vorl file '" + newer +
                     "' cannot be loaded because it is from a newer version of Vorl.\nSee 'about' "
                     "for details on how to get the latest version.\n"},
-        {no_version, "Load Vorl file:\nThe file '" + no_version + "' is not a valid Vorl file.\n"},
-        {not_vorl, "Load Vorl file:\nThe file '" + not_vorl + "' is not a valid Vorl file.\n"},
-        {missing, "can't open file for reading\n"},
+        {no_version, "Load Vorl file:\nThe file '" + no_version +
+                         "' is not a valid Vorl file.\n\nline 1: it does not begin with \"Vorl\" "
+                         "and a hexadecimal version\n"},
+        {not_vorl, "Load Vorl file:\nThe file '" + not_vorl +
+                       "' is not a valid Vorl file.\n\nline 1: it does not begin with \"Vorl\" "
+                       "and a hexadecimal version\n"},
+        // The line on stdout, then the dialog with the reason.
+        {missing, "can't open file for reading\nLoad Vorl file:\n\ncan't open file " + missing +
+                      " for reading\n(No such file or directory)\n"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.path);
@@ -573,7 +581,6 @@ TEST_F(LegacyReader, FileEndingEarlyKeepsWhatWasRead)
         int numvert, numchildren;
     } cases[] = {
         {"type 1\ndata 0\nnumvert 0\nnumsurf 0\nnumkids 3\n", 0, 0},
-        {"type 0\ndata 0\nnumvert 3\nnumsurf 0\nnumkids 0\n0 0 0\n1 1", 1, 0},
         {"type 0\ndata 0\nnumvert", 0, 0},
     };
     for (const auto &c : cases) {
@@ -589,15 +596,15 @@ TEST_F(LegacyReader, FileEndingEarlyKeepsWhatWasRead)
 
 // ---- hostile files ----
 
-// Each level a group with one child; the reader follows 1000 levels and
-// leaves the deeper ones out with a message.
-TEST_F(LegacyReader, NestingIsLimited)
+// Each level a group with one child: the reader keeps its own stack, so a
+// file nests as deep as it says.
+TEST_F(LegacyReader, DeepNestingIsReadWhole)
 {
     TempDir dir("vorl-legacy-");
     ASSERT_FALSE(dir.path().empty());
     const std::string path = dir.path() + "/deep.vorl";
     std::string text = "Vorl0\n";
-    const int levels = kLegacyMaxDepth + 100;
+    const int levels = 100000;
     for (int i = 0; i < levels; i++)
         text += "name \"g\"\ntype 1\ndata 0\nnumvert 0\nnumsurf 0\nnumkids " +
                 std::string(i + 1 < levels ? "1" : "0") + "\n";
@@ -609,10 +616,94 @@ TEST_F(LegacyReader, NestingIsLimited)
     int depth = 0;
     for (VorlObject *o = top; o; o = kid(o, 0))
         depth++;
-    EXPECT_EQ(depth, kLegacyMaxDepth);
-    EXPECT_NE(out.find(" objects nested more than 1000 levels deep - not read\n"),
+    EXPECT_EQ(depth, levels);
+    EXPECT_EQ(out, "");
+}
+
+// The fixture's text with the first occurrence of each from replaced by its
+// to, and cut where cut begins (when given).
+std::string variant(const char *name, std::vector<std::pair<std::string, std::string>> edits,
+                    const char *cut = nullptr)
+{
+    std::string text = read_file(fixture(name));
+    for (const auto &edit : edits)
+        text.replace(text.find(edit.first), edit.first.size(), edit.second);
+    if (cut)
+        text.resize(text.find(cut));
+    return text;
+}
+
+// A number that is not finite wherever the versions carry one, a count
+// beyond the file, coordinates that add up beyond the range of float: the
+// read yields nothing, frees what it read and says why in one dialog with
+// the line.
+TEST_F(LegacyReader, FaultsOfTheFileEndTheReadWithOneDialog)
+{
+    TempDir dir("vorl-legacy-");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string path = dir.path() + "/fault.vorl";
+    const std::string kNotFinite = "a number that is not finite (nan, inf or too large)";
+    struct Case {
+        std::string text;
+        int line;
+        std::string reason;
+    };
+    const Case cases[] = {
+        {variant("v0.vorl", {{"2 0 0", "2 nan 0"}}), 17, kNotFinite},
+        {variant("v4.vorl", {{"0 0 0 0.25 0.75", "0 0 0 -inf 0.75"}}), 16, kNotFinite},
+        {variant("v9.vorl", {{"texrep 2 3", "texrep inf 3"}}), 13, kNotFinite},
+        {variant("v7.vorl", {{"trans 5 0 0", "trans 5 1e39 0"}}), 18, kNotFinite},
+        {variant("v7.vorl", {{"rot 1 0 0 0 1 0 0 0 1\n0", "rot 1 0 0 0 NaN 0 0 0 1\n0"}}), 19,
+         kNotFinite},
+        {variant("v7.vorl", {{"rot 1 0 0 0 1 0 0 0 1\n0", "rot 1 0 0 0 1 0 -3.4e38 0 1\n0"}}), 19,
+         "rot is not a rotation (its rows are not of unit length at right angles)"},
+        {variant("v8.vorl", {{"128 0", "128 nan"}}), 23, kNotFinite},
+        {variant("v10.vorl", {{"0 0.5 0.25", "0 0.5 inf"}}), 29, kNotFinite},
+        {variant("primitives.vorl", {{"size 1 2 3", "size 1 infinity 3"}}), 10, kNotFinite},
+        {variant("primitives.vorl", {{"size 2 0 0", "size nan 0 0"}}), 17, kNotFinite},
+        // Finite numbers that add up to an infinity: the object's first line.
+        {variant("v7.vorl", {{"trans 0 0 0", "trans 3e38 0 0"}, {"trans 5 0 0", "trans 3e38 0 0"}}),
+         10, "the object's coordinates are beyond the range of numbers"},
+        {variant("v0.vorl", {{"numvert 3", "numvert 2000000000"}}), 13,
+         "numvert 2000000000 is more than the rest of the file holds"},
+        {variant("v0.vorl", {}, "2 0 0"), 13, "numvert 3 is more than the rest of the file holds"},
+        // A corner of the top record that names no vertex.
+        {variant("v0.vorl", {{"name \"world\"\ntype 999\ndata 0\nnumvert 0\nnumsurf 0\nnumkids 1\n",
+                              ""}, {"0 1 2 -1", "0 1 7 -1"}}),
+         14, "bad surface index 7 (the object has 3 vertices)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        write_file(path, c.text);
+        Outstanding before = outstanding();
+        std::string out;
+        EXPECT_EQ(read(path, &out), nullptr);
+        expect_same(before, outstanding());
+        std::vector<std::string> lines = lines_of(out);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Load Vorl file:"), 1) << out;
+        EXPECT_NE(out.find("The file '" + path + "' could not be loaded:\nline " +
+                           std::to_string(c.line) + ": " + c.reason),
+                  std::string::npos)
+            << out;
+    }
+}
+
+// A surface keeps a 16-bit palette index: a colour that would add an entry
+// beyond it is refused, not wrapped round to another material.
+TEST_F(LegacyReader, ColourBeyondTheIndexesSurfacesHoldIsRefused)
+{
+    while (vorl_get_num_palette() <= kMaxMaterialIndex)
+        vorl_palette_append_material(vorl_new_material_rgb(0x123456));
+    TempDir dir("vorl-legacy-");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string path = dir.path() + "/new_colour.vorl";
+    write_file(path, variant("v4.vorl", {{"rgb 0xff0000", "rgb 0x123457"}}));
+    std::string out;
+    EXPECT_EQ(read(path, &out), nullptr);
+    EXPECT_NE(out.find("line 19: palette entry 65536 is beyond the 65536 materials a surface can "
+                       "refer to"),
               std::string::npos)
-        << out.substr(0, 200);
+        << out;
 }
 
 // A good file cut at every length, and counts far beyond what the file

@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -103,7 +104,8 @@ TEST_F(NativeRead, HeaderDecidesWhetherAndHowTheFileIsRead)
 {
     ASSERT_EQ(read_fixture("read_not_vorl.txt"), nullptr);
     EXPECT_EQ(out_, "Load Vorl file:\nThe file '" + kFixtures +
-                        "read_not_vorl.txt' is not a valid Vorl file.\n");
+                        "read_not_vorl.txt' is not a valid Vorl file.\n\nline 1: it does not "
+                        "begin with \"Vorl\" and a hexadecimal version\n");
 
     // Four letters and no hexadecimal version is no version at all.
     EXPECT_EQ(read_fixture("read_no_version.vorl"), nullptr);
@@ -112,11 +114,12 @@ TEST_F(NativeRead, HeaderDecidesWhetherAndHowTheFileIsRead)
 
     EXPECT_EQ(read(dir_.path() + "/missing.vorl"), nullptr);
     EXPECT_EQ(out_, "Load Vorl file:\n\ncan't open file " + dir_.path() +
-                        "/missing.vorl for reading\n\n");
+                        "/missing.vorl for reading\n(No such file or directory)\n");
 
     // A directory (like a device or a pipe) is not read at all.
     EXPECT_EQ(read(dir_.path()), nullptr);
     EXPECT_TRUE(has_line(out_, "can't open file " + dir_.path() + " for reading"));
+    EXPECT_TRUE(has_line(out_, "(it is not a regular file)"));
 
     VorlObject *future = read_fixture("read_newer_version.vorl");
     ASSERT_NE(future, nullptr);
@@ -350,8 +353,11 @@ TEST_F(NativeRead, LinesBeforeTheFirstObjectLineAreIgnored)
     EXPECT_EQ(out_, "ignoring kids\n");
     EXPECT_STREQ(top->name, "late");
 
+    // Nothing read: one dialog says why.
     EXPECT_EQ(read_text("Vorlb\nname \"nobody\"\n"), nullptr);
-    EXPECT_EQ(out_, "ignoring name\n");
+    EXPECT_EQ(out_, "ignoring name\nLoad Vorl file:\n\nThe file '" + dir_.path() +
+                        "/model.vorl' could not be loaded:\nline 2: the file names no object (no "
+                        "OBJECT line)\n");
 }
 
 TEST_F(NativeRead, SecondObjectLineReplacesTheFirstObject)
@@ -540,6 +546,36 @@ TEST_F(NativeRead, ShapeAndVertexLinesOfOneObjectAddInFileOrder)
     EXPECT_EQ(geometry_text(top), geometry_text(expected));
 }
 
+// Corners name vertices by their position in the list as it is at the
+// numsurf line, whatever the lines before put in front (a cylinder) or
+// behind (numvert, a sphere).
+TEST_F(NativeRead, CornersNameVerticesWherePrimitivesPutThem)
+{
+    const int ring = 2 * prefs.cylinder_segments + 1; // put in front
+    const std::string corner = " 0 0\n";
+    const std::string text = "Vorlb\nOBJECT poly\nnumvert 3\n5 0 0\n6 0 0\n7 0 0\n"
+                             "numsurf 1\nrefs 1\n0" + corner + "cylinder 1 1 0\n"
+                             "numsurf 1\nrefs 2\n" + std::to_string(ring) + corner +
+                             std::to_string(ring + 2) + corner + "numvert 1\n8 0 0\n"
+                             "numsurf 1\nrefs 1\n" + std::to_string(ring + 3) + corner +
+                             "sphere 1\nnumsurf 1\nrefs 1\n" + std::to_string(ring + 3) + corner +
+                             "kids 0\n";
+    VorlObject *top = read_text(text);
+    ASSERT_NE(top, nullptr);
+    std::vector<std::vector<float>> xs;
+    for (listitem *link = top->surfacelist; link; link = link->next) {
+        Surface *surface = (Surface *)link->data;
+        if (surface->corner_count > 2)
+            continue; // the primitives' own
+        std::vector<float> x;
+        for (listitem *c = surface->corners; c; c = c->next)
+            x.push_back(((svertex_t *)c->data)->vertex->position.x);
+        xs.push_back(x);
+    }
+    const std::vector<std::vector<float>> expected = {{5}, {5, 7}, {8}, {8}};
+    EXPECT_EQ(xs, expected);
+}
+
 // ---- frames ----
 
 TEST_F(NativeRead, FramesBecomeWorldValuesParentFirst)
@@ -701,6 +737,10 @@ TEST_F(NativeRead, EndOfFileInsideASurfaceYieldsNothing)
               (std::vector<std::string>{
                   "line 15 Surface material index (0) out of range [palette is 0->-1]",
                   "error whilst reading surface at line: 15",
+                  "Load Vorl file:",
+                  "",
+                  "The file '" + kFixtures + "read_eof_in_surface.vorl' could not be loaded:",
+                  "line 15: the file ends inside a surface",
               }));
     // The light read before the failure is neither alive nor registered.
     EXPECT_EQ(live_object_count(), before);
@@ -709,7 +749,8 @@ TEST_F(NativeRead, EndOfFileInsideASurfaceYieldsNothing)
     // The same inside the corners.
     EXPECT_EQ(read_text("Vorlb\nOBJECT poly\nnumvert 1\n0 0 0\nnumsurf 1\nrefs 3\n0 0 0\n"),
               nullptr);
-    EXPECT_EQ(out_, "error whilst reading surface at line: 7\n");
+    EXPECT_EQ(lines_of(out_).front(), "error whilst reading surface at line: 7");
+    EXPECT_TRUE(has_line(out_, "line 7: the file ends inside a surface"));
     EXPECT_EQ(live_object_count(), before);
 }
 
@@ -747,24 +788,27 @@ TEST_F(NativeRead, MissingChildStopsTheChildren)
     EXPECT_STREQ(child_at(top, 0)->name, "only");
 }
 
-TEST_F(NativeRead, DeepNestingIsCutAtAThousandLevels)
+// The reader keeps its own stack: a file nests as deep as it says, and
+// reading stays linear in its size.
+TEST_F(NativeRead, DeepNestingIsReadWhole)
 {
     std::string text = "Vorlb\n";
     const int kLevels = 100000;
     text.reserve(kLevels * 20);
     for (int i = 0; i < kLevels; i++)
-        text += "OBJECT group\nkids 1\n";
-    text += "OBJECT poly\nkids 0\n";
+        text += "OBJECT group\nloc 1 0 0\nkids 1\n";
+    text += "OBJECT poly\nname \"leaf\"\nkids 0\n";
     VorlObject *top = read_text(text);
     ASSERT_NE(top, nullptr);
-    std::vector<std::string> lines = lines_of(out_);
-    ASSERT_EQ(lines.size(), 2u);
-    EXPECT_EQ(lines[0], "line 2003: objects nested more than 1000 levels deep - not read");
-    EXPECT_EQ(lines[1], "error reading expected child object 1 of 1 at line: 2003");
+    EXPECT_EQ(out_, "");
     int depth = 0;
-    for (VorlObject *o = top; o->numchildren; o = child_at(o, 0))
+    VorlObject *o = top;
+    for (; o->numchildren; o = child_at(o, 0))
         depth++;
-    EXPECT_EQ(depth, 1000);
+    EXPECT_EQ(depth, kLevels);
+    EXPECT_STREQ(o->name, "leaf");
+    // Each level's loc is relative to its parent's.
+    EXPECT_FLOAT_EQ(o->loc.x, kLevels);
 }
 
 // ---- long lines ----
@@ -847,6 +891,113 @@ TEST_F(NativeRead, EveryTruncationOfAFileReadsCleanly)
     }
     VorlObject *top = read_.back();
     EXPECT_EQ(top->numchildren, 2);
+}
+
+// ---- faults that end the read ----
+
+// Every number the format carries, on the line numbered in the comments.
+const char kEveryNumber[] = "Vorlb\n"                                            // 1
+                            "MATERIAL \"m\" rgb 1 0 0  amb 0.2 0.2 0.2  emis 0 0 0  " // 2
+                            "spec 0.2 0.2 0.2  shi 10  trans 0\n"
+                            "OBJECT world\n"           // 3
+                            "kids 1\n"                 // 4
+                            "OBJECT poly\n"            // 5
+                            "name \"p\"\n"             // 6
+                            "loc 1 2 3\n"              // 7
+                            "rot 1 0 0  0 1 0  0 0 1\n" // 8
+                            "crease 30\n"              // 9
+                            "texrep 2 2\n"             // 10
+                            "texoff 0.5 0.5\n"         // 11
+                            "numvert 3\n"              // 12
+                            "0 0 0\n"                  // 13
+                            "1 0 0\n"                  // 14
+                            "0 1 0\n"                  // 15
+                            "numsurf 1\n"              // 16
+                            "SURF 0x30\n"              // 17
+                            "mat 0\n"                  // 18
+                            "refs 3\n"                 // 19
+                            "0 0 0\n"                  // 20
+                            "1 1 0\n"                  // 21
+                            "2 0 1\n"                  // 22
+                            "kids 0\n";                // 23
+
+// kEveryNumber with the first occurrence of from replaced by to, and cut
+// where cut begins (when given).
+std::string variant(const char *from, const char *to, const char *cut = nullptr)
+{
+    std::string text = kEveryNumber;
+    text.replace(text.find(from), strlen(from), to);
+    if (cut)
+        text.resize(text.find(cut));
+    return text;
+}
+
+// A number that is not finite, a count beyond the file, coordinates that
+// add up beyond the range of float: the read yields nothing, frees what it
+// read and says why in one dialog with the line.
+TEST_F(NativeRead, FaultsOfTheFileEndTheReadWithOneDialog)
+{
+    const char *const kNotFinite = "a number that is not finite (nan, inf or too large)";
+    struct Case {
+        std::string text;
+        int line;
+        std::string reason;
+    };
+    const Case kCases[] = {
+        {variant("rgb 1 0 0", "rgb nan 0 0"), 2, kNotFinite},
+        {variant("shi 10", "shi inf"), 2, kNotFinite},
+        {variant("trans 0\n", "trans 1e39\n"), 2, kNotFinite},
+        {variant("loc 1 2 3", "loc 1 -inf 3"), 7, kNotFinite},
+        {variant("0 1 0  0 0 1", "0 nan 0  0 0 1"), 8, kNotFinite},
+        // Finite, but no rotation: coordinates would grow past what saves.
+        {variant("0 1 0  0 0 1", "0 2 0  0 0 1"), 8,
+         "rot is not a rotation (its rows are not of unit length at right angles)"},
+        {variant("crease 30", "crease NAN"), 9, kNotFinite},
+        {variant("texrep 2 2", "texrep 2 infinity"), 10, kNotFinite},
+        {variant("texoff 0.5 0.5", "texoff 0x1p200 0.5"), 11, kNotFinite},
+        {variant("1 0 0\n0 1", "1 nan 0\n0 1"), 14, kNotFinite},
+        {variant("1 1 0\n", "1 1 inf\n"), 21, kNotFinite},
+        {variant("kids 0", "sphere nan\nkids 0"), 23, kNotFinite},
+        {variant("kids 0", "cube 1 inf 1\nkids 0"), 23, kNotFinite},
+        {variant("kids 0", "ellipse 1 -inf\nkids 0"), 23, kNotFinite},
+        {variant("kids 0", "cylinder nan 1 1\nkids 0"), 23, kNotFinite},
+        {variant("kids 0", "scale 1 1e39 1\nkids 0"), 23, kNotFinite},
+        // Finite numbers that multiply up to an infinity: the object's line.
+        {variant("crease 30", "scale 3e38 3e38 3e38"), 5,
+         "the object's coordinates are beyond the range of numbers"},
+        {variant("numvert 3", "numvert 1000000"), 12,
+         "numvert 1000000 is more than the rest of the file holds"},
+        {variant("numvert 3", "numvert 3", "1 0 0\n"), 12,
+         "numvert 3, but the file ends after 1 vertex lines"},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.text);
+        int objects_before = live_object_count();
+        EXPECT_EQ(read_text(c.text), nullptr);
+        EXPECT_EQ(live_object_count(), objects_before);
+        std::vector<std::string> lines = lines_of(out_);
+        EXPECT_EQ(std::count(lines.begin(), lines.end(), "Load Vorl file:"), 1) << out_;
+        EXPECT_TRUE(has_line(out_, "The file '" + dir_.path() + "/model.vorl' could not be loaded:"))
+            << out_;
+        const std::string expected = "line " + std::to_string(c.line) + ": " + c.reason;
+        EXPECT_TRUE(has_line(out_, expected) || out_.find(expected + " ('") != std::string::npos)
+            << out_;
+    }
+    // The untouched text reads.
+    ASSERT_NE(read_text(kEveryNumber), nullptr);
+    EXPECT_EQ(out_, "");
+}
+
+// A surface keeps a 16-bit palette index: a MATERIAL line that would name
+// an entry beyond it is refused, not wrapped round to entry 0.
+TEST_F(NativeRead, MaterialBeyondTheIndexesSurfacesHoldIsRefused)
+{
+    while (vorl_get_num_palette() <= kMaxMaterialIndex)
+        vorl_palette_append_material(vorl_new_material_rgb(0x123456));
+    EXPECT_EQ(read_text(kEveryNumber), nullptr);
+    EXPECT_TRUE(has_line(out_, "line 2: palette entry 65536 is beyond the 65536 materials a "
+                               "surface can refer to"))
+        << out_;
 }
 
 } // namespace

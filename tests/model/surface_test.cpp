@@ -105,6 +105,38 @@ TEST_F(SurfaceTest, NewSurfaceDefaultsAndFlagWord)
     surface_free(surface);
 }
 
+// A surface holds a 16-bit palette index: one it cannot hold is refused
+// with a line, never narrowed to another material.
+TEST_F(SurfaceTest, MaterialIndexBeyondSixteenBitsIsRefused)
+{
+    const struct {
+        int index;
+        int kept;
+    } kCases[] = {{0, 0}, {65535, 65535}, {65536, 1}, {70000, 1}, {-1, 1}};
+    const std::string refusal = " is outside 0 to 65535 - material not changed\n";
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.index);
+        Surface *surface = new_surface();
+        testing::internal::CaptureStdout();
+        surface_set_col(surface, c.index);
+        std::string out = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(vorl_surface_get_col(surface), c.kept);
+        EXPECT_EQ(out, c.kept == c.index ? ""
+                                         : "surface_set_col: palette index " +
+                                               std::to_string(c.index) + refusal);
+        surface_free(surface);
+    }
+    // Over a tree: one line, no surface changed.
+    make_surface("ABC");
+    make_surface("ACD");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(object_set_col_index(object, 65536), 0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "surface_set_col: palette index 65536" + refusal);
+    for (listitem *link = object->surfacelist; link; link = link->next)
+        EXPECT_EQ(vorl_surface_get_col(static_cast<Surface *>(link->data)), 1);
+}
+
 TEST_F(SurfaceTest, AddVertexNullPrintsAndSkips)
 {
     Surface *surface = make_surface("AB", false);

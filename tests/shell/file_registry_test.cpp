@@ -1,10 +1,12 @@
 // file_registry_test.cpp: the importer and exporter registry, import into the world, export.
 #include "shell/shell.h"
+#include "support/files.h"
 #include "support/fixtures.h"
 #include "support/ui_sink.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -134,18 +136,23 @@ TEST_F(FileRegistry, ImportTriesEqualSuffixesBeforeHeldOnesWithoutRegardToCase)
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.path);
         calls.clear();
+        sink.clear();
         VorlObject *model = vorl_import_file(c.path);
         EXPECT_EQ(calls, c.tried);
         if (c.loaded) {
             ASSERT_NE(model, nullptr);
             EXPECT_STREQ(model->name, c.loaded);
             object_free(model);
+            EXPECT_TRUE(message_boxes().empty());
         } else {
             EXPECT_EQ(model, nullptr);
+            // The importers said nothing: the load says why, once.
+            EXPECT_EQ(message_boxes(),
+                      std::vector<std::string>{"Load file:\n\nNothing could be read from the file "
+                                               "'/m/MODEL.DXF' (no importer for its suffix read "
+                                               "it)."});
         }
     }
-    // The importers returning nothing reported nothing more.
-    EXPECT_TRUE(message_boxes().empty());
 
     EXPECT_STREQ(vorl_get_file_importer_by_suffix(".dxf")->name, "A");
     EXPECT_STREQ(vorl_get_file_importer_by_suffix(".R2V")->name, "B");
@@ -222,9 +229,69 @@ TEST_F(FileRegistry, MissingSuffixAndMissingImporterShowDialogs)
         std::vector<std::string> shown = message_boxes();
         ASSERT_EQ(shown.size(), 1u);
         EXPECT_EQ(shown[0].substr(0, strlen(c.message)), c.message);
+        // What loads instead, never a web site that names nothing.
+        EXPECT_EQ(shown[0].find("web site"), std::string::npos);
     }
+    EXPECT_NE(message_boxes()[0].find("Only the formats above can be loaded; an importer "
+                                      "plug-in (a .p file in "),
+              std::string::npos);
     EXPECT_TRUE(calls.empty());
     EXPECT_EQ(vorl_world_import_file("a.xyz"), 0);
+}
+
+VorlObject *refuse_with_dialog(char *path)
+{
+    message_dialog("cannot read %s", path);
+    return nullptr;
+}
+
+// Every load that adds nothing says why in exactly one dialog: the
+// reader's, with the file and the line, or the registry's.
+TEST_F(FileRegistry, EveryLoadThatAddsNothingSaysWhyOnce)
+{
+    vorl_register_internal_file_importers();
+    vorl_register_file_importer("SAYS", ".says", "Says", refuse_with_dialog, nullptr);
+    TempDir dir("vorl_registry_");
+    ASSERT_FALSE(dir.path().empty());
+    struct Case {
+        const char *name;
+        const char *text; // nullptr: no such file
+        int answer;
+        std::string dialog_end; // the end of the one dialog
+    };
+    const Case kCases[] = {
+        {"nan.vorl", "Vorlb\nOBJECT poly\nloc nan 0 0\nkids 0\n", 0,
+         "line 3: a number that is not finite (nan, inf or too large) ('nan')"},
+        {"cut.vorl", "Vorlb\nOBJECT poly\nnumvert 1\n0 0 0\nnumsurf 1\nSURF 0x30\n", 0,
+         "line 6: the file ends inside a surface"},
+        {"legacy.vorl", "Vorl0\nname \"a\"\ntype 0\ndata 0\nnumvert 1\nnumsurf 1\n"
+                        "numkids 0\n0 0 0\n0000ff\n0 5 -1\n",
+         0, "line 10: bad surface index 5 (the object has 1 vertices)"},
+        {"nothing.vorl", "Vorlb\n", 0, "line 1: the file names no object (no OBJECT line)"},
+        {"missing.vorl", nullptr, 0, "for reading\n(No such file or directory)"},
+        {"text.vorl", "hello\n", 0,
+         "line 1: it does not begin with \"Vorl\" and a hexadecimal version"},
+        {"empty.vorl", "Vorlb\nOBJECT world\nkids 0\n", 0, "' holds no objects."},
+        {"model.says", "", 0, "cannot read "},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.path() + "/" + c.name;
+        if (c.text)
+            write_file(path, c.text);
+        sink.clear();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(vorl_world_import_file(path.c_str()), c.answer);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(vorl_object_get_num_children(world), 0);
+        std::vector<std::string> shown = message_boxes();
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_NE(shown[0].find(c.name), std::string::npos) << shown[0];
+        const std::string tail = c.name == std::string("model.says") ? c.dialog_end + path
+                                                                      : c.dialog_end;
+        EXPECT_EQ(shown[0].substr(shown[0].size() - std::min(shown[0].size(), tail.size())),
+                  tail);
+    }
 }
 
 TEST_F(FileRegistry, ExporterIsChosenByNameAmongSeveralOnOneSuffix)

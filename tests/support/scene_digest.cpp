@@ -22,7 +22,7 @@ std::string point(const point3_t &p)
     return exact(p.x) + " " + exact(p.y) + " " + exact(p.z);
 }
 
-void append_object_any_order(std::string &out, VorlObject *object, int depth)
+void append_one_any_order(std::string &out, VorlObject *object, int depth)
 {
     const std::string indent(2 * depth, ' ');
     out += indent + "object \"" + (object->name ? object->name : "") + "\" type " +
@@ -50,11 +50,9 @@ void append_object_any_order(std::string &out, VorlObject *object, int depth)
     std::sort(lines.begin(), lines.end());
     for (const std::string &line : lines)
         out += line;
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        append_object_any_order(out, static_cast<VorlObject *>(link->data), depth + 1);
 }
 
-void append_object(std::string &out, VorlObject *object, int depth)
+void append_one(std::string &out, VorlObject *object, int depth)
 {
     const std::string indent(2 * depth, ' ');
     out += indent + "object \"" + (object->name ? object->name : "") + "\" type " +
@@ -80,8 +78,17 @@ void append_object(std::string &out, VorlObject *object, int depth)
         out += " selected " + std::to_string(surface->selected) + " hidden " +
                std::to_string(surface->hidden) + "\n";
     }
-    for (listitem *link = object->childrenlist; link; link = link->next)
-        append_object(out, static_cast<VorlObject *>(link->data), depth + 1);
+}
+
+// Each object of the tree with append_one, children after their parent:
+// without recursion, so that the trees of the deep-file tests fit the stack.
+void append_tree(std::string &out, VorlObject *root, int root_depth,
+                 void (*append_one)(std::string &, VorlObject *, int))
+{
+    std::vector<int> depths;
+    const std::vector<VorlObject *> tree = object_tree_preorder(root, &depths);
+    for (size_t i = 0; i < tree.size(); i++)
+        append_one(out, tree[i], root_depth + depths[i]);
 }
 
 } // namespace
@@ -89,8 +96,7 @@ void append_object(std::string &out, VorlObject *object, int depth)
 std::string object_digest(VorlObject *object, int depth)
 {
     std::string out;
-    if (object)
-        append_object(out, object, depth);
+    append_tree(out, object, depth, append_one);
     return out;
 }
 
@@ -116,6 +122,6 @@ std::string scene_digest_any_order()
     std::string out = selection_line();
     if (!world)
         return out + "no world\n";
-    append_object_any_order(out, world, 0);
+    append_tree(out, world, 0, append_one_any_order);
     return out;
 }

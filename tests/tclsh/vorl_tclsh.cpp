@@ -319,6 +319,8 @@ int main(int argc, char **argv)
     init_classes();
     world = new_world();
     create_palette();
+    // load_file reads native files as the program does.
+    vorl_register_internal_file_importers();
 
     interp = Tcl_CreateInterp();
     if (Tcl_Init(interp) != TCL_OK) {

@@ -22,7 +22,7 @@ Tcl_Interp *gl_interp()
     if (tcl)
         return tcl;
     if (!getenv("DISPLAY") || !*getenv("DISPLAY")) {
-        ADD_FAILURE() << "the GL tests need an X server: run them under xvfb-run";
+        ADD_FAILURE() << "the GL tests need an X server: run them under tests/support/with_xvfb.sh";
         return nullptr;
     }
     init_classes();

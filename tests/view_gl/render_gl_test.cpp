@@ -113,6 +113,18 @@ protected:
         return view;
     }
 
+    // The frame of a move preview of the selection by amount.
+    Frame draw_move_preview(VorlViewWin *view, point3_t amount)
+    {
+        manipulation = 1;
+        draw_moving = 1;
+        draw_move_amount = &amount;
+        const Frame frame = draw_and_read(view);
+        manipulation = draw_moving = 0;
+        draw_move_amount = nullptr;
+        return frame;
+    }
+
     Rgb pixel_of(VorlViewWin *view, const Frame &frame, point3_t p)
     {
         int x = 0, y = 0;
@@ -589,17 +601,34 @@ TEST_F(RenderGl, MovePreviewShowsSelectedGroupMoved)
     ASSERT_NE(view, nullptr);
     const Rgb background = rgb_of(prefs.col_background);
 
-    point3_t amount = {1, 0, 0};
-    manipulation = 1;
-    draw_moving = 1;
-    draw_move_amount = &amount;
-    const Frame frame = draw_and_read(view);
-    manipulation = draw_moving = 0;
-    draw_move_amount = nullptr;
+    const Frame frame = draw_move_preview(view, {1, 0, 0});
 
     EXPECT_TRUE(near_colour(pixel_of(view, frame, {1, 0.1f, 0}), kMaterial, 3));
     EXPECT_TRUE(near_colour(pixel_of(view, frame, {-0.1f, 0.1f, 0}), background));
     EXPECT_TRUE(near_colour(pixel_of(view, frame, {1, 1.5f, 0}), background));
+}
+
+TEST_F(RenderGl, MovePreviewMovesSelectedDescendantsOnce)
+{
+    // As the move itself: the outermost selected object carries its subtree,
+    // selected or not, by the amount once.
+    VorlObject *parent = square("parent", {-1.5f, 0, 0}, nullptr, 0.25f);
+    VorlObject *child = square("child", {0, 0, 0}, parent, 0.25f);
+    square("grandchild", {0, 1, 0}, child, 0.25f);
+    parent->selected = child->selected = 1;
+    VorlViewWin *view = scene_view(0, 600, 400);
+    ASSERT_NE(view, nullptr);
+    const Rgb background = rgb_of(prefs.col_background);
+
+    const Frame frame = draw_move_preview(view, {1, 0, 0});
+
+    for (point3_t moved : {point3_t{-0.5f, 0.1f, 0}, point3_t{1, 0.1f, 0}, point3_t{1, 1.1f, 0}})
+        EXPECT_TRUE(near_colour(pixel_of(view, frame, moved), kMaterial, 3))
+            << moved.x << " " << moved.y << ": " << pixel_of(view, frame, moved);
+    for (point3_t away : {point3_t{-1.5f, 0.1f, 0}, point3_t{0, 0.1f, 0}, point3_t{2, 0.1f, 0},
+                          point3_t{2, 1.1f, 0}})
+        EXPECT_TRUE(near_colour(pixel_of(view, frame, away), background))
+            << away.x << " " << away.y << ": " << pixel_of(view, frame, away);
 }
 
 } // namespace

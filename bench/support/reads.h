@@ -1,0 +1,13 @@
+// reads.h: timing reads of native model files.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+// Reads the file with readfile_vorl2 once per iteration and times the reads
+// alone: before (when given) runs untimed ahead of each read, and the model
+// read is freed untimed. A read that yields nothing skips the benchmark
+// with an error, unless refused_ok.
+void time_native_reads(benchmark::State &state, const std::string &path,
+                       void (*before)() = nullptr, bool refused_ok = false);
