@@ -26,5 +26,7 @@ proc make_views {parent} {
 proc popup_3d_menu {x y} {
 }
 
+# The core asks for a view's camera to walk (1) or to orbit (0).
 proc ui_view_camera_set_walk {view walk} {
+    vorl view_camera_set_walk $view $walk
 }

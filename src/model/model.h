@@ -263,6 +263,29 @@ void normalize_point(point3_t *p);
 int normal_find_plane(point3_t *normal);
 void point_swap_yz(point3_t *p);
 
+// A point as an exact hash key: equal keys for == points (-0 and +0 alike),
+// so that a table finds "the vertex exactly at a point" in constant time.
+struct PointKey {
+    uint32_t bits[3];
+    bool operator==(const PointKey &other) const
+    {
+        return bits[0] == other.bits[0] && bits[1] == other.bits[1] && bits[2] == other.bits[2];
+    }
+};
+
+struct PointKeyHash {
+    size_t operator()(const PointKey &key) const
+    {
+        uint64_t h = key.bits[0];
+        h = h * 0x9E3779B97F4A7C15ull ^ key.bits[1];
+        h = h * 0x9E3779B97F4A7C15ull ^ key.bits[2];
+        return size_t(h ^ (h >> 29));
+    }
+};
+
+// Results: false for a point with a NaN, which equals no point.
+bool point_key_of(const point3_t &p, PointKey *key);
+
 // ===========================================================================
 // surface.cpp: surfaces (Surface itself is in vorl_plugin.h)
 // ===========================================================================

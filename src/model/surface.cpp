@@ -136,35 +136,6 @@ void copy_properties(const Surface *source, Surface *destination)
     destination->twosided = source->twosided;
 }
 
-// A point as an exact key: equal keys for == points (-0 and +0 alike).
-struct PointKey {
-    uint32_t bits[3];
-    bool operator==(const PointKey &other) const
-    {
-        return bits[0] == other.bits[0] && bits[1] == other.bits[1] && bits[2] == other.bits[2];
-    }
-};
-
-struct PointKeyHash {
-    size_t operator()(const PointKey &key) const
-    {
-        uint64_t h = key.bits[0];
-        h = h * 0x9E3779B97F4A7C15ull ^ key.bits[1];
-        h = h * 0x9E3779B97F4A7C15ull ^ key.bits[2];
-        return size_t(h ^ (h >> 29));
-    }
-};
-
-// Results: false for a point with a NaN, which equals no point.
-bool key_of(const point3_t &p, PointKey *key)
-{
-    if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z))
-        return false;
-    const float coordinates[3] = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f}; // -0 + 0 is +0
-    memcpy(key->bits, coordinates, sizeof key->bits);
-    return true;
-}
-
 point3_t moved_by(const Vertex *vertex, const point3_t *vector)
 {
     return {vertex->position.x + vector->x, vertex->position.y + vector->y,
@@ -186,12 +157,12 @@ Surface *clone_translate(Surface *surface, VorlObject *object, point3_t *vector,
     at_point.reserve(surface->corner_count);
     PointKey key;
     for (listitem *link = surface->corners; link; link = link->next)
-        if (key_of(moved_by(corner_of(link)->vertex, vector), &key))
+        if (point_key_of(moved_by(corner_of(link)->vertex, vector), &key))
             at_point.emplace(key, nullptr);
     listitem *vertex_tail = nullptr;
     for (listitem *link = object->vertexlist; link; link = link->next) {
         vertex_tail = link;
-        auto found = key_of(static_cast<Vertex *>(link->data)->position, &key)
+        auto found = point_key_of(static_cast<Vertex *>(link->data)->position, &key)
                          ? at_point.find(key)
                          : at_point.end();
         if (found != at_point.end() && !found->second)
@@ -203,7 +174,7 @@ Surface *clone_translate(Surface *surface, VorlObject *object, point3_t *vector,
     for (listitem *link = surface->corners; link; link = link->next) {
         svertex_t *old_corner = corner_of(link);
         point3_t moved = moved_by(old_corner->vertex, vector);
-        bool keyed = key_of(moved, &key);
+        bool keyed = point_key_of(moved, &key);
         Vertex *vertex = keyed ? at_point[key] : nullptr;
         if (!vertex) {
             vertex = vertex_clone(old_corner->vertex);

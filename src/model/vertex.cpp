@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <new>
 #include <type_traits>
 
@@ -265,4 +266,13 @@ void point_swap_yz(point3_t *p)
     float y = p->y;
     p->y = p->z;
     p->z = y;
+}
+
+bool point_key_of(const point3_t &p, PointKey *key)
+{
+    if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z))
+        return false;
+    const float coordinates[3] = {p.x + 0.0f, p.y + 0.0f, p.z + 0.0f}; // -0 + 0 is +0
+    memcpy(key->bits, coordinates, sizeof key->bits);
+    return true;
 }

@@ -56,6 +56,8 @@ public:
     // Unlinks every removed surface from its owner (not freed), walking each
     // owner's list once however many leave it.
     void unlink_removed_surfaces();
+    // The same for every removed vertex.
+    void unlink_removed_vertices();
 
     listitem *added_vertices = nullptr;   // Vertex*
     listitem *added_surfaces = nullptr;   // Surface*
@@ -343,3 +345,78 @@ extern "C" {
 // caller's. Results: add_undoable's (1 pushed, 0 not).
 int add_undo_texture_coords(const char *name, listitem *surfaces, listitem *corners);
 }
+
+// ===========================================================================
+// extrude.cpp: extrusion
+// ===========================================================================
+
+// Extrusion sweeps every boundary edge of the whole surfaces the selection
+// stands for into walls of quads, one per section, closes the far end with
+// a moved copy of each surface (preference extrude_cap_end) and takes the
+// surfaces away (extrude_delete_original), as one undoable step "extrude";
+// extrude_flip_cap reverses the caps and walls. A wall corner runs
+// (A0, B0, B1, A1) along the source's edge A -> B, so walls face the way the
+// caps and the neighbouring surfaces do. The caps are then the selection,
+// in surface mode: from group or object mode the switch is a step of its
+// own, pushed first, so two undos lead back. Sections below 1 are refused
+// with a status message and push nothing. No whole surface selected, or no
+// edge on the boundary of the selection (a closed shell), is a message box
+// and no step.
+
+// vorl extrude_dist x y z sections: along the vector; every wall vertex
+// lands on the object's vertex exactly there when there is one.
+// Results: add_undoable's (1 extruded, 0 not).
+int selected_extrude_dist(float x, float y, float z, int sections);
+// vorl extrude_normal_dist distance sections (truncated toward zero): the
+// far copy of each vertex lies distance away from it along the unit sum of
+// the normals of the walls and caps that use the copy (each carries its
+// source surface's normal), ring k at k / sections of that; every ring
+// vertex is new, never one already there. Nothing whole selected:
+// "extrude along normals: no whole surfaces selected" and nothing else.
+// Results: as above.
+int selected_extrude_normal_dist(float distance, float sections);
+// The interactive extrude of the view's drag: sweeps the selection along
+// end - start in the given number of sections as one undoable step.
+// Returns 0 when the step could not be made ("extrude cancelled"; refused
+// sections only give their own message).
+int extrude_selected(point3_t *start, point3_t *end, int sections);
+
+// Sweeps the edge of the source surface from corner a to corner b along the
+// vector: for k = 1 .. sections a wall (A(k-1), B(k-1), B(k), A(k)), or with
+// flip (A(k-1), A(k), B(k), B(k-1)), whose ring k lies at k / sections of the
+// vector (the last exactly at it) on the object's vertex exactly there, else
+// a new one prepended to the object and appended to *vertices_out. Each wall
+// copies the source's properties as a polygon, corners at (0, 0), and is
+// prepended to the object and to *surfaces_out. Results: the sections made;
+// 0 for sections below 1 or a NULL argument (nothing made).
+int extrude_surface_edge(VorlObject *object, Surface *source, svertex_t *a, svertex_t *b,
+                         point3_t *vector, int sections, int flip, listitem **surfaces_out,
+                         listitem **vertices_out);
+// For each surface, a copy moved by the vector inside its object (corners
+// reversed with flip): each corner on the object's vertex exactly there,
+// else on a new one appended to the object and to *vertices_out. Results: a
+// new list of the copies (last made first), each prepended to its object.
+listitem *extrude_cap_end(listitem *surfaces, point3_t *vector, int flip, listitem **vertices_out);
+// A new list (in reverse order of the surfaces) of new surfaces, in no
+// object, with each source's properties and a corner at (0, 0) on the
+// vertex of new_vertices at the position each source corner's vertex has in
+// old_vertices (corners whose vertex is not found there are left out).
+listitem *copy_surfacelist(listitem *surfaces, listitem *old_vertices, listitem *new_vertices);
+// For each edge V1 -> V2 of each surface (no closing edge for an open line),
+// with N1 and N2 the vertices of new_vertices at the positions V1 and V2
+// have in old_vertices: a new surface, in no object, with the source's
+// material and corners V2, N2 (unless at V2's point), N1, V1 (unless at N1's
+// point), all at (0, 0), so an edge whose end stays gives a triangle.
+// Results: a new list of them, last made first.
+listitem *create_link_surfaces(listitem *surfaces, listitem *old_vertices, listitem *new_vertices);
+// A new list of full copies of the vertices, in order (position, flags,
+// owner, numbers, weights), each moved by minus the offset; in no object's
+// list.
+listitem *copy_pointlist(listitem *vertices, point3_t *offset);
+// 1 when the list is empty or every vertex has the first one's owner.
+int vertices_owned_by_same_object(listitem *vertices);
+// 1 when a and b are consecutive corners of the surface (either way round;
+// last and first too, except for an open line).
+int surface_points_are_linked(Surface *surface, Vertex *a, Vertex *b);
+// surface_points_are_linked over the surfaces the world itself holds.
+int points_are_joined(Vertex *a, Vertex *b);

@@ -194,6 +194,11 @@ void UndoableModifyGeometry::unlink_removed_surfaces()
     unlink_surfaces(removed_surfaces);
 }
 
+void UndoableModifyGeometry::unlink_removed_vertices()
+{
+    unlink_vertices(removed_vertices);
+}
+
 // Swaps are undone in the opposite order: a surface backed up twice (once
 // before each of two rewrites) then passes through its states in step.
 void UndoableModifyGeometry::swap_backups(bool newest_first)

@@ -1,5 +1,15 @@
 // mouse.cpp: the pointer in a view.
+#include "view/drag.h"
 #include "view/view.h"
+
+DragInfo draginfo;
+int lastmode = 0;
+int mousedown = 0;
+
+int event_mouse_is_pressed()
+{
+    return mousedown != 0;
+}
 
 // LATER(interaction): the edit and select modes' handling of presses, drags
 // and releases (selection clicks and rubber bands, moves, resizes, rotations,

@@ -157,14 +157,20 @@ VorlCamera *vorl_views_get_default_camera(void)
     return view ? view->camera : nullptr;
 }
 
+VorlViewWin *view_of_tk_path(const char *tk_path)
+{
+    if (!tk_path)
+        return nullptr;
+    for (listitem *link = view_list; link; link = link->next)
+        if (view_of(link)->name && !strcmp(view_of(link)->name, tk_path))
+            return view_of(link);
+    return nullptr;
+}
+
 int vorl_views_tkname_to_viewid(const char *name)
 {
-    if (!name)
-        return -1;
-    for (listitem *link = view_list; link; link = link->next)
-        if (view_of(link)->name && !strcmp(view_of(link)->name, name))
-            return view_of(link)->id;
-    return -1;
+    VorlViewWin *view = view_of_tk_path(name);
+    return view ? view->id : -1;
 }
 
 int vorl_views_get_new_id(void)

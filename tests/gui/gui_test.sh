@@ -484,6 +484,16 @@ TinyGroundGridStarts)
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 once the views are drawn)"
     ;;
 
+ViewKeys)
+    # Keys pressed in the views reach the core through the scripts'
+    # bindings; view_keys.tcl checks what they did.
+    make_home
+    cp "$HERE/../fixtures/vorl/red_cube.vorl" "$work/start/"
+    VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/view_keys.tcl" run_x red_cube.vorl
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    [ -n "$(line_of "Object hierarchy:")" ] || fail "the question mark printed no hierarchy"
+    ;;
+
 XorOverlay | XorOverlaySoftware)
     # The XOR feedback shapes show in the windows' own pixels and go again,
     # with vorl and with vorl-sw.

@@ -75,8 +75,8 @@ const char *const kAllWords[] = {
 const char *const kNotYetBuilt[] = {
     "add_text", "adjust_subdivision_level", "boolean", "calc_surface_area", "commit_subdivisions",
     "combine_surfaces", "convexhull", "create_quad", "createsurface", "create_text", "delaunay",
-    "extrude_along_path", "extrude_edges", "extrude_normal_dist", "extrude_dist", "divide_edge",
-    "flatten_surfaces", "flip_edge", "insert_vertex", "inituv", "keypress", "keypresswin",
+    "extrude_along_path", "extrude_edges", "divide_edge",
+    "flatten_surfaces", "flip_edge", "insert_vertex", "inituv",
     "mirror", "object_explode", "object_fragment", "object_merge", "object_lscm", "object_mirror",
     "optimize", "optimize_surfaces", "quad_from_triangle_pair", "reduce", "remake_subdivisions",
     "removesurface", "revolve", "set_no_texture", "selected_texture_off", "set_col", "set_texture",

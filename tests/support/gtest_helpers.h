@@ -1,0 +1,27 @@
+// gtest_helpers.h: small helpers for the GoogleTest files (header only: the support library
+// itself does not use GoogleTest).
+#pragma once
+
+#include "model/model.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+// The items of the list in order, as T pointers.
+template <class T> std::vector<T *> list_items(listitem *list)
+{
+    std::vector<T *> result;
+    for (; list; list = list->next)
+        result.push_back(static_cast<T *>(list->data));
+    return result;
+}
+
+// Runs the validator quietly. Results: the number of problems it found.
+inline int validation_problems(VorlObject *object)
+{
+    testing::internal::CaptureStdout();
+    int found = object_validate(object, 0);
+    testing::internal::GetCapturedStdout();
+    return found;
+}
