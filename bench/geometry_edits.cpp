@@ -2,9 +2,10 @@
 //
 // Run on a Release build: bench_geometry_edits [--benchmark_filter=...].
 // The sphere of N segments makes about N^2 vertices and surfaces, the disk n
-// triangles, the file read puts 100 or 1,000 spheres into one object, the
-// grid clone copies a million quads, and the polygon cases scale, clone and
-// triangulate one polygon of 65,535 corners.
+// triangles, the file reads put 100 to 10,000 spheres (or boxes, or disks)
+// into one object, the grid clone copies a million quads (alone, and as the
+// clone command with its undo), and the polygon cases scale, clone,
+// triangulate, map and divide one polygon of up to 65,535 corners.
 #include "model/model.h"
 #include "modelling/modelling.h"
 #include "shell/shell.h"
@@ -102,21 +103,22 @@ void BM_SphereView(benchmark::State &state)
     time_builder(state, [](VorlObject *object) { object_add_sphere_view(object, 1.0f); });
 }
 
-// A native file of one object built from `spheres` sphere lines (9 bytes
-// each), read back: every sphere goes into the same object.
-void BM_ReadSphereLines(benchmark::State &state)
+// A native file of one object built from `count` lines of one shape, read
+// back: every shape goes into the same object.
+void read_shape_lines(benchmark::State &state, const char *line)
 {
     start_bench_core();
     prefs.num_surface_div = 16;
-    std::string path = "/tmp/vorl_bench_spheres_" + std::to_string(getpid()) + ".vorl";
+    prefs.disk_segments = 16;
+    std::string path = "/tmp/vorl_bench_shapes_" + std::to_string(getpid()) + ".vorl";
     FILE *file = fopen(path.c_str(), "w");
     if (!file) {
         state.SkipWithError("cannot write the file");
         return;
     }
-    fprintf(file, "Vorlb\nOBJECT world\nkids 1\nOBJECT poly\nname \"balls\"\n");
+    fprintf(file, "Vorlb\nOBJECT world\nkids 1\nOBJECT poly\nname \"shapes\"\n");
     for (int i = 0; i < state.range(0); i++)
-        fprintf(file, "sphere 1\n");
+        fprintf(file, "%s\n", line);
     fprintf(file, "kids 0\nkids 0\n");
     fclose(file);
     for (auto _ : state) {
@@ -129,6 +131,22 @@ void BM_ReadSphereLines(benchmark::State &state)
         state.ResumeTiming();
     }
     unlink(path.c_str());
+}
+
+// 9 bytes a line, 16 segments a sphere.
+void BM_ReadSphereLines(benchmark::State &state)
+{
+    read_shape_lines(state, "sphere 1");
+}
+
+void BM_ReadCubeLines(benchmark::State &state)
+{
+    read_shape_lines(state, "cube 1 2 3");
+}
+
+void BM_ReadEllipseLines(benchmark::State &state)
+{
+    read_shape_lines(state, "ellipse 1 2");
 }
 
 void BM_DiskView(benchmark::State &state)
@@ -170,6 +188,28 @@ void BM_CloneQuadGrid(benchmark::State &state)
     }
     state.counters["quads"] = grid->numsurface;
     object_free(grid);
+}
+
+// The clone command on the grid selected in object mode, then its undo;
+// the record the undo leaves for redo is freed untimed.
+void BM_CloneCommandAndUndo(benchmark::State &state)
+{
+    start_bench_core();
+    int side = (int)std::lround(std::sqrt((double)state.range(0)));
+    VorlObject *grid = quad_grid(side, side);
+    select_alone(grid);
+    for (auto _ : state) {
+        if (!command_clone_selection())
+            state.SkipWithError("nothing was cloned");
+        UNDO();
+        state.PauseTiming();
+        clear_all_redos();
+        state.ResumeTiming();
+    }
+    state.counters["quads"] = grid->numsurface;
+    clear_all_undos();
+    clear_selection();
+    object_delete(grid);
 }
 
 void BM_PolygonScale(benchmark::State &state)
@@ -215,6 +255,54 @@ void BM_PolygonCloneSelection(benchmark::State &state)
     object_delete(polygon);
 }
 
+// One line surface zigzagging up the y axis, every other corner on the
+// axis: the pole of a spherical map about y through the origin.
+VorlObject *zigzag_on_pole(int corners)
+{
+    VorlObject *object = vorl_new_object();
+    Surface *surface = new_surface();
+    surface_set_type(surface, SURFACE_LINE);
+    for (int i = corners - 1; i >= 0; i--) {
+        Vertex *vertex = new_vertex_set(i % 2 ? 1.0f : 0.0f, i * 0.001f, 0);
+        object_add_vertex_head(object, vertex);
+        surface_add_vertex_head(surface, vertex, 0, 0);
+    }
+    object_add_surface_head(object, surface);
+    return object;
+}
+
+void BM_PolygonSphericalMapping(benchmark::State &state)
+{
+    start_bench_core();
+    VorlObject *zigzag = zigzag_on_pole((int)state.range(0));
+    point3_t centre = {0, 0, 0};
+    for (auto _ : state)
+        map_spherical(zigzag->surfacelist, 1, &centre);
+    object_free(zigzag);
+}
+
+// One call of surface_insert_vertex per iteration, on the polygon's edges
+// from its end backwards: the cost of a call next to the end of a polygon
+// of about 60,000 corners, in an object of as many vertices.
+void BM_PolygonInsertVertex(benchmark::State &state)
+{
+    start_bench_core();
+    const int corners = (int)state.range(0);
+    VorlObject *polygon = big_polygon(corners);
+    Surface *surface = (Surface *)polygon->surfacelist->data;
+    std::vector<Vertex *> ring;
+    for (listitem *link = surface->corners; link; link = link->next)
+        ring.push_back(((svertex_t *)link->data)->vertex);
+    int edge = corners - 2;
+    for (auto _ : state) {
+        int status = 0;
+        if (edge < 0 || !surface_insert_vertex(surface, ring[edge], ring[edge + 1], &status))
+            state.SkipWithError("no vertex inserted");
+        edge--;
+    }
+    object_free(polygon);
+}
+
 void BM_PolygonTriangulations(benchmark::State &state)
 {
     start_bench_core();
@@ -250,10 +338,13 @@ void BM_PolygonTriangulateCommand(benchmark::State &state)
 }
 
 BENCHMARK(BM_SphereView)->Arg(50)->Arg(100)->Arg(200)->Arg(400)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ReadSphereLines)->Arg(100)->Arg(1000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadSphereLines)->Arg(100)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadCubeLines)->Arg(1000)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadEllipseLines)->Arg(1000)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiskView)->Arg(10000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DiskWithNormals)->Arg(40000)->Arg(100000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CloneQuadGrid)->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CloneCommandAndUndo)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PolygonScale)->Arg(kPolygonCorners)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PolygonClone)->Arg(kPolygonCorners)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PolygonCloneSelection)->Arg(kPolygonCorners)->Unit(benchmark::kMillisecond);
@@ -265,6 +356,11 @@ BENCHMARK(BM_PolygonTriangulations)
     ->Args({kPolygonCorners / 4, 90})
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_PolygonTriangulateCommand)->Arg(kPolygonCorners)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolygonSphericalMapping)
+    ->Arg(kPolygonCorners / 4)
+    ->Arg(kPolygonCorners)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PolygonInsertVertex)->Arg(60000)->Iterations(1000)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

@@ -2,7 +2,8 @@
 //
 // Run on a Release build: bench_transform_undo [--benchmark_filter=...]. The
 // model is a grid of a million triangles built in code, everything selected
-// in vertex mode (arg 3) or as one object in object mode (arg 1). Each
+// in vertex mode (arg 3), surface mode (arg 2) or as one object in object
+// mode (arg 1). Each
 // iteration is one step and its undo; the redo list it leaves is ended by
 // the next step, so one record at a time is alive. peak_rss_MB is the
 // process's peak resident memory so far (getrusage).
@@ -37,9 +38,12 @@ void select_grid(int mode)
     int selected = 0;
     for (listitem *link = grid->vertexlist; link; link = link->next, selected++)
         static_cast<Vertex *>(link->data)->selected = mode == kSelectVertex;
+    int surfaces = 0;
+    for (listitem *link = grid->surfacelist; link; link = link->next, surfaces++)
+        static_cast<Surface *>(link->data)->selected = mode == kSelectSurface;
     currentselection->num_vertices = mode == kSelectVertex ? selected : 0;
     currentselection->num_objects = mode == kSelectObject ? 1 : 0;
-    currentselection->num_surfaces = 0;
+    currentselection->num_surfaces = mode == kSelectSurface ? surfaces : 0;
     find_bounding_box();
 }
 
@@ -78,9 +82,21 @@ void BM_ScaleAndUndo(benchmark::State &state)
     step_and_undo(state, [] { return selected_scale(3, 0.5f, 1e-3f); });
 }
 
-BENCHMARK(BM_MoveAndUndo)->Arg(kSelectVertex)->Arg(kSelectObject)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RotateAndUndo)->Arg(kSelectVertex)->Arg(kSelectObject)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ScaleAndUndo)->Arg(kSelectVertex)->Arg(kSelectObject)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MoveAndUndo)
+    ->Arg(kSelectVertex)
+    ->Arg(kSelectSurface)
+    ->Arg(kSelectObject)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RotateAndUndo)
+    ->Arg(kSelectVertex)
+    ->Arg(kSelectSurface)
+    ->Arg(kSelectObject)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ScaleAndUndo)
+    ->Arg(kSelectVertex)
+    ->Arg(kSelectSurface)
+    ->Arg(kSelectObject)
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace
 

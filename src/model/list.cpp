@@ -185,6 +185,16 @@ int list_insert_item(listitem **list, void *existing, void *item)
     return 0;
 }
 
+listitem *list_insert_item_after(listitem **list, listitem *link, void *item)
+{
+    listitem *added = new_link(item, link->next);
+    if (!added)
+        return nullptr;
+    cache_note_change(*list, 0);
+    link->next = added;
+    return added;
+}
+
 int list_insert_item_at(listitem **list, int position, void *item)
 {
     if (position < 0)
@@ -478,6 +488,18 @@ listitem *list_append_list(listitem **list, listitem *second)
         *list = second;
         return *list;
     }
+    if (second)
+        cache_note_append(*list);
+    tail->next = second;
+    return *list;
+}
+
+listitem *list_append_list_fast(listitem **list, listitem *tail, listitem *second)
+{
+    if (!*list || !tail)
+        return list_append_list(list, second);
+    while (tail->next)
+        tail = tail->next;
     if (second)
         cache_note_append(*list);
     tail->next = second;

@@ -71,10 +71,16 @@ int get_total_blocks();
 // Appends item behind tail without walking (tail NULL or an empty list: the
 // real tail). Results: the new link, the caller's next tail.
 listitem *list_add_item_fast(listitem **list, listitem *tail, void *item);
+// list_append_list walking from tail, a link of the list (normally its
+// last), instead of from the head (NULL tail: from the head).
+listitem *list_append_list_fast(listitem **list, listitem *tail, listitem *second);
 // Appends item unless the list holds it. Results: the new link, or NULL.
 listitem *list_add_item_unique(listitem **list, void *item);
 // Puts item in front of the first link holding existing. Results: 1, or 0.
 int list_insert_item(listitem **list, void *existing, void *item);
+// Inserts item behind link, a link of the list, without walking. Results:
+// the new link, or NULL.
+listitem *list_insert_item_after(listitem **list, listitem *link, void *item);
 // Inserts item at position (position = length appends). Results: 1, or 0
 // when the list is shorter than position or position is negative.
 int list_insert_item_at(listitem **list, int position, void *item);
@@ -1249,6 +1255,32 @@ listitem *object_add_surface(VorlObject *object, Surface *surface);
 // Append behind tail (list_add_item_fast); the new link is the next tail.
 listitem *vorl_object_add_vertex_fast(VorlObject *object, Vertex *vertex, listitem *tail);
 listitem *object_add_surface_fast(VorlObject *object, Surface *surface, listitem *tail);
+// object_ends.cpp: the ends of an object's vertex and surface lists, kept
+// by a caller that appends to one object many times (the model reader over
+// an object's numvert, numsurf and shape lines), so that each append
+// starts at the end instead of walking the list. Appends made elsewhere
+// meanwhile are caught up with and prepends do not matter, but nothing may
+// be removed from the lists while it is kept: a remembered link could be
+// freed.
+class ObjectEnds {
+public:
+    explicit ObjectEnds(VorlObject *object) : object_(object) {}
+    VorlObject *object() const { return object_; }
+    // As vorl_object_add_vertex_fast / object_add_surface_fast at the end.
+    listitem *add_vertex(Vertex *vertex);
+    listitem *add_surface(Surface *surface);
+    // Links a list of vertices behind the last one; owners and counts are
+    // the caller's.
+    void append_vertex_list(listitem *vertices);
+
+private:
+    listitem *vertex_end();
+    listitem *surface_end();
+
+    VorlObject *object_;
+    listitem *vertex_end_ = nullptr;
+    listitem *surface_end_ = nullptr;
+};
 // Makes the object the owner of every listed vertex and appends those it
 // does not hold yet.
 void object_add_vertices_unique(VorlObject *object, listitem *vertices);

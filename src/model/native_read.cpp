@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <deque>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -51,15 +52,6 @@ struct VertexPositions {
     }
 };
 
-// The last link of a list the reader appends to, from the one it knew
-// (NULL: none yet): links a primitive put behind it meanwhile are walked
-// once, so appending stays linear in the size of the file.
-listitem *list_tail(listitem *list, listitem **known)
-{
-    *known = list_end(*known ? *known : list);
-    return *known;
-}
-
 // The state of one read. It lives on the caller's stack, not in globals:
 // the dialogs and the progress bar run nested event loops, which may start
 // another read.
@@ -79,10 +71,11 @@ struct Reader {
     // The OBJECT line of each object read, for faults found once the tree
     // is complete.
     std::unordered_map<const VorlObject *, int> object_lines;
-    // The current object's lists, for appending to them.
+    // The current object's vertices by position, and the ends of its lists
+    // kept across its lines, so that an object of many numvert, numsurf or
+    // shape lines reads in linear time.
     VertexPositions positions;
-    listitem *vertex_tail = nullptr;
-    listitem *surface_tail = nullptr;
+    std::optional<ObjectEnds> ends;
 
     std::string line;
     char *words[kMaxWords] = {};
@@ -409,6 +402,13 @@ Surface *read_surface(Reader &r, const std::deque<Vertex *> &vertices, SurfaceEn
 
 // ---- object lines ----
 
+ObjectEnds &ends_of(Reader &r, VorlObject *object)
+{
+    if (!r.ends || r.ends->object() != object)
+        r.ends.emplace(object);
+    return *r.ends;
+}
+
 // A keyword handler. Results: false only when the whole read has failed
 // (the fault recorded).
 typedef bool (*KeywordHandler)(Reader &r, VorlObject *&object);
@@ -452,8 +452,9 @@ bool start_object(Reader &r, VorlObject *&object)
     // earlier one would otherwise stay alive with no owner.
     if (object)
         object_delete_nocleanup(object);
+    // The new object may get the old one's address.
     r.positions = VertexPositions();
-    r.vertex_tail = r.surface_tail = nullptr;
+    r.ends.reset();
     int type = string_to_objecttype(r.count > 1 ? r.words[1] : "");
     object = nullptr;
     if (type == OBJECT_JOINT)
@@ -608,7 +609,7 @@ bool read_vertices(Reader &r, VorlObject *&object)
     if (count > r.size - r.consumed)
         return fail_at(r, count_line, "numvert %d is more than the rest of the file holds",
                        count);
-    listitem *tail = list_tail(object->vertexlist, &r.vertex_tail);
+    ObjectEnds &ends = ends_of(r, object);
     for (int i = 0; i < count; i++) {
         if (!read_line(r))
             return fail_at(r, count_line, "numvert %d, but the file ends after %d vertex lines",
@@ -617,12 +618,7 @@ bool read_vertices(Reader &r, VorlObject *&object)
         if (scan_reals(r, r.line.c_str(), xyz, 3) < 0)
             return false;
         Vertex *vertex = new_vertex_set(xyz[0], xyz[1], xyz[2]);
-        if (!vertex)
-            continue;
-        listitem *link = vorl_object_add_vertex_fast(object, vertex, tail);
-        if (link)
-            tail = r.vertex_tail = link;
-        else
+        if (vertex && !ends.add_vertex(vertex))
             vertex_free(vertex);
     }
     return true;
@@ -634,7 +630,7 @@ bool read_surfaces(Reader &r, VorlObject *&object)
     // Corners name vertices by position: an array keeps that lookup
     // constant.
     const std::deque<Vertex *> &vertices = r.positions.of(object);
-    listitem *tail = list_tail(object->surfacelist, &r.surface_tail);
+    ObjectEnds &ends = ends_of(r, object);
     for (int i = 0; i < count; i++) {
         SurfaceEnd end;
         Surface *surface = read_surface(r, vertices, &end);
@@ -642,10 +638,7 @@ bool read_surfaces(Reader &r, VorlObject *&object)
             printf("error whilst reading surface at line: %d\n", r.line_number);
             return fail_at(r, r.line_number, "the file ends inside a surface");
         }
-        listitem *link = object_add_surface_fast(object, surface, tail);
-        if (link)
-            tail = r.surface_tail = link;
-        else
+        if (!ends.add_surface(surface))
             surface_free(surface);
         // The surface's reader consumed a kids or OBJECT line: what follows
         // belongs to the object level, not to further surfaces.
@@ -660,7 +653,7 @@ bool add_sphere(Reader &r, VorlObject *&object)
     float radius;
     if (!real_word(r, r.words[1], &radius))
         return false;
-    object_add_sphere_view(object, radius);
+    object_add_sphere_view(ends_of(r, object), radius);
     return true;
 }
 
@@ -669,7 +662,7 @@ bool add_cube(Reader &r, VorlObject *&object)
     float size[3];
     if (!real_words(r, 1, 3, size))
         return false;
-    object_add_cube_view(object, size[0], size[1], size[2]);
+    object_add_cube_view(ends_of(r, object), size[0], size[1], size[2]);
     return true;
 }
 
@@ -678,7 +671,7 @@ bool add_ellipse(Reader &r, VorlObject *&object)
     float radius[2];
     if (!real_words(r, 1, 2, radius))
         return false;
-    object_add_disk_view(object, 0, radius[0], radius[1], prefs.disk_segments);
+    object_add_disk_view(ends_of(r, object), 0, radius[0], radius[1], prefs.disk_segments);
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "shell/shell.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstring>
 #include <string>
 #include <unordered_map>
@@ -11,14 +12,12 @@
 
 namespace {
 
-// The surfaces that have a corner at one vertex (once per corner), kept in
-// the vertex's index word while one calculation runs.
-using SurfaceArray = VorlArray<Surface *>;
-
-SurfaceArray *surfaces_at(const Vertex *vertex)
-{
-    return static_cast<SurfaceArray *>(vertex->index_ptr);
-}
+// The surfaces that have a corner at one vertex, once per corner, in the
+// order of the object's surfaces.
+struct SurfacesAround {
+    Surface *const *items;
+    int count;
+};
 
 void add(point3_t &sum, const point3_t &p)
 {
@@ -39,53 +38,83 @@ point3_t shown_position(const Vertex *vertex)
             vertex->position.z + vertex->offset.z};
 }
 
-// Gives each vertex of the object that wants one (every vertex, or the dirty
-// ones) an empty surface array and every other vertex none. The corners'
-// vertices are cleared first, so that a corner at a vertex missing from the
-// vertex list never reads a stale index word as an array.
-void attach_surface_arrays(VorlObject *object, bool dirty_only)
-{
-    for (listitem *s = object->surfacelist; s; s = s->next)
-        for (listitem *c = static_cast<Surface *>(s->data)->corners; c; c = c->next)
-            static_cast<svertex_t *>(c->data)->vertex->index_ptr = nullptr;
-    for (listitem *v = object->vertexlist; v; v = v->next) {
-        Vertex *vertex = static_cast<Vertex *>(v->data);
-        vertex->index_ptr = nullptr;
-        if (dirty_only && !vertex->dirty)
-            continue;
-        SurfaceArray *array = new SurfaceArray;
-        array->reserve_exact(4);
-        vertex->index_ptr = array;
+// The surfaces around each vertex of an object that wants them (every
+// vertex, or the dirty ones), while one calculation runs: all in one array,
+// in slots found through the vertices' index words (slot + 1; 0 for a
+// vertex without one), so that a million vertices cost two allocations
+// rather than two each.
+class SurfacesAtVertices {
+public:
+    SurfacesAtVertices(VorlObject *object, bool dirty_only) : object_(object)
+    {
+        // The corners' vertices are cleared first, so that a corner at a
+        // vertex missing from the vertex list never reads a stale index word
+        // as a slot.
+        for (listitem *s = object->surfacelist; s; s = s->next)
+            for (listitem *c = static_cast<Surface *>(s->data)->corners; c; c = c->next)
+                static_cast<svertex_t *>(c->data)->vertex->index = 0;
+        for (listitem *v = object->vertexlist; v; v = v->next) {
+            Vertex *vertex = static_cast<Vertex *>(v->data);
+            vertex->index = 0;
+            if (dirty_only && !vertex->dirty)
+                continue;
+            starts_.push_back(0);
+            vertex->index = (intptr_t)starts_.size();
+        }
+        // Counted, then filled in the same order.
+        starts_.push_back(0);
+        for_each_slotted_corner([this](size_t slot, Surface *) { starts_[slot + 1]++; });
+        for (size_t i = 1; i < starts_.size(); i++)
+            starts_[i] += starts_[i - 1];
+        items_.resize(starts_.back());
+        std::vector<uint32_t> filled(starts_.begin(), starts_.end() - 1);
+        for_each_slotted_corner(
+            [this, &filled](size_t slot, Surface *surface) { items_[filled[slot]++] = surface; });
     }
-    for (listitem *s = object->surfacelist; s; s = s->next) {
-        Surface *surface = static_cast<Surface *>(s->data);
-        for (listitem *c = surface->corners; c; c = c->next)
-            if (SurfaceArray *array = surfaces_at(static_cast<svertex_t *>(c->data)->vertex))
-                array->append(surface);
-    }
-}
 
-// Frees the arrays of attach_surface_arrays; clear_dirty also clears the
-// dirty flag of each vertex that had one.
-void free_surface_arrays(VorlObject *object, bool clear_dirty)
-{
-    for (listitem *v = object->vertexlist; v; v = v->next) {
-        Vertex *vertex = static_cast<Vertex *>(v->data);
-        SurfaceArray *array = surfaces_at(vertex);
-        if (!array)
-            continue;
-        array->release();
-        delete array;
-        vertex->index_ptr = nullptr;
-        if (clear_dirty)
-            vertex->dirty = 0;
+    // The index words go back to 0; clear_dirty also clears the dirty flag
+    // of each vertex that had a slot.
+    void release(bool clear_dirty)
+    {
+        for (listitem *v = object_->vertexlist; v; v = v->next) {
+            Vertex *vertex = static_cast<Vertex *>(v->data);
+            if (vertex->index == 0)
+                continue;
+            vertex->index = 0;
+            if (clear_dirty)
+                vertex->dirty = 0;
+        }
     }
-}
+
+    // The slot of a vertex, or -1.
+    intptr_t slot_of(const Vertex *vertex) const { return vertex->index - 1; }
+    SurfacesAround around(intptr_t slot) const
+    {
+        return {items_.data() + starts_[slot], int(starts_[slot + 1] - starts_[slot])};
+    }
+
+private:
+    template <class Visit> void for_each_slotted_corner(Visit visit) const
+    {
+        for (listitem *s = object_->surfacelist; s; s = s->next) {
+            Surface *surface = static_cast<Surface *>(s->data);
+            for (listitem *c = surface->corners; c; c = c->next) {
+                intptr_t slot = slot_of(static_cast<svertex_t *>(c->data)->vertex);
+                if (slot >= 0)
+                    visit(size_t(slot), surface);
+            }
+        }
+    }
+
+    VorlObject *object_;
+    std::vector<uint32_t> starts_; // slot k: items_[starts_[k]] up to starts_[k + 1]
+    std::vector<Surface *> items_;
+};
 
 // The normal of a corner of surface at a vertex used by the surfaces in
 // around: the surface's own normal plus those of the other surfaces that
 // differ from it by less than the crease angle (cos_crease = its cosine).
-point3_t smoothed_corner_normal(const Surface *surface, const SurfaceArray &around,
+point3_t smoothed_corner_normal(const Surface *surface, const SurfacesAround &around,
                                 float cos_crease)
 {
     point3_t normal = surface->normal;
@@ -125,7 +154,7 @@ bool same_bits(const point3_t &a, const point3_t &b)
     return memcmp(&a, &b, sizeof a) == 0;
 }
 
-Fan fan_of(const SurfaceArray &around)
+Fan fan_of(const SurfacesAround &around)
 {
     Fan fan;
     std::unordered_map<std::string, size_t> group_of;
@@ -158,28 +187,38 @@ point3_t fan_corner_normal(const Surface *surface, const Fan &fan, float cos_cre
     return normal;
 }
 
-// Corner normals at the vertices that carry a surface array.
-void smooth_corners_with_arrays(VorlObject *object)
+// Corner normals at the vertices that have a slot.
+void smooth_corners_at(VorlObject *object, const SurfacesAtVertices &at)
 {
     const float cos_crease = cos_of_degrees(object->crease);
-    std::unordered_map<const SurfaceArray *, Fan> fans;
+    std::unordered_map<intptr_t, Fan> fans;
     for (listitem *s = object->surfacelist; s; s = s->next) {
         Surface *surface = static_cast<Surface *>(s->data);
         for (listitem *c = surface->corners; c; c = c->next) {
             svertex_t *corner = static_cast<svertex_t *>(c->data);
-            const SurfaceArray *around = surfaces_at(corner->vertex);
-            if (!around)
+            const intptr_t slot = at.slot_of(corner->vertex);
+            if (slot < 0)
                 continue;
-            if (around->count <= kFanSurfaces) {
-                corner->normal = smoothed_corner_normal(surface, *around, cos_crease);
+            const SurfacesAround around = at.around(slot);
+            if (around.count <= kFanSurfaces) {
+                corner->normal = smoothed_corner_normal(surface, around, cos_crease);
                 continue;
             }
-            auto found = fans.find(around);
+            auto found = fans.find(slot);
             if (found == fans.end())
-                found = fans.emplace(around, fan_of(*around)).first;
+                found = fans.emplace(slot, fan_of(around)).first;
             corner->normal = fan_corner_normal(surface, found->second, cos_crease);
         }
     }
+}
+
+// Corner normals of the object's vertices (every one, or the dirty ones)
+// from the surfaces around each; clear_dirty then clears their dirty flags.
+void smooth_corners(VorlObject *object, bool dirty_only, bool clear_dirty)
+{
+    SurfacesAtVertices at(object, dirty_only);
+    smooth_corners_at(object, at);
+    at.release(clear_dirty);
 }
 
 // Crease 180: one normal per vertex, the normalised sum of the normals of
@@ -272,9 +311,7 @@ void vertex_normals_of(VorlObject *object)
     } else if (object->crease == 180.0f) {
         smooth_corners_per_vertex(object);
     } else {
-        attach_surface_arrays(object, false);
-        smooth_corners_with_arrays(object);
-        free_surface_arrays(object, true);
+        smooth_corners(object, false, true);
     }
 }
 
@@ -372,9 +409,7 @@ void VorlObject::calc_dirty_vertex_normals(int clear)
 {
     if (!surfacelist)
         return;
-    attach_surface_arrays(this, true);
-    smooth_corners_with_arrays(this);
-    free_surface_arrays(this, clear != 0);
+    smooth_corners(this, true, clear != 0);
 }
 
 void VorlObject::calc_dirty_normals(int clear)

@@ -376,34 +376,52 @@ Vertex *surface_insert_vertex(Surface *surface, Vertex *a, Vertex *b, int *statu
     if (!a || !b || a == b || !surface->owner)
         return nullptr;
 
-    int n = surface->corner_count;
-    int ia = surface_vertex_index(surface, a);
-    int ib = surface_vertex_index(surface, b);
-    if (ia < 0 || ib < 0)
+    // One walk finds the first corners at a and at b and the first pair of
+    // neighbouring corners at them. Once that pair is found (and it is not
+    // the last two corners) the first corners lie at or before it and the
+    // closing edge is ruled out, so the walk stops there.
+    const int n = surface->corner_count;
+    listitem *at_a = nullptr;
+    listitem *at_b = nullptr;
+    int ia = -1;
+    int ib = -1;
+    listitem *pair = nullptr; // the link of the pair's first corner
+    int position = 0;
+    for (listitem *link = surface->corners; link; link = link->next, position++) {
+        Vertex *here = corner_of(link)->vertex;
+        if (here == a && !at_a) {
+            at_a = link;
+            ia = position;
+        }
+        if (here == b && !at_b) {
+            at_b = link;
+            ib = position;
+        }
+        if (!pair && link->next) {
+            Vertex *next = corner_of(link->next)->vertex;
+            if ((here == a && next == b) || (here == b && next == a))
+                pair = link;
+        }
+        if (pair && at_a && at_b && position + 2 < n)
+            break;
+    }
+    if (!at_a || !at_b)
         return nullptr;
 
     // Find where the new corner goes before anything is added to the object,
     // so that a pair that is no edge of the surface leaves no stray vertex.
     svertex_t *first = nullptr; // corners of the edge, in ring order
     svertex_t *second = nullptr;
-    bool at_head = false;
-    if (n != 2 && std::abs(ia - ib) == n - 1) {
+    const bool at_head = n != 2 && std::abs(ia - ib) == n - 1;
+    if (at_head) {
         // first and last corner: the closing edge of the ring
-        at_head = true;
-        first = corner_of(list_seekto(surface->corners, ia));
-        second = corner_of(list_seekto(surface->corners, ib));
+        first = corner_of(at_a);
+        second = corner_of(at_b);
     } else {
-        for (listitem *link = surface->corners; link && link->next; link = link->next) {
-            Vertex *here = corner_of(link)->vertex;
-            Vertex *next = corner_of(link->next)->vertex;
-            if ((here == a && next == b) || (here == b && next == a)) {
-                first = corner_of(link);
-                second = corner_of(link->next);
-                break;
-            }
-        }
-        if (!first)
+        if (!pair)
             return nullptr;
+        first = corner_of(pair);
+        second = corner_of(pair->next);
     }
     if (surface->corner_count >= kMaxSurfaceCorners) {
         refuse_full("surface_insert_vertex", surface);
@@ -421,8 +439,8 @@ Vertex *surface_insert_vertex(Surface *surface, Vertex *a, Vertex *b, int *statu
                       (first->normal.y + second->normal.y) * 0.5f,
                       (first->normal.z + second->normal.z) * 0.5f};
 
-    int inserted = at_head ? list_add_item_head(&surface->corners, corner) != nullptr
-                           : list_insert_item(&surface->corners, second, corner);
+    bool inserted = at_head ? list_add_item_head(&surface->corners, corner) != nullptr
+                            : list_insert_item_after(&surface->corners, pair, corner) != nullptr;
     if (!inserted) {
         svertex_free(corner);
         return nullptr;

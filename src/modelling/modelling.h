@@ -144,6 +144,10 @@ bool plane_axes(int code, PlaneAxes *axes);
 // Adds a box of the sizes centred on the origin: eight vertices appended
 // and six quads prepended (so listed last made first), normals forced.
 VorlObject *object_add_cube_view(VorlObject *object, float x, float y, float z);
+// The same behind ends the caller keeps for the object (see ObjectEnds), as
+// the model reader does for many shape lines of one object; so too the
+// sphere and the disk below.
+VorlObject *object_add_cube_view(ObjectEnds &ends, float x, float y, float z);
 // A new object "box": a unit box around the origin.
 VorlObject *create_regular_cube();
 // create_regular_cube moved by translate_object to centre (NULL: stays).
@@ -171,6 +175,7 @@ VorlObject *add_sphere(int code, point3_t *p, point3_t *q);
 // Adds a sphere of the radius around the origin (vertices appended,
 // surfaces prepended); normals forced, nothing else of the object changed.
 VorlObject *object_add_sphere_view(VorlObject *object, float radius);
+VorlObject *object_add_sphere_view(ObjectEnds &ends, float radius);
 
 // Adds a cylinder of prefs.cylinder_segments sides along the code's depth
 // axis, centred on the origin, with a triangle fan on each end whose flag is
@@ -187,6 +192,7 @@ VorlObject *new_cylinder(int code);
 // to the centre, appended. The triangles use the vertices made here, so the
 // object may already hold others.
 VorlObject *object_add_disk_view(VorlObject *object, int code, float r1, float r2, int count);
+VorlObject *object_add_disk_view(ObjectEnds &ends, int code, float r1, float r2, int count);
 // A new object "disk" of radius 0.5 and prefs.disk_segments rim vertices,
 // texture-mapped for the code, normals forced.
 VorlObject *create_regular_disk(int code);

@@ -113,44 +113,25 @@ Surface *make_surface(std::initializer_list<Corner> corners, int twosided = 1,
     return make_surface(corners.begin(), int(corners.size()), twosided, type);
 }
 
-// Appends new vertices and surfaces to an object behind tails it keeps, so
+// A new vertex at p appended behind the ends (object_add_new_vertex), so
 // that a shape of n parts costs n, not n * n, whatever the object holds.
-class ObjectAppender {
-public:
-    explicit ObjectAppender(VorlObject *object)
-        : object_(object), vertex_tail_(list_end(object->vertexlist)),
-          surface_tail_(list_end(object->surfacelist))
-    {
+// Results: the vertex; NULL (with the warning) when memory runs out.
+Vertex *append_vertex(ObjectEnds &ends, const point3_t &p)
+{
+    Vertex *vertex = new_vertex_set(p.x, p.y, p.z);
+    if (!ends.add_vertex(vertex)) {
+        vertex_free(vertex);
+        return nullptr;
     }
+    return vertex;
+}
 
-    // object_add_new_vertex. Results: the vertex; NULL (with the warning)
-    // when memory runs out.
-    Vertex *vertex(const point3_t &p)
-    {
-        Vertex *vertex = new_vertex_set(p.x, p.y, p.z);
-        listitem *link = vorl_object_add_vertex_fast(object_, vertex, vertex_tail_);
-        if (!link) {
-            vertex_free(vertex);
-            return nullptr;
-        }
-        vertex_tail_ = link;
-        return vertex;
-    }
-
-    // object_add_surface; a NULL surface gets the warning.
-    void surface(Surface *surface)
-    {
-        if (listitem *link = object_add_surface_fast(object_, surface, surface_tail_))
-            surface_tail_ = link;
-        else
-            surface_free(surface);
-    }
-
-private:
-    VorlObject *object_;
-    listitem *vertex_tail_;
-    listitem *surface_tail_;
-};
+// object_add_surface behind the ends; a NULL surface gets the warning.
+void append_surface(ObjectEnds &ends, Surface *surface)
+{
+    if (!ends.add_surface(surface))
+        surface_free(surface);
+}
 
 // Where a shape's vertices go in the object's list: a shape built by
 // prepending puts them in front, one built by appending behind.
@@ -164,8 +145,9 @@ enum class VertexPlace { kInFront, kBehind };
 // shape alone: a file of many shape lines for one object stays linear.
 // Results: the object; NULL for a NULL object.
 template <class Build>
-VorlObject *add_with_own_normals(VorlObject *object, VertexPlace place, Build build)
+VorlObject *add_with_own_normals(ObjectEnds &ends, VertexPlace place, Build build)
 {
+    VorlObject *object = ends.object();
     if (!object)
         return nullptr;
     VorlObject *shape = vorl_new_object();
@@ -182,7 +164,7 @@ VorlObject *add_with_own_normals(VorlObject *object, VertexPlace place, Build bu
     if (place == VertexPlace::kInFront)
         list_prepend_list(&object->vertexlist, shape->vertexlist);
     else
-        list_append_list(&object->vertexlist, shape->vertexlist);
+        ends.append_vertex_list(shape->vertexlist);
     list_prepend_list(&object->surfacelist, shape->surfacelist);
     object->numvert += shape->numvert;
     object->numsurface += shape->numsurface;
@@ -263,14 +245,15 @@ void build_sphere(VorlObject *object, point3_t radii, point3_t centre, int n,
                   const SphereStyle &style)
 {
     const float s = 1.0f / float(n);
-    ObjectAppender append(object);
+    ObjectEnds ends(object);
     auto make_vertex = [&](int ring, int meridian) {
         float phi = (float(ring) - float(n) * 0.5f) * kPi / float(n);
         float theta = float(meridian) * 2.0f * kPi / float(n);
         point3_t p = {std::cos(theta) * std::cos(phi) * radii.x + centre.x,
                       std::sin(phi) * radii.y + centre.y,
                       std::sin(theta) * std::cos(phi) * radii.z + centre.z};
-        return style.prepend_vertices ? object_add_new_vertex_head(object, &p) : append.vertex(p);
+        return style.prepend_vertices ? object_add_new_vertex_head(object, &p)
+                                      : append_vertex(ends, p);
     };
 
     // Each pole is one vertex; rings 1 .. n-1 hold n vertices each.
@@ -343,11 +326,11 @@ int line_point_count(int count)
 // ---- line grid ----
 
 // An open line over two new vertices appended to the object, prepended.
-void add_line(VorlObject *object, ObjectAppender &append, point3_t from, point3_t to)
+void add_line(ObjectEnds &ends, point3_t from, point3_t to)
 {
-    Vertex *a = append.vertex(from);
-    Vertex *b = append.vertex(to);
-    object_add_surface_head(object, make_surface({{a, 0, 0}, {b, 0, 0}}, 1, SURFACE_LINE));
+    Vertex *a = append_vertex(ends, from);
+    Vertex *b = append_vertex(ends, to);
+    object_add_surface_head(ends.object(), make_surface({{a, 0, 0}, {b, 0, 0}}, 1, SURFACE_LINE));
 }
 
 // ---- icosahedron ----
@@ -395,7 +378,13 @@ bool plane_axes(int code, PlaneAxes *axes)
 
 VorlObject *object_add_cube_view(VorlObject *target, float x, float y, float z)
 {
-    return add_with_own_normals(target, VertexPlace::kBehind, [&](VorlObject *object) {
+    ObjectEnds ends(target);
+    return object_add_cube_view(ends, x, y, z);
+}
+
+VorlObject *object_add_cube_view(ObjectEnds &ends, float x, float y, float z)
+{
+    return add_with_own_normals(ends, VertexPlace::kBehind, [&](VorlObject *object) {
         const float hx = x / 2, hy = y / 2, hz = z / 2;
         point3_t points[8] = {
             {-hx, -hy, -hz}, {+hx, -hy, -hz}, {+hx, -hy, +hz}, {-hx, -hy, +hz},
@@ -593,7 +582,13 @@ VorlObject *add_sphere(int code, point3_t *p, point3_t *q)
 
 VorlObject *object_add_sphere_view(VorlObject *target, float radius)
 {
-    return add_with_own_normals(target, VertexPlace::kBehind, [radius](VorlObject *object) {
+    ObjectEnds ends(target);
+    return object_add_sphere_view(ends, radius);
+}
+
+VorlObject *object_add_sphere_view(ObjectEnds &ends, float radius)
+{
+    return add_with_own_normals(ends, VertexPlace::kBehind, [radius](VorlObject *object) {
         build_sphere(object, {radius, radius, radius}, {0, 0, 0}, sphere_segments(),
                      {false, false});
     });
@@ -604,7 +599,8 @@ VorlObject *object_add_sphere_view(VorlObject *target, float radius)
 VorlObject *object_add_cylinder_view(VorlObject *target, int code, float radius, float length,
                                      int cap_a, int cap_b)
 {
-    return add_with_own_normals(target, VertexPlace::kInFront, [&](VorlObject *object) {
+    ObjectEnds ends(target);
+    return add_with_own_normals(ends, VertexPlace::kInFront, [&](VorlObject *object) {
         const int n = std::max(3, prefs.cylinder_segments);
         const float step = 2.0f * kPi / float(n);
         PlaneAxes axes;
@@ -689,21 +685,27 @@ VorlObject *new_cylinder(int code)
 
 VorlObject *object_add_disk_view(VorlObject *object, int code, float r1, float r2, int count)
 {
-    if (!object)
+    ObjectEnds ends(object);
+    return object_add_disk_view(ends, code, r1, r2, count);
+}
+
+VorlObject *object_add_disk_view(ObjectEnds &ends, int code, float r1, float r2, int count)
+{
+    if (!ends.object())
         return nullptr;
     const int n = std::max(3, count);
     const float step = 360.0f / float(n);
-    ObjectAppender append(object);
     // The triangles use these vertices, whatever the object held before.
     std::vector<Vertex *> rim(n);
     for (int i = 0; i < n; i++) {
         const float angle = radians(float(i) * step);
-        rim[i] = append.vertex(in_plane(code, r1 * std::cos(angle), r2 * std::sin(angle)));
+        rim[i] = append_vertex(ends, in_plane(code, r1 * std::cos(angle), r2 * std::sin(angle)));
     }
-    Vertex *centre = append.vertex({0, 0, 0});
+    Vertex *centre = append_vertex(ends, {0, 0, 0});
     for (int i = 0; i < n; i++)
-        append.surface(make_surface({{rim[i], 0, 0}, {rim[(i + 1) % n], 0, 0}, {centre, 0, 0}}));
-    return object;
+        append_surface(ends,
+                       make_surface({{rim[i], 0, 0}, {rim[(i + 1) % n], 0, 0}, {centre, 0, 0}}));
+    return ends.object();
 }
 
 VorlObject *create_regular_disk(int code)
@@ -858,7 +860,7 @@ VorlObject *add_grid(int code, point3_t *first, point3_t *second)
     // from p's side to q's. Without a plane the steps are never placed.
     PlaneAxes axes = {0, 1, 2};
     const bool placed = plane_axes(code, &axes);
-    ObjectAppender append(object);
+    ObjectEnds ends(object);
     auto add_family = [&](int count, int along, int across) {
         const float step = (component(q, along) - component(p, along)) / float(count);
         for (int i = 0; i <= count; i++) {
@@ -869,7 +871,7 @@ VorlObject *add_grid(int code, point3_t *first, point3_t *second)
                 to = from;
                 component(to, across) = component(q, across);
             }
-            add_line(object, append, from, to);
+            add_line(ends, from, to);
         }
     };
     add_family(gx, axes.first, axes.second);

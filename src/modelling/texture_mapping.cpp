@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <vector>
 
 namespace {
 
@@ -196,27 +197,39 @@ void lower_when_mostly_beyond_one(Surface *surface, float lowest, float highest)
         corner_at(c)->u -= 1.0f;
 }
 
-// The middle of the u range of the surface's corners other than the one
-// given; false when it has no other corner.
-bool middle_of_other_corners(Surface *surface, svertex_t *corner, float *middle)
-{
+// The u range of corners as the searches here take it: NaN is passed over,
+// and of equal values (0 and -0) the first in corner order stays.
+struct URange {
     float lowest = kRangeStartLow;
     float highest = kRangeStartHigh;
-    bool found = false;
-    for (listitem *c = surface->corners; c; c = c->next) {
-        if (corner_at(c) == corner)
-            continue;
-        float u = corner_at(c)->u;
+
+    // A u behind the corners already taken.
+    void add(float u)
+    {
         if (u < lowest)
             lowest = u;
         if (u > highest)
             highest = u;
-        found = true;
     }
-    if (found)
-        *middle = (lowest + highest) / 2.0f;
-    return found;
-}
+    // A u in front of the corners already taken.
+    void add_in_front(float u)
+    {
+        if (u <= lowest)
+            lowest = u;
+        if (u >= highest)
+            highest = u;
+    }
+    // The range of these corners and then of the later ones.
+    URange then(const URange &later) const
+    {
+        URange both = *this;
+        if (later.lowest < both.lowest)
+            both.lowest = later.lowest;
+        if (later.highest > both.highest)
+            both.highest = later.highest;
+        return both;
+    }
+};
 
 } // namespace
 
@@ -285,18 +298,14 @@ void FixUVWrap(Surface *surface)
     }
     if (!(highest - lowest >= 0.5f))
         return;
-    lowest = kRangeStartLow;
-    highest = kRangeStartHigh;
+    URange wrapped;
     for (listitem *c = surface->corners; c; c = c->next) {
         svertex_t *corner = corner_at(c);
         if (corner->u < 0.5f)
             corner->u += 1.0f;
-        if (corner->u < lowest)
-            lowest = corner->u;
-        if (corner->u > highest)
-            highest = corner->u;
+        wrapped.add(corner->u);
     }
-    lower_when_mostly_beyond_one(surface, lowest, highest);
+    lower_when_mostly_beyond_one(surface, wrapped.lowest, wrapped.highest);
 }
 
 void sphere_fix_polar_mapping(listitem *surfaces, int axis, const point3_t *centre)
@@ -304,25 +313,38 @@ void sphere_fix_polar_mapping(listitem *surfaces, int axis, const point3_t *cent
     int first;
     int second;
     cross_axes(axis, &first, &second);
+    auto on_pole = [&](const svertex_t *corner) {
+        const point3_t &p = corner->vertex->position;
+        return std::fabs(component(p, first) - component(*centre, first)) < kPoleTolerance &&
+               std::fabs(component(p, second) - component(*centre, second)) < kPoleTolerance;
+    };
+    // A pole corner takes the middle of the other corners' range as it
+    // stands at its turn: the corners in front already fixed, those behind
+    // not yet. The ranges behind each corner are gathered first, walking
+    // backwards, so that a surface costs its corners once however many of
+    // them lie on the pole.
+    std::vector<svertex_t *> corners;
+    std::vector<URange> behind; // behind[i]: the range of the corners after i
     for (listitem *s = surfaces; s; s = s->next) {
         auto *surface = static_cast<Surface *>(s->data);
-        float lowest = kRangeStartLow;
-        float highest = kRangeStartHigh;
-        for (listitem *c = surface->corners; c; c = c->next) {
-            svertex_t *corner = corner_at(c);
-            const point3_t &p = corner->vertex->position;
-            bool on_pole =
-                std::fabs(component(p, first) - component(*centre, first)) < kPoleTolerance &&
-                std::fabs(component(p, second) - component(*centre, second)) < kPoleTolerance;
-            float middle;
-            if (on_pole && middle_of_other_corners(surface, corner, &middle))
-                corner->u = middle;
-            if (corner->u < lowest)
-                lowest = corner->u;
-            if (corner->u > highest)
-                highest = corner->u;
+        corners.clear();
+        for (listitem *c = surface->corners; c; c = c->next)
+            corners.push_back(corner_at(c));
+        behind.resize(corners.size());
+        URange later;
+        for (size_t i = corners.size(); i-- > 0;) {
+            behind[i] = later;
+            later.add_in_front(corners[i]->u);
         }
-        lower_when_mostly_beyond_one(surface, lowest, highest);
+        URange fixed; // the corners in front, as they now stand
+        for (size_t i = 0; i < corners.size(); i++) {
+            if (corners.size() > 1 && on_pole(corners[i])) {
+                URange others = fixed.then(behind[i]);
+                corners[i]->u = (others.lowest + others.highest) / 2.0f;
+            }
+            fixed.add(corners[i]->u);
+        }
+        lower_when_mostly_beyond_one(surface, fixed.lowest, fixed.highest);
     }
 }
 

@@ -4,10 +4,15 @@
 
 #include <tcl.h>
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <unordered_map>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -168,33 +173,169 @@ struct Cluster {
     point3_t centre;
 };
 
+bool finite_point(const point3_t &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+bool has_nan(const point3_t &p)
+{
+    return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z);
+}
+
+// Cell numbers up to this far from the origin are computed in double with
+// an error far below one cell.
+constexpr double kMaxCellNumber = 1 << 30;
+
+// The number of the grid cell of the given width holding a finite
+// coordinate. Beyond kMaxCellNumber cells float's own spacing exceeds 64
+// widths, so only an equal coordinate can be within the distance: there,
+// and for a width of 0, the coordinate itself (its bits, clear of every
+// cell number) names the cell.
+int64_t cell_number(float coordinate, double width)
+{
+    if (width > 0) {
+        double cell = std::floor(coordinate / width);
+        if (std::fabs(cell) <= kMaxCellNumber)
+            return (int64_t)cell;
+    }
+    float value = coordinate + 0.0f; // -0 and +0 are one place
+    uint32_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    const int64_t beyond = int64_t(1) << 32;
+    return value < 0 ? -beyond - bits : beyond + bits;
+}
+
+struct Cell {
+    int64_t x, y, z;
+    bool operator==(const Cell &other) const
+    {
+        return x == other.x && y == other.y && z == other.z;
+    }
+};
+
+struct CellHash {
+    size_t operator()(const Cell &cell) const
+    {
+        uint64_t h = (uint64_t)cell.x;
+        h = h * 0x9E3779B97F4A7C15ull ^ (uint64_t)cell.y;
+        h = h * 0x9E3779B97F4A7C15ull ^ (uint64_t)cell.z;
+        return size_t(h ^ (h >> 29));
+    }
+};
+
+// The finite vertices by grid cell. Cells are a little wider than the
+// distance, against rounding, so that every vertex within the distance of a
+// point lies in the point's cell or one of the 26 around it.
+class VertexGrid {
+public:
+    VertexGrid(const std::vector<Vertex *> &vertices, float distance)
+        : width_(distance * (1.0 + 1.0 / 1024))
+    {
+        std::vector<std::pair<Cell, uint32_t>> placed;
+        placed.reserve(vertices.size());
+        for (size_t i = 0; i < vertices.size(); i++)
+            if (finite_point(vertices[i]->position))
+                placed.push_back({cell_of(vertices[i]->position), (uint32_t)i});
+        // Grouped by cell; where a cell starts in the order is all the map
+        // keeps.
+        std::sort(placed.begin(), placed.end(), [](const auto &a, const auto &b) {
+            if (a.first.x != b.first.x)
+                return a.first.x < b.first.x;
+            if (a.first.y != b.first.y)
+                return a.first.y < b.first.y;
+            return a.first.z < b.first.z;
+        });
+        members_.reserve(placed.size());
+        cells_.reserve(placed.size());
+        for (size_t first = 0; first < placed.size();) {
+            size_t end = first + 1;
+            while (end < placed.size() && placed[end].first == placed[first].first)
+                end++;
+            cells_.emplace(placed[first].first, std::make_pair((uint32_t)first, (uint32_t)end));
+            for (; first < end; first++)
+                members_.push_back(placed[first].second);
+        }
+    }
+
+    // Calls visit(index) for every vertex in the cell of p and the cells
+    // around it.
+    template <class Visit> void visit_near(const point3_t &p, Visit visit) const
+    {
+        const Cell centre = cell_of(p);
+        for (int64_t dx = -1; dx <= 1; dx++)
+            for (int64_t dy = -1; dy <= 1; dy++)
+                for (int64_t dz = -1; dz <= 1; dz++) {
+                    auto found = cells_.find({centre.x + dx, centre.y + dy, centre.z + dz});
+                    if (found == cells_.end())
+                        continue;
+                    for (uint32_t i = found->second.first; i < found->second.second; i++)
+                        visit(members_[i]);
+                }
+    }
+
+private:
+    Cell cell_of(const point3_t &p) const
+    {
+        return {cell_number(p.x, width_), cell_number(p.y, width_), cell_number(p.z, width_)};
+    }
+
+    double width_;
+    std::vector<uint32_t> members_; // vertex indices, grouped by cell
+    std::unordered_map<Cell, std::pair<uint32_t, uint32_t>, CellHash> cells_;
+};
+
 // The clusters of snap together by distance, in the order they form: the
 // first vertex not yet taken gathers every untaken vertex within distance
-// of it. Positions are only read, so the clusters can be planned before
-// anything moves.
+// of it (not of the vertices it gathers), its members in selection order.
+// Positions are only read, so the clusters can be planned before anything
+// moves. The candidates of a finite distance come from a grid, and a
+// non-finite coordinate is never within one of anything; an infinite
+// distance scans on from each seed that has no NaN.
 std::vector<Cluster> plan_clusters(const std::vector<Vertex *> &vertices, float distance)
 {
     std::vector<Cluster> clusters;
+    // A negative or NaN distance leaves every vertex alone, even its own seed.
+    if (!(distance >= 0))
+        return clusters;
+    const bool finite_distance = std::isfinite(distance);
+    std::optional<VertexGrid> grid;
+    if (finite_distance)
+        grid.emplace(vertices, distance);
     std::vector<bool> taken(vertices.size(), false);
+    std::vector<uint32_t> members;
     for (size_t first = 0; first < vertices.size(); first++) {
         if (taken[first])
             continue;
+        taken[first] = true;
         point3_t *seed = &vertices[first]->position;
+        members.clear();
+        auto consider = [&](uint32_t i) {
+            if ((i != first && taken[i]) ||
+                !(points_dist(seed, &vertices[i]->position) <= distance))
+                return;
+            taken[i] = true;
+            members.push_back(i);
+        };
+        if (finite_distance) {
+            if (!finite_point(*seed))
+                continue;
+            grid->visit_near(*seed, consider);
+            std::sort(members.begin(), members.end());
+        } else if (!has_nan(*seed)) {
+            for (size_t i = first; i < vertices.size(); i++)
+                consider((uint32_t)i);
+        }
+        if (members.empty())
+            continue;
         Cluster cluster;
         point3_t sum = {0, 0, 0};
-        for (size_t i = first; i < vertices.size(); i++) {
-            if (taken[i] || !(points_dist(seed, &vertices[i]->position) <= distance))
-                continue;
-            taken[i] = true;
+        for (uint32_t i : members) {
             cluster.members.push_back(vertices[i]);
             sum.x += vertices[i]->position.x;
             sum.y += vertices[i]->position.y;
             sum.z += vertices[i]->position.z;
         }
-        // Only a negative (or NaN) distance leaves the seed alone.
-        taken[first] = true;
-        if (cluster.members.empty())
-            continue;
         float count = (float)cluster.members.size();
         cluster.centre = {sum.x / count, sum.y / count, sum.z / count};
         clusters.push_back(std::move(cluster));

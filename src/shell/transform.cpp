@@ -102,10 +102,16 @@ void collect_tree(VorlObject *root, Targets &targets)
 
 void collect_vertex_owners(Targets &targets)
 {
+    // The vertices come object by object: one lookup per run of an owner.
     std::unordered_set<VorlObject *> seen;
-    for (Vertex *vertex : targets.vertices)
-        if (vertex->owner && seen.insert(vertex->owner).second)
-            targets.owners.push_back(vertex->owner);
+    VorlObject *previous = nullptr;
+    for (Vertex *vertex : targets.vertices) {
+        if (!vertex->owner || vertex->owner == previous)
+            continue;
+        previous = vertex->owner;
+        if (seen.insert(previous).second)
+            targets.owners.push_back(previous);
+    }
 }
 
 // What the selection stands for in the select mode (modes other than 0-3

@@ -1,5 +1,6 @@
 // native_read_test.cpp: the native file reader: keywords, frames, data blocks, malformed files.
 #include "model/model.h"
+#include "modelling/modelling.h"
 #include "shell/shell.h"
 #include "support/files.h"
 #include "support/fixtures.h"
@@ -475,6 +476,74 @@ TEST_F(NativeRead, PrimitiveKeywordsAddShapesToTheObject)
     EXPECT_GT(top->numsurface, 0);
     find_object_size(top, &size);
     EXPECT_NEAR(size.y, 3, 1e-4);
+}
+
+// Vertex positions in list order, then each surface's corners as indexes
+// into that list.
+std::string geometry_text(VorlObject *object)
+{
+    std::string text;
+    char word[64];
+    for (listitem *link = object->vertexlist; link; link = link->next) {
+        const point3_t &p = ((Vertex *)link->data)->position;
+        snprintf(word, sizeof word, "(%.9g %.9g %.9g)", p.x, p.y, p.z);
+        text += word;
+    }
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        text += "\n";
+        for (int index : corner_indexes(object, (Surface *)link->data))
+            text += std::to_string(index) + " ";
+    }
+    return text;
+}
+
+// The reader keeps the ends of an object's lists from line to line: shape
+// and vertex lines add in file order just as the builders called one after
+// another do, whatever prepends (the cylinder's vertices) come between, and
+// a numsurf line names the vertices by their places at that point.
+TEST_F(NativeRead, ShapeAndVertexLinesOfOneObjectAddInFileOrder)
+{
+    VorlObject *expected = vorl_new_object();
+    read_.push_back(expected);
+    auto add_vertex = [&](float x, float y, float z) {
+        Vertex *vertex = new_vertex_set(x, y, z);
+        object_add_vertex(expected, vertex);
+        return vertex;
+    };
+    add_vertex(1, 2, 3);
+    add_vertex(4, 5, 6);
+    object_add_sphere_view(expected, 1);
+    object_add_cylinder_view(expected, 2, 0.5f, 1, 1, 1);
+    Vertex *middle = add_vertex(7, 8, 9);
+    object_add_cube_view(expected, 1, 2, 3);
+    object_add_disk_view(expected, 0, 1, 2, prefs.disk_segments);
+    object_add_sphere_view(expected, 2);
+    Vertex *last = add_vertex(-1, -2, -3);
+    const int indexes[3] = {vorl_object_get_vertex_index(expected, middle),
+                            vorl_object_get_vertex_index(expected, last), 0};
+    Surface *surface = new_surface();
+    for (int index : indexes)
+        surface_add_vertex(surface, object_get_vertex_at(expected, index), 0, 0);
+    object_add_surface(expected, surface);
+
+    std::string refs;
+    for (int index : indexes)
+        refs += std::to_string(index) + " 0 0\n";
+    VorlObject *top = read_text("Vorlb\nOBJECT poly\n"
+                                "numvert 2\n1 2 3\n4 5 6\n"
+                                "sphere 1\n"
+                                "cylinder 0.5 1 1\n"
+                                "numvert 1\n7 8 9\n"
+                                "cube 1 2 3\n"
+                                "ellipse 1 2\n"
+                                "sphere 2\n"
+                                "numvert 1\n-1 -2 -3\n"
+                                "numsurf 1\nSURF 0x10\nrefs 3\n" +
+                                refs + "kids 0\n");
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->numvert, expected->numvert);
+    EXPECT_EQ(top->numsurface, expected->numsurface);
+    EXPECT_EQ(geometry_text(top), geometry_text(expected));
 }
 
 // Corners name vertices by their position in the list as it is at the

@@ -326,6 +326,10 @@ const InsertCase kInsertCases[] = {
     {"MiddleReversed", "ABCD", 'C', 'B', "AB*CD", {2, 1, 0}},
     {"FirstEdge", "ABCD", 'A', 'B', "A*BCD", {1, 0, 0}},
     {"TwoCornerLine", "AB", 'B', 'A', "A*B", {1, 0, 0}},
+    // The first corners decide: B first comes last, so this is the closing
+    // edge although A and B also neighbour inside the ring.
+    {"ClosingEdgeOverAnInnerPair", "ACAB", 'A', 'B', "*ACAB", {1, 0, 0}},
+    {"FirstOfRepeatedPairs", "ABCDAB", 'A', 'B', "A*BCDAB", {1, 0, 0}},
     {"Diagonal", "ABCD", 'A', 'C', nullptr, {}},
     {"VertexNotInSurface", "ABCD", 'A', 'E', nullptr, {}},
     {"BothNotInSurface", "ABCD", 'E', 'F', nullptr, {}},

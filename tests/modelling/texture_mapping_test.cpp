@@ -424,6 +424,11 @@ TEST_F(TextureMapping, PoleFixCentresPoleCornersPerAxis)
         {"mostly beyond 1", 1, {{0, 5, 0}, {1, 0, 0}, {0, 0, 1}}, {0.5f, 1.0f, 1.0625f},
          {0.03125f, 0.0f, 0.0625f}},
         {"pole corner alone", 1, {{0, 5, 0}}, {0.7f}, {0.7f}},
+        // Each pole corner in turn: the second sees the first's new u.
+        {"two pole corners", 1, {{0, 5, 0}, {1, 0, 0}, {0, -5, 0}, {0, 0, 1}},
+         {0.9f, 0.2f, 0.1f, 0.3f}, {0.2f, 0.2f, 0.25f, 0.3f}},
+        {"every corner on the pole", 1, {{0, 5, 0}, {0, 1, 0}, {0, -5, 0}},
+         {0.1f, 0.5f, 0.9f}, {0.7f, 0.8f, 0.75f}},
     };
     const point3_t centre = {1, 2, 3};
     for (const PoleCase &c : kCases) {

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -206,6 +207,176 @@ TEST(SnapGrid, RoundsPerAxisAndOnlyWhileGridsnapIsOn)
     snap_to_grid(&p);
     EXPECT_EQ(p.x, 0.5f);
     prefs = saved;
+}
+
+// Vertices at the points, in one object, all selected in vertex mode (the
+// selection lists them in the table's order), then snapped together by
+// distance. Results: where each went, in the same order, and the last
+// message.
+struct Snapped {
+    std::vector<point3_t> points;
+    std::string message;
+};
+
+Snapped snap_by_distance(const std::vector<point3_t> &points, float distance)
+{
+    fixture::reset_scene();
+    VorlObject *object = vorl_new_object();
+    std::vector<Vertex *> vertices;
+    // The selection lists an object's vertices from its last one.
+    for (const point3_t &p : points) {
+        vertices.push_back(new_vertex_set(p.x, p.y, p.z));
+        object_add_vertex_head(object, vertices.back());
+    }
+    fixture::add_to_world(object);
+    selectmode = kSelectVertex;
+    clear_selection();
+    vorl_select_object(object);
+    UiSink ui;
+    selected_snap_together_distance(distance);
+    Snapped result;
+    for (Vertex *vertex : vertices)
+        result.points.push_back(vertex->position);
+    result.message = ui.messages().empty() ? "" : ui.messages().back();
+    return result;
+}
+
+// The clusters as a plain search forms them: the first vertex not yet taken
+// gathers every untaken vertex within the distance of it, and they all go
+// to their centroid, summed in single precision in selection order.
+std::vector<point3_t> snapped_by_search(std::vector<point3_t> points, float distance)
+{
+    std::vector<bool> taken(points.size(), false);
+    std::vector<point3_t> result = points;
+    for (size_t first = 0; first < points.size(); first++) {
+        if (taken[first])
+            continue;
+        std::vector<size_t> members;
+        point3_t sum = {0, 0, 0};
+        for (size_t i = first; i < points.size(); i++) {
+            if (taken[i] || !(points_dist(&points[first], &points[i]) <= distance))
+                continue;
+            taken[i] = true;
+            members.push_back(i);
+            sum.x += points[i].x;
+            sum.y += points[i].y;
+            sum.z += points[i].z;
+        }
+        taken[first] = true;
+        const float count = (float)members.size();
+        for (size_t i : members)
+            result[i] = {sum.x / count, sum.y / count, sum.z / count};
+    }
+    return result;
+}
+
+std::string text_of(const std::vector<point3_t> &points)
+{
+    std::string text;
+    char word[96];
+    for (const point3_t &p : points) {
+        snprintf(word, sizeof word, "(%.9g %.9g %.9g) ", p.x, p.y, p.z);
+        text += word;
+    }
+    return text;
+}
+
+// Each vertex joins the cluster of the first untaken vertex within the
+// distance of it (not of a vertex between), wherever the vertices lie.
+TEST(SnapTogetherDistance, ClustersFormAroundEachSeedInSelectionOrder)
+{
+    const float kInf = INFINITY;
+    const float kNan = NAN;
+    struct Case {
+        const char *label;
+        float distance;
+        std::vector<point3_t> points;
+        std::vector<point3_t> expected;
+        const char *message;
+    };
+    const Case kCases[] = {
+        {"a chain from one end gathers only the seed's neighbour", 1,
+         {{0, 0, 0}, {0.9f, 0, 0}, {1.8f, 0, 0}},
+         {{0.45f, 0, 0}, {0.45f, 0, 0}, {1.8f, 0, 0}},
+         "vertices moved: 3 (2 clusters)"},
+        {"the chain from the other end", 1,
+         {{1.8f, 0, 0}, {0.9f, 0, 0}, {0, 0, 0}},
+         {{(1.8f + 0.9f) / 2, 0, 0}, {(1.8f + 0.9f) / 2, 0, 0}, {0, 0, 0}},
+         "vertices moved: 3 (2 clusters)"},
+        {"the chain from its middle gathers all", 1,
+         {{0.9f, 0, 0}, {0, 0, 0}, {1.8f, 0, 0}},
+         {{(0.9f + 1.8f) / 3, 0, 0}, {(0.9f + 1.8f) / 3, 0, 0}, {(0.9f + 1.8f) / 3, 0, 0}},
+         "vertices moved: 3 (1 clusters)"},
+        {"exactly the distance apart", 1, {{0, 0, 0}, {0, 1, 0}}, {{0, 0.5f, 0}, {0, 0.5f, 0}},
+         "vertices moved: 2 (1 clusters)"},
+        {"just beyond it", 1, {{0, 0, 0}, {0, 0, std::nextafter(1.0f, 2.0f)}},
+         {{0, 0, 0}, {0, 0, std::nextafter(1.0f, 2.0f)}}, "vertices moved: 2 (2 clusters)"},
+        {"near on every axis but not in space", 1, {{0, 0, 0}, {0.6f, 0.6f, 0.6f}},
+         {{0, 0, 0}, {0.6f, 0.6f, 0.6f}}, "vertices moved: 2 (2 clusters)"},
+        {"across zero", 0.5f, {{-0.25f, 3, 0}, {0.25f, 3, 0}}, {{0, 3, 0}, {0, 3, 0}},
+         "vertices moved: 2 (1 clusters)"},
+        {"distance 0 joins equal points only, -0 and +0 alike", 0,
+         {{1, 2, 3}, {-0.0f, 0, 0}, {1, 2, std::nextafter(3.0f, 4.0f)}, {1, 2, 3}, {0, 0, 0}},
+         {{1, 2, 3}, {0, 0, 0}, {1, 2, std::nextafter(3.0f, 4.0f)}, {1, 2, 3}, {0, 0, 0}},
+         "vertices moved: 5 (3 clusters)"},
+        {"far apart: 1e30 beside 1", 0.5f, {{1e30f, 0, 0}, {1, 0, 0}, {1e30f, 0, 0}},
+         {{1e30f, 0, 0}, {1, 0, 0}, {1e30f, 0, 0}}, "vertices moved: 3 (2 clusters)"},
+        {"equal far coordinates, near ones close", 1e-3f, {{3e6f, 0, 0}, {3e6f, 0, 5e-4f}},
+         {{3e6f, 0, 2.5e-4f}, {3e6f, 0, 2.5e-4f}}, "vertices moved: 2 (1 clusters)"},
+        {"non-finite points stay out", 1,
+         {{kInf, 0, 0}, {0, 0, 0}, {kNan, 0, 0}, {0.5f, 0, 0}},
+         {{kInf, 0, 0}, {0.25f, 0, 0}, {kNan, 0, 0}, {0.25f, 0, 0}},
+         "vertices moved: 2 (1 clusters)"},
+        {"an infinite distance gathers every finite point", kInf,
+         {{kNan, 0, 0}, {0, 0, 0}, {10, 0, 0}, {-4, 3, 0}},
+         {{kNan, 0, 0}, {2, 1, 0}, {2, 1, 0}, {2, 1, 0}}, "vertices moved: 3 (1 clusters)"},
+        {"and an infinite point, which refuses the step", kInf, {{0, 0, 0}, {kInf, 0, 0}},
+         {{0, 0, 0}, {kInf, 0, 0}}, "snap together by distance: the result would not be finite"},
+        {"the centroid sums in selection order", 3e8f,
+         {{1e8f, 0, 0}, {1, 0, 0}, {-1e8f, 0, 0}},
+         {{0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, "vertices moved: 3 (1 clusters)"},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.label);
+        Snapped snapped = snap_by_distance(c.points, c.distance);
+        EXPECT_EQ(text_of(snapped.points), text_of(c.expected));
+        EXPECT_EQ(snapped.message, c.message);
+    }
+}
+
+// Clouds full of ties (points on a lattice of half the distance, some
+// nudged by one step of float) cluster as the plain search does, bit for
+// bit, far from the origin too.
+TEST(SnapTogetherDistance, MatchesThePlainSearchOnCloudsOfTies)
+{
+    struct Cloud {
+        float distance;
+        point3_t origin;
+        int lattice; // points per axis
+    };
+    const Cloud kClouds[] = {
+        {1, {0, 0, 0}, 6}, {0.25f, {-1, 2, -3}, 6}, {0, {0, 0, 0}, 3}, {1e-3f, {3e6f, 0, -7}, 4},
+    };
+    std::mt19937 random(20261214);
+    for (const Cloud &cloud : kClouds) {
+        for (int round = 0; round < 5; round++) {
+            SCOPED_TRACE(testing::Message() << "distance " << cloud.distance << " round " << round);
+            const float step = cloud.distance > 0 ? cloud.distance / 2 : 1;
+            std::uniform_int_distribution<int> cell(0, cloud.lattice - 1);
+            std::uniform_int_distribution<int> nudge(-1, 1);
+            auto coordinate = [&](float origin) {
+                float value = origin + step * (float)cell(random);
+                int by = nudge(random);
+                return by == 0 ? value : std::nextafter(value, by * INFINITY);
+            };
+            std::vector<point3_t> points(150);
+            for (point3_t &p : points)
+                p = {coordinate(cloud.origin.x), coordinate(cloud.origin.y),
+                     coordinate(cloud.origin.z)};
+            Snapped snapped = snap_by_distance(points, cloud.distance);
+            EXPECT_EQ(text_of(snapped.points), text_of(snapped_by_search(points, cloud.distance)));
+        }
+    }
 }
 
 TEST_F(Snap, Queries)
