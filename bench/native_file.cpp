@@ -2,7 +2,8 @@
 //
 // Run on a Release build: bench_native_file [--benchmark_filter=...]. The
 // model is a grid of triangles built in code; each size is written once to
-// a temporary file that the read benchmarks then load. peak_rss_MB is the
+// a temporary file that the read benchmarks then load. BM_ReadRepeatedLines
+// reads a file of many short lines that add to one object. peak_rss_MB is the
 // process's peak resident memory so far (getrusage), so run one size alone
 // to see what that size needs.
 #include "model/model.h"
@@ -111,9 +112,35 @@ void BM_ReadNative(benchmark::State &state)
     state.counters["peak_rss_MB"] = peak_rss_mb();
 }
 
+// One object of count vertices, then count pairs of short numvert and
+// numsurf lines, as a file whose lines were repeated reads: each line costs
+// the same however many vertices and surfaces came before it.
+void BM_ReadRepeatedLines(benchmark::State &state)
+{
+    start_bench_core();
+    const int count = (int)state.range(0);
+    const std::string path = file_of(count) + ".lines";
+    FILE *file = fopen(path.c_str(), "w");
+    if (!file) {
+        state.SkipWithError("could not write the file to read");
+        return;
+    }
+    fprintf(file, "Vorlb\nOBJECT poly\nnumvert %d\n", count);
+    for (int i = 0; i < count; i++)
+        fprintf(file, "%d 0 0\n", i);
+    for (int i = 0; i < count; i++)
+        fprintf(file, "numvert 1\n%d 1 0\nnumsurf 1\nrefs 2\n%d 0 0\n%d 0 0\n", i, i, count + i);
+    fprintf(file, "kids 0\n");
+    const bool written = fclose(file) == 0;
+    time_native_reads(state, written ? path : "");
+    unlink(path.c_str());
+    state.counters["lines"] = 6.0 * count;
+}
+
 BENCHMARK(BM_WriteNative)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteNativeStream)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadNative)->Arg(250000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadRepeatedLines)->Arg(10000)->Arg(50000)->Unit(benchmark::kMillisecond);
 
 // Removes the files the read benchmarks wrote.
 struct FileCleanup {

@@ -496,7 +496,8 @@ void create_palette()
     palette_items = nullptr;
     palette_count = 0;
     palette_capacity = 0;
-    palette_index.stale = palette_index.names_stale = true;
+    // The old index goes with the old palette (a new one starts stale).
+    palette_index = PaletteIndex();
 
     char name[32];
     for (int i = 0; i < static_cast<int>(sizeof kStartupColours / sizeof kStartupColours[0]); i++) {

@@ -981,10 +981,11 @@ VorlObject *readfile_vorl2(const char *path)
     long version = version_of_header(first);
     if (version < 0) {
         fclose(file);
+        const char *why = failed(r) ? r.error.c_str()
+                          : *first  ? "it does not begin with \"Vorl\" and a hexadecimal version"
+                                    : "the file holds no words";
         message_dialog("Load Vorl file:\nThe file '%s' is not a valid Vorl file.\n\nline %d: %s",
-                       path, r.line_number,
-                       failed(r) ? r.error.c_str()
-                                 : "it does not begin with \"Vorl\" and a hexadecimal version");
+                       path, r.line_number > 0 ? r.line_number : 1, why);
         return nullptr;
     }
     if (version < kFileVersion) {

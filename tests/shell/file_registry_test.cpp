@@ -264,11 +264,13 @@ TEST_F(FileRegistry, EveryLoadThatAddsNothingSaysWhyOnce)
          "line 3: a number that is not finite (nan, inf or too large) ('nan')"},
         {"cut.vorl", "Vorlb\nOBJECT poly\nnumvert 1\n0 0 0\nnumsurf 1\nSURF 0x30\n", 0,
          "line 6: the file ends inside a surface"},
-        {"legacy.vorl", "Vorl0\nname \"a\"\ntype 0\ndata 0\nnumvert 1\nnumsurf 1\n"
-                        "numkids 0\n0 0 0\n0000ff\n0 5 -1\n",
+        {"legacy.vorl",
+         "Vorl0\nname \"a\"\ntype 0\ndata 0\nnumvert 1\nnumsurf 1\n"
+         "numkids 0\n0 0 0\n0000ff\n0 5 -1\n",
          0, "line 10: bad surface index 5 (the object has 1 vertices)"},
         {"nothing.vorl", "Vorlb\n", 0, "line 1: the file names no object (no OBJECT line)"},
         {"missing.vorl", nullptr, 0, "for reading\n(No such file or directory)"},
+        {"blank.vorl", "", 0, "line 1: the file holds no words"},
         {"text.vorl", "hello\n", 0,
          "line 1: it does not begin with \"Vorl\" and a hexadecimal version"},
         {"empty.vorl", "Vorlb\nOBJECT world\nkids 0\n", 0, "' holds no objects."},

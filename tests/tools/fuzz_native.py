@@ -4,13 +4,15 @@ undo and save in the Tcl test shell (tests/tcl/native_fuzz.tcl), reporting crash
 edits whose undo does not give the scene back.
 
 Usage: fuzz_native.py [--shell build-asan/tests/tclsh/vorl_tclsh] [--count 500] [--seed 1]
-                      [--timeout 300] [--keep DIR]
+                      [--jobs 2] [--timeout 60] [--keep DIR]
 
-Run it on the sanitizer build. Mutants that fail are copied to DIR (default
-/tmp/vorl_fuzz_failures) with a .txt file holding the shell's output; small ones are candidates
-for the corpus in tests/fixtures/vorl/fuzz.
+Run it on the sanitizer build. The same seed makes the same mutants. Mutants that fail are
+copied to DIR (default /tmp/vorl_fuzz_failures) with a .txt file holding the shell's output;
+small ones are candidates for the corpus in tests/fixtures/vorl/fuzz. The last line counts the
+mutants by verdict; the status is 1 when any crashed or hung.
 """
 import argparse
+import concurrent.futures
 import glob
 import os
 import random
@@ -91,14 +93,32 @@ def mutate(data, rng):
     return b"\n".join(lines[:j] + lines[i:j] * rng.randint(2, 50) + lines[j:])
 
 
+def run_mutant(args, driver, env, mutant, saved):
+    """Runs one mutant. Results: its verdict and the shell's output."""
+    try:
+        run = subprocess.run([args.shell, driver, mutant, saved], capture_output=True,
+                             timeout=args.timeout, env=env)
+    except subprocess.TimeoutExpired:
+        return "hang", "timeout after %gs" % args.timeout
+    out = run.stdout + run.stderr
+    text = out.decode("utf-8", "replace")
+    if b"AddressSanitizer" in out or b"runtime error" in out or b"LeakSanitizer" in out \
+            or run.returncode < 0 or run.returncode > 1:
+        return "crash", text
+    if "PROBLEM undo" in text:
+        return "undo", text
+    if run.returncode == 1:
+        return "other", text
+    return ("loads" if "OUTCOME loads" in text else "refused"), text
+
+
 def main():
     parser = argparse.ArgumentParser()
     parser.add_argument("--shell", default=os.path.join(ROOT, "build-asan/tests/tclsh/vorl_tclsh"))
     parser.add_argument("--count", type=int, default=500)
     parser.add_argument("--seed", type=int, default=1)
-    # The scene digest the check compares is slow on deep trees (its lines are
-    # indented by depth): a mutant nested 2000 levels takes a minute or two.
-    parser.add_argument("--timeout", type=float, default=300)
+    parser.add_argument("--jobs", type=int, default=2)
+    parser.add_argument("--timeout", type=float, default=60)
     parser.add_argument("--keep", default="/tmp/vorl_fuzz_failures")
     args = parser.parse_args()
     rng = random.Random(args.seed)
@@ -109,7 +129,9 @@ def main():
         f.write("set tcl_dir %s\n" % os.path.join(ROOT, "tests/tcl") + DRIVER)
     env = dict(os.environ, DISPLAY="", ASAN_OPTIONS="detect_leaks=1:abort_on_error=0",
                UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1")
-    totals = {"crash": 0, "hang": 0, "undo": 0, "other": 0, "refused": 0, "loads": 0}
+    # Every mutant is made first, from the one generator, so that a seed
+    # gives the same mutants whatever the number of jobs.
+    mutants = []
     for n in range(args.count):
         seed = rng.choice(SEEDS)
         with open(seed, "rb") as f:
@@ -119,31 +141,24 @@ def main():
         mutant = os.path.join(work, "m%05d.vorl" % n)
         with open(mutant, "wb") as f:
             f.write(data)
-        try:
-            run = subprocess.run([args.shell, driver, mutant, os.path.join(work, "saved.vorl")],
-                                 capture_output=True, timeout=args.timeout, env=env)
-            out = run.stdout + run.stderr
-            text = out.decode("utf-8", "replace")
-            if b"AddressSanitizer" in out or b"runtime error" in out or b"LeakSanitizer" in out \
-                    or run.returncode < 0 or run.returncode > 1:
-                verdict = "crash"
-            elif "PROBLEM undo" in text:
-                verdict = "undo"
-            elif run.returncode == 1:
-                verdict = "other"
-            else:
-                verdict = "loads" if "OUTCOME loads" in text else "refused"
-        except subprocess.TimeoutExpired:
-            verdict, text = "hang", "timeout after %gs" % args.timeout
-        totals[verdict] += 1
-        if verdict in ("crash", "hang", "undo", "other"):
-            name = "%s-%05d-%s" % (verdict, n, os.path.basename(seed))
-            shutil.copy(mutant, os.path.join(args.keep, name))
-            with open(os.path.join(args.keep, name + ".txt"), "w") as f:
-                f.write(text[-20000:])
-            print("%s %s (from %s)" % (verdict, name, os.path.basename(seed)), flush=True)
+        mutants.append((n, seed, mutant))
+    totals = {"crash": 0, "hang": 0, "undo": 0, "other": 0, "refused": 0, "loads": 0}
+    with concurrent.futures.ThreadPoolExecutor(max_workers=args.jobs) as pool:
+        runs = {pool.submit(run_mutant, args, driver, env, mutant,
+                            os.path.join(work, "saved%05d.vorl" % n)): (n, seed, mutant)
+                for n, seed, mutant in mutants}
+        for done in concurrent.futures.as_completed(runs):
+            n, seed, mutant = runs[done]
+            verdict, text = done.result()
+            totals[verdict] += 1
+            if verdict in ("crash", "hang", "undo", "other"):
+                name = "%s-%05d-%s" % (verdict, n, os.path.basename(seed))
+                shutil.copy(mutant, os.path.join(args.keep, name))
+                with open(os.path.join(args.keep, name + ".txt"), "w") as f:
+                    f.write(text[-20000:])
+                print("%s %s (from %s)" % (verdict, name, os.path.basename(seed)), flush=True)
     shutil.rmtree(work, ignore_errors=True)
-    print(" ".join("%s %d" % item for item in totals.items()))
+    print("files %d " % args.count + " ".join("%s %d" % item for item in totals.items()))
     return 1 if totals["crash"] or totals["hang"] else 0
 
 
