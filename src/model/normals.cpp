@@ -480,7 +480,7 @@ struct NormalsPatch::Data {
     // The surfaces at each dirty vertex (once per corner), one run per
     // vertex in all_around; around views them without owning them.
     std::vector<Surface *> all_around;
-    std::vector<SurfaceArray> around;
+    std::vector<SurfacesAround> around;
     std::vector<Corner> corners;
     float cos_crease = 0;
 };
@@ -531,9 +531,7 @@ NormalsPatch::NormalsPatch(VorlObject *object) : data_(new Data)
     });
     d.around.resize(counts.size());
     for (size_t i = 0; i < counts.size(); i++) {
-        d.around[i].items = d.all_around.data() + start[i];
-        d.around[i].count = counts[i];
-        d.around[i].capacity = counts[i];
+        d.around[i] = {d.all_around.data() + start[i], counts[i]};
     }
     each_corner([](Surface *, svertex_t *corner) { corner->vertex->index_ptr = nullptr; });
 }
@@ -557,7 +555,7 @@ void NormalsPatch::recalc()
     }
     std::unordered_map<int, Fan> fans;
     for (const Data::Corner &c : data_->corners) {
-        const SurfaceArray &around = data_->around[c.around];
+        const SurfacesAround &around = data_->around[c.around];
         if (around.count <= kFanSurfaces) {
             c.corner->normal = smoothed_corner_normal(c.surface, around, data_->cos_crease);
             continue;
