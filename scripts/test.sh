@@ -20,6 +20,6 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=0
 export UBSAN_OPTIONS=print_stacktrace=1
 
 echo "=== sanitizer build (build-asan) ==="
-build_and_test build-asan -DVORL_SANITIZE=ON
+build_and_test build-asan -DVORL_SANITIZE=ON -DVORL_RECORD_POOLS=OFF
 echo "=== normal build (build) ==="
 build_and_test build

@@ -1,6 +1,8 @@
 // alloc.cpp: the program's allocator (myalloc/myfree) and trace output (debugf).
 #include "model/model.h"
 
+#include "model/record_slabs.h"
+
 #include <sys/time.h>
 
 #include <climits>
@@ -9,8 +11,15 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <unordered_map>
 #include <unordered_set>
+
+// Off in the sanitizer build: every record is then a block of its own, so
+// that AddressSanitizer sees each use after free and each leak.
+#ifndef VORL_RECORD_POOLS
+#define VORL_RECORD_POOLS 1
+#endif
 
 int debug = 0;
 int debugmem = 0;
@@ -106,6 +115,17 @@ int free_guarded(void *block)
     return 1;
 }
 
+// A slab slot for a record, or NULL where the build or the slabs give none.
+void *record_slot(size_t size)
+{
+#if VORL_RECORD_POOLS
+    return record_slabs().allocate(size);
+#else
+    (void)size;
+    return nullptr;
+#endif
+}
+
 } // namespace
 
 void *myalloc(int size)
@@ -136,11 +156,46 @@ int myfree(void *block)
     if (!block)
         return 0;
     total_blocks--;
+    RecordSlabs &slabs = record_slabs();
+    if (slabs.owns(block)) {
+        slabs.release(block);
+        return 1;
+    }
     // A guarded block stays guarded even if the mode was switched off since.
     if (debugmem || registry().live.count(block) != 0)
         return free_guarded(block);
     free(block);
     return 1;
+}
+
+void *myalloc_record(int size)
+{
+    // -debugmem guards and traces records like every other block.
+    if (!debugmem && size > 0) {
+        if (void *slot = record_slot(static_cast<size_t>(size))) {
+            total_blocks++;
+            return slot;
+        }
+    }
+    return myalloc(size);
+}
+
+void *record_new(size_t size)
+{
+    if (void *slot = record_slot(size))
+        return slot;
+    return ::operator new(size, std::nothrow);
+}
+
+void record_delete(void *record)
+{
+    if (!record)
+        return;
+    RecordSlabs &slabs = record_slabs();
+    if (slabs.owns(record))
+        slabs.release(record);
+    else
+        ::operator delete(record);
 }
 
 int debugf(const char *format, ...)

@@ -373,7 +373,7 @@ void vorl_edge_add_surface(VorlEdge_t *edge, Surface *surface)
 
 VorlEdge_t *new_edge(Surface *surface, Vertex *a, Vertex *b)
 {
-    VorlEdge_t *edge = static_cast<VorlEdge_t *>(myalloc(sizeof(VorlEdge_t)));
+    VorlEdge_t *edge = static_cast<VorlEdge_t *>(myalloc_record(sizeof(VorlEdge_t)));
     edge->vertex1 = a;
     edge->vertex2 = b;
     edge->num_surfaces = 0;

@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <new>
 #include <vector>
 
 namespace {
@@ -123,7 +124,10 @@ void move_geometry(VorlObject *to, VorlObject *from)
 // record, which belongs to the source's subdivision, is not carried over.
 Vertex *copy_vertex(const Vertex *source)
 {
-    Vertex *copy = new Vertex(*source);
+    void *storage = record_new(sizeof(Vertex));
+    if (!storage)
+        throw std::bad_alloc();
+    Vertex *copy = new (storage) Vertex(*source);
     copy->weights = VorlArray<vertex_weight_t>();
     if (source->weights.count > 0) {
         copy->weights.reserve_exact(source->weights.count);
@@ -149,7 +153,7 @@ Surface *copy_surface(const Surface *source, const std::vector<Vertex *> &source
         intptr_t index = corner->vertex ? corner->vertex->index : -1;
         if (index < 0 || index >= (intptr_t)sources.size() || sources[index] != corner->vertex)
             continue;
-        auto *corner_copy = static_cast<svertex_t *>(myalloc(sizeof(svertex_t)));
+        auto *corner_copy = static_cast<svertex_t *>(myalloc_record(sizeof(svertex_t)));
         if (!corner_copy)
             continue;
         *corner_copy = *corner;

@@ -57,7 +57,7 @@ void cache_note_append(const listitem *head)
 
 listitem *new_link(void *item, listitem *next)
 {
-    listitem *link = static_cast<listitem *>(myalloc(sizeof(listitem)));
+    listitem *link = static_cast<listitem *>(myalloc_record(sizeof(listitem)));
     if (!link)
         return nullptr;
     link->data = item;

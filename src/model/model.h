@@ -40,10 +40,23 @@ extern int debugmem; // -debugmem: myalloc guards every block
 // Side effects: prints a warning for size 0, "myalloc %d failed!!!" on
 // failure, and in -debugmem mode a trace line per block.
 void *myalloc(int size);
-// Frees a block from myalloc, in the mode it was allocated in.
-// Results: 1 when freed; 0 for NULL and, in -debugmem mode, for a block
-// already freed, foreign or with a damaged guard (reported, not freed).
+// Frees a block from myalloc or myalloc_record, in the mode it was
+// allocated in. Results: 1 when freed; 0 for NULL and, in -debugmem mode,
+// for a block already freed, foreign or with a damaged guard (reported, not
+// freed).
 int myfree(void *block);
+// The records a mesh has one of per item (links, corners, edges, surfaces,
+// vertices, undo entries) are slots of size-class slabs (record_slabs.h),
+// unless the build turns VORL_RECORD_POOLS off (the sanitizer build does);
+// where no slot can be had they are blocks of the system allocator.
+// myalloc for such a record: counted like every block, and in -debugmem mode
+// a guarded, traced block (not a slot). Freed with myfree.
+void *myalloc_record(int size);
+// Storage for a record that is made with placement new rather than myalloc
+// (neither counted nor traced), or NULL; freed with record_delete once the
+// record is destroyed (NULL is ignored).
+void *record_new(size_t size);
+void record_delete(void *record);
 // printf to stdout behind a "seconds.microseconds : " prefix, only while
 // debug is set. Results: the length of the text (prefix excluded), or 0.
 int debugf(const char *format, ...) __attribute__((format(printf, 1, 2)));
@@ -206,10 +219,10 @@ struct Vertex {
     point3_t offset;
 };
 
-// new_vertex_set is in vorl_plugin.h. Vertices are made with new and freed
-// with vertex_free; a new vertex is at the origin (or the given point) with
-// only the boundary and dirty flags set and no owner. Results: NULL when
-// memory runs out.
+// new_vertex_set is in vorl_plugin.h. Vertices are made in record_new
+// storage and freed with vertex_free; a new vertex is at the origin (or the
+// given point) with only the boundary and dirty flags set and no owner.
+// Results: NULL when memory runs out.
 Vertex *new_vertex();
 // A new vertex at the same position; every other field starts fresh.
 Vertex *vertex_clone(Vertex *vertex);
@@ -244,7 +257,7 @@ int vorl_vertex_is_used_by_surface(Vertex *vertex);
 // rotation; sets dirty.
 void vertex_twist_about(Vertex *vertex, float amount, point3_t *centre, point3_t *axis);
 
-// Corners are myalloc blocks. A new corner has normal (0, 1, 0) and no edge.
+// Corners are myalloc_record blocks. A new corner has normal (0, 1, 0) and no edge.
 // Results: NULL when memory runs out.
 svertex_t *new_svertex(Vertex *vertex, float u, float v);
 // Same vertex, u, v and normal; no edge.

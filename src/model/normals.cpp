@@ -53,23 +53,25 @@ public:
         for (listitem *s = object->surfacelist; s; s = s->next)
             for (listitem *c = static_cast<Surface *>(s->data)->corners; c; c = c->next)
                 static_cast<svertex_t *>(c->data)->vertex->index = 0;
+        intptr_t slots = 0;
         for (listitem *v = object->vertexlist; v; v = v->next) {
             Vertex *vertex = static_cast<Vertex *>(v->data);
             vertex->index = 0;
             if (dirty_only && !vertex->dirty)
                 continue;
-            starts_.push_back(0);
-            vertex->index = (intptr_t)starts_.size();
+            vertex->index = ++slots;
         }
-        // Counted, then filled in the same order.
-        starts_.push_back(0);
-        for_each_slotted_corner([this](size_t slot, Surface *) { starts_[slot + 1]++; });
+        // Counted, then filled in the same order, in two arrays of their
+        // final size: slot k's count goes to starts_[k + 2], the running
+        // sums make starts_[k + 1] the start of slot k, and filling moves
+        // that on to its end, which is where slot k + 1 starts.
+        starts_.assign(size_t(slots) + 2, 0);
+        for_each_slotted_corner([this](size_t slot, Surface *) { starts_[slot + 2]++; });
         for (size_t i = 1; i < starts_.size(); i++)
             starts_[i] += starts_[i - 1];
         items_.resize(starts_.back());
-        std::vector<uint32_t> filled(starts_.begin(), starts_.end() - 1);
         for_each_slotted_corner(
-            [this, &filled](size_t slot, Surface *surface) { items_[filled[slot]++] = surface; });
+            [this](size_t slot, Surface *surface) { items_[starts_[slot + 1]++] = surface; });
     }
 
     // The index words go back to 0; clear_dirty also clears the dirty flag

@@ -226,11 +226,12 @@ float triangle_area(const point3_t &a, const point3_t &b, const point3_t &c)
 
 Surface *new_surface(void)
 {
-    // nothrow: plug-ins call this through a C interface, which no exception
+    // No exception: plug-ins call this through a C interface, which none
     // may cross.
-    Surface *surface = new (std::nothrow) Surface();
-    if (!surface)
+    void *storage = record_new(sizeof(Surface));
+    if (!storage)
         return nullptr;
+    Surface *surface = new (storage) Surface();
     surface->corners = nullptr;
     surface->corner_count = 0;
     surface->material = 1;
@@ -275,7 +276,8 @@ void surface_free(Surface *surface)
     if (!surface)
         return;
     vorl_svlist_free(&surface->corners);
-    delete surface;
+    surface->~Surface();
+    record_delete(surface);
 }
 
 void vorl_surfacelist_free(listitem **list)

@@ -42,11 +42,12 @@ void init_vertex(Vertex *vertex, float x, float y, float z)
 
 Vertex *make_vertex(float x, float y, float z)
 {
-    // nothrow: plug-ins call this through a C interface, which no exception
+    // No exception: plug-ins call this through a C interface, which none
     // may cross.
-    Vertex *vertex = new (std::nothrow) Vertex();
-    if (!vertex)
+    void *storage = record_new(sizeof(Vertex));
+    if (!storage)
         return nullptr;
+    Vertex *vertex = new (storage) Vertex();
     init_vertex(vertex, x, y, z);
     return vertex;
 }
@@ -76,7 +77,8 @@ void vertex_free(Vertex *vertex)
         return;
     // The subdivision data belongs to the subdivision code, which frees it.
     vertex->weights.release();
-    delete vertex;
+    vertex->~Vertex();
+    record_delete(vertex);
 }
 
 void vorl_vertexlist_free(listitem **list)
@@ -184,7 +186,7 @@ void vertex_twist_about(Vertex *vertex, float amount, point3_t *centre, point3_t
 
 svertex_t *new_svertex(Vertex *vertex, float u, float v)
 {
-    auto *corner = static_cast<svertex_t *>(myalloc(sizeof(svertex_t)));
+    auto *corner = static_cast<svertex_t *>(myalloc_record(sizeof(svertex_t)));
     if (!corner)
         return nullptr;
     corner->vertex = vertex;

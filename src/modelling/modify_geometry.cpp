@@ -157,7 +157,7 @@ void UndoableModifyGeometry::backup_svlists(listitem *surfaces)
 {
     for (listitem *link = surfaces; link; link = link->next) {
         auto *surface = static_cast<Surface *>(link->data);
-        auto *backup = static_cast<svlist_backup_t *>(myalloc(sizeof(svlist_backup_t)));
+        auto *backup = static_cast<svlist_backup_t *>(myalloc_record(sizeof(svlist_backup_t)));
         if (!backup)
             continue;
         backup->surface = surface;

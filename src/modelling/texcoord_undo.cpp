@@ -18,7 +18,7 @@ bool collect_svs(listitem *corners, listitem **out)
 {
     for (listitem *link = corners; link; link = link->next) {
         auto *corner = static_cast<svertex_t *>(link->data);
-        auto *saved = static_cast<SavedCoords *>(myalloc(sizeof(SavedCoords)));
+        auto *saved = static_cast<SavedCoords *>(myalloc_record(sizeof(SavedCoords)));
         if (!saved)
             return false;
         *saved = {corner, corner->u, corner->v};

@@ -83,7 +83,7 @@ struct VertexPosition {
 bool record_positions(listitem *vertices, listitem **out)
 {
     for (listitem *link = vertices; link; link = link->next) {
-        auto *record = static_cast<VertexPosition *>(myalloc(sizeof(VertexPosition)));
+        auto *record = static_cast<VertexPosition *>(myalloc_record(sizeof(VertexPosition)));
         if (!record)
             return false;
         record->vertex = static_cast<Vertex *>(link->data);

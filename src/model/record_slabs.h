@@ -1,0 +1,72 @@
+// record_slabs.h: fixed-size slots for the small records a mesh has one of per item.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+// Slabs of slots in size classes of 8, 16, ... kSlotMax bytes, carved from
+// one range of address space reserved on the first allocation and
+// committed a chunk at a time, so that a slot costs its size and no header,
+// a million records cost no million calls of the system allocator, and
+// whether a pointer is a slot, and of which class, is read in constant time
+// from its address alone. A freed slot goes to the front of its class's
+// free list and is the next one that class hands out; chunks are never given
+// back. Not for threads: the scene's records are made and freed on the main
+// thread only.
+class RecordSlabs
+{
+  public:
+    static constexpr size_t kSlotMax = 128;
+    static constexpr size_t kChunkBytes = size_t(1) << 20;
+
+    // reserve_bytes (rounded down to whole chunks) is tried first, then
+    // halves of it down to one chunk, when the system refuses it. Nothing
+    // is reserved yet.
+    explicit RecordSlabs(size_t reserve_bytes);
+    ~RecordSlabs();
+    RecordSlabs(const RecordSlabs &) = delete;
+    RecordSlabs &operator=(const RecordSlabs &) = delete;
+
+    // A slot of at least size bytes, 8-byte aligned and uninitialised.
+    // Results: NULL for size 0 or above kSlotMax, and once no chunk can be
+    // had (the range is used up or cannot be reserved or committed): the
+    // caller then takes the system allocator's block.
+    void *allocate(size_t size);
+    // Whether block lies in the reserved range; any pointer value may be
+    // asked, it is only compared.
+    bool owns(const void *block) const
+    {
+        return reinterpret_cast<uintptr_t>(block) - base_ < reserved_;
+    }
+    // Puts a slot (owns holds) back on its class's free list.
+    void release(void *slot);
+    // The size of the slots of block's class (owns holds).
+    size_t slot_size(const void *block) const;
+
+  private:
+    struct SizeClass {
+        void *free_list = nullptr; // through each free slot's first word
+        char *next = nullptr;      // bump pointer in the class's newest chunk
+        char *end = nullptr;
+    };
+    static constexpr size_t kClasses = kSlotMax / 8;
+
+    bool reserve();
+    size_t chunk_of(const void *block) const
+    {
+        return (reinterpret_cast<uintptr_t>(block) - base_) / kChunkBytes;
+    }
+
+    size_t wanted_;
+    bool tried_ = false;
+    uintptr_t base_ = 0;
+    size_t reserved_ = 0;
+    size_t chunks_used_ = 0;
+    std::unique_ptr<uint8_t[]> chunk_class_; // class index of each chunk in use
+    SizeClass classes_[kClasses];
+};
+
+// The slabs of the scene's records: reserved on first use, never destroyed
+// (records freed by static destructors at exit still find them).
+RecordSlabs &record_slabs();
