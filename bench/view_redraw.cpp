@@ -13,54 +13,14 @@
 #include "model/model.h"
 #include "shell/shell.h"
 #include "support/models.h"
+#include "support/views.h"
 #include "view/view.h"
 
 #include <benchmark/benchmark.h>
 
 #include <tcl.h>
-#include <tk.h>
-
-#include <cstdlib>
-#include <string>
 
 namespace {
-
-// Tk, Togl and the four views, made once. Results: false without a display.
-bool start_views()
-{
-    static int started = -1;
-    if (started >= 0)
-        return started;
-    started = 0;
-    if (!getenv("DISPLAY"))
-        return false;
-    init_classes();
-    world = new_world();
-    init_prefs();
-    Tcl_FindExecutable(nullptr);
-    interp = Tcl_CreateInterp();
-    if (Tcl_Init(interp) != TCL_OK || Tk_Init(interp) != TCL_OK ||
-        vorl_views_init_tcl(interp) != TCL_OK)
-        return false;
-    register_vorl_command(interp);
-    create_palette();
-    const int projections[] = {0, 2, 4, 6};
-    for (int id = 0; id < 4; id++) {
-        std::string path = ".view" + std::to_string(id);
-        std::string script = "togl " + path +
-                             " -rgba true -double true -depth true -width 400 -height 300;"
-                             " grid " + path + " -row " + std::to_string(id / 2) +
-                             " -column " + std::to_string(id % 2) + "; update";
-        if (Tcl_Eval(interp, script.c_str()) != TCL_OK)
-            return false;
-        if (!make_tcl_window(path.c_str(), id, projections[id]))
-            return false;
-    }
-    Tcl_Eval(interp, "update");
-    init_view3d();
-    started = 1;
-    return true;
-}
 
 // The views with a model of state.range(0) triangles in the world, fitted
 // to it. Results: the model, or NULL after the benchmark was skipped.
@@ -83,7 +43,7 @@ void BM_RedrawFourViews(benchmark::State &state)
     if (!model)
         return;
     for (auto _ : state) {
-        redraw_all();
+        redraw_all_now();
         glFinish();
     }
     state.counters["frames_per_s"] =
@@ -98,7 +58,7 @@ void BM_RubberBandStep(benchmark::State &state)
     VorlObject *model = views_with_model(state);
     if (!model)
         return;
-    redraw_all();
+    redraw_all_now();
     VorlViewWin *front = vorl_winid_to_view(0);
     int corner = 0;
     auto band = [front](int corner) {
@@ -116,7 +76,7 @@ void BM_RubberBandStep(benchmark::State &state)
     }
     state.counters["steps_per_s"] =
         benchmark::Counter((double)state.iterations(), benchmark::Counter::kIsRate);
-    redraw_all();
+    redraw_all_now();
     object_delete(model);
 }
 BENCHMARK(BM_RubberBandStep)->Arg(20000)->Arg(200000)->Unit(benchmark::kMillisecond)
@@ -158,7 +118,7 @@ void BM_RedrawDeepChain(benchmark::State &state)
     }
     VorlObject *top = group_chain((int)state.range(0));
     for (auto _ : state) {
-        redraw_all();
+        redraw_all_now();
         glFinish();
     }
     state.counters["levels"] = (double)state.range(0);

@@ -454,7 +454,9 @@ void set_progress_bar(int percent);
 /* ---- views ---- */
 
 /**
- * Redraws every view now, in creation order.
+ * Redraws every view, in creation order, once the program is idle: several
+ * calls in a row draw each view once, and whatever reads a view's picture
+ * before then sees the new one.
  * Side effects: nothing while the preference allow_redraws is 0 or when
  * there are no views.
  */

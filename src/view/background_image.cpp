@@ -10,7 +10,7 @@ void VorlViewWin::set_background_image(VorlImage *image)
     set_current();
     if (image && togl)
         texture_build(image);
-    redraw();
+    request_redraw();
 }
 
 void VorlViewWin::clear_background_image()

@@ -40,6 +40,8 @@ template <typename Draw> int pick_box_part(VorlViewWin *view, int x, int y, Draw
     VorlSelection *box = currentselection;
     if (!view || !view->togl || !box || !box->valid)
         return -1;
+    // Handle sizes come from the matrices of the view's last picture.
+    view->flush_redraw();
     view->set_current();
     GLint viewport[4];
     glGetIntegerv(GL_VIEWPORT, viewport);

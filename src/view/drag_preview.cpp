@@ -63,7 +63,8 @@ public:
     {
         push_interactive();
         pushed_ = 1;
-        redraw_all();
+        // At once: the preview state lasts only as long as this scope.
+        redraw_all_now();
     }
 
 private:

@@ -38,13 +38,37 @@ unsigned char *read_rgb(int x, int gl_y, int w, int h)
     return buffer;
 }
 
+// The window current for a readback. A repaint asked for and not drawn
+// yet is drawn first, read before it is swapped, and shown afterwards: a
+// readback right after a command sees the command's picture.
+class PendingFrame
+{
+  public:
+    explicit PendingFrame(VorlWin *win) : win_(win)
+    {
+        drawn_ = win->draw_pending_redraw();
+        win->set_current();
+    }
+    ~PendingFrame()
+    {
+        if (drawn_)
+            win_->swap_buffers();
+    }
+    PendingFrame(const PendingFrame &) = delete;
+    PendingFrame &operator=(const PendingFrame &) = delete;
+
+  private:
+    VorlWin *win_;
+    int drawn_ = 0;
+};
+
 } // namespace
 
 unsigned char *vorl_win_get_pixels(VorlWin *win, int *width, int *height)
 {
     if (!win)
         return nullptr;
-    win->set_current();
+    const PendingFrame frame(win);
     int w = 0, h = 0;
     win->get_size(&w, &h);
     unsigned char *buffer = read_rgb(0, 0, w, h);
@@ -59,7 +83,7 @@ unsigned char *vorl_win_get_pixels_section(VorlWin *win, int x, int y, int w, in
 {
     if (!win)
         return nullptr;
-    win->set_current();
+    const PendingFrame frame(win);
     int width = 0, height = 0;
     win->get_size(&width, &height);
     return read_rgb(x, height - y - h, w, h);

@@ -310,7 +310,7 @@ void orth_arrow(VorlViewWin *view, const OrthArrow &arrow, int shift, int contro
             view->background_image_xoffset += arrow.image_x;
             view->background_image_yoffset += arrow.image_y;
         }
-        view->redraw();
+        view->request_redraw();
         return;
     }
     const float step = shift ? 50.0f : 20.0f;

@@ -233,6 +233,9 @@ void window_select_transparent(int x1, int y1, int x2, int y2, VorlViewWin *view
 {
     if (!view)
         return;
+    // The pick frame takes sizes from the matrices of the view's last
+    // picture: the one asked for is drawn first.
+    view->flush_redraw();
     // In 64 bits: corners at the ends of the int range overflow an int.
     const long long w = std::llabs((long long)x1 - x2);
     const long long h = std::llabs((long long)y1 - y2);
@@ -275,6 +278,7 @@ void window_select_opaque(int x1, int y1, int x2, int y2, VorlViewWin *view, int
 {
     if (!view)
         return;
+    view->flush_redraw();
     view->set_current();
     const int dither = glIsEnabled(GL_DITHER);
     glGetIntegerv(GL_RED_BITS, &num_red_bits);

@@ -45,6 +45,10 @@ void rubber_band_init(VorlWin *window)
 void rubber_band_cleanup()
 {
     RubberData &r = rubberdata;
+    // A repaint asked for and not drawn yet is a new frame all the same:
+    // drawn now, so that the frame count tells whether the band still shows.
+    if (rubber_view)
+        rubber_view->flush_redraw();
     if (r.shown && rubber_view && rubber_view->frames_swapped == r.frame)
         toggle_rect(rubber_view, r.x, r.y, r.w, r.h);
     r = RubberData();
@@ -63,6 +67,7 @@ void rubber_band_draw_rect(int x, int y, int w, int h)
 {
     if (!rubber_view)
         return;
+    rubber_view->flush_redraw();
     RubberData &r = rubberdata;
     if (r.shown && r.x == x && r.y == y && r.w == w && r.h == h &&
         rubber_view->frames_swapped == r.frame)

@@ -38,6 +38,8 @@ public:
     // Frames swapped to the screen so far: XOR shapes shown over an older
     // frame are gone.
     unsigned long frames_swapped = 0;
+    // A repaint was asked for and is not drawn yet (redraw_queue.cpp).
+    int redraw_pending = 0;
 
     // The window whose context was made current last (none after a window
     // is constructed or the current one is destroyed).
@@ -75,6 +77,14 @@ public:
     // Shows the Tk cursor of that name (fetched once per window), or the
     // window's default cursor for NULL.
     void set_named_cursor(const char *cursor_name);
+    // Draws the repaint asked for and not drawn yet into the back buffer,
+    // not shown: the caller reads it, then shows it with swap_buffers.
+    // Results: 1 when there was one (it is no longer pending), else 0.
+    int draw_pending_redraw();
+    // Draws and shows the pending repaint now, if there is one: whatever
+    // reads or draws over the window's picture sees the one asked for.
+    // Results: 1 when it drew.
+    int flush_redraw();
 
     virtual void set_current();
     virtual void swap_buffers();
@@ -156,7 +166,7 @@ int vorl_views_init_tcl(Tcl_Interp *tcl);
 GLuint bitmap_font_load(Togl *togl);
 
 // ===========================================================================
-// view_window.cpp, view_list.cpp, view_commands.cpp, background_image.cpp:
+// view_window.cpp, view_list.cpp, redraw_queue.cpp, view_commands.cpp, background_image.cpp:
 // view windows, the view list and redraw
 // ===========================================================================
 
@@ -206,8 +216,12 @@ public:
     void set_projection(int code);
     void set_background_image(VorlImage *image);
     void clear_background_image();
-    // redraw_noswap, then swap_buffers unless picking with GL_SELECT.
+    // redraw_noswap, then swap_buffers unless picking with GL_SELECT (a
+    // shown frame is the repaint asked for: none is pending after it).
     void redraw();
+    // Asks for one repaint when Tk is next idle: requests made before then
+    // are drawn as one frame (redraw_queue.cpp).
+    void request_redraw() override;
     // Rejects a projection outside 0-6 and a background image that is no
     // live "image" entity.
     int set_value_check(VorlResource *resource, void *value) override;
@@ -293,11 +307,19 @@ VorlViewWin *view_of_tk_path(const char *tk_path);
 void copy_3d_win_to_clipboard();
 
 // Redraws all (every view), 3D, orth, at idle time; each does nothing while
-// the preference allow_redraws is 0.
+// the preference allow_redraws is 0. redraw_all is the same as
+// request_redraw_all: a view asked several times draws once.
 void request_redraw_all();
 void redraw_3d();
 void redraw_orth();
+// The view at once, the others at idle time.
 void redraw_all_priority(VorlViewWin *view);
+// Every view at once (nothing while allow_redraws is 0): for the drag
+// previews, whose state lasts only for the call.
+void redraw_all_now();
+// Draws every view that has a repaint pending, in list order: what Tk's
+// idle time does (redraw_queue.cpp).
+void redraw_pending_views();
 
 extern "C" {
 void redraw_all(void);

@@ -87,7 +87,7 @@ int command_view_set_camera_fov(int id, int fov)
 {
     if (VorlViewWin *view = view_or_refuse(id, "command_view_set_camera_fov")) {
         view->set_camera_fov(fov);
-        view->redraw();
+        view->request_redraw();
     }
     return 0;
 }
@@ -110,7 +110,7 @@ int command_view_set_walk(int id, int walk)
 int command_view_redraw(int id)
 {
     if (VorlViewWin *view = view_or_refuse(id, "command_view_redraw"))
-        view->redraw();
+        view->request_redraw();
     return 0;
 }
 
@@ -135,7 +135,7 @@ int command_vorl_view_set_aa(int id, int on)
 {
     if (VorlViewWin *view = view_or_refuse(id, "command_vorl_view_set_aa")) {
         view->set_antialias(on ? 1 : 0);
-        view->redraw();
+        view->request_redraw();
     }
     return 0;
 }

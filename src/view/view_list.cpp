@@ -27,14 +27,19 @@ VorlViewWin *live_view_named(const char *tk_path)
 
 enum RedrawWhich { kRedrawAll, kRedraw3d, kRedrawOrth };
 
-void redraw_views(RedrawWhich which)
+// At idle time (request_redraw), or at once.
+void redraw_views(RedrawWhich which, bool now)
 {
     if (!prefs.allow_redraws)
         return;
     for (listitem *link = view_list; link; link = link->next) {
         VorlViewWin *view = view_of(link);
-        if (which == kRedrawAll || (which == kRedraw3d) == (view->projection == 6))
+        if (which != kRedrawAll && (which == kRedraw3d) != (view->projection == 6))
+            continue;
+        if (now)
             view->redraw();
+        else
+            view->request_redraw();
     }
 }
 
@@ -72,20 +77,17 @@ void copy_3d_win_to_clipboard()
 
 void request_redraw_all()
 {
-    if (!prefs.allow_redraws)
-        return;
-    for (listitem *link = view_list; link; link = link->next)
-        view_of(link)->request_redraw();
+    redraw_views(kRedrawAll, false);
 }
 
 void redraw_3d()
 {
-    redraw_views(kRedraw3d);
+    redraw_views(kRedraw3d, false);
 }
 
 void redraw_orth()
 {
-    redraw_views(kRedrawOrth);
+    redraw_views(kRedrawOrth, false);
 }
 
 void redraw_all_priority(VorlViewWin *view)
@@ -100,9 +102,14 @@ void redraw_all_priority(VorlViewWin *view)
     }
 }
 
+void redraw_all_now()
+{
+    redraw_views(kRedrawAll, true);
+}
+
 void redraw_all(void)
 {
-    redraw_views(kRedrawAll);
+    redraw_views(kRedrawAll, false);
 }
 
 void vorl_view_openglify(const char *tk_path, int id, int projection)

@@ -265,7 +265,7 @@ void VorlViewWin::goto_selected()
     } else {
         centre_on(this, box.centre);
     }
-    redraw();
+    request_redraw();
 }
 
 void VorlViewWin::reset()
@@ -287,11 +287,11 @@ void VorlViewWin::fit_all()
     if (projection == 6) {
         if (camera)
             camera->view_all();
-        redraw();
+        request_redraw();
         return;
     }
     fit_to(this, box_of(max, min));
-    redraw();
+    request_redraw();
 }
 
 void VorlViewWin::fit_selected()
@@ -303,12 +303,12 @@ void VorlViewWin::fit_selected()
     if (projection == 6) {
         if (camera)
             camera->view_selection();
-        redraw();
+        request_redraw();
         return;
     }
     const int fitted = fit_to(this, box_of(currentselection->max, currentselection->min));
-    redraw();
-    redraw();
+    // One frame: a second one would show the same picture again.
+    request_redraw();
     if (fitted)
         display_message("viewing selection");
 }

@@ -116,7 +116,7 @@ void VorlViewWin::set_camera_walk(int walk)
         camera->set_walk();
     else
         camera->set_spin();
-    redraw();
+    request_redraw();
 }
 
 void VorlViewWin::set_projection(int code)
@@ -129,8 +129,13 @@ void VorlViewWin::set_projection(int code)
 
 void VorlViewWin::redraw()
 {
+    // The frame about to be shown is the one asked for: no second one at
+    // idle time. A pick frame is never shown.
+    const int shown = render_mode != GL_SELECT;
+    if (shown)
+        redraw_pending = 0;
     redraw_noswap();
-    if (render_mode != GL_SELECT)
+    if (shown)
         swap_buffers();
 }
 

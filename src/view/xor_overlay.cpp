@@ -58,6 +58,7 @@ class GlStateGuard
         // Saved by value: the projection stack may be only two deep.
         glGetDoublev(GL_PROJECTION_MATRIX, projection_);
         glGetDoublev(GL_MODELVIEW_MATRIX, modelview_);
+        glGetFloatv(GL_CURRENT_COLOR, colour_);
     }
     ~GlStateGuard()
     {
@@ -68,6 +69,9 @@ class GlStateGuard
         glMatrixMode((GLenum)matrix_mode_);
         glPopClientAttrib();
         glPopAttrib();
+        // Mesa's software renderer does not give back the current colour
+        // with the attributes after a whole frame was drawn.
+        glColor4fv(colour_);
     }
     GlStateGuard(const GlStateGuard &) = delete;
     GlStateGuard &operator=(const GlStateGuard &) = delete;
@@ -76,6 +80,7 @@ class GlStateGuard
     GLint matrix_mode_ = GL_MODELVIEW;
     GLdouble projection_[16];
     GLdouble modelview_[16];
+    GLfloat colour_[4];
 };
 
 // Nothing but the pixels themselves may reach the buffer.
@@ -129,6 +134,13 @@ void VorlWin::xor_vertices(GLenum primitive, const point3_t *vertices, int count
     if (!togl || !vertices || count <= 0)
         return;
     set_current();
+    if (redraw_pending) {
+        // The shape goes over the picture asked for: drawn later, that
+        // picture would wipe it. The caller's GL state is kept for the
+        // shape and for what it draws next.
+        GlStateGuard guard;
+        flush_redraw();
+    }
     XorShape shape;
     shape.primitive = primitive;
     shape.stippled = stippled ? 1 : 0;

@@ -384,6 +384,7 @@ TEST_F(Keys, KeyTableInOrthographicAndPerspectiveViews)
 
         testing::internal::CaptureStdout();
         EXPECT_EQ(answer({c.command, c.window, c.key, std::to_string(c.qualifiers)}), "");
+        run_idle();
         const std::string printed = testing::internal::GetCapturedStdout();
         mousedown = 0;
 

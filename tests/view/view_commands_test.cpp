@@ -273,6 +273,7 @@ TEST_F(ViewCommands, RemapTexturesIsOneUndoStep)
     const svertex_t *corner = static_cast<svertex_t *>(first->corners->data);
     EXPECT_GE(corner->u, 0.0f);
     EXPECT_LE(corner->u, 1.0f);
+    run_idle();
     EXPECT_FALSE(top.of("redraw").empty());
 }
 

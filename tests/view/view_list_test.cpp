@@ -61,35 +61,75 @@ TEST_F(ViewList, LookupsTakeTheFirstViewInCreationOrder)
     EXPECT_EQ(view_list->data, &front);
 }
 
+// Requests mark the views and Tk's idle time draws each marked view once;
+// redraw_all_priority draws its own view at once.
 TEST_F(ViewList, RedrawsFollowProjectionAndAllowRedraws)
 {
+    UiSink ui;
     SwapCountingView orth(0, 0), persp(1, 6);
     struct Case {
         const char *name;
         int allow;
         void (*action)(VorlViewWin *);
-        int orth_frames, persp_frames;
+        int orth_now, persp_now;     // frames before idle time
+        int orth_frames, persp_frames; // after it
     };
     const Case cases[] = {
-        {"all", 1, [](VorlViewWin *) { redraw_all(); }, 1, 1},
-        {"3d", 1, [](VorlViewWin *) { redraw_3d(); }, 0, 1},
-        {"orth", 1, [](VorlViewWin *) { redraw_orth(); }, 1, 0},
-        {"priority", 1, [](VorlViewWin *v) { redraw_all_priority(v); }, 0, 1},
-        {"all off", 0, [](VorlViewWin *) { redraw_all(); }, 0, 0},
-        {"3d off", 0, [](VorlViewWin *) { redraw_3d(); }, 0, 0},
-        {"orth off", 0, [](VorlViewWin *) { redraw_orth(); }, 0, 0},
-        {"priority off", 0, [](VorlViewWin *v) { redraw_all_priority(v); }, 0, 0},
-        {"one view off", 0, [](VorlViewWin *v) { vorl_view_redraw(v); }, 0, 1},
+        {"all", 1, [](VorlViewWin *) { redraw_all(); }, 0, 0, 1, 1},
+        {"3d", 1, [](VorlViewWin *) { redraw_3d(); }, 0, 0, 0, 1},
+        {"orth", 1, [](VorlViewWin *) { redraw_orth(); }, 0, 0, 1, 0},
+        {"requested", 1, [](VorlViewWin *) { request_redraw_all(); }, 0, 0, 1, 1},
+        {"priority", 1, [](VorlViewWin *v) { redraw_all_priority(v); }, 0, 1, 1, 1},
+        {"all now", 1, [](VorlViewWin *) { redraw_all_now(); }, 1, 1, 1, 1},
+        {"several", 1,
+         [](VorlViewWin *) {
+             redraw_all();
+             redraw_3d();
+             redraw_orth();
+             request_redraw_all();
+             redraw_all();
+         },
+         0, 0, 1, 1},
+        {"shown before idle", 1,
+         [](VorlViewWin *v) {
+             redraw_all();
+             v->redraw();
+         },
+         0, 1, 1, 1},
+        {"all off", 0, [](VorlViewWin *) { redraw_all(); }, 0, 0, 0, 0},
+        {"3d off", 0, [](VorlViewWin *) { redraw_3d(); }, 0, 0, 0, 0},
+        {"orth off", 0, [](VorlViewWin *) { redraw_orth(); }, 0, 0, 0, 0},
+        {"requested off", 0, [](VorlViewWin *) { request_redraw_all(); }, 0, 0, 0, 0},
+        {"priority off", 0, [](VorlViewWin *v) { redraw_all_priority(v); }, 0, 0, 0, 0},
+        {"all now off", 0, [](VorlViewWin *) { redraw_all_now(); }, 0, 0, 0, 0},
+        {"one view off", 0, [](VorlViewWin *v) { vorl_view_redraw(v); }, 0, 1, 0, 1},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         orth.calls.clear();
         persp.calls.clear();
+        orth.swaps = persp.swaps = 0;
         prefs.allow_redraws = c.allow;
         c.action(&persp);
+        EXPECT_EQ(orth.frames(), c.orth_now);
+        EXPECT_EQ(persp.frames(), c.persp_now);
+        run_idle();
         EXPECT_EQ(orth.frames(), c.orth_frames);
         EXPECT_EQ(persp.frames(), c.persp_frames);
+        EXPECT_EQ(orth.swaps, c.orth_frames);
+        EXPECT_EQ(persp.swaps, c.persp_frames);
     }
+}
+
+// No interpreter, no idle time: a request draws at once.
+TEST_F(ViewList, RedrawsWithoutAnInterpreterDrawAtOnce)
+{
+    ASSERT_EQ(interp, nullptr);
+    SwapCountingView orth(0, 0), persp(1, 6);
+    redraw_all();
+    redraw_3d();
+    EXPECT_EQ(orth.frames(), 1);
+    EXPECT_EQ(persp.frames(), 2);
 }
 
 // Picking draws into the back buffer and reads it: a swap would show it.
@@ -188,8 +228,10 @@ TEST_F(ViewList, CameraWalkAndFieldOfView)
     EXPECT_EQ(view.get_camera_fov(), 35);
     view.set_camera_walk(1);
     EXPECT_TRUE(view.camera->is_walk_vehicle());
+    run_idle();
     EXPECT_EQ(view.of("redraw").size(), 1u);
     view.set_camera_walk(1); // no change: no redraw
+    run_idle();
     EXPECT_EQ(view.of("redraw").size(), 1u);
     view.set_camera_walk(0);
     EXPECT_FALSE(view.camera->is_walk_vehicle());

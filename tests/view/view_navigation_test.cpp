@@ -194,7 +194,10 @@ TEST_F(ViewNavigation, FitSelectedReportsWhatItDid)
     vorl_view_fit_selected(1);
     EXPECT_FLOAT_EQ(front.scale, 120);
     expect_pixel(front, {2, 2, 2}, 200, 150);
-    EXPECT_EQ(front.of("redraw").size(), 2u);
+    // One frame at idle time: a second would show the same picture.
+    EXPECT_TRUE(front.of("redraw").empty());
+    run_idle();
+    EXPECT_EQ(front.of("redraw").size(), 1u);
     ASSERT_FALSE(ui.messages().empty());
     EXPECT_EQ(ui.messages().back(), "viewing selection");
 }

@@ -3,8 +3,18 @@
 
 #include "view/view.h"
 
+#include <tcl.h>
+
 #include <string>
 #include <vector>
+
+// Tk's idle time: the repaints asked for are drawn. With an interpreter
+// only (a UiSink makes one); without, requests draw at once.
+inline void run_idle()
+{
+    while (Tcl_DoOneEvent(TCL_IDLE_EVENTS | TCL_DONT_WAIT)) {
+    }
+}
 
 // One drawing call: kind "line", "line_width", "text", "xor_line",
 // "set_current", "prepare" or "redraw"; coordinates in window pixels.

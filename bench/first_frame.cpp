@@ -1,0 +1,202 @@
+// first_frame.cpp: load_file of a large model with the four views on screen, until every
+// view shows the model, against the read alone; each the first of a fresh process.
+//
+// Needs an X server: run on a Release build as
+//   xvfb-run -a -s "-screen 0 1280x1024x24" bench_first_frame [--runs N] [--sizes 200000,...]
+// For each size (default 1,000,000 triangles) a child process writes the benchmarks'
+// triangle grid as a native file; then, once per run, a fresh child times
+//   read   the native reader alone (readfile_vorl2), as load_file uses it;
+//   load   "vorl load_file" with the four views of bench_view_redraw on screen (front, top,
+//          right and perspective, 400 x 300), until Tk is idle and every view has finished
+//          drawing: the time a user waits for the first picture of the model;
+// and counts the frames each view showed during the load. The report gives the median of
+// the runs, load / read, and the frames per view of the first run.
+#include "model/model.h"
+#include "shell/shell.h"
+#include "support/core.h"
+#include "support/models.h"
+#include "support/views.h"
+#include "view/view.h"
+
+#include <tcl.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int kViews = 4;
+
+// What a child sends back through its pipe.
+struct Outcome {
+    int ok = 0;
+    double seconds = 0;
+    unsigned long frames[kViews] = {};
+};
+
+double now_s()
+{
+    using namespace std::chrono;
+    return duration<double>(steady_clock::now().time_since_epoch()).count();
+}
+
+// Runs work in a fresh child process. Results: its outcome (ok 0 when the child
+// failed or sent nothing).
+template <typename Work> Outcome in_child(Work work)
+{
+    Outcome outcome;
+    int ends[2];
+    if (pipe(ends) != 0)
+        return outcome;
+    fflush(stdout);
+    const pid_t child = fork();
+    if (child == 0) {
+        close(ends[0]);
+        const Outcome mine = work();
+        const ssize_t sent = write(ends[1], &mine, sizeof mine);
+        _exit(sent == (ssize_t)sizeof mine ? 0 : 1);
+    }
+    close(ends[1]);
+    if (child > 0 && read(ends[0], &outcome, sizeof outcome) != (ssize_t)sizeof outcome)
+        outcome = Outcome();
+    close(ends[0]);
+    int status = 0;
+    if (child > 0)
+        waitpid(child, &status, 0);
+    return outcome;
+}
+
+Outcome write_grid(const std::string &path, int triangles)
+{
+    start_bench_core();
+    VorlObject *holder = vorl_new_world();
+    object_add_child(holder, triangle_grid(triangles));
+    Outcome outcome;
+    outcome.ok = write_vorl_object(path.c_str(), holder);
+    return outcome;
+}
+
+Outcome read_alone(const std::string &path)
+{
+    start_bench_core();
+    Outcome outcome;
+    const double start = now_s();
+    VorlObject *read = readfile_vorl2(path.c_str());
+    outcome.seconds = now_s() - start;
+    outcome.ok = read != nullptr;
+    return outcome;
+}
+
+Outcome load_until_shown(const std::string &path)
+{
+    Outcome outcome;
+    if (!start_views())
+        return outcome;
+    vorl_register_internal_file_importers();
+    std::vector<VorlViewWin *> views;
+    for (int id = 0; id < kViews; id++)
+        views.push_back(vorl_winid_to_view(id));
+    Tcl_Obj *words[] = {Tcl_NewStringObj("vorl", -1), Tcl_NewStringObj("load_file", -1),
+                        Tcl_NewStringObj(path.c_str(), -1)};
+    for (Tcl_Obj *word : words)
+        Tcl_IncrRefCount(word);
+    unsigned long before[kViews];
+    for (int i = 0; i < kViews; i++)
+        before[i] = views[i] ? views[i]->frames_swapped : 0;
+
+    const double start = now_s();
+    Tcl_EvalObjv(interp, 3, words, TCL_EVAL_GLOBAL);
+    Tcl_Eval(interp, "update idletasks");
+    for (VorlViewWin *view : views) {
+        if (!view)
+            continue;
+        view->set_current();
+        glFinish();
+    }
+    outcome.seconds = now_s() - start;
+    for (Tcl_Obj *word : words)
+        Tcl_DecrRefCount(word);
+
+    outcome.ok = world && world->numchildren > 0;
+    for (int i = 0; i < kViews; i++)
+        outcome.frames[i] = views[i] ? views[i]->frames_swapped - before[i] : 0;
+    return outcome;
+}
+
+double median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    const size_t n = values.size();
+    return n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+}
+
+std::vector<int> sizes_of(const char *text)
+{
+    std::vector<int> sizes;
+    for (const char *p = text; *p;) {
+        sizes.push_back(atoi(p));
+        const char *comma = strchr(p, ',');
+        if (!comma)
+            break;
+        p = comma + 1;
+    }
+    return sizes;
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    int runs = 3;
+    std::vector<int> sizes = {1000000};
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!strcmp(argv[i], "--runs"))
+            runs = std::max(1, atoi(argv[i + 1]));
+        else if (!strcmp(argv[i], "--sizes"))
+            sizes = sizes_of(argv[i + 1]);
+    }
+    if (!getenv("DISPLAY")) {
+        fprintf(stderr, "bench_first_frame needs an X server (xvfb-run)\n");
+        return 1;
+    }
+    printf("%10s %8s %8s %9s  %s\n", "triangles", "read_s", "load_s", "load/read",
+           "frames per view (front top right perspective)");
+    for (int triangles : sizes) {
+        const std::string path =
+            "/tmp/vorl_first_frame_" + std::to_string(getpid()) + "_" + std::to_string(triangles) +
+            ".vorl";
+        if (!in_child([&] { return write_grid(path, triangles); }).ok) {
+            fprintf(stderr, "could not write %s\n", path.c_str());
+            return 1;
+        }
+        std::vector<double> reads, loads;
+        Outcome first_load;
+        for (int run = 0; run < runs; run++) {
+            const Outcome read = in_child([&] { return read_alone(path); });
+            const Outcome load = in_child([&] { return load_until_shown(path); });
+            if (!read.ok || !load.ok) {
+                fprintf(stderr, "the read or the load of %s failed\n", path.c_str());
+                unlink(path.c_str());
+                return 1;
+            }
+            if (run == 0)
+                first_load = load;
+            reads.push_back(read.seconds);
+            loads.push_back(load.seconds);
+        }
+        unlink(path.c_str());
+        const double read_s = median(reads), load_s = median(loads);
+        printf("%10d %8.3f %8.3f %9.2f  %lu %lu %lu %lu\n", triangles, read_s, load_s,
+               load_s / read_s, first_load.frames[0], first_load.frames[1], first_load.frames[2],
+               first_load.frames[3]);
+    }
+    return 0;
+}
