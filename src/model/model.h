@@ -2099,6 +2099,19 @@ const char *number_scan_reason(NumberScan scan);
 VorlObject *object_tree_find_non_finite(VorlObject *root);
 
 // ===========================================================================
+// number_text.cpp: numbers as the C formats write them
+// ===========================================================================
+
+// Room any text below needs (the longest, "%f" of a large double, is 317).
+constexpr int kNumberTextMax = 330;
+// Each writes the text printf's format gives the value in the C locale at
+// `at`, with no terminating zero. Results: the end of the text.
+char *number_text_g(char *at, double value);              // "%g"
+char *number_text_f(char *at, double value);              // "%f"
+char *number_text_int(char *at, long long value);         // "%d", "%ld"
+char *number_text_hex(char *at, unsigned value, bool upper); // "%x", "%X"
+
+// ===========================================================================
 // safe_file.cpp: writing a file so that a failed save keeps the old one
 // ===========================================================================
 
@@ -2297,7 +2310,9 @@ int write_vorl(const char *path);
 // vertex index ..." line on stdout.
 int write_vorl_object(const char *path, VorlObject *root);
 // The same file written into an open stream (the emergency save), with no
-// dialog and no status line; the stream is neither flushed nor closed.
+// dialog and no status line. What the stream held is flushed first, then the
+// text goes straight to its descriptor (through the stream when it has
+// none); the stream is not closed.
 // Results: 1; 0 when a write failed or root is NULL.
 int write_vorl_stream(FILE *file, VorlObject *root);
 // Appends to *materials (items are palette indexes) every index a surface
