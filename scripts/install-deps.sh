@@ -5,7 +5,7 @@ set -e
 
 packages="
   build-essential cmake ninja-build pkg-config
-  googletest libgtest-dev libgmock-dev libbenchmark-dev
+  googletest libgtest-dev libgmock-dev libbenchmark-dev libassimp-dev
   tcl8.6 tcl8.6-dev tk8.6 tk8.6-dev libtogl2 libtogl-dev
   libgl-dev libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev libosmesa6-dev
   lib3ds-dev libtinyxml-dev libfreetype-dev libblas-dev zlib1g-dev

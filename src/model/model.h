@@ -2091,12 +2091,17 @@ enum class NumberScan {
     NotFinite, // nan, inf, or beyond the type's range
 };
 // Reads the number at the start of text as strtof / strtod do (white space
-// skipped; decimal, exponent and hexadecimal forms) in the current locale
-// (readers hold a CNumericLocale). Results: Read with *value set; None or
+// skipped; decimal, exponent and hexadecimal forms) in the C locale,
+// whatever the current one. Results: Read with *value set; None or
 // NotFinite with *value untouched. *end (may be NULL) is set after what
 // was read (text itself for None).
 NumberScan number_scan_float(const char *text, float *value, const char **end = nullptr);
 NumberScan number_scan_double(const char *text, double *value, const char **end = nullptr);
+// Reads the whole number at the start of text as strtoll(text, end, 10)
+// does in the C locale (white space skipped, a sign, decimal digits), a
+// value beyond the range of long long held at its end. Results: Read with
+// *value set, or None with *value untouched and *end (may be NULL) at text.
+NumberScan number_scan_whole(const char *text, long long *value, const char **end = nullptr);
 // Reads up to max numbers in a row from text, stopping at the first that
 // is not Read. Results: how many were read; *failure says why the scan
 // stopped early (Read when all max were read), and *stopped (may be NULL)
@@ -2110,6 +2115,84 @@ const char *number_scan_reason(NumberScan scan);
 // vertex position that is not finite: numbers read finite may still add or
 // multiply up to an infinity. Results: NULL when every one is finite.
 VorlObject *object_tree_find_non_finite(VorlObject *root);
+
+// ===========================================================================
+// number_text.cpp: numbers as the C formats write them
+// ===========================================================================
+
+// Room any text below needs (the longest, "%f" of a large double, is 317).
+constexpr int kNumberTextMax = 330;
+// Each writes the text printf's format gives the value in the C locale at
+// `at`, with no terminating zero. Results: the end of the text.
+char *number_text_g(char *at, double value);              // "%g"
+char *number_text_f(char *at, double value);              // "%f"
+char *number_text_int(char *at, long long value);         // "%d", "%ld"
+char *number_text_hex(char *at, unsigned value, bool upper); // "%x", "%X"
+
+// ===========================================================================
+// file_text.cpp: a text file read in large blocks
+// ===========================================================================
+
+// The text of a stream from its current position, read a large block at a
+// time, or byte by byte so that the stream stands right after what was
+// consumed once this is gone.
+class FileText {
+public:
+    // Bytes read at a time, and the buffer's first size.
+    static const size_t kBlockSize = 1 << 20;
+
+    explicit FileText(FILE *file, bool byte_by_byte = false);
+    ~FileText();
+    FileText(const FileText &) = delete;
+    FileText &operator=(const FileText &) = delete;
+
+    // The next byte; EOF at the end of the file or after a read error.
+    int get() { return next_ < end_ || fill(next_) ? (unsigned char)*next_++ : EOF; }
+    // Gives back the byte the last get gave.
+    void unget() { next_--; }
+    // The next line, ended by a line feed, a carriage return, both, or the
+    // end of the file. Its end is consumed and a zero written in its place;
+    // the text stays until the next call that reads. Results: NULL when
+    // nothing is left or after a read error.
+    char *line();
+    // Appends the next count bytes to out (fewer at the end of the file).
+    // Results: how many.
+    size_t take(std::string &out, size_t count);
+    // Consumes the bytes up to the first that stop(c) holds for (left
+    // unread) or the end of the file, appending them to out until it holds
+    // keep bytes.
+    template <typename Stop> void take_until(std::string &out, size_t keep, Stop stop)
+    {
+        while (next_ < end_ || fill(next_)) {
+            char *p = next_;
+            while (p < end_ && !stop((unsigned char)*p))
+                p++;
+            const size_t run = (size_t)(p - next_);
+            const size_t room = keep > out.size() ? keep - out.size() : 0;
+            out.append(next_, run < room ? run : room);
+            next_ = p;
+            if (p < end_)
+                return;
+        }
+    }
+    long long consumed() const { return dropped_ + (next_ - buffer_.data()); }
+    // A read error ended the text.
+    bool failed() const { return failed_; }
+
+private:
+    // Moves the bytes from keep on to the front and reads more behind
+    // them. Results: false when nothing more came.
+    bool fill(char *keep);
+
+    FILE *file_;
+    bool byte_by_byte_;
+    std::vector<char> buffer_;
+    char *next_;
+    char *end_;
+    long long dropped_ = 0; // bytes consumed before the buffer's first
+    bool at_end_ = false;
+    bool failed_ = false;
+};
 
 // ===========================================================================
 // safe_file.cpp: writing a file so that a failed save keeps the old one
@@ -2310,7 +2393,9 @@ int write_vorl(const char *path);
 // vertex index ..." line on stdout.
 int write_vorl_object(const char *path, VorlObject *root);
 // The same file written into an open stream (the emergency save), with no
-// dialog and no status line; the stream is neither flushed nor closed.
+// dialog and no status line. What the stream held is flushed first, then the
+// text goes straight to its descriptor (through the stream when it has
+// none); the stream is not closed.
 // Results: 1; 0 when a write failed or root is NULL.
 int write_vorl_stream(FILE *file, VorlObject *root);
 // Appends to *materials (items are palette indexes) every index a surface

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <climits>
@@ -33,7 +34,9 @@ constexpr int kSurfaceTypeCount = sizeof kSurfaceTypeWords / sizeof kSurfaceType
 // run nested event loops.
 class Source {
 public:
-    Source(FILE *file, int line) : line(line), file_(file)
+    // byte_by_byte: the stream is left right after what was read.
+    Source(FILE *file, int line, bool byte_by_byte = false)
+        : line(line), text_(file, byte_by_byte)
     {
         struct stat info;
         if (fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode))
@@ -42,14 +45,11 @@ public:
 
     int get()
     {
-        int c = getc(file_);
+        int c = text_.get();
         if (c == EOF)
             ended = true;
-        else {
-            consumed_++;
-            if (c == '\n')
-                line++;
-        }
+        else if (c == '\n')
+            line++;
         return c;
     }
     void unget(int c)
@@ -58,11 +58,10 @@ public:
             return;
         if (c == '\n')
             line--;
-        if (ungetc(c, file_) != EOF)
-            consumed_--;
+        text_.unget();
     }
     // Bytes not read yet; -1 when the file's size is unknown.
-    long long left() const { return size_ < 0 ? -1 : size_ - consumed_; }
+    long long left() const { return size_ < 0 ? -1 : size_ - text_.consumed(); }
     // Skips white space. Results: false at the end of the file.
     bool skip_space()
     {
@@ -109,12 +108,17 @@ public:
         out.clear();
         if (!skip_space())
             return false;
-        int c;
-        while ((c = get()) != EOF && !isspace(c))
-            if (out.size() < kMaxWordLength)
-                out.push_back(static_cast<char>(c));
-        unget(c);
+        text_.take_until(out, kMaxWordLength, [](unsigned char c) { return isspace(c) != 0; });
+        unget(get()); // notes the end of the file when the word ran up to it
         return true;
+    }
+    // Appends the next count bytes to out (fewer at the end of the file).
+    void take(std::string &out, size_t count)
+    {
+        const size_t start = out.size();
+        if (text_.take(out, count) < count)
+            ended = true;
+        line += (int)std::count(out.begin() + start, out.end(), '\n');
     }
     // Each line of the table starts with a keyword the reader does not look at.
     void skip_keyword()
@@ -175,9 +179,8 @@ private:
         error_line = at;
     }
 
-    FILE *file_;
+    FileText text_;
     long long size_ = -1;
-    long long consumed_ = 0;
 };
 
 // The integer at the start of the next word, as "%d" reads it (clamped to
@@ -187,9 +190,8 @@ bool read_int(Source &source, int *out)
     std::string text;
     if (!source.word(text))
         return false;
-    char *end = nullptr;
-    long value = strtol(text.c_str(), &end, 10);
-    if (end == text.c_str())
+    long long value;
+    if (number_scan_whole(text.c_str(), &value) == NumberScan::None)
         return false;
     *out = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
     return true;
@@ -329,15 +331,10 @@ void read_string_item(Source &source, VorlObject *object)
     source.skip_line_end();
     if (length < 1)
         return;
-    // Grown byte by byte: the length is bounded by what the file holds,
+    // Grown as it is read: the length is bounded by what the file holds,
     // never allocated as written.
     std::string text;
-    for (int i = 0; i < length; i++) {
-        int c = source.get();
-        if (c == EOF)
-            break;
-        text.push_back(static_cast<char>(c));
-    }
+    source.take(text, static_cast<size_t>(length));
     printf("STRING %d, string \"%s\" \n", static_cast<int>(text.size()), text.c_str());
     vorl_object_set_data(object, text.c_str());
     source.skip_blanks();
@@ -726,7 +723,7 @@ VorlObject *readfile_vorl_old2(const char *path)
 
 int read_quoted_string(FILE *file, char *buffer, int *line)
 {
-    Source source(file, line ? *line : 0);
+    Source source(file, line ? *line : 0, true);
     read_quoted(source, buffer);
     if (line)
         *line = source.line;
@@ -735,7 +732,7 @@ int read_quoted_string(FILE *file, char *buffer, int *line)
 
 int read_vorl_material(FILE *file, int *line)
 {
-    Source source(file, line ? *line : 0);
+    Source source(file, line ? *line : 0, true);
     int index = read_material(source);
     if (line)
         *line = source.line;

@@ -56,10 +56,11 @@ struct VertexPositions {
 // the dialogs and the progress bar run nested event loops, which may start
 // another read.
 struct Reader {
-    FILE *file = nullptr;
+    explicit Reader(FILE *file) : text(file) {}
+
+    FileText text;
     const char *path = nullptr;
-    long long size = 0;     // bytes in the file
-    long long consumed = 0; // bytes read so far
+    long long size = 0; // bytes in the file
     int line_number = 0;
     double shown_fraction = 0; // last fraction sent to the progress bar
     // Palette index of each MATERIAL line read so far, in file order.
@@ -77,7 +78,7 @@ struct Reader {
     VertexPositions positions;
     std::optional<ObjectEnds> ends;
 
-    std::string line;
+    char *line = nullptr; // the line read last, in the text's buffer
     char *words[kMaxWords] = {};
     int count = 0;  // words on the line (at most kMaxWords)
     int result = 0; // the tokenizer's answer: count, or -1 for too many words
@@ -111,34 +112,26 @@ bool fail_at(Reader &r, int line, const char *format, ...)
     return false;
 }
 
-int next_char(Reader &r)
-{
-    int c = getc_unlocked(r.file);
-    if (c != EOF)
-        r.consumed++;
-    return c;
-}
-
-void put_back(Reader &r, int c)
-{
-    if (c != EOF && ungetc(c, r.file) != EOF)
-        r.consumed--;
-}
-
 // After a carriage return: a line feed right after it belongs to the same
 // line end.
 void skip_line_feed(Reader &r)
 {
-    int c = next_char(r);
-    if (c != '\n')
-        put_back(r, c);
+    int c = r.text.get();
+    if (c != '\n' && c != EOF)
+        r.text.unget();
+}
+
+// Bytes of the file not read yet.
+long long bytes_left(const Reader &r)
+{
+    return r.size - r.text.consumed();
 }
 
 void show_progress(Reader &r)
 {
     if (r.line_number % 5 != 0 || r.size <= 0)
         return;
-    double fraction = (double)r.consumed / (double)r.size;
+    double fraction = (double)r.text.consumed() / (double)r.size;
     if (fraction - r.shown_fraction > 0.1) {
         set_progress_bar((int)(fraction * 100));
         r.shown_fraction = fraction;
@@ -150,21 +143,14 @@ void show_progress(Reader &r)
 // (nothing read) or on a read error (recorded as the read's fault).
 bool read_line(Reader &r)
 {
-    r.line.clear();
-    int c = next_char(r);
-    if (c == EOF) {
-        if (ferror(r.file)) {
+    r.line = r.text.line();
+    if (!r.line) {
+        if (r.text.failed()) {
             printf("ERROR reading line %d\n", r.line_number + 1);
             fail_at(r, r.line_number + 1, "the file could not be read");
         }
         return false;
     }
-    while (c != EOF && c != '\n' && c != '\r') {
-        r.line.push_back((char)c);
-        c = next_char(r);
-    }
-    if (c == '\r')
-        skip_line_feed(r);
     r.line_number++;
     show_progress(r);
     return true;
@@ -175,7 +161,7 @@ bool read_words(Reader &r)
 {
     if (!read_line(r))
         return false;
-    r.result = vorl_get_tokens(&r.line[0], &r.count, r.words, kMaxWords);
+    r.result = vorl_get_tokens(r.line, &r.count, r.words, kMaxWords);
     return true;
 }
 
@@ -183,7 +169,8 @@ bool read_words(Reader &r)
 // word that does not start with one).
 int int_word(const char *word)
 {
-    long long value = strtoll(word, nullptr, 10);
+    long long value = 0;
+    number_scan_whole(word, &value);
     if (value > INT_MAX)
         return INT_MAX;
     if (value < INT_MIN)
@@ -247,13 +234,11 @@ int scan_reals(Reader &r, const char *text, float *out, int max)
 // -1 after recording the fault for a coordinate that is not finite.
 int scan_corner(Reader &r, int *index, float *u, float *v)
 {
-    const char *text = r.line.c_str();
-    char *end;
-    errno = 0;
-    long value = strtol(text, &end, 10);
-    if (end == text)
+    const char *end;
+    long long value;
+    if (number_scan_whole(r.line, &value, &end) == NumberScan::None)
         return 0;
-    if (errno == ERANGE || value > INT_MAX || value < INT_MIN)
+    if (value > INT_MAX || value < INT_MIN)
         value = -1; // out of range of every vertex list
     *index = (int)value;
     float uv[2];
@@ -472,38 +457,49 @@ bool start_object(Reader &r, VorlObject *&object)
 // carriage returns read as line feeds (a CR LF pair as one).
 bool read_data(Reader &r, VorlObject *&object)
 {
-    long long length = strtoll(r.words[1], nullptr, 10);
+    long long length = 0;
+    number_scan_whole(r.words[1], &length);
     if (length < 1)
         return true;
     // The count comes from the file: the text can be no longer than the
     // bytes left, which bounds what is allocated for it.
-    long long left = r.size - r.consumed;
+    long long left = bytes_left(r);
     if (length > left)
         length = left;
     std::string text;
     text.reserve(length > 0 ? (size_t)length : 0);
-    while ((long long)text.size() < length) {
-        int c = next_char(r);
-        if (c == EOF)
+    // A carriage return, alone or before a line feed, is one line feed of
+    // the count.
+    for (;;) {
+        const size_t start = text.size();
+        if ((long long)start >= length || r.text.take(text, (size_t)length - start) == 0)
             break;
-        if (c == '\r') {
-            skip_line_feed(r);
-            c = '\n';
+        size_t kept = start;
+        for (size_t i = start; i < text.size(); i++) {
+            char c = text[i];
+            if (c == '\r') {
+                c = '\n';
+                if (i + 1 == text.size())
+                    skip_line_feed(r); // its line feed may come next
+                else if (text[i + 1] == '\n')
+                    i++;
+            }
+            text[kept++] = c;
         }
-        text.push_back((char)c);
+        text.resize(kept);
     }
     debugf("STRING %d, string \"%s\" \n", (int)text.size(), text.c_str());
     if (!text.empty())
         vorl_object_set_data(object, text.c_str());
     // Blanks up to the line end that closes the text, and that line end.
     for (;;) {
-        int c = next_char(r);
+        int c = r.text.get();
         if (c == ' ' || c == '\t')
             continue;
         if (c == '\r')
             skip_line_feed(r);
-        else if (c != '\n')
-            put_back(r, c);
+        else if (c != '\n' && c != EOF)
+            r.text.unget();
         break;
     }
     r.line_number++;
@@ -606,7 +602,7 @@ bool read_vertices(Reader &r, VorlObject *&object)
     const int count_line = r.line_number;
     // Each vertex takes a line: a count beyond the bytes left is a fault of
     // the file, found before anything is read for it.
-    if (count > r.size - r.consumed)
+    if (count > bytes_left(r))
         return fail_at(r, count_line, "numvert %d is more than the rest of the file holds",
                        count);
     ObjectEnds &ends = ends_of(r, object);
@@ -615,7 +611,7 @@ bool read_vertices(Reader &r, VorlObject *&object)
             return fail_at(r, count_line, "numvert %d, but the file ends after %d vertex lines",
                            count, i);
         float xyz[3] = {0, 0, 0};
-        if (scan_reals(r, r.line.c_str(), xyz, 3) < 0)
+        if (scan_reals(r, r.line, xyz, 3) < 0)
             return false;
         Vertex *vertex = new_vertex_set(xyz[0], xyz[1], xyz[2]);
         if (vertex && !ends.add_vertex(vertex))
@@ -964,8 +960,7 @@ VorlObject *readfile_vorl2(const char *path)
         return nullptr;
     }
 
-    Reader r;
-    r.file = file;
+    Reader r(file);
     r.path = path;
     struct stat info;
     if (fstat(fileno(file), &info) == 0)

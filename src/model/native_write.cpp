@@ -1,13 +1,16 @@
 // native_write.cpp: writing the native model file (version 11).
 #include "model/model.h"
 
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -19,53 +22,194 @@ const int kMaterialIndexCount = 65536;
 // Frames closer than this to the identity or the origin are written as
 // none: rounding in the frame arithmetic must not add rot and loc lines.
 const float kFrameTolerance = 1e-6f;
+// The text is sent to the file in blocks of about this size.
+const size_t kSendSize = 1 << 20;
 
 // Which part of the file a failed write belonged to: each has its dialog.
 enum class WriteStep { Header, Palette, Objects };
+const int kStepCount = 3;
 
-// Writes into the stream until the first failed call; every later call is
-// skipped, and the step that failed is kept for the dialog.
+// Writes text (NULL as empty) in double quotes through put (a function of
+// one char answering false when it failed), with a backslash before every
+// backslash and double quote and a line end as a blank. Results: false
+// when a put failed.
+template <typename Put> bool put_quoted(const char *text, Put put)
+{
+    if (!put('"'))
+        return false;
+    for (const char *c = text ? text : ""; *c; c++) {
+        // A line end would split the record: it is written as a blank.
+        char ch = (*c == '\n' || *c == '\r') ? ' ' : *c;
+        if ((ch == '\\' || ch == '"') && !put('\\'))
+            return false;
+        if (!put(ch))
+            return false;
+    }
+    return put('"');
+}
+
+// The size of the blocks a stream of stdio would send to the descriptor:
+// the file's preferred block, at most BUFSIZ.
+size_t stream_block_size(int fd)
+{
+    struct stat info;
+    if (fd >= 0 && fstat(fd, &info) == 0 && info.st_blksize > 0 && info.st_blksize < BUFSIZ)
+        return (size_t)info.st_blksize;
+    return BUFSIZ;
+}
+
+// The file's text, formatted into a buffer that goes to the stream's
+// descriptor in large blocks. After the first failed write every later call
+// is skipped, and the step the failure is blamed on is kept for the dialog.
+//
+// The dialogs blame the step a stream buffered in blocks would have failed
+// in: a block goes out while the first byte after it is being written, so
+// the block that holds the first byte the file refused is blamed on the step
+// that wrote the byte after the block (the objects when the text ends
+// first: the flush at the end). Sending whole blocks only, and never the
+// last byte written, keeps that byte written by the time a send fails. A
+// terminal's stream sends each line as it ends: there the step of the
+// refused byte's own line is blamed.
 class NativeWriter {
 public:
-    explicit NativeWriter(FILE *file) : file_(file) {}
+    explicit NativeWriter(FILE *file)
+        : file_(file), fd_(fileno(file)), block_(stream_block_size(fd_)),
+          by_line_(fd_ >= 0 && isatty(fd_)), buffer_(new char[kSendSize + kReserve])
+    {
+        // Whatever the stream holds goes first.
+        if (fflush(file) != 0)
+            fail_at(0);
+    }
 
     bool ok() const { return ok_; }
     WriteStep failed_step() const { return failed_step_; }
-    void set_step(WriteStep step) { step_ = step; }
-
-    void line(const char *format, ...) __attribute__((format(printf, 2, 3)))
+    void set_step(WriteStep step)
     {
-        if (!ok_)
-            return;
-        va_list args;
-        va_start(args, format);
-        // A call that reports nothing written counts as a failure.
-        int written = vfprintf(file_, format, args);
-        va_end(args);
-        if (written <= 0)
-            fail();
+        step_start_[(int)step] = produced();
+        step_ = step;
     }
-    void text(const char *text)
+
+    void text(const char *text) { text_of(text, strlen(text)); }
+    void text_of(const char *text, size_t length)
     {
-        if (ok_ && fputs(text, file_) == EOF)
-            fail();
+        while (ok_ && length > 0) {
+            room(1);
+            size_t part = std::min(length, kSendSize + kReserve - used_);
+            memcpy(buffer_.get() + used_, text, part);
+            used_ += part;
+            text += part;
+            length -= part;
+        }
+    }
+    void ch(char c)
+    {
+        room(1);
+        buffer_[used_++] = c;
     }
     void quoted(const char *text)
     {
-        if (ok_ && !output_string(file_, text))
-            fail();
+        put_quoted(text, [this](char c) {
+            ch(c);
+            return true;
+        });
+    }
+    // "%g", "%f", "%d", "%X", "%x" of the value.
+    void g(float value) { number(number_text_g(at(), value)); }
+    void f(float value) { number(number_text_f(at(), value)); }
+    void integer(long long value) { number(number_text_int(at(), value)); }
+    void hex_upper(unsigned value) { number(number_text_hex(at(), value, true)); }
+    void hex_lower(unsigned value) { number(number_text_hex(at(), value, false)); }
+    // The values "%g", one blank between each two.
+    void reals(const float *values, int count)
+    {
+        for (int i = 0; i < count; i++) {
+            if (i > 0)
+                ch(' ');
+            g(values[i]);
+        }
+    }
+
+    // Sends what is left. Results: ok().
+    bool finish()
+    {
+        send(used_);
+        return ok_;
     }
 
 private:
-    void fail()
+    // Room for a number at the end of the buffer.
+    static const size_t kReserve = kNumberTextMax;
+
+    long long produced() const { return sent_ + (long long)used_; }
+
+    char *at()
     {
+        room(kNumberTextMax);
+        return buffer_.get() + used_;
+    }
+    void number(char *end) { used_ = end - buffer_.get(); }
+
+    // Makes room for count more bytes: once the buffer holds a full send,
+    // its whole blocks go, all but its last byte.
+    void room(size_t count)
+    {
+        if (used_ + count <= kSendSize + kReserve)
+            return;
+        if (ok_)
+            send((used_ - 1) / block_ * block_);
+        else
+            used_ = 0; // after a failure nothing is kept
+    }
+
+    // Sends the first count bytes of the buffer and keeps the rest.
+    void send(size_t count)
+    {
+        size_t done = 0;
+        while (ok_ && done < count) {
+            ssize_t written;
+            if (fd_ >= 0) {
+                written = write(fd_, buffer_.get() + done, count - done);
+                if (written < 0 && errno == EINTR)
+                    continue;
+            } else {
+                written = (ssize_t)fwrite(buffer_.get() + done, 1, count - done, file_);
+            }
+            if (written <= 0)
+                fail_at(sent_ + (long long)done);
+            else
+                done += (size_t)written;
+        }
+        memmove(buffer_.get(), buffer_.get() + done, used_ - done);
+        used_ -= done;
+        sent_ += (long long)done;
+    }
+
+    // The write of the byte at offset refused: the failure is blamed as
+    // the class comment says.
+    void fail_at(long long refused)
+    {
+        if (!ok_)
+            return;
         ok_ = false;
-        failed_step_ = step_;
+        long long blamed = by_line_ ? refused : (refused / (long long)block_ + 1) * (long long)block_;
+        // The latest step begun at or before the blamed byte wrote it.
+        failed_step_ = WriteStep::Objects;
+        if (blamed < produced())
+            for (int step = 0; step <= (int)step_; step++)
+                if (step_start_[step] <= blamed)
+                    failed_step_ = (WriteStep)step;
     }
 
     FILE *file_;
+    int fd_;
+    size_t block_;
+    bool by_line_;
+    std::unique_ptr<char[]> buffer_;
+    size_t used_ = 0;    // bytes in the buffer
+    long long sent_ = 0; // bytes sent before them
     bool ok_ = true;
     WriteStep step_ = WriteStep::Header;
+    long long step_start_[kStepCount] = {0, 0, 0};
     WriteStep failed_step_ = WriteStep::Header;
 };
 
@@ -123,20 +267,46 @@ void write_material(NativeWriter &out, int index)
     }
     out.text("MATERIAL ");
     out.quoted(name);
-    out.line(" rgb %g %g %g  amb %g %g %g  emis %g %g %g  spec %g %g %g  shi %g  trans %g\n",
-             values.diffuse[0], values.diffuse[1], values.diffuse[2], values.ambient[0],
-             values.ambient[1], values.ambient[2], values.emissive[0], values.emissive[1],
-             values.emissive[2], values.specular[0], values.specular[1], values.specular[2],
-             values.shininess, values.transparency);
+    out.text(" rgb ");
+    out.reals(values.diffuse, 3);
+    out.text("  amb ");
+    out.reals(values.ambient, 3);
+    out.text("  emis ");
+    out.reals(values.emissive, 3);
+    out.text("  spec ");
+    out.reals(values.specular, 3);
+    out.text("  shi ");
+    out.g(values.shininess);
+    out.text("  trans ");
+    out.g(values.transparency);
+    out.ch('\n');
 }
 
 // "keyword "text"" on one line.
 void write_quoted_line(NativeWriter &out, const char *keyword, const char *text)
 {
     out.text(keyword);
-    out.text(" ");
+    out.ch(' ');
     out.quoted(text);
-    out.text("\n");
+    out.ch('\n');
+}
+
+// "keyword %g %g ...", the values one blank apart, on one line.
+void write_reals_line(NativeWriter &out, const char *keyword, const float *values, int count)
+{
+    out.text(keyword);
+    out.ch(' ');
+    out.reals(values, count);
+    out.ch('\n');
+}
+
+// "keyword %d" on one line.
+void write_int_line(NativeWriter &out, const char *keyword, long long value)
+{
+    out.text(keyword);
+    out.ch(' ');
+    out.integer(value);
+    out.ch('\n');
 }
 
 bool is_identity(const float *R)
@@ -165,10 +335,14 @@ void write_texture(NativeWriter &out, VorlObject *object)
             debugf("OUTNAME %s\n", text_or_empty(saved));
         }
     }
-    if (object->texture_repeat_x != 1.0f || object->texture_repeat_y != 1.0f)
-        out.line("texrep %g %g\n", object->texture_repeat_x, object->texture_repeat_y);
-    if (object->texture_offset_x != 0.0f || object->texture_offset_y != 0.0f)
-        out.line("texoff %g %g\n", object->texture_offset_x, object->texture_offset_y);
+    if (object->texture_repeat_x != 1.0f || object->texture_repeat_y != 1.0f) {
+        const float repeat[2] = {object->texture_repeat_x, object->texture_repeat_y};
+        write_reals_line(out, "texrep", repeat, 2);
+    }
+    if (object->texture_offset_x != 0.0f || object->texture_offset_y != 0.0f) {
+        const float offset[2] = {object->texture_offset_x, object->texture_offset_y};
+        write_reals_line(out, "texoff", offset, 2);
+    }
     debugf("TEXTURE OFFSET save %f %f\n", object->texture_offset_x, object->texture_offset_y);
 }
 
@@ -200,13 +374,21 @@ void write_surface(NativeWriter &out, Surface *surface, VorlObject *object,
                address_of(corner->vertex), address_of(object), address_of(surface),
                (int)surface->corner_count);
     }
-    out.line("SURF 0x%X\n", vorl_surface_get_flags(surface));
-    out.line("mat %d\n", file_material[surface->material]);
-    out.line("refs %d\n", writable);
+    out.text("SURF 0x");
+    out.hex_upper((unsigned)vorl_surface_get_flags(surface));
+    out.ch('\n');
+    write_int_line(out, "mat", file_material[surface->material]);
+    write_int_line(out, "refs", writable);
     for (listitem *link = surface->corners; link && out.ok(); link = link->next) {
         svertex_t *corner = (svertex_t *)link->data;
-        if (corner_is_writable(corner, object, vertices))
-            out.line("%d %g %g\n", (int)corner->vertex->index, corner->u, corner->v);
+        if (!corner_is_writable(corner, object, vertices))
+            continue;
+        out.integer((int)corner->vertex->index);
+        out.ch(' ');
+        out.g(corner->u);
+        out.ch(' ');
+        out.g(corner->v);
+        out.ch('\n');
     }
 }
 
@@ -217,34 +399,47 @@ void write_surface(NativeWriter &out, Surface *surface, VorlObject *object,
 void write_object(NativeWriter &out, VorlObject *object, const float *parent_R,
                   const point3_t &parent_t, bool is_root, const std::vector<int> &file_material)
 {
-    out.line("OBJECT %s\n", objecttype_to_string(object->type));
+    out.text("OBJECT ");
+    out.text(objecttype_to_string(object->type));
+    out.ch('\n');
     if (has_text(object->name))
         write_quoted_line(out, "name", object->name);
     if (!is_root) {
         float R[9];
         point3_t t;
         frame_multinv(R, &t, parent_R, &parent_t, object->rot, &object->loc);
-        if (!is_origin(t))
-            out.line("loc %g %g %g\n", t.x, t.y, t.z);
-        if (!is_identity(R))
-            out.line("rot %g %g %g  %g %g %g  %g %g %g\n", R[0], R[1], R[2], R[3], R[4], R[5],
-                     R[6], R[7], R[8]);
+        if (!is_origin(t)) {
+            const float loc[3] = {t.x, t.y, t.z};
+            write_reals_line(out, "loc", loc, 3);
+        }
+        if (!is_identity(R)) {
+            out.text("rot ");
+            out.reals(R, 3);
+            out.text("  ");
+            out.reals(R + 3, 3);
+            out.text("  ");
+            out.reals(R + 6, 3);
+            out.ch('\n');
+        }
     }
     if (has_text(object->url))
         write_quoted_line(out, "url", object->url);
     if (has_text(object->data)) {
         std::string data = with_line_feeds(object->data);
-        out.line("data %ld\n", (long)data.size());
+        write_int_line(out, "data", (long)data.size());
         out.text(data.c_str());
-        out.text("\n");
+        out.ch('\n');
     }
     write_texture(out, object);
-    if (object->type == OBJECT_NORMAL)
-        out.line("crease %f\n", object->crease);
+    if (object->type == OBJECT_NORMAL) {
+        out.text("crease ");
+        out.f(object->crease);
+        out.ch('\n');
+    }
     if (object->showname)
-        out.line("showname %d\n", object->showname);
+        write_int_line(out, "showname", object->showname);
     if (object->type == OBJECT_NORMAL && object->subdivision_level > 0)
-        out.line("subdiv %d\n", (int)object->subdivision_level);
+        write_int_line(out, "subdiv", (int)object->subdivision_level);
 
     static const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
     const float *own_R = is_root ? identity : object->rot;
@@ -254,20 +449,22 @@ void write_object(NativeWriter &out, VorlObject *object, const float *parent_R,
         vertices.push_back((Vertex *)link->data);
     if (!vertices.empty()) {
         vertexlist_set_index(object->vertexlist);
-        out.line("numvert %d\n", (int)vertices.size());
+        write_int_line(out, "numvert", (int)vertices.size());
         for (size_t i = 0; i < vertices.size() && out.ok(); i++) {
             point3_t p;
             point_transform_global_to_local(&p, own_R, &own_t, &vertices[i]->position);
-            out.line("%g %g %g\n", p.x, p.y, p.z);
+            const float xyz[3] = {p.x, p.y, p.z};
+            out.reals(xyz, 3);
+            out.ch('\n');
         }
     }
     int surface_count = list_count(object->surfacelist);
     if (surface_count > 0) {
-        out.line("numsurf %d\n", surface_count);
+        write_int_line(out, "numsurf", surface_count);
         for (listitem *link = object->surfacelist; link && out.ok(); link = link->next)
             write_surface(out, (Surface *)link->data, object, vertices, file_material);
     }
-    out.line("kids %d\n", list_count(object->childrenlist));
+    write_int_line(out, "kids", list_count(object->childrenlist));
 }
 
 // Writes the blocks of root and its descendants, each followed by its
@@ -304,11 +501,14 @@ void write_tree(NativeWriter &out, VorlObject *root, const std::vector<int> &fil
 // the failed step in *failed_step.
 bool write_file(FILE *file, VorlObject *root, WriteStep *failed_step)
 {
+    // The numbers of the trace lines in the C locale too.
     CNumericLocale c_numbers;
     NativeWriter out(file);
 
     out.set_step(WriteStep::Header);
-    out.line("Vorl%x\n", kFileVersion);
+    out.text("Vorl");
+    out.hex_lower(kFileVersion);
+    out.ch('\n');
 
     out.set_step(WriteStep::Palette);
     std::vector<int> file_material(kMaterialIndexCount, 0);
@@ -320,6 +520,7 @@ bool write_file(FILE *file, VorlObject *root, WriteStep *failed_step)
 
     out.set_step(WriteStep::Objects);
     write_tree(out, root, file_material);
+    out.finish();
 
     if (!out.ok() && failed_step)
         *failed_step = out.failed_step();
@@ -330,17 +531,7 @@ bool write_file(FILE *file, VorlObject *root, WriteStep *failed_step)
 
 int output_string(FILE *file, const char *text)
 {
-    if (putc('"', file) == EOF)
-        return 0;
-    for (const char *c = text_or_empty(text); *c; c++) {
-        // A line end would split the record: it is written as a blank.
-        char ch = (*c == '\n' || *c == '\r') ? ' ' : *c;
-        if ((ch == '\\' || ch == '"') && putc('\\', file) == EOF)
-            return 0;
-        if (putc(ch, file) == EOF)
-            return 0;
-    }
-    return putc('"', file) == EOF ? 0 : 1;
+    return put_quoted(text, [file](char c) { return putc(c, file) != EOF; }) ? 1 : 0;
 }
 
 const char *objecttype_to_string(int type)

@@ -26,12 +26,7 @@ std::string written(VorlObject *root)
     FILE *file = tmpfile();
     EXPECT_NE(file, nullptr);
     EXPECT_EQ(write_vorl_stream(file, root), 1);
-    std::string text;
-    rewind(file);
-    char buffer[4096];
-    size_t length;
-    while ((length = fread(buffer, 1, sizeof buffer, file)) > 0)
-        text.append(buffer, length);
+    std::string text = stream_text(file);
     fclose(file);
     return text;
 }
@@ -70,6 +65,32 @@ protected:
         ASSERT_FALSE(dir_.path().empty());
     }
     void TearDown() override { fixture::reset_scene(); }
+
+    // Runs save on target in a child process, under the file-size limit
+    // when one is given (so that it reaches no other test). Results: what
+    // the save printed, with a failure of the test when it reported success.
+    std::string failed_save_output(int (*save)(const char *), const std::string &target,
+                                   rlim_t limit)
+    {
+        const std::string out_path = dir_.path() + "/stdout";
+        pid_t child = fork();
+        EXPECT_GE(child, 0);
+        if (child == 0) {
+            FILE *out = freopen(out_path.c_str(), "w", stdout);
+            signal(SIGXFSZ, SIG_IGN);
+            if (limit) {
+                struct rlimit limits = {limit, limit};
+                setrlimit(RLIMIT_FSIZE, &limits);
+            }
+            int result = save(target.c_str());
+            fflush(out);
+            _exit(result == 0 ? 0 : 1);
+        }
+        int status = 0;
+        EXPECT_EQ(waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the save reported success";
+        return read_file(out_path);
+    }
 
     TempDir dir_{"vorl_write_"};
 };
@@ -193,24 +214,11 @@ TEST_F(NativeWrite, JointIsWrittenAsJoint)
               (std::vector<std::string>{"OBJECT world", "OBJECT joint"}));
 }
 
-// A loader of ".wtst" files for the texture tests: it reads nothing and
-// makes a 1 x 1 image.
-VorlImage *load_wtst(char *path)
-{
-    VorlImage *image = new_vorlimage(path);
-    vorl_image_set_dim(image, 1, 1, 3);
-    vorl_image_set_data(image, static_cast<unsigned char *>(calloc(3, 1)));
-    return image;
-}
-
 // A texture below the model's directory is saved relative to it, quoted
 // like any text; an id the registry does not know writes no texture line.
 TEST_F(NativeWrite, TextureLineNamesTheFileRelativeToTheModel)
 {
-    static bool registered = false;
-    if (!registered)
-        vorl_register_texture_loader(".wtst", "write test images", load_wtst);
-    registered = true;
+    fixture::register_blank_texture_loader(".wtst");
     const std::string texture_path = dir_.path() + "/maps/oak \"old\".wtst";
     testing::internal::CaptureStdout();
     int id = add_new_texture_opt(texture_path.c_str(), texture_path.c_str());
@@ -647,6 +655,41 @@ TEST_F(NativeWrite, FailedSavesReturnZeroWithTheirDialog)
     EXPECT_EQ(access((dir_.path() + "/missing").c_str(), F_OK), -1);
 }
 
+// A write that fails is blamed on the part of the file whose text was being
+// written when the file refused it, blocks of 4 KiB at a time, as a stream
+// sends them: a palette of many materials that runs past the first blocks
+// gets the palette's dialog, from a full device or under a file-size limit
+// (set in a child process so that it cannot reach other tests).
+TEST_F(NativeWrite, FailedWriteInsideALongPaletteHasThePalettesDialog)
+{
+    // About 100 bytes per material line: 150 of them fill the first two
+    // blocks.
+    VorlObject *object = fixture::add_to_world(triangle_of("many", 1));
+    for (int k = 0; k < 150; k++) {
+        material_template_t values;
+        vorl_material_template_init(&values);
+        values.shininess = 1000.0f + k;
+        Surface *surface = new_surface();
+        surface_add_vertex(surface, (Vertex *)object->vertexlist->data, 0, 0);
+        surface_set_col(surface, vorl_palette_get_new_material_index(&values));
+        object_add_surface(object, surface);
+    }
+    const std::string path = dir_.path() + "/model.vorl";
+    static const struct {
+        const char *name;
+        bool full_device;
+        rlim_t limit;
+    } kCases[] = {{"full device", true, 0}, {"limit at the first block's end", false, 4096}};
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        const std::string target = c.full_device ? "/dev/full" : path;
+        EXPECT_EQ(failed_save_output([](const char *p) { return write_vorl_object(p, world); },
+                                     target, c.limit),
+                  "An error occured when writing the palette to the .vorl file \"" + target +
+                      "\"\n");
+    }
+}
+
 // A save that fails part-way (the file-size limit) leaves the previous file
 // as it was and no temporary file beside it. The limit is set in a child
 // process so that it cannot reach other tests.
@@ -657,24 +700,8 @@ TEST_F(NativeWrite, FailingPartWayKeepsThePreviousFile)
     const std::string path = dir_.path() + "/model.vorl";
     const std::string previous = "Vorlb\nOBJECT world\nkids 0\n";
     write_file(path, previous);
-    const std::string out_path = dir_.path() + "/stdout";
 
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        FILE *out = freopen(out_path.c_str(), "w", stdout);
-        signal(SIGXFSZ, SIG_IGN);
-        struct rlimit limit = {4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
-        int result = write_vorl(path.c_str());
-        fflush(out);
-        _exit(result == 0 ? 0 : 1);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), 0) << "the save reported success";
-    EXPECT_EQ(read_file(out_path),
+    EXPECT_EQ(failed_save_output(write_vorl, path, 4096),
               "An error occured when writing the .vorl file \"" + path + "\"\n");
     EXPECT_EQ(read_file(path), previous);
     std::string listing;

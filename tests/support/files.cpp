@@ -38,6 +38,17 @@ bool write_file(const std::string &path, const std::string &text)
     return !out.fail();
 }
 
+std::string stream_text(FILE *file)
+{
+    std::string text;
+    rewind(file);
+    char buffer[4096];
+    size_t length;
+    while ((length = fread(buffer, 1, sizeof buffer, file)) > 0)
+        text.append(buffer, length);
+    return text;
+}
+
 std::vector<std::string> lines_of(const std::string &text)
 {
     std::vector<std::string> lines;

@@ -1,6 +1,7 @@
 // files.h: small file and text helpers for the tests: whole files, lines, a private directory.
 #pragma once
 
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -9,6 +10,9 @@ std::string read_file(const std::string &path);
 // Replaces the file's contents with text, as bytes. Results: true when all
 // of it was written.
 bool write_file(const std::string &path, const std::string &text);
+
+// Everything the stream holds, read from its start.
+std::string stream_text(FILE *file);
 
 // The lines of text without their line feeds; a last line without one counts.
 std::vector<std::string> lines_of(const std::string &text);

@@ -3,8 +3,10 @@
 
 #include "shell/shell.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <initializer_list>
+#include <set>
 #include <string>
 
 namespace fixture {
@@ -217,6 +219,25 @@ VorlObject *build_scene(const char *name)
         return first;
     }
     return nullptr;
+}
+
+namespace {
+
+VorlImage *load_blank_image(char *path)
+{
+    VorlImage *image = new_vorlimage(path);
+    vorl_image_set_dim(image, 1, 1, 3);
+    vorl_image_set_data(image, static_cast<unsigned char *>(calloc(3, 1)));
+    return image;
+}
+
+} // namespace
+
+void register_blank_texture_loader(const char *suffix)
+{
+    static std::set<std::string> registered;
+    if (registered.insert(suffix).second)
+        vorl_register_texture_loader(suffix, "blank test images", load_blank_image);
 }
 
 void place(VorlObject *object, const float *R, point3_t t)

@@ -64,6 +64,11 @@ void lock(VorlObject *object);
 // Results: the first object added to the world; NULL for an unknown name.
 VorlObject *build_scene(const char *name);
 
+// Registers, once per suffix, a texture loader for files of that suffix
+// that reads nothing and makes a 1 x 1 black image: textures without image
+// files.
+void register_blank_texture_loader(const char *suffix);
+
 // Places the object in the world at rotation R (3 x 3) and origin t, as the
 // program keeps them, moving its vertices (given in its own frame) along.
 void place(VorlObject *object, const float *R, point3_t t);

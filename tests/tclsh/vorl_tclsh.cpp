@@ -5,6 +5,7 @@
 // script passes to exit, else 0, or 1 when the script fails.
 #include "model/model.h"
 #include "shell/shell.h"
+#include "support/files.h"
 #include "support/fixtures.h"
 #include "support/scene_digest.h"
 
@@ -96,12 +97,7 @@ int capture_stdout(Tcl_Interp *tcl, Tcl_Obj *script)
     dup2(saved, STDOUT_FILENO);
     close(saved);
 
-    std::string text;
-    rewind(capture);
-    char buffer[4096];
-    size_t length;
-    while ((length = fread(buffer, 1, sizeof buffer, capture)) > 0)
-        text.append(buffer, length);
+    std::string text = stream_text(capture);
     fclose(capture);
     if (code != TCL_OK)
         return code;

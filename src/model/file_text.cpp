@@ -1,0 +1,105 @@
+// file_text.cpp: a text file read in large blocks, handed out by bytes, lines and runs.
+#include "model/model.h"
+
+#include <algorithm>
+#include <cstring>
+
+FileText::FileText(FILE *file, bool byte_by_byte)
+    : file_(file), byte_by_byte_(byte_by_byte), buffer_(byte_by_byte ? 2 : kBlockSize + 1)
+{
+    next_ = end_ = buffer_.data();
+}
+
+FileText::~FileText()
+{
+    // The stream stands right after what was consumed: the byte read ahead
+    // (one at most) goes back.
+    if (byte_by_byte_ && next_ < end_)
+        ungetc((unsigned char)*next_, file_);
+}
+
+bool FileText::fill(char *keep)
+{
+    char *start = buffer_.data();
+    const size_t kept = (size_t)(end_ - keep);
+    dropped_ += keep - start;
+    memmove(start, keep, kept);
+    next_ = start + (next_ - keep);
+    end_ = start + kept;
+    if (at_end_)
+        return false;
+    // One byte more than the text stays free for the zero after a line.
+    size_t wanted = byte_by_byte_ ? 1 : kBlockSize;
+    if (kept + wanted + 1 > buffer_.size()) {
+        const size_t next_offset = (size_t)(next_ - start);
+        buffer_.resize(std::max(buffer_.size() * 2, kept + wanted + 1));
+        start = buffer_.data();
+        next_ = start + next_offset;
+        end_ = start + kept;
+    }
+    size_t got = 0;
+    if (byte_by_byte_) {
+        int c = getc(file_);
+        if (c != EOF)
+            start[kept] = (char)c, got = 1;
+    } else {
+        got = fread(end_, 1, wanted, file_);
+    }
+    end_ += got;
+    if (got < wanted) {
+        at_end_ = true;
+        failed_ = ferror(file_) != 0;
+    }
+    return got > 0;
+}
+
+char *FileText::line()
+{
+    char *start = next_;
+    char *p = start;
+    for (;;) {
+        // Line ends and the other control bytes are rare in a text: one
+        // comparison passes over the rest.
+        while (p < end_ && ((unsigned char)*p > '\r' || (*p != '\n' && *p != '\r')))
+            p++;
+        if (p < end_)
+            break;
+        const size_t scanned = (size_t)(p - start);
+        const bool more = fill(start);
+        start = next_;
+        p = start + scanned;
+        if (!more) {
+            if (scanned == 0)
+                return nullptr;
+            *p = '\0';
+            next_ = p;
+            return start;
+        }
+    }
+    // A carriage return ends the line; a line feed right after it belongs
+    // to the same line end, even in the next block.
+    if (*p == '\r' && p + 1 == end_) {
+        const size_t offset = (size_t)(p - start);
+        fill(start);
+        start = next_;
+        p = start + offset;
+    }
+    char *after = p + 1;
+    if (*p == '\r' && after < end_ && *after == '\n')
+        after++;
+    *p = '\0';
+    next_ = after;
+    return start;
+}
+
+size_t FileText::take(std::string &out, size_t count)
+{
+    size_t taken = 0;
+    while (taken < count && (next_ < end_ || fill(next_))) {
+        const size_t part = std::min(count - taken, (size_t)(end_ - next_));
+        out.append(next_, part);
+        next_ += part;
+        taken += part;
+    }
+    return taken;
+}
