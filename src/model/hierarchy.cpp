@@ -116,6 +116,8 @@ void move_geometry(VorlObject *to, VorlObject *from)
     from->numsurface = 0;
     set_vertex_owners(to->vertexlist, to);
     set_surface_owners(to->surfacelist, to);
+    object_changed(to);
+    object_changed(from);
 }
 
 // A field-for-field copy that shares no storage with its source: the
@@ -502,6 +504,7 @@ VorlGeom_t *vorl_object_remove_geometry(VorlObject *object)
     object->surfacelist = nullptr;
     object->numvert = 0;
     object->numsurface = 0;
+    object_changed(object);
     return geometry;
 }
 
@@ -546,6 +549,7 @@ VorlGeom_t *vorl_object_set_geometry(VorlObject *object, VorlGeom_t *geometry)
     geometry->numsurface = 0;
     vorl_object_vertices_set_owner(object);
     vorl_object_surfaces_set_owner(object);
+    object_changed(object);
     return geometry;
 }
 
@@ -596,6 +600,7 @@ void vorl_object_delete_all_geometry(VorlObject *object)
     vorl_vertexlist_free(&object->vertexlist);
     object->numsurface = 0;
     object->numvert = 0;
+    object_changed(object);
 }
 
 void vorl_geometry_free(VorlGeom_t *geometry)
@@ -612,11 +617,13 @@ void vorl_geometry_free(VorlGeom_t *geometry)
 void vorl_object_vertices_set_owner(VorlObject *object)
 {
     set_vertex_owners(object->vertexlist, object);
+    object_changed(object);
 }
 
 void vorl_object_surfaces_set_owner(VorlObject *object)
 {
     set_surface_owners(object->surfacelist, object);
+    object_changed(object);
 }
 
 void object_global_to_local(VorlObject *object, float *Rout, point3_t *tout)

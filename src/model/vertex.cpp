@@ -99,6 +99,7 @@ void vertex_set_point(Vertex *vertex, point3_t *point)
 {
     vertex->position = *point;
     vertex->dirty = 1;
+    vertex_changed(vertex);
 }
 
 void vorl_vertex_translate(Vertex *vertex, point3_t *vector)
@@ -107,6 +108,7 @@ void vorl_vertex_translate(Vertex *vertex, point3_t *vector)
     vertex->position.y += vector->y;
     vertex->position.z += vector->z;
     vertex->dirty = 1;
+    vertex_changed(vertex);
 }
 
 VorlObject *object_of_vertex(Vertex *vertex)
