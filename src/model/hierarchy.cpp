@@ -73,6 +73,10 @@ int unlink_child(VorlObject *parent, VorlObject *child, const char *who)
     }
     parent->numchildren--;
     child->parent = nullptr;
+    // Out of the scene (in an undo record, say) nothing of it is drawn: the
+    // views' buffers are let go, made again should it come back.
+    for (VorlObject *object : object_tree_preorder(child))
+        free_object_buffers(object);
     return 1;
 }
 

@@ -147,7 +147,7 @@ ShareGroup *current_group_of(VorlViewWin *view)
 
 } // namespace
 
-// One object's mesh and its copies in the contexts that draw it.
+// One object's mesh and its copies in the share groups that draw it.
 struct ObjectBuffers {
     ObjectBuffers() { held++; }
     ~ObjectBuffers() { held--; }
@@ -170,8 +170,8 @@ struct ObjectBuffers {
     size_t vertex_count = 0, texcoord_count = 0, edge_flag_count = 0, index_count = 0;
     std::vector<Upload> uploads;
 
-    // Builds the mesh's arrays again: for a new key (a new generation), or
-    // with the same key for a context that has no copy (same generation).
+    // Builds the mesh's arrays: for a new key (a new generation), or again
+    // with the same key for a group that has no copy (same generation).
     void build(VorlObject *object, const MeshKey &new_key, bool apply_flags, bool new_mesh)
     {
         builds++;
@@ -205,7 +205,7 @@ struct ObjectBuffers {
         return uploads.back();
     }
 
-    // Copies the arrays into the context's buffers. Results: false when GL
+    // Copies the arrays into the group's buffers. Results: false when GL
     // could not take them.
     bool copy_into(ShareGroup &group, Upload &upload)
     {
@@ -217,7 +217,8 @@ struct ObjectBuffers {
             group.live.insert(names[0]);
             group.live.insert(names[1]);
         }
-        while (glGetError() != GL_NO_ERROR) {
+        // Errors queued before are not this copy's.
+        for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; i++) {
         }
         const size_t vertex_bytes = vertex_count * sizeof(MeshVertex);
         const size_t texcoord_bytes = texcoord_count * sizeof(float);

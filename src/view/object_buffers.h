@@ -1,4 +1,4 @@
-// object_buffers.h: objects' meshes in GL vertex buffers, one set per view context.
+// object_buffers.h: objects' meshes in GL vertex buffers, one set per group of sharing contexts.
 #pragma once
 
 #include "view/object_mesh.h"
@@ -31,8 +31,9 @@ BoundMesh bind_object_mesh(VorlObject *object, VorlViewWin *view, bool proxy, bo
 // context is current (each frame starts with it).
 void delete_unused_buffers(VorlViewWin *view);
 
-// The view goes: its context's buffers are deleted while its widget lives
-// (they go with the context otherwise), and nothing of them is kept.
+// The view goes. When it was the last of its share group, the group's
+// buffers are deleted while its widget lives (they go with the context
+// otherwise) and nothing of them is kept; the other groups' stay.
 void object_buffers_forget_view(VorlViewWin *view);
 
 // For tests: drawing from buffers switched off (every object is then drawn

@@ -356,6 +356,11 @@ TEST_F(BuffersGl, MeshBuiltOnceForAllViewsAndAgainAfterAChange)
     };
     builds_for_both();
     EXPECT_EQ(builds_for_both(), 0u);
+    // Selecting changes nothing drawn from the mesh.
+    vorl_select_object(quad);
+    select_surface(quad);
+    select_right_corners(quad);
+    EXPECT_EQ(builds_for_both(), 0u);
     point3_t p = {0.7f, 0.5f, 0};
     vertex_set_point(corner(quad, 2), &p);
     EXPECT_EQ(builds_for_both(), 1u);
@@ -395,8 +400,15 @@ TEST_F(BuffersGl, BuffersGoWithTheirObjectAndTheirView)
     draw_and_read(b);
     EXPECT_FALSE(buffer_known_in(b, in_b));
 
+    // Deleted into the undo record: out of the scene, it holds no buffers;
+    // brought back, it is drawn again.
     quad = square("quad", {0, 0, 0});
     draw_and_read(a);
+    vorl_select_object(quad);
+    eval("vorl delete");
+    EXPECT_EQ(object_buffers_held(), held);
+    eval("vorl undo");
+    EXPECT_TRUE(near_colour(pixel_of(a, draw_and_read(a), kInside), kMaterial, 3));
     draw_and_read(b);
     const GLuint kept = object_vertex_buffer(quad, b);
     destroy_view(a);
