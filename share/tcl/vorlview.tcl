@@ -11,10 +11,15 @@ set views {
 proc make_views {parent} {
     frame $parent
     set id 0
+    # The views share their GL objects (textures, buffers) with the first.
+    set share {}
     foreach view $::views {
         lassign $view name projection row column
         set w $parent.$name
-        togl $w -rgba true -double true -depth true -width 320 -height 240 -ident $name
+        togl $w -rgba true -double true -depth true -width 320 -height 240 -ident $name {*}$share
+        if {$share eq {}} {
+            set share [list -sharelist $w]
+        }
         grid $w -row $row -column $column -sticky nsew
         vorl view_openglify $w $id $projection
         incr id

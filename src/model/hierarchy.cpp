@@ -74,6 +74,10 @@ int unlink_child(VorlObject *parent, VorlObject *child, const char *who)
     }
     parent->numchildren--;
     child->parent = nullptr;
+    // Out of the scene (in an undo record, say) nothing of it is drawn: the
+    // views' buffers are let go, made again should it come back.
+    for (VorlObject *object : object_tree_preorder(child))
+        free_object_buffers(object);
     return 1;
 }
 
@@ -117,6 +121,8 @@ void move_geometry(VorlObject *to, VorlObject *from)
     from->numsurface = 0;
     set_vertex_owners(to->vertexlist, to);
     set_surface_owners(to->surfacelist, to);
+    object_changed(to);
+    object_changed(from);
 }
 
 // A field-for-field copy that shares no storage with its source: the
@@ -506,6 +512,7 @@ VorlGeom_t *vorl_object_remove_geometry(VorlObject *object)
     object->surfacelist = nullptr;
     object->numvert = 0;
     object->numsurface = 0;
+    object_changed(object);
     return geometry;
 }
 
@@ -550,6 +557,7 @@ VorlGeom_t *vorl_object_set_geometry(VorlObject *object, VorlGeom_t *geometry)
     geometry->numsurface = 0;
     vorl_object_vertices_set_owner(object);
     vorl_object_surfaces_set_owner(object);
+    object_changed(object);
     return geometry;
 }
 
@@ -600,6 +608,7 @@ void vorl_object_delete_all_geometry(VorlObject *object)
     vorl_vertexlist_free(&object->vertexlist);
     object->numsurface = 0;
     object->numvert = 0;
+    object_changed(object);
 }
 
 void vorl_geometry_free(VorlGeom_t *geometry)
@@ -616,11 +625,13 @@ void vorl_geometry_free(VorlGeom_t *geometry)
 void vorl_object_vertices_set_owner(VorlObject *object)
 {
     set_vertex_owners(object->vertexlist, object);
+    object_changed(object);
 }
 
 void vorl_object_surfaces_set_owner(VorlObject *object)
 {
     set_surface_owners(object->surfacelist, object);
+    object_changed(object);
 }
 
 void object_global_to_local(VorlObject *object, float *Rout, point3_t *tout)

@@ -891,6 +891,15 @@ public:
     VorlArray<VorlObject *> subdivisions; // item n-1 holds level n; room for 5
     int folded = 1; // the constructor takes prefs.hier_start_folded
     VorlEdgeArray *edges = nullptr;
+    // Counts the changes of what the views draw of the object: positions,
+    // the vertex and surface lists, corners, normals, texture coordinates,
+    // materials, surface type, shading, sidedness and hiding. Every such
+    // change calls object_changed (or vertex_changed, surface_changed); the
+    // views rebuild their vertex buffers of the object when it moved.
+    unsigned long long change_count = 0;
+    // The views' vertex buffers of the object (view/object_buffers.cpp),
+    // freed with it.
+    struct ObjectBuffers *draw_buffers = nullptr;
 
     // Joins live_entities with the class "object" (NULL before init_classes).
     VorlObject();
@@ -968,6 +977,24 @@ public:
     void free_vertex_subdiv_data();
     VorlEdgeArray *get_edges() const { return edges; }
 };
+
+// Marks a change of what the views draw of the object, of a vertex's or of
+// a surface's owner (none: nothing).
+inline void object_changed(VorlObject *object)
+{
+    if (object)
+        object->change_count++;
+}
+inline void vertex_changed(Vertex *vertex)
+{
+    object_changed(vertex->owner);
+}
+inline void surface_changed(Surface *surface)
+{
+    object_changed(surface->owner);
+}
+// Frees the views' vertex buffers of the object (defined by the views).
+void free_object_buffers(VorlObject *object);
 
 class VorlGroup : public VorlObject {
 public:

@@ -304,6 +304,7 @@ void vertex_normals_of(VorlObject *object)
 {
     if (!object->surfacelist)
         return;
+    object_changed(object);
     if (object->crease == 0.0f) {
         for (listitem *s = object->surfacelist; s; s = s->next) {
             Surface *surface = static_cast<Surface *>(s->data);
@@ -411,6 +412,7 @@ void VorlObject::calc_dirty_vertex_normals(int clear)
 {
     if (!surfacelist)
         return;
+    object_changed(this);
     smooth_corners(this, true, clear != 0);
 }
 
@@ -550,6 +552,8 @@ int NormalsPatch::empty() const
 
 void NormalsPatch::recalc()
 {
+    if (!data_->corners.empty())
+        surface_changed(data_->corners.front().surface);
     // The marks stay, as calc_dirty_surface_normals(0) leaves them.
     for (Surface *surface : data_->surfaces) {
         surface_calc_normal(surface);
@@ -593,6 +597,7 @@ void surface_calc_normal(Surface *surface)
         previous = p;
     }
     surface->needs_recalc = 0;
+    surface_changed(surface);
     if (corner_count < 3)
         return;
     surface->centre = {centre.x / corner_count, centre.y / corner_count, centre.z / corner_count};
@@ -661,6 +666,7 @@ void vorl_object_refresh_subdivision_material(VorlObject *object)
         return;
     for (int i = 0; i < object->subdivision_count; i++) {
         VorlObject *copy = object->subdivisions.items[i];
+        object_changed(copy);
         for (listitem *s = copy->surfacelist; s; s = s->next) {
             Surface *surface = static_cast<Surface *>(s->data);
             if (!surface->proxy)

@@ -62,6 +62,7 @@ void take_vertex(VorlObject *object, Vertex *vertex)
     vertex->owner = object;
     object->numvert++;
     object->geometry_changed = 1;
+    object_changed(object);
 }
 
 void take_surface(VorlObject *object, Surface *surface)
@@ -69,6 +70,7 @@ void take_surface(VorlObject *object, Surface *surface)
     surface->owner = object;
     object->numsurface++;
     object->geometry_changed = 1;
+    object_changed(object);
 }
 
 // Unlinks from *list the first link of every item of wanted (each at most
@@ -862,6 +864,7 @@ int object_remove_vertex(VorlObject *object, Vertex *vertex)
         return 0;
     object->numvert--;
     object->geometry_changed = 1;
+    object_changed(object);
     return 1;
 }
 
@@ -871,6 +874,7 @@ int object_remove_surface(VorlObject *object, Surface *surface)
         return 0;
     object->numsurface--;
     object->geometry_changed = 1;
+    object_changed(object);
     return 1;
 }
 
@@ -878,8 +882,10 @@ int vorl_object_remove_vertexlist(VorlObject *object, listitem *vertices)
 {
     int removed = unlink_items(&object->vertexlist, vertices);
     object->numvert -= removed;
-    if (removed)
+    if (removed) {
         object->geometry_changed = 1;
+        object_changed(object);
+    }
     return removed;
 }
 
@@ -887,8 +893,10 @@ void object_remove_surfaces(VorlObject *object, listitem *surfaces)
 {
     int removed = unlink_items(&object->surfacelist, surfaces);
     object->numsurface -= removed;
-    if (removed)
+    if (removed) {
         object->geometry_changed = 1;
+        object_changed(object);
+    }
 }
 
 int object_delete_surface(VorlObject *object, Surface *surface)
@@ -941,8 +949,10 @@ void object_delete_surface_points(VorlObject *object, Surface *surface)
     int removed = unlink_items_in(&object->vertexlist, doomed,
                                   [](void *vertex) { vertex_free((Vertex *)vertex); });
     object->numvert -= removed;
-    if (removed)
+    if (removed) {
         object->geometry_changed = 1;
+        object_changed(object);
+    }
 }
 
 void object_delete_surface_and_points(VorlObject *object, Surface *surface)

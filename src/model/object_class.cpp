@@ -174,6 +174,7 @@ VorlObject::VorlObject()
 
 VorlObject::~VorlObject()
 {
+    free_object_buffers(this);
     // Keys are never shared: the records go with their lists.
     list_free_all(&position_key_list);
     num_position_keys = 0;
@@ -248,6 +249,7 @@ void VorlObject::translate(point3_t *d)
 bool VorlObject::translate_self(point3_t *d)
 {
     debugf("VorlObject::translate %s\n", name ? name : "");
+    object_changed(this);
     add_to_point(&loc, d);
     for (listitem *l = vertexlist; l; l = l->next)
         add_to_point(&((Vertex *)l->data)->position, d);

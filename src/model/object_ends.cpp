@@ -40,4 +40,5 @@ listitem *ObjectEnds::add_surface(Surface *surface)
 void ObjectEnds::append_vertex_list(listitem *vertices)
 {
     list_append_list_fast(&object_->vertexlist, vertex_end(), vertices);
+    object_changed(object_);
 }

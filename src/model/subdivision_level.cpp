@@ -145,8 +145,10 @@ void vorl_position_subdivided_marked_vertices(VorlObject *copy)
     for (listitem *v = copy->vertexlist; v; v = v->next) {
         Vertex *vertex = static_cast<Vertex *>(v->data);
         point3_t p;
-        if (vertex->marked && weighted_position(vertex, &p))
+        if (vertex->marked && weighted_position(vertex, &p)) {
             vertex->position = p;
+            vertex_changed(vertex);
+        }
     }
 }
 

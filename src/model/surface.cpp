@@ -62,6 +62,7 @@ listitem *link_corner(Surface *surface, svertex_t *corner, bool at_head, listite
         return nullptr;
     surface->corner_count++;
     surface->needs_recalc = 1;
+    surface_changed(surface);
     return link;
 }
 
@@ -124,11 +125,13 @@ int unlink_corners_where(Surface *surface, Test doomed)
     surface->corners = kept;
     surface->corner_count = uint16_t(surface->corner_count - going.size());
     surface->needs_recalc = 1;
+    surface_changed(surface);
     return int(going.size());
 }
 
 void copy_properties(const Surface *source, Surface *destination)
 {
+    surface_changed(destination);
     destination->material = source->material;
     destination->normal = source->normal;
     destination->type = source->type;
@@ -304,6 +307,7 @@ int object_delete_surfaces(VorlObject *root)
         vorl_surfacelist_free(&object->surfacelist);
         object->numsurface = 0;
         object->geometry_changed = 1;
+        object_changed(object);
     }
     return freed;
 }
@@ -457,6 +461,7 @@ Vertex *surface_insert_vertex(Surface *surface, Vertex *a, Vertex *b, int *statu
     surface->corner_count++;
     // The centre moves with the new corner.
     surface->needs_recalc = 1;
+    surface_changed(surface);
     return vertex;
 }
 
@@ -466,6 +471,7 @@ int surface_remove_svertex(Surface *surface, svertex_t *corner)
         return 0;
     surface->corner_count--;
     surface->needs_recalc = 1;
+    surface_changed(surface);
     return 1;
 }
 
@@ -493,8 +499,10 @@ int surface_replace_vertex_all(Surface *surface, Vertex *old_vertex, Vertex *new
             replaced++;
         }
     }
-    if (replaced)
+    if (replaced) {
         surface->needs_recalc = 1;
+        surface_changed(surface);
+    }
     return replaced;
 }
 
@@ -526,6 +534,7 @@ listitem *vorl_surface_replace_svlist(Surface *surface, listitem *corners)
     // Undo swaps corner lists through here; a stale normal or centre would
     // otherwise survive it.
     surface->needs_recalc = 1;
+    surface_changed(surface);
     return old;
 }
 
@@ -534,6 +543,7 @@ listitem *vorl_surface_remove_svlist(Surface *surface)
     listitem *old = surface->corners;
     surface->corners = nullptr;
     surface->corner_count = 0;
+    surface_changed(surface);
     return old;
 }
 
@@ -541,6 +551,7 @@ void surface_reverse_normal(Surface *surface)
 {
     list_reverse(&surface->corners);
     surface->needs_recalc = 1;
+    surface_changed(surface);
     for (listitem *link = surface->corners; link; link = link->next)
         corner_of(link)->vertex->dirty = 1;
 }
@@ -558,6 +569,7 @@ void surface_change_vertex_order(Surface *surface)
     surface->needs_recalc = 1;
     if (surface->owner)
         surface->owner->geometry_changed = 1;
+    surface_changed(surface);
 }
 
 void surface_translate_vertices(Surface *surface, point3_t *vector)
@@ -567,6 +579,7 @@ void surface_translate_vertices(Surface *surface, point3_t *vector)
         p.x += vector->x;
         p.y += vector->y;
         p.z += vector->z;
+        vertex_changed(corner_of(link)->vertex);
     }
 }
 
@@ -585,6 +598,7 @@ int surface_get_type(Surface *surface)
 void surface_set_type(Surface *surface, int type)
 {
     surface->type = type & 7;
+    surface_changed(surface);
 }
 
 int surface_get_shading(Surface *surface)
@@ -595,6 +609,7 @@ int surface_get_shading(Surface *surface)
 void surface_set_shading(Surface *surface, int smooth)
 {
     surface->smooth = smooth != 0;
+    surface_changed(surface);
 }
 
 int surface_get_twosided(Surface *surface)
@@ -605,6 +620,7 @@ int surface_get_twosided(Surface *surface)
 void surface_set_twosided(Surface *surface, int twosided)
 {
     surface->twosided = twosided != 0;
+    surface_changed(surface);
 }
 
 int vorl_surface_get_col(Surface *surface)
@@ -627,6 +643,7 @@ void surface_set_col(Surface *surface, int material_index)
     if (!surface_material_index_valid(material_index))
         return;
     surface->material = uint16_t(material_index);
+    surface_changed(surface);
 }
 
 int surface_set_rgb_long(Surface *surface, long rgb)
@@ -646,6 +663,7 @@ void vorl_surface_set_flags(Surface *surface, int flags)
     surface->type = flags & 7;
     surface->smooth = (flags & 0x10) != 0;
     surface->twosided = (flags & 0x20) != 0;
+    surface_changed(surface);
 }
 
 point3_t *vorl_surface_get_normal(Surface *surface)
@@ -656,6 +674,7 @@ point3_t *vorl_surface_get_normal(Surface *surface)
 void vorl_surface_set_normal(Surface *surface, point3_t *normal)
 {
     surface->normal = *normal;
+    surface_changed(surface);
 }
 
 void vorl_surface_set_index(Surface *surface, int index)
@@ -681,6 +700,7 @@ int vorl_surface_is_marked(Surface *surface)
 void vorl_surface_set_hidden(Surface *surface, int hidden)
 {
     surface->hidden = hidden != 0;
+    surface_changed(surface);
 }
 
 int vorl_surface_is_hidden(Surface *surface)
@@ -943,9 +963,11 @@ void surfacelist_delete_with_vertices(listitem *surfaces)
 
 void vorl_unhide_all_surfaces(VorlObject *root)
 {
-    for (VorlObject *object : object_tree_preorder(root))
+    for (VorlObject *object : object_tree_preorder(root)) {
         for (listitem *link = object->surfacelist; link; link = link->next)
             surface_of(link)->hidden = 0;
+        object_changed(object);
+    }
 }
 
 void selected_surfaces_delete_with_vertices()

@@ -101,6 +101,7 @@ void vertex_set_point(Vertex *vertex, point3_t *point)
 {
     vertex->position = *point;
     vertex->dirty = 1;
+    vertex_changed(vertex);
 }
 
 void vorl_vertex_translate(Vertex *vertex, point3_t *vector)
@@ -109,6 +110,7 @@ void vorl_vertex_translate(Vertex *vertex, point3_t *vector)
     vertex->position.y += vector->y;
     vertex->position.z += vector->z;
     vertex->dirty = 1;
+    vertex_changed(vertex);
 }
 
 VorlObject *object_of_vertex(Vertex *vertex)

@@ -169,6 +169,7 @@ VorlObject *add_with_own_normals(ObjectEnds &ends, VertexPlace place, Build buil
     object->numvert += shape->numvert;
     object->numsurface += shape->numsurface;
     object->geometry_changed = 1;
+    object_changed(object);
     shape->vertexlist = shape->surfacelist = nullptr;
     shape->numvert = shape->numsurface = 0;
     object_free(shape);

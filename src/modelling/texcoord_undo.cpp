@@ -36,6 +36,8 @@ void restore(listitem *saved_list)
         auto *saved = static_cast<SavedCoords *>(link->data);
         saved->corner->u = saved->u;
         saved->corner->v = saved->v;
+        if (saved->corner->vertex)
+            vertex_changed(saved->corner->vertex);
     }
     redraw_all();
 }

@@ -81,9 +81,11 @@ svertex_t *corner_at(listitem *link)
 
 void clear_texture_coords(listitem *surfaces)
 {
-    for (listitem *s = surfaces; s; s = s->next)
+    for (listitem *s = surfaces; s; s = s->next) {
+        surface_changed(static_cast<Surface *>(s->data));
         for (listitem *c = static_cast<Surface *>(s->data)->corners; c; c = c->next)
             corner_at(c)->u = corner_at(c)->v = 0.0f;
+    }
 }
 
 // Every corner of the surfaces gets (0, 0), then, for codes 0-5, the
@@ -274,6 +276,7 @@ void map_spherical(listitem *surfaces, int axis, const point3_t *centre)
     SphereFrame frame = sphere_frame(axis);
     for (listitem *s = surfaces; s; s = s->next) {
         auto *surface = static_cast<Surface *>(s->data);
+        surface_changed(surface);
         for (listitem *c = surface->corners; c; c = c->next)
             map_spherical_corner(corner_at(c), axis, frame, *centre);
         FixUVWrap(surface);
@@ -285,6 +288,7 @@ void FixUVWrap(Surface *surface)
 {
     if (!surface->corners)
         return;
+    surface_changed(surface);
     // Two corners lie 0.5 or more apart exactly when the range does; one
     // pass instead of comparing every pair of a large polygon.
     float lowest = INFINITY;
@@ -327,6 +331,7 @@ void sphere_fix_polar_mapping(listitem *surfaces, int axis, const point3_t *cent
     std::vector<URange> behind; // behind[i]: the range of the corners after i
     for (listitem *s = surfaces; s; s = s->next) {
         auto *surface = static_cast<Surface *>(s->data);
+        surface_changed(surface);
         corners.clear();
         for (listitem *c = surface->corners; c; c = c->next)
             corners.push_back(corner_at(c));

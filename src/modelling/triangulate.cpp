@@ -332,7 +332,9 @@ listitem *surface_get_triangulations(Surface *surface)
         return nullptr;
     // Such a polygon has no triangles; not even the quad split makes sense.
     if (!corners_are_finite(surface)) {
+        // Filled drawing sets the flag again from its own tessellation.
         surface->triangulation_failed = 1;
+        surface_changed(surface);
         return nullptr;
     }
 
@@ -353,6 +355,7 @@ listitem *surface_get_triangulations(Surface *surface)
     if (rejected && surface->corner_count == 4)
         triangles = split_quad(surface);
     surface->triangulation_failed = failed;
+    surface_changed(surface);
     return triangles;
 }
 

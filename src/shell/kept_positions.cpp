@@ -19,6 +19,7 @@ void put_vertex(Vertex *vertex, const point3_t &p)
 {
     vertex->position = p;
     vertex->dirty = 1;
+    vertex_changed(vertex);
 }
 
 } // namespace

@@ -195,6 +195,7 @@ void rotate_tree(VorlObject *root, const float *m, const point3_t &centre)
             vertex->dirty = 1;
         }
         object->normals_dirty = 1;
+        object_changed(object);
     }
 }
 
@@ -203,6 +204,7 @@ void rotate_targets(const Targets &targets, const float *m, const point3_t &cent
     for (Vertex *vertex : targets.vertices) {
         rotate_about(&vertex->position, m, centre);
         vertex->dirty = 1;
+        vertex_changed(vertex);
     }
     for (VorlObject *object : targets.objects)
         rotate_tree(object, m, centre);
@@ -224,6 +226,7 @@ void scale_targets(const Targets &targets, const point3_t &centre, const point3_
     for (Vertex *vertex : targets.vertices) {
         scale_point(&vertex->position, centre, factors, target);
         vertex->dirty = 1;
+        vertex_changed(vertex);
     }
     for (VorlObject *object : targets.objects) {
         debugf("object scale %s\n", object->name ? object->name : "");
@@ -232,6 +235,7 @@ void scale_targets(const Targets &targets, const point3_t &centre, const point3_
             scale_point(&vertex->position, centre, factors, target);
             vertex->dirty = 1;
         }
+        object_changed(object);
         scale_point(&object->loc, centre, factors, target);
     }
 }

@@ -26,8 +26,10 @@ template <typename Visit> void for_each_in_tree(VorlObject *root, Visit visit)
     }
 }
 
+// Visits the object's vertices, whose drawn places change.
 template <typename Visit> void for_each_vertex(VorlObject *object, Visit visit)
 {
+    object_changed(object);
     for (listitem *l = object->vertexlist; l; l = l->next)
         visit(static_cast<Vertex *>(l->data));
 }

@@ -96,6 +96,8 @@ template <typename Move> void update_offsets(VorlObject *root, Move move)
         root, false,
         [&](VorlObject *object, bool inside_moved) {
             const bool moved = move(object);
+            if (moved)
+                object_changed(object);
             if (moved && !inside_moved)
                 tops.push_back(object);
             return inside_moved || moved;

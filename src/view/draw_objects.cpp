@@ -240,6 +240,7 @@ public:
             }
             i++;
         });
+        object_changed(object);
         UndoableSelection::undo();
     }
     void redo() override

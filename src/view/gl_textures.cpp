@@ -10,10 +10,10 @@ int opengl_texture_min_filter = GL_LINEAR_MIPMAP_LINEAR;
 namespace
 {
 
-// Every view has its own unshared context. Names come from one counter for
-// all of them, so an image carries the same name in every context and no
-// context can hand that name to another image; the compatibility profile
-// binds a name it never generated.
+// A view's context may share its objects with others' or not. Names come
+// from one counter for all of them, so an image carries the same name in
+// every context and no context can hand that name to another image; the
+// compatibility profile binds a name it never generated.
 GLuint next_texture_name = 1;
 
 const char *image_name(const VorlImage *image)

@@ -1,4 +1,12 @@
 // object_drawing.cpp: drawing one object and its surfaces.
+//
+// Objects are drawn from their meshes in GL vertex buffers (object_mesh.cpp,
+// object_buffers.cpp), which give the picture the surface-by-surface
+// drawing below gives; that drawing stands in where a view cannot draw from
+// buffers (a GL without them, no context of the view current).
+#define GL_GLEXT_PROTOTYPES 1
+
+#include "view/object_buffers.h"
 #include "view/view.h"
 
 #include <cmath>
@@ -7,10 +15,6 @@
 #include <vector>
 
 namespace {
-
-// Polygons longer than this are refused: the strip and tessellator paths
-// keep per-corner storage, and such a surface is almost surely corrupt.
-constexpr int kMaxPolygonCorners = 32768;
 
 // Texture placement of the object being drawn, copied when it is textured.
 float repeat_u = 1.0f, repeat_v = 1.0f;
@@ -21,6 +25,8 @@ float offset_u = 0.0f, offset_v = 0.0f;
 int tess_texcoords = 0;
 int tess_normals = 0;
 int tess_failed = 0;
+// Where the corners of the polygon being fed are shown.
+const DisplayPositions *tess_shown = nullptr;
 
 int view_is_perspective(const VorlViewWin *view)
 {
@@ -32,9 +38,9 @@ int view_draws_filled(const VorlViewWin *view)
     return view_is_perspective(view) ? prefs.view3dmode == 0 : prefs.filled_orth;
 }
 
-void vertex_at_display_position(const Vertex *vertex)
+void vertex_at(const DisplayPositions &shown, const Vertex *vertex)
 {
-    const point3_t p = vertex_display_position(vertex);
+    const point3_t p = shown.of(vertex);
     glVertex3f(p.x, p.y, p.z);
 }
 
@@ -74,19 +80,28 @@ void flat_colour_end(int restore)
 
 void corners_as(GLenum primitive, const Surface *surface, int close_loop)
 {
+    const DisplayPositions shown(surface->owner);
     glBegin(primitive);
     for (const listitem *l = surface->corners; l; l = l->next)
-        vertex_at_display_position(corner_of(l)->vertex);
+        vertex_at(shown, corner_of(l)->vertex);
     if (close_loop && surface->corners)
-        vertex_at_display_position(corner_of(surface->corners)->vertex);
+        vertex_at(shown, corner_of(surface->corners)->vertex);
     glEnd();
 }
 
-void send_material(const Surface *surface, int textured)
+void set_culling(bool twosided)
 {
-    if (surface->material == material_cache)
+    if (twosided)
+        glDisable(GL_CULL_FACE);
+    else
+        glEnable(GL_CULL_FACE);
+}
+
+void send_material(int index, int textured)
+{
+    if (index == material_cache)
         return;
-    VorlMaterial *material = vorl_palette_get_material(surface->material);
+    VorlMaterial *material = vorl_palette_get_material(index);
     if (material) {
         const float alpha = 1.0f - material->transparency;
         const GLfloat diffuse[4] = {material->diffuse[0], material->diffuse[1],
@@ -109,9 +124,21 @@ void send_material(const Surface *surface, int textured)
             glDisable(GL_BLEND);
         }
     } else {
-        printf("col_set: material %d not found\n", surface->material);
+        printf("col_set: material %d not found\n", index);
     }
-    material_cache = surface->material;
+    material_cache = index;
+}
+
+// The colour of a line surface in filled drawing.
+void line_surface_colour(int index, int selected)
+{
+    if (prefs.use_rgb_for_orth) {
+        VorlMaterial *material = vorl_palette_get_material(index);
+        if (material)
+            glColor3fv(material->diffuse);
+    } else {
+        set_col(selected ? 3 : 2);
+    }
 }
 
 // Triangles and quadrilaterals go straight to GL as one strip; a quad is
@@ -125,6 +152,7 @@ void render_strip(const Surface *surface, int textured)
     static const int kTriangleOrder[3] = {0, 1, 2};
     static const int kQuadOrder[4] = {0, 1, 3, 2};
     const int *order = n == 3 ? kTriangleOrder : kQuadOrder;
+    const DisplayPositions shown(surface->owner);
     glBegin(GL_TRIANGLE_STRIP);
     for (int i = 0; i < n; i++) {
         const svertex_t *corner = c[order[i]];
@@ -132,7 +160,7 @@ void render_strip(const Surface *surface, int textured)
             texcoord_of(corner);
         if (surface->smooth)
             glNormal3fv(&corner->normal.x);
-        vertex_at_display_position(corner->vertex);
+        vertex_at(shown, corner->vertex);
     }
     glEnd();
 }
@@ -156,45 +184,173 @@ int corner_count_of(const Surface *surface)
 
 void render_vertices_of(const VorlObject *object, int proxies_only)
 {
+    const DisplayPositions shown(object);
     glBegin(GL_POINTS);
     for (const listitem *l = object->vertexlist; l; l = l->next) {
         const Vertex *vertex = static_cast<const Vertex *>(l->data);
         if (!proxies_only || vertex->proxy)
-            vertex_at_display_position(vertex);
+            vertex_at(shown, vertex);
     }
     glEnd();
+}
+
+// ---- drawing from the mesh in buffers ----
+
+GLenum strip_mode(MeshBatch::Kind kind)
+{
+    switch (kind) {
+    case MeshBatch::LineLoops:
+        return GL_LINE_LOOP;
+    case MeshBatch::Points:
+        return GL_POINTS;
+    default:
+        return GL_LINE_STRIP;
+    }
+}
+
+void draw_strips(const ObjectMesh &mesh, GLenum mode, const MeshBatch &batch)
+{
+    glMultiDrawArrays(mode, &mesh.strip_first[batch.first], &mesh.strip_count[batch.first],
+                      (GLsizei)batch.count);
+}
+
+void draw_indexed(GLenum mode, const MeshBatch &batch)
+{
+    glDrawElements(mode, (GLsizei)batch.count, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void *>(batch.first * sizeof(uint32_t)));
+}
+
+// render_surface for each batch of the filled mesh, with its state changes.
+void filled_batches(const ObjectMesh &mesh, int textured, int selected)
+{
+    for (const MeshBatch &batch : mesh.filled) {
+        switch (batch.kind) {
+        case MeshBatch::Triangles:
+            set_culling(batch.twosided);
+            send_material(batch.material, textured);
+            draw_indexed(GL_TRIANGLES, batch);
+            break;
+        case MeshBatch::Failed: {
+            set_culling(batch.twosided);
+            send_material(batch.material, textured);
+            const int restore = flat_colour_begin();
+            glColor3ub(255, 0, 0);
+            material_cache = -1;
+            draw_strips(mesh, GL_LINE_STRIP, batch);
+            flat_colour_end(restore);
+            break;
+        }
+        case MeshBatch::TooLong:
+            printf("surface vertices exceed 32768\n");
+            break;
+        default: {
+            const int restore = flat_colour_begin();
+            if (batch.colour == MeshBatch::Cyan)
+                glColor3ub(0, 255, 255);
+            else
+                line_surface_colour(batch.material, selected);
+            draw_strips(mesh, strip_mode(batch.kind), batch);
+            flat_colour_end(restore);
+            break;
+        }
+        }
+    }
+    if (mesh.filled_sets_culling)
+        set_culling(!mesh.filled_ends_culled);
+    if (mesh.filled_sets_normal)
+        glNormal3fv(&mesh.filled_end_normal.x);
+}
+
+// The filled surfaces from buffers. Results: false when the view cannot
+// draw from them.
+// An object of no vertices and no surfaces draws nothing either way: it
+// gets no buffers.
+bool nothing_to_draw(const VorlObject *object)
+{
+    return !object->vertexlist && !object->surfacelist;
+}
+
+bool surfaces_from_buffers(VorlObject *object, int selected, VorlViewWin *view, int textured,
+                           int proxy)
+{
+    if (nothing_to_draw(object))
+        return true;
+    const BoundMesh bound = bind_object_mesh(object, view, proxy != 0, true);
+    if (!bound.mesh)
+        return false;
+    bound.normals();
+    if (textured)
+        bound.texcoords();
+    filled_batches(*bound.mesh, textured, selected);
+    bound.release();
+    return true;
+}
+
+// render_object_wireframe's surfaces from buffers, GL state set.
+bool wireframe_from_buffers(VorlViewWin *view, int material_colours, VorlObject *object)
+{
+    if (nothing_to_draw(object))
+        return true;
+    const BoundMesh bound = bind_object_mesh(object, view, false, false);
+    if (!bound.mesh)
+        return false;
+    bound.edge_flags();
+    const ObjectMesh &mesh = *bound.mesh;
+    int last_colour = -1;
+    auto colour = [&](int index) {
+        if (!material_colours || index == last_colour)
+            return;
+        VorlMaterial *material = vorl_palette_get_material(index);
+        if (material)
+            glColor3fv(material->diffuse);
+        last_colour = index;
+    };
+    for (const MeshBatch &batch : mesh.wireframe) {
+        colour(batch.material);
+        switch (batch.kind) {
+        case MeshBatch::Triangles:
+            set_culling(batch.twosided);
+            draw_indexed(GL_TRIANGLES, batch);
+            break;
+        case MeshBatch::EdgeLines:
+            set_culling(batch.twosided);
+            draw_indexed(GL_LINES, batch);
+            break;
+        case MeshBatch::PolygonFans:
+            set_culling(batch.twosided);
+            glDrawArrays(GL_TRIANGLES, (GLint)batch.first, (GLsizei)batch.count);
+            break;
+        default:
+            draw_strips(mesh, strip_mode(batch.kind), batch);
+            break;
+        }
+    }
+    if (mesh.wireframe_end_material >= 0)
+        colour(mesh.wireframe_end_material);
+    if (mesh.wireframe_sets_culling)
+        set_culling(!mesh.wireframe_ends_culled);
+    bound.release();
+    return true;
+}
+
+bool vertices_from_buffers(VorlObject *object, VorlViewWin *view, int proxy)
+{
+    if (nothing_to_draw(object))
+        return true;
+    const BoundMesh bound = bind_object_mesh(object, view, proxy != 0, false);
+    if (!bound.mesh)
+        return false;
+    if (bound.mesh->points.count)
+        draw_indexed(GL_POINTS, bound.mesh->points);
+    bound.release();
+    return true;
 }
 
 } // namespace
 
 point3_t vertex_display_position(const Vertex *vertex)
 {
-    const int dragged_mode = selectmode == kSelectSurface || selectmode == kSelectVertex ||
-                             selectmode == kSelectLight;
-    if (manipulation && dragged_mode && (draw_moving || draw_resizing || draw_rotating)) {
-        const int flagged = selectmode == kSelectSurface ? vertex->marked : vertex->selected;
-        if (flagged)
-            return {vertex->position.x + vertex->offset.x, vertex->position.y + vertex->offset.y,
-                    vertex->position.z + vertex->offset.z};
-    }
-    point3_t p = vertex->position;
-    const VorlObject *owner = vertex->owner;
-    // Equal transforms leave the point alone; the round trip through them
-    // would cost precision for nothing.
-    if (!owner || memcmp(owner->transform.m, owner->rest_transform.m, sizeof owner->transform.m) == 0)
-        return p;
-    const float *rest = owner->rest_transform.m;
-    const float *now = owner->transform.m;
-    const float d[3] = {p.x - rest[12], p.y - rest[13], p.z - rest[14]};
-    // Column-major: element (row i, column j) is m[j * 4 + i]. The rest
-    // rotation is undone by its transpose.
-    float q[3];
-    for (int i = 0; i < 3; i++)
-        q[i] = rest[i * 4 + 0] * d[0] + rest[i * 4 + 1] * d[1] + rest[i * 4 + 2] * d[2];
-    p.x = now[0] * q[0] + now[4] * q[1] + now[8] * q[2] + now[12];
-    p.y = now[1] * q[0] + now[5] * q[1] + now[9] * q[2] + now[13];
-    p.z = now[2] * q[0] + now[6] * q[1] + now[10] * q[2] + now[14];
-    return p;
+    return DisplayPositions(vertex->owner).of(vertex);
 }
 
 int window_preview_subdivided_objects(VorlViewWin *view)
@@ -257,6 +413,13 @@ void render_object_surfaces(VorlObject *object, int selected, VorlViewWin *view,
         offset_u = object->texture_offset_x;
         offset_v = object->texture_offset_y;
     }
+    if (surfaces_from_buffers(object, selected, view, textured, proxy)) {
+        if (textured) {
+            glDisable(GL_ALPHA_TEST);
+            glDisable(GL_TEXTURE_2D);
+        }
+        return;
+    }
     for (listitem *l = object->surfacelist; l; l = l->next) {
         Surface *surface = static_cast<Surface *>(l->data);
         if (surface->type == SURFACE_POLYGON && surface->corner_count > kMaxPolygonCorners) {
@@ -279,13 +442,7 @@ void render_surface(Surface *surface, int textured, int selected, int proxy)
         return;
     if (surface->type == SURFACE_LINE || surface->type == SURFACE_CLOSEDLINE) {
         const int restore = flat_colour_begin();
-        if (prefs.use_rgb_for_orth) {
-            VorlMaterial *material = vorl_palette_get_material(surface->material);
-            if (material)
-                glColor3fv(material->diffuse);
-        } else {
-            set_col(selected ? 3 : 2);
-        }
+        line_surface_colour(surface->material, selected);
         corners_as(surface->type == SURFACE_LINE ? GL_LINE_STRIP : GL_LINE_LOOP, surface, 0);
         flat_colour_end(restore);
         return;
@@ -300,13 +457,10 @@ void render_surface(Surface *surface, int textured, int selected, int proxy)
         return;
     }
 
-    if (surface->twosided)
-        glDisable(GL_CULL_FACE);
-    else
-        glEnable(GL_CULL_FACE);
+    set_culling(surface->twosided);
     if (!surface->smooth)
         glNormal3fv(&surface->normal.x);
-    send_material(surface, textured);
+    send_material(surface->material, textured);
 
     if (corners == 3 || (corners == 4 && (!prefs.triangulate_quads || proxy))) {
         render_strip(surface, textured);
@@ -336,7 +490,8 @@ void render_object_wireframe(VorlViewWin *view, int cull, int material_colours,
     glPolygonMode(GL_FRONT_AND_BACK, GL_LINE);
     glLineWidth(prefs.surface_line_width);
     int last_colour = -1;
-    for (listitem *l = object->surfacelist; l; l = l->next) {
+    const bool drawn = !lines_only && wireframe_from_buffers(view, material_colours, object);
+    for (listitem *l = drawn ? nullptr : object->surfacelist; l; l = l->next) {
         const Surface *surface = static_cast<const Surface *>(l->data);
         if (material_colours && surface->material != last_colour) {
             VorlMaterial *material = vorl_palette_get_material(surface->material);
@@ -350,10 +505,7 @@ void render_object_wireframe(VorlViewWin *view, int cull, int material_colours,
         } else if (surface->type == SURFACE_CLOSEDLINE) {
             primitive = GL_LINE_LOOP;
         } else {
-            if (surface->twosided)
-                glDisable(GL_CULL_FACE);
-            else
-                glEnable(GL_CULL_FACE);
+            set_culling(surface->twosided);
             glNormal3fv(&surface->normal.x);
             primitive = lines_only ? GL_LINE_LOOP : GL_POLYGON;
         }
@@ -390,10 +542,10 @@ void render_object_vertices_all(VorlObject *object, int selected, VorlViewWin *v
 {
     set_col(selected ? 5 : 4);
     glPointSize(prefs.vert_size);
-    if (VorlObject *copy = previewed_subdivision(object, view))
-        render_vertices_of(copy, 1);
-    else
-        render_vertices_of(object, 0);
+    VorlObject *copy = previewed_subdivision(object, view);
+    VorlObject *shown = copy ? copy : object;
+    if (!vertices_from_buffers(shown, view, copy != nullptr))
+        render_vertices_of(shown, copy != nullptr);
 }
 
 int surface_render_triangulated(Surface *surface, int normals, int texcoords)
@@ -404,10 +556,11 @@ int surface_render_triangulated(Surface *surface, int normals, int texcoords)
         return 0;
     // GLU keeps pointers to the coordinates until the polygon ends.
     std::vector<GLdouble> coords(3 * static_cast<size_t>(corner_count_of(surface)));
+    const DisplayPositions shown(surface->owner);
     size_t i = 0;
     for (listitem *l = surface->corners; l && i < coords.size(); l = l->next, i += 3) {
         svertex_t *corner = static_cast<svertex_t *>(l->data);
-        const point3_t p = vertex_display_position(corner->vertex);
+        const point3_t p = shown.of(corner->vertex);
         // GLU's tessellator crashes on a NaN or an infinity, and a drag
         // offset can overflow a huge position to one: such a polygon fails.
         if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
@@ -419,6 +572,7 @@ int surface_render_triangulated(Surface *surface, int normals, int texcoords)
     tess_texcoords = texcoords;
     tess_normals = normals;
     tess_failed = 0;
+    tess_shown = &shown;
     gluBeginPolygon(triob);
     i = 0;
     for (listitem *l = surface->corners; l && i < coords.size() && !tess_failed;
@@ -427,6 +581,7 @@ int surface_render_triangulated(Surface *surface, int normals, int texcoords)
     // Always ended, even after an error: a polygon left open would make
     // the next one fail with a missing-end error.
     gluEndPolygon(triob);
+    tess_shown = nullptr;
     return !tess_failed;
 }
 
@@ -442,7 +597,9 @@ void GLAPIENTRY tess_vertex_callback(void *data)
         texcoord_of(corner);
     if (tess_normals)
         glNormal3fv(&corner->normal.x);
-    vertex_at_display_position(corner->vertex);
+    const point3_t p =
+        tess_shown ? tess_shown->of(corner->vertex) : vertex_display_position(corner->vertex);
+    glVertex3f(p.x, p.y, p.z);
 }
 
 void GLAPIENTRY tess_error_callback(GLenum error)

@@ -1,6 +1,7 @@
 // picking.cpp: picking items in a view, by GL_SELECT or by colour codes.
 #include "view/view.h"
 
+#include "view/object_mesh.h"
 #include "view/scene_walk.h"
 
 #include <algorithm>
@@ -25,9 +26,10 @@ int code_bits(int bits)
 
 void corners_as(GLenum primitive, const Surface *surface)
 {
+    const DisplayPositions shown(surface->owner);
     glBegin(primitive);
     for (const listitem *l = surface->corners; l; l = l->next) {
-        const point3_t p = vertex_display_position(static_cast<svertex_t *>(l->data)->vertex);
+        const point3_t p = shown.of(static_cast<svertex_t *>(l->data)->vertex);
         glVertex3f(p.x, p.y, p.z);
     }
     glEnd();
@@ -89,10 +91,10 @@ void render_depth_fill(VorlObject *previewed, VorlObject *object)
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
-void pickable_vertex(Vertex *item, const Vertex *shown)
+void pickable_vertex(Vertex *item, const DisplayPositions &positions, const Vertex *shown)
 {
     gl_load_name(item);
-    const point3_t p = vertex_display_position(shown);
+    const point3_t p = positions.of(shown);
     glBegin(GL_POINTS);
     glVertex3f(p.x, p.y, p.z);
     glEnd();
@@ -118,16 +120,17 @@ void render_object_pickable(VorlObject *object, VorlViewWin *view)
         if (backbuffer_select)
             render_depth_fill(previewed, object);
         glPushName(0);
+        const DisplayPositions positions(previewed ? previewed : object);
         if (previewed) {
             for (listitem *l = previewed->vertexlist; l; l = l->next) {
                 Vertex *vertex = static_cast<Vertex *>(l->data);
                 if (vertex->proxy)
-                    pickable_vertex(vertex->proxy, vertex);
+                    pickable_vertex(vertex->proxy, positions, vertex);
             }
         } else {
             for (listitem *l = object->vertexlist; l; l = l->next) {
                 Vertex *vertex = static_cast<Vertex *>(l->data);
-                pickable_vertex(vertex, vertex);
+                pickable_vertex(vertex, positions, vertex);
             }
         }
         glPopName();

@@ -1,6 +1,7 @@
 // render_passes.cpp: the scene passes of a frame (selection highlight, surfaces, overlays, mirror).
 #include "view/view.h"
 
+#include "view/object_buffers.h"
 #include "view/scene_walk.h"
 
 namespace {
@@ -17,9 +18,9 @@ int view_draws_filled_surfaces_with_edges(const VorlViewWin *view)
     return prefs.filled_orth && prefs.show_surfaces;
 }
 
-void vertex_at(const Vertex *vertex)
+void vertex_at(const DisplayPositions &shown, const Vertex *vertex)
 {
-    const point3_t p = vertex_display_position(vertex);
+    const point3_t p = shown.of(vertex);
     glVertex3f(p.x, p.y, p.z);
 }
 
@@ -63,7 +64,7 @@ void leave_branch(VorlObject *object, const Branch &branch, int pass)
 
 // ---- selection highlight ----
 
-void selected_surface_edges(const Surface *surface, int cage_only)
+void selected_surface_edges(const DisplayPositions &shown, const Surface *surface, int cage_only)
 {
     const listitem *first = surface->corners;
     if (!first)
@@ -80,8 +81,8 @@ void selected_surface_edges(const Surface *surface, int cage_only)
         const Vertex *b = static_cast<const svertex_t *>(next->data)->vertex;
         if (cage_only && !(a->cage && b->cage))
             continue;
-        vertex_at(a);
-        vertex_at(b);
+        vertex_at(shown, a);
+        vertex_at(shown, b);
     }
     glEnd();
 }
@@ -90,6 +91,7 @@ void selected_surfaces_of(VorlViewWin *view, VorlObject *object, int fill)
 {
     VorlObject *copy = previewed_subdivision(object, view);
     const VorlObject *source = copy ? copy : object;
+    const DisplayPositions shown(source);
     for (listitem *l = source->surfacelist; l; l = l->next) {
         Surface *surface = static_cast<Surface *>(l->data);
         const int selected = copy ? surface->proxy && surface->proxy->selected : surface->selected;
@@ -99,7 +101,7 @@ void selected_surfaces_of(VorlViewWin *view, VorlObject *object, int fill)
             if (surface->type != SURFACE_LINE)
                 surface_render_triangulated(surface, 0, 0);
         } else {
-            selected_surface_edges(surface, copy != nullptr);
+            selected_surface_edges(shown, surface, copy != nullptr);
         }
     }
 }
@@ -112,12 +114,14 @@ void render_selected_surfaces(VorlViewWin *view, int fill)
 void selected_vertices_of(VorlViewWin *view, VorlObject *object)
 {
     VorlObject *copy = previewed_subdivision(object, view);
+    const VorlObject *source = copy ? copy : object;
+    const DisplayPositions shown(source);
     glBegin(GL_POINTS);
-    for (const listitem *l = (copy ? copy : object)->vertexlist; l; l = l->next) {
+    for (const listitem *l = source->vertexlist; l; l = l->next) {
         const Vertex *vertex = static_cast<const Vertex *>(l->data);
         const int selected = copy ? vertex->proxy && vertex->proxy->selected : vertex->selected;
         if (selected)
-            vertex_at(vertex);
+            vertex_at(shown, vertex);
     }
     glEnd();
 }
@@ -327,6 +331,7 @@ void render_scene(VorlViewWin *view, int filled, int polygon_offset)
 
 void view_render_common(VorlViewWin *view, int filled)
 {
+    delete_unused_buffers(view);
     glShadeModel(GL_SMOOTH);
     glDisable(GL_TEXTURE_2D);
     glDisable(GL_BLEND);

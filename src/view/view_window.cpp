@@ -1,5 +1,6 @@
 // view_window.cpp: view windows: construction, events, walk timer, class "view".
 #include "view/drag.h"
+#include "view/object_buffers.h"
 #include "view/view.h"
 
 #include <X11/Xlib.h>
@@ -68,6 +69,7 @@ VorlViewWin::~VorlViewWin()
 {
     // A drag in this view ends while the view is whole.
     drag_forget_window(this);
+    object_buffers_forget_view(this);
     timer_off();
     if (list_remove_item(&view_list, this))
         num_views--;

@@ -45,6 +45,47 @@ Tcl_Interp *gl_interp()
 
 } // namespace
 
+void set_flat_material(int index, float r, float g, float b)
+{
+    VorlMaterial *m = vorl_palette_get_material(index);
+    ASSERT_NE(m, nullptr);
+    m->diffuse[0] = r;
+    m->diffuse[1] = g;
+    m->diffuse[2] = b;
+    for (int i = 0; i < 3; i++)
+        m->ambient[i] = m->specular[i] = m->emissive[i] = 0;
+    m->transparency = 0;
+}
+
+VorlObject *polygon(const char *name, std::initializer_list<point3_t> points, int material,
+                    VorlObject *parent)
+{
+    VorlObject *object = vorl_new_object();
+    vorl_object_set_name(object, name);
+    Surface *surface = new_surface();
+    for (const point3_t &p : points) {
+        Vertex *v = new_vertex_set(p.x, p.y, p.z);
+        object_add_vertex_head(object, v);
+        surface_add_vertex(surface, v, 0, 0);
+    }
+    surface_set_col(surface, material);
+    object_add_surface_head(object, surface);
+    object_calc_normals_force(object);
+    if (parent)
+        return fixture::add(parent, object);
+    return fixture::add_to_world(object);
+}
+
+VorlObject *square(const char *name, point3_t c, VorlObject *parent, float half)
+{
+    return polygon(name,
+                   {{c.x - half, c.y - half, c.z},
+                    {c.x + half, c.y - half, c.z},
+                    {c.x + half, c.y + half, c.z},
+                    {c.x - half, c.y + half, c.z}},
+                   1, parent);
+}
+
 Rgb Frame::at(int x, int y) const
 {
     if (x < 0 || y < 0 || x >= width || y >= height)

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -29,6 +30,19 @@ bool near_colour(Rgb a, Rgb b, int tolerance = 2);
 // A display colour (0xRRGGBB) as Rgb.
 Rgb rgb_of(int colour);
 std::ostream &operator<<(std::ostream &out, Rgb colour);
+
+// An unlit-looking material: only diffuse, so a face lit head-on shows the
+// diffuse colour itself.
+void set_flat_material(int index, float r, float g, float b);
+// One polygon over new vertices, corners in the given order, in the world
+// (or under parent), its normals computed.
+VorlObject *polygon(const char *name, std::initializer_list<point3_t> points, int material = 1,
+                    VorlObject *parent = nullptr);
+// A square centred on c, facing +z. With the default half side its edges
+// fall on pixel boundaries at scale 100, where the fill and its outline
+// share pixels.
+VorlObject *square(const char *name, point3_t c, VorlObject *parent = nullptr,
+                   float half = 0.5f);
 
 // One Tk main window with Togl, the core's vorl command and recording UI
 // procedures (display_message, tk_messageBox, ... append their words to a

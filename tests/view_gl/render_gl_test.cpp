@@ -16,54 +16,6 @@
 
 namespace {
 
-// An unlit-looking material: only diffuse, so a face lit head-on shows the
-// diffuse colour itself.
-void set_flat_material(int index, float r, float g, float b)
-{
-    VorlMaterial *m = vorl_palette_get_material(index);
-    ASSERT_NE(m, nullptr);
-    m->diffuse[0] = r;
-    m->diffuse[1] = g;
-    m->diffuse[2] = b;
-    for (int i = 0; i < 3; i++)
-        m->ambient[i] = m->specular[i] = m->emissive[i] = 0;
-    m->transparency = 0;
-}
-
-// One polygon over new vertices, corners in the given order, in the world.
-VorlObject *polygon(const char *name, std::initializer_list<point3_t> points, int material = 1,
-                    VorlObject *parent = nullptr)
-{
-    VorlObject *object = vorl_new_object();
-    vorl_object_set_name(object, name);
-    Surface *surface = new_surface();
-    for (const point3_t &p : points) {
-        Vertex *v = new_vertex_set(p.x, p.y, p.z);
-        object_add_vertex_head(object, v);
-        surface_add_vertex(surface, v, 0, 0);
-    }
-    surface_set_col(surface, material);
-    object_add_surface_head(object, surface);
-    object_calc_normals_force(object);
-    if (parent)
-        return fixture::add(parent, object);
-    return fixture::add_to_world(object);
-}
-
-// A square centred on c, facing +z. With the default half side its edges
-// fall on pixel boundaries at scale 100, where the fill and its outline
-// share pixels.
-VorlObject *square(const char *name, point3_t c, VorlObject *parent = nullptr,
-                   float half = 0.5f)
-{
-    return polygon(name,
-                   {{c.x - half, c.y - half, c.z},
-                    {c.x + half, c.y - half, c.z},
-                    {c.x + half, c.y + half, c.z},
-                    {c.x - half, c.y + half, c.z}},
-                   1, parent);
-}
-
 Surface *only_surface(VorlObject *object)
 {
     return static_cast<Surface *>(object->surfacelist->data);

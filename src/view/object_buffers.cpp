@@ -1,0 +1,406 @@
+// object_buffers.cpp: objects' meshes in GL vertex buffers, one set per group of sharing contexts.
+//
+// Each view has a GL context; contexts made to share their objects (Togl's
+// -sharelist) form one group, found by a probe when a view first draws,
+// and every other context is a group of its own. An object has one vertex
+// and one index buffer in each group that draws it. The mesh is built once
+// for all of them (and again when its key changes), its arrays kept until
+// every group has its copy. A buffer is deleted only with a context of its
+// group current: when its object goes, its names wait in the group's list
+// until one of them is; when the last view of a group goes, the group's
+// buffers go with it (deleted while its widget lives), and no other
+// group's are touched.
+#define GL_GLEXT_PROTOTYPES 1
+
+#include "view/object_buffers.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <unordered_set>
+
+namespace {
+
+// Contexts that share their buffers.
+struct ShareGroup {
+    unsigned id;
+    int views;                       // views in it that have not gone
+    std::vector<GLuint> garbage;     // names of objects gone, deleted when current
+    std::unordered_set<GLuint> live; // every name made in it and not deleted
+};
+
+// A view's context, from its first frame.
+struct ViewContext {
+    VorlViewWin *view;
+    bool usable;    // GL 1.5 or later: vertex buffers
+    unsigned group; // its share group
+};
+
+std::vector<ShareGroup> groups;
+std::vector<ViewContext> contexts;
+unsigned next_group_id = 1;
+unsigned long long next_generation = 1;
+unsigned long builds = 0;
+long held = 0;
+bool enabled = true;
+
+ShareGroup *group_by_id(unsigned id)
+{
+    for (ShareGroup &group : groups)
+        if (group.id == id)
+            return &group;
+    return nullptr;
+}
+
+size_t live_groups()
+{
+    size_t n = 0;
+    for (const ShareGroup &group : groups)
+        n += group.views > 0;
+    return n;
+}
+
+ViewContext *context_of(const VorlViewWin *view)
+{
+    for (ViewContext &context : contexts)
+        if (context.view == view)
+            return &context;
+    return nullptr;
+}
+
+bool gl_has_buffers()
+{
+    const char *version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
+    if (!version)
+        return false;
+    int major = 0, minor = 0;
+    if (sscanf(version, "%d.%d", &major, &minor) < 2)
+        return false;
+    return major > 1 || (major == 1 && minor >= 5);
+}
+
+// Whether the contexts of other and of view (current, and holding no
+// buffer of ours yet) share their objects: a buffer made in other's is
+// known in view's. view is current again afterwards.
+bool shares_with(VorlViewWin *other, VorlViewWin *view)
+{
+    other->set_current();
+    GLuint probe = 0;
+    glGenBuffers(1, &probe);
+    glBindBuffer(GL_ARRAY_BUFFER, probe);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    view->set_current();
+    const bool shared = probe && glIsBuffer(probe);
+    other->set_current();
+    glDeleteBuffers(1, &probe);
+    view->set_current();
+    return shared;
+}
+
+// The group of a view's context new to us: that of a context it shares
+// with, else a new one.
+unsigned group_for(VorlViewWin *view)
+{
+    for (const ViewContext &context : contexts) {
+        const ShareGroup *group = group_by_id(context.group);
+        if (context.usable && group && group->views > 0 && context.view->togl &&
+            shares_with(context.view, view))
+            return context.group;
+    }
+    groups.push_back({next_group_id++, 0, {}, {}});
+    return groups.back().id;
+}
+
+// The names of objects gone, deleted in their group (a context of which is
+// current now).
+void delete_garbage(ShareGroup &group)
+{
+    if (group.garbage.empty())
+        return;
+    glDeleteBuffers((GLsizei)group.garbage.size(), group.garbage.data());
+    for (GLuint name : group.garbage)
+        group.live.erase(name);
+    group.garbage.clear();
+}
+
+// The share group of a view whose own context is current; NULL when the
+// view cannot draw from buffers.
+ShareGroup *current_group_of(VorlViewWin *view)
+{
+    if (!enabled || !view || !view->togl || VorlWin::get_current() != view ||
+        render_mode != GL_RENDER || backbuffer_select || old_opengl)
+        return nullptr;
+    ViewContext *context = context_of(view);
+    if (!context) {
+        const bool usable = gl_has_buffers();
+        const unsigned group = usable ? group_for(view) : 0;
+        contexts.push_back({view, usable, group});
+        context = &contexts.back();
+        if (ShareGroup *g = group_by_id(group))
+            g->views++;
+    }
+    ShareGroup *group = context->usable ? group_by_id(context->group) : nullptr;
+    if (group)
+        delete_garbage(*group);
+    return group;
+}
+
+} // namespace
+
+// One object's mesh and its copies in the share groups that draw it.
+struct ObjectBuffers {
+    ObjectBuffers() { held++; }
+    ~ObjectBuffers() { held--; }
+    ObjectBuffers(const ObjectBuffers &) = delete;
+    ObjectBuffers &operator=(const ObjectBuffers &) = delete;
+
+    struct Upload {
+        unsigned group;
+        GLuint vertex_buffer;
+        GLuint index_buffer;
+        unsigned long long generation;
+    };
+
+    MeshKey key;
+    bool built = false;
+    bool flags_applied = false;
+    unsigned long long generation = 0; // changes with every new mesh
+    ObjectMesh mesh;
+    bool arrays_held = false; // mesh's arrays still held for an upload
+    size_t vertex_count = 0, texcoord_count = 0, edge_flag_count = 0, index_count = 0;
+    std::vector<Upload> uploads;
+
+    // Builds the mesh's arrays: for a new key (a new generation), or again
+    // with the same key for a group that has no copy (same generation).
+    void build(VorlObject *object, const MeshKey &new_key, bool apply_flags, bool new_mesh)
+    {
+        builds++;
+        mesh.build(object, new_key, apply_flags);
+        key = new_key;
+        built = true;
+        flags_applied = apply_flags;
+        arrays_held = true;
+        vertex_count = mesh.vertices.size();
+        texcoord_count = mesh.texcoords.size();
+        edge_flag_count = mesh.edge_flags.size();
+        index_count = mesh.indices.size();
+        if (new_mesh)
+            generation = next_generation++;
+    }
+
+    // The upload of a group, made when missing; uploads of groups whose
+    // views are all gone are dropped (their names went with them).
+    Upload &upload_for(const ShareGroup &group)
+    {
+        uploads.erase(std::remove_if(uploads.begin(), uploads.end(),
+                                     [](const Upload &u) {
+                                         const ShareGroup *g = group_by_id(u.group);
+                                         return !g || g->views == 0;
+                                     }),
+                      uploads.end());
+        for (Upload &upload : uploads)
+            if (upload.group == group.id)
+                return upload;
+        uploads.push_back({group.id, 0, 0, 0});
+        return uploads.back();
+    }
+
+    // Copies the arrays into the group's buffers. Results: false when GL
+    // could not take them.
+    bool copy_into(ShareGroup &group, Upload &upload)
+    {
+        if (!upload.vertex_buffer) {
+            GLuint names[2] = {0, 0};
+            glGenBuffers(2, names);
+            upload.vertex_buffer = names[0];
+            upload.index_buffer = names[1];
+            group.live.insert(names[0]);
+            group.live.insert(names[1]);
+        }
+        // Errors queued before are not this copy's.
+        for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; i++) {
+        }
+        const size_t vertex_bytes = vertex_count * sizeof(MeshVertex);
+        const size_t texcoord_bytes = texcoord_count * sizeof(float);
+        glBindBuffer(GL_ARRAY_BUFFER, upload.vertex_buffer);
+        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(vertex_bytes + texcoord_bytes + edge_flag_count),
+                     nullptr, GL_STATIC_DRAW);
+        glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)vertex_bytes, mesh.vertices.data());
+        glBufferSubData(GL_ARRAY_BUFFER, (GLintptr)vertex_bytes, (GLsizeiptr)texcoord_bytes,
+                        mesh.texcoords.data());
+        glBufferSubData(GL_ARRAY_BUFFER, (GLintptr)(vertex_bytes + texcoord_bytes),
+                        (GLsizeiptr)edge_flag_count, mesh.edge_flags.data());
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upload.index_buffer);
+        glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(index_count * sizeof(uint32_t)),
+                     mesh.indices.data(), GL_STATIC_DRAW);
+        if (glGetError() != GL_NO_ERROR) {
+            glBindBuffer(GL_ARRAY_BUFFER, 0);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+            upload.generation = 0;
+            return false;
+        }
+        upload.generation = generation;
+        return true;
+    }
+
+    // Once every group drawing now has its copy, the arrays the batches do
+    // not draw from are let go.
+    void release_arrays_when_copied()
+    {
+        size_t copied = 0;
+        for (const Upload &upload : uploads) {
+            const ShareGroup *group = group_by_id(upload.group);
+            if (upload.generation == generation && group && group->views > 0)
+                copied++;
+        }
+        if (copied < live_groups())
+            return;
+        mesh.vertices = std::vector<MeshVertex>();
+        mesh.texcoords = std::vector<float>();
+        mesh.edge_flags = std::vector<unsigned char>();
+        mesh.indices = std::vector<uint32_t>();
+        arrays_held = false;
+    }
+};
+
+void BoundMesh::normals() const
+{
+    glEnableClientState(GL_NORMAL_ARRAY);
+    glNormalPointer(GL_FLOAT, sizeof(MeshVertex),
+                    reinterpret_cast<const void *>(offsetof(MeshVertex, normal)));
+}
+
+void BoundMesh::texcoords() const
+{
+    if (!has_texcoords)
+        return;
+    glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+    glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void *>(texcoord_offset));
+}
+
+void BoundMesh::edge_flags() const
+{
+    if (!has_edge_flags)
+        return;
+    glEnableClientState(GL_EDGE_FLAG_ARRAY);
+    glEdgeFlagPointer(0, reinterpret_cast<const void *>(edge_flag_offset));
+}
+
+void BoundMesh::release() const
+{
+    glDisableClientState(GL_EDGE_FLAG_ARRAY);
+    glDisableClientState(GL_TEXTURE_COORD_ARRAY);
+    glDisableClientState(GL_NORMAL_ARRAY);
+    glDisableClientState(GL_VERTEX_ARRAY);
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+}
+
+BoundMesh bind_object_mesh(VorlObject *object, VorlViewWin *view, bool proxy, bool filled)
+{
+    BoundMesh bound;
+    ShareGroup *group = current_group_of(view);
+    if (!object || !group)
+        return bound;
+    if (!object->draw_buffers)
+        object->draw_buffers = new ObjectBuffers;
+    ObjectBuffers &buffers = *object->draw_buffers;
+    const MeshKey key = MeshKey::of(object, proxy);
+    if (!buffers.built || !(buffers.key == key)) {
+        buffers.build(object, key, filled, true);
+    } else if (filled && !buffers.flags_applied) {
+        // The same mesh, built for a wireframe: filled drawing sets the flags.
+        buffers.build(object, key, true, false);
+    }
+    ObjectBuffers::Upload &upload = buffers.upload_for(*group);
+    if (upload.generation != buffers.generation) {
+        if (!buffers.arrays_held)
+            buffers.build(object, key, buffers.flags_applied, false);
+        if (!buffers.copy_into(*group, upload))
+            return bound;
+    }
+    if (buffers.arrays_held)
+        buffers.release_arrays_when_copied();
+    bound.mesh = &buffers.mesh;
+    bound.has_texcoords = buffers.texcoord_count > 0;
+    bound.has_edge_flags = buffers.edge_flag_count > 0;
+    bound.texcoord_offset = buffers.vertex_count * sizeof(MeshVertex);
+    bound.edge_flag_offset = bound.texcoord_offset + buffers.texcoord_count * sizeof(float);
+    glBindBuffer(GL_ARRAY_BUFFER, upload.vertex_buffer);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upload.index_buffer);
+    glEnableClientState(GL_VERTEX_ARRAY);
+    glVertexPointer(3, GL_FLOAT, sizeof(MeshVertex),
+                    reinterpret_cast<const void *>(offsetof(MeshVertex, position)));
+    return bound;
+}
+
+void free_object_buffers(VorlObject *object)
+{
+    ObjectBuffers *buffers = object ? object->draw_buffers : nullptr;
+    if (!buffers)
+        return;
+    for (const ObjectBuffers::Upload &upload : buffers->uploads) {
+        ShareGroup *group = group_by_id(upload.group);
+        if (group && group->views > 0 && upload.vertex_buffer) {
+            group->garbage.push_back(upload.vertex_buffer);
+            group->garbage.push_back(upload.index_buffer);
+        }
+    }
+    delete buffers;
+    object->draw_buffers = nullptr;
+}
+
+void delete_unused_buffers(VorlViewWin *view)
+{
+    const ViewContext *context = context_of(view);
+    ShareGroup *group = context ? group_by_id(context->group) : nullptr;
+    if (group && view->togl && VorlWin::get_current() == view)
+        delete_garbage(*group);
+}
+
+void object_buffers_forget_view(VorlViewWin *view)
+{
+    const auto context = std::find_if(contexts.begin(), contexts.end(),
+                                      [view](const ViewContext &c) { return c.view == view; });
+    if (context == contexts.end())
+        return;
+    ShareGroup *group = group_by_id(context->group);
+    contexts.erase(context);
+    if (!group || --group->views > 0)
+        return;
+    // The group's last view: a widget that outlives it keeps its context,
+    // and the buffers are deleted in it now.
+    if (view->togl && !group->live.empty()) {
+        view->set_current();
+        const std::vector<GLuint> names(group->live.begin(), group->live.end());
+        glDeleteBuffers((GLsizei)names.size(), names.data());
+    }
+    groups.erase(std::find_if(groups.begin(), groups.end(),
+                              [group](const ShareGroup &g) { return &g == group; }));
+}
+
+GLuint object_vertex_buffer(VorlObject *object, VorlViewWin *view)
+{
+    if (!object || !object->draw_buffers)
+        return 0;
+    const ViewContext *context = context_of(view);
+    for (const ObjectBuffers::Upload &upload : object->draw_buffers->uploads)
+        if (context && upload.group == context->group)
+            return upload.vertex_buffer;
+    return 0;
+}
+
+void object_buffers_set_enabled(bool on)
+{
+    enabled = on;
+}
+
+unsigned long object_mesh_builds()
+{
+    return builds;
+}
+
+long object_buffers_held()
+{
+    return held;
+}

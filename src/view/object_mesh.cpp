@@ -1,0 +1,513 @@
+// object_mesh.cpp: an object's surfaces, wireframe and vertices as arrays and batches for GL buffers.
+#include "view/object_mesh.h"
+
+#include "view/view.h"
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+
+namespace {
+
+constexpr uint32_t kNone = UINT32_MAX;
+
+const svertex_t *corner_of(const listitem *link)
+{
+    return static_cast<const svertex_t *>(link->data);
+}
+
+int corner_count_of(const Surface *surface)
+{
+    int n = 0;
+    for (const listitem *l = surface->corners; l; l = l->next)
+        n++;
+    return n;
+}
+
+bool same_bits(const float *a, const float *b, size_t count)
+{
+    return memcmp(a, b, count * sizeof(float)) == 0;
+}
+
+bool finite_point(const point3_t &p)
+{
+    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
+}
+
+// What GLU's tessellator hands back for one polygon, as triangles of the
+// entries its corners were fed with.
+struct TessCapture {
+    std::vector<uint32_t> triangles;
+    std::vector<uint32_t> primitive; // the entries of the primitive being emitted
+    GLenum type = GL_TRIANGLES;
+    bool failed = false;
+    uint32_t last = kNone; // the entry of the last corner emitted
+
+    // The primitive's triangles, each in the order GL takes it from a
+    // fan or a strip, so that it faces the same way.
+    void end_primitive()
+    {
+        const std::vector<uint32_t> &v = primitive;
+        for (size_t i = 0; i + 2 < v.size();) {
+            if (type == GL_TRIANGLE_FAN)
+                triangles.insert(triangles.end(), {v[0], v[i + 1], v[i + 2]});
+            else if (type == GL_TRIANGLE_STRIP && i % 2)
+                triangles.insert(triangles.end(), {v[i + 1], v[i], v[i + 2]});
+            else
+                triangles.insert(triangles.end(), {v[i], v[i + 1], v[i + 2]});
+            i += type == GL_TRIANGLES ? 3 : 1;
+        }
+        primitive.clear();
+    }
+};
+
+void GLAPIENTRY capture_begin(GLenum type, void *data)
+{
+    static_cast<TessCapture *>(data)->type = type;
+}
+
+void GLAPIENTRY capture_vertex(void *vertex, void *data)
+{
+    TessCapture *capture = static_cast<TessCapture *>(data);
+    capture->last = *static_cast<uint32_t *>(vertex);
+    capture->primitive.push_back(capture->last);
+}
+
+void GLAPIENTRY capture_end(void *data)
+{
+    static_cast<TessCapture *>(data)->end_primitive();
+}
+
+void GLAPIENTRY capture_error(GLenum, void *data)
+{
+    static_cast<TessCapture *>(data)->failed = true;
+}
+
+// A tessellator of its own: triob's callbacks draw.
+GLUtesselator *capture_tessellator()
+{
+    static GLUtesselator *tess = nullptr;
+    if (tess)
+        return tess;
+    tess = gluNewTess();
+    if (!tess)
+        return nullptr;
+    gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(capture_begin));
+    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(capture_vertex));
+    gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(capture_end));
+    gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<_GLUfuncptr>(capture_error));
+    return tess;
+}
+
+// The builder of one mesh: the object's vertices numbered through their
+// index words (put back when it is done), each vertex's display position
+// taken once, and each corner's entry shared with the last entry made for
+// its vertex when normal and texture coordinates are the same.
+class MeshBuilder {
+public:
+    MeshBuilder(VorlObject *object, const MeshKey &key, ObjectMesh &mesh)
+        : object_(object), key_(key), mesh_(mesh), shown_(object)
+    {
+        for (listitem *l = object->vertexlist; l; l = l->next) {
+            Vertex *vertex = static_cast<Vertex *>(l->data);
+            saved_index_.push_back(vertex->index);
+            vertex->index = (intptr_t)numbered_.size();
+            numbered_.push_back(vertex);
+            positions_.push_back(shown_.of(vertex));
+        }
+        last_entry_.assign(numbered_.size(), kNone);
+    }
+    ~MeshBuilder()
+    {
+        for (size_t i = 0; i < numbered_.size(); i++)
+            numbered_[i]->index = saved_index_[i];
+    }
+    MeshBuilder(const MeshBuilder &) = delete;
+    MeshBuilder &operator=(const MeshBuilder &) = delete;
+
+    void build(bool apply_flags);
+
+private:
+    // The vertex's number, or -1 for a vertex that is not the object's.
+    long number_of(const Vertex *vertex) const
+    {
+        const intptr_t i = vertex->index;
+        if (i >= 0 && (size_t)i < numbered_.size() && numbered_[(size_t)i] == vertex)
+            return (long)i;
+        return -1;
+    }
+    point3_t position_of(const Vertex *vertex) const
+    {
+        const long i = number_of(vertex);
+        return i >= 0 ? positions_[(size_t)i] : shown_.of(vertex);
+    }
+    uint32_t add_vertex(const point3_t &p, const point3_t &normal)
+    {
+        mesh_.vertices.push_back({{p.x, p.y, p.z}, {normal.x, normal.y, normal.z}});
+        return (uint32_t)(mesh_.vertices.size() - 1);
+    }
+    // The entry of a polygon corner drawn with that normal.
+    uint32_t corner_entry(const svertex_t *corner, const point3_t &normal);
+    // The entry of a point drawn at the vertex.
+    uint32_t point_entry(const Vertex *vertex);
+    // A strip-list entry: the corners' positions (closed: the first again).
+    uint32_t add_strip(const Surface *surface, bool closed);
+
+    // A line surface's batch over its strip.
+    void line_surface(std::vector<MeshBatch> &batches, const Surface *surface, uint32_t strip);
+    void filled_surface(const Surface *surface, int corners, uint32_t line_strip,
+                        bool apply_flags);
+    void filled_polygon(const Surface *surface, int corners, bool apply_flags);
+    bool tessellate(const Surface *surface, const std::vector<uint32_t> &entries);
+    void wireframe_surface(const Surface *surface, int corners, uint32_t line_strip);
+    void add_points();
+    void add_batch(std::vector<MeshBatch> &batches, const MeshBatch &batch);
+
+    VorlObject *object_;
+    const MeshKey &key_;
+    ObjectMesh &mesh_;
+    DisplayPositions shown_;
+    std::vector<Vertex *> numbered_;
+    std::vector<intptr_t> saved_index_;
+    std::vector<point3_t> positions_;
+    std::vector<uint32_t> last_entry_;
+    // The wireframe's and the points' indices, put behind the filled
+    // triangles' when the mesh is done.
+    std::vector<uint32_t> wire_indices_;
+    std::vector<uint32_t> point_indices_;
+    // Per-polygon scratch, kept from one polygon to the next.
+    std::vector<uint32_t> entries_;
+    std::vector<point3_t> points_;
+};
+
+uint32_t MeshBuilder::corner_entry(const svertex_t *corner, const point3_t &normal)
+{
+    const float uv[2] = {corner->u * key_.repeat_u + key_.offset_u,
+                         corner->v * key_.repeat_v + key_.offset_v};
+    const long i = number_of(corner->vertex);
+    if (i >= 0 && last_entry_[(size_t)i] != kNone) {
+        const uint32_t last = last_entry_[(size_t)i];
+        if (same_bits(mesh_.vertices[last].normal, &normal.x, 3) &&
+            (!key_.textured || same_bits(&mesh_.texcoords[2 * (size_t)last], uv, 2)))
+            return last;
+    }
+    const uint32_t entry = add_vertex(position_of(corner->vertex), normal);
+    if (key_.textured)
+        mesh_.texcoords.insert(mesh_.texcoords.end(), {uv[0], uv[1]});
+    if (i >= 0)
+        last_entry_[(size_t)i] = entry;
+    return entry;
+}
+
+uint32_t MeshBuilder::point_entry(const Vertex *vertex)
+{
+    const long i = number_of(vertex);
+    if (i >= 0 && last_entry_[(size_t)i] != kNone)
+        return last_entry_[(size_t)i];
+    const uint32_t entry = add_vertex(position_of(vertex), {0, 0, 0});
+    if (key_.textured)
+        mesh_.texcoords.insert(mesh_.texcoords.end(), {0.0f, 0.0f});
+    if (i >= 0)
+        last_entry_[(size_t)i] = entry;
+    return entry;
+}
+
+uint32_t MeshBuilder::add_strip(const Surface *surface, bool closed)
+{
+    const GLint first = (GLint)mesh_.vertices.size();
+    for (const listitem *l = surface->corners; l; l = l->next)
+        add_vertex(position_of(corner_of(l)->vertex), {0, 0, 0});
+    if (closed && surface->corners)
+        add_vertex(position_of(corner_of(surface->corners)->vertex), {0, 0, 0});
+    mesh_.strip_first.push_back(first);
+    mesh_.strip_count.push_back((GLsizei)(mesh_.vertices.size() - (size_t)first));
+    return (uint32_t)(mesh_.strip_first.size() - 1);
+}
+
+void MeshBuilder::add_batch(std::vector<MeshBatch> &batches, const MeshBatch &batch)
+{
+    if (!batches.empty()) {
+        MeshBatch &last = batches.back();
+        const bool joins = last.kind == batch.kind && last.colour == batch.colour &&
+                           last.twosided == batch.twosided && last.material == batch.material &&
+                           last.first + last.count == batch.first;
+        if (joins && batch.kind != MeshBatch::Failed && batch.kind != MeshBatch::TooLong) {
+            last.count += batch.count;
+            return;
+        }
+    }
+    batches.push_back(batch);
+}
+
+bool MeshBuilder::tessellate(const Surface *surface, const std::vector<uint32_t> &entries)
+{
+    // GLU keeps pointers to the coordinates until the polygon ends; its
+    // tessellator crashes on a NaN or an infinity (a drag offset can
+    // overflow a huge position to one): such a polygon fails.
+    std::vector<GLdouble> coords(3 * entries.size());
+    size_t i = 0;
+    for (const listitem *l = surface->corners; l && i < coords.size(); l = l->next, i += 3) {
+        const point3_t p = position_of(corner_of(l)->vertex);
+        if (!finite_point(p))
+            return false;
+        coords[i] = p.x;
+        coords[i + 1] = p.y;
+        coords[i + 2] = p.z;
+    }
+    GLUtesselator *tess = capture_tessellator();
+    if (!tess)
+        return false;
+    TessCapture capture;
+    gluTessBeginPolygon(tess, &capture);
+    gluTessBeginContour(tess);
+    for (size_t k = 0; k < entries.size() && !capture.failed; k++)
+        gluTessVertex(tess, &coords[3 * k], const_cast<uint32_t *>(&entries[k]));
+    // Always ended, even after an error: a polygon left open would make
+    // the next one fail with a missing-end error.
+    gluTessEndContour(tess);
+    gluTessEndPolygon(tess);
+    // What was emitted before an error is drawn, as the tessellator drew it.
+    const uint32_t first = (uint32_t)mesh_.indices.size();
+    mesh_.indices.insert(mesh_.indices.end(), capture.triangles.begin(), capture.triangles.end());
+    if (!capture.triangles.empty()) {
+        add_batch(mesh_.filled, {MeshBatch::Triangles, MeshBatch::LineColour,
+                                 (bool)surface->twosided, surface->material, first,
+                                 (uint32_t)capture.triangles.size()});
+    }
+    if (surface->smooth && capture.last != kNone) {
+        const float *n = mesh_.vertices[capture.last].normal;
+        mesh_.filled_end_normal = {n[0], n[1], n[2]};
+    }
+    return !capture.failed;
+}
+
+void MeshBuilder::filled_polygon(const Surface *surface, int corners, bool apply_flags)
+{
+    Surface *writable = const_cast<Surface *>(surface);
+    mesh_.filled_sets_culling = true;
+    mesh_.filled_ends_culled = !surface->twosided;
+    mesh_.filled_sets_normal = true;
+    if (!surface->smooth)
+        mesh_.filled_end_normal = surface->normal;
+    std::vector<uint32_t> &entries = entries_;
+    entries.clear();
+    for (const listitem *l = surface->corners; l; l = l->next) {
+        const svertex_t *corner = corner_of(l);
+        entries.push_back(corner_entry(corner, surface->smooth ? corner->normal : surface->normal));
+    }
+    const bool strip = corners == 3 || (corners == 4 && !key_.triangulate_quads);
+    if (strip) {
+        const uint32_t first = (uint32_t)mesh_.indices.size();
+        // A quadrilateral is the strip 0, 1, 3, 2: its second triangle as GL
+        // takes it from the strip.
+        if (corners == 3)
+            mesh_.indices.insert(mesh_.indices.end(), {entries[0], entries[1], entries[2]});
+        else
+            mesh_.indices.insert(mesh_.indices.end(), {entries[0], entries[1], entries[3],
+                                                       entries[3], entries[1], entries[2]});
+        add_batch(mesh_.filled, {MeshBatch::Triangles, MeshBatch::LineColour,
+                                 (bool)surface->twosided, surface->material, first,
+                                 (uint32_t)(mesh_.indices.size() - first)});
+        // The strip ends at corner 2 either way.
+        if (surface->smooth)
+            mesh_.filled_end_normal = corner_of(surface->corners->next->next)->normal;
+        if (apply_flags)
+            writable->triangulation_failed = 0;
+        return;
+    }
+    if (tessellate(surface, entries)) {
+        if (apply_flags)
+            writable->triangulation_failed = 0;
+        return;
+    }
+    if (apply_flags)
+        writable->triangulation_failed = 1;
+    add_batch(mesh_.filled, {MeshBatch::Failed, MeshBatch::LineColour, (bool)surface->twosided,
+                             surface->material, add_strip(surface, true), 1});
+}
+
+void MeshBuilder::line_surface(std::vector<MeshBatch> &batches, const Surface *surface,
+                               uint32_t strip)
+{
+    const MeshBatch::Kind kind =
+        surface->type == SURFACE_LINE ? MeshBatch::LineStrips : MeshBatch::LineLoops;
+    add_batch(batches, {kind, MeshBatch::LineColour, false, surface->material, strip, 1});
+}
+
+void MeshBuilder::filled_surface(const Surface *surface, int corners, uint32_t line_strip,
+                                 bool apply_flags)
+{
+    if (surface->type == SURFACE_POLYGON && surface->corner_count > kMaxPolygonCorners) {
+        add_batch(mesh_.filled, {MeshBatch::TooLong, MeshBatch::LineColour, false, 0, 0, 0});
+        return;
+    }
+    if (!surface->corners || surface->hidden)
+        return;
+    if (surface->type == SURFACE_LINE || surface->type == SURFACE_CLOSEDLINE) {
+        line_surface(mesh_.filled, surface, line_strip);
+        return;
+    }
+    if (corners < 3) {
+        const MeshBatch::Kind kind = corners == 2 ? MeshBatch::LineStrips : MeshBatch::Points;
+        add_batch(mesh_.filled,
+                  {kind, MeshBatch::Cyan, false, 0, add_strip(surface, false), 1});
+        return;
+    }
+    filled_polygon(surface, corners, apply_flags);
+}
+
+void MeshBuilder::wireframe_surface(const Surface *surface, int corners, uint32_t line_strip)
+{
+    mesh_.wireframe_end_material = surface->material;
+    if (surface->type == SURFACE_LINE || surface->type == SURFACE_CLOSEDLINE) {
+        line_surface(mesh_.wireframe, surface, line_strip);
+        return;
+    }
+    mesh_.wireframe_sets_culling = true;
+    mesh_.wireframe_ends_culled = !surface->twosided;
+    if (corners < 3)
+        return; // a polygon of fewer corners draws nothing
+    const MeshBatch batch = {MeshBatch::EdgeLines, MeshBatch::LineColour, (bool)surface->twosided,
+                             surface->material, (uint32_t)wire_indices_.size(), 0};
+    std::vector<uint32_t> &e = entries_;
+    e.clear();
+    for (const listitem *l = surface->corners; l; l = l->next)
+        e.push_back(point_entry(corner_of(l)->vertex));
+    // GL draws a polygon's lines as the edges of its fan triangles (i + 1,
+    // i + 2, 0) that lie on its boundary, in the order 0-1, 1-2, ... n-1-0.
+    // Nothing is culled from a two-sided one: the lines themselves.
+    if (surface->twosided) {
+        for (size_t i = 0; i < e.size(); i++)
+            wire_indices_.insert(wire_indices_.end(), {e[i], e[(i + 1) % e.size()]});
+        add_batch(mesh_.wireframe, {batch.kind, batch.colour, batch.twosided, batch.material,
+                                    batch.first, (uint32_t)(2 * e.size())});
+        return;
+    }
+    // A one-sided one goes by its facing: the triangle as a polygon, or the
+    // fan with edge flags on the boundary edges.
+    if (corners == 3) {
+        wire_indices_.insert(wire_indices_.end(), {e[1], e[2], e[0]});
+        add_batch(mesh_.wireframe, {MeshBatch::Triangles, batch.colour, false, batch.material,
+                                    batch.first, 3});
+        return;
+    }
+    std::vector<point3_t> &p = points_;
+    p.clear();
+    for (const listitem *l = surface->corners; l; l = l->next)
+        p.push_back(position_of(corner_of(l)->vertex));
+    const uint32_t first = (uint32_t)mesh_.vertices.size();
+    if (mesh_.edge_flags.size() < first)
+        mesh_.edge_flags.resize(first, 1);
+    for (int i = 0; i + 2 < corners; i++) {
+        add_vertex(p[(size_t)i + 1], {0, 0, 0});
+        add_vertex(p[(size_t)i + 2], {0, 0, 0});
+        add_vertex(p[0], {0, 0, 0});
+        mesh_.edge_flags.insert(mesh_.edge_flags.end(),
+                                {1, (unsigned char)(i + 3 == corners), (unsigned char)(i == 0)});
+    }
+    add_batch(mesh_.wireframe, {MeshBatch::PolygonFans, batch.colour, false, batch.material,
+                                first, (uint32_t)(mesh_.vertices.size() - first)});
+}
+
+void MeshBuilder::add_points()
+{
+    for (size_t i = 0; i < numbered_.size(); i++)
+        if (!key_.proxy || numbered_[i]->proxy)
+            point_indices_.push_back(point_entry(numbered_[i]));
+}
+
+void MeshBuilder::build(bool apply_flags)
+{
+    for (listitem *l = object_->surfacelist; l; l = l->next) {
+        const Surface *surface = static_cast<const Surface *>(l->data);
+        const int corners = corner_count_of(surface);
+        // A line surface's strip serves both drawings.
+        const bool line = surface->type == SURFACE_LINE || surface->type == SURFACE_CLOSEDLINE;
+        const uint32_t line_strip = line ? add_strip(surface, false) : 0;
+        filled_surface(surface, corners, line_strip, apply_flags);
+        wireframe_surface(surface, corners, line_strip);
+    }
+    add_points();
+    if (!mesh_.edge_flags.empty())
+        mesh_.edge_flags.resize(mesh_.vertices.size(), 1);
+    // The wireframe's and the points' indices follow the filled triangles'.
+    const uint32_t wire_base = (uint32_t)mesh_.indices.size();
+    for (MeshBatch &batch : mesh_.wireframe)
+        if (batch.kind == MeshBatch::Triangles || batch.kind == MeshBatch::EdgeLines)
+            batch.first += wire_base;
+    mesh_.indices.insert(mesh_.indices.end(), wire_indices_.begin(), wire_indices_.end());
+    mesh_.points = {MeshBatch::Points, MeshBatch::LineColour, false, 0,
+                    (uint32_t)mesh_.indices.size(), (uint32_t)point_indices_.size()};
+    mesh_.indices.insert(mesh_.indices.end(), point_indices_.begin(), point_indices_.end());
+}
+
+} // namespace
+
+DisplayPositions::DisplayPositions(const VorlObject *owner)
+    : owner_(owner), animated_(false), offsets_(drag_offsets_shown()),
+      surface_mode_(selectmode == kSelectSurface)
+{
+    // Equal transforms leave the points alone; the round trip through them
+    // would cost precision for nothing.
+    animated_ = owner && memcmp(owner->transform.m, owner->rest_transform.m,
+                                sizeof owner->transform.m) != 0;
+}
+
+point3_t DisplayPositions::animate(point3_t p) const
+{
+    const float *rest = owner_->rest_transform.m;
+    const float *now = owner_->transform.m;
+    const float d[3] = {p.x - rest[12], p.y - rest[13], p.z - rest[14]};
+    // Column-major: element (row i, column j) is m[j * 4 + i]. The rest
+    // rotation is undone by its transpose.
+    float q[3];
+    for (int i = 0; i < 3; i++)
+        q[i] = rest[i * 4 + 0] * d[0] + rest[i * 4 + 1] * d[1] + rest[i * 4 + 2] * d[2];
+    p.x = now[0] * q[0] + now[4] * q[1] + now[8] * q[2] + now[12];
+    p.y = now[1] * q[0] + now[5] * q[1] + now[9] * q[2] + now[13];
+    p.z = now[2] * q[0] + now[6] * q[1] + now[10] * q[2] + now[14];
+    return p;
+}
+
+bool drag_offsets_shown()
+{
+    const bool dragged_mode = selectmode == kSelectSurface || selectmode == kSelectVertex ||
+                              selectmode == kSelectLight;
+    return manipulation && dragged_mode && (draw_moving || draw_resizing || draw_rotating);
+}
+
+MeshKey MeshKey::of(const VorlObject *object, bool proxy)
+{
+    MeshKey key;
+    key.changes = object->change_count;
+    key.proxy = proxy;
+    key.triangulate_quads = prefs.triangulate_quads && !proxy;
+    key.offsets = drag_offsets_shown();
+    key.surface_mode = key.offsets && selectmode == kSelectSurface;
+    key.textured = object->has_texture != 0;
+    if (key.textured) {
+        key.repeat_u = object->texture_repeat_x;
+        key.repeat_v = object->texture_repeat_y;
+        key.offset_u = object->texture_offset_x;
+        key.offset_v = object->texture_offset_y;
+    }
+    key.transform = object->transform;
+    key.rest_transform = object->rest_transform;
+    return key;
+}
+
+bool MeshKey::operator==(const MeshKey &o) const
+{
+    const float mine[4] = {repeat_u, repeat_v, offset_u, offset_v};
+    const float theirs[4] = {o.repeat_u, o.repeat_v, o.offset_u, o.offset_v};
+    return changes == o.changes && proxy == o.proxy && triangulate_quads == o.triangulate_quads &&
+           offsets == o.offsets && surface_mode == o.surface_mode && textured == o.textured &&
+           same_bits(mine, theirs, 4) && same_bits(transform.m, o.transform.m, 16) &&
+           same_bits(rest_transform.m, o.rest_transform.m, 16);
+}
+
+void ObjectMesh::build(VorlObject *object, const MeshKey &key, bool apply_flags)
+{
+    *this = ObjectMesh();
+    MeshBuilder(object, key, *this).build(apply_flags);
+}

@@ -1,0 +1,131 @@
+// object_mesh.h: an object's drawing as arrays and batches, ready for GL
+// vertex buffers (object_mesh.cpp), and the display positions it is taken at.
+#pragma once
+
+#include "model/model.h"
+
+#include <GL/gl.h>
+
+#include <cstdint>
+#include <vector>
+
+// Where the vertices of one object are drawn: vertex_display_position's
+// rule with the decisions that hold for the whole object (animated or not,
+// drag offsets shown or not, which flag says a vertex is dragged) taken
+// once, not per vertex.
+class DisplayPositions {
+public:
+    explicit DisplayPositions(const VorlObject *owner);
+    point3_t of(const Vertex *vertex) const
+    {
+        if (offsets_ && (surface_mode_ ? vertex->marked : vertex->selected))
+            return {vertex->position.x + vertex->offset.x, vertex->position.y + vertex->offset.y,
+                    vertex->position.z + vertex->offset.z};
+        if (vertex->owner != owner_)
+            return DisplayPositions(vertex->owner).of(vertex);
+        return animated_ ? animate(vertex->position) : vertex->position;
+    }
+
+private:
+    point3_t animate(point3_t p) const;
+
+    const VorlObject *owner_;
+    bool animated_;     // the owner's transform moved since its rest transform
+    bool offsets_;      // a preview shows dragged vertices at their offsets
+    bool surface_mode_; // ... and the marked flag says which (else selected)
+};
+
+// Whether a drag preview now shows vertices at position + offset.
+bool drag_offsets_shown();
+
+// One entry of the mesh's vertex array: a display position and a normal.
+struct MeshVertex {
+    float position[3];
+    float normal[3];
+};
+
+// A run of primitives drawn with one GL call and one set of state.
+struct MeshBatch {
+    enum Kind : uint8_t {
+        Triangles,   // indices [first, first + count) as GL_TRIANGLES
+        LineStrips,  // draws [first, first + count) of the strip lists, GL_LINE_STRIP each
+        LineLoops,   // the same as GL_LINE_LOOP
+        Points,      // the same as GL_POINTS (a polygon of one corner)
+        EdgeLines,   // indices [first, first + count) as GL_LINES
+        PolygonFans, // vertices [first, first + count): fan triangles with edge flags
+        Failed,      // draws [first, first + count): a red outline where tessellation failed
+        TooLong,     // a polygon of more corners than drawing takes: its message
+    };
+    // The flat colour of a line batch of the filled drawing.
+    enum Colour : uint8_t {
+        LineColour, // material diffuse or the line colours, as line surfaces are drawn
+        Cyan,       // a polygon of one or two corners
+    };
+    Kind kind;
+    Colour colour;
+    bool twosided;
+    int material;
+    uint32_t first;
+    uint32_t count;
+};
+
+// What ObjectMesh was built from besides the object's geometry: the
+// mesh holds as long as none of it changed.
+struct MeshKey {
+    unsigned long long changes = 0; // VorlObject::change_count
+    bool proxy = false;             // drawn as a subdivided copy
+    bool triangulate_quads = false; // quadrilaterals go through the tessellator
+    bool offsets = false;           // dragged vertices shown at their offsets...
+    bool surface_mode = false;      // ... chosen by the marked flag
+    bool textured = false;          // texture coordinates were taken
+    float repeat_u = 1, repeat_v = 1, offset_u = 0, offset_v = 0;
+    Matrix transform, rest_transform;
+
+    // The key an object has now.
+    static MeshKey of(const VorlObject *object, bool proxy);
+    bool operator==(const MeshKey &other) const;
+};
+
+// An object drawn as GL draws it from buffers: its filled surfaces, its
+// wireframe and its vertices as batches over one vertex array and one
+// index array, in the order and with the state changes of the drawing
+// from the surface lists, so that both give the same picture.
+//
+// The vertex array holds one entry per distinct (vertex, normal, texture
+// coordinates) of the polygons and one per vertex used by none, which the
+// indices name; and, drawn as ranges, the corners of line surfaces, short
+// polygons and failed outlines, and the fan triangles of the wireframe of
+// one-sided polygons of four corners or more (with edge flags that leave
+// the inner edges out, as GL draws a polygon as lines). The indices are
+// the filled triangles', then the wireframe's, then the vertices' points.
+struct ObjectMesh {
+    std::vector<MeshVertex> vertices;
+    std::vector<float> texcoords;       // 2 per vertex when the key is textured
+    std::vector<unsigned char> edge_flags; // 1 per vertex, 0 on inner fan edges
+    std::vector<uint32_t> indices;      // triangles, then the vertices' points
+    // Line strips and loops: the first vertex and count of each, for
+    // glMultiDrawArrays.
+    std::vector<GLint> strip_first;
+    std::vector<GLsizei> strip_count;
+
+    std::vector<MeshBatch> filled;    // render_object_surfaces, filled
+    std::vector<MeshBatch> wireframe; // render_object_wireframe
+    MeshBatch points = {};            // render_object_vertices_all: indices as GL_POINTS
+
+    // GL state the surface-by-surface drawing leaves behind.
+    bool filled_ends_culled = false;   // culling as the last filled polygon set it
+    bool filled_sets_culling = false;  // some filled polygon set culling
+    bool wireframe_ends_culled = false;
+    bool wireframe_sets_culling = false;
+    point3_t filled_end_normal = {0, 0, 0};
+    bool filled_sets_normal = false;
+    int wireframe_end_material = -1; // the last surface's material (-1: none)
+
+    // Builds the mesh of object under key. apply_flags: set each drawn
+    // polygon's triangulation_failed as filled drawing does.
+    void build(VorlObject *object, const MeshKey &key, bool apply_flags);
+};
+
+// Polygons of more corners than this are refused by filled drawing: such a
+// surface is almost surely corrupt.
+constexpr int kMaxPolygonCorners = 32768;
