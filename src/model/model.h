@@ -2166,7 +2166,7 @@ char *number_text_hex(char *at, unsigned value, bool upper); // "%x", "%X"
 class FileText {
 public:
     // Bytes read at a time, and the buffer's first size.
-    static const size_t kBlockSize = 1 << 20;
+    static constexpr size_t kBlockSize = 1 << 20;
 
     explicit FileText(FILE *file, bool byte_by_byte = false);
     ~FileText();
