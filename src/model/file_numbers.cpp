@@ -3,6 +3,7 @@
 
 #include <charconv>
 #include <climits>
+#include <cstdint>
 #include <cmath>
 #include <cstdlib>
 #include <locale.h>
@@ -42,12 +43,52 @@ double c_strtod(const char *text, char **end)
     return strtod_l(text, end, c_locale());
 }
 
+// Powers of ten that float and double hold exactly, and the mantissas
+// below which they hold every whole number.
+const double kExactPowers[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                               1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                               1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+template <typename Real> struct Exact;
+template <> struct Exact<float> {
+    static constexpr int kPowers = 10;
+    static constexpr uint64_t kMantissa = 1ull << 24;
+};
+template <> struct Exact<double> {
+    static constexpr int kPowers = 22;
+    static constexpr uint64_t kMantissa = 1ull << 53;
+};
+
+// A decimal without an exponent ("-12.5", ".5", "7.") whose digits, the
+// point left out, make a whole number the type holds exactly, and at most
+// as many decimals as there are exact powers of ten: one division of two
+// exact values then rounds it once, as the C conversion does. Results:
+// false, with nothing set, for any other text.
+template <typename Real> bool scan_short_decimal(const char *start, Real *value, const char **end)
+{
+    const char *p = start + (*start == '-');
+    uint64_t mantissa = 0;
+    int digits = 0, decimals = 0;
+    for (; is_digit(*p); p++, digits++)
+        mantissa = mantissa * 10 + (uint64_t)(*p - '0');
+    if (*p == '.')
+        for (p++; is_digit(*p); p++, digits++, decimals++)
+            mantissa = mantissa * 10 + (uint64_t)(*p - '0');
+    // Nineteen digits cannot overflow the mantissa.
+    if (digits == 0 || digits > 19 || mantissa >= Exact<Real>::kMantissa ||
+        decimals > Exact<Real>::kPowers || *p == 'e' || *p == 'E')
+        return false;
+    Real read = (Real)mantissa / (Real)kExactPowers[decimals];
+    *value = *start == '-' ? -read : read;
+    *end = p;
+    return true;
+}
+
 // strtof and strtod take "nan", "inf", "infinity" and hexadecimal forms, and
 // give an infinity for a decimal beyond the type's range: every reader gets
-// the same answer for all of them. std::from_chars reads the plain decimal
-// forms ("-1.5e3", ".5", "7.") to the same value and end, faster: those go
-// through it, the rest (a '+', a letter, "0x", a value out of range) through
-// the C conversion.
+// the same answer for all of them. Short plain decimals are read directly,
+// and std::from_chars reads the other plain decimal forms ("-1.5e3") to the
+// same value and end, faster: those go through it, the rest (a '+', a
+// letter, "0x", a value out of range) through the C conversion.
 template <typename Real, typename Convert>
 NumberScan scan(const char *text, Real *value, const char **end, Convert convert)
 {
@@ -57,6 +98,12 @@ NumberScan scan(const char *text, Real *value, const char **end, Convert convert
     const char *digits = start + (*start == '-');
     const bool decimal = is_digit(*digits) ? !(digits[0] == '0' && (digits[1] | 0x20) == 'x')
                                            : digits[0] == '.' && is_digit(digits[1]);
+    const char *short_end;
+    if (decimal && scan_short_decimal(start, value, &short_end)) {
+        if (end)
+            *end = short_end;
+        return NumberScan::Read;
+    }
     if (decimal) {
         const char *last = digits;
         while (is_decimal_char(*last))

@@ -90,6 +90,17 @@ enum class SurfaceEnd { Refs, Interrupted, EndOfFile };
 // How the lines of an object block ended.
 enum class BlockEnd { Kids, EndOfFile };
 
+// Whether word is keyword: strcmp, written out so that it is inlined for
+// the keywords every surface block repeats.
+inline bool is_word(const char *word, const char *keyword)
+{
+    while (*keyword && *word == *keyword) {
+        word++;
+        keyword++;
+    }
+    return *word == *keyword;
+}
+
 bool failed(const Reader &r)
 {
     return !r.error.empty();
@@ -351,12 +362,12 @@ Surface *read_surface(Reader &r, const std::deque<Vertex *> &vertices, SurfaceEn
         if (r.count == 0)
             continue;
         const char *key = r.words[0];
-        if (!strcmp(key, "SURF")) {
+        if (is_word(key, "SURF")) {
             if (r.result == 2)
                 set_surface_flags(r, surface, r.words[1]);
             else
                 printf("SURF should be followed by one flags argument\n");
-        } else if (!strcmp(key, "mat")) {
+        } else if (is_word(key, "mat")) {
             int index = int_at(r, 1);
             int last = (int)r.materials.size() - 1;
             if (index < 0 || index > last)
@@ -364,12 +375,12 @@ Surface *read_surface(Reader &r, const std::deque<Vertex *> &vertices, SurfaceEn
                        r.line_number, index, last);
             else
                 surface_set_col(surface, r.materials[index]);
-        } else if (!strcmp(key, "refs")) {
+        } else if (is_word(key, "refs")) {
             if (!read_corners(r, surface, vertices, int_at(r, 1)))
                 break;
             *end = SurfaceEnd::Refs;
             return surface;
-        } else if (!strcmp(key, "kids") || !strcmp(key, "OBJECT")) {
+        } else if (is_word(key, "kids") || is_word(key, "OBJECT")) {
             printf("didn't expect '%s' before a surface had finished!\n"
                    "It looks like things may have gone a bit wrong here - giving up reading a "
                    "surface\nand going back to toplevel parsing.\n",
@@ -761,7 +772,7 @@ VorlObject *read_block(Reader &r, BlockEnd *end)
         const char *key = r.words[0];
         // Lines that act on the object have nothing to act on before the
         // first OBJECT line; the kids line is one of them.
-        if (!strcmp(key, "kids") && object) {
+        if (is_word(key, "kids") && object) {
             *end = BlockEnd::Kids;
             return object;
         }

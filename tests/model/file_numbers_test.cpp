@@ -115,7 +115,13 @@ TEST(FileNumbers, PrintedAndRandomTextsReadAsTheCConversionsReadThem)
         expect_float_as_c(text);
         expect_double_as_c(text);
         expect_whole_as_c(text);
-        expect_whole_as_c(text);
+        // Up to 17 digits with a point anywhere among them: the short
+        // decimals read directly, and the longer ones beside them.
+        std::string digits = std::to_string(((uint64_t)random() << 32 | random()) %
+                                            (uint64_t)std::pow(10.0, 1 + random() % 17));
+        digits.insert(random() % (digits.size() + 1), ".");
+        expect_float_as_c((i % 2 ? "-" : "") + digits);
+        expect_double_as_c((i % 2 ? "-" : "") + digits);
     }
 }
 
