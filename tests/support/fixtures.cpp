@@ -8,6 +8,7 @@
 #include <initializer_list>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace fixture {
 
@@ -111,6 +112,19 @@ VorlObject *triangle(const char *name, point3_t origin)
                     vertex_at(object, origin.x, origin.y + 1, origin.z)};
     static const int kCorners[3] = {0, 1, 2};
     add_polygon(object, v, kCorners, 3);
+    object_calc_normals_force(object);
+    return object;
+}
+
+VorlObject *mesh(const char *name, const std::vector<point3_t> &points,
+                 const std::vector<std::vector<int>> &polygons)
+{
+    VorlObject *object = named_object(name);
+    std::vector<Vertex *> v;
+    for (const point3_t &p : points)
+        v.push_back(vertex_at(object, p.x, p.y, p.z));
+    for (const std::vector<int> &polygon : polygons)
+        add_polygon(object, v.data(), polygon.data(), (int)polygon.size());
     object_calc_normals_force(object);
     return object;
 }

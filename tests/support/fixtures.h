@@ -3,6 +3,8 @@
 
 #include "model/model.h"
 
+#include <vector>
+
 namespace fixture {
 
 // A fresh scene: the classes registered, a new empty world (the old one and
@@ -32,6 +34,10 @@ VorlObject *grid(const char *name, int columns = 4, int rows = 4, point3_t corne
                  float size = 1.0f);
 // One triangle (origin, origin + x, origin + y).
 VorlObject *triangle(const char *name, point3_t origin = {0, 0, 0});
+// An object of the points, in order, and polygons of their indices; the
+// polygons are added in order, each prepended as the program does.
+VorlObject *mesh(const char *name, const std::vector<point3_t> &points,
+                 const std::vector<std::vector<int>> &polygons);
 VorlObject *group(const char *name);
 VorlObject *light(const char *name, point3_t at = {0, 0, 0});
 

@@ -22,13 +22,37 @@ std::string point(const point3_t &p)
     return exact(p.x) + " " + exact(p.y) + " " + exact(p.z);
 }
 
-void append_one_any_order(std::string &out, VorlObject *object, int depth)
+// A surface's own attributes and its corners' texture coordinates, for
+// the digest that holds them.
+std::string surface_attributes(const Surface *surface)
+{
+    std::string text = " material " + std::to_string(surface->material) + " type " +
+                       std::to_string(surface->type) + " smooth " +
+                       std::to_string(surface->smooth) + " twosided " +
+                       std::to_string(surface->twosided) + " uv";
+    for (listitem *c = surface->corners; c; c = c->next) {
+        const svertex_t *corner = static_cast<svertex_t *>(c->data);
+        text += " " + exact(corner->u) + " " + exact(corner->v);
+    }
+    return text;
+}
+
+std::string object_attributes(const VorlObject *object)
+{
+    return " texture " + std::to_string(object->has_texture) + " " +
+           std::to_string(object->texture_index) + " repeat " + exact(object->texture_repeat_x) +
+           " " + exact(object->texture_repeat_y) + " offset " + exact(object->texture_offset_x) +
+           " " + exact(object->texture_offset_y);
+}
+
+void append_one_sorted(std::string &out, VorlObject *object, int depth, bool attributes)
 {
     const std::string indent(2 * depth, ' ');
     out += indent + "object \"" + (object->name ? object->name : "") + "\" type " +
            std::to_string(object->type) + " loc " + point(object->loc) + " visible " +
            std::to_string(object->visible) + " locked " + std::to_string(object->locked) +
-           " selected " + std::to_string(object->selected) + "\n";
+           " selected " + std::to_string(object->selected) +
+           (attributes ? object_attributes(object) : "") + "\n";
     std::vector<std::string> lines;
     for (listitem *link = object->vertexlist; link; link = link->next) {
         const Vertex *vertex = static_cast<Vertex *>(link->data);
@@ -45,11 +69,22 @@ void append_one_any_order(std::string &out, VorlObject *object, int depth)
         for (listitem *c = surface->corners; c; c = c->next)
             line += " (" + point(static_cast<svertex_t *>(c->data)->vertex->position) + ")";
         lines.push_back(line + " selected " + std::to_string(surface->selected) + " hidden " +
-                        std::to_string(surface->hidden) + "\n");
+                        std::to_string(surface->hidden) +
+                        (attributes ? surface_attributes(surface) : "") + "\n");
     }
     std::sort(lines.begin(), lines.end());
     for (const std::string &line : lines)
         out += line;
+}
+
+void append_one_any_order(std::string &out, VorlObject *object, int depth)
+{
+    append_one_sorted(out, object, depth, false);
+}
+
+void append_one_with_attributes(std::string &out, VorlObject *object, int depth)
+{
+    append_one_sorted(out, object, depth, true);
 }
 
 void append_one(std::string &out, VorlObject *object, int depth)
@@ -123,5 +158,14 @@ std::string scene_digest_any_order()
     if (!world)
         return out + "no world\n";
     append_tree(out, world, 0, append_one_any_order);
+    return out;
+}
+
+std::string scene_digest_with_attributes()
+{
+    std::string out = selection_line();
+    if (!world)
+        return out + "no world\n";
+    append_tree(out, world, 0, append_one_with_attributes);
     return out;
 }

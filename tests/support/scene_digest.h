@@ -28,3 +28,8 @@ std::string object_digest(VorlObject *object, int depth = 0);
 // given by their corner positions and sorted: the same for a world and its
 // copy (object_clone reverses both lists).
 std::string scene_digest_any_order();
+
+// scene_digest_any_order with what the attribute and texture commands
+// change: each surface's material, type, shading, sides and its corners'
+// texture coordinates, and each object's texture, repeat and offset.
+std::string scene_digest_with_attributes();

@@ -1,0 +1,223 @@
+// The small scenes of the surface and mesh edits, and their round trip
+// through undo and redo.
+#include "modelling/surface_edit_cases.h"
+
+#include "shell/shell.h"
+#include "support/fixtures.h"
+#include "support/gtest_helpers.h"
+#include "support/scene_digest.h"
+#include "support/ui_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <ostream>
+
+namespace edit_case {
+
+namespace {
+
+VorlObject *make(const std::string &name)
+{
+    if (name == "cube")
+        return fixture::cube("cube");
+    if (name == "grid")
+        return fixture::grid("grid", 3, 3);
+    if (name == "two_triangles")
+        return fixture::mesh("two_triangles", {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}},
+                             {{0, 1, 2}, {1, 3, 2}});
+    if (name == "l_shape")
+        return fixture::mesh("l_shape",
+                             {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}},
+                             {{0, 1, 2, 3, 4, 5}});
+    if (name == "open_box")
+        return fixture::mesh("open_box",
+                             {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                              {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
+                             {{0, 3, 2, 1}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 4, 7, 3}, {1, 2, 6, 5}});
+    if (name == "textured_quad") {
+        VorlObject *quad =
+            fixture::mesh("textured_quad", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                          {{0, 1, 2, 3}});
+        fixture::register_blank_texture_loader(".blank");
+        const int id = add_new_texture_opt("edit_cases.blank", "edit_cases.blank");
+        if (id >= 0)
+            object_texture_set(quad, id);
+        return quad;
+    }
+    return nullptr;
+}
+
+void count_below(VorlObject *object, Counts *counts)
+{
+    for (listitem *link = object->childrenlist; link; link = link->next) {
+        VorlObject *child = static_cast<VorlObject *>(link->data);
+        counts->objects++;
+        counts->vertices += list_count(child->vertexlist);
+        counts->surfaces += list_count(child->surfacelist);
+        count_below(child, counts);
+    }
+}
+
+// Restores the undo setting and empties both lists when a case ends.
+class UndoSetting {
+public:
+    explicit UndoSetting(int levels) : saved_(prefs.undo_levels2)
+    {
+        prefs.undo_levels2 = levels;
+    }
+    ~UndoSetting()
+    {
+        clear_all_undos();
+        clear_all_redos();
+        prefs.undo_levels2 = saved_;
+    }
+
+private:
+    int saved_;
+};
+
+// A fresh scene of the case, selected as it says. Results: its object.
+VorlObject *prepare(const Case &c)
+{
+    fixture::reset_scene();
+    VorlObject *object = make(c.scene);
+    EXPECT_NE(object, nullptr) << "unknown scene " << c.scene;
+    if (!object)
+        return nullptr;
+    fixture::add_to_world(object);
+    if (c.select)
+        c.select(object);
+    clear_all_undos();
+    clear_all_redos();
+    return object;
+}
+
+} // namespace
+
+VorlObject *build(const std::string &name)
+{
+    fixture::reset_scene();
+    VorlObject *object = make(name);
+    return object ? fixture::add_to_world(object) : nullptr;
+}
+
+void select_object(VorlObject *object)
+{
+    selectmode = kSelectObject;
+    clear_selection();
+    vorl_select_object(object);
+}
+
+void select_surfaces(const std::vector<Surface *> &surfaces)
+{
+    selectmode = kSelectSurface;
+    clear_selection();
+    listitem *list = nullptr;
+    for (Surface *surface : surfaces)
+        list_add_item(&list, surface);
+    vorl_selection_select_surfacelist(list);
+    list_free(&list);
+}
+
+void select_all_surfaces(VorlObject *object)
+{
+    select_surfaces(surfaces_of(object));
+}
+
+void select_vertices(const std::vector<Vertex *> &vertices)
+{
+    selectmode = kSelectVertex;
+    clear_selection();
+    listitem *list = nullptr;
+    for (Vertex *vertex : vertices)
+        list_add_item(&list, vertex);
+    vorl_selection_select_vertexlist(list);
+    list_free(&list);
+}
+
+std::vector<Surface *> surfaces_of(VorlObject *object)
+{
+    return list_items<Surface>(object->surfacelist);
+}
+
+std::vector<Vertex *> vertices_of(VorlObject *object)
+{
+    return list_items<Vertex>(object->vertexlist);
+}
+
+Counts scene_counts()
+{
+    Counts counts = {0, 0, 0};
+    if (world)
+        count_below(world, &counts);
+    return counts;
+}
+
+void PrintTo(const Counts &counts, std::ostream *out)
+{
+    *out << "{objects " << counts.objects << ", vertices " << counts.vertices << ", surfaces "
+         << counts.surfaces << "}";
+}
+
+void check_round_trip(const Case &c)
+{
+    SCOPED_TRACE(c.name);
+    std::string after;
+    {
+        UndoSetting undo_on(50);
+        if (!prepare(c))
+            return;
+        const std::string before = scene_digest_with_attributes();
+        c.run();
+        after = scene_digest_with_attributes();
+        EXPECT_NE(after, before) << "the command changed nothing";
+        EXPECT_EQ(scene_counts(), c.after);
+        EXPECT_EQ(undo_count, 1);
+        EXPECT_EQ(validation_problems(world), 0);
+        UNDO();
+        EXPECT_EQ(scene_digest_with_attributes(), before);
+        EXPECT_EQ(validation_problems(world), 0);
+        REDO();
+        EXPECT_EQ(scene_digest_with_attributes(), after);
+        UNDO();
+        EXPECT_EQ(scene_digest_with_attributes(), before);
+    }
+    UndoSetting undo_off(0);
+    if (!prepare(c))
+        return;
+    c.run();
+    EXPECT_EQ(scene_digest_with_attributes(), after) << "with undo off";
+    EXPECT_EQ(undo_count, 0);
+    EXPECT_EQ(validation_problems(world), 0);
+}
+
+void check_refused(const Case &c, const std::string &message)
+{
+    SCOPED_TRACE(c.name);
+    UndoSetting undo_on(50);
+    UiSink ui;
+    if (!prepare(c))
+        return;
+    const std::string before = scene_digest_with_attributes();
+    testing::internal::CaptureStdout();
+    c.run();
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(scene_digest_with_attributes(), before);
+    EXPECT_EQ(undo_count, 0);
+    std::vector<std::string> said = ui.messages();
+    for (const std::string &dialog : ui.calls("tk_messageBox"))
+        said.push_back(dialog);
+    const bool found = printed.find(message) != std::string::npos ||
+                       std::any_of(said.begin(), said.end(), [&](const std::string &text) {
+                           return text.find(message) != std::string::npos;
+                       });
+    std::string heard;
+    for (const std::string &text : said)
+        heard += text + "\n";
+    EXPECT_TRUE(found) << "\"" << message << "\" not said; printed:\n"
+                       << printed << "shown:\n"
+                       << heard;
+}
+
+} // namespace edit_case
