@@ -14,6 +14,11 @@ VorlImage *ReadBMP(const char *path)
     std::vector<unsigned char> bytes;
     if (!read_whole_file(path, &bytes))
         return nullptr;
+    return bmp_texture_from_bytes(bytes, path);
+}
+
+VorlImage *bmp_texture_from_bytes(const std::vector<unsigned char> &bytes, const char *path)
+{
     ByteReader in(bytes);
     const int type = in.u16le();
     const int size = in.i32le();

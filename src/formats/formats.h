@@ -178,3 +178,8 @@ VorlImage *RGBImageLoad(char *path);
 // header on standard output, and the refusals.
 VorlImage *ReadBMP(const char *path);
 VorlImage *load_bmp_texture(char *path);
+// The loaders' work on a file already read: bytes are its contents, path
+// names the image and the messages.
+VorlImage *gif_texture_from_bytes(const std::vector<unsigned char> &bytes, const char *path);
+VorlImage *sgi_texture_from_bytes(const std::vector<unsigned char> &bytes, const char *path);
+VorlImage *bmp_texture_from_bytes(const std::vector<unsigned char> &bytes, const char *path);

@@ -29,9 +29,9 @@ bool read_colour_table(ByteReader &in, int size_bits, ColourTable *table)
     return true;
 }
 
-// Passes over data sub-blocks up to the zero-length one, appending their
-// bytes to data when given. Results: false at the end of the file.
-bool read_sub_blocks(ByteReader &in, std::vector<unsigned char> *data)
+// Passes over data sub-blocks up to the zero-length one. Results: false
+// at the end of the file.
+bool skip_sub_blocks(ByteReader &in)
 {
     for (;;) {
         if (in.at_end())
@@ -39,22 +39,19 @@ bool read_sub_blocks(ByteReader &in, std::vector<unsigned char> *data)
         const size_t length = in.u8();
         if (length == 0)
             return true;
-        if (!in.has(length)) {
-            in.skip(in.left());
+        if (!in.skip(length))
             return false;
-        }
-        if (data)
-            data->insert(data->end(), in.here(), in.here() + length);
-        in.skip(length);
     }
 }
 
-// Turns the image's code stream into colour indices, one at a time.
+// Turns an image's code stream, the data sub-blocks as they lie in the
+// file (up to the zero-length one, which must be there), into colour
+// indices, one at a time.
 class LzwDecoder {
 public:
-    LzwDecoder(const std::vector<unsigned char> &stream, int min_code_size)
-        : data_(stream.data()), bytes_(stream.size()), bits_(stream.size() * 8),
-          min_code_size_(min_code_size), clear_(1 << min_code_size), end_(clear_ + 1)
+    LzwDecoder(const unsigned char *blocks, int min_code_size)
+        : at_(blocks), min_code_size_(min_code_size), clear_(1 << min_code_size),
+          end_(clear_ + 1)
     {
         for (int code = 0; code < clear_; code++)
             suffix_[code] = (uint16_t)code;
@@ -132,27 +129,35 @@ private:
         return -1;
     }
 
-    // Codes are taken least significant bit first.
+    // Codes are taken least significant bit first, across sub-blocks.
     int read_code()
     {
-        if (at_ + width_ > bits_) {
-            if (at_ >= bits_)
-                printf("gif_GetCode: ran off the end of my bits");
-            at_ = bits_;
-            return -1;
+        while (held_ < width_) {
+            if (block_left_ == 0) {
+                block_left_ = at_[0];
+                if (block_left_ == 0) {
+                    if (held_ == 0)
+                        printf("gif_GetCode: ran off the end of my bits");
+                    held_ = 0;
+                    return -1;
+                }
+                at_++;
+            }
+            bits_ |= uint32_t(*at_++) << held_;
+            held_ += 8;
+            block_left_--;
         }
-        size_t byte = at_ >> 3;
-        uint32_t window = 0;
-        for (size_t i = 0; i < 3 && byte + i < bytes_; i++)
-            window |= uint32_t(data_[byte + i]) << (8 * i);
-        const int code = (int)((window >> (at_ & 7)) & ((1u << width_) - 1));
-        at_ += width_;
+        const int code = (int)(bits_ & ((1u << width_) - 1));
+        bits_ >>= width_;
+        held_ -= width_;
         return code;
     }
 
-    const unsigned char *data_;
-    const size_t bytes_, bits_;
-    size_t at_ = 0;
+    // Never past the zero-length block: it stays the next length read.
+    const unsigned char *at_;
+    int block_left_ = 0;
+    uint32_t bits_ = 0;
+    int held_ = 0;
     const int min_code_size_, clear_, end_;
     int width_ = 0, limit_ = 0, next_free_ = 0;
     int first_ = 0, previous_ = 0;
@@ -280,7 +285,7 @@ private:
                 in_.skip(in_.left());
             }
         }
-        read_sub_blocks(in_, nullptr);
+        skip_sub_blocks(in_);
         return true;
     }
 
@@ -313,8 +318,8 @@ private:
             return false;
         }
         const bool wanted = pictures->size() < max_pictures_;
-        stream_.clear();
-        if (!read_sub_blocks(in_, wanted ? &stream_ : nullptr)) {
+        const unsigned char *blocks = in_.here();
+        if (!skip_sub_blocks(in_)) {
             printf("divepic_read_gif: EOF on image data");
             return false;
         }
@@ -332,7 +337,7 @@ private:
             return false;
         }
         pixel_bytes_ += bytes;
-        LzwDecoder decoder(stream_, min_code_size);
+        LzwDecoder decoder(blocks, min_code_size);
         decode_pixels(decoder, has_local ? local : global_, transparent, packed & 0x40,
                       &picture);
         pictures->push_back(std::move(picture));
@@ -344,18 +349,15 @@ private:
     size_t pixel_bytes_ = 0;
     ColourTable global_;
     int transparent_ = -1;
-    std::vector<unsigned char> stream_;
 };
 
 // The first max_pictures pictures of the file; the rest are passed over.
-std::vector<GifPicture> read_gif(const char *path, size_t max_pictures)
+std::vector<GifPicture> read_gif(const std::vector<unsigned char> &bytes, const char *path,
+                                 size_t max_pictures)
 {
-    std::vector<unsigned char> bytes;
     std::vector<GifPicture> pictures;
-    if (!read_whole_file(path, &bytes))
-        return pictures;
     GifReader reader(bytes, max_pictures);
-    if (!reader.read(path ? path : "", &pictures))
+    if (!reader.read(path, &pictures))
         pictures.clear();
     return pictures;
 }
@@ -364,12 +366,15 @@ std::vector<GifPicture> read_gif(const char *path, size_t max_pictures)
 
 std::vector<GifPicture> divepic_read_gif(const char *path)
 {
-    return read_gif(path, std::numeric_limits<size_t>::max());
+    std::vector<unsigned char> bytes;
+    if (!read_whole_file(path, &bytes))
+        return {};
+    return read_gif(bytes, path, std::numeric_limits<size_t>::max());
 }
 
-VorlImage *GIFImageLoad(char *path)
+VorlImage *gif_texture_from_bytes(const std::vector<unsigned char> &bytes, const char *path)
 {
-    std::vector<GifPicture> pictures = read_gif(path, 1);
+    std::vector<GifPicture> pictures = read_gif(bytes, path, 1);
     VorlImage *image = nullptr;
     if (!pictures.empty()) {
         GifPicture &first = pictures.front();
@@ -377,6 +382,16 @@ VorlImage *GIFImageLoad(char *path)
                                   std::move(first.pixels));
     }
     if (!image)
-        message_dialog("gif load failed - %s", path ? path : "");
+        message_dialog("gif load failed - %s", path);
     return image;
+}
+
+VorlImage *GIFImageLoad(char *path)
+{
+    std::vector<unsigned char> bytes;
+    if (!read_whole_file(path, &bytes)) {
+        message_dialog("gif load failed - %s", path ? path : "");
+        return nullptr;
+    }
+    return gif_texture_from_bytes(bytes, path);
 }

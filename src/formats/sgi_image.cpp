@@ -104,13 +104,18 @@ const char *read_channels(const std::vector<unsigned char> &bytes, bool run_leng
 
 VorlImage *RGBImageLoad(char *path)
 {
-    const char *name = path ? path : "";
     std::vector<unsigned char> bytes;
     errno = 0;
     if (!read_whole_file(path, &bytes)) {
-        refuse(name, errno ? strerror(errno) : "cannot be read");
+        refuse(path ? path : "", errno ? strerror(errno) : "cannot be read");
         return nullptr;
     }
+    return sgi_texture_from_bytes(bytes, path);
+}
+
+VorlImage *sgi_texture_from_bytes(const std::vector<unsigned char> &bytes, const char *path)
+{
+    const char *name = path;
     ByteReader in(bytes);
     in.skip(2);
     const uint8_t storage = in.u8();

@@ -107,6 +107,13 @@ struct FixtureCase {
     int amask;
 };
 
+VorlImage *from_bytes(Loader loader, const std::vector<unsigned char> &bytes, const char *path)
+{
+    return loader == GIFImageLoad   ? gif_texture_from_bytes(bytes, path)
+           : loader == RGBImageLoad ? sgi_texture_from_bytes(bytes, path)
+                                    : bmp_texture_from_bytes(bytes, path);
+}
+
 const FixtureCase kFixtures[] = {
     {"odd_87a.gif", GIFImageLoad, 0},
     {"interlaced_transparent.gif", GIFImageLoad, 0},
@@ -301,9 +308,13 @@ TEST_F(GifFiles, StreamsThatEndEarlyOrRunOn)
         std::string noise(1 + seed % 200, '\0');
         for (size_t i = 0; i < noise.size(); i++)
             noise[i] = char((seed * 2654435761u + i * 40503u) >> 13);
-        Loaded garbage;
-        load(GIFImageLoad, write(head + gif::sub_blocks(noise) + ";"), &garbage);
-        ASSERT_NE(garbage.image, nullptr) << seed;
+        const std::string file = head + gif::sub_blocks(noise) + ";";
+        testing::internal::CaptureStdout();
+        VorlImage *image =
+            gif_texture_from_bytes(std::vector<unsigned char>(file.begin(), file.end()), "noise");
+        testing::internal::GetCapturedStdout();
+        ASSERT_NE(image, nullptr) << seed;
+        free_vorlimage(image);
     }
 }
 
@@ -530,18 +541,20 @@ TEST(BmpImages, PrintsTheHeaderAndRefusesWhatItCannotRead)
 // padding) read whole.
 TEST(TextureImages, EveryTruncationIsRefusedOrReadWhole)
 {
-    TempDir dir("vorl-cut-");
+    fixture::reset_scene();
     for (const FixtureCase &test : kFixtures) {
         SCOPED_TRACE(test.name);
-        const std::string bytes = read_file(fixture(test.name));
+        const std::string file = read_file(fixture(test.name));
+        const std::vector<unsigned char> bytes(file.begin(), file.end());
         const Pixels want = expected_pixels(test.name);
-        const std::string path = dir.path() + "/" + test.name;
         size_t refused = 0;
         testing::internal::CaptureStdout();
         testing::internal::CaptureStderr();
         for (size_t length = 0; length < bytes.size(); length++) {
-            ASSERT_TRUE(write_file(path, bytes.substr(0, length)));
-            VorlImage *image = load_quietly(test.loader, path);
+            // Exactly the bytes that are left, so that the sanitizers see
+            // any read past them.
+            const std::vector<unsigned char> cut(bytes.begin(), bytes.begin() + length);
+            VorlImage *image = from_bytes(test.loader, cut, test.name);
             if (image) {
                 EXPECT_EQ(test.loader, load_bmp_texture) << length;
                 EXPECT_GE(length, bytes.size() - 3) << length;
