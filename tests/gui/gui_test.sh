@@ -512,8 +512,8 @@ TexturedModel)
     # A model that names a GIF texture beside it shows the texture's two
     # colours on its surfaces (textured_view.tcl reads the views back).
     make_home
-    cp "$HERE/../fixtures/vorl/textured_cube.vorl" "$HERE/../fixtures/formats/images/two_colours.gif" \
-        "$work/start/"
+    cp "$HERE/../fixtures/formats/images/textured_cube.vorl" \
+        "$HERE/../fixtures/formats/images/two_colours.gif" "$work/start/"
     VORL_SCRIPTS="$HERE/textured_view.tcl" VORL_TEST_PIXELS_EXT="$PIXELS_EXT" \
         run_x textured_cube.vorl
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
