@@ -11,6 +11,8 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -120,3 +122,64 @@ private:
     VorlObject *object_;
     std::unordered_map<Key, Vertex *, KeyHash> vertices_;
 };
+
+// ===========================================================================
+// Texture image readers: image_pixels.cpp, gif_image.cpp, sgi_image.cpp,
+// bmp_image.cpp
+// ===========================================================================
+//
+// Each reader decodes a whole file into one pixel buffer laid out as an
+// image takes it: one byte per channel, the channels of a pixel side by
+// side (1 grey; 2 grey, alpha; 3 red, green, blue; 4 red, green, blue,
+// alpha), rows without gaps, the bottom row first.
+
+// The largest pixel buffer a reader makes.
+constexpr size_t kMaxImageBytes = size_t(1) << 28;
+
+struct FreePixels {
+    void operator()(unsigned char *pixels) const { free(pixels); }
+};
+// Pixels from malloc, as an image takes them over.
+using PixelBuffer = std::unique_ptr<unsigned char[], FreePixels>;
+
+// A zeroed buffer of width x height x depth bytes. Results: empty when a
+// dimension is not positive, the size is above kMaxImageBytes or memory
+// runs out.
+PixelBuffer new_pixel_buffer(long long width, long long height, int depth);
+// A new image named path that takes over the pixels, with the alpha-mask
+// flags. Results: NULL when it cannot be made.
+VorlImage *new_texture_image(const char *path, int width, int height, int depth,
+                             PixelBuffer pixels, int amask = 0);
+
+// One picture of a GIF file: depth 3, or 4 when it has a transparent
+// colour (alpha 0 there, 255 elsewhere).
+struct GifPicture {
+    int width = 0;
+    int height = 0;
+    int depth = 0;
+    PixelBuffer pixels;
+};
+
+// Decodes every picture of a GIF file (87a or 89a), at most kMaxImageBytes
+// of pixels in all. Results: the pictures; none after a failure, which is
+// printed on standard output without a line end (a file that cannot be
+// opened: nothing printed).
+std::vector<GifPicture> divepic_read_gif(const char *path);
+
+// Texture loaders (vorl_texture_load_func). Each returns a new image named
+// path, or NULL after reporting why.
+// The first picture of a GIF file; otherwise the dialog "gif load failed - %s".
+VorlImage *GIFImageLoad(char *path);
+// An SGI image, run-length or verbatim, one to four channels of one byte;
+// the alpha-mask flags set for two and four channels. Refusals go to
+// standard error, ending "error opening rgb file".
+VorlImage *RGBImageLoad(char *path);
+// An uncompressed 24-bit BMP file, bottom row or top row first. Prints the
+// header on standard output, and the refusals.
+VorlImage *ReadBMP(const char *path);
+VorlImage *load_bmp_texture(char *path);
+// The loaders' work on a file already read: bytes are its contents, path
+// names the image and the messages.
+VorlImage *gif_texture_from_bytes(const std::vector<unsigned char> &bytes, const char *path);
+VorlImage *sgi_texture_from_bytes(const std::vector<unsigned char> &bytes, const char *path);
+VorlImage *bmp_texture_from_bytes(const std::vector<unsigned char> &bytes, const char *path);
