@@ -183,3 +183,90 @@ VorlImage *load_bmp_texture(char *path);
 VorlImage *gif_texture_from_bytes(const std::vector<unsigned char> &bytes, const char *path);
 VorlImage *sgi_texture_from_bytes(const std::vector<unsigned char> &bytes, const char *path);
 VorlImage *bmp_texture_from_bytes(const std::vector<unsigned char> &bytes, const char *path);
+
+// tri_read.cpp, tri_write.cpp: triangle files (".tri")
+// ===========================================================================
+
+// Registry info texts.
+extern const char *vorl_import_aliastri_info;
+extern const char *vorl_export_tri_info;
+
+// The most triangles a binary Alias triangle file may hold.
+constexpr int kMaxAliasTriangles = 2047;
+
+// Reads a ".tri" file: a binary Alias object-separated triangle file when
+// its first four bytes hold the magic number 123322, else a text triangle
+// file (vorl_import_tri). All triangles become one new object, each over
+// three vertices of its own, positions with y and z swapped, the material
+// of the first corner's colour.
+// Results: the object (empty for a file of no triangles); NULL after a
+// message_dialog for a file it cannot read, a damaged one, or one of more
+// than kMaxAliasTriangles triangles.
+// Side effects: "Calculating normals..." and "done" in the status line.
+VorlObject *vorl_import_aliastri(char *path);
+// Reads a text triangle file: one triangle per line, nine numbers (the
+// corners' x, y, z) and an optional hexadecimal colour 0xRRGGBB; blank lines
+// are skipped. Corners at the same position share one vertex (vertices in
+// the order they first appear); a triangle without a colour keeps material 1.
+// Results: the new object; NULL for a file it cannot open ("can't open file
+// for reading" on stdout), and for a line of fewer than nine numbers or a
+// file of no triangle (the format's description on stderr).
+VorlObject *vorl_import_tri(char *path);
+
+// Writes every object below the world as text triangles, one line per
+// triangle ("x y z  x y z  x y z  0xRRGGBB"), larger polygons triangulated,
+// lines left out, through save_file_safely.
+// Results: 1; 0 after a message_dialog when the file cannot be created or
+// written (the old file is then kept).
+// Side effects: "written file %s" and the ignored / triangulated surfaces
+// on stdout.
+int write_tri(char *path, VorlObject *world);
+// Writes the triangles of the object, then of its descendants, depth first.
+// Results: 1; 0 when a write failed.
+int write_tri_object(FILE *file, VorlObject *object);
+
+// ===========================================================================
+// md2_normals.cpp, md2_read.cpp, md2_write.cpp: Quake II models (".md2")
+// ===========================================================================
+
+extern const char *vorl_import_md2_info;
+extern const char *vorl_export_md2_info;
+
+// The 162 unit normals of the MD2 format, in their published order; a
+// vertex's normal byte indexes them.
+constexpr int kMd2NormalCount = 162;
+extern const double md2_VertexNormals[kMd2NormalCount][3];
+
+// Reads the first frame of an MD2 model into one new object of smooth
+// textured triangles, sharing vertices at equal positions; y and z are
+// swapped while the md2_swap_yz preference is on. Texture coordinates are
+// scaled by the header's skin size (256 when it gives none).
+// Results: the object; NULL after a message_dialog for a file that cannot
+// be read, is no MD2 model, or whose counts, offsets or indices point
+// outside the file or its tables.
+VorlObject *vorl_import_md2(char *path);
+// Writes the triangles of the scene below the world as an MD2 model of one
+// frame, through save_file_safely, with the first textured object's texture
+// as its skin.
+// Results: 1 ("MD2 export completed" on stdout); 0 after a line on stdout
+// for a scene with no triangle, one of more than 65535 distinct vertices or
+// texture coordinates, or a file that cannot be created or written (the
+// old file is then kept).
+int write_md2(char *path, VorlObject *world);
+
+// ===========================================================================
+// bsp_read.cpp: Quake III levels (".bsp")
+// ===========================================================================
+
+extern const char *vorl_import_quake3bsp_info;
+
+// Reads the polygon faces of a level (version 46 layout) into a world
+// container with one object per texture record, in record order, each
+// textured with "<name>.jpg" searched for from the directory above the
+// level's. Faces whose vertices or texture lie outside the file's tables
+// are skipped and counted on stdout.
+// Results: the world container; NULL for a level with no texture record,
+// and after a message_dialog for a file that cannot be read or whose lumps
+// lie outside it.
+// Side effects: status-line messages while it works.
+VorlObject *vorl_import_quake3bsp(char *path);
