@@ -3,7 +3,10 @@
 #include "formats/formats.h"
 #include "shell/shell.h"
 
+#include <sys/stat.h>
+
 #include <cerrno>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -35,8 +38,8 @@ public:
         word->assign((const char *)text_.data() + start, std::min(at_ - start, kMaxSceneWord));
         return true;
     }
-    // The next word as a number; false (the word left unread) when the
-    // next word is none.
+    // The next word as a finite number; false (the word left unread) when
+    // the next word is none.
     bool number(double *value)
     {
         const size_t before = at_;
@@ -45,7 +48,7 @@ public:
             char *end = nullptr;
             errno = 0;
             *value = strtod(word.c_str(), &end);
-            if (end != word.c_str() && *end == '\0' && errno != ERANGE)
+            if (end != word.c_str() && *end == '\0' && errno != ERANGE && std::isfinite(*value))
                 return true;
         }
         at_ = before;
@@ -114,7 +117,8 @@ std::vector<SceneRecord> read_records(SceneWords *words)
     double number;
     if (words->number(&number) && number >= 2)
         version = 2;
-    SceneRecord *current = nullptr;
+    // The record the words after it belong to; none after "ShadowOptions".
+    size_t current = SIZE_MAX;
     while (words->next(&word)) {
         if (word == "LoadObject" || word == "AddNullObject") {
             SceneRecord record;
@@ -122,24 +126,24 @@ std::vector<SceneRecord> read_records(SceneWords *words)
             if (!words->next(&record.name))
                 break;
             record.name.resize(std::min(record.name.size(), kMaxSceneName));
+            current = records.size();
             records.push_back(std::move(record));
-            current = &records.back();
         } else if (word == "ParentObject") {
             if (!words->next(&word))
                 break;
-            if (current) {
+            if (current < records.size()) {
                 // Out of range, strtol's answer names no record either.
                 char *end = nullptr;
                 const long parent = strtol(word.c_str(), &end, 10);
-                current->parent = end == word.c_str() ? 0 : parent;
+                records[current].parent = end == word.c_str() ? 0 : parent;
             }
         } else if (word == "ObjectMotion") {
             if (!words->next(&word))
                 break;
-            if (current && !read_first_key(words, version, current))
-                printf("ObjectMotion of '%s' could not be read\n", current->name.c_str());
+            if (current < records.size() && !read_first_key(words, version, &records[current]))
+                printf("ObjectMotion of '%s' could not be read\n", records[current].name.c_str());
         } else if (word == "ShadowOptions") {
-            current = nullptr;
+            current = SIZE_MAX;
         }
     }
     return records;
@@ -211,7 +215,13 @@ VorlObject *record_object(const SceneRecord &record, const std::string &director
     if (!record.null_object) {
         const std::string path = directory + record.name;
         printf("loading scene object: %s\n", path.c_str());
-        object = load_lightwave_object(path.c_str());
+        // A scene may name any path: a pipe would never end, a device
+        // might not either.
+        struct stat info;
+        if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            printf("'%s' is not a regular file\n", path.c_str());
+        else
+            object = load_lightwave_object(path.c_str());
     }
     if (!object)
         object = vorl_new_object();

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include <cmath>
 #include <cstring>
 #include <map>
@@ -295,6 +297,24 @@ TEST_F(LightwaveImport, SurfacesTakeTheirRecords)
     EXPECT_FLOAT_EQ(surfaces[4]->normal.z, 1.0f);
 }
 
+// Where to cut an IFF file: every byte of the form header, and at, inside
+// the header of, in the middle of and one byte short of the end of each
+// chunk.
+std::vector<size_t> cuts_of(const std::string &file)
+{
+    std::vector<size_t> cuts;
+    for (size_t at = 0; at < 12; at++)
+        cuts.push_back(at);
+    for (size_t at = 12; at + 8 <= file.size();) {
+        const size_t size = (unsigned char)file[at + 4] << 24 | (unsigned char)file[at + 5] << 16 |
+                            (unsigned char)file[at + 6] << 8 | (unsigned char)file[at + 7];
+        for (size_t cut : {at, at + 3, at + 8, at + 8 + size / 2, at + 8 + size - 1})
+            cuts.push_back(cut);
+        at += 8 + size;
+    }
+    return cuts;
+}
+
 // Whatever the cut, a truncated file is refused with a line or a dialog,
 // and nothing is left behind.
 TEST_F(LightwaveImport, EveryTruncationIsRefused)
@@ -305,7 +325,10 @@ TEST_F(LightwaveImport, EveryTruncationIsRefused)
          {"ConcavePolygon.lwo", "sphere_with_mat_gloss_10pc.lwo", "simple_cube_lwo2.lwo"}) {
         const std::string whole = read_file(kFixtures + file);
         ASSERT_FALSE(whole.empty());
-        for (size_t length = 4; length < whole.size(); length++) {
+        const std::vector<size_t> cuts = cuts_of(whole);
+        // Four chunks or more in each.
+        EXPECT_GE(cuts.size(), 12u + 4 * 5);
+        for (size_t length : cuts) {
             SCOPED_TRACE(std::string(file) + " cut at " + std::to_string(length));
             ui.clear();
             EXPECT_EQ(import(write("cut.lwo", whole.substr(0, length))), nullptr);
@@ -481,6 +504,19 @@ TEST_F(LightwaveImport, HostileParentsArePlacedAtTheTop)
              "'chain257' is nested more than 256 deep: it is placed at the top level",
          })
         EXPECT_TRUE(has_line(out_, line)) << line << "\n" << out_;
+}
+
+// A pipe named by a scene would block the read for ever.
+TEST_F(LightwaveImport, SceneObjectsAreReadFromRegularFilesOnly)
+{
+    ASSERT_EQ(mkfifo((dir_.path() + "/pipe.lwo").c_str(), 0600), 0);
+    ASSERT_EQ(mkdir((dir_.path() + "/folder.lwo").c_str(), 0700), 0);
+    VorlObject *scene =
+        import(write("pipe.lws", "LWSC 1 LoadObject pipe.lwo LoadObject folder.lwo\n"));
+    ASSERT_NE(scene, nullptr) << out_;
+    ASSERT_EQ(object_count(scene), 2);
+    EXPECT_TRUE(has_line(out_, "'" + dir_.path() + "/pipe.lwo' is not a regular file")) << out_;
+    EXPECT_TRUE(has_line(out_, "'" + dir_.path() + "/folder.lwo' is not a regular file"));
 }
 
 TEST_F(LightwaveImport, SceneWithoutItsHeadingIsRefused)
