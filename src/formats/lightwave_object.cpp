@@ -53,7 +53,7 @@ std::string chunk_id(const unsigned char *id)
 class LightwaveObjectReader {
 public:
     LightwaveObjectReader(const char *path, VorlObject *object)
-        : path_(path), object_(object), welder_(object)
+        : path_(path), object_(object)
     {
     }
 
@@ -76,7 +76,6 @@ private:
 
     const char *path_;
     VorlObject *object_;
-    VertexWelder welder_;
     // The vertex of each point, by its number in the file.
     std::vector<Vertex *> points_;
     // Each surface made, with its surface number.
@@ -127,7 +126,8 @@ void LightwaveObjectReader::read_points(ByteReader chunk)
         position.x = chunk.f32be();
         position.y = chunk.f32be();
         position.z = chunk.f32be();
-        points_.push_back(welder_.vertex_at(position));
+        // Every point is a vertex of its own, even where two coincide.
+        points_.push_back(object_add_new_vertex_head(object_, &position));
     }
 }
 
@@ -223,7 +223,7 @@ void LightwaveObjectReader::finish()
         surface_set_twosided(surface, record.double_sided);
         surface_set_shading(surface, record.smooth);
     }
-    // The welder put each new vertex in front.
+    // Each new vertex went in front.
     list_reverse(&object_->vertexlist);
 }
 

@@ -243,8 +243,8 @@ TEST_F(LightwaveImport, SecondGenerationObjectIsRefusedWithADialog)
 }
 
 // Every surface takes the record its number names; SURF chunks colour and
-// side them; detail polygons are read as ordinary ones; duplicate points
-// share a vertex; an index past the points adds no corner.
+// side them; detail polygons are read as ordinary ones; a repeated point
+// is a vertex of its own; an index past the points adds no corner.
 TEST_F(LightwaveImport, SurfacesTakeTheirRecords)
 {
     std::vector<point3_t> points = kSquare;
@@ -261,7 +261,7 @@ TEST_F(LightwaveImport, SurfacesTakeTheirRecords)
              surf_red + chunk("SURF", name("unlisted") + sub_chunk("FLAG", be16(0x104))));
     VorlObject *object = import(write("surfaces.lwo", file));
     ASSERT_NE(object, nullptr) << out_;
-    EXPECT_EQ(object->numvert, 4);
+    EXPECT_EQ(object->numvert, 5);
     EXPECT_TRUE(has_line(out_, "Surface name 'unlisted' was not in SRFS chunk!")) << out_;
 
     // Surfaces are prepended: the last polygon comes first.
@@ -290,8 +290,8 @@ TEST_F(LightwaveImport, SurfacesTakeTheirRecords)
         EXPECT_EQ(surfaces[i]->smooth, expected[i].smooth);
         EXPECT_EQ(surfaces[i]->twosided, expected[i].twosided);
     }
-    // Point 4 is point 0's vertex.
-    EXPECT_EQ(((svertex_t *)surfaces[3]->corners->data)->vertex,
+    // Point 4 lies on point 0 but is not its vertex.
+    EXPECT_NE(((svertex_t *)surfaces[3]->corners->data)->vertex,
               ((svertex_t *)surfaces[4]->corners->data)->vertex);
     // The square faces +z.
     EXPECT_FLOAT_EQ(surfaces[4]->normal.z, 1.0f);
