@@ -184,6 +184,7 @@ VorlImage *gif_texture_from_bytes(const std::vector<unsigned char> &bytes, const
 VorlImage *sgi_texture_from_bytes(const std::vector<unsigned char> &bytes, const char *path);
 VorlImage *bmp_texture_from_bytes(const std::vector<unsigned char> &bytes, const char *path);
 
+// ===========================================================================
 // tri_read.cpp, tri_write.cpp: triangle files (".tri")
 // ===========================================================================
 
@@ -270,3 +271,36 @@ extern const char *vorl_import_quake3bsp_info;
 // lie outside it.
 // Side effects: status-line messages while it works.
 VorlObject *vorl_import_quake3bsp(char *path);
+
+// ===========================================================================
+// lightwave_object.cpp, lightwave_scene.cpp, lightwave_import.cpp: LightWave
+// objects (IFF form "LWOB") and scenes ("LWSC" text)
+// ===========================================================================
+
+extern "C" {
+// The importer's info text.
+extern const char vorl_import_lightwave_info[];
+// Reads a scene (first bytes "LWSC") or an object file (first bytes
+// "FORM"). Results: the scene's world container or the object; NULL, after
+// a message, when the file cannot be read.
+VorlObject *vorl_import_lightwave(char *path);
+// Reads one object file of the first generation: one surface per polygon,
+// coloured and sided by its SURF chunk; points at the same position share a
+// vertex. Results: the new object; NULL, after a message, for anything but
+// a whole, well-formed LWOB form (an LWO2 form is refused with a dialog).
+VorlObject *load_lightwave_object(const char *path);
+// Places an object of a scene and its descendants: the vertices and loc are
+// rotated by the object's import_rotation (heading, pitch, bank in degrees
+// about x, y, z), loc gains the parent's loc unless the parent is the world,
+// and the vertices move by loc. Each object is placed after its parent.
+void filter_trans(VorlObject *object);
+}
+
+// Reads a scene file: one object per "LoadObject" (the file the scene's
+// directory and the name give, or an empty object when it does not load)
+// and per "AddNullObject", named after it, under its parent and placed by
+// its first motion key. A parent number that names no record, a cycle of
+// parents or nesting deeper than 256 puts the object at the top level with
+// a printed line. Results: a world container; NULL when the file cannot be
+// read or does not start with "LWSC".
+VorlObject *load_lightwave_scene(const char *path);

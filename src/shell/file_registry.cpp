@@ -1,4 +1,5 @@
 // file_registry.cpp: the importer and exporter registry; imports into and exports from the world.
+#include "formats/formats.h"
 #include "shell/shell.h"
 #include "formats/formats.h"
 #include "view/view.h"
@@ -209,6 +210,12 @@ void vorl_register_internal_file_importers()
                                 vorl_import_aliastri_info);
     // LATER(formats): "VEC" ".vec .r2v" "Vector" vorl_import_vector
     // LATER(formats): "VRML1" ".wrl" "VRML 1.0" vorl_import_vrml
+    // One reader for both: it tells objects and scenes apart by their first
+    // bytes.
+    vorl_register_file_importer("LWOB", ".lwo", "LightWave object", vorl_import_lightwave,
+                                vorl_import_lightwave_info);
+    vorl_register_file_importer("LWSC", ".lws", "LightWave scene", vorl_import_lightwave,
+                                vorl_import_lightwave_info);
 }
 
 void vorl_register_internal_file_exporters()
