@@ -1,5 +1,4 @@
 // file_registry.cpp: the importer and exporter registry; imports into and exports from the world.
-#include "formats/formats.h"
 #include "shell/shell.h"
 #include "formats/formats.h"
 #include "view/view.h"
