@@ -109,6 +109,7 @@ private:
 
     Lib3dsFile *file_;
     bool names_shortened_ = false;
+    bool linked_ = false;
     int name_numbering_ = 0;
     // Ids count from 0 in every file written.
     Lib3dsWord next_node_id_ = 0;
@@ -116,7 +117,7 @@ private:
     std::unordered_map<std::string, size_t> local_of_;
     std::unordered_map<VorlObject *, std::string> texture_of_;
     std::unordered_set<std::string> material_names_, mesh_names_;
-    // Made for the file, linked into it at the end.
+    // Made for the file, linked into it once, at the end.
     std::vector<Lib3dsMaterial *> materials_;
     std::vector<Lib3dsMesh *> meshes_;
     std::vector<NodeAt> nodes_;
@@ -374,6 +375,9 @@ bool Lib3dsExport::add_mesh(VorlObject *object, Lib3dsNode *parent, const LocalM
 // lib3ds keeps its lists sorted by name; they are linked once here.
 void Lib3dsExport::link_into_file()
 {
+    if (linked_)
+        return;
+    linked_ = true;
     file_->materials = link_sorted_by_name(materials_);
     file_->meshes = link_sorted_by_name(meshes_);
     std::vector<Lib3dsNode *> top;
@@ -388,9 +392,6 @@ void Lib3dsExport::link_into_file()
     for (auto &[parent, list] : children)
         parent->childs = link_sorted_by_name(list);
     file_->nodes = link_sorted_by_name(top);
-    materials_.clear();
-    meshes_.clear();
-    nodes_.clear();
 }
 
 bool Lib3dsExport::write(std::vector<unsigned char> *bytes)

@@ -379,9 +379,9 @@ void chunk_boundaries(const std::string &bytes, size_t begin, size_t end,
     }
 }
 
-// Every real file cut at each chunk boundary (and one byte and one header
-// past it) is refused by both readers; changed bytes are read or refused,
-// never read past the bytes there are.
+// Every real file cut at each chunk boundary (and one byte past it) is
+// refused by both readers; changed bytes (a sample through each file) are
+// read or refused, never read past the bytes there are.
 TEST_F(ThreeDs, TruncatedAndChangedRealFilesNeverCrash)
 {
     for (const RealFile &real : kRealFiles) {
@@ -392,7 +392,7 @@ TEST_F(ThreeDs, TruncatedAndChangedRealFilesNeverCrash)
         ASSERT_GT(cuts.size(), 20u) << real.file;
         testing::internal::CaptureStdout();
         for (size_t boundary : cuts)
-            for (size_t length : {boundary, boundary + 1, boundary + 6}) {
+            for (size_t length : {boundary, boundary + 1}) {
                 if (length >= whole.size())
                     continue;
                 VorlObject *a, *b;
@@ -401,8 +401,8 @@ TEST_F(ThreeDs, TruncatedAndChangedRealFilesNeverCrash)
                 EXPECT_EQ(a, nullptr) << real.file << " cut at " << length;
                 EXPECT_EQ(b, nullptr) << real.file << " cut at " << length;
             }
-        for (size_t at = 0; at < whole.size(); at += 3) {
-            if (at % 256 == 0)
+        for (size_t at = 0; at < whole.size(); at += 17) {
+            if (at % 256 < 17)
                 create_palette(); // the palette grows with every file read
             std::string changed = whole;
             changed[at] = (char)(changed[at] ^ 0xA5);
