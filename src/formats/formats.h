@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -304,3 +305,161 @@ void filter_trans(VorlObject *object);
 // a printed line. Results: a world container; NULL when the file cannot be
 // read or does not start with "LWSC".
 VorlObject *load_lightwave_scene(const char *path);
+
+// ===========================================================================
+// 3D Studio files: chunks3ds.cpp (the chunk walk the readers share),
+// lib3ds_support.cpp, lib3ds_import.cpp, lib3ds_export.cpp (through
+// lib3ds), chunks3ds_read.cpp and chunks3ds_write.cpp (direct)
+// ===========================================================================
+
+// A 3DS chunk: a 16-bit identifier and a 32-bit length that counts its
+// 6-byte header, its data and its sub-chunks, all little-endian.
+struct Chunk3ds {
+    uint16_t id = 0;
+    size_t offset = 0; // of the header, in the file
+    ByteReader body;   // data and sub-chunks, within the chunk's length
+};
+
+// The chunk identifiers the readers and the writer use.
+namespace chunk3ds {
+enum : uint16_t {
+    kColourFloats = 0x0010,
+    kColourBytes = 0x0011,
+    kPercent = 0x0030,
+    kVersion = 0x0002,
+    kLibrary = 0x3DC2,
+    kProject = 0x3DAA,
+    kEditor = 0x3D3D,
+    kNamedObject = 0x4000,
+    kTriangleMesh = 0x4100,
+    kPoints = 0x4110,
+    kPointFlags = 0x4111,
+    kFaces = 0x4120,
+    kMaterialGroup = 0x4130,
+    kTexels = 0x4140,
+    kSmoothing = 0x4150,
+    kMeshMatrix = 0x4160,
+    kLight = 0x4600,
+    kSpotlight = 0x4610,
+    kCamera = 0x4700,
+    kMain = 0x4D4D,
+    kMaterialName = 0xA000,
+    kAmbient = 0xA010,
+    kDiffuse = 0xA020,
+    kSpecular = 0xA030,
+    kShininess = 0xA040,
+    kTransparency = 0xA050,
+    kTwoSided = 0xA081,
+    kTextureMap = 0xA200,
+    kMapName = 0xA300,
+    kMapVScale = 0xA354,
+    kMapUScale = 0xA356,
+    kMapUOffset = 0xA358,
+    kMapVOffset = 0xA35A,
+    kMaterial = 0xAFFF,
+    kKeyframer = 0xB000,
+    kNodeHeader = 0xB010,
+    kNodeId = 0xB030,
+};
+} // namespace chunk3ds
+
+// The nesting of chunks a reader follows at most.
+constexpr int kMax3dsChunkDepth = 64;
+
+// Reads the next chunk header from parent and hands its body over, moving
+// parent past the chunk. A length below 6 or past the parent's end is an
+// error: *error tells which and where (offsets are from the file's start,
+// which the outermost reader begins at).
+// Results: false at the parent's end (no error) or on an error.
+bool next_chunk_3ds(ByteReader &parent, size_t parent_offset, Chunk3ds *chunk,
+                    std::string *error);
+
+// Checks a 3DS file that lib3ds is about to read, and makes it safe to read:
+// lengths within their parents, counts within their chunks, material group
+// face numbers within the mesh's faces, keyframer nodes without cycles and
+// no deeper than kMax3dsChunkDepth. A node whose parent is no node before
+// it becomes a top-level node (its parent word is rewritten in bytes).
+// Results: false with *error for a file lib3ds must not read.
+bool check_3ds_for_lib3ds(std::vector<unsigned char> *bytes, std::string *error);
+
+// The exporter and importer through lib3ds ("3DS" rows of the registry).
+extern "C" {
+VorlObject *do_lib3ds_load(char *path);
+// Writes the whole world to path; 1 when written, 0 otherwise.
+int lib3ds_export(const char *path);
+}
+// The registry's exporter shape: writes the world whatever object it gets.
+int lib3ds_export_world(char *path, VorlObject *world);
+
+// The direct reader and writer, outside the registries.
+extern "C" {
+// A new ordinary object holding one child per material group of every
+// mesh; NULL (after its message) when the file cannot be read.
+VorlObject *vorl_import_3ds(const char *path);
+// Reads the file as vorl_import_3ds does, without keeping what it read.
+// Results: 1 when the file was read; 0 after the dialog "failed to load 3ds
+// file %s".
+int load_3ds_file(const char *path);
+// Writes the scene below world; 1 when written, 0 when not (the old file
+// is then kept).
+int vorlSave3ds(const char *path, VorlObject *world);
+// vorlSave3ds with status messages and the shortened-names dialog.
+int write_3ds(const char *path, VorlObject *world);
+}
+
+// One data item of a chunk being written: elements of 1, 2 or 4 bytes,
+// stored little-endian as they will be written.
+class Save3dsData {
+public:
+    Save3dsData(int element_size, size_t count) : element_size_(element_size), count_(count)
+    {
+        bytes_.reserve((size_t)element_size * count);
+    }
+    void add_u8(uint8_t value) { bytes_.push_back(value); }
+    void add_u16(uint16_t value);
+    void add_u32(uint32_t value);
+    void add_float(float value);
+    size_t size() const { return bytes_.size(); }
+    void write(std::vector<unsigned char> *out) const;
+
+private:
+    int element_size_;
+    size_t count_;
+    std::vector<unsigned char> bytes_;
+};
+
+// A chunk being written: its data items in order, then its sub-chunks.
+class Save3dsChunk {
+public:
+    explicit Save3dsChunk(uint16_t id) : id_(id) {}
+    uint16_t id() const { return id_; }
+    Save3dsData &add_data(int element_size, size_t count);
+    Save3dsChunk &add_chunk(uint16_t id);
+    // Conveniences: one data item holding a zero-ended string, a u16, a
+    // float.
+    void add_string(const char *text);
+    void add_u16(uint16_t value);
+    void add_float(float value);
+    // The whole length: header, data items and sub-chunks.
+    uint64_t size() const;
+    // Appends the chunk to out. Results: false when a length does not fit
+    // in 32 bits (nothing useful is then in out).
+    bool write(std::vector<unsigned char> *out) const;
+
+private:
+    uint16_t id_;
+    std::vector<Save3dsData> data_;
+    std::vector<std::unique_ptr<Save3dsChunk>> children_;
+};
+
+// The textured material chunks of one object (one per material its
+// surfaces use, when it has a texture), and of an object tree, depth first.
+void object_create_textured_material_chunks(VorlObject *object, Save3dsChunk *editor);
+void collect_textured_materials(VorlObject *object, Save3dsChunk *editor);
+
+// The file-name part of the object's texture as a 3DS map name: "" without
+// a texture; a name longer than 12 characters keeps its last 12 (so that
+// the extension survives), and *shortened is then set.
+std::string texture_name_3ds(VorlObject *object, bool *shortened);
+// 3DS counts are 16 bits: the largest point, face and group count.
+constexpr int kMax3dsCount = 65535;

@@ -1,4 +1,5 @@
 // file_registry.cpp: the importer and exporter registry; imports into and exports from the world.
+#include "formats/formats.h"
 #include "shell/shell.h"
 #include "formats/formats.h"
 #include "view/view.h"
@@ -194,7 +195,8 @@ file_exporter_t *vorl_register_file_exporter(const char *name, const char *suffi
 
 void vorl_register_internal_file_importers()
 {
-    // LATER(formats): "3DS" ".3ds" "3D Studio" do_lib3ds_load (uses lib3ds)
+    vorl_register_file_importer("3DS", ".3ds", "3D Studio", do_lib3ds_load,
+                                "internal, v1.3, reads 3D Studio files through lib3ds");
     vorl_register_file_importer("VORL", ".vorl", "Vorl", import_vorl,
                                 "internal, VorlFile version 11.1");
     // LATER(formats): "COLLADA" ".dae" "Collada" vorl_import_collada
@@ -220,8 +222,8 @@ void vorl_register_internal_file_importers()
 void vorl_register_internal_file_exporters()
 {
     // The native format is written by save_vorl, not through this registry.
-    // LATER(formats): "3DS" ".3ds" "3D Studio" through a wrapper of
-    //                 lib3ds_export, which takes the path alone
+    vorl_register_file_exporter("3DS", ".3ds", "3D Studio", lib3ds_export_world,
+                                "internal, v1.31, writes 3D Studio files through lib3ds");
     // LATER(formats): "DIVE" ".vr" "Dive" write_dive
     // LATER(formats): "DVS" ".dvs" "DVS" write_dvs
     // LATER(formats): "INVENTOR" ".wrl" "Inventor" write_inventor
