@@ -1,6 +1,6 @@
 // The LightWave importer: real object and scene files, objects and scenes
 // built here, and malformed ones.
-#include "formats/formats.h"
+#include "formats/import_fixture.h"
 #include "shell/shell.h"
 #include "support/files.h"
 #include "support/fixtures.h"
@@ -80,11 +80,6 @@ const std::vector<point3_t> kSquare = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0
 
 // ---- looking at what was read ----
 
-std::vector<Surface *> surfaces_of(VorlObject *object)
-{
-    return list_items<Surface>(object->surfacelist);
-}
-
 std::vector<VorlObject *> children_of(VorlObject *object)
 {
     return list_items<VorlObject>(object->childrenlist);
@@ -126,61 +121,20 @@ std::vector<point3_t> corner_points(Surface *surface)
     return points;
 }
 
-bool has_line(const std::string &out, const std::string &line)
-{
-    for (const std::string &each : lines_of(out))
-        if (each == line)
-            return true;
-    return false;
-}
-
-class LightwaveImport : public testing::Test {
+class LightwaveImport : public ImportTest {
 protected:
-    void SetUp() override
+    std::string write(const std::string &name, const std::string &bytes)
     {
-        fixture::reset_scene();
-        create_palette();
-        ASSERT_FALSE(dir_.path().empty());
+        return file(bytes, name);
     }
-
-    void TearDown() override
-    {
-        for (VorlObject *object : read_)
-            object_free(object);
-    }
-
-    std::string write(const std::string &file, const std::string &bytes)
-    {
-        const std::string path = dir_.path() + "/" + file;
-        EXPECT_TRUE(write_file(path, bytes));
-        return path;
-    }
-
-    // Imports with standard output kept in out_; the result is freed after
-    // the test.
     VorlObject *import(const std::string &path)
     {
-        std::vector<char> words(path.begin(), path.end());
-        words.push_back('\0');
-        return kept([&] { return vorl_import_lightwave(words.data()); });
+        return import_with(vorl_import_lightwave, path);
     }
     VorlObject *read_object(const std::string &path)
     {
-        return kept([&] { return load_lightwave_object(path.c_str()); });
+        return import_with([](char *name) { return load_lightwave_object(name); }, path);
     }
-    template <typename Read> VorlObject *kept(Read read)
-    {
-        testing::internal::CaptureStdout();
-        VorlObject *model = read();
-        out_ = testing::internal::GetCapturedStdout();
-        if (model)
-            read_.push_back(model);
-        return model;
-    }
-
-    TempDir dir_{"vorl-lightwave-"};
-    std::string out_;
-    std::vector<VorlObject *> read_;
 };
 
 // Counts and surfaces worked out from the files' chunks: ConcavePolygon
@@ -234,7 +188,7 @@ TEST_F(LightwaveImport, SecondGenerationObjectIsRefusedWithADialog)
 {
     UiSink ui;
     EXPECT_EQ(import(kFixtures + "simple_cube_lwo2.lwo"), nullptr);
-    EXPECT_TRUE(has_line(out_, "Cannot import LightWave 6 object file")) << out_;
+    EXPECT_TRUE(said("Cannot import LightWave 6 object file")) << out_;
     const std::vector<std::string> dialogs = ui.calls("tk_messageBox");
     ASSERT_EQ(dialogs.size(), 1u);
     EXPECT_EQ(dialogs[0].rfind("This Lightwave importer does not support Lightwave 6 objects\n", 0),
@@ -262,7 +216,7 @@ TEST_F(LightwaveImport, SurfacesTakeTheirRecords)
     VorlObject *object = import(write("surfaces.lwo", file));
     ASSERT_NE(object, nullptr) << out_;
     EXPECT_EQ(object->numvert, 5);
-    EXPECT_TRUE(has_line(out_, "Surface name 'unlisted' was not in SRFS chunk!")) << out_;
+    EXPECT_TRUE(said("Surface name 'unlisted' was not in SRFS chunk!")) << out_;
 
     // Surfaces are prepended: the last polygon comes first.
     std::vector<Surface *> surfaces = surfaces_of(object);
@@ -382,7 +336,7 @@ TEST_F(LightwaveImport, MalformedObjectsAreRefused)
         EXPECT_EQ(read_object(path), nullptr);
         char line[512];
         snprintf(line, sizeof line, c.line, path.c_str());
-        EXPECT_TRUE(has_line(out_, line)) << out_;
+        EXPECT_TRUE(said(line)) << out_;
     }
     EXPECT_EQ(fixture::live_entity_count(), entities_before);
 }
@@ -391,7 +345,7 @@ TEST_F(LightwaveImport, FilesOfNeitherKind)
 {
     UiSink ui;
     EXPECT_EQ(import(write("short.lwo", "LW")), nullptr);
-    EXPECT_TRUE(has_line(out_, "error whilst reading file type")) << out_;
+    EXPECT_TRUE(said("error whilst reading file type")) << out_;
     EXPECT_EQ(import(dir_.path() + "/missing.lwo"), nullptr);
     ui.clear();
     const std::string other = write("other.lws", "LWS0 1\n");
@@ -414,8 +368,8 @@ TEST_F(LightwaveImport, RealSceneFile)
     EXPECT_FLOAT_EQ(cube->loc.x, 0.0f);
     EXPECT_FLOAT_EQ(cube->loc.y, -0.04f);
     EXPECT_FLOAT_EQ(cube->loc.z, 0.0f);
-    EXPECT_TRUE(has_line(out_, "loading scene object: " + kFixtures + "simple_cube.lwo")) << out_;
-    EXPECT_TRUE(has_line(out_, "*filtering toplevel simple_cube.lwo")) << out_;
+    EXPECT_TRUE(said("loading scene object: " + kFixtures + "simple_cube.lwo")) << out_;
+    EXPECT_TRUE(said("*filtering toplevel simple_cube.lwo")) << out_;
 }
 
 // A version 1 motion key: channel and key counts, then x y z h p b and the
@@ -503,7 +457,7 @@ TEST_F(LightwaveImport, HostileParentsArePlacedAtTheTop)
              "ObjectMotion of 'cut' could not be read",
              "'chain257' is nested more than 256 deep: it is placed at the top level",
          })
-        EXPECT_TRUE(has_line(out_, line)) << line << "\n" << out_;
+        EXPECT_TRUE(said(line)) << line << "\n" << out_;
 }
 
 // A pipe named by a scene would block the read for ever.
@@ -515,8 +469,8 @@ TEST_F(LightwaveImport, SceneObjectsAreReadFromRegularFilesOnly)
         import(write("pipe.lws", "LWSC 1 LoadObject pipe.lwo LoadObject folder.lwo\n"));
     ASSERT_NE(scene, nullptr) << out_;
     ASSERT_EQ(object_count(scene), 2);
-    EXPECT_TRUE(has_line(out_, "'" + dir_.path() + "/pipe.lwo' is not a regular file")) << out_;
-    EXPECT_TRUE(has_line(out_, "'" + dir_.path() + "/folder.lwo' is not a regular file"));
+    EXPECT_TRUE(said("'" + dir_.path() + "/pipe.lwo' is not a regular file")) << out_;
+    EXPECT_TRUE(said("'" + dir_.path() + "/folder.lwo' is not a regular file"));
 }
 
 TEST_F(LightwaveImport, SceneWithoutItsHeadingIsRefused)
