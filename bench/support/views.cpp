@@ -33,11 +33,12 @@ bool start_views()
     create_palette();
     const int projections[] = {0, 2, 4, 6};
     for (int id = 0; id < 4; id++) {
-        // As the scripts make them: sharing their GL objects with the first.
+        // As the scripts make them: sharing their GL objects with the first,
+        // named by its ident.
         std::string path = ".view" + std::to_string(id);
         std::string script = "togl " + path +
-                             " -rgba true -double true -depth true -width 400 -height 300" +
-                             (id ? " -sharelist .view0;" : ";") + " grid " + path + " -row " + std::to_string(id / 2) +
+                             " -rgba true -double true -depth true -width 400 -height 300 -ident view" + std::to_string(id) +
+                             (id ? " -sharelist view0;" : ";") + " grid " + path + " -row " + std::to_string(id / 2) +
                              " -column " + std::to_string(id % 2) + "; update";
         if (Tcl_Eval(interp, script.c_str()) != TCL_OK)
             return false;

@@ -11,14 +11,15 @@ set views {
 proc make_views {parent} {
     frame $parent
     set id 0
-    # The views share their GL objects (textures, buffers) with the first.
+    # The views share their GL objects (textures, buffers) with the first,
+    # which Togl finds by its ident.
     set share {}
     foreach view $::views {
         lassign $view name projection row column
         set w $parent.$name
         togl $w -rgba true -double true -depth true -width 320 -height 240 -ident $name {*}$share
         if {$share eq {}} {
-            set share [list -sharelist $w]
+            set share [list -sharelist $name]
         }
         grid $w -row $row -column $column -sticky nsew
         vorl view_openglify $w $id $projection

@@ -2,6 +2,9 @@
 // either byte order read from them without ever passing their end.
 #include "formats/formats.h"
 
+#include <sys/stat.h>
+
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -11,9 +14,13 @@ bool read_whole_file(const char *path, std::vector<unsigned char> *bytes, size_t
     FILE *file = path ? fopen(path, "rb") : nullptr;
     if (!file)
         return false;
-    // Read in blocks rather than trusting the size a seek reports: the path
-    // may name a pipe or a file that changes while it is read.
-    const size_t block = 1 << 20;
+    // The size fstat reports sizes the first read; the reads go on until the
+    // end, so a pipe or a file that grows while it is read is still read
+    // whole (and bounded by limit).
+    struct stat status;
+    size_t block = 1 << 16;
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) && status.st_size > 0)
+        block = std::min((size_t)status.st_size, limit) + 1;
     bool good = true;
     for (;;) {
         const size_t have = bytes->size();
@@ -28,6 +35,7 @@ bool read_whole_file(const char *path, std::vector<unsigned char> *bytes, size_t
             good = !ferror(file) && bytes->size() <= limit;
             break;
         }
+        block = std::max(block, have);
     }
     fclose(file);
     if (!good) {

@@ -11,6 +11,9 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
 #include <unordered_map>
 #include <vector>
 
@@ -120,3 +123,343 @@ private:
     VorlObject *object_;
     std::unordered_map<Key, Vertex *, KeyHash> vertices_;
 };
+
+// ===========================================================================
+// Texture image readers: image_pixels.cpp, gif_image.cpp, sgi_image.cpp,
+// bmp_image.cpp
+// ===========================================================================
+//
+// Each reader decodes a whole file into one pixel buffer laid out as an
+// image takes it: one byte per channel, the channels of a pixel side by
+// side (1 grey; 2 grey, alpha; 3 red, green, blue; 4 red, green, blue,
+// alpha), rows without gaps, the bottom row first.
+
+// The largest pixel buffer a reader makes.
+constexpr size_t kMaxImageBytes = size_t(1) << 28;
+
+struct FreePixels {
+    void operator()(unsigned char *pixels) const { free(pixels); }
+};
+// Pixels from malloc, as an image takes them over.
+using PixelBuffer = std::unique_ptr<unsigned char[], FreePixels>;
+
+// A zeroed buffer of width x height x depth bytes. Results: empty when a
+// dimension is not positive, the size is above kMaxImageBytes or memory
+// runs out.
+PixelBuffer new_pixel_buffer(long long width, long long height, int depth);
+// A new image named path that takes over the pixels, with the alpha-mask
+// flags. Results: NULL when it cannot be made.
+VorlImage *new_texture_image(const char *path, int width, int height, int depth,
+                             PixelBuffer pixels, int amask = 0);
+
+// One picture of a GIF file: depth 3, or 4 when it has a transparent
+// colour (alpha 0 there, 255 elsewhere).
+struct GifPicture {
+    int width = 0;
+    int height = 0;
+    int depth = 0;
+    PixelBuffer pixels;
+};
+
+// Decodes every picture of a GIF file (87a or 89a), at most kMaxImageBytes
+// of pixels in all. Results: the pictures; none after a failure, which is
+// printed on standard output without a line end (a file that cannot be
+// opened: nothing printed).
+std::vector<GifPicture> divepic_read_gif(const char *path);
+
+// Texture loaders (vorl_texture_load_func). Each returns a new image named
+// path, or NULL after reporting why.
+// The first picture of a GIF file; otherwise the dialog "gif load failed - %s".
+VorlImage *GIFImageLoad(char *path);
+// An SGI image, run-length or verbatim, one to four channels of one byte;
+// the alpha-mask flags set for two and four channels. Refusals go to
+// standard error, ending "error opening rgb file".
+VorlImage *RGBImageLoad(char *path);
+// An uncompressed 24-bit BMP file, bottom row or top row first. Prints the
+// header on standard output, and the refusals.
+VorlImage *ReadBMP(const char *path);
+VorlImage *load_bmp_texture(char *path);
+// The loaders' work on a file already read: bytes are its contents, path
+// names the image and the messages.
+VorlImage *gif_texture_from_bytes(const std::vector<unsigned char> &bytes, const char *path);
+VorlImage *sgi_texture_from_bytes(const std::vector<unsigned char> &bytes, const char *path);
+VorlImage *bmp_texture_from_bytes(const std::vector<unsigned char> &bytes, const char *path);
+
+// ===========================================================================
+// tri_read.cpp, tri_write.cpp: triangle files (".tri")
+// ===========================================================================
+
+// Registry info texts.
+extern const char *vorl_import_aliastri_info;
+extern const char *vorl_export_tri_info;
+
+// The most triangles a binary Alias triangle file may hold.
+constexpr int kMaxAliasTriangles = 2047;
+
+// Reads a ".tri" file: a binary Alias object-separated triangle file when
+// its first four bytes hold the magic number 123322, else a text triangle
+// file (vorl_import_tri). All triangles become one new object, each over
+// three vertices of its own, positions with y and z swapped, the material
+// of the first corner's colour.
+// Results: the object (empty for a file of no triangles); NULL after a
+// message_dialog for a file it cannot read, a damaged one, or one of more
+// than kMaxAliasTriangles triangles.
+// Side effects: "Calculating normals..." and "done" in the status line.
+VorlObject *vorl_import_aliastri(char *path);
+// Reads a text triangle file: one triangle per line, nine numbers (the
+// corners' x, y, z) and an optional hexadecimal colour 0xRRGGBB; blank lines
+// are skipped. Corners at the same position share one vertex (vertices in
+// the order they first appear); a triangle without a colour keeps material 1.
+// Results: the new object; NULL for a file it cannot open ("can't open file
+// for reading" on stdout), and for a line of fewer than nine numbers or a
+// file of no triangle (the format's description on stderr).
+VorlObject *vorl_import_tri(char *path);
+
+// Writes every object below the world as text triangles, one line per
+// triangle ("x y z  x y z  x y z  0xRRGGBB"), larger polygons triangulated,
+// lines left out, through save_file_safely.
+// Results: 1; 0 after a message_dialog when the file cannot be created or
+// written (the old file is then kept).
+// Side effects: "written file %s" and the ignored / triangulated surfaces
+// on stdout.
+int write_tri(char *path, VorlObject *world);
+// Writes the triangles of the object, then of its descendants, depth first.
+// Results: 1; 0 when a write failed.
+int write_tri_object(FILE *file, VorlObject *object);
+
+// ===========================================================================
+// md2_normals.cpp, md2_read.cpp, md2_write.cpp: Quake II models (".md2")
+// ===========================================================================
+
+extern const char *vorl_import_md2_info;
+extern const char *vorl_export_md2_info;
+
+// The 162 unit normals of the MD2 format, in their published order; a
+// vertex's normal byte indexes them.
+constexpr int kMd2NormalCount = 162;
+extern const double md2_VertexNormals[kMd2NormalCount][3];
+
+// Reads the first frame of an MD2 model into one new object of smooth
+// textured triangles, sharing vertices at equal positions; y and z are
+// swapped while the md2_swap_yz preference is on. Texture coordinates are
+// scaled by the header's skin size (256 when it gives none).
+// Results: the object; NULL after a message_dialog for a file that cannot
+// be read, is no MD2 model, or whose counts, offsets or indices point
+// outside the file or its tables.
+VorlObject *vorl_import_md2(char *path);
+// Writes the triangles of the scene below the world as an MD2 model of one
+// frame, through save_file_safely, with the first textured object's texture
+// as its skin.
+// Results: 1 ("MD2 export completed" on stdout); 0 after a line on stdout
+// for a scene with no triangle, one of more than 65535 distinct vertices or
+// texture coordinates, or a file that cannot be created or written (the
+// old file is then kept).
+int write_md2(char *path, VorlObject *world);
+
+// ===========================================================================
+// bsp_read.cpp: Quake III levels (".bsp")
+// ===========================================================================
+
+extern const char *vorl_import_quake3bsp_info;
+
+// Reads the polygon faces of a level (version 46 layout) into a world
+// container with one object per texture record, in record order, each
+// textured with "<name>.jpg" searched for from the directory above the
+// level's. Faces whose vertices or texture lie outside the file's tables
+// are skipped and counted on stdout.
+// Results: the world container; NULL for a level with no texture record,
+// and after a message_dialog for a file that cannot be read or whose lumps
+// lie outside it.
+// Side effects: status-line messages while it works.
+VorlObject *vorl_import_quake3bsp(char *path);
+
+// ===========================================================================
+// lightwave_object.cpp, lightwave_scene.cpp, lightwave_import.cpp: LightWave
+// objects (IFF form "LWOB") and scenes ("LWSC" text)
+// ===========================================================================
+
+extern "C" {
+// The importer's info text.
+extern const char vorl_import_lightwave_info[];
+// Reads a scene (first bytes "LWSC") or an object file (first bytes
+// "FORM"). Results: the scene's world container or the object; NULL, after
+// a message, when the file cannot be read.
+VorlObject *vorl_import_lightwave(char *path);
+// Reads one object file of the first generation: one surface per polygon,
+// coloured and sided by its SURF chunk; points at the same position share a
+// vertex. Results: the new object; NULL, after a message, for anything but
+// a whole, well-formed LWOB form (an LWO2 form is refused with a dialog).
+VorlObject *load_lightwave_object(const char *path);
+// Places an object of a scene and its descendants: the vertices and loc are
+// rotated by the object's import_rotation (heading, pitch, bank in degrees
+// about x, y, z), loc gains the parent's loc unless the parent is the world,
+// and the vertices move by loc. Each object is placed after its parent.
+void filter_trans(VorlObject *object);
+}
+
+// Reads a scene file: one object per "LoadObject" (the file the scene's
+// directory and the name give, or an empty object when it does not load)
+// and per "AddNullObject", named after it, under its parent and placed by
+// its first motion key. A parent number that names no record, a cycle of
+// parents or nesting deeper than 256 puts the object at the top level with
+// a printed line. Results: a world container; NULL when the file cannot be
+// read or does not start with "LWSC".
+VorlObject *load_lightwave_scene(const char *path);
+
+// ===========================================================================
+// 3D Studio files: chunks3ds.cpp (the chunk walk the readers share),
+// lib3ds_support.cpp, lib3ds_import.cpp, lib3ds_export.cpp (through
+// lib3ds), chunks3ds_read.cpp and chunks3ds_write.cpp (direct)
+// ===========================================================================
+
+// A 3DS chunk: a 16-bit identifier and a 32-bit length that counts its
+// 6-byte header, its data and its sub-chunks, all little-endian.
+struct Chunk3ds {
+    uint16_t id = 0;
+    size_t offset = 0; // of the header, in the file
+    ByteReader body;   // data and sub-chunks, within the chunk's length
+};
+
+// The chunk identifiers the readers and the writer use.
+namespace chunk3ds {
+enum : uint16_t {
+    kColourFloats = 0x0010,
+    kColourBytes = 0x0011,
+    kPercent = 0x0030,
+    kVersion = 0x0002,
+    kLibrary = 0x3DC2,
+    kProject = 0x3DAA,
+    kEditor = 0x3D3D,
+    kNamedObject = 0x4000,
+    kTriangleMesh = 0x4100,
+    kPoints = 0x4110,
+    kPointFlags = 0x4111,
+    kFaces = 0x4120,
+    kMaterialGroup = 0x4130,
+    kTexels = 0x4140,
+    kSmoothing = 0x4150,
+    kMeshMatrix = 0x4160,
+    kLight = 0x4600,
+    kSpotlight = 0x4610,
+    kCamera = 0x4700,
+    kMain = 0x4D4D,
+    kMaterialName = 0xA000,
+    kAmbient = 0xA010,
+    kDiffuse = 0xA020,
+    kSpecular = 0xA030,
+    kShininess = 0xA040,
+    kTransparency = 0xA050,
+    kTwoSided = 0xA081,
+    kTextureMap = 0xA200,
+    kMapName = 0xA300,
+    kMapVScale = 0xA354,
+    kMapUScale = 0xA356,
+    kMapUOffset = 0xA358,
+    kMapVOffset = 0xA35A,
+    kMaterial = 0xAFFF,
+    kKeyframer = 0xB000,
+    kNodeHeader = 0xB010,
+    kNodeId = 0xB030,
+};
+} // namespace chunk3ds
+
+// The nesting of chunks a reader follows at most.
+constexpr int kMax3dsChunkDepth = 64;
+
+// Reads the next chunk header from parent and hands its body over, moving
+// parent past the chunk. A length below 6 or past the parent's end is an
+// error: *error tells which and where (offsets are from the file's start,
+// which the outermost reader begins at).
+// Results: false at the parent's end (no error) or on an error.
+bool next_chunk_3ds(ByteReader &parent, size_t parent_offset, Chunk3ds *chunk,
+                    std::string *error);
+
+// Checks a 3DS file that lib3ds is about to read, and makes it safe to read:
+// lengths within their parents, counts within their chunks, material group
+// face numbers within the mesh's faces, keyframer nodes without cycles and
+// no deeper than kMax3dsChunkDepth. A node whose parent is no node before
+// it becomes a top-level node (its parent word is rewritten in bytes).
+// Results: false with *error for a file lib3ds must not read.
+bool check_3ds_for_lib3ds(std::vector<unsigned char> *bytes, std::string *error);
+
+// The exporter and importer through lib3ds ("3DS" rows of the registry).
+extern "C" {
+VorlObject *do_lib3ds_load(char *path);
+// Writes the whole world to path; 1 when written, 0 otherwise.
+int lib3ds_export(const char *path);
+}
+// The registry's exporter shape: writes the world whatever object it gets.
+int lib3ds_export_world(char *path, VorlObject *world);
+
+// The direct reader and writer, outside the registries.
+extern "C" {
+// A new ordinary object holding one child per material group of every
+// mesh; NULL (after its message) when the file cannot be read.
+VorlObject *vorl_import_3ds(const char *path);
+// Reads the file as vorl_import_3ds does, without keeping what it read.
+// Results: 1 when the file was read; 0 after the dialog "failed to load 3ds
+// file %s".
+int load_3ds_file(const char *path);
+// Writes the scene below world; 1 when written, 0 when not (the old file
+// is then kept).
+int vorlSave3ds(const char *path, VorlObject *world);
+// vorlSave3ds with status messages and the shortened-names dialog.
+int write_3ds(const char *path, VorlObject *world);
+}
+
+// One data item of a chunk being written: elements of 1, 2 or 4 bytes,
+// stored little-endian as they will be written.
+class Save3dsData {
+public:
+    Save3dsData(int element_size, size_t count) : element_size_(element_size), count_(count)
+    {
+        bytes_.reserve((size_t)element_size * count);
+    }
+    void add_u8(uint8_t value) { bytes_.push_back(value); }
+    void add_u16(uint16_t value);
+    void add_u32(uint32_t value);
+    void add_float(float value);
+    size_t size() const { return bytes_.size(); }
+    void write(std::vector<unsigned char> *out) const;
+
+private:
+    int element_size_;
+    size_t count_;
+    std::vector<unsigned char> bytes_;
+};
+
+// A chunk being written: its data items in order, then its sub-chunks.
+class Save3dsChunk {
+public:
+    explicit Save3dsChunk(uint16_t id) : id_(id) {}
+    uint16_t id() const { return id_; }
+    Save3dsData &add_data(int element_size, size_t count);
+    Save3dsChunk &add_chunk(uint16_t id);
+    // Conveniences: one data item holding a zero-ended string, a u16, a
+    // float.
+    void add_string(const char *text);
+    void add_u16(uint16_t value);
+    void add_float(float value);
+    // The whole length: header, data items and sub-chunks.
+    uint64_t size() const;
+    // Appends the chunk to out. Results: false when a length does not fit
+    // in 32 bits (nothing useful is then in out).
+    bool write(std::vector<unsigned char> *out) const;
+
+private:
+    uint16_t id_;
+    std::vector<Save3dsData> data_;
+    std::vector<std::unique_ptr<Save3dsChunk>> children_;
+};
+
+// The textured material chunks of one object (one per material its
+// surfaces use, when it has a texture), and of an object tree, depth first.
+void object_create_textured_material_chunks(VorlObject *object, Save3dsChunk *editor);
+void collect_textured_materials(VorlObject *object, Save3dsChunk *editor);
+
+// The file-name part of the object's texture as a 3DS map name: "" without
+// a texture; a name longer than 12 characters keeps its last 12 (so that
+// the extension survives), and *shortened is then set.
+std::string texture_name_3ds(VorlObject *object, bool *shortened);
+// 3DS counts are 16 bits: the largest point, face and group count.
+constexpr int kMax3dsCount = 65535;

@@ -1,6 +1,7 @@
 // normals.cpp: surface and corner normals, and the refresh that keeps them current.
 #include "model/model.h"
 
+#include "model/fresh_pages.h"
 #include "shell/shell.h"
 
 #include <cmath>
@@ -65,10 +66,14 @@ public:
         // final size: slot k's count goes to starts_[k + 2], the running
         // sums make starts_[k + 1] the start of slot k, and filling moves
         // that on to its end, which is where slot k + 1 starts.
+        starts_.reserve(size_t(slots) + 2);
+        populate_pages(starts_.data(), starts_.capacity() * sizeof(uint32_t));
         starts_.assign(size_t(slots) + 2, 0);
         for_each_slotted_corner([this](size_t slot, Surface *) { starts_[slot + 2]++; });
         for (size_t i = 1; i < starts_.size(); i++)
             starts_[i] += starts_[i - 1];
+        items_.reserve(starts_.back());
+        populate_pages(items_.data(), items_.capacity() * sizeof(Surface *));
         items_.resize(starts_.back());
         for_each_slotted_corner(
             [this](size_t slot, Surface *surface) { items_[starts_[slot + 1]++] = surface; });

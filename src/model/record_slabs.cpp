@@ -1,6 +1,8 @@
 // record_slabs.cpp: size-class slabs for the scene's small per-item records.
 #include "model/record_slabs.h"
 
+#include "model/fresh_pages.h"
+
 #include <sys/mman.h>
 
 #include <new>
@@ -11,12 +13,6 @@ namespace
 // Address space only: chunks are committed as they are taken, so a model of
 // a million triangles commits about a third of a gibibyte of it.
 constexpr size_t kSceneReserveBytes = size_t(64) << 30;
-
-#ifdef MADV_POPULATE_WRITE
-constexpr int kPopulateWrite = MADV_POPULATE_WRITE;
-#else
-constexpr int kPopulateWrite = 23; // Linux 5.14; older kernels refuse it
-#endif
 
 } // namespace
 
@@ -36,16 +32,25 @@ bool RecordSlabs::reserve()
     for (size_t bytes = wanted_; bytes >= kChunkBytes;
          bytes = bytes / 2 / kChunkBytes * kChunkBytes) {
         // PROT_NONE costs no commit charge until a chunk is made writable.
+        // A chunk more is mapped than kept, so that the kept range starts
+        // on a chunk boundary: each chunk can then be one huge page.
+        const size_t mapped = bytes + kChunkBytes;
         void *range =
-            mmap(nullptr, bytes, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+            mmap(nullptr, mapped, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
         if (range == MAP_FAILED)
             continue;
+        const uintptr_t start = reinterpret_cast<uintptr_t>(range);
+        const uintptr_t base = (start + kChunkBytes - 1) / kChunkBytes * kChunkBytes;
+        if (base > start)
+            munmap(range, base - start);
+        if (start + mapped > base + bytes)
+            munmap(reinterpret_cast<void *>(base + bytes), start + mapped - (base + bytes));
         chunk_class_.reset(new (std::nothrow) uint8_t[bytes / kChunkBytes]);
         if (!chunk_class_) {
-            munmap(range, bytes);
+            munmap(reinterpret_cast<void *>(base), bytes);
             return false;
         }
-        base_ = reinterpret_cast<uintptr_t>(range);
+        base_ = base;
         reserved_ = bytes;
         return true;
     }
@@ -72,11 +77,13 @@ void *RecordSlabs::allocate(size_t size)
         if (mprotect(chunk, kChunkBytes, PROT_READ | PROT_WRITE) != 0)
             return nullptr;
         // A class that has filled a chunk is building something large: its
-        // next chunk's pages are faulted in by one call rather than one
-        // fault each (where the kernel cannot, they fault as they are
-        // touched).
+        // next chunk is faulted in by one call, as one huge page where the
+        // kernel has one, rather than one fault per small page (where the
+        // kernel cannot, they fault as they are touched). A class's first
+        // chunk is left to fault as it is touched: a small scene holds only
+        // the pages it uses.
         if (sizes.end)
-            madvise(chunk, kChunkBytes, kPopulateWrite);
+            populate_pages(chunk, kChunkBytes);
         chunk_class_[chunks_used_++] = uint8_t(index);
         sizes.next = chunk;
         sizes.end = chunk + kChunkBytes;

@@ -18,7 +18,7 @@ class RecordSlabs
 {
   public:
     static constexpr size_t kSlotMax = 128;
-    static constexpr size_t kChunkBytes = size_t(1) << 20;
+    static constexpr size_t kChunkBytes = size_t(2) << 20; // a huge page
 
     // reserve_bytes (rounded down to whole chunks) is tried first, then
     // halves of it down to one chunk, when the system refuses it. Nothing

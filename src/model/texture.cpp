@@ -1,6 +1,7 @@
 // texture.cpp: the texture registry: loaders, loading once, the search path, textures on objects.
 #include "model/model.h"
 
+#include "formats/formats.h"
 #include "shell/shell.h"
 #include "view/view.h"
 
@@ -288,10 +289,9 @@ vorl_texture_loader_t *vorl_register_texture_loader(const char *suffixes, const 
 
 void vorl_register_builtin_texture_loaders()
 {
-    // LATER(texture loaders): in this order,
-    //   vorl_register_texture_loader(".gif", "GIF image files", GIFImageLoad);
-    //   vorl_register_texture_loader(".rgb .rgba", "SGI rgb image files", RGBImageLoad);
-    //   vorl_register_texture_loader(".bmp", "BMP bitmap files (24 bit)", load_bmp_texture);
+    vorl_register_texture_loader(".gif", "GIF image files", GIFImageLoad);
+    vorl_register_texture_loader(".rgb .rgba", "SGI rgb image files", RGBImageLoad);
+    vorl_register_texture_loader(".bmp", "BMP bitmap files (24 bit)", load_bmp_texture);
 }
 
 vorl_texture_loader_t *vorl_get_texture_loader_by_suffix(const char *suffix)

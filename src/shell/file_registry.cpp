@@ -1,5 +1,7 @@
 // file_registry.cpp: the importer and exporter registry; imports into and exports from the world.
+#include "formats/formats.h"
 #include "shell/shell.h"
+#include "formats/formats.h"
 #include "view/view.h"
 
 #include <tcl.h>
@@ -193,25 +195,35 @@ file_exporter_t *vorl_register_file_exporter(const char *name, const char *suffi
 
 void vorl_register_internal_file_importers()
 {
-    // LATER(formats): "3DS" ".3ds" "3D Studio" do_lib3ds_load (uses lib3ds)
+    vorl_register_file_importer("3DS", ".3ds", "3D Studio", do_lib3ds_load,
+                                "internal, v1.3, reads 3D Studio files through lib3ds");
     vorl_register_file_importer("VORL", ".vorl", "Vorl", import_vorl,
                                 "internal, VorlFile version 11.1");
     // LATER(formats): "COLLADA" ".dae" "Collada" vorl_import_collada
     // LATER(formats): "DXF" ".dxf" "Autocad DXF" vorl_import_dxf
-    // LATER(formats): "QUAKEMD2" ".md2" "Quake MD2" vorl_import_md2, only when
-    //                 BigEndianSystem is 0
-    // LATER(formats): "QUAKEBSP" ".bsp" "Quake3 BSP" vorl_import_quake3bsp
+    if (!BigEndianSystem)
+        vorl_register_file_importer("QUAKEMD2", ".md2", "Quake MD2", vorl_import_md2,
+                                    vorl_import_md2_info);
+    vorl_register_file_importer("QUAKEBSP", ".bsp", "Quake3 BSP", vorl_import_quake3bsp,
+                                vorl_import_quake3bsp_info);
     // LATER(formats): "RWX" ".rwx" "Renderware" vorl_import_rwx
-    // LATER(formats): "TRI" ".tri" "Alias/Triangle" vorl_import_aliastri
+    vorl_register_file_importer("TRI", ".tri", "Alias/Triangle", vorl_import_aliastri,
+                                vorl_import_aliastri_info);
     // LATER(formats): "VEC" ".vec .r2v" "Vector" vorl_import_vector
     // LATER(formats): "VRML1" ".wrl" "VRML 1.0" vorl_import_vrml
+    // One reader for both: it tells objects and scenes apart by their first
+    // bytes.
+    vorl_register_file_importer("LWOB", ".lwo", "LightWave object", vorl_import_lightwave,
+                                vorl_import_lightwave_info);
+    vorl_register_file_importer("LWSC", ".lws", "LightWave scene", vorl_import_lightwave,
+                                vorl_import_lightwave_info);
 }
 
 void vorl_register_internal_file_exporters()
 {
     // The native format is written by save_vorl, not through this registry.
-    // LATER(formats): "3DS" ".3ds" "3D Studio" through a wrapper of
-    //                 lib3ds_export, which takes the path alone
+    vorl_register_file_exporter("3DS", ".3ds", "3D Studio", lib3ds_export_world,
+                                "internal, v1.31, writes 3D Studio files through lib3ds");
     // LATER(formats): "DIVE" ".vr" "Dive" write_dive
     // LATER(formats): "DVS" ".dvs" "DVS" write_dvs
     // LATER(formats): "INVENTOR" ".wrl" "Inventor" write_inventor
@@ -219,11 +231,12 @@ void vorl_register_internal_file_exporters()
     //                 with kml_settings)
     // LATER(formats): "MASSIVE" ".massive" "Massive" write_massive
     // LATER(formats): "POV" ".pov" "Povray" write_POV
-    // LATER(formats): "QUAKEMD2" ".md2" "Quake MD2" write_md2, only when
-    //                 BigEndianSystem is 0
+    if (!BigEndianSystem)
+        vorl_register_file_exporter("QUAKEMD2", ".md2", "Quake MD2", write_md2,
+                                    vorl_export_md2_info);
     // LATER(formats): "RENDERMAN" ".rib" "Renderman" write_renderman
     // LATER(formats): "STLASC" ".stl" "STL ascii" write_stl
-    // LATER(formats): "TRI" ".tri" "Triangle" write_tri
+    vorl_register_file_exporter("TRI", ".tri", "Triangle", write_tri, vorl_export_tri_info);
     // LATER(formats): "VRML1" ".wrl" "VRML 1" write_vrml1
     // LATER(formats): "VRML2" ".wrl" "VRML 2" write_vrml2
     // LATER(formats): "VRML2PROTO" ".wrl" "VRML 2 Proto" write_vrml2_proto

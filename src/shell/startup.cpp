@@ -285,7 +285,7 @@ void vorl_main(int argc, char **argv)
 
     // Registration order is search order: the built-in entries come before
     // any plug-in's.
-    // LATER(texture loaders): vorl_register_builtin_texture_loaders();
+    vorl_register_builtin_texture_loaders();
     vorl_register_internal_file_importers();
     vorl_register_internal_file_exporters();
     load_all_plugins();

@@ -243,8 +243,34 @@ struct ObjectBuffers {
         return true;
     }
 
-    // Once every group drawing now has its copy, the arrays the batches do
-    // not draw from are let go.
+    // Whether the group holds a copy of the current mesh.
+    bool copied_in(unsigned group) const
+    {
+        for (const Upload &upload : uploads)
+            if (upload.group == group && upload.generation == generation)
+                return true;
+        return false;
+    }
+
+    // Whether a view still to be drawn in this pass may want a copy: one
+    // whose context is not known yet (views get theirs as they first draw)
+    // or whose group has none.
+    bool copy_awaited() const
+    {
+        for (listitem *link = view_list; link; link = link->next) {
+            const VorlViewWin *view = static_cast<const VorlViewWin *>(link->data);
+            if (!view->redraw_pending)
+                continue;
+            const ViewContext *context = context_of(view);
+            if (!context || (context->usable && !copied_in(context->group)))
+                return true;
+        }
+        return false;
+    }
+
+    // Once every group drawing now has its copy, and no view waiting to be
+    // drawn may want another (the mesh would be built again for it), the
+    // arrays the batches do not draw from are let go.
     void release_arrays_when_copied()
     {
         size_t copied = 0;
@@ -253,7 +279,7 @@ struct ObjectBuffers {
             if (upload.generation == generation && group && group->views > 0)
                 copied++;
         }
-        if (copied < live_groups())
+        if (copied < live_groups() || copy_awaited())
             return;
         mesh.vertices = std::vector<MeshVertex>();
         mesh.texcoords = std::vector<float>();

@@ -108,6 +108,10 @@ public:
     MeshBuilder(VorlObject *object, const MeshKey &key, ObjectMesh &mesh)
         : object_(object), key_(key), mesh_(mesh), shown_(object)
     {
+        const size_t vertices = (size_t)list_count(object->vertexlist);
+        numbered_.reserve(vertices);
+        saved_index_.reserve(vertices);
+        positions_.reserve(vertices);
         for (listitem *l = object->vertexlist; l; l = l->next) {
             Vertex *vertex = static_cast<Vertex *>(l->data);
             saved_index_.push_back(vertex->index);
@@ -128,6 +132,9 @@ public:
     void build(bool apply_flags);
 
 private:
+    // Room for what the usual surfaces make, so that a large mesh is not
+    // copied as its arrays grow.
+    void reserve();
     // The vertex's number, or -1 for a vertex that is not the object's.
     long number_of(const Vertex *vertex) const
     {
@@ -416,8 +423,28 @@ void MeshBuilder::add_points()
             point_indices_.push_back(point_entry(numbered_[i]));
 }
 
+void MeshBuilder::reserve()
+{
+    // A polygon of n corners: n - 2 triangles filled, n edges of two
+    // indices in the wireframe. Each vertex has an entry at least, and a
+    // point.
+    size_t triangles = 0, corners = 0;
+    for (listitem *l = object_->surfacelist; l; l = l->next) {
+        const int n = static_cast<const Surface *>(l->data)->corner_count;
+        corners += (size_t)n;
+        triangles += n > 2 ? (size_t)(n - 2) : 0;
+    }
+    mesh_.vertices.reserve(numbered_.size());
+    if (key_.textured)
+        mesh_.texcoords.reserve(2 * numbered_.size());
+    mesh_.indices.reserve(3 * triangles + 2 * corners + numbered_.size());
+    wire_indices_.reserve(2 * corners);
+    point_indices_.reserve(numbered_.size());
+}
+
 void MeshBuilder::build(bool apply_flags)
 {
+    reserve();
     for (listitem *l = object_->surfacelist; l; l = l->next) {
         const Surface *surface = static_cast<const Surface *>(l->data);
         const int corners = corner_count_of(surface);

@@ -6,17 +6,7 @@
 # be. Exits with 7 when every check passed, else 1. With VORL_TEST_SHOT set,
 # also writes the four views as one PNG picture to that file.
 
-# The views keep the scale and origin they start with.
-set prefs_fit_view_after_load 0
-load $env(VORL_TEST_PIXELS_EXT) Vorltestpixels
-
-set failures 0
-proc check {what ok} {
-    if {!$ok} {
-        puts stderr "FAILED: $what"
-        incr ::failures
-    }
-}
+source [file join [file dirname [info script]] view_checks.tcl]
 
 proc rgb {colour} {
     scan $colour "#%2x%2x%2x" r g b
@@ -150,21 +140,4 @@ proc run_checks {} {
     exit [expr {$::failures == 0 ? 7 : 1}]
 }
 
-# Once the four views are mapped at their full size (a loaded machine may
-# take a while).
-proc when_mapped {tries} {
-    update
-    set ready 1
-    foreach name {front top right 3d} {
-        set w .main.views.$name
-        if {![winfo exists $w] || ![winfo ismapped $w] || [winfo width $w] < 200} {
-            set ready 0
-        }
-    }
-    if {$ready || $tries <= 0} {
-        run_checks
-    } else {
-        after 100 [list when_mapped [expr {$tries - 1}]]
-    }
-}
-after idle [list when_mapped 200]
+after idle [list after_views_mapped run_checks]

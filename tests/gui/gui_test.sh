@@ -508,6 +508,18 @@ ViewKeys)
     [ -n "$(line_of "Object hierarchy:")" ] || fail "the question mark printed no hierarchy"
     ;;
 
+TexturedModel)
+    # A model that names a GIF texture beside it shows the texture's two
+    # colours on its surfaces (textured_view.tcl reads the views back).
+    make_home
+    cp "$HERE/../fixtures/formats/images/textured_cube.vorl" \
+        "$HERE/../fixtures/formats/images/two_colours.gif" "$work/start/"
+    VORL_SCRIPTS="$HERE/textured_view.tcl" VORL_TEST_PIXELS_EXT="$PIXELS_EXT" \
+        run_x textured_cube.vorl
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    ! grep -q -e "can't load texture" -e "can't assign texture" "$out" || fail "texture not loaded"
+    ;;
+
 XorOverlay | XorOverlaySoftware)
     # The XOR feedback shapes show in the windows' own pixels and go again,
     # with vorl and with vorl-sw.

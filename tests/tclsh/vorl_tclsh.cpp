@@ -315,7 +315,8 @@ int main(int argc, char **argv)
     init_classes();
     world = new_world();
     create_palette();
-    // load_file reads native files as the program does.
+    // load_file reads native files, and their textures, as the program does.
+    vorl_register_builtin_texture_loaders();
     vorl_register_internal_file_importers();
 
     interp = Tcl_CreateInterp();

@@ -367,6 +367,26 @@ TEST_F(BuffersGl, MeshBuiltOnceForAllViewsAndAgainAfterAChange)
     EXPECT_EQ(builds_for_both(), 0u);
 }
 
+// The first frame of an object in views that have drawn none yet (their
+// contexts still unknown), even views that share nothing, builds its mesh
+// once: its arrays stay until every view of the pass has its copy.
+TEST_F(BuffersGl, FirstPassOverNewContextsBuildsOnce)
+{
+    VorlViewWin *a = scene_view();
+    VorlViewWin *b = scene_view(6);
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    square("quad", {0, 0, 0});
+    const unsigned long before = object_mesh_builds();
+    a->request_redraw();
+    b->request_redraw();
+    update();
+    EXPECT_EQ(object_mesh_builds() - before, 1u);
+    const Frame frame = draw_and_read(a);
+    EXPECT_TRUE(near_colour(pixel_of(a, frame, kInside), kMaterial, 3));
+    EXPECT_EQ(object_mesh_builds() - before, 1u);
+}
+
 bool buffer_known_in(VorlViewWin *view, GLuint name)
 {
     view->set_current();

@@ -1,0 +1,196 @@
+// Reading Quake III levels: the plain polygon faces, one object per texture.
+#include "formats/formats.h"
+#include "shell/shell.h"
+
+#include <cmath>
+#include <cstring>
+#include <string>
+#include <vector>
+
+const char *vorl_import_quake3bsp_info = "Quake3 BSP file loader 1.11, By Talbrook";
+
+namespace {
+
+constexpr int kLumpCount = 17;
+constexpr int kTextureLump = 1;
+constexpr int kVertexLump = 10;
+constexpr int kFaceLump = 13;
+constexpr size_t kTextureBytes = 72;
+constexpr size_t kTextureNameBytes = 64;
+constexpr size_t kVertexBytes = 44;
+constexpr size_t kFaceBytes = 104;
+constexpr int32_t kPolygonFace = 1;
+
+struct BspVertex {
+    point3_t position;
+    float u, v;
+};
+
+struct BspFace {
+    int32_t texture, type, first_vertex, vertex_count;
+};
+
+struct Lump {
+    size_t offset, length;
+};
+
+// The lumps of the directory, each checked to lie inside the file.
+// Results: false with *reason set.
+bool read_directory(ByteReader &reader, Lump *lumps, std::string *reason)
+{
+    reader.skip(8); // magic and version, not checked
+    for (int i = 0; i < kLumpCount; i++) {
+        const int32_t offset = reader.i32le();
+        const int32_t length = reader.i32le();
+        if (reader.failed()) {
+            *reason = "it ends inside its header";
+            return false;
+        }
+        if (offset < 0 || length < 0 || (size_t)offset > reader.size() ||
+            (size_t)length > reader.size() - (size_t)offset) {
+            *reason = "lump " + std::to_string(i) + " lies outside the file";
+            return false;
+        }
+        lumps[i] = {(size_t)offset, (size_t)length};
+    }
+    return true;
+}
+
+ByteReader lump_reader(const std::vector<unsigned char> &bytes, const Lump &lump)
+{
+    return ByteReader(bytes.data() + lump.offset, lump.length);
+}
+
+// Each vertex in the program's axes: (x, y, z) becomes (x, z, -y), v
+// becomes -v.
+std::vector<BspVertex> read_vertices(ByteReader reader)
+{
+    std::vector<BspVertex> vertices(reader.size() / kVertexBytes);
+    for (BspVertex &vertex : vertices) {
+        ByteReader record = reader.sub(kVertexBytes);
+        const float x = record.f32le(), y = record.f32le(), z = record.f32le();
+        vertex.position = {x, z, -y};
+        vertex.u = record.f32le();
+        vertex.v = -record.f32le();
+    }
+    return vertices;
+}
+
+std::vector<BspFace> read_faces(ByteReader reader)
+{
+    std::vector<BspFace> faces(reader.size() / kFaceBytes);
+    for (BspFace &face : faces) {
+        ByteReader record = reader.sub(kFaceBytes);
+        face.texture = record.i32le();
+        record.i32le(); // effect
+        face.type = record.i32le();
+        face.first_vertex = record.i32le();
+        face.vertex_count = record.i32le();
+    }
+    return faces;
+}
+
+// The names of the texture records, each at most 64 bytes even when its
+// field holds no zero byte.
+std::vector<std::string> read_texture_names(ByteReader reader)
+{
+    std::vector<std::string> names(reader.size() / kTextureBytes);
+    for (std::string &name : names) {
+        ByteReader record = reader.sub(kTextureBytes);
+        const char *field = (const char *)record.here();
+        name.assign(field, strnlen(field, kTextureNameBytes));
+    }
+    return names;
+}
+
+// Fans a polygon face into triangles (f, f + k + 1, f + k), each corner a
+// vertex of its own, prepended with the triangle.
+void add_face(VorlObject *object, const BspFace &face, const std::vector<BspVertex> &vertices)
+{
+    const int32_t f = face.first_vertex;
+    for (int32_t k = 1; k <= face.vertex_count - 2; k++) {
+        Surface *surface = new_surface();
+        for (int32_t at : {f, f + k + 1, f + k}) {
+            const BspVertex &source = vertices[(size_t)at];
+            point3_t position = source.position;
+            surface_add_vertex(surface, object_add_new_vertex_head(object, &position), source.u,
+                               source.v);
+        }
+        object_add_surface_head(object, surface);
+    }
+}
+
+VorlObject *refuse(const char *path, const char *reason)
+{
+    message_dialog("Can't read BSP file %s: %s.", path, reason);
+    return nullptr;
+}
+
+} // namespace
+
+VorlObject *vorl_import_quake3bsp(char *path)
+{
+    display_message("importing Quake BSP file");
+    std::vector<unsigned char> bytes;
+    if (!path || !read_whole_file(path, &bytes)) {
+        message_dialog("Can't open BSP file %s", path ? path : "");
+        return nullptr;
+    }
+    ByteReader reader(bytes);
+    Lump lumps[kLumpCount];
+    std::string reason;
+    if (!read_directory(reader, lumps, &reason))
+        return refuse(path, reason.c_str());
+    const std::vector<BspVertex> vertices = read_vertices(lump_reader(bytes, lumps[kVertexLump]));
+    const std::vector<BspFace> faces = read_faces(lump_reader(bytes, lumps[kFaceLump]));
+    const std::vector<std::string> names =
+        read_texture_names(lump_reader(bytes, lumps[kTextureLump]));
+    bytes = std::vector<unsigned char>();
+    for (const BspVertex &vertex : vertices)
+        if (!std::isfinite(vertex.position.x) || !std::isfinite(vertex.position.y) ||
+            !std::isfinite(vertex.position.z))
+            return refuse(path, "its positions lie beyond the range of numbers");
+    if (names.empty())
+        return nullptr;
+
+    display_message("converting...");
+    // The polygon faces of each texture in file order, sorted out once.
+    std::vector<std::vector<size_t>> faces_of(names.size());
+    size_t skipped = 0;
+    for (size_t i = 0; i < faces.size(); i++) {
+        const BspFace &face = faces[i];
+        if (face.type != kPolygonFace)
+            continue;
+        const size_t vertex_total = vertices.size();
+        const bool inside = face.texture >= 0 && (size_t)face.texture < names.size() &&
+                            face.first_vertex >= 0 && face.vertex_count >= 0 &&
+                            (size_t)face.first_vertex <= vertex_total &&
+                            (size_t)face.vertex_count <= vertex_total - (size_t)face.first_vertex;
+        if (!inside) {
+            skipped++;
+            continue;
+        }
+        faces_of[(size_t)face.texture].push_back(i);
+    }
+    if (skipped)
+        printf("%zu faces of %s refer to vertices or textures the file does not hold and were "
+               "skipped\n",
+               skipped, path);
+
+    char *directory = (char *)myalloc((int)(strlen(path) + 257));
+    const std::string search_from = std::string(vorl_filename_get_path(path, directory)) + "/../";
+    myfree(directory);
+
+    VorlObject *level = vorl_new_world();
+    listitem *tail = nullptr;
+    for (size_t t = 0; t < names.size(); t++) {
+        VorlObject *object = vorl_new_object();
+        tail = object_add_child_fast(level, object, tail);
+        for (size_t i : faces_of[t])
+            add_face(object, faces[i], vertices);
+        search_and_set_texture(object, search_from.c_str(), (names[t] + ".jpg").c_str());
+        object_calc_normals_force(object);
+    }
+    display_message("done.");
+    return level;
+}

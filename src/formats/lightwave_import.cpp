@@ -1,0 +1,31 @@
+// The LightWave importer: a scene or an object file, told apart by the
+// first four bytes.
+#include "formats/formats.h"
+#include "shell/shell.h"
+
+#include <cstdio>
+#include <cstring>
+
+extern "C" const char vorl_import_lightwave_info[] = "internal, by Talbrook";
+
+VorlObject *vorl_import_lightwave(char *path)
+{
+    FILE *file = fopen(path, "rb");
+    if (!file) {
+        printf("can't open file '%s'\n", path);
+        return nullptr;
+    }
+    char type[4];
+    const size_t got = fread(type, 1, sizeof type, file);
+    fclose(file);
+    if (got != sizeof type) {
+        printf("error whilst reading file type\n");
+        return nullptr;
+    }
+    if (memcmp(type, "LWSC", 4) == 0)
+        return load_lightwave_scene(path);
+    if (memcmp(type, "FORM", 4) == 0)
+        return load_lightwave_object(path);
+    display_message("'%s' is not a Lightwave file", path);
+    return nullptr;
+}

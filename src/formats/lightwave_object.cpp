@@ -1,0 +1,289 @@
+// LightWave object files of the first generation: an IFF form "LWOB" of
+// points, polygons, surface names and surface colours and flags.
+#include "formats/formats.h"
+#include "shell/shell.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// Surface names are kept to this many characters.
+constexpr size_t kMaxSurfaceName = 79;
+
+// What a SURF chunk says of one surface of the SRFS list.
+struct SurfaceRecord {
+    std::string name;
+    long rgb = 0xFFFFFF;
+    bool double_sided = false;
+    bool smooth = false;
+    int material = -1; // palette index, looked up once
+};
+
+// A name ended by a zero byte and padded with one more to an even length;
+// a name the chunk ends first runs to its end.
+std::string read_padded_name(ByteReader *chunk)
+{
+    const size_t left = chunk->left();
+    if (left == 0)
+        return std::string();
+    const unsigned char *start = chunk->here();
+    const void *zero = memchr(start, 0, left);
+    const size_t length = zero ? size_t((const unsigned char *)zero - start) : left;
+    size_t taken = zero ? length + 1 : length;
+    if (taken % 2 && taken < left)
+        taken++;
+    chunk->skip(taken);
+    return std::string((const char *)start, std::min(length, kMaxSurfaceName));
+}
+
+std::string chunk_id(const unsigned char *id)
+{
+    std::string text((const char *)id, 4);
+    for (char &c : text)
+        if (c < 0x20 || c > 0x7e)
+            c = '?';
+    return text;
+}
+
+class LightwaveObjectReader {
+public:
+    LightwaveObjectReader(const char *path, VorlObject *object)
+        : path_(path), object_(object)
+    {
+    }
+
+    // Reads the chunks of the form from reader's position up to form_end.
+    bool read_chunks(ByteReader *reader, size_t form_end);
+    // Gives the surfaces their materials and sides and puts the vertices in
+    // the order of the file.
+    void finish();
+
+private:
+    bool malformed(const std::string &id)
+    {
+        printf("malformed %s chunk in '%s'\n", id.c_str(), path_);
+        return false;
+    }
+    void read_points(ByteReader chunk);
+    bool read_polygons(ByteReader chunk);
+    void read_surface_names(ByteReader chunk);
+    bool read_surface(ByteReader chunk);
+
+    const char *path_;
+    VorlObject *object_;
+    // The vertex of each point, by its number in the file.
+    std::vector<Vertex *> points_;
+    // Each surface made, with its surface number.
+    std::vector<std::pair<Surface *, int>> surfaces_;
+    std::vector<SurfaceRecord> table_;
+    std::unordered_map<std::string, size_t> by_name_;
+};
+
+bool LightwaveObjectReader::read_chunks(ByteReader *reader, size_t form_end)
+{
+    while (reader->offset() < form_end) {
+        unsigned char id[4];
+        if (form_end - reader->offset() < 8 || !reader->bytes(id, 4)) {
+            printf("error reading Lightave IFF file chunk header\n");
+            return false;
+        }
+        const uint32_t size = reader->u32be();
+        const std::string name = chunk_id(id);
+        debugf("type %s Size %u\n", name.c_str(), size);
+        if (size > form_end - reader->offset() || !reader->has(size)) {
+            printf("error reading Lightave IFF file chunk contents (size %u bytes)\n", size);
+            return false;
+        }
+        ByteReader chunk = reader->sub(size);
+        if (name == "PNTS") {
+            read_points(chunk);
+        } else if (name == "POLS") {
+            if (!read_polygons(chunk))
+                return malformed(name);
+        } else if (name == "SRFS") {
+            read_surface_names(chunk);
+        } else if (name == "SURF") {
+            if (!read_surface(chunk))
+                return malformed(name);
+        } else {
+            printf("Ignoring chunk type %s\n", name.c_str());
+        }
+    }
+    return true;
+}
+
+void LightwaveObjectReader::read_points(ByteReader chunk)
+{
+    const size_t count = chunk.size() / 12;
+    points_.reserve(points_.size() + count);
+    for (size_t i = 0; i < count; i++) {
+        point3_t position;
+        position.x = chunk.f32be();
+        position.y = chunk.f32be();
+        position.z = chunk.f32be();
+        // Every point is a vertex of its own, even where two coincide.
+        points_.push_back(object_add_new_vertex_head(object_, &position));
+    }
+}
+
+bool LightwaveObjectReader::read_polygons(ByteReader chunk)
+{
+    while (!chunk.at_end()) {
+        const uint16_t count = chunk.u16be();
+        // The corners and the surface number.
+        if (!chunk.has(count + 1, 2))
+            return false;
+        Surface *surface = new_surface();
+        if (!surface)
+            return false;
+        listitem *tail = nullptr;
+        for (uint16_t i = 0; i < count; i++) {
+            const uint16_t index = chunk.u16be();
+            if (index < points_.size() && points_[index])
+                if (listitem *link = surface_add_vertex_fast(surface, points_[index], 0, 0, tail))
+                    tail = link;
+        }
+        int number = chunk.i16be();
+        if (number < 0) {
+            // Detail polygons follow, counted here; they are read as the
+            // ordinary polygons they are.
+            number = -number;
+            chunk.u16be();
+        }
+        object_add_surface_head(object_, surface);
+        surface_calc_normal(surface);
+        surfaces_.emplace_back(surface, number);
+        if (chunk.failed())
+            return false;
+    }
+    return true;
+}
+
+void LightwaveObjectReader::read_surface_names(ByteReader chunk)
+{
+    while (!chunk.at_end()) {
+        SurfaceRecord record;
+        record.name = read_padded_name(&chunk);
+        by_name_.emplace(record.name, table_.size());
+        table_.push_back(std::move(record));
+    }
+}
+
+bool LightwaveObjectReader::read_surface(ByteReader chunk)
+{
+    const std::string name = read_padded_name(&chunk);
+    auto found = by_name_.find(name);
+    if (found == by_name_.end()) {
+        printf("Surface name '%s' was not in SRFS chunk!\n", name.c_str());
+        return true;
+    }
+    SurfaceRecord &record = table_[found->second];
+    while (!chunk.at_end()) {
+        unsigned char id[4];
+        chunk.bytes(id, 4);
+        const uint16_t size = chunk.u16be();
+        ByteReader data = chunk.sub(size);
+        if (chunk.failed())
+            return false;
+        const std::string sub_name = chunk_id(id);
+        if (sub_name == "COLR") {
+            const long red = data.u8(), green = data.u8(), blue = data.u8();
+            if (data.failed())
+                return false;
+            record.rgb = red << 16 | green << 8 | blue;
+        } else if (sub_name == "FLAG") {
+            const uint16_t flags = data.u16be();
+            if (data.failed())
+                return false;
+            record.double_sided = flags & 0x100;
+            record.smooth = flags & 4;
+        } else {
+            debugf("ignoring sub chunk %s\n", sub_name.c_str());
+        }
+    }
+    return true;
+}
+
+void LightwaveObjectReader::finish()
+{
+    for (auto &[surface, number] : surfaces_) {
+        // A number that names no surface leaves the new surface's material
+        // (1), a valid one.
+        if (number < 1 || size_t(number) > table_.size())
+            continue;
+        SurfaceRecord &record = table_[number - 1];
+        if (record.material < 0)
+            record.material = rgb_to_index(record.rgb);
+        surface_set_col(surface, record.material);
+        surface_set_twosided(surface, record.double_sided);
+        surface_set_shading(surface, record.smooth);
+    }
+    // Each new vertex went in front.
+    list_reverse(&object_->vertexlist);
+}
+
+} // namespace
+
+VorlObject *load_lightwave_object(const char *path)
+{
+    std::vector<unsigned char> bytes;
+    if (!read_whole_file(path, &bytes)) {
+        printf("can't open file '%s'\n", path);
+        return nullptr;
+    }
+    ByteReader reader(bytes);
+    unsigned char id[4], type[4];
+    reader.bytes(id, 4);
+    const uint32_t form_size = reader.u32be();
+    if (reader.failed()) {
+        printf("error reading start of file '%s'\n", path);
+        return nullptr;
+    }
+    if (memcmp(id, "FORM", 4) != 0) {
+        printf("file '%s' is not an IFF \n", path);
+        return nullptr;
+    }
+    if (!reader.bytes(type, 4)) {
+        printf("error reading IFF file type\n");
+        return nullptr;
+    }
+    debugf("load lightwave object file header:");
+    debugf("type %s Size %d\n", chunk_id(type).c_str(), (int)form_size);
+    if (memcmp(type, "LWO2", 4) == 0) {
+        message_dialog("This Lightwave importer does not support Lightwave 6 objects\n"
+                       "An importer plug-in for newer LightWave objects (a .p file in "
+                       "%s/plugins) can read them.",
+                       VORL_HOME ? VORL_HOME : ".");
+        printf("Cannot import LightWave 6 object file\n");
+        return nullptr;
+    }
+    if (memcmp(type, "LWOB", 4) != 0) {
+        printf("File is not a lightwave object IFF\n");
+        return nullptr;
+    }
+
+    display_message("loading %s", path);
+    VorlObject *object = vorl_new_object();
+    if (!object)
+        return nullptr;
+    bool good;
+    {
+        LightwaveObjectReader lightwave(path, object);
+        good = lightwave.read_chunks(&reader, size_t(8) + form_size);
+        if (good)
+            lightwave.finish();
+    }
+    if (!good) {
+        object_free(object);
+        return nullptr;
+    }
+    display_message("calculating normals for object");
+    object_calc_normals_force(object);
+    display_message("done");
+    return object;
+}

@@ -1,0 +1,322 @@
+// LightWave scene files: the objects a scene loads or adds as nulls, their
+// parents and their first motion key, placed into one world container.
+#include "formats/formats.h"
+#include "shell/shell.h"
+
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+namespace {
+
+// Scene words and object names are kept to these many characters.
+constexpr size_t kMaxSceneWord = 255;
+constexpr size_t kMaxSceneName = 79;
+// Parents nest at most this deep; a deeper object is placed at the top.
+constexpr int kMaxSceneDepth = 256;
+
+// The words of a text, separated by white space.
+class SceneWords {
+public:
+    explicit SceneWords(const std::vector<unsigned char> &text) : text_(text) {}
+
+    // The next word, at most kMaxSceneWord characters of it; false at the end.
+    bool next(std::string *word)
+    {
+        while (at_ < text_.size() && is_space(text_[at_]))
+            at_++;
+        if (at_ >= text_.size())
+            return false;
+        const size_t start = at_;
+        while (at_ < text_.size() && !is_space(text_[at_]))
+            at_++;
+        word->assign((const char *)text_.data() + start, std::min(at_ - start, kMaxSceneWord));
+        return true;
+    }
+    // The next word as a finite number; false (the word left unread) when
+    // the next word is none.
+    bool number(double *value)
+    {
+        const size_t before = at_;
+        std::string word;
+        if (next(&word)) {
+            char *end = nullptr;
+            errno = 0;
+            *value = strtod(word.c_str(), &end);
+            if (end != word.c_str() && *end == '\0' && errno != ERANGE && std::isfinite(*value))
+                return true;
+        }
+        at_ = before;
+        return false;
+    }
+
+private:
+    static bool is_space(unsigned char c)
+    {
+        return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
+    }
+
+    const std::vector<unsigned char> &text_;
+    size_t at_ = 0;
+};
+
+struct SceneRecord {
+    std::string name;
+    bool null_object = false;
+    long parent = 0; // 1-based record number, 0 for none
+    point3_t position = {0, 0, 0};
+    point3_t angles = {0, 0, 0}; // heading, pitch, bank in degrees
+    VorlObject *object = nullptr;
+};
+
+// The first key of a motion. Version 1 scenes write the channel and key
+// counts, then each key as its nine values; later ones write each channel
+// as its key count and keys of value, time and four spline values.
+bool read_first_key(SceneWords *words, int version, SceneRecord *record)
+{
+    double values[9] = {0, 0, 0, 0, 0, 0, 1, 1, 1};
+    double channels, keys;
+    if (!words->number(&channels))
+        return false;
+    if (version < 2) {
+        if (!words->number(&keys))
+            return false;
+        for (double &value : values)
+            if (!words->number(&value))
+                return false;
+    } else {
+        for (double channel = 0; channel < channels; channel++) {
+            if (!words->number(&keys))
+                return false;
+            for (double key = 0; key < keys; key++)
+                for (int i = 0; i < 6; i++) {
+                    double value;
+                    if (!words->number(&value))
+                        return false;
+                    if (key == 0 && i == 0 && channel < 9)
+                        values[(int)channel] = value;
+                }
+        }
+    }
+    record->position = {(float)values[0], (float)values[1], (float)values[2]};
+    record->angles = {(float)values[3], (float)values[4], (float)values[5]};
+    return true;
+}
+
+// Reads the records of the words after "LWSC".
+std::vector<SceneRecord> read_records(SceneWords *words)
+{
+    std::vector<SceneRecord> records;
+    std::string word;
+    int version = 1;
+    double number;
+    if (words->number(&number) && number >= 2)
+        version = 2;
+    // The record the words after it belong to; none after "ShadowOptions".
+    size_t current = SIZE_MAX;
+    while (words->next(&word)) {
+        if (word == "LoadObject" || word == "AddNullObject") {
+            SceneRecord record;
+            record.null_object = word == "AddNullObject";
+            if (!words->next(&record.name))
+                break;
+            record.name.resize(std::min(record.name.size(), kMaxSceneName));
+            current = records.size();
+            records.push_back(std::move(record));
+        } else if (word == "ParentObject") {
+            if (!words->next(&word))
+                break;
+            if (current < records.size()) {
+                // Out of range, strtol's answer names no record either.
+                char *end = nullptr;
+                const long parent = strtol(word.c_str(), &end, 10);
+                records[current].parent = end == word.c_str() ? 0 : parent;
+            }
+        } else if (word == "ObjectMotion") {
+            if (!words->next(&word))
+                break;
+            if (current < records.size() && !read_first_key(words, version, &records[current]))
+                printf("ObjectMotion of '%s' could not be read\n", records[current].name.c_str());
+        } else if (word == "ShadowOptions") {
+            current = SIZE_MAX;
+        }
+    }
+    return records;
+}
+
+// The parent of each record as a 0-based number, -1 for the top level. A
+// parent number that names no record, a cycle and nesting deeper than
+// kMaxSceneDepth put the record at the top level, with a line that says so.
+std::vector<long> resolve_parents(const std::vector<SceneRecord> &records)
+{
+    const long count = (long)records.size();
+    std::vector<long> parent(count, -1);
+    for (long i = 0; i < count; i++) {
+        const long number = records[i].parent;
+        if (number == 0)
+            continue;
+        if (number < 1 || number > count) {
+            printf("ParentObject %ld of '%s' names no object: it is placed at the top level\n",
+                   number, records[i].name.c_str());
+            continue;
+        }
+        parent[i] = number - 1;
+    }
+    // Each record is walked up to a placed one once, so this is linear.
+    enum : char { kUnseen, kOnPath, kPlaced };
+    std::vector<char> state(count, kUnseen);
+    std::vector<int> depth(count, 0);
+    std::vector<long> path;
+    for (long i = 0; i < count; i++) {
+        path.clear();
+        long at = i;
+        while (at >= 0 && state[at] == kUnseen) {
+            state[at] = kOnPath;
+            path.push_back(at);
+            at = parent[at];
+        }
+        if (at >= 0 && state[at] == kOnPath) {
+            const long last = path.back();
+            printf("ParentObject of '%s' makes a cycle: it is placed at the top level\n",
+                   records[last].name.c_str());
+            parent[last] = -1;
+        }
+        for (size_t k = path.size(); k-- > 0;) {
+            const long record = path[k];
+            depth[record] = parent[record] < 0 ? 0 : depth[parent[record]] + 1;
+            if (depth[record] > kMaxSceneDepth) {
+                printf("'%s' is nested more than %d deep: it is placed at the top level\n",
+                       records[record].name.c_str(), kMaxSceneDepth);
+                parent[record] = -1;
+                depth[record] = 0;
+            }
+            state[record] = kPlaced;
+        }
+    }
+    return parent;
+}
+
+// The directory part of path with its separator, "" for a bare name.
+std::string directory_of(const char *path)
+{
+    const std::string text = path;
+    const size_t slash = text.rfind('/');
+    return slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
+}
+
+VorlObject *record_object(const SceneRecord &record, const std::string &directory)
+{
+    VorlObject *object = nullptr;
+    if (!record.null_object) {
+        const std::string path = directory + record.name;
+        printf("loading scene object: %s\n", path.c_str());
+        // A scene may name any path: a pipe would never end, a device
+        // might not either.
+        struct stat info;
+        if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            printf("'%s' is not a regular file\n", path.c_str());
+        else
+            object = load_lightwave_object(path.c_str());
+    }
+    if (!object)
+        object = vorl_new_object();
+    if (!object)
+        return nullptr;
+    vorl_object_set_name(object, record.name.c_str());
+    object->loc = record.position;
+    object->import_rotation = record.angles;
+    return object;
+}
+
+} // namespace
+
+void filter_trans(VorlObject *object)
+{
+    const float radians = 3.141592653589793 / 180;
+    // Parents first, each once: no recursion, however deep the tree.
+    std::vector<VorlObject *> pending = {object};
+    while (!pending.empty()) {
+        VorlObject *each = pending.back();
+        pending.pop_back();
+        set_global_matrix_rotate(each->import_rotation.x * radians,
+                                 each->import_rotation.y * radians,
+                                 each->import_rotation.z * radians);
+        rotate_object_only(each);
+        VorlObject *parent = each->parent;
+        if (parent && parent->type != OBJECT_WORLD) {
+            each->loc.x += parent->loc.x;
+            each->loc.y += parent->loc.y;
+            each->loc.z += parent->loc.z;
+        }
+        for (listitem *link = each->vertexlist; link; link = link->next) {
+            point3_t &position = ((Vertex *)link->data)->position;
+            position.x += each->loc.x;
+            position.y += each->loc.y;
+            position.z += each->loc.z;
+        }
+        for (listitem *link = each->childrenlist; link; link = link->next)
+            pending.push_back((VorlObject *)link->data);
+    }
+}
+
+VorlObject *load_lightwave_scene(const char *path)
+{
+    std::vector<unsigned char> text;
+    if (!read_whole_file(path, &text)) {
+        printf("can't open file\n");
+        return nullptr;
+    }
+    CNumericLocale c_numbers;
+    SceneWords words(text);
+    std::string word;
+    if (!words.next(&word) || word != "LWSC") {
+        display_message("'%s' is not a valid Lightwave Scene file", path);
+        return nullptr;
+    }
+    VorlObject *scene = vorl_new_world();
+    if (!scene)
+        return nullptr;
+    display_message("loading lightwave scene");
+    std::vector<SceneRecord> records = read_records(&words);
+
+    const std::string directory = directory_of(path);
+    for (SceneRecord &record : records)
+        record.object = record_object(record, directory);
+
+    std::vector<long> parent = resolve_parents(records);
+    // The last child of each record, and of the scene, to append behind.
+    std::vector<listitem *> last_child(records.size(), nullptr);
+    listitem *last_top = nullptr;
+    for (size_t i = 0; i < records.size(); i++) {
+        VorlObject *object = records[i].object;
+        if (!object)
+            continue;
+        if (parent[i] >= 0 && !records[parent[i]].object)
+            parent[i] = -1;
+        listitem *link;
+        if (parent[i] >= 0)
+            link = last_child[parent[i]] =
+                object_add_child_fast(records[parent[i]].object, object, last_child[parent[i]]);
+        else
+            link = last_top = object_add_child_fast(scene, object, last_top);
+        if (!link) {
+            object_free(object);
+            records[i].object = nullptr;
+        }
+    }
+    for (size_t i = 0; i < records.size(); i++) {
+        if (parent[i] >= 0 || !records[i].object)
+            continue;
+        printf("*filtering toplevel %s\n", records[i].name.c_str());
+        filter_trans(records[i].object);
+    }
+    // Turned and moved: the normals and centres follow.
+    object_calc_normals_force(scene);
+    display_message("done");
+    return scene;
+}

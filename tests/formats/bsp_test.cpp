@@ -1,0 +1,257 @@
+// Quake III levels: faces by texture, textures searched beside the level,
+// hostile lumps and faces.
+#include "formats/formats.h"
+#include "shell/shell.h"
+#include "import_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstring>
+#include <limits>
+#include <string>
+#include <sys/stat.h>
+#include <vector>
+
+namespace {
+
+// A level in the published version-46 layout, written by the test: the
+// header and its 17 lump entries, then the texture, vertex and face lumps.
+struct BspLevel {
+    struct Vertex3 {
+        float x, y, z, u, v;
+    };
+    struct Face {
+        int32_t texture, type, first, count;
+    };
+    std::vector<std::string> textures; // names written into 64-byte fields
+    std::vector<Vertex3> vertices;
+    std::vector<Face> faces;
+
+    static void put(std::string &bytes, int32_t value)
+    {
+        for (int i = 0; i < 4; i++)
+            bytes += (char)((uint32_t)value >> (8 * i) & 0xff);
+    }
+    static void put(std::string &bytes, float value)
+    {
+        int32_t bits;
+        memcpy(&bits, &value, sizeof bits);
+        put(bytes, bits);
+    }
+
+    std::string bytes() const
+    {
+        std::string lumps[17];
+        for (const std::string &name : textures) {
+            std::string field = name.substr(0, 64);
+            field.resize(64, '\0');
+            lumps[1] += field;
+            put(lumps[1], 0);
+            put(lumps[1], 1);
+        }
+        for (const Vertex3 &v : vertices) {
+            for (float value : {v.x, v.y, v.z, v.u, v.v, 0.5f, 0.5f, 0.0f, 0.0f, 1.0f})
+                put(lumps[10], value);
+            lumps[10] += "\xff\xff\xff\xff";
+        }
+        for (const Face &f : faces) {
+            for (int32_t value : {f.texture, (int32_t)-1, f.type, f.first, f.count, 0, 0, -1})
+                put(lumps[13], value);
+            lumps[13] += std::string(104 - 32, '\0');
+        }
+        std::string out = "IBSP";
+        put(out, 46);
+        int32_t at = 8 + 17 * 8;
+        for (const std::string &lump : lumps) {
+            put(out, lump.empty() ? 0 : at);
+            put(out, (int32_t)lump.size());
+            at += (int32_t)lump.size();
+        }
+        for (const std::string &lump : lumps)
+            out += lump;
+        return out;
+    }
+};
+
+// Eight vertices; v0 at (1, 2, 3) with uv (0.25, 0.5). Faces of every type:
+// a five-corner polygon and a triangle of type 1, and a patch, a mesh and a
+// billboard (types 2, 3, 4) that add nothing.
+BspLevel three_texture_level()
+{
+    BspLevel level;
+    level.textures = {"textures/base/wall", "textures/base/floor", "textures/sky"};
+    for (int i = 0; i < 8; i++)
+        level.vertices.push_back({i + 1.0f, i + 2.0f, i + 3.0f, 0.25f * (i + 1), 0.5f});
+    level.faces = {{0, 1, 0, 5}, {1, 2, 0, 8}, {1, 3, 0, 3}, {1, 4, 4, 1}, {2, 1, 5, 3}};
+    return level;
+}
+
+class BspFiles : public ImportTest {
+protected:
+    void SetUp() override
+    {
+        ImportTest::SetUp();
+        ASSERT_EQ(mkdir((dir_.path() + "/maps").c_str(), 0755), 0);
+    }
+    std::string level_file(const std::string &bytes) { return file(bytes, "maps/level.bsp"); }
+    VorlObject *import(const std::string &path)
+    {
+        return import_with(vorl_import_quake3bsp, path);
+    }
+};
+
+VorlObject *child(VorlObject *object, int position)
+{
+    return object_get_kid_at(object, position);
+}
+
+TEST_F(BspFiles, OneObjectPerTextureWithItsPolygonFacesFanned)
+{
+    fixture::register_blank_texture_loader(".jpg");
+    ASSERT_EQ(mkdir((dir_.path() + "/textures").c_str(), 0755), 0);
+    ASSERT_EQ(mkdir((dir_.path() + "/textures/base").c_str(), 0755), 0);
+    file("", "textures/base/wall.jpg");
+    file("", "textures/sky.jpg");
+
+    VorlObject *level = import(level_file(three_texture_level().bytes()));
+    ASSERT_NE(level, nullptr) << out_;
+    EXPECT_EQ(level->type, OBJECT_WORLD);
+    ASSERT_EQ(level->numchildren, 3);
+
+    // The five-corner face: three triangles of new vertices each.
+    VorlObject *wall = child(level, 0);
+    EXPECT_EQ(wall->numvert, 9);
+    ASSERT_EQ(wall->numsurface, 3);
+    // Prepended: the last surface is the first triangle, (f, f + 2, f + 1);
+    // (x, y, z) becomes (x, z, -y) and v becomes -v.
+    std::vector<svertex_t *> first = corners_of(surfaces_of(wall).back());
+    ASSERT_EQ(first.size(), 3u);
+    const point3_t &p0 = first[0]->vertex->position;
+    EXPECT_EQ(p0.x, 1.0f);
+    EXPECT_EQ(p0.y, 3.0f);
+    EXPECT_EQ(p0.z, -2.0f);
+    EXPECT_EQ(first[0]->u, 0.25f);
+    EXPECT_EQ(first[0]->v, -0.5f);
+    EXPECT_EQ(first[1]->vertex->position.x, 3.0f);
+    EXPECT_EQ(first[2]->vertex->position.x, 2.0f);
+    std::vector<svertex_t *> last = corners_of(surfaces_of(wall).front());
+    EXPECT_EQ(last[1]->vertex->position.x, 5.0f); // (f, f + 4, f + 3)
+    EXPECT_EQ(last[2]->vertex->position.x, 4.0f);
+
+    // Patches, meshes and billboards add nothing; the object stays.
+    EXPECT_EQ(child(level, 1)->numsurface, 0);
+    EXPECT_EQ(child(level, 2)->numsurface, 1);
+    EXPECT_EQ(child(level, 2)->numvert, 3);
+
+    // Each texture "<name>.jpg", searched from the directory above the
+    // level's; the missing one leaves its object untextured.
+    static const struct {
+        int object;
+        const char *origname; // nullptr: not found
+    } kTextures[] = {
+        {0, "textures/base/wall.jpg"}, {1, nullptr}, {2, "textures/sky.jpg"}};
+    for (const auto &t : kTextures) {
+        SCOPED_TRACE(t.object);
+        VorlObject *object = child(level, t.object);
+        if (!t.origname) {
+            EXPECT_EQ(object->has_texture, 0);
+            continue;
+        }
+        ASSERT_EQ(object->has_texture, 1);
+        EXPECT_STREQ(texture_id_to_origname(object->texture_index), t.origname);
+        EXPECT_EQ(std::string(texture_id_to_name(object->texture_index)),
+                  dir_.path() + "/maps/../" + t.origname);
+    }
+    EXPECT_TRUE(said("can't load texture file: textures/base/floor.jpg"));
+}
+
+// Faces whose vertices or texture lie outside the tables are skipped and
+// counted once; a 64-byte texture name without its zero byte ends there.
+TEST_F(BspFiles, FacesOutsideTheTablesAreSkipped)
+{
+    BspLevel level = three_texture_level();
+    level.textures[1] = std::string(64, 'a') + "overflow";
+    level.faces = {{3, 1, 0, 3},  {-1, 1, 0, 3}, {1, 1, 6, 3},  {1, 1, -1, 3},
+                   {1, 1, 0, -3}, {1, 1, 8, 0},  {1, 1, 5, 3},  {1, 2, 100, 100}};
+    const std::string path = level_file(level.bytes());
+    VorlObject *read = import(path);
+    ASSERT_NE(read, nullptr) << out_;
+    EXPECT_TRUE(said("5 faces of " + path +
+                     " refer to vertices or textures the file does not hold and were skipped"))
+        << out_;
+    EXPECT_EQ(child(read, 1)->numsurface, 1);
+    EXPECT_TRUE(said("can't load texture file: " + std::string(64, 'a') + ".jpg")) << out_;
+}
+
+TEST_F(BspFiles, HostileLevelsAreRefusedWithOneMessage)
+{
+    const std::string good = three_texture_level().bytes();
+    // The directory entry of lump n: offset at 8 + 8n, length after it.
+    struct Change {
+        const char *name;
+        size_t at;
+        int32_t value;
+        const char *reason;
+    };
+    static const Change kCases[] = {
+        {"offset past the end", 8 + 8 * 10, 1 << 20, "lump 10 lies outside the file"},
+        {"negative offset", 8 + 8 * 13, -104, "lump 13 lies outside the file"},
+        {"negative length", 8 + 8 * 1 + 4, -72, "lump 1 lies outside the file"},
+        {"length past the end", 8 + 8 * 13 + 4, 0x7fffffff, "lump 13 lies outside the file"},
+        {"unused lump past the end", 8 + 8 * 16, 1 << 24, "lump 16 lies outside the file"},
+    };
+    for (const Change &c : kCases) {
+        SCOPED_TRACE(c.name);
+        std::string bytes = good;
+        std::string value;
+        BspLevel::put(value, c.value);
+        bytes.replace(c.at, 4, value);
+        const std::string path = level_file(bytes);
+        EXPECT_EQ(import(path), nullptr);
+        EXPECT_EQ(out_, "Can't read BSP file " + path + ": " + c.reason + ".\n");
+    }
+
+    BspLevel far = three_texture_level();
+    far.vertices[2].y = std::numeric_limits<float>::infinity();
+    const std::string far_path = level_file(far.bytes());
+    EXPECT_EQ(import(far_path), nullptr);
+    EXPECT_EQ(out_, "Can't read BSP file " + far_path +
+                        ": its positions lie beyond the range of numbers.\n");
+
+    EXPECT_EQ(import(dir_.path() + "/missing.bsp"), nullptr);
+    EXPECT_EQ(out_, "Can't open BSP file " + dir_.path() + "/missing.bsp\n");
+}
+
+// Cut anywhere, the header or a lump runs past the end: refused.
+TEST_F(BspFiles, LevelCutShortIsRefused)
+{
+    const std::string whole = three_texture_level().bytes();
+    for (size_t length = 0; length < whole.size(); length++) {
+        SCOPED_TRACE(length);
+        const std::string path = level_file(whole.substr(0, length));
+        EXPECT_EQ(import(path), nullptr);
+        EXPECT_EQ(out_.rfind("Can't read BSP file " + path + ": ", 0), 0u) << out_;
+        EXPECT_EQ(std::count(out_.begin(), out_.end(), '\n'), 1);
+    }
+}
+
+TEST_F(BspFiles, LevelWithoutTexturesGivesNothing)
+{
+    BspLevel level = three_texture_level();
+    level.textures.clear();
+    EXPECT_EQ(import(level_file(level.bytes())), nullptr);
+    EXPECT_EQ(out_, "");
+}
+
+TEST_F(BspFiles, RegistryLoadsTheLevelsObjects)
+{
+    vorl_register_internal_file_importers();
+    const std::string path = level_file(three_texture_level().bytes());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(vorl_world_import_file(path.c_str()), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(vorl_object_get_num_children(world), 3);
+}
+
+} // namespace

@@ -1,0 +1,86 @@
+// import_fixture.h: what the tests of the model-file readers and writers
+// share: a fresh scene, a private directory, importers called with their
+// stdout captured, and the lists of an object as vectors.
+#pragma once
+
+#include "formats/formats.h"
+#include "support/files.h"
+#include "support/fixtures.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+inline std::vector<point3_t> positions_of(VorlObject *object)
+{
+    std::vector<point3_t> positions;
+    for (listitem *link = object->vertexlist; link; link = link->next)
+        positions.push_back(((Vertex *)link->data)->position);
+    return positions;
+}
+
+inline std::vector<Surface *> surfaces_of(VorlObject *object)
+{
+    std::vector<Surface *> surfaces;
+    for (listitem *link = object->surfacelist; link; link = link->next)
+        surfaces.push_back((Surface *)link->data);
+    return surfaces;
+}
+
+inline std::vector<svertex_t *> corners_of(Surface *surface)
+{
+    std::vector<svertex_t *> corners;
+    for (listitem *link = surface->corners; link; link = link->next)
+        corners.push_back((svertex_t *)link->data);
+    return corners;
+}
+
+class ImportTest : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        fixture::reset_scene();
+        create_palette();
+        ASSERT_FALSE(dir_.path().empty());
+    }
+    void TearDown() override
+    {
+        for (VorlObject *object : read_)
+            object_free(object);
+    }
+
+    // Writes bytes to a file of the test's directory. Results: its path.
+    std::string file(const std::string &bytes, const std::string &name)
+    {
+        const std::string path = dir_.path() + "/" + name;
+        write_file(path, bytes);
+        return path;
+    }
+    // Calls the importer with stdout (where message_dialog prints without an
+    // interpreter) captured into out_; what it returns is freed after the
+    // test.
+    VorlObject *import_with(VorlObject *(*importer)(char *), const std::string &path)
+    {
+        std::vector<char> words(path.begin(), path.end());
+        words.push_back('\0');
+        testing::internal::CaptureStdout();
+        VorlObject *object = importer(words.data());
+        out_ = testing::internal::GetCapturedStdout();
+        if (object)
+            read_.push_back(object);
+        return object;
+    }
+    // out_ holds this line.
+    bool said(const std::string &line) const
+    {
+        for (const std::string &each : lines_of(out_))
+            if (each == line)
+                return true;
+        return false;
+    }
+
+    TempDir dir_{"vorl_import_"};
+    std::vector<VorlObject *> read_;
+    std::string out_;
+};
