@@ -432,3 +432,77 @@ int vertices_owned_by_same_object(listitem *vertices);
 int surface_points_are_linked(Surface *surface, Vertex *a, Vertex *b);
 // surface_points_are_linked over the surfaces the world itself holds.
 int points_are_joined(Vertex *a, Vertex *b);
+
+// ===========================================================================
+// surface_spline.cpp: quadratic B-spline resampling of surfaces
+// ===========================================================================
+
+// Each surface's corner polygon is the control polygon of a uniform
+// quadratic B-spline; the corners are replaced by points sampled on it,
+// steps per segment (preference spline_steps), at u = i / steps. A closed
+// surface (polygon or closed line) of n corners gets n x steps corners, an
+// open line (n - 2) x steps + 2 whose ends stay where they were. Every new
+// corner has its own new vertex at texture coordinates (0, 0).
+
+// Appends to *list steps new vertices (no owner) sampled on the segment
+// over p0, p1, p2: u = 0 is the middle of p0 and p1, u = 1 that of p1 and
+// p2 (not sampled). Nothing for steps below 1.
+void splinepoints(Vertex *p0, Vertex *p1, Vertex *p2, int steps, listitem **list);
+// The corner count splining the surface with steps gives; 0 for fewer than
+// 2 corners or steps below 1.
+long surface_spline_corner_count(Surface *surface, int steps);
+// Splines the surface with prefs.spline_steps: its owner (object_of_surface;
+// object is not used) receives the new vertices, prepended, and loses the
+// old ones no other of its surfaces uses. Results: 1; 0, changing nothing,
+// for fewer than 2 corners, no owner, steps below 1 or a result of more than
+// kMaxSurfaceCorners corners.
+int surface_spline(Surface *surface, VorlObject *object);
+// vorl surface_spline: splines the whole surfaces the selection stands for
+// as one whole-world undoable step "spline", then selects them again.
+// Refused with a status message and nothing pushed: nothing whole selected
+// ("spline: no whole surfaces selected"), spline_steps below 1, a surface
+// whose result would exceed kMaxSurfaceCorners; no surface of 2 or more
+// corners only reports "surfaces splined: 0".
+// Results: 1 when surfaces were splined, else 0.
+int spline_selected();
+
+// ===========================================================================
+// mirror.cpp: flipping the selection about its centre
+// ===========================================================================
+
+// Flips what the selection stands for (as a scale acts on it: vertex mode
+// the selected vertices, surface mode those of the selected surfaces,
+// object mode each selected object's own vertices and centre, group mode
+// the selected trees) about the centre of the selection box along one axis
+// (0 x, 1 y, 2 z). A reflection turns surfaces inside out, so every surface
+// whose corners were all flipped gets its corner order reversed and keeps
+// facing the way it did. The record takes its vertices, surfaces and
+// centre at the first run and keeps the positions it replaced: undo puts
+// them back bit for bit, redo flips again.
+class UndoableMirror : public Undoable {
+public:
+    explicit UndoableMirror(int axis) : axis(axis) {}
+    void execute() override;
+    void undo() override;
+    void redo() override;
+
+    int axis;
+
+private:
+    void flip();
+    void finish();
+
+    std::vector<Vertex *> vertices_;
+    std::vector<VorlObject *> objects_; // whose centres flip too
+    std::vector<point3_t> locs_;        // their centres before
+    std::vector<Surface *> reversed_;
+    std::vector<VorlObject *> owners_;  // to refresh
+    point3_t centre_ = {0, 0, 0};
+    KeptPositions before_;
+};
+
+// vorl mirror axis: pushes an UndoableMirror as "flip X", "flip Y" or
+// "flip Z". An axis outside 0-2 is refused ("mirror: axis must be 0, 1 or
+// 2"), nothing selected only says "nothing selected"; neither pushes.
+// Results: add_undoable's (1 flipped, 0 not).
+int selected_mirror(int axis);

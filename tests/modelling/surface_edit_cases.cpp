@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <ostream>
+#include <regex>
 
 namespace edit_case {
 
@@ -93,6 +94,13 @@ VorlObject *prepare(const Case &c)
     return object;
 }
 
+// The digest without the selection's counts and flags.
+std::string without_selection(const std::string &digest)
+{
+    static const std::regex selection(" selected( v[0-9]+ s[0-9]+ o[0-9]+| [0-9]+)");
+    return std::regex_replace(digest, selection, "");
+}
+
 } // namespace
 
 VorlObject *build(const std::string &name)
@@ -169,6 +177,9 @@ void check_round_trip(const Case &c)
         if (!prepare(c))
             return;
         const std::string before = scene_digest_with_attributes();
+        auto undone = [&c](const std::string &digest) {
+            return c.undo_clears_selection ? without_selection(digest) : digest;
+        };
         c.run();
         after = scene_digest_with_attributes();
         EXPECT_NE(after, before) << "the command changed nothing";
@@ -176,12 +187,12 @@ void check_round_trip(const Case &c)
         EXPECT_EQ(undo_count, 1);
         EXPECT_EQ(validation_problems(world), 0);
         UNDO();
-        EXPECT_EQ(scene_digest_with_attributes(), before);
+        EXPECT_EQ(undone(scene_digest_with_attributes()), undone(before));
         EXPECT_EQ(validation_problems(world), 0);
         REDO();
         EXPECT_EQ(scene_digest_with_attributes(), after);
         UNDO();
-        EXPECT_EQ(scene_digest_with_attributes(), before);
+        EXPECT_EQ(undone(scene_digest_with_attributes()), undone(before));
     }
     UndoSetting undo_off(0);
     if (!prepare(c))
