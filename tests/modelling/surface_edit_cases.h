@@ -50,6 +50,9 @@ struct Case {
     std::function<void(VorlObject *)> select;  // what the command works on
     std::function<void()> run;                 // the command
     Counts after;                              // the scene after it
+    // A whole-world step: its undo gives the scene back with nothing
+    // selected, which is what "before" is then compared with.
+    bool undo_clears_selection = false;
 };
 
 // Runs the case: before -> after (with the expected counts, a changed
