@@ -187,6 +187,19 @@ TEST(Restructure, RefusedAndEmptyCommandsPushNothing)
          "with geometry."},
         {{"create a surface from nothing", "cube", nullptr, [] { selected_create_surface(); }, {}},
          "Create surface: No vertices selected"},
+        {{"create a surface of more corners than a surface holds", "cube",
+          [](VorlObject *) {
+              VorlObject *big = vorl_new_object();
+              listitem *tail = nullptr;
+              for (int i = 0; i < 66049; i++)
+                  tail = vorl_object_add_vertex_fast(big, new_vertex_set(float(i), 0, 0), tail);
+              fixture::add_to_world(big);
+              selectmode = kSelectVertex;
+              clear_selection();
+              vorl_selection_select_vertexlist(big->vertexlist);
+          },
+          [] { selected_create_surface(); }, {}},
+         "Create surface: 66049 vertices selected - a surface holds at most 65535"},
         {{"fragment nothing", "cube", nullptr, [] { selected_object_fragment(); }, {}},
          "Fragment: 0 objects containing one surface created"},
         {{"fragment a light", "cube",
