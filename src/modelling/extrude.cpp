@@ -75,36 +75,6 @@ private:
     listitem *tail_ = nullptr;
 };
 
-// The first vertex of an object exactly at each point, as
-// object_find_vertex_point would find it, kept up to date as vertices are
-// made: a vertex is only made where none lies, so it is the first there.
-class VertexAtPoint {
-public:
-    explicit VertexAtPoint(VorlObject *object)
-    {
-        first_.reserve(size_t(std::max(object->numvert, 0)));
-        for (listitem *link = object->vertexlist; link; link = link->next)
-            add(vertex_at(link));
-    }
-    Vertex *find(const point3_t &point) const
-    {
-        PointKey key;
-        if (!point_key_of(point, &key))
-            return nullptr;
-        auto found = first_.find(key);
-        return found == first_.end() ? nullptr : found->second;
-    }
-    void add(Vertex *vertex)
-    {
-        PointKey key;
-        if (point_key_of(vertex->position, &key))
-            first_.emplace(key, vertex);
-    }
-
-private:
-    std::unordered_map<PointKey, Vertex *, PointKeyHash> first_;
-};
-
 // The vertices made for one extrusion, in the objects they go to: wall
 // vertices are prepended to their object, cap vertices appended (the order
 // object_add_new_vertex_reuse and surface_clone_translate keep), and every

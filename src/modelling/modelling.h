@@ -506,3 +506,120 @@ private:
 // 2"), nothing selected only says "nothing selected"; neither pushes.
 // Results: add_undoable's (1 flipped, 0 not).
 int selected_mirror(int axis);
+
+// ===========================================================================
+// Restructuring: unweld.cpp, merge_objects.cpp, create_surface.cpp,
+// fragment.cpp, cut_away.cpp, remove_surfaces.cpp
+// ===========================================================================
+
+// The first vertex of an object's list exactly at each point, as
+// object_add_new_vertex_reuse finds it, through a hash: build it once, then
+// tell it of every vertex added to the object meanwhile. A point with a NaN
+// equals no point, so it is never found.
+class VertexAtPoint {
+public:
+    explicit VertexAtPoint(VorlObject *object);
+    Vertex *find(const point3_t &point) const;
+    // Counts only where no vertex lies yet (the first one stays found).
+    void add(Vertex *vertex);
+    // As object_add_new_vertex_reuse: the vertex at the point, else a new
+    // one there at the head of the object's vertices. NULL when memory runs
+    // out.
+    Vertex *reuse(VorlObject *object, const point3_t &point);
+
+private:
+    std::unordered_map<PointKey, Vertex *, PointKeyHash> first_;
+};
+
+// The listed objects without the world and without those that lie below
+// another listed object, in list order: stripping or fragmenting an object
+// takes its whole tree, so a listed descendant would be reached twice.
+// Results: a new list, the caller's (the items stay).
+listitem *objectlist_without_listed_descendants(listitem *objects);
+
+// Puts every vertex and surface of from and of all its descendants at the
+// head of to's lists (to owns them then; corners, texture coordinates and
+// shared vertices stay as they are), then deletes from with its emptied
+// tree; an emptied parent goes too, as object_delete does. A from that is
+// not alive (a cascade took it already) is left alone.
+void strip_object(VorlObject *from, VorlObject *to);
+// As strip_object, but merging by position: every corner of from's tree is
+// moved to to's vertex exactly at its point (made at the head of to's
+// vertices when there is none), the surfaces go to the head of to's
+// surfaces and from's vertices are freed. The second form keeps an index of
+// to's vertices across calls, for a caller that gathers many objects into
+// one; the index must have been built over to.
+void strip_object_reuse_vertices(VorlObject *from, VorlObject *to);
+void strip_object_reuse_vertices(VorlObject *from, VorlObject *to, VertexAtPoint &index);
+
+// vorl unshare_vertices: every selected vertex used by two or more surfaces
+// stays with one of them (the last in its object's list); each other one
+// gets a copy of it at the same point. One undoable step "unweld vertices";
+// when no vertex is shared nothing is pushed. Shows "new vertices created:
+// %d". Results: the number of new vertices.
+int selected_unshare_vertices();
+// vorl object_merge: the selected objects (two or more, no light) into one
+// new object with the first one's properties, as one undoable step "merge";
+// the new object becomes the selection. Results: 1 merged, 0 refused.
+int selected_object_merge();
+
+// The undo record of createsurface in one object: pushed after the surface
+// was made; undo takes it out of its object, redo puts it back, and the
+// record owns it while it is out.
+class UndoableCreateSurface : public UndoableSelection {
+public:
+    explicit UndoableCreateSurface(Surface *made) : surface(made) {}
+    ~UndoableCreateSurface() override;
+    // Snapshot of the selection before, then the new surface selected.
+    void execute() override;
+    void undo() override;
+    void redo() override;
+
+    Surface *surface;
+    int out = 0;
+};
+// vorl createsurface: a surface through the selected vertices in the order
+// they were selected. In one object the surface is added to it ("create
+// surface"); otherwise a new object with copies of the vertices holds it
+// ("Create surface-object"). No vertex selected, or more than a surface can
+// hold, is refused with a message and no step. Results: 1 made, 0 not.
+int selected_create_surface();
+// The surface of the object through the vertices in order, each corner with
+// the texture coordinates of the vertex's corner in the last surface of the
+// object's list that uses it ((0, 0) when none does), put at the head of
+// the object's surfaces. Results: the surface; NULL when memory runs out.
+Surface *create_surface_from_vertices(VorlObject *object, listitem *vertices);
+
+extern "C" {
+// A new object per surface of the object's tree, each a child of the world
+// at the head, with copies of the surface's vertices, the properties of the
+// surface's object, and (distance not 0) moved by distance along the
+// surface's normal; then the object is deleted with its tree (an emptied
+// parent goes too). Results: a new list of the new objects, the last made
+// first.
+listitem *object_fragment(VorlObject *object, float distance);
+}
+// vorl object_fragment / object_explode: object_fragment over the selected
+// objects (no light), as one undoable step "fragment" / "explode"; the new
+// objects become the selection. Nothing selected pushes nothing.
+// Results: the number of new objects.
+int selected_object_fragment();
+int selected_object_explode(float distance);
+
+// vorl surface_create_object: a copy of the selection (clone_selected)
+// joins the world and becomes the selection, and the selected whole
+// surfaces are deleted with the vertices only they used, as one undoable
+// step "cut away object". Nothing to copy pushes nothing. Results: 1 made,
+// 0 not.
+int selected_surfaces_create_object();
+
+// The undo record of removesurface: its maker lists the surfaces on
+// removed_surfaces; execute takes them out of their objects (vertices stay).
+class UndoableRemoveSurfaces : public UndoableModifyGeometry {
+public:
+    void execute() override;
+};
+// vorl removesurface: the selected surfaces out of their objects as one
+// undoable step "remove surfaces"; "no whole surfaces selected" when there
+// is none. Results: 1 removed, 0 not.
+int selected_remove_surfaces();

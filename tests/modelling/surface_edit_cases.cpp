@@ -12,7 +12,6 @@
 
 #include <algorithm>
 #include <ostream>
-#include <regex>
 
 namespace edit_case {
 
@@ -94,13 +93,6 @@ VorlObject *prepare(const Case &c)
     return object;
 }
 
-// The digest without the selection's counts and flags.
-std::string without_selection(const std::string &digest)
-{
-    static const std::regex selection(" selected( v[0-9]+ s[0-9]+ o[0-9]+| [0-9]+)");
-    return std::regex_replace(digest, selection, "");
-}
-
 } // namespace
 
 VorlObject *build(const std::string &name)
@@ -176,23 +168,28 @@ void check_round_trip(const Case &c)
         UndoSetting undo_on(50);
         if (!prepare(c))
             return;
-        const std::string before = scene_digest_with_attributes();
-        auto undone = [&c](const std::string &digest) {
-            return c.undo_clears_selection ? without_selection(digest) : digest;
-        };
+        std::string before = scene_digest_with_attributes();
+        const std::string untouched = before;
+        if (c.undo_clears_selection) {
+            VorlSelection *selection = vorl_selection_get_snapshot();
+            clear_selection();
+            before = scene_digest_with_attributes();
+            vorl_selection_restore_from_snapshot(selection);
+            vorl_selection_free(selection);
+        }
         c.run();
         after = scene_digest_with_attributes();
-        EXPECT_NE(after, before) << "the command changed nothing";
+        EXPECT_NE(after, untouched) << "the command changed nothing";
         EXPECT_EQ(scene_counts(), c.after);
         EXPECT_EQ(undo_count, 1);
         EXPECT_EQ(validation_problems(world), 0);
         UNDO();
-        EXPECT_EQ(undone(scene_digest_with_attributes()), undone(before));
+        EXPECT_EQ(scene_digest_with_attributes(), before);
         EXPECT_EQ(validation_problems(world), 0);
         REDO();
         EXPECT_EQ(scene_digest_with_attributes(), after);
         UNDO();
-        EXPECT_EQ(undone(scene_digest_with_attributes()), undone(before));
+        EXPECT_EQ(scene_digest_with_attributes(), before);
     }
     UndoSetting undo_off(0);
     if (!prepare(c))

@@ -1,0 +1,154 @@
+// create_surface.cpp: a surface through the selected vertices, and its undo record.
+#include "modelling/modelling.h"
+
+#include <unordered_map>
+
+// ---------------------------------------------------------------------------
+// UndoableCreateSurface
+// ---------------------------------------------------------------------------
+
+UndoableCreateSurface::~UndoableCreateSurface()
+{
+    if (out)
+        surface_free(surface);
+}
+
+void UndoableCreateSurface::execute()
+{
+    UndoableSelection::execute();
+    clear_selection();
+    vorl_selection_select_by_surface(surface);
+}
+
+// The selection goes back first, while the surface is still in the scene,
+// so that its selected flag is cleared with the rest and never travels
+// with it out of the scene.
+void UndoableCreateSurface::undo()
+{
+    UndoableSelection::undo();
+    VorlObject *owner = surface->owner;
+    if (owner && object_remove_surface(owner, surface)) {
+        object_calc_normals(owner);
+        out = 1;
+    }
+    redraw_all();
+}
+
+void UndoableCreateSurface::redo()
+{
+    if (VorlObject *owner = surface->owner) {
+        object_add_surface_head(owner, surface);
+        surface->needs_recalc = 1;
+        object_calc_normals(owner);
+        out = 0;
+    }
+    UndoableSelection::redo();
+}
+
+// ---------------------------------------------------------------------------
+// Making the surface
+// ---------------------------------------------------------------------------
+
+Surface *create_surface_from_vertices(VorlObject *object, listitem *vertices)
+{
+    // The corner of each listed vertex in the last surface that uses it
+    // (its first corner there), found in one pass over the surfaces.
+    std::unordered_map<Vertex *, std::pair<Surface *, svertex_t *>> source;
+    for (listitem *link = vertices; link; link = link->next)
+        source.emplace(static_cast<Vertex *>(link->data), std::make_pair(nullptr, nullptr));
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        auto *surface = static_cast<Surface *>(link->data);
+        for (listitem *c = surface->corners; c; c = c->next) {
+            auto *corner = static_cast<svertex_t *>(c->data);
+            auto found = source.find(corner->vertex);
+            if (found != source.end() && found->second.first != surface)
+                found->second = {surface, corner};
+        }
+    }
+    Surface *surface = new_surface();
+    if (!surface)
+        return nullptr;
+    listitem *tail = nullptr;
+    for (listitem *link = vertices; link; link = link->next) {
+        auto *vertex = static_cast<Vertex *>(link->data);
+        const svertex_t *from = source[vertex].second;
+        tail = surface_add_vertex_fast(surface, vertex, from ? from->u : 0.0f,
+                                       from ? from->v : 0.0f, tail);
+        if (!tail) {
+            surface_free(surface);
+            return nullptr;
+        }
+    }
+    object_add_surface_head(object, surface);
+    surface->needs_recalc = 1;
+    object_calc_normals(object);
+    return surface;
+}
+
+namespace {
+
+// A new object with copies of the vertices in order and one surface
+// through them, texture coordinates (0, 0). NULL when memory runs out.
+VorlObject *object_of_vertex_copies(listitem *vertices)
+{
+    VorlObject *object = vorl_new_object();
+    Surface *surface = object ? new_surface() : nullptr;
+    if (!surface) {
+        if (object)
+            object_free(object);
+        return nullptr;
+    }
+    object_add_surface_head(object, surface);
+    listitem *vertex_tail = nullptr;
+    listitem *corner_tail = nullptr;
+    for (listitem *link = vertices; link; link = link->next) {
+        Vertex *copy = vertex_clone(static_cast<Vertex *>(link->data));
+        if (copy)
+            vertex_tail = vorl_object_add_vertex_fast(object, copy, vertex_tail);
+        if (!copy || !(corner_tail = surface_add_vertex_fast(surface, copy, 0, 0, corner_tail))) {
+            object_free(object);
+            return nullptr;
+        }
+    }
+    object_calc_normals_force(object);
+    return object;
+}
+
+} // namespace
+
+int selected_create_surface()
+{
+    if (selection_get_num_vertices() == 0) {
+        display_message("Create surface: No vertices selected");
+        return 0;
+    }
+    listitem *vertices = vorl_selection_get_vertices_ordered();
+    const int count = list_count(vertices);
+    // More corners than a surface can hold would be cut short.
+    if (count > kMaxSurfaceCorners) {
+        list_free(&vertices);
+        message_dialog("Create surface: %d vertices selected - a surface holds at most %d",
+                       count, kMaxSurfaceCorners);
+        return 0;
+    }
+    if (!vertices || !vertices_owned_by_same_object(vertices)) {
+        VorlObject *object = object_of_vertex_copies(vertices);
+        list_free(&vertices);
+        if (!object || !add_undoable_world_add_object("Create surface-object", object))
+            return 0;
+        message_dialog("Create surface: all vertices were not in the same object\nso a new "
+                       "object with a single surface was created");
+        display_message("new object with one surface created");
+        redraw_all();
+        return 1;
+    }
+    VorlObject *owner = static_cast<Vertex *>(vertices->data)->owner;
+    Surface *surface = create_surface_from_vertices(owner, vertices);
+    list_free(&vertices);
+    if (!surface)
+        return 0;
+    const int pushed = add_undoable("create surface", new UndoableCreateSurface(surface));
+    display_message("new surface created");
+    redraw_all();
+    return pushed;
+}
