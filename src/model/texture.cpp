@@ -2,6 +2,7 @@
 #include "model/model.h"
 
 #include "formats/formats.h"
+#include "modelling/modelling.h"
 #include "shell/shell.h"
 #include "view/view.h"
 
@@ -237,18 +238,6 @@ std::vector<const char *> texture_filters(std::string &suffixes_all)
     }
     pairs.insert(pairs.end(), {"All files", "*", nullptr});
     return pairs;
-}
-
-// Every selected object shows texture id, then the scripts hear of it.
-// LATER(surface attributes): selected_texture_set(id), which does this.
-void set_texture_on_selection(int id)
-{
-    listitem *objects = vorl_selection_get_objects();
-    for (listitem *link = objects; link; link = link->next)
-        object_texture_set(static_cast<VorlObject *>(link->data), id);
-    list_free(&objects);
-    redraw_all();
-    selection_changed("set texture");
 }
 
 // Asks for a texture file and loads it again if it was loaded before.
@@ -590,7 +579,7 @@ int command_file_select_texture()
 {
     int id = load_chosen_texture();
     if (id >= 0)
-        set_texture_on_selection(id);
+        selected_texture_set(id);
     return 0;
 }
 

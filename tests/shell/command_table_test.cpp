@@ -79,12 +79,10 @@ const char *const kNotYetBuilt[] = {
     "flatten_surfaces", "flip_edge", "insert_vertex", "inituv",
     "object_lscm", "object_mirror",
     "optimize", "optimize_surfaces", "quad_from_triangle_pair", "reduce", "remake_subdivisions",
-    "revolve", "set_no_texture", "selected_texture_off", "set_col", "set_texture",
-    "set_texture_repeats", "set_texture_offsets", "set_surface_type", "smooth_vertices",
-    "surface_bevel", "surface_indent", "surface_change_vertex_order",
-    "surface_flip_normals", "surface_make_hole", "surface_set_shaded", "surface_set_twosided",
+    "revolve", "smooth_vertices",
+    "surface_bevel", "surface_indent", "surface_make_hole",
     "surface_spike", "surface_subdivide", "surface_slice", "object_subdivision",
-    "texture_set", "ttfont_create_text", "vertices_set_uv_seam",
+    "ttfont_create_text", "vertices_set_uv_seam",
     "weld_vertices",
 };
 

@@ -194,7 +194,7 @@ int vorltest_proc(ClientData, Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
     const std::string usage = "vorltest describe|validate|delete|hide|lock HANDLE, "
                               "vorltest class|new|fixture|find NAME, vorltest stdout SCRIPT, "
                               "vorltest undo_levels N, vorltest name HANDLE TEXT, "
-                              "vorltest digest|reset|selection, vorltest pick ADD REMOVE HANDLE..., "
+                              "vorltest digest|reset|selection, vorltest digest attributes, vorltest pick ADD REMOVE HANDLE..., "
                               "vorltest load PATH";
     if (objc < 2)
         return fail(tcl, usage);
@@ -203,6 +203,12 @@ int vorltest_proc(ClientData, Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
         return pick(tcl, objc, objv);
     if (objc == 2 && what == "digest") {
         const std::string digest = scene_digest();
+        Tcl_SetObjResult(tcl, Tcl_NewStringObj(digest.data(), (int)digest.size()));
+        return TCL_OK;
+    }
+    if (objc == 3 && what == "digest" && std::string(Tcl_GetString(objv[2])) == "attributes") {
+        // With the surfaces' and objects' attributes, surfaces in any order.
+        const std::string digest = scene_digest_with_attributes();
         Tcl_SetObjResult(tcl, Tcl_NewStringObj(digest.data(), (int)digest.size()));
         return TCL_OK;
     }
