@@ -33,6 +33,43 @@ menu .main.mbar.edit -tearoff 0
 .main.mbar.edit add command -label "Undo" -command {vorl undo}
 .main.mbar.edit add command -label "Redo" -command {vorl redo}
 
+# The modelling operations on the selection; those that need values are
+# typed on the command line.
+menu .main.mbar.modelling -tearoff 0
+.main.mbar add cascade -label "Modelling" -menu .main.mbar.modelling
+foreach {label words} {
+    "Flip normals" {surface_flip_normals}
+    "Change vertex order" {surface_change_vertex_order}
+    "Smooth shading" {surface_set_shaded 1}
+    "Flat shading" {surface_set_shaded 0}
+    "Two-sided" {surface_set_twosided 1}
+    "One-sided" {surface_set_twosided 0}
+    "Type: polygon" {set_surface_type 0}
+    "Type: closed line" {set_surface_type 1}
+    "Type: line" {set_surface_type 2}
+    - -
+    "Spline surfaces" {surface_spline}
+    "Mirror X" {mirror 0}
+    "Mirror Y" {mirror 1}
+    "Mirror Z" {mirror 2}
+    - -
+    "Unweld vertices" {unshare_vertices}
+    "Merge objects" {object_merge}
+    "Create surface from vertices" {createsurface}
+    "Fragment" {object_fragment}
+    "Explode" {object_explode 1.0}
+    "Cut away to new object" {surface_create_object}
+    "Remove surfaces (keep vertices)" {removesurface}
+    - -
+    "No texture" {selected_texture_off}
+} {
+    if {$label eq "-"} {
+        .main.mbar.modelling add separator
+    } else {
+        .main.mbar.modelling add command -label $label -command [list vorl {*}$words]
+    }
+}
+
 # The core names the records on top of the undo and redo lists whenever
 # either list changes, which is whenever the scene changes.
 proc set_undo_string {name} {

@@ -484,16 +484,18 @@ TinyGroundGridStarts)
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 once the views are drawn)"
     ;;
 
-MouseDrags | MouseViews | MouseViewsGone | MouseExtrude | MouseDrawing)
+MouseDrags | MouseViews | MouseViewsGone | MouseExtrude | MouseDrawing | ModellingMenu)
     # Selecting, moving, resizing, rotating, extruding and drawing with the
     # pointer, and moving the views; a drag in a view that goes. Real X events to the
-    # views' widgets; the scene read back through vorl and saved files.
+    # views' widgets; the scene read back through vorl and saved files. The
+    # Modelling menu's entries on a selection.
     case $case in
     MouseDrags) script=mouse_drags.tcl ;;
     MouseViews) script=mouse_views.tcl ;;
     MouseViewsGone) script=mouse_views_gone.tcl ;;
     MouseExtrude) script=mouse_extrude.tcl ;;
     MouseDrawing) script=mouse_drawing.tcl ;;
+    ModellingMenu) script=modelling_menu.tcl ;;
     esac
     run_red_cube_checks $script
     ;;

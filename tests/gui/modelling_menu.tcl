@@ -1,0 +1,45 @@
+# modelling_menu.tcl: run inside vorl through VORL_SCRIPTS, with
+# red_cube.vorl on the command line. The Modelling menu's entries run their
+# sub-commands on the selection, each an undo step of its own.
+# Exits with 7 when every check passed, else 1.
+
+source [file join [file dirname [info script]] mouse_helpers.tcl]
+
+# The index of the menu entry with that label.
+proc entry_of {label} {
+    set menu .main.mbar.modelling
+    for {set i 0} {$i <= [$menu index end]} {incr i} {
+        if {[$menu type $i] eq "command" && [$menu entrycget $i -label] eq $label} {
+            return $i
+        }
+    }
+    error "no menu entry $label"
+}
+
+proc run_checks {} {
+    set red [named redcube]
+    vorl set_select_mode 1
+    vorl clear_selection
+    vorl object_select $red
+    set before [saved_vertices redcube]
+
+    .main.mbar.modelling invoke [entry_of "Mirror X"]
+    check "Mirror X is an undo step: [undo_label]" {[undo_label] eq "Undo flip X"}
+    .main.mbar.modelling invoke [entry_of "Mirror X"]
+    check "mirrored twice, the cube is where it was" {[saved_vertices redcube] eq $before}
+
+    vorl set_select_mode 2
+    vorl clear_selection
+    lassign [centre_of 0] cx cy
+    click 0 1 $cx $cy
+    check "the front quad is picked" {[vorl selection_get_num_surfaces] == 1}
+    .main.mbar.modelling invoke [entry_of "Flat shading"]
+    check "Flat shading is an undo step: [undo_label]" {[string match "Undo *" [undo_label]]}
+    set surfaces [llength [vorl object_get_surfaces $red]]
+    .main.mbar.modelling invoke [entry_of "Remove surfaces (keep vertices)"]
+    check "the quad is removed" {[llength [vorl object_get_surfaces $red]] == $surfaces - 1}
+    vorl undo
+    check "undo puts it back" {[llength [vorl object_get_surfaces $red]] == $surfaces}
+}
+
+after idle {run_when_mapped run_checks}
