@@ -312,7 +312,7 @@ void build_mesh(const Mesh3ds &mesh, const std::unordered_map<std::string, Mater
     for (const Group3ds &group : mesh.groups) {
         VorlObject *object = vorl_new_object();
         vorl_object_set_name(object, mesh.name.c_str());
-        VertexWelder welder(object);
+        VertexAtPoint welder(object);
         for (uint16_t face : group.faces) {
             const uint16_t *index = &mesh.faces[3 * (size_t)face];
             bool good = true;
@@ -329,11 +329,11 @@ void build_mesh(const Mesh3ds &mesh, const std::unordered_map<std::string, Mater
             Vertex *corner[3];
             if (prefs.optimize_3ds_import) {
                 // Shared by position, but three vertices of its own per face.
-                corner[0] = welder.vertex_at(points[a]);
-                corner[1] = welder.vertex_at(points[b]);
+                corner[0] = welder.reuse(object, points[a]);
+                corner[1] = welder.reuse(object, points[b]);
                 if (corner[1] == corner[0])
                     corner[1] = object_add_new_vertex(object, &points[b]);
-                corner[2] = welder.vertex_at(points[c]);
+                corner[2] = welder.reuse(object, points[c]);
                 if (corner[2] == corner[0] || corner[2] == corner[1])
                     corner[2] = object_add_new_vertex(object, &points[c]);
             } else {

@@ -86,45 +86,6 @@ private:
 };
 
 // ===========================================================================
-// vertex_welder.cpp: shared vertices in constant time
-// ===========================================================================
-
-// Finds an object's vertex at a position through a hash, instead of the
-// walk over its vertex list: vertex_at gives the vertex that
-// object_add_new_vertex_reuse would give (the first at exactly that
-// position, in list order) and adds one at the head otherwise. Positions
-// compare as floats do: -0 equals +0, and a NaN equals nothing. Every
-// vertex added to the object while a welder is in use must go through it.
-class VertexWelder {
-public:
-    // Indexes the vertices the object already has.
-    explicit VertexWelder(VorlObject *object);
-
-    // The vertex at position, added when there is none. Results: NULL only
-    // when the vertex could not be made.
-    Vertex *vertex_at(const point3_t &position);
-    // The vertex at position, or NULL.
-    Vertex *find(const point3_t &position) const;
-
-private:
-    struct Key {
-        uint32_t x, y, z;
-        bool operator==(const Key &other) const
-        {
-            return x == other.x && y == other.y && z == other.z;
-        }
-    };
-    struct KeyHash {
-        size_t operator()(const Key &key) const;
-    };
-    // False for a position with a NaN, which is never shared.
-    static bool key_of(const point3_t &position, Key *key);
-
-    VorlObject *object_;
-    std::unordered_map<Key, Vertex *, KeyHash> vertices_;
-};
-
-// ===========================================================================
 // Texture image readers: image_pixels.cpp, gif_image.cpp, sgi_image.cpp,
 // bmp_image.cpp
 // ===========================================================================

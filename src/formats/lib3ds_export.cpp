@@ -28,16 +28,16 @@ struct LocalMaterial {
 
 // The position of a corner in a mesh's point table: its vertex and its
 // texture coordinates.
-struct PointKey {
+struct TexturedPointKey {
     Vertex *vertex;
     uint32_t u, v;
-    bool operator==(const PointKey &other) const
+    bool operator==(const TexturedPointKey &other) const
     {
         return vertex == other.vertex && u == other.u && v == other.v;
     }
 };
-struct PointKeyHash {
-    size_t operator()(const PointKey &key) const
+struct TexturedPointKeyHash {
+    size_t operator()(const TexturedPointKey &key) const
     {
         uint64_t h = (uint64_t)(uintptr_t)key.vertex * 0x9E3779B97F4A7C15ull;
         h ^= (h >> 31) + key.u * 0xBF58476D1CE4E5B9ull;
@@ -312,7 +312,7 @@ bool Lib3dsExport::add_mesh(VorlObject *object, Lib3dsNode *parent, const LocalM
         return true;
     }
     // The point table: each vertex with each of its texture coordinates.
-    std::unordered_map<PointKey, Lib3dsWord, PointKeyHash> point_of;
+    std::unordered_map<TexturedPointKey, Lib3dsWord, TexturedPointKeyHash> point_of;
     std::vector<const svertex_t *> points;
     std::vector<const Surface *> faces;
     std::vector<Lib3dsWord> corners;
@@ -323,7 +323,7 @@ bool Lib3dsExport::add_mesh(VorlObject *object, Lib3dsNode *parent, const LocalM
         }
         for (listitem *link = triangle->corners; link; link = link->next) {
             const svertex_t *corner = (svertex_t *)link->data;
-            PointKey key{corner->vertex, float_bits(corner->u), float_bits(corner->v)};
+            TexturedPointKey key{corner->vertex, float_bits(corner->u), float_bits(corner->v)};
             auto found = point_of.find(key);
             if (found == point_of.end()) {
                 found = point_of.emplace(key, (Lib3dsWord)points.size()).first;

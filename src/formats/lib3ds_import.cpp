@@ -191,12 +191,12 @@ void Lib3dsImport::build_mesh(Lib3dsNode *node, Lib3dsMesh *mesh, VorlObject *pa
             auto found = materials_.find(material_name);
             material = found == materials_.end() ? nullptr : found->second;
         }
-        VertexWelder welder(target);
+        VertexAtPoint welder(target);
         for (Lib3dsDword index : faces_of[material_name]) {
             const Lib3dsFace &face = mesh->faceL[index];
             Surface *surface = new_surface();
             for (Lib3dsWord point : face.points) {
-                Vertex *vertex = welder.vertex_at(points[point]);
+                Vertex *vertex = welder.reuse(target, points[point]);
                 const float u = mesh->texels ? mesh->texelL[point][0] : 0.0f;
                 const float v = mesh->texels ? mesh->texelL[point][1] : 0.0f;
                 surface_add_vertex(surface, vertex, u, v);

@@ -149,12 +149,12 @@ VorlObject *md2_object(ByteReader reader, const Md2Header &header,
     const float width = header.skin_width > 0 ? (float)header.skin_width : kDefaultSkinSize;
     const float height = header.skin_height > 0 ? (float)header.skin_height : kDefaultSkinSize;
     VorlObject *object = vorl_new_object();
-    VertexWelder welder(object);
+    VertexAtPoint welder(object);
     for (const Md2Triangle &triangle : triangles) {
         Vertex *corners[3];
         float uv[3][2];
         for (int k = 0; k < 3; k++) {
-            corners[k] = welder.vertex_at(positions[triangle.vertex[k]]);
+            corners[k] = welder.reuse(object, positions[triangle.vertex[k]]);
             reader.seek((size_t)header.texcoords_at + kTexCoordBytes * triangle.texcoord[k]);
             uv[k][0] = reader.i16le() / width;
             uv[k][1] = 1.0f - reader.i16le() / height;

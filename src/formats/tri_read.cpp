@@ -214,9 +214,9 @@ VorlObject *vorl_import_tri(char *path)
     }
     display_message("Loading TRI file...");
     VorlObject *object = vorl_new_object();
-    // The welder puts new vertices in front; the list is turned round at
+    // New shared vertices go in front; the list is turned round at
     // the end so that they stand in the order they first appear.
-    VertexWelder welder(object);
+    VertexAtPoint welder(object);
     bool good = true;
     int triangle_count = 0;
     {
@@ -235,7 +235,7 @@ VorlObject *vorl_import_tri(char *path)
             }
             Vertex *corners[3];
             for (int k = 0; k < 3; k++)
-                corners[k] = welder.vertex_at({values[3 * k], values[3 * k + 1], values[3 * k + 2]});
+                corners[k] = welder.reuse(object, {values[3 * k], values[3 * k + 1], values[3 * k + 2]});
             Surface *surface = new_surface();
             for (Vertex *corner : corners)
                 surface_add_vertex(surface, corner, 0, 0);

@@ -299,6 +299,26 @@ struct PointKeyHash {
 // Results: false for a point with a NaN, which equals no point.
 bool point_key_of(const point3_t &p, PointKey *key);
 
+// The first vertex of an object's list exactly at each point, as
+// object_add_new_vertex_reuse finds it, through a hash: build it once, then
+// tell it of every vertex added to the object meanwhile, so that sharing
+// vertices stays linear in the size of a model. A point with a NaN equals
+// no point, so it is never found (vertex_at_point.cpp).
+class VertexAtPoint {
+public:
+    explicit VertexAtPoint(VorlObject *object);
+    Vertex *find(const point3_t &point) const;
+    // Counts only where no vertex lies yet (the first one stays found).
+    void add(Vertex *vertex);
+    // As object_add_new_vertex_reuse: the vertex at the point, else a new
+    // one there at the head of the object's vertices. NULL when memory runs
+    // out.
+    Vertex *reuse(VorlObject *object, const point3_t &point);
+
+private:
+    std::unordered_map<PointKey, Vertex *, PointKeyHash> first_;
+};
+
 // ===========================================================================
 // surface.cpp: surfaces (Surface itself is in vorl_plugin.h)
 // ===========================================================================

@@ -512,25 +512,6 @@ int selected_mirror(int axis);
 // fragment.cpp, cut_away.cpp, remove_surfaces.cpp
 // ===========================================================================
 
-// The first vertex of an object's list exactly at each point, as
-// object_add_new_vertex_reuse finds it, through a hash: build it once, then
-// tell it of every vertex added to the object meanwhile. A point with a NaN
-// equals no point, so it is never found.
-class VertexAtPoint {
-public:
-    explicit VertexAtPoint(VorlObject *object);
-    Vertex *find(const point3_t &point) const;
-    // Counts only where no vertex lies yet (the first one stays found).
-    void add(Vertex *vertex);
-    // As object_add_new_vertex_reuse: the vertex at the point, else a new
-    // one there at the head of the object's vertices. NULL when memory runs
-    // out.
-    Vertex *reuse(VorlObject *object, const point3_t &point);
-
-private:
-    std::unordered_map<PointKey, Vertex *, PointKeyHash> first_;
-};
-
 // The listed objects without the world and without those that lie below
 // another listed object, in list order: stripping or fragmenting an object
 // takes its whole tree, so a listed descendant would be reached twice.
