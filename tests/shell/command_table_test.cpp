@@ -81,9 +81,9 @@ const char *const kNotYetBuilt[] = {
     "optimize", "optimize_surfaces", "quad_from_triangle_pair", "reduce", "remake_subdivisions",
     "removesurface", "revolve", "set_no_texture", "selected_texture_off", "set_col", "set_texture",
     "set_texture_repeats", "set_texture_offsets", "set_surface_type", "smooth_vertices",
-    "surface_bevel", "surface_indent", "surface_change_vertex_order", "surface_create_object",
-    "surface_flip_normals", "surface_make_hole", "surface_set_shaded", "surface_set_twosided",
-    "surface_spike", "surface_spline", "surface_subdivide", "surface_slice", "object_subdivision",
+    "surface_change_vertex_order", "surface_create_object",
+    "surface_flip_normals", "surface_set_shaded", "surface_set_twosided",
+    "surface_spline", "surface_subdivide", "surface_slice", "object_subdivision",
     "texture_set", "ttfont_create_text", "unshare_vertices", "vertices_set_uv_seam",
     "weld_vertices",
 };
