@@ -10,6 +10,7 @@
 #include "modelling/modelling.h"
 #include "shell/shell.h"
 #include "support/core.h"
+#include "support/models.h"
 
 #include <benchmark/benchmark.h>
 
@@ -20,36 +21,10 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr int kPolygonCorners = 65535;
-
-// columns x rows quads in the XY plane over shared vertices.
-VorlObject *quad_grid(int columns, int rows)
-{
-    VorlObject *object = vorl_new_object();
-    std::vector<Vertex *> vertices;
-    vertices.reserve((size_t)(columns + 1) * (rows + 1));
-    listitem *vertex_tail = nullptr;
-    for (int r = 0; r <= rows; r++)
-        for (int c = 0; c <= columns; c++) {
-            Vertex *vertex = new_vertex_set(c * 0.01f, r * 0.01f, 0);
-            vertex_tail = vorl_object_add_vertex_fast(object, vertex, vertex_tail);
-            vertices.push_back(vertex);
-        }
-    auto at = [&](int c, int r) { return vertices[(size_t)r * (columns + 1) + c]; };
-    for (int r = 0; r < rows; r++)
-        for (int c = 0; c < columns; c++) {
-            Surface *quad = new_surface();
-            // Prepending corners in reverse keeps the build itself linear.
-            surface_add_vertex_head(quad, at(c, r + 1), 0, 1);
-            surface_add_vertex_head(quad, at(c + 1, r + 1), 1, 1);
-            surface_add_vertex_head(quad, at(c + 1, r), 1, 0);
-            surface_add_vertex_head(quad, at(c, r), 0, 0);
-            object_add_surface_head(object, quad);
-        }
-    return object;
-}
 
 // One polygon of `corners` corners around a circle, its vertices and
 // corners in the same order (built from the end with prepends): convex, or
@@ -83,8 +58,7 @@ void select_alone(VorlObject *object)
 }
 
 // Times build on a new object each iteration; the object is freed untimed.
-template <class Build>
-void time_builder(benchmark::State &state, Build build)
+template <class Build> void time_builder(benchmark::State &state, Build build)
 {
     start_bench_core();
     for (auto _ : state) {

@@ -36,3 +36,29 @@ VorlObject *triangle_grid(int triangles)
         }
     return object;
 }
+
+VorlObject *quad_grid(int columns, int rows)
+{
+    VorlObject *object = vorl_new_object();
+    std::vector<Vertex *> vertices;
+    vertices.reserve((size_t)(columns + 1) * (rows + 1));
+    listitem *vertex_tail = nullptr;
+    for (int r = 0; r <= rows; r++)
+        for (int c = 0; c <= columns; c++) {
+            Vertex *vertex = new_vertex_set(c * 0.01f, r * 0.01f, 0);
+            vertex_tail = vorl_object_add_vertex_fast(object, vertex, vertex_tail);
+            vertices.push_back(vertex);
+        }
+    auto at = [&](int c, int r) { return vertices[(size_t)r * (columns + 1) + c]; };
+    for (int r = 0; r < rows; r++)
+        for (int c = 0; c < columns; c++) {
+            Surface *quad = new_surface();
+            // Prepending corners in reverse keeps the build itself linear.
+            surface_add_vertex_head(quad, at(c, r + 1), 0, 1);
+            surface_add_vertex_head(quad, at(c + 1, r + 1), 1, 1);
+            surface_add_vertex_head(quad, at(c + 1, r), 1, 0);
+            surface_add_vertex_head(quad, at(c, r), 0, 0);
+            object_add_surface_head(object, quad);
+        }
+    return object;
+}

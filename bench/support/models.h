@@ -7,3 +7,6 @@
 // triangles: at least `triangles` triangles over shared vertices, 0.01 apart,
 // their z a little uneven. Not in any scene.
 VorlObject *triangle_grid(int triangles);
+// columns x rows quads in the XY plane over shared vertices, 0.01 apart,
+// facing +z. Not in any scene.
+VorlObject *quad_grid(int columns, int rows);

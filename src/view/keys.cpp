@@ -4,6 +4,7 @@
 // an X key-symbol name. Orthographic views pan, zoom and move the
 // background image with the arrows; the perspective view steers its
 // camera; both share one table of letters.
+#include "modelling/modelling.h"
 #include "view/drag.h"
 #include "view/view.h"
 
@@ -156,8 +157,18 @@ struct LetterRow {
     LetterAction persp;
 };
 
-// B (bevel), C (combine surfaces) and I (indent) join the table with their
-// operations; until then they are keys without a row.
+void bevel_selection(VorlViewWin *)
+{
+    selected_surfaces_bevel();
+}
+
+void indent_selection(VorlViewWin *)
+{
+    selected_surfaces_indent();
+}
+
+// C (combine surfaces) joins the table with its operation; until then it is
+// a key without a row.
 const LetterRow kLetters[] = {
     {8, op(delete_selection), none()},
     {127, op(delete_selection), none()},
@@ -165,6 +176,7 @@ const LetterRow kLetters[] = {
     {'1', none(), op(camera_orbit)},
     {'2', none(), op(camera_walk)},
     {'?', op(print_hierarchy), op(print_hierarchy)},
+    {'B', op(bevel_selection), op(bevel_selection)},
     {'D',
      toggle(&prefs.preview_subdivisions_orth, "subdivision preview on", "subdivision preview off"),
      toggle(&prefs.preview_subdivisions_3d, "subdivision preview ON in 3D window",
@@ -174,6 +186,7 @@ const LetterRow kLetters[] = {
     {'G', toggle(&prefs.show_drawgrid, "grid ON", "grid OFF"),
      toggle(&prefs.grid3d_show, "grid ON", "grid OFF")},
     {'H', op(hide_selection), op(hide_selection)},
+    {'I', op(indent_selection), op(indent_selection)},
     {'L', op(select_loop), op(select_loop)},
     {'M', op(move_mode), op(move_mode)},
     {'N', toggle(&prefs.show_normals_orth, "display of normals ON", "display of normals OFF"),

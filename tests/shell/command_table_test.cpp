@@ -80,8 +80,7 @@ const char *const kNotYetBuilt[] = {
     "object_lscm", "object_mirror",
     "optimize", "optimize_surfaces", "quad_from_triangle_pair", "reduce", "remake_subdivisions",
     "revolve", "smooth_vertices",
-    "surface_bevel", "surface_indent", "surface_make_hole",
-    "surface_spike", "surface_subdivide", "surface_slice", "object_subdivision",
+    "surface_subdivide", "surface_slice", "object_subdivision",
     "ttfont_create_text", "vertices_set_uv_seam",
     "weld_vertices",
 };

@@ -173,10 +173,19 @@ const KeyCase kKeyCases[] = {
     {"keypresswin", ".front", "f", 0, kCube, "front.scale=240 front.origin=-120,-120,-120",
      "display_message {viewing selection}; sync_ui", "front", ""},
     {"keypresswin", ".front", "?", 0, kNothing, "", "sync_ui", "", "Object hierarchy:"},
-    // No operation behind bevel, combine and indent yet: not taken.
-    {"keypresswin", ".front", "b", 0, kTopFace, "", "", "", ""},
+    // Bevel pushes the top out by bevel_out; indent keeps it in its plane.
+    {"keypresswin", ".front", "b", 0, kTopFace, "box=0,0,0..1,1,1.05",
+     "display_message {bevelling 1 surfaces...}; set_progress_bar 100; display_message {nothing "
+     "selected}; set_progress_bar 0; display_message {surfaces beveled: 1}; sync_ui; "
+     "set_undo_string bevel; sync_ui",
+     "front persp", ""},
+    // No operation behind combine yet: not taken.
     {"keypresswin", ".front", "c", 0, kTopFace, "", "", "", ""},
-    {"keypresswin", ".front", "i", 0, kTopFace, "", "", "", ""},
+    {"keypresswin", ".front", "i", 0, kTopFace, "",
+     "display_message {indenting 1 surfaces...}; set_progress_bar 100; display_message {nothing "
+     "selected}; set_progress_bar 0; display_message {surfaces indented: 1}; sync_ui; "
+     "set_undo_string indent; sync_ui",
+     "front persp", ""},
     // Orthographic named keys: pan 20 (50 with Shift), zoom with Control,
     // the background image with Alt.
     {"keypresswin", ".front", "Up", 0, kNothing, "front.origin=0,-20,0", "", "front", ""},
@@ -234,6 +243,11 @@ const KeyCase kKeyCases[] = {
      "set_draw_mode_ui extrude; display_message {drag selection in an orth window to extrude}",
      "front persp", ""},
     {"keypresswin", ".persp", "\x1b", 0, kCube, "", "", "", ""},
+    {"keypresswin", ".persp", "b", 0, kTopFace, "box=0,0,0..1,1,1.05",
+     "display_message {bevelling 1 surfaces...}; set_progress_bar 100; display_message {nothing "
+     "selected}; set_progress_bar 0; display_message {surfaces beveled: 1}; sync_ui; "
+     "set_undo_string bevel",
+     "front persp", ""},
     // Orbit camera: spins by key_rotate_degs_3d, zooms with Control.
     {"keypresswin", ".persp", "Left", 0, kNothing, "camera.rotation=0,-10", "", "persp", ""},
     {"keypresswin", ".persp", "Right", 9, kNothing, "camera.rotation=0,10", "", "persp", ""},

@@ -1,0 +1,129 @@
+// surface_rings.cpp: the shape of a surface and the run of the surface-replacing commands.
+#include "modelling/surface_rings.h"
+
+#include <cmath>
+
+namespace
+{
+
+point3_t minus(const point3_t &a, const point3_t &b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+
+point3_t cross(const point3_t &a, const point3_t &b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+} // namespace
+
+bool surface_shape(Surface *surface, SurfaceShape *shape)
+{
+    shape->corners.clear();
+    shape->points.clear();
+    for (listitem *link = surface->corners; link; link = link->next) {
+        auto *corner = static_cast<svertex_t *>(link->data);
+        shape->corners.push_back(corner);
+        shape->points.push_back(corner->vertex->position);
+    }
+    // Newell's vector area, in double: a long outline far from the origin
+    // would lose its area in float sums.
+    double area[3] = {0, 0, 0};
+    const size_t n = shape->points.size();
+    for (size_t k = 0; k < n; k++) {
+        const point3_t &a = shape->points[k];
+        const point3_t &b = shape->points[(k + 1) % n];
+        area[0] += (double(a.y) - b.y) * (double(a.z) + b.z);
+        area[1] += (double(a.z) - b.z) * (double(a.x) + b.x);
+        area[2] += (double(a.x) - b.x) * (double(a.y) + b.y);
+    }
+    const double length = std::sqrt(area[0] * area[0] + area[1] * area[1] + area[2] * area[2]);
+    shape->normal = {0, 0, 0};
+    if (!(length > 0))
+        return false;
+    shape->normal = {float(area[0] / length), float(area[1] / length), float(area[2] / length)};
+    return true;
+}
+
+float corner_turn(const SurfaceShape &shape, size_t k, point3_t *to_next, point3_t *to_prev)
+{
+    const size_t n = shape.points.size();
+    const point3_t &at = shape.points[k];
+    *to_next = minus(shape.points[(k + 1) % n], at);
+    *to_prev = minus(shape.points[(k + n - 1) % n], at);
+    normalize_point(to_next);
+    normalize_point(to_prev);
+    const point3_t c = cross(*to_next, *to_prev);
+    return c.x * shape.normal.x + c.y * shape.normal.y + c.z * shape.normal.z;
+}
+
+Surface *surface_like(Surface *source)
+{
+    Surface *surface = new_surface();
+    if (surface)
+        surface_copy_properties(source, surface);
+    return surface;
+}
+
+SurfaceEditRun::SurfaceEditRun(UndoableModifyGeometry &record, listitem *surfaces)
+    : record_(record), surfaces_(surfaces)
+{
+}
+
+SurfaceEditRun::~SurfaceEditRun()
+{
+    list_free(&surfaces_);
+}
+
+void SurfaceEditRun::vertex_made(VorlObject *object, Vertex *vertex)
+{
+    object->geometry_changed = 1;
+    if (listitem *link = list_add_item_fast(&record_.added_vertices, vertex_tail_, vertex))
+        vertex_tail_ = link;
+}
+
+void SurfaceEditRun::surface_made(VorlObject *object, Surface *surface)
+{
+    surface->needs_recalc = 1;
+    object->geometry_changed = 1;
+    if (listitem *link = list_add_item_fast(&record_.added_surfaces, surface_tail_, surface))
+        surface_tail_ = link;
+}
+
+// Unlinked all together in finish: one at a time would walk an object's
+// list for each.
+void SurfaceEditRun::surface_replaced(VorlObject *, Surface *surface)
+{
+    if (listitem *link = list_add_item_fast(&record_.removed_surfaces, removed_tail_, surface))
+        removed_tail_ = link;
+}
+
+bool SurfaceEditRun::cancelled(const char *message)
+{
+    if (!record_.user_break())
+        return false;
+    // The replaced surfaces are still in their objects: out first, so that
+    // undo puts each back once. What undo takes out is then nobody's.
+    record_.unlink_removed_surfaces();
+    record_.undo();
+    vorl_surfacelist_free(&record_.added_surfaces);
+    vorl_vertexlist_free(&record_.added_vertices);
+    list_free(&record_.removed_surfaces);
+    set_progress_bar(0);
+    display_message("%s", message);
+    record_.abort();
+    return true;
+}
+
+void SurfaceEditRun::finish(listitem *select)
+{
+    record_.unlink_removed_surfaces();
+    clear_selection();
+    if (select)
+        vorl_selection_select_by_surfaces(select);
+    selected_calc_normals();
+    find_bounding_box();
+    set_progress_bar(0);
+    redraw_all();
+}
