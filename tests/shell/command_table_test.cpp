@@ -75,15 +75,15 @@ const char *const kAllWords[] = {
 const char *const kNotYetBuilt[] = {
     "add_text", "adjust_subdivision_level", "boolean", "calc_surface_area", "commit_subdivisions",
     "combine_surfaces", "convexhull", "create_quad", "createsurface", "create_text", "delaunay",
-    "extrude_along_path", "extrude_edges", "divide_edge",
-    "flatten_surfaces", "flip_edge", "insert_vertex", "inituv",
+    "extrude_along_path", "extrude_edges",
+    "flatten_surfaces", "insert_vertex", "inituv",
     "mirror", "object_explode", "object_fragment", "object_merge", "object_lscm", "object_mirror",
     "optimize", "optimize_surfaces", "quad_from_triangle_pair", "reduce", "remake_subdivisions",
     "removesurface", "revolve", "set_no_texture", "selected_texture_off", "set_col", "set_texture",
     "set_texture_repeats", "set_texture_offsets", "set_surface_type", "smooth_vertices",
     "surface_bevel", "surface_indent", "surface_change_vertex_order", "surface_create_object",
     "surface_flip_normals", "surface_make_hole", "surface_set_shaded", "surface_set_twosided",
-    "surface_spike", "surface_spline", "surface_subdivide", "surface_slice", "object_subdivision",
+    "surface_spike", "surface_spline", "surface_slice", "object_subdivision",
     "texture_set", "ttfont_create_text", "unshare_vertices", "vertices_set_uv_seam",
     "weld_vertices",
 };
