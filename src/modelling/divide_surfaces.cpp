@@ -95,8 +95,8 @@ public:
 
     // Each edge, in list order, takes the first vertex of its object lying
     // exactly at its middle, else a new one put at the head of the object
-    // and of *added. Every object's list is walked once.
-    bool make_vertices(listitem **added)
+    // and given to added. Every object's list is walked once.
+    template <class Added> bool make_vertices(Added &&added)
     {
         std::unordered_map<VorlObject *, std::unordered_map<PointKey, Vertex *, PointKeyHash>>
             wanted;
@@ -132,7 +132,7 @@ public:
             if (!vertex)
                 return false;
             object_add_vertex_head(edge->vertex1->owner, vertex);
-            list_add_item_head(added, vertex);
+            added(vertex);
             middles_[i] = vertex;
             if (slot)
                 *slot = vertex;
@@ -236,14 +236,31 @@ Surface *quad_of(Surface *source, std::initializer_list<svertex_t *> corners, Ve
     return q;
 }
 
+// The added lists keep the order things were made in: redo puts them back
+// at the head of their objects one by one, so the last made is foremost
+// again, as after execute.
 class UndoableDivideSurfaces : public UndoableModifyGeometry {
 public:
     void execute() override;
 
 private:
+    void added_vertex(Vertex *vertex)
+    {
+        if (listitem *link = list_add_item_fast(&added_vertices, vertex_tail_, vertex))
+            vertex_tail_ = link;
+    }
+    void added_surface(Surface *surface)
+    {
+        if (listitem *link = list_add_item_fast(&added_surfaces, surface_tail_, surface))
+            surface_tail_ = link;
+    }
+
     // Refuses what cannot be divided soundly. Results: true to go on.
     bool check(listitem *selected, listitem *bordering, const Midpoints &midpoints);
     void divide(Surface *s);
+
+    listitem *vertex_tail_ = nullptr;
+    listitem *surface_tail_ = nullptr;
 };
 
 bool UndoableDivideSurfaces::check(listitem *selected, listitem *bordering,
@@ -288,7 +305,7 @@ void UndoableDivideSurfaces::divide(Surface *s)
     if (!centre)
         return;
     object_add_vertex_head(s->owner, centre);
-    list_add_item_head(&added_vertices, centre);
+    added_vertex(centre);
     std::vector<svertex_t *> c;
     c.reserve(size_t(n));
     for (listitem *link = s->corners; link; link = link->next)
@@ -297,7 +314,7 @@ void UndoableDivideSurfaces::divide(Surface *s)
         if (!piece)
             return;
         object_add_surface_head(s->owner, piece);
-        list_add_item_head(&added_surfaces, piece);
+        added_surface(piece);
     };
     for (int k = 2; k - 2 <= n - 2; k += 2)
         add(quad_of(s, {c[k - 2], c[k - 1], c[k % n]}, centre, u, v));
@@ -340,7 +357,7 @@ void UndoableDivideSurfaces::execute()
 
     record_selection();
     backup_svlists(bordering);
-    midpoints.make_vertices(&added_vertices);
+    midpoints.make_vertices([this](Vertex *vertex) { added_vertex(vertex); });
     for (listitem *link = bordering; link; link = link->next)
         insert_middles(static_cast<Surface *>(link->data), midpoints);
     for (listitem *link = selected; link; link = link->next)
