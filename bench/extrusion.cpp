@@ -20,17 +20,7 @@ namespace {
 // surface mode, and no steps on the stack.
 VorlObject *grid_selected(int triangles)
 {
-    clear_all_undos();
-    clear_all_redos();
-    clear_selection();
-    if (world->childrenlist)
-        object_delete(static_cast<VorlObject *>(world->childrenlist->data));
-    VorlObject *grid = triangle_grid(triangles);
-    object_calc_normals_force(grid);
-    object_add_child(world, grid);
-    selectmode = kSelectSurface;
-    vorl_selection_select_surfacelist(grid->surfacelist);
-    return grid;
+    return alone_and_selected(triangle_grid(triangles));
 }
 
 enum Step { kExtrude, kExtrudeNormals, kUndo, kRedo };

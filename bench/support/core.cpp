@@ -2,6 +2,7 @@
 #include "support/core.h"
 
 #include "model/model.h"
+#include "shell/shell.h"
 
 void start_bench_core()
 {
@@ -12,4 +13,18 @@ void start_bench_core()
     init_classes();
     world = new_world();
     create_palette();
+}
+
+VorlObject *alone_and_selected(VorlObject *object)
+{
+    clear_all_undos();
+    clear_all_redos();
+    clear_selection();
+    if (world->childrenlist)
+        object_delete(static_cast<VorlObject *>(world->childrenlist->data));
+    object_calc_normals_force(object);
+    object_add_child(world, object);
+    selectmode = kSelectSurface;
+    vorl_selection_select_surfacelist(object->surfacelist);
+    return object;
 }

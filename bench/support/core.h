@@ -4,3 +4,9 @@
 // Registers the classes, makes the world and the palette, the first time
 // only.
 void start_bench_core();
+
+struct VorlObject;
+// Makes the object the world's only child, normals computed, with every
+// surface of it selected in surface mode and no steps on either undo list.
+// Results: the object.
+VorlObject *alone_and_selected(VorlObject *object);

@@ -75,12 +75,12 @@ const char *const kAllWords[] = {
 const char *const kNotYetBuilt[] = {
     "add_text", "adjust_subdivision_level", "boolean", "calc_surface_area", "commit_subdivisions",
     "combine_surfaces", "convexhull", "create_quad", "create_text", "delaunay",
-    "extrude_along_path", "extrude_edges", "divide_edge",
-    "flatten_surfaces", "flip_edge", "insert_vertex", "inituv",
+    "extrude_along_path", "extrude_edges",
+    "flatten_surfaces", "insert_vertex", "inituv",
     "object_lscm", "object_mirror",
     "optimize", "optimize_surfaces", "quad_from_triangle_pair", "reduce", "remake_subdivisions",
     "revolve", "smooth_vertices",
-    "surface_subdivide", "surface_slice", "object_subdivision",
+    "surface_slice", "object_subdivision",
     "ttfont_create_text", "vertices_set_uv_seam",
     "weld_vertices",
 };
