@@ -48,6 +48,14 @@ foreach {label words} {
     "Type: closed line" {set_surface_type 1}
     "Type: line" {set_surface_type 2}
     - -
+    "Bevel" {surface_bevel}
+    "Indent" {surface_indent}
+    "Spike" {surface_spike}
+    "Make hole" {surface_make_hole}
+    "Divide surfaces into quads" {surface_subdivide}
+    "Divide edge" {divide_edge}
+    "Flip edge" {flip_edge}
+    - -
     "Spline surfaces" {surface_spline}
     "Mirror X" {mirror 0}
     "Mirror Y" {mirror 1}

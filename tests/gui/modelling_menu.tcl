@@ -36,6 +36,11 @@ proc run_checks {} {
     .main.mbar.modelling invoke [entry_of "Flat shading"]
     check "Flat shading is an undo step: [undo_label]" {[string match "Undo *" [undo_label]]}
     set surfaces [llength [vorl object_get_surfaces $red]]
+    .main.mbar.modelling invoke [entry_of "Bevel"]
+    check "Bevel makes four sides round the quad" {
+        [llength [vorl object_get_surfaces $red]] == $surfaces + 4
+    }
+    vorl undo
     .main.mbar.modelling invoke [entry_of "Remove surfaces (keep vertices)"]
     check "the quad is removed" {[llength [vorl object_get_surfaces $red]] == $surfaces - 1}
     vorl undo
