@@ -3,6 +3,7 @@
 #include "view/view.h"
 
 #include <cmath>
+#include <cstdint>
 #include <functional>
 #include <unordered_map>
 #include <utility>
@@ -26,8 +27,13 @@ EdgeKey key_of(Vertex *a, Vertex *b)
 struct EdgeKeyHash {
     size_t operator()(const EdgeKey &key) const
     {
-        const size_t a = std::hash<Vertex *>()(key.first);
-        return a ^ (std::hash<Vertex *>()(key.second) + 0x9E3779B97F4A7C15ull + (a << 6) + (a >> 2));
+        // Addresses of neighbouring vertices differ in a few middle bits
+        // only: mix every bit into the whole word.
+        uint64_t h = uint64_t(uintptr_t(key.first)) * 0x9E3779B97F4A7C15ull ^
+                     uint64_t(uintptr_t(key.second));
+        h ^= h >> 32;
+        h *= 0xD6E8FEB86659FD93ull;
+        return size_t(h ^ (h >> 29));
     }
 };
 
@@ -101,9 +107,12 @@ public:
         std::unordered_map<VorlObject *, std::unordered_map<PointKey, Vertex *, PointKeyHash>>
             wanted;
         for (VorlEdge_t *edge : edges_) {
+            auto &at = wanted[edge->vertex1->owner];
+            if (at.empty())
+                at.reserve(edges_.size());
             PointKey key;
             if (point_key_of(middle_of(edge->vertex1->position, edge->vertex2->position), &key))
-                wanted[edge->vertex1->owner].emplace(key, nullptr);
+                at.emplace(key, nullptr);
         }
         for (auto &object : wanted) {
             auto &at = object.second;
