@@ -2,6 +2,7 @@
 // the orientation of what they build, undo and redo, and the exported
 // builders of the same family.
 #include "modelling/modelling.h"
+#include "modelling/surface_edit_cases.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"
 #include "support/scene_digest.h"
@@ -20,13 +21,7 @@
 
 namespace {
 
-std::vector<Vertex *> corners_of(Surface *surface)
-{
-    std::vector<Vertex *> vertices;
-    for (svertex_t *corner : list_items<svertex_t>(surface->corners))
-        vertices.push_back(corner->vertex);
-    return vertices;
-}
+using edit_case::select_surfaces;
 
 point3_t minus(const point3_t &a, const point3_t &b)
 {
@@ -48,7 +43,7 @@ double signed_volume(VorlObject *object)
 {
     double volume = 0;
     for (Surface *surface : list_items<Surface>(object->surfacelist)) {
-        std::vector<Vertex *> v = corners_of(surface);
+        std::vector<Vertex *> v = corner_vertices(surface);
         for (size_t i = 1; i + 1 < v.size(); i++)
             volume += dot(v[0]->position, cross(v[i]->position, v[i + 1]->position)) / 6;
     }
@@ -61,7 +56,7 @@ bool consistently_oriented(VorlObject *object, bool closed)
 {
     std::map<std::pair<Vertex *, Vertex *>, int> uses;
     for (Surface *surface : list_items<Surface>(object->surfacelist)) {
-        std::vector<Vertex *> v = corners_of(surface);
+        std::vector<Vertex *> v = corner_vertices(surface);
         for (size_t i = 0; i < v.size(); i++)
             if (++uses[{v[i], v[(i + 1) % v.size()]}] > 1)
                 return false;
@@ -96,7 +91,7 @@ Surface *face_at(VorlObject *object, int axis, float at)
 {
     for (Surface *surface : list_items<Surface>(object->surfacelist)) {
         bool all = true;
-        for (Vertex *vertex : corners_of(surface)) {
+        for (Vertex *vertex : corner_vertices(surface)) {
             const float p[3] = {vertex->position.x, vertex->position.y, vertex->position.z};
             all = all && p[axis] == at;
         }
@@ -127,16 +122,6 @@ std::set<float> coordinates(VorlObject *object, int axis)
     return values;
 }
 
-void select_surfaces(const std::vector<Surface *> &surfaces)
-{
-    selectmode = kSelectSurface;
-    clear_selection();
-    listitem *list = nullptr;
-    for (Surface *surface : surfaces)
-        list_add_item(&list, surface);
-    vorl_selection_select_surfacelist(list);
-    list_free(&list);
-}
 
 // The 4 x 4 grid's quad at column c, row r (see fixtures.h).
 Surface *grid_quad(VorlObject *grid, int c, int r)
@@ -286,7 +271,7 @@ TEST_F(Extrude, FlipReversesCapsAndWalls)
     using Ring = std::vector<std::vector<float>>;
     auto ring_of = [](Surface *surface, bool reversed) {
         Ring ring;
-        for (Vertex *vertex : corners_of(surface))
+        for (Vertex *vertex : corner_vertices(surface))
             ring.push_back({vertex->position.x, vertex->position.y, vertex->position.z});
         if (reversed)
             std::reverse(ring.begin(), ring.end());
@@ -573,7 +558,7 @@ TEST_F(Extrude, SurfaceEdgeAndCapEnd)
     EXPECT_EQ(v[0]->position.z, 2.0f);
     EXPECT_EQ(v[3]->position.z, 3.0f);
     Surface *last = list_items<Surface>(walls)[0];
-    EXPECT_EQ(corners_of(last), (std::vector<Vertex *>{v[0], v[2], v[3], v[1]}));
+    EXPECT_EQ(corner_vertices(last), (std::vector<Vertex *>{v[0], v[2], v[3], v[1]}));
     EXPECT_EQ(list_items<Surface>(cube->surfacelist)[0], last);
     EXPECT_EQ(last->material, top->material);
     EXPECT_EQ(extrude_surface_edge(cube, top, c[0], c[1], &up, 0, 0, &walls, &made), 0);
@@ -583,7 +568,7 @@ TEST_F(Extrude, SurfaceEdgeAndCapEnd)
     list_add_item(&tops, top);
     listitem *caps = extrude_cap_end(tops, &up, 0, &made);
     ASSERT_EQ(list_count(caps), 1);
-    std::vector<Vertex *> cap = corners_of(static_cast<Surface *>(caps->data));
+    std::vector<Vertex *> cap = corner_vertices(static_cast<Surface *>(caps->data));
     EXPECT_EQ(cap[0], v[2]);
     EXPECT_EQ(cap[1], v[3]);
     EXPECT_EQ(list_count(made), 6);
@@ -628,7 +613,7 @@ TEST_F(Extrude, CopyAndLinkSurfacelists)
     listitem *copies = copy_surfacelist(surfaces, old_list, new_list);
     ASSERT_EQ(list_count(copies), 1);
     Surface *copy = static_cast<Surface *>(copies->data);
-    EXPECT_EQ(corners_of(copy), new_vertices);
+    EXPECT_EQ(corner_vertices(copy), new_vertices);
     EXPECT_EQ(copy->type, SURFACE_LINE);
     EXPECT_EQ(static_cast<svertex_t *>(copy->corners->data)->u, 0.0f);
 
@@ -641,9 +626,9 @@ TEST_F(Extrude, CopyAndLinkSurfacelists)
     const auto &o = old_vertices;
     const auto &n = new_vertices;
     // Edge 1 -> 2: V2, N2, N1 (N1 is V1's point: V1 left out).
-    EXPECT_EQ(corners_of(made[0]), (std::vector<Vertex *>{o[2], n[2], n[1]}));
+    EXPECT_EQ(corner_vertices(made[0]), (std::vector<Vertex *>{o[2], n[2], n[1]}));
     // Edge 0 -> 1: V2 (N2 is at its point), N1, V1.
-    EXPECT_EQ(corners_of(made[1]), (std::vector<Vertex *>{o[1], n[0], o[0]}));
+    EXPECT_EQ(corner_vertices(made[1]), (std::vector<Vertex *>{o[1], n[0], o[0]}));
     EXPECT_EQ(made[1]->material, 4);
     vorl_surfacelist_free(&copies);
     vorl_surfacelist_free(&links);

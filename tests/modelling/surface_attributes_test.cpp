@@ -17,14 +17,6 @@ namespace {
 
 using edit_case::surfaces_of;
 
-std::vector<Vertex *> corners_of(Surface *surface)
-{
-    std::vector<Vertex *> vertices;
-    for (svertex_t *corner : list_items<svertex_t>(surface->corners))
-        vertices.push_back(corner->vertex);
-    return vertices;
-}
-
 // The first two surfaces of the object, selected in surface mode.
 void select_two(VorlObject *object)
 {
@@ -218,7 +210,7 @@ TEST(SurfaceAttributes, UndoAndRedoActOnTheSurfacesOfTheCommand)
         edit_case::select_surfaces({s[0]});
         clear_all_undos();
         const std::string before = scene_digest_with_attributes();
-        const std::vector<Vertex *> other = corners_of(s[3]);
+        const std::vector<Vertex *> other = corner_vertices(s[3]);
         command.run();
         const std::string after = scene_digest_with_attributes();
 
@@ -231,7 +223,7 @@ TEST(SurfaceAttributes, UndoAndRedoActOnTheSurfacesOfTheCommand)
         REDO();
         edit_case::select_surfaces({s[0]});
         EXPECT_EQ(scene_digest_with_attributes(), after);
-        EXPECT_EQ(corners_of(s[3]), other);
+        EXPECT_EQ(corner_vertices(s[3]), other);
         clear_all_undos();
         clear_all_redos();
     }
@@ -257,8 +249,8 @@ TEST(SurfaceAttributes, VertexOrderMovesTheFirstCornerAndBack)
     }
     object_add_surface(object, big);
     object_calc_normals_force(object);
-    const std::vector<Vertex *> big_before = corners_of(big);
-    const std::vector<Vertex *> single_before = corners_of(single);
+    const std::vector<Vertex *> big_before = corner_vertices(big);
+    const std::vector<Vertex *> single_before = corner_vertices(single);
     edit_case::select_object(object);
     clear_all_undos();
     ui.clear();
@@ -268,8 +260,8 @@ TEST(SurfaceAttributes, VertexOrderMovesTheFirstCornerAndBack)
                                                        "vertex order changed in surfaces: 2"}));
     std::vector<Vertex *> moved(big_before.begin() + 1, big_before.end());
     moved.push_back(big_before.front());
-    EXPECT_EQ(corners_of(big), moved);
-    EXPECT_EQ(corners_of(single), single_before);
+    EXPECT_EQ(corner_vertices(big), moved);
+    EXPECT_EQ(corner_vertices(single), single_before);
     EXPECT_EQ(big->corner_count, kMaxSurfaceCorners);
 
     ui.clear();
@@ -278,8 +270,8 @@ TEST(SurfaceAttributes, VertexOrderMovesTheFirstCornerAndBack)
               (std::vector<std::string>{"undoing change vertex order...", "changing vertex order...",
                                         "vertex order changed in surfaces: 2",
                                         "undo change vertex order done"}));
-    EXPECT_EQ(corners_of(big), big_before);
-    EXPECT_EQ(corners_of(single), single_before);
+    EXPECT_EQ(corner_vertices(big), big_before);
+    EXPECT_EQ(corner_vertices(single), single_before);
     EXPECT_EQ(validation_problems(world), 0);
     fixture::reset_scene();
 }
@@ -291,7 +283,7 @@ TEST(SurfaceAttributes, FlipReversesAndTwiceRestores)
     UiSink ui;
     VorlObject *cube = edit_case::build("cube");
     Surface *face = surfaces_of(cube)[0];
-    const std::vector<Vertex *> before = corners_of(face);
+    const std::vector<Vertex *> before = corner_vertices(face);
     const point3_t normal = face->normal;
     edit_case::select_surfaces({face});
     clear_all_undos();
@@ -299,15 +291,15 @@ TEST(SurfaceAttributes, FlipReversesAndTwiceRestores)
 
     EXPECT_EQ(selected_flip_surface_normals(), 1);
     EXPECT_EQ(ui.messages(), (std::vector<std::string>{"flip normals...", "flip normals done"}));
-    EXPECT_EQ(corners_of(face), std::vector<Vertex *>(before.rbegin(), before.rend()));
+    EXPECT_EQ(corner_vertices(face), std::vector<Vertex *>(before.rbegin(), before.rend()));
     EXPECT_FLOAT_EQ(face->normal.x, -normal.x);
     EXPECT_FLOAT_EQ(face->normal.y, -normal.y);
     EXPECT_FLOAT_EQ(face->normal.z, -normal.z);
     EXPECT_EQ(selected_flip_surface_normals(), 1);
-    EXPECT_EQ(corners_of(face), before);
+    EXPECT_EQ(corner_vertices(face), before);
     UNDO();
     UNDO();
-    EXPECT_EQ(corners_of(face), before);
+    EXPECT_EQ(corner_vertices(face), before);
     EXPECT_FLOAT_EQ(face->normal.z, normal.z);
     fixture::reset_scene();
 }

@@ -22,19 +22,11 @@ namespace {
 
 using edit_case::Case;
 
-std::vector<Vertex *> corners_of(Surface *surface)
-{
-    std::vector<Vertex *> vertices;
-    for (svertex_t *corner : list_items<svertex_t>(surface->corners))
-        vertices.push_back(corner->vertex);
-    return vertices;
-}
-
 // Twice the vector area (Newell), so orientation and size at once.
 point3_t newell(Surface *surface)
 {
     point3_t n = {0, 0, 0};
-    std::vector<Vertex *> v = corners_of(surface);
+    std::vector<Vertex *> v = corner_vertices(surface);
     for (size_t i = 0; i < v.size(); i++) {
         const point3_t &p = v[i]->position;
         const point3_t &q = v[(i + 1) % v.size()]->position;
@@ -56,7 +48,7 @@ std::map<std::pair<Vertex *, Vertex *>, int> edge_uses(VorlObject *object)
 {
     std::map<std::pair<Vertex *, Vertex *>, int> uses;
     for (Surface *surface : edit_case::surfaces_of(object)) {
-        std::vector<Vertex *> v = corners_of(surface);
+        std::vector<Vertex *> v = corner_vertices(surface);
         for (size_t i = 0; i < v.size(); i++) {
             Vertex *a = v[i], *b = v[(i + 1) % v.size()];
             uses[{std::min(a, b), std::max(a, b)}]++;
@@ -311,7 +303,7 @@ TEST(SurfaceDivision, FlipJoinsTheVerticesThatWereNotShared)
     std::vector<Surface *> flipped = edit_case::surfaces_of(object);
     ASSERT_EQ(flipped.size(), 2u);
     for (Surface *triangle : flipped) {
-        std::vector<Vertex *> c = corners_of(triangle);
+        std::vector<Vertex *> c = corner_vertices(triangle);
         ASSERT_EQ(c.size(), 3u);
         // Both hold the new diagonal (0,0,0)-(1,1,0), neither the old one,
         // and each still faces +z.
@@ -466,7 +458,7 @@ TEST(SurfaceDivision, CornerNeighbours)
     VorlObject *quad = edit_case::build("textured_quad");
     Surface *s = edit_case::surfaces_of(quad)[0];
     std::vector<svertex_t *> c = list_items<svertex_t>(s->corners);
-    std::vector<Vertex *> v = corners_of(s);
+    std::vector<Vertex *> v = corner_vertices(s);
     Vertex stranger{};
     svertex_t loose{};
     Surface empty{};

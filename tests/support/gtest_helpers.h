@@ -17,6 +17,15 @@ template <class T> std::vector<T *> list_items(listitem *list)
     return result;
 }
 
+// The vertices at the surface's corners, in order.
+inline std::vector<Vertex *> corner_vertices(Surface *surface)
+{
+    std::vector<Vertex *> vertices;
+    for (listitem *link = surface->corners; link; link = link->next)
+        vertices.push_back(static_cast<svertex_t *>(link->data)->vertex);
+    return vertices;
+}
+
 // Runs the validator quietly. Results: the number of problems it found.
 inline int validation_problems(VorlObject *object)
 {
