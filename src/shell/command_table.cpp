@@ -134,6 +134,7 @@ template <RowProblem Problem> constexpr TypedCall checked(TypedCall call)
 command_t commands[] = {
     VORL_ROW("add_pref", tcl_add_pref, 2, "ss", "<string pref-name> <string default-value>",
              nullptr),
+    VORL_ROW("add_text", add_text, 1, "s", "<string text>", nullptr),
     VORL_ROW("animator_advance_animation", animator_advance_animation, 1, "f", "<delta time>",
              "move anim this far ahead in time"),
     VORL_ROW("animator_get_current_time", command_animator_get_current_time, 0, nullptr, nullptr,
@@ -166,6 +167,7 @@ command_t commands[] = {
              "copy the first 3d window image found to the clipboard"),
     VORL_ROW("createsurface", selected_create_surface, 0, nullptr, nullptr,
              "create a surface using selected vertices (order is important)"),
+    VORL_ROW("create_text", add_text, 1, "s", "<string text>", nullptr),
     VORL_ROW("edit_palette_entry", command_edit_palette_entry, 1, "d", "<entrynum>", nullptr),
     VORL_ROW("entity_get_class_name", command_entity_get_class_name, 1, "d", "<entity>",
              "get class name"),

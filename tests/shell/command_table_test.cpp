@@ -73,8 +73,8 @@ const char *const kAllWords[] = {
 // The words whose handlers are not built yet. A step that builds handlers
 // adds their rows to the table and removes their words here.
 const char *const kNotYetBuilt[] = {
-    "add_text", "adjust_subdivision_level", "boolean", "calc_surface_area", "commit_subdivisions",
-    "combine_surfaces", "convexhull", "create_quad", "create_text", "delaunay",
+    "adjust_subdivision_level", "boolean", "calc_surface_area", "commit_subdivisions",
+    "combine_surfaces", "convexhull", "create_quad", "delaunay",
     "extrude_along_path", "extrude_edges",
     "flatten_surfaces", "insert_vertex", "inituv",
     "object_lscm", "object_mirror",
