@@ -352,10 +352,13 @@ enum class Turn { kStraight, kCorner, kBack };
 
 Turn turn_of(const point3_t &d, const point3_t &d2)
 {
+    // Parallel covers a cosine of exactly 1, and steps along one line that
+    // rounding left a hair apart, which a turn about their cross product
+    // would only spoil.
     const Vec3 u = vec(d), w = vec(d2);
-    if (cosine(u, w) == 1 || (nearly_parallel(u, w) && dot(u, w) > 0))
-        return Turn::kStraight;
-    return nearly_parallel(u, w) ? Turn::kBack : Turn::kCorner;
+    if (!nearly_parallel(u, w))
+        return Turn::kCorner;
+    return dot(u, w) > 0 ? Turn::kStraight : Turn::kBack;
 }
 
 point3_t minus(const point3_t &a, const point3_t &b)
