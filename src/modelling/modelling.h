@@ -903,3 +903,78 @@ VorlObject *create_text(const char *text);
 // selected, as one undoable step "add text", and the views are redrawn.
 // Nothing made pushes nothing. Results: the object, or NULL.
 VorlObject *add_text(const char *text);
+
+// ===========================================================================
+// extrude_path.cpp: extrusion of a profile along a path
+// ===========================================================================
+
+// Vector helpers of the sweep, in double precision.
+// out = b - a (the vertices' positions).
+void eap_get_vector(Vertex *a, Vertex *b, point3_t *out);
+// p . q and |p|.
+double eap_get_vector_product(const point3_t *p, const point3_t *q);
+double eap_get_vector_length(const point3_t *p);
+// out = p x q, unit length unless zero; nothing for a NULL out.
+void eap_get_vector_axis(const point3_t *p, const point3_t *q, point3_t *out);
+// (p . q) / (|p| |q|); 0 when either is zero. The V form takes the
+// vertices' positions as the vectors.
+double eap_get_vector_cos_angle(const point3_t *p, const point3_t *q);
+double eap_get_vector_cos_angleV(Vertex *a, Vertex *b);
+// Swaps rows i and j of a matrix of 4 columns. Results: 1.
+int eap_matrix_xlines(double matrix[][4], int i, int j);
+// Solves the 3 x 3 system of the augmented matrix by elimination with row
+// pivoting, the solution left in the last column. Results: 1; 0 for a
+// singular system (the matrix is then partly reduced).
+int eap_calc_utri(double matrix[3][4]);
+
+// Vertex lists of the sweep: new lists of new vertices in no object, which
+// the caller frees with vorl_vertexlist_free.
+// One vertex at each corner of the surface, in corner order.
+listitem *eap_vtx_list_from_surface(Surface *surface);
+// out = the mean position of the list's vertices ((0, 0, 0) for none).
+void eap_vtx_list_get_centre(listitem *list, point3_t *out);
+// Appends a new vertex at each listed position to the object. The second
+// form appends behind ends the caller keeps, so that ring after ring is
+// added without walking the object's list, and pushes each new vertex onto
+// *added (may be NULL). Results: the vertices added.
+void eap_vtx_list_add_to_object(VorlObject *object, listitem *list);
+int eap_vtx_list_add_to_object(ObjectEnds &ends, listitem *list, std::vector<Vertex *> *added);
+// Each position moved by d.
+listitem *eap_vtx_list_move(listitem *list, const point3_t *d);
+// The unit sum of the unit cross products (T[i] - centre) x (T[i+1] -
+// centre) for consecutive points (the last and the first not paired);
+// (0, 0, 0) when the points give no normal.
+void eap_vtx_list_get_normal(listitem *list, const point3_t *centre, point3_t *out);
+// Each position turned about the line through centre along the unit axis,
+// right-handed, by the angle of the cosine clamped to 0 ... 1: a turn is at
+// most a right angle.
+listitem *eap_vtx_list_rotate(listitem *list, const point3_t *centre, const point3_t *axis,
+                              double cosine);
+// A new vertex at the point of line a -> b nearest to line c -> d; at b
+// when the lines are parallel (or either is a point).
+Vertex *vtx_line_intersection(const Vertex *a, const Vertex *b, const Vertex *c, const Vertex *d);
+// vtx_line_intersection of the lists' vertices taken in step, up to the end
+// of the shortest list.
+listitem *eap_eap_vtx_list_get_intersection(listitem *l1, listitem *l2, listitem *l3,
+                                            listitem *l4);
+
+// vorl extrude_along_path: the two selected objects, in selection order
+// the profile and the path, each a polygon object of one surface and no
+// children. The profile is turned to face along the path's first segment
+// (the sweep starts where the profile lies; only the path's segment vectors
+// count), carried along each segment and turned at each corner (at most a
+// right angle), with a mitred ring where the incoming and outgoing sweeps
+// meet. Ring k holds new vertices k * n ... k * n + n - 1 of a new object
+// "object" (n profile corners), consecutive rings joined by quads, around
+// the closing edge too unless the profile is an open line. An open path
+// gives a ring at each end and at each inner corner; a closed one (a
+// polygon or closed line) a ring at every corner, the last joined to the
+// first so the tube closes. No end caps. The object joins the world as one
+// undoable step "Extrude along path" and is selected.
+// Refused with a dialog, a line on standard error and nothing changed: not
+// two objects selected, an object of other than one surface or with
+// children or not a polygon object, a path of fewer than 3 corners, a
+// profile of fewer than 2, a path with a segment of no length (repeated
+// points) or one that turns straight back.
+// Results: 1 when the object was added, else 0 (the command answers "").
+int vorl_extrude_along_path();

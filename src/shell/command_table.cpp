@@ -191,6 +191,8 @@ command_t commands[] = {
              nullptr),
     VORL_ROW("exporters_get_names", command_exporters_get_names, 0, nullptr, nullptr, nullptr),
     VORL_ROW("exporters_get_descs", command_exporters_get_descs, 0, nullptr, nullptr, nullptr),
+    VORL_ROW("extrude_along_path", vorl_extrude_along_path, 0, nullptr, nullptr,
+             "extrude along the defined path"),
     VORL_ROW("extrude_normal_dist", selected_extrude_normal_dist, 2, "ff",
              "<float distance> <float sections>",
              "extrude selection by this distance, along the surface normals"),

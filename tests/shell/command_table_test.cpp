@@ -75,7 +75,7 @@ const char *const kAllWords[] = {
 const char *const kNotYetBuilt[] = {
     "adjust_subdivision_level", "boolean", "calc_surface_area", "commit_subdivisions",
     "combine_surfaces", "convexhull", "create_quad", "delaunay",
-    "extrude_along_path", "extrude_edges",
+    "extrude_edges",
     "flatten_surfaces", "insert_vertex", "inituv",
     "object_lscm", "object_mirror",
     "optimize", "optimize_surfaces", "quad_from_triangle_pair", "reduce", "remake_subdivisions",
