@@ -17,6 +17,7 @@
 namespace {
 
 using edit_case::Case;
+using edit_case::pick_objects;
 using edit_case::select_object;
 using edit_case::select_surfaces;
 using edit_case::select_vertices;
@@ -36,19 +37,6 @@ void select_objects(const std::vector<VorlObject *> &objects)
     clear_selection();
     for (VorlObject *object : objects)
         vorl_select_object(object);
-}
-
-// Object mode, the objects picked as a view does: each flagged itself,
-// even one with children.
-void pick_objects(const std::vector<VorlObject *> &objects)
-{
-    selectmode = kSelectObject;
-    clear_selection();
-    listitem *hits = nullptr;
-    for (VorlObject *object : objects)
-        list_add_item(&hits, object);
-    selection_alter(hits, 1, 0);
-    list_free(&hits);
 }
 
 // The surface of the object whose corners all have this coordinate.
@@ -217,20 +205,8 @@ TEST(Restructure, RefusedAndEmptyCommandsPushNothing)
         {{"remove no surface", "cube", select_object, [] { selected_remove_surfaces(); }, {}},
          "no whole surfaces selected"},
     };
-    for (const auto &r : refusals) {
-        edit_case::check_refused(r.c, r.message);
-        // An older step survives the command.
-        SCOPED_TRACE(r.c.name);
-        VorlObject *object = edit_case::build(r.c.scene);
-        if (r.c.select)
-            r.c.select(object);
-        add_undoable_change_selection("older step");
-        testing::internal::CaptureStdout();
-        r.c.run();
-        testing::internal::GetCapturedStdout();
-        EXPECT_EQ(undo_count, 1);
-        clear_all_undos();
-    }
+    for (const auto &r : refusals)
+        edit_case::check_refused_keeps_older_step(r.c, r.message);
     fixture::reset_scene();
 }
 

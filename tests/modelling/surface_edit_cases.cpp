@@ -35,6 +35,9 @@ VorlObject *make(const std::string &name)
                              {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
                               {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
                              {{0, 3, 2, 1}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 4, 7, 3}, {1, 2, 6, 5}});
+    if (name == "square")
+        return fixture::mesh("square", {{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}},
+                             {{0, 1, 2, 3}});
     if (name == "textured_quad") {
         VorlObject *quad =
             fixture::mesh("textured_quad", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
@@ -136,6 +139,17 @@ void select_vertices(const std::vector<Vertex *> &vertices)
     list_free(&list);
 }
 
+void pick_objects(const std::vector<VorlObject *> &objects)
+{
+    selectmode = kSelectObject;
+    clear_selection();
+    listitem *hits = nullptr;
+    for (VorlObject *object : objects)
+        list_add_item(&hits, object);
+    selection_alter(hits, 1, 0);
+    list_free(&hits);
+}
+
 std::vector<Surface *> surfaces_of(VorlObject *object)
 {
     return list_items<Surface>(object->surfacelist);
@@ -226,6 +240,21 @@ void check_refused(const Case &c, const std::string &message)
     EXPECT_TRUE(found) << "\"" << message << "\" not said; printed:\n"
                        << printed << "shown:\n"
                        << heard;
+}
+
+void check_refused_keeps_older_step(const Case &c, const std::string &message)
+{
+    check_refused(c, message);
+    SCOPED_TRACE(c.name);
+    VorlObject *object = build(c.scene);
+    if (c.select)
+        c.select(object);
+    add_undoable_change_selection("older step");
+    testing::internal::CaptureStdout();
+    c.run();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(undo_count, 1);
+    clear_all_undos();
 }
 
 } // namespace edit_case

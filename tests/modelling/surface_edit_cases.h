@@ -17,6 +17,7 @@ namespace edit_case {
 //                   sharing the edge (1,0,0)-(0,1,0)
 //   "l_shape"       one concave hexagon (0,0) (2,0) (2,1) (1,1) (1,2) (0,2)
 //   "open_box"      the cube without its top: five quads, an open border
+//   "square"        the quad (1,0,0) (2,0,0) (2,1,0) (1,1,0), facing +z
 //   "textured_quad" one quad with texture coordinates 0..1, the object
 //                   textured with a blank registered image
 // Results: NULL for an unknown name.
@@ -27,6 +28,9 @@ void select_object(VorlObject *object);
 void select_surfaces(const std::vector<Surface *> &surfaces);
 void select_all_surfaces(VorlObject *object);
 void select_vertices(const std::vector<Vertex *> &vertices);
+// Object mode, the objects picked as a view does: each flagged itself,
+// even one with children.
+void pick_objects(const std::vector<VorlObject *> &objects);
 // The object's surfaces / vertices in list order.
 std::vector<Surface *> surfaces_of(VorlObject *object);
 std::vector<Vertex *> vertices_of(VorlObject *object);
@@ -65,5 +69,8 @@ void check_round_trip(const Case &c);
 // Runs the case and checks that it was refused: the scene and the undo
 // list as they were, and message among the status lines or dialogs.
 void check_refused(const Case &c, const std::string &message);
+// check_refused, and then that an older step on the undo list survives
+// the command.
+void check_refused_keeps_older_step(const Case &c, const std::string &message);
 
 } // namespace edit_case

@@ -1,0 +1,258 @@
+// revolve.cpp: turning the selected objects about a coordinate axis (lathe), ring by ring.
+#include "modelling/modelling.h"
+
+#include <vector>
+
+int delete_extruded_lines = 1;
+
+namespace {
+
+inline Vertex *vertex_at(listitem *link)
+{
+    return static_cast<Vertex *>(link->data);
+}
+
+inline Surface *surface_at(listitem *link)
+{
+    return static_cast<Surface *>(link->data);
+}
+
+bool is_line(const Surface *surface)
+{
+    return surface->type == SURFACE_LINE || surface->type == SURFACE_CLOSEDLINE;
+}
+
+// The vector of length `amount` along the axis code's axis; zero for any
+// other code.
+point3_t along_axis(int axis, float amount)
+{
+    return {axis == 0 ? amount : 0.0f, axis == 1 ? amount : 0.0f, axis == 2 ? amount : 0.0f};
+}
+
+// Walks one object's revolve: ring k of the steps is its vertices turned by
+// k steps, each ring with copies of the profile's surfaces on it. The rings
+// and copies belong to the walk until they are handed to the object.
+class Lathe {
+public:
+    Lathe(VorlObject *object, int axis, int steps, float degrees, float offset)
+        : object_(object), steps_(steps), rings_(steps + 1, nullptr), copies_(steps + 1, nullptr)
+    {
+        const float angle = float(degrees * 3.141592653589793 / 180);
+        const float step_angle = angle / float(steps);
+        const float step_travel = degrees / 360 * offset / float(steps);
+        rings_[0] = object->vertexlist;
+        copies_[0] = object->surfacelist;
+        for (int k = 1; k <= steps; k++) {
+            const point3_t turn = along_axis(axis, float(k) * step_angle);
+            set_global_matrix_rotate(turn.x, turn.y, turn.z);
+            rings_[k] = copy_pointlist_rotate(object->vertexlist);
+            if (offset != 0) {
+                point3_t travel = along_axis(axis, float(k) * step_travel);
+                translate_pointlist(rings_[k], &travel);
+            }
+        }
+        for (int k = 1; k <= steps; k++)
+            copies_[k] = copy_surfacelist(object->surfacelist, object->vertexlist, rings_[k]);
+        // A full turn without travel closes on the profile itself.
+        closing_ = steps >= 2 && degrees == 360 && offset == 0;
+    }
+
+    ~Lathe()
+    {
+        for (int k = 1; k <= steps_; k++) {
+            vorl_surfacelist_free(&copies_[k]);
+            vorl_vertexlist_free(&rings_[k]);
+        }
+    }
+
+    Lathe(const Lathe &) = delete;
+    Lathe &operator=(const Lathe &) = delete;
+
+    // The link surfaces of step k: from ring k - 1 to ring k, or back to
+    // the profile for the last step of a closing turn. A polygon's links
+    // are turned round to face the way it does: as made they run each of
+    // its edges the same way as the polygon, so the caps and the walls of
+    // the solid would face opposite ways. The polygons' links come first.
+    listitem *links(int k) const
+    {
+        listitem *to = closing_ && k == steps_ ? rings_[0] : rings_[k];
+        listitem *polygons = nullptr, *polygons_tail = nullptr;
+        listitem *lines = nullptr, *lines_tail = nullptr;
+        for (listitem *link = copies_[k - 1]; link; link = link->next) {
+            const bool line = is_line(surface_at(link));
+            listitem **list = line ? &lines : &polygons;
+            listitem *&tail = line ? lines_tail : polygons_tail;
+            if (listitem *added = list_add_item_fast(list, tail, link->data))
+                tail = added;
+        }
+        listitem *walls = create_link_surfaces(polygons, rings_[k - 1], to);
+        for (listitem *link = walls; link; link = link->next)
+            list_reverse(&surface_at(link)->corners);
+        list_append_list(&walls, create_link_surfaces(lines, rings_[k - 1], to));
+        list_free(&polygons);
+        list_free(&lines);
+        return walls;
+    }
+
+    // Hands the rings, the end cap and the links to the object.
+    void build()
+    {
+        std::vector<listitem *> links_of(steps_ + 1, nullptr);
+        for (int k = 1; k <= steps_; k++)
+            links_of[k] = links(k);
+        if (delete_extruded_lines)
+            delete_line_surfaces();
+        listitem *all_rings = nullptr;
+        for (int k = 1; k <= steps_; k++) {
+            list_append_list(&all_rings, rings_[k]);
+            rings_[k] = nullptr;
+        }
+        object_add_vertices_unique(object_, all_rings);
+        list_free(&all_rings);
+        for (int k = 1; k <= steps_; k++) {
+            if (k == steps_)
+                add_end_cap();
+            object_add_surfaces(object_, links_of[k]);
+            list_free(&links_of[k]);
+        }
+    }
+
+private:
+    void delete_line_surfaces()
+    {
+        std::vector<Surface *> lines;
+        for (listitem *link = object_->surfacelist; link; link = link->next)
+            if (is_line(surface_at(link)))
+                lines.push_back(surface_at(link));
+        if (lines.empty())
+            return;
+        listitem *list = nullptr;
+        for (Surface *line : lines)
+            list_add_item_head(&list, line);
+        object_remove_surfaces(object_, list);
+        vorl_surfacelist_free(&list);
+    }
+
+    // The last ring's copies, turned to face the other way, at the head of
+    // the object's surfaces; the other rings' copies are freed with the walk.
+    void add_end_cap()
+    {
+        listitem *caps = copies_[steps_];
+        copies_[steps_] = nullptr;
+        for (listitem *link = caps; link; link = link->next) {
+            Surface *cap = surface_at(link);
+            if (delete_extruded_lines && is_line(cap)) {
+                surface_free(cap);
+                continue;
+            }
+            list_reverse(&cap->corners);
+            object_add_surface_head(object_, cap);
+        }
+        list_free(&caps);
+    }
+
+    VorlObject *object_;
+    int steps_;
+    bool closing_ = false;
+    std::vector<listitem *> rings_;  // Vertex*; ring 0 is the object's own list
+    std::vector<listitem *> copies_; // Surface*; 0 is the object's own list
+};
+
+} // namespace
+
+listitem *selected_object_roots()
+{
+    listitem *selected = vorl_selection_get_objects();
+    listitem *roots = objectlist_without_listed_descendants(selected);
+    list_free(&selected);
+    return roots;
+}
+
+listitem *copy_pointlist_rotate(listitem *vertices)
+{
+    listitem *copies = nullptr;
+    listitem *tail = nullptr;
+    for (listitem *link = vertices; link; link = link->next) {
+        const Vertex *source = vertex_at(link);
+        Vertex *copy = new_vertex();
+        if (!copy)
+            continue;
+        // Flags and numbers go with the copy; the weights and the
+        // subdivision fields stay the source's own, or both would free them.
+        copy->position = source->position;
+        rotate_point_3d(&copy->position);
+        copy->selected = source->selected;
+        copy->marked = source->marked;
+        copy->boundary = source->boundary;
+        copy->dirty = source->dirty;
+        copy->cage = source->cage;
+        copy->seam = source->seam;
+        copy->owner = source->owner;
+        copy->joint = source->joint;
+        copy->selection_order = source->selection_order;
+        if (listitem *added = list_add_item_fast(&copies, tail, copy))
+            tail = added;
+        else
+            vertex_free(copy);
+    }
+    return copies;
+}
+
+void selected_objects_param_helper(VorlObject *object, int axis, int steps, float degrees,
+                                   float offset)
+{
+    if (!object || steps < 1)
+        return;
+    // Each object of the tree about the same world axis.
+    for (VorlObject *each : object_tree_preorder(object)) {
+        Lathe lathe(each, axis, steps, degrees, offset);
+        lathe.build();
+    }
+    object_set_surface_shading(object, 1);
+}
+
+int rotate_form_selected_objects_param(int axis, float degrees, int steps, float offset)
+{
+    // Everything is checked before the whole-world step: pushing it ends
+    // every older step.
+    if (!(degrees > 0)) {
+        message_dialog("The setting 'revolve degrees' is out of range (should be above 0)");
+        return 0;
+    }
+    if (steps <= 0) {
+        message_dialog("The setting 'revolve segments' is out of range (should be above 0)");
+        return 0;
+    }
+    if (axis < 0 || axis > 2) {
+        message_dialog("revolve: axis must be 0, 1 or 2");
+        return 0;
+    }
+    listitem *objects = selected_object_roots();
+    if (!objects) {
+        display_message("revolve: no objects selected");
+        return 0;
+    }
+    if (!add_undoable_all("revolve")) {
+        list_free(&objects);
+        return 0;
+    }
+    display_message("revolving...");
+    for (listitem *link = objects; link; link = link->next) {
+        auto *object = static_cast<VorlObject *>(link->data);
+        selected_objects_param_helper(object, axis, steps, degrees, offset);
+        object_calc_normals_force(object);
+        object_calculate_centre(object);
+    }
+    list_free(&objects);
+    find_bounding_box();
+    redraw_all();
+    display_status();
+    display_message("revolve done");
+    return 1;
+}
+
+int rotate_form_selected_objects(int axis)
+{
+    return rotate_form_selected_objects_param(axis, float(prefs.revolve_degs),
+                                              prefs.revolve_segments, float(prefs.revolve_offset));
+}
