@@ -61,6 +61,18 @@ foreach {label words} {
     "Mirror Y" {mirror 1}
     "Mirror Z" {mirror 2}
     - -
+    "Smooth vertices" {smooth_vertices}
+    "Revolve about X" {revolve 0}
+    "Revolve about Y" {revolve 1}
+    "Revolve about Z" {revolve 2}
+    "Mirror geometry, +X side" {object_mirror 0}
+    "Mirror geometry, -X side" {object_mirror 3}
+    "Mirror geometry, +Y side" {object_mirror 1}
+    "Mirror geometry, -Y side" {object_mirror 4}
+    "Mirror geometry, +Z side" {object_mirror 2}
+    "Mirror geometry, -Z side" {object_mirror 5}
+    "Extrude along path" {extrude_along_path}
+    - -
     "Unweld vertices" {unshare_vertices}
     "Merge objects" {object_merge}
     "Create surface from vertices" {createsurface}
