@@ -19,6 +19,10 @@ namespace edit_case {
 //   "open_box"      the cube without its top: five quads, an open border
 //   "textured_quad" one quad with texture coordinates 0..1, the object
 //                   textured with a blank registered image
+//   "duplicates"    two quads side by side, the second on copies of the
+//                   shared vertices, a reversed copy of the first, a
+//                   2-corner polygon; a group holding a light and an
+//                   empty object below it
 // Results: NULL for an unknown name.
 VorlObject *build(const std::string &name);
 
