@@ -26,9 +26,13 @@ void UndoableInsertVertex::execute()
     }
     record_selection();
     backup_svlists(bordering);
+    // Listed in the order made: redo puts them back at the head of their
+    // objects one by one, so that the last made is foremost again.
     int created = 0;
+    listitem *tail = nullptr;
     midpoints.make_vertices([&](Vertex *vertex) {
-        list_add_item_head(&added_vertices, vertex);
+        if (listitem *link = list_add_item_fast(&added_vertices, tail, vertex))
+            tail = link;
         created++;
     });
     for (listitem *link = bordering; link; link = link->next)
