@@ -26,22 +26,22 @@ unsigned hex_of(const void *p)
     return unsigned(uintptr_t(p));
 }
 
-// Each vertex of the object that lies exactly where an earlier one of its
-// list does, with that first one.
-std::unordered_map<Vertex *, Vertex *> duplicate_vertices(VorlObject *object)
+// Points the index word of each vertex of the object that lies exactly
+// where an earlier one of its list does at that first one, and clears it on
+// the others. Results: how many were pointed.
+int mark_duplicate_vertices(VorlObject *object)
 {
-    std::unordered_map<Vertex *, Vertex *> target;
     VertexAtPoint first(object);
     const int total = object->numvert;
-    int done = 0;
+    int done = 0, marked = 0;
     for (listitem *link = object->vertexlist; link; link = link->next, done++) {
         set_progress_bar_tick(total, done);
         auto *vertex = static_cast<Vertex *>(link->data);
         Vertex *found = first.find(vertex->position);
-        if (found && found != vertex)
-            target.emplace(vertex, found);
+        vertex->index_ptr = found != vertex ? found : nullptr;
+        marked += vertex->index_ptr != nullptr;
     }
-    return target;
+    return marked;
 }
 
 bool repeats_a_vertex(Surface *s)
@@ -56,7 +56,7 @@ bool repeats_a_vertex(Surface *s)
 // Whether object_optimize would change anything in the tree.
 bool tree_has_duplicates(VorlObject *object)
 {
-    if (!duplicate_vertices(object).empty())
+    if (mark_duplicate_vertices(object))
         return true;
     for (listitem *link = object->surfacelist; link; link = link->next)
         if (repeats_a_vertex(static_cast<Surface *>(link->data)))
@@ -246,16 +246,15 @@ int object_optimize(VorlObject *object)
     display_message("looking for duplicates in %d vertices of object %s...", object->numvert,
                     name_of(object));
     set_progress_bar(5);
-    const std::unordered_map<Vertex *, Vertex *> target = duplicate_vertices(object);
-    if (!target.empty()) {
+    const int marked = mark_duplicate_vertices(object);
+    if (marked) {
         for (listitem *link = object->surfacelist; link; link = link->next) {
             auto *s = static_cast<Surface *>(link->data);
             bool moved = false;
             for (listitem *c = s->corners; c; c = c->next) {
                 auto *corner = static_cast<svertex_t *>(c->data);
-                auto found = target.find(corner->vertex);
-                if (found != target.end()) {
-                    corner->vertex = found->second;
+                if (corner->vertex->index_ptr) {
+                    corner->vertex = static_cast<Vertex *>(corner->vertex->index_ptr);
                     moved = true;
                 }
             }
@@ -267,14 +266,15 @@ int object_optimize(VorlObject *object)
     }
     display_message("removing duplicates");
     int removed = 0;
-    if (!target.empty()) {
+    if (marked) {
         listitem *list = nullptr;
-        for (const auto &entry : target)
-            list_add_item_head(&list, entry.first);
+        for (listitem *link = object->vertexlist; link; link = link->next)
+            if (static_cast<Vertex *>(link->data)->index_ptr)
+                list_add_item_head(&list, link->data);
         removed = vorl_object_remove_vertexlist(object, list);
+        for (listitem *link = list; link; link = link->next)
+            vertex_free(static_cast<Vertex *>(link->data));
         list_free(&list);
-        for (const auto &entry : target)
-            vertex_free(entry.first);
         printf("%d duplicate vertices removed from object %s\n", removed, name_of(object));
     }
     for (listitem *link = object->childrenlist; link; link = link->next)
