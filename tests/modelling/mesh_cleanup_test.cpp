@@ -114,8 +114,8 @@ void two_quads(VorlObject *grid)
 // the vertices inside the outline; flattening moves vertices only; each
 // selected edge gets one new vertex; the duplicates scene is worked out in
 // its description (4 and 5 merge; the reversed copy, the 2-corner polygon
-// with its own vertex 8 and the empty object go; the light and its group
-// stay).
+// with its own vertex 8 and the empty object go; the light, its group and
+// the joint stay).
 TEST_F(MeshCleanup, EveryCommandRoundTrips)
 {
     auto all = [](VorlObject *object) { edit_case::select_all_surfaces(object); };
@@ -132,8 +132,8 @@ TEST_F(MeshCleanup, EveryCommandRoundTrips)
         {"flatten cube", "cube", all, flatten, {1, 8, 6}},
         {"insert on two triangles", "two_triangles", all_vertices, insert, {1, 9, 2}},
         {"insert on two quads", "grid", two_quads, insert, {1, 23, 9}},
-        {"optimize", "duplicates", whole, optimize, {4, 7, 4}, true},
-        {"optimize surfaces", "duplicates", whole, optimize_surfaces, {3, 8, 2}, true},
+        {"optimize", "duplicates", whole, optimize, {5, 7, 4}, true},
+        {"optimize surfaces", "duplicates", whole, optimize_surfaces, {4, 8, 2}, true},
     };
     for (const Case &c : cases)
         edit_case::check_round_trip(c);
@@ -272,7 +272,7 @@ TEST_F(MeshCleanup, OptimizeMergesExactDuplicatesOntoTheFirst)
     EXPECT_EQ(ui.calls("tk_messageBox").size(), 1u);
 }
 
-TEST_F(MeshCleanup, OptimizeSurfacesKeepsLightsAndRemovesOnlyWhatIsDegenerate)
+TEST_F(MeshCleanup, OptimizeSurfacesKeepsLightsAndJointsAndRemovesOnlyWhatIsDegenerate)
 {
     VorlObject *object = edit_case::build("duplicates");
     select_tree(object);
@@ -280,6 +280,7 @@ TEST_F(MeshCleanup, OptimizeSurfacesKeepsLightsAndRemovesOnlyWhatIsDegenerate)
     EXPECT_EQ(selected_optimize_surfaces(), 2);
     EXPECT_NE(fixture::find("lamp"), nullptr);
     EXPECT_NE(fixture::find("holder"), nullptr);
+    EXPECT_NE(fixture::find("bone"), nullptr);
     EXPECT_EQ(fixture::find("hollow"), nullptr);
     EXPECT_EQ(object->numsurface, 2);
     EXPECT_EQ(object->numvert, 8);

@@ -21,8 +21,8 @@ namespace edit_case {
 //                   textured with a blank registered image
 //   "duplicates"    two quads side by side, the second on copies of the
 //                   shared vertices, a reversed copy of the first, a
-//                   2-corner polygon; a group holding a light and an
-//                   empty object below it
+//                   2-corner polygon; a group holding a light, a joint
+//                   and an empty object below it
 // Results: NULL for an unknown name.
 VorlObject *build(const std::string &name);
 

@@ -74,11 +74,11 @@ const char *const kAllWords[] = {
 // adds their rows to the table and removes their words here.
 const char *const kNotYetBuilt[] = {
     "add_text", "adjust_subdivision_level", "boolean", "calc_surface_area", "commit_subdivisions",
-    "combine_surfaces", "convexhull", "create_quad", "create_text", "delaunay",
+    "convexhull", "create_quad", "create_text", "delaunay",
     "extrude_along_path", "extrude_edges",
-    "flatten_surfaces", "insert_vertex", "inituv",
+    "inituv",
     "object_lscm", "object_mirror",
-    "optimize", "optimize_surfaces", "quad_from_triangle_pair", "reduce", "remake_subdivisions",
+    "quad_from_triangle_pair", "reduce", "remake_subdivisions",
     "revolve", "smooth_vertices",
     "surface_slice", "object_subdivision",
     "ttfont_create_text", "vertices_set_uv_seam",
