@@ -167,8 +167,11 @@ void indent_selection(VorlViewWin *)
     selected_surfaces_indent();
 }
 
-// C (combine surfaces) joins the table with its operation; until then it is
-// a key without a row.
+void combine_selection(VorlViewWin *)
+{
+    selected_combine_surfaces();
+}
+
 const LetterRow kLetters[] = {
     {8, op(delete_selection), none()},
     {127, op(delete_selection), none()},
@@ -177,6 +180,7 @@ const LetterRow kLetters[] = {
     {'2', none(), op(camera_walk)},
     {'?', op(print_hierarchy), op(print_hierarchy)},
     {'B', op(bevel_selection), op(bevel_selection)},
+    {'C', op(combine_selection), op(combine_selection)},
     {'D',
      toggle(&prefs.preview_subdivisions_orth, "subdivision preview on", "subdivision preview off"),
      toggle(&prefs.preview_subdivisions_3d, "subdivision preview ON in 3D window",

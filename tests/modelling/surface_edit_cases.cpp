@@ -48,6 +48,24 @@ VorlObject *make(const std::string &name)
             object_texture_set(quad, id);
         return quad;
     }
+    if (name == "duplicates") {
+        // Vertices 4 and 5 lie exactly on 1 and 2, vertex 8 1e-7 off 0; the
+        // third surface is the first reversed, the fourth a 2-corner polygon.
+        // Children: a group holding a light, a joint, and an object with
+        // nothing.
+        VorlObject *object = fixture::mesh(
+            "duplicates",
+            {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {1, 0, 0}, {1, 1, 0}, {2, 0, 0},
+             {2, 1, 0}, {0, 0, 1e-7f}},
+            {{0, 1, 2, 3}, {4, 6, 7, 5}, {3, 2, 1, 0}, {0, 8}});
+        VorlObject *holder = fixture::add(object, fixture::group("holder"));
+        fixture::add(holder, fixture::light("lamp"));
+        VorlObject *bone = vorl_new_joint();
+        object_set_name(bone, "bone");
+        fixture::add(object, bone);
+        fixture::add(object, fixture::mesh("hollow", {}, {}));
+        return object;
+    }
     return nullptr;
 }
 

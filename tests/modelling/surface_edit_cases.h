@@ -20,6 +20,10 @@ namespace edit_case {
 //   "square"        the quad (1,0,0) (2,0,0) (2,1,0) (1,1,0), facing +z
 //   "textured_quad" one quad with texture coordinates 0..1, the object
 //                   textured with a blank registered image
+//   "duplicates"    two quads side by side, the second on copies of the
+//                   shared vertices, a reversed copy of the first, a
+//                   2-corner polygon; a group holding a light, a joint
+//                   and an empty object below it
 // Results: NULL for an unknown name.
 VorlObject *build(const std::string &name);
 

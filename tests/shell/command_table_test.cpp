@@ -74,11 +74,11 @@ const char *const kAllWords[] = {
 // adds their rows to the table and removes their words here.
 const char *const kNotYetBuilt[] = {
     "adjust_subdivision_level", "boolean", "calc_surface_area", "commit_subdivisions",
-    "combine_surfaces", "convexhull", "create_quad", "delaunay",
+    "convexhull", "create_quad", "delaunay",
     "extrude_edges",
-    "flatten_surfaces", "insert_vertex", "inituv",
+    "inituv",
     "object_lscm",
-    "optimize", "optimize_surfaces", "quad_from_triangle_pair", "reduce", "remake_subdivisions",
+    "quad_from_triangle_pair", "reduce", "remake_subdivisions",
     "surface_slice", "object_subdivision",
     "ttfont_create_text", "vertices_set_uv_seam",
     "weld_vertices",

@@ -179,8 +179,11 @@ const KeyCase kKeyCases[] = {
      "selected}; set_progress_bar 0; display_message {surfaces beveled: 1}; sync_ui; "
      "set_undo_string bevel; sync_ui",
      "front persp", ""},
-    // No operation behind combine yet: not taken.
-    {"keypresswin", ".front", "c", 0, kTopFace, "", "", "", ""},
+    // Combine wants two surfaces or more: one is refused with a dialog.
+    {"keypresswin", ".front", "c", 0, kTopFace, "",
+     "display_message {finding edges}; tk_messageBox {Combine surfaces: select two or more "
+     "adjacent surfaces}; sync_ui; sync_ui",
+     "", ""},
     {"keypresswin", ".front", "i", 0, kTopFace, "",
      "display_message {indenting 1 surfaces...}; set_progress_bar 100; display_message {nothing "
      "selected}; set_progress_bar 0; display_message {surfaces indented: 1}; sync_ui; "
