@@ -73,6 +73,12 @@ foreach {label words} {
     "Mirror geometry, -Z side" {object_mirror 5}
     "Extrude along path" {extrude_along_path}
     - -
+    "Combine surfaces" {combine_surfaces}
+    "Flatten surfaces" {flatten_surfaces}
+    "Insert vertex at edge middles" {insert_vertex}
+    "Optimize vertices" {optimize}
+    "Optimize surfaces" {optimize_surfaces}
+    - -
     "Unweld vertices" {unshare_vertices}
     "Merge objects" {object_merge}
     "Create surface from vertices" {createsurface}
