@@ -21,21 +21,7 @@
 namespace {
 
 using edit_case::Case;
-
-// Twice the vector area (Newell), so orientation and size at once.
-point3_t newell(Surface *surface)
-{
-    point3_t n = {0, 0, 0};
-    std::vector<Vertex *> v = corner_vertices(surface);
-    for (size_t i = 0; i < v.size(); i++) {
-        const point3_t &p = v[i]->position;
-        const point3_t &q = v[(i + 1) % v.size()]->position;
-        n.x += (p.y - q.y) * (p.z + q.z);
-        n.y += (p.z - q.z) * (p.x + q.x);
-        n.z += (p.x - q.x) * (p.y + q.y);
-    }
-    return n;
-}
+using edit_case::newell;
 
 double area(Surface *surface)
 {
@@ -193,14 +179,7 @@ TEST(SurfaceDivision, RefusalsChangeNothingAndPushNothing)
             add_object(fixture::mesh("flat", {{0, 0, 3}, {1, 0, 3}, {2, 0, 3}}, {{0, 1, 2}}));
         edit_case::select_all_surfaces(flat);
     };
-    auto vertices = [](std::vector<int> which) {
-        return [which](VorlObject *object) {
-            std::vector<Vertex *> all = edit_case::vertices_of(object), chosen;
-            for (int i : which)
-                chosen.push_back(all[size_t(i)]);
-            edit_case::select_vertices(chosen);
-        };
-    };
+    auto vertices = edit_case::select_vertex_numbers;
     auto vertices_of_two_objects = [](VorlObject *object) {
         VorlObject *other = add_object(fixture::triangle("other", {0, 0, 5}));
         edit_case::select_vertices(

@@ -35,6 +35,16 @@ VorlObject *make(const std::string &name)
                              {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
                               {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}},
                              {{0, 3, 2, 1}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 4, 7, 3}, {1, 2, 6, 5}});
+    if (name == "l_quads")
+        return fixture::mesh("l_quads",
+                             {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0},
+                              {0, 2, 0}, {1, 2, 0}},
+                             {{0, 1, 4, 3}, {1, 2, 5, 4}, {3, 4, 7, 6}});
+    if (name == "seam")
+        return fixture::mesh("seam",
+                             {{-1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {-1, 1, 0}, {4e-7f, 0, 0},
+                              {1, 0, 0}, {1, 1, 0}, {4e-7f, 1, 0}},
+                             {{0, 1, 2, 3}, {4, 5, 6, 7}});
     if (name == "textured_quad") {
         VorlObject *quad =
             fixture::mesh("textured_quad", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
@@ -134,6 +144,30 @@ void select_vertices(const std::vector<Vertex *> &vertices)
         list_add_item(&list, vertex);
     vorl_selection_select_vertexlist(list);
     list_free(&list);
+}
+
+std::function<void(VorlObject *)> select_vertex_numbers(std::vector<int> which)
+{
+    return [which](VorlObject *object) {
+        std::vector<Vertex *> all = vertices_of(object), chosen;
+        for (int i : which)
+            chosen.push_back(all[size_t(i)]);
+        select_vertices(chosen);
+    };
+}
+
+point3_t newell(Surface *surface)
+{
+    point3_t n = {0, 0, 0};
+    std::vector<Vertex *> v = corner_vertices(surface);
+    for (size_t i = 0; i < v.size(); i++) {
+        const point3_t &p = v[i]->position;
+        const point3_t &q = v[(i + 1) % v.size()]->position;
+        n.x += (p.y - q.y) * (p.z + q.z);
+        n.y += (p.z - q.z) * (p.x + q.x);
+        n.z += (p.x - q.x) * (p.y + q.y);
+    }
+    return n;
 }
 
 std::vector<Surface *> surfaces_of(VorlObject *object)

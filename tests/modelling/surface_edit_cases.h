@@ -17,6 +17,11 @@ namespace edit_case {
 //                   sharing the edge (1,0,0)-(0,1,0)
 //   "l_shape"       one concave hexagon (0,0) (2,0) (2,1) (1,1) (1,2) (0,2)
 //   "open_box"      the cube without its top: five quads, an open border
+//   "l_quads"       three unit quads in an L: (0,0)-(2,1) and (0,1)-(1,2),
+//                   their border turning at (1,1,0) (vertices 5, 4, 7)
+//   "seam"          two unit quads side by side whose seam is doubled:
+//                   x = 0 on the left (vertices 1, 2), x = 4e-7 on the
+//                   right (vertices 4, 7)
 //   "textured_quad" one quad with texture coordinates 0..1, the object
 //                   textured with a blank registered image
 // Results: NULL for an unknown name.
@@ -27,6 +32,11 @@ void select_object(VorlObject *object);
 void select_surfaces(const std::vector<Surface *> &surfaces);
 void select_all_surfaces(VorlObject *object);
 void select_vertices(const std::vector<Vertex *> &vertices);
+// A select function: the object's vertices at these places of its list,
+// in vertex mode, selected in the order given.
+std::function<void(VorlObject *)> select_vertex_numbers(std::vector<int> which);
+// Twice the surface's vector area (Newell's sum): its facing and its size.
+point3_t newell(Surface *surface);
 // The object's surfaces / vertices in list order.
 std::vector<Surface *> surfaces_of(VorlObject *object);
 std::vector<Vertex *> vertices_of(VorlObject *object);

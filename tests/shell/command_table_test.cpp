@@ -73,16 +73,15 @@ const char *const kAllWords[] = {
 // The words whose handlers are not built yet. A step that builds handlers
 // adds their rows to the table and removes their words here.
 const char *const kNotYetBuilt[] = {
-    "add_text", "adjust_subdivision_level", "boolean", "calc_surface_area", "commit_subdivisions",
-    "combine_surfaces", "convexhull", "create_quad", "create_text", "delaunay",
-    "extrude_along_path", "extrude_edges",
+    "add_text", "adjust_subdivision_level", "boolean", "commit_subdivisions",
+    "combine_surfaces", "convexhull", "create_text", "delaunay",
+    "extrude_along_path",
     "flatten_surfaces", "insert_vertex", "inituv",
     "object_lscm", "object_mirror",
-    "optimize", "optimize_surfaces", "quad_from_triangle_pair", "reduce", "remake_subdivisions",
+    "optimize", "optimize_surfaces", "reduce", "remake_subdivisions",
     "revolve", "smooth_vertices",
-    "surface_slice", "object_subdivision",
+    "object_subdivision",
     "ttfont_create_text", "vertices_set_uv_seam",
-    "weld_vertices",
 };
 
 // A row that is misspelt, out of order, doubled or not documented fails
