@@ -156,6 +156,25 @@ std::function<void(VorlObject *)> select_vertex_numbers(std::vector<int> which)
     };
 }
 
+void select_triangles_of_two_objects(VorlObject *object)
+{
+    VorlObject *other = fixture::add_to_world(fixture::triangle("other", {0, 0, 5}));
+    select_surfaces({surfaces_of(object)[0], surfaces_of(other)[0]});
+}
+
+void select_triangles_sharing_one_vertex(VorlObject *object)
+{
+    Vertex *corner = vertices_of(object)[3];
+    Surface *second = nullptr;
+    for (Surface *s : surfaces_of(object))
+        if (surface_contains_vertex(s, corner))
+            second = s;
+    point3_t far1 = {2, 2, 0}, far2 = {1, 2, 0};
+    Surface *third = vorl_object_add_triangle(object, corner, object_add_new_vertex(object, &far1),
+                                              object_add_new_vertex(object, &far2));
+    select_surfaces({second, third});
+}
+
 point3_t newell(Surface *surface)
 {
     point3_t n = {0, 0, 0};

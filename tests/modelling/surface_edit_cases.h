@@ -32,6 +32,11 @@ void select_object(VorlObject *object);
 void select_surfaces(const std::vector<Surface *> &surfaces);
 void select_all_surfaces(VorlObject *object);
 void select_vertices(const std::vector<Vertex *> &vertices);
+// For "two_triangles", in surface mode: its first triangle and the one of
+// a new object "other" at z = 5; its second triangle and a third one added
+// to it that meets the second at (1, 1, 0) only.
+void select_triangles_of_two_objects(VorlObject *object);
+void select_triangles_sharing_one_vertex(VorlObject *object);
 // A select function: the object's vertices at these places of its list,
 // in vertex mode, selected in the order given.
 std::function<void(VorlObject *)> select_vertex_numbers(std::vector<int> which);

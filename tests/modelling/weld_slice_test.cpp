@@ -158,24 +158,8 @@ TEST(MeshEdits, RefusalsChangeNothingAndPushNothing)
         std::vector<Surface *> s = edit_case::surfaces_of(object);
         edit_case::select_surfaces({s[0], s[1]});
     };
-    auto triangles_of_two_objects = [](VorlObject *object) {
-        VorlObject *other = fixture::add_to_world(fixture::triangle("other", {0, 0, 5}));
-        edit_case::select_surfaces(
-            {edit_case::surfaces_of(object)[0], edit_case::surfaces_of(other)[0]});
-    };
-    auto triangles_sharing_a_vertex = [](VorlObject *object) {
-        // A third triangle meeting the second at (1, 1, 0) only.
-        Vertex *corner = edit_case::vertices_of(object)[3];
-        Surface *second = nullptr;
-        for (Surface *s : edit_case::surfaces_of(object))
-            if (surface_contains_vertex(s, corner))
-                second = s;
-        point3_t far1 = {2, 2, 0}, far2 = {1, 2, 0};
-        Surface *third = vorl_object_add_triangle(object, corner,
-                                                  object_add_new_vertex(object, &far1),
-                                                  object_add_new_vertex(object, &far2));
-        edit_case::select_surfaces({second, third});
-    };
+    auto triangles_of_two_objects = edit_case::select_triangles_of_two_objects;
+    auto triangles_sharing_a_vertex = edit_case::select_triangles_sharing_one_vertex;
     auto empty_object = [](VorlObject *) {
         edit_case::select_object(fixture::add_to_world(new_object(0)));
     };
