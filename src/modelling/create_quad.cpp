@@ -105,7 +105,7 @@ void UndoableCreateQuad::execute()
         else
             surface_add_vertex_head(quad, vertex, 0, 0);
     }
-    object_add_surface_head(object, quad);
+    object_add_surface(object, quad);
     list_add_item(&added_surfaces, quad);
 
     clear_selection();

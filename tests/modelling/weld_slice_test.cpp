@@ -280,7 +280,7 @@ TEST(MeshEdits, CreateQuadFillsTheBorderCorner)
     EXPECT_TRUE(fourth->selected);
     EXPECT_EQ(selection_get_num_vertices(), 1);
     // Q (1,2), S (1,1), P (2,1), N: against the quads of both edges.
-    Surface *quad = edit_case::surfaces_of(object)[0];
+    Surface *quad = edit_case::surfaces_of(object).back();
     EXPECT_TRUE(corners_run(quad, {{1, 2, 0}, {1, 1, 0}, {2, 1, 0}, {1.5f, 1.5f, 0}}));
     EXPECT_TRUE(consistently_wound(object));
     EXPECT_EQ(ui.messages().back(), "Quad created");
