@@ -319,6 +319,49 @@ private:
     std::unordered_map<PointKey, Vertex *, PointKeyHash> first_;
 };
 
+// vertex_grid.cpp: the vertices of a list sorted into the cells of a grid,
+// so that those near a point are found without a scan of them all. Cells
+// are a little wider than the distance, against rounding, so that every
+// vertex within the distance of a point on each axis lies in the point's
+// cell or one of the 26 around it. Vertices with a coordinate that is not
+// finite are left out.
+class VertexGrid {
+public:
+    VertexGrid(const std::vector<Vertex *> &vertices, float distance);
+    // Calls visit(index in the list) for every vertex in the cell of p and
+    // the cells around it.
+    template <class Visit> void visit_near(const point3_t &p, Visit visit) const
+    {
+        const Cell centre = cell_of(p);
+        for (int64_t dx = -1; dx <= 1; dx++)
+            for (int64_t dy = -1; dy <= 1; dy++)
+                for (int64_t dz = -1; dz <= 1; dz++) {
+                    auto found = cells_.find({centre.x + dx, centre.y + dy, centre.z + dz});
+                    if (found == cells_.end())
+                        continue;
+                    for (uint32_t i = found->second.first; i < found->second.second; i++)
+                        visit(members_[i]);
+                }
+    }
+
+private:
+    struct Cell {
+        int64_t x, y, z;
+        bool operator==(const Cell &other) const
+        {
+            return x == other.x && y == other.y && z == other.z;
+        }
+    };
+    struct CellHash {
+        size_t operator()(const Cell &cell) const;
+    };
+    Cell cell_of(const point3_t &p) const;
+
+    double width_;
+    std::vector<uint32_t> members_; // vertex indices, grouped by cell
+    std::unordered_map<Cell, std::pair<uint32_t, uint32_t>, CellHash> cells_;
+};
+
 // ===========================================================================
 // surface.cpp: surfaces (Surface itself is in vorl_plugin.h)
 // ===========================================================================

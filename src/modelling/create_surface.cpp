@@ -1,6 +1,7 @@
 // create_surface.cpp: a surface through the selected vertices, and its undo record.
 #include "modelling/modelling.h"
 
+#include <initializer_list>
 #include <unordered_map>
 
 // ---------------------------------------------------------------------------
@@ -151,4 +152,19 @@ int selected_create_surface()
     display_message("new surface created");
     redraw_all();
     return pushed;
+}
+
+Surface *surface_from_corners(Surface *source, std::initializer_list<svertex_t *> corners)
+{
+    Surface *made = new_surface();
+    if (!made)
+        return nullptr;
+    surface_copy_properties(source, made);
+    for (svertex_t *corner : corners) {
+        if (!surface_add_vertex(made, corner->vertex, corner->u, corner->v)) {
+            surface_free(made);
+            return nullptr;
+        }
+    }
+    return made;
 }

@@ -30,23 +30,6 @@ int lone_corner(const Triangle &t, Vertex *s0, Vertex *s1)
     return 0;
 }
 
-// A new triangle with the properties of source over copies of the corners
-// (vertex and u, v). NULL when memory runs out.
-Surface *triangle_of(Surface *source, svertex_t *a, svertex_t *b, svertex_t *c)
-{
-    Surface *t = new_surface();
-    if (!t)
-        return nullptr;
-    surface_copy_properties(source, t);
-    for (svertex_t *corner : {a, b, c}) {
-        if (!surface_add_vertex(t, corner->vertex, corner->u, corner->v)) {
-            surface_free(t);
-            return nullptr;
-        }
-    }
-    return t;
-}
-
 int flip(listitem *selected)
 {
     if (list_count(selected) != 2) {
@@ -84,8 +67,8 @@ int flip(listitem *selected)
     const int ib = lone_corner(tb, s[0], s[1]);
     svertex_t *ca = ta[ia], *na = ta[(ia + 1) % 3];
     svertex_t *cb = tb[ib], *nb = tb[(ib + 1) % 3];
-    Surface *first = triangle_of(a, ca, na, cb);
-    Surface *second = first ? triangle_of(b, cb, nb, ca) : nullptr;
+    Surface *first = surface_from_corners(a, {ca, na, cb});
+    Surface *second = first ? surface_from_corners(b, {cb, nb, ca}) : nullptr;
     if (!second) {
         surface_free(first);
         return 0;

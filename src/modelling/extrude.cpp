@@ -610,9 +610,32 @@ int extrude_surface_edge(VorlObject *object, Surface *source, svertex_t *a, sver
 {
     if (!object || !source || !a || !b || !vector || !surfaces_out || !vertices_out)
         return 0;
-    ReusedRings rings(*vector, vertices_out);
-    return sweep_edge(object, source, a->vertex, b->vertex, *vector, sections, flip, rings,
-                      [&](Surface *wall) { list_add_item_head(surfaces_out, wall); });
+    EdgeSweeper sweeper(*vector, surfaces_out, vertices_out);
+    return sweeper.sweep(object, source, a, b, sections, flip);
+}
+
+struct EdgeSweeper::Rings : ReusedRings {
+    using ReusedRings::ReusedRings;
+};
+
+EdgeSweeper::EdgeSweeper(const point3_t &vector, listitem **surfaces_out,
+                         listitem **vertices_out)
+    : rings_(new Rings(vector, vertices_out)), vector_(vector), surfaces_out_(surfaces_out)
+{
+}
+
+EdgeSweeper::~EdgeSweeper()
+{
+    delete rings_;
+}
+
+int EdgeSweeper::sweep(VorlObject *object, Surface *source, svertex_t *a, svertex_t *b,
+                       int sections, int flip)
+{
+    if (!object || !source || !a || !b)
+        return 0;
+    return sweep_edge(object, source, a->vertex, b->vertex, vector_, sections, flip, *rings_,
+                      [&](Surface *wall) { list_add_item_head(surfaces_out_, wall); });
 }
 
 listitem *extrude_cap_end(listitem *surfaces, point3_t *vector, int flip, listitem **vertices_out)

@@ -4,6 +4,8 @@
 #include "model/model.h"
 #include "shell/shell.h"
 
+#include <initializer_list>
+
 // ===========================================================================
 // modify_geometry.cpp: the geometry edit record
 // ===========================================================================
@@ -404,6 +406,27 @@ int extrude_selected(point3_t *start, point3_t *end, int sections);
 int extrude_surface_edge(VorlObject *object, Surface *source, svertex_t *a, svertex_t *b,
                          point3_t *vector, int sections, int flip, listitem **surfaces_out,
                          listitem **vertices_out);
+// extrude_surface_edge over many edges along one vector: the vertices made
+// by one sweep are found by the next ones, and the vertex index of each
+// object is built once for the whole run, so that it stays linear in the
+// size of the object. Each wall goes to the head of *surfaces_out, each
+// vertex made to the end of *vertices_out.
+class EdgeSweeper {
+public:
+    EdgeSweeper(const point3_t &vector, listitem **surfaces_out, listitem **vertices_out);
+    ~EdgeSweeper();
+    EdgeSweeper(const EdgeSweeper &) = delete;
+    EdgeSweeper &operator=(const EdgeSweeper &) = delete;
+    // As extrude_surface_edge. Results: the sections made.
+    int sweep(VorlObject *object, Surface *source, svertex_t *a, svertex_t *b, int sections,
+              int flip);
+
+private:
+    struct Rings;
+    Rings *rings_;
+    point3_t vector_;
+    listitem **surfaces_out_;
+};
 // For each surface, a copy moved by the vector inside its object (corners
 // reversed with flip): each corner on the object's vertex exactly there,
 // else on a new one appended to the object and to *vertices_out. Results: a
@@ -570,6 +593,10 @@ int selected_create_surface();
 // object's list that uses it ((0, 0) when none does), put at the head of
 // the object's surfaces. Results: the surface; NULL when memory runs out.
 Surface *create_surface_from_vertices(VorlObject *object, listitem *vertices);
+// A new surface, in no object, with the properties of source and corners
+// over the vertices and texture coordinates of the given ones, in order.
+// Results: NULL when memory runs out.
+Surface *surface_from_corners(Surface *source, std::initializer_list<svertex_t *> corners);
 
 extern "C" {
 // A new object per surface of the object's tree, each a child of the world
@@ -799,7 +826,8 @@ int selected_surfaces_make_hole();
 
 // The undo record that swaps surfaces for others: the i-th new surface
 // takes the place of the i-th old one in the old one's object (put at the
-// head of its list). Execute (and redo) makes the swap and selects the new
+// head of its list). A NULL new surface means the old one only leaves;
+// a NULL old one needs its new one to carry its owner. Execute (and redo) makes the swap and selects the new
 // surfaces, undo swaps back and selects the old ones; both recompute the
 // normals of the part-selected objects, redraw and refresh the interface.
 // The record owns both lists' links and the surfaces that are out of the
@@ -871,7 +899,7 @@ svertex_t *surface_get_svertex_after(Surface *s, svertex_t *c);
 
 // ===========================================================================
 // font_model_text.cpp: text from a font model
-// ===========================================================================
+// ====================================================================
 
 // A font model is a native model file whose objects are the glyphs, each
 // named by the one character it draws. It is read from the preference
@@ -1118,3 +1146,95 @@ int object_delete_marked_vertices(VorlObject *object);
 // object, whose surface then takes material 11.
 void vorl_object_check_integrity(VorlObject *object);
 }
+=======
+// Mesh edits on a few selected items: quad_from_triangles.cpp,
+// slice_surface.cpp, create_quad.cpp, extrude_edges.cpp, weld_vertices.cpp,
+// surface_area.cpp
+// ===========================================================================
+
+// vorl quad_from_triangle_pair: two selected triangles of one object that
+// share an edge become one quad over their outline (the first one's
+// properties), as one undoable step "quadrangulate" that takes both out
+// and puts the quad in; "Quad created". Refusals (dialogs, or a status
+// message when the two do not share exactly two vertices) push nothing.
+// Results: 1 when made, else 0.
+int selected_quad_from_triangle_pair();
+
+// Cuts each surface holding two selected vertices that are not neighbours
+// in it into two along the line between them; the selection stays.
+// Refused with a dialog when no surface has a selected vertex, or when a
+// surface holds three or more selected vertices, or two neighbours, or
+// none holds two.
+class UndoableSliceSurfaces : public UndoableModifyGeometry {
+public:
+    void execute() override;
+};
+// vorl surface_slice: pushes an UndoableSliceSurfaces as "slice surface".
+// Results: add_undoable's.
+int selected_slice_surface_across_vertices();
+// Replaces the surface in its object by two with its properties: the
+// corners from first's up to second's, and from second's up to first's
+// (both cyclically, the cut vertices in both), put at the head of the
+// object's surfaces and of *added_surfaces; the surface leaves its object
+// for the head of *removed_surfaces. Results: 1; 0, changing nothing, when
+// it has no owner or no corner at first or at second.
+int slice_surface(Surface *s, Vertex *first, Vertex *second, listitem **added_surfaces,
+                  listitem **removed_surfaces);
+extern "C" {
+// 1 when the surface has corners after and before first's (cyclically) and
+// second is at one of them, else 0.
+int vorl_surface_vertices_are_adjacent(Surface *s, Vertex *first, Vertex *second);
+}
+
+// Fills the corner between two selected border edges (three selected
+// vertices, vertex mode) with a quad over their ends and a new vertex
+// halfway between the two outer ends, running against the first edge's
+// surface; the new vertex is then selected. Refusals are dialogs.
+class UndoableCreateQuad : public UndoableModifyGeometry {
+public:
+    void execute() override;
+};
+// vorl create_quad: pushes an UndoableCreateQuad as "create quad".
+int selected_create_quad_from_three_vertices();
+
+// Builds on each selected edge (vertex mode) a quad against the edge's
+// first surface whose far edge lies on the edge itself, over new vertices
+// (one per edge end, shared between touching edges), which become the
+// selection. Refusals are dialogs.
+class UndoableExtrudeEdges : public UndoableModifyGeometry {
+public:
+    void execute() override;
+};
+// vorl extrude_edges: pushes an UndoableExtrudeEdges as "extrude edges".
+int selected_extrude_edges();
+
+// Welds the vertices the selection stands for: in each object, taking them
+// in turn, every later one closer than 5e-7 on each axis to one that was
+// not welded itself joins it. A surface that uses both loses its corners at
+// the joining vertex (a triangle may be left with two corners); any other
+// has them moved to the one joined. Every surface using a vertex of the set
+// is replaced by a copy that takes the change, and every vertex of the set
+// that no surface uses afterwards leaves its object (also one no surface
+// used before). Nothing to weld is refused with a dialog.
+// The record owns the old surfaces and the removed vertices while undone
+// is 0, the new surfaces while it is 1.
+class GbxUndoableWeld : public Undoable {
+public:
+    ~GbxUndoableWeld() override;
+    void execute() override;
+    void undo() override;
+    void redo() override;
+
+    unsigned char undone = 0;
+    listitem *new_surfaces = nullptr;     // Surface*, the copies
+    listitem *old_surfaces = nullptr;     // Surface*, at the same places
+    listitem *removed_vertices = nullptr; // Vertex*
+};
+// vorl weld_vertices: "weld : nothing selected" for an empty selection,
+// else pushes a GbxUndoableWeld as "weld vertices". Results: add_undoable's.
+int command_weld_selected_vertices();
+
+// vorl calc_surface_area: a dialog with the number of whole selected
+// surfaces and the sum of their areas; "calculate area: no whole surfaces
+// selected" when there is none. Results: 1 when shown, 0 when refused.
+int selected_calc_area();

@@ -31,8 +31,10 @@ void UndoableReplaceSurfaces::swap(listitem *from, listitem *to)
     listitem *replacement = to;
     for (listitem *link = from; link && replacement;
          link = link->next, replacement = replacement->next) {
+        // A NULL on either side: a surface that only leaves or only comes.
         auto *surface = static_cast<Surface *>(link->data);
-        VorlObject *owner = surface->owner;
+        auto *incoming = static_cast<Surface *>(replacement->data);
+        VorlObject *owner = surface ? surface->owner : incoming ? incoming->owner : nullptr;
         if (!owner)
             continue;
         auto found = leaving.find(owner);
@@ -40,8 +42,10 @@ void UndoableReplaceSurfaces::swap(listitem *from, listitem *to)
             found = leaving.emplace(owner, nullptr).first;
             owners.push_back(owner);
         }
-        list_add_item_head(&found->second, surface);
-        object_add_surface_head(owner, static_cast<Surface *>(replacement->data));
+        if (surface)
+            list_add_item_head(&found->second, surface);
+        if (incoming)
+            object_add_surface_head(owner, incoming);
     }
     for (VorlObject *owner : owners) {
         object_remove_surfaces(owner, leaving[owner]);
@@ -50,9 +54,16 @@ void UndoableReplaceSurfaces::swap(listitem *from, listitem *to)
     // Cleared while the outgoing surfaces' flags no longer count: the
     // whole tree is walked, and they come back unselected.
     for (listitem *link = from; link; link = link->next)
-        static_cast<Surface *>(link->data)->selected = 0;
+        if (link->data)
+            static_cast<Surface *>(link->data)->selected = 0;
     clear_selection();
-    vorl_selection_select_by_surfaces(to);
+    listitem *coming = nullptr;
+    for (listitem *link = to; link; link = link->next)
+        if (link->data)
+            list_add_item_head(&coming, link->data);
+    list_reverse(&coming);
+    vorl_selection_select_by_surfaces(coming);
+    list_free(&coming);
     selected_calc_normals_force();
     redraw_all();
     update_ui();

@@ -21,21 +21,7 @@
 namespace {
 
 using edit_case::Case;
-
-// Twice the vector area (Newell), so orientation and size at once.
-point3_t newell(Surface *surface)
-{
-    point3_t n = {0, 0, 0};
-    std::vector<Vertex *> v = corner_vertices(surface);
-    for (size_t i = 0; i < v.size(); i++) {
-        const point3_t &p = v[i]->position;
-        const point3_t &q = v[(i + 1) % v.size()]->position;
-        n.x += (p.y - q.y) * (p.z + q.z);
-        n.y += (p.z - q.z) * (p.x + q.x);
-        n.z += (p.x - q.x) * (p.y + q.y);
-    }
-    return n;
-}
+using edit_case::newell;
 
 double area(Surface *surface)
 {
@@ -162,25 +148,6 @@ TEST(SurfaceDivision, RefusalsChangeNothingAndPushNothing)
     auto one_triangle = [](VorlObject *object) {
         edit_case::select_surfaces({edit_case::surfaces_of(object)[0]});
     };
-    auto triangles_of_two_objects = [](VorlObject *object) {
-        VorlObject *other = add_object(fixture::triangle("other", {0, 0, 5}));
-        edit_case::select_surfaces(
-            {edit_case::surfaces_of(object)[0], edit_case::surfaces_of(other)[0]});
-    };
-    auto triangles_sharing_a_vertex = [](VorlObject *object) {
-        // A third triangle meeting the second, (1,0,0) (1,1,0) (0,1,0), at
-        // (1, 1, 0) only.
-        Vertex *corner = edit_case::vertices_of(object)[3];
-        Surface *second = nullptr;
-        for (Surface *s : edit_case::surfaces_of(object))
-            if (surface_contains_vertex(s, corner))
-                second = s;
-        point3_t far1 = {2, 2, 0}, far2 = {1, 2, 0};
-        Surface *third = vorl_object_add_triangle(object, corner,
-                                                  object_add_new_vertex(object, &far1),
-                                                  object_add_new_vertex(object, &far2));
-        edit_case::select_surfaces({second, third});
-    };
     auto with_huge = [](VorlObject *object) {
         Surface *triangle = edit_case::surfaces_of(object)[0];
         edit_case::select_surfaces({triangle, huge_polygon(object)});
@@ -193,20 +160,15 @@ TEST(SurfaceDivision, RefusalsChangeNothingAndPushNothing)
             add_object(fixture::mesh("flat", {{0, 0, 3}, {1, 0, 3}, {2, 0, 3}}, {{0, 1, 2}}));
         edit_case::select_all_surfaces(flat);
     };
-    auto vertices = [](std::vector<int> which) {
-        return [which](VorlObject *object) {
-            std::vector<Vertex *> all = edit_case::vertices_of(object), chosen;
-            for (int i : which)
-                chosen.push_back(all[size_t(i)]);
-            edit_case::select_vertices(chosen);
-        };
-    };
+    auto vertices = edit_case::select_vertex_numbers;
     auto vertices_of_two_objects = [](VorlObject *object) {
         VorlObject *other = add_object(fixture::triangle("other", {0, 0, 5}));
         edit_case::select_vertices(
             {edit_case::vertices_of(object)[0], edit_case::vertices_of(other)[0]});
     };
     auto flip = [] { selected_flip_edge(); };
+    auto triangles_of_two_objects = edit_case::select_triangles_of_two_objects;
+    auto triangles_sharing_a_vertex = edit_case::select_triangles_sharing_one_vertex;
     auto divide = [] { selected_subdivide_surfaces(); };
     auto divide_edge = [] { selected_divide_edges(); };
     const struct {

@@ -38,6 +38,16 @@ VorlObject *make(const std::string &name)
     if (name == "square")
         return fixture::mesh("square", {{1, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}},
                              {{0, 1, 2, 3}});
+    if (name == "l_quads")
+        return fixture::mesh("l_quads",
+                             {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 1, 0},
+                              {0, 2, 0}, {1, 2, 0}},
+                             {{0, 1, 4, 3}, {1, 2, 5, 4}, {3, 4, 7, 6}});
+    if (name == "seam")
+        return fixture::mesh("seam",
+                             {{-1, 0, 0}, {0, 0, 0}, {0, 1, 0}, {-1, 1, 0}, {4e-7f, 0, 0},
+                              {1, 0, 0}, {1, 1, 0}, {4e-7f, 1, 0}},
+                             {{0, 1, 2, 3}, {4, 5, 6, 7}});
     if (name == "textured_quad") {
         VorlObject *quad =
             fixture::mesh("textured_quad", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
@@ -166,6 +176,47 @@ void pick_objects(const std::vector<VorlObject *> &objects)
         list_add_item(&hits, object);
     selection_alter(hits, 1, 0);
     list_free(&hits);
+std::function<void(VorlObject *)> select_vertex_numbers(std::vector<int> which)
+{
+    return [which](VorlObject *object) {
+        std::vector<Vertex *> all = vertices_of(object), chosen;
+        for (int i : which)
+            chosen.push_back(all[size_t(i)]);
+        select_vertices(chosen);
+    };
+}
+
+void select_triangles_of_two_objects(VorlObject *object)
+{
+    VorlObject *other = fixture::add_to_world(fixture::triangle("other", {0, 0, 5}));
+    select_surfaces({surfaces_of(object)[0], surfaces_of(other)[0]});
+}
+
+void select_triangles_sharing_one_vertex(VorlObject *object)
+{
+    Vertex *corner = vertices_of(object)[3];
+    Surface *second = nullptr;
+    for (Surface *s : surfaces_of(object))
+        if (surface_contains_vertex(s, corner))
+            second = s;
+    point3_t far1 = {2, 2, 0}, far2 = {1, 2, 0};
+    Surface *third = vorl_object_add_triangle(object, corner, object_add_new_vertex(object, &far1),
+                                              object_add_new_vertex(object, &far2));
+    select_surfaces({second, third});
+}
+
+point3_t newell(Surface *surface)
+{
+    point3_t n = {0, 0, 0};
+    std::vector<Vertex *> v = corner_vertices(surface);
+    for (size_t i = 0; i < v.size(); i++) {
+        const point3_t &p = v[i]->position;
+        const point3_t &q = v[(i + 1) % v.size()]->position;
+        n.x += (p.y - q.y) * (p.z + q.z);
+        n.y += (p.z - q.z) * (p.x + q.x);
+        n.z += (p.x - q.x) * (p.y + q.y);
+    }
+    return n;
 }
 
 std::vector<Surface *> surfaces_of(VorlObject *object)

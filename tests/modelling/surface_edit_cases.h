@@ -18,6 +18,11 @@ namespace edit_case {
 //   "l_shape"       one concave hexagon (0,0) (2,0) (2,1) (1,1) (1,2) (0,2)
 //   "open_box"      the cube without its top: five quads, an open border
 //   "square"        the quad (1,0,0) (2,0,0) (2,1,0) (1,1,0), facing +z
+//   "l_quads"       three unit quads in an L: (0,0)-(2,1) and (0,1)-(1,2),
+//                   their border turning at (1,1,0) (vertices 5, 4, 7)
+//   "seam"          two unit quads side by side whose seam is doubled:
+//                   x = 0 on the left (vertices 1, 2), x = 4e-7 on the
+//                   right (vertices 4, 7)
 //   "textured_quad" one quad with texture coordinates 0..1, the object
 //                   textured with a blank registered image
 //   "duplicates"    two quads side by side, the second on copies of the
@@ -35,6 +40,16 @@ void select_vertices(const std::vector<Vertex *> &vertices);
 // Object mode, the objects picked as a view does: each flagged itself,
 // even one with children.
 void pick_objects(const std::vector<VorlObject *> &objects);
+// For "two_triangles", in surface mode: its first triangle and the one of
+// a new object "other" at z = 5; its second triangle and a third one added
+// to it that meets the second at (1, 1, 0) only.
+void select_triangles_of_two_objects(VorlObject *object);
+void select_triangles_sharing_one_vertex(VorlObject *object);
+// A select function: the object's vertices at these places of its list,
+// in vertex mode, selected in the order given.
+std::function<void(VorlObject *)> select_vertex_numbers(std::vector<int> which);
+// Twice the surface's vector area (Newell's sum): its facing and its size.
+point3_t newell(Surface *surface);
 // The object's surfaces / vertices in list order.
 std::vector<Surface *> surfaces_of(VorlObject *object);
 std::vector<Vertex *> vertices_of(VorlObject *object);

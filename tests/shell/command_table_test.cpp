@@ -73,15 +73,9 @@ const char *const kAllWords[] = {
 // The words whose handlers are not built yet. A step that builds handlers
 // adds their rows to the table and removes their words here.
 const char *const kNotYetBuilt[] = {
-    "adjust_subdivision_level", "boolean", "calc_surface_area", "commit_subdivisions",
-    "convexhull", "create_quad", "delaunay",
-    "extrude_edges",
-    "inituv",
-    "object_lscm",
-    "quad_from_triangle_pair", "reduce", "remake_subdivisions",
-    "surface_slice", "object_subdivision",
+    "adjust_subdivision_level", "boolean", "commit_subdivisions", "convexhull", "delaunay",
+    "inituv", "object_lscm", "reduce", "remake_subdivisions", "object_subdivision",
     "ttfont_create_text", "vertices_set_uv_seam",
-    "weld_vertices",
 };
 
 // A row that is misspelt, out of order, doubled or not documented fails

@@ -162,3 +162,59 @@ proc far_round_trips {rows} {
     }
     return $failures
 }
+
+# The digest with its lines sorted and its corners as points: undo puts
+# vertices and surfaces back at either end of their object's lists, so only
+# the set of lines is the same.
+proc sorted_digest {} {
+    join [lsort [split [vorltest digest attributes] \n]] \n
+}
+
+proc counts {name} {
+    set object [vorltest describe [vorltest find $name]]
+    list [dict get $object vertices] [dict get $object surfaces]
+}
+
+# A fresh scene of one object "piece" read from a native file of these
+# vertices and surfaces (lists of vertex numbers; flags 0x30 polygons).
+proc piece_scene {points surfaces {flags 0x30}} {
+    set text "Vorlb\nMATERIAL \"piece\" rgb 1 1 1  amb 0.2 0.2 0.2  emis 0 0 0  spec 0.2 0.2 0.2  shi 128  trans 0\nOBJECT world\nkids 1\nOBJECT poly\nname \"piece\"\ncrease 45.000000\n"
+    append text "numvert [llength $points]\n"
+    foreach point $points {
+        append text [join $point " "] \n
+    }
+    append text "numsurf [llength $surfaces]\n"
+    foreach surface $surfaces {
+        append text "SURF $flags\nmat 0\nrefs [llength $surface]\n"
+        foreach index $surface {
+            append text "$index 0 0\n"
+        }
+    }
+    append text "kids 0\n"
+    set path [file join [::tcltest::temporaryDirectory] piece.vorl]
+    set file [open $path w]
+    puts -nonewline $file $text
+    close $file
+    fresh_scene {} light
+    vorl load_vorl $path
+    file delete $path
+    stub_reset
+}
+
+proc two_triangles {} {
+    piece_scene {{0 0 0} {1 0 0} {0 1 0} {1 1 0}} {{0 1 2} {1 3 2}}
+}
+
+# Runs the command on the selection and answers the counts of the object,
+# the steps pushed, the messages matching the pattern, and whether undo and
+# redo gave back the scenes before and after.
+proc run_round_trip {command name pattern} {
+    set before [sorted_digest]
+    vorl {*}$command
+    set after [sorted_digest]
+    set row [list [counts $name] [pushed] [lsearch -all -inline -regexp [messages] $pattern]]
+    vorl undo
+    lappend row [expr {[sorted_digest] eq $before}]
+    vorl redo
+    lappend row [expr {[sorted_digest] eq $after}]
+}

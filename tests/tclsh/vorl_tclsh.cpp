@@ -15,6 +15,7 @@
 
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -159,6 +160,35 @@ int pick(Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
     return TCL_OK;
 }
 
+// vorltest pick_vertices HANDLE N...: the vertices at these places of the
+// object's vertex list added to the selection as a view's pick would add
+// them, in the order given.
+int pick_vertices(Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
+{
+    if (objc < 3)
+        return fail(tcl, "vorltest pick_vertices HANDLE N...");
+    VorlObject *object = object_word(tcl, objv[2]);
+    if (!object)
+        return TCL_ERROR;
+    std::vector<Vertex *> vertices;
+    for (listitem *link = object->vertexlist; link; link = link->next)
+        vertices.push_back(static_cast<Vertex *>(link->data));
+    listitem *hits = nullptr;
+    for (int i = 3; i < objc; i++) {
+        int n;
+        if (Tcl_GetIntFromObj(tcl, objv[i], &n) != TCL_OK || n < 0 ||
+            size_t(n) >= vertices.size()) {
+            list_free(&hits);
+            return fail(tcl, std::string("no vertex ") + Tcl_GetString(objv[i]));
+        }
+        list_add_item(&hits, vertices[size_t(n)]);
+    }
+    int changed = selection_alter(hits, 1, 0);
+    list_free(&hits);
+    Tcl_SetObjResult(tcl, Tcl_NewIntObj(changed));
+    return TCL_OK;
+}
+
 void describe_tree(Tcl_Obj *list, VorlObject *object)
 {
     const char *class_name = object->get_class_name();
@@ -195,12 +225,15 @@ int vorltest_proc(ClientData, Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
                               "vorltest class|new|fixture|find NAME, vorltest stdout SCRIPT, "
                               "vorltest undo_levels N, vorltest name HANDLE TEXT, "
                               "vorltest digest|reset|selection, vorltest digest attributes, vorltest pick ADD REMOVE HANDLE..., "
+                              "vorltest pick_vertices HANDLE N..., "
                               "vorltest load PATH";
     if (objc < 2)
         return fail(tcl, usage);
     const std::string what = Tcl_GetString(objv[1]);
     if (what == "pick")
         return pick(tcl, objc, objv);
+    if (what == "pick_vertices")
+        return pick_vertices(tcl, objc, objv);
     if (objc == 2 && what == "digest") {
         const std::string digest = scene_digest();
         Tcl_SetObjResult(tcl, Tcl_NewStringObj(digest.data(), (int)digest.size()));
