@@ -1146,7 +1146,8 @@ int object_delete_marked_vertices(VorlObject *object);
 // object, whose surface then takes material 11.
 void vorl_object_check_integrity(VorlObject *object);
 }
-=======
+
+// ===========================================================================
 // Mesh edits on a few selected items: quad_from_triangles.cpp,
 // slice_surface.cpp, create_quad.cpp, extrude_edges.cpp, weld_vertices.cpp,
 // surface_area.cpp
