@@ -176,6 +176,8 @@ void pick_objects(const std::vector<VorlObject *> &objects)
         list_add_item(&hits, object);
     selection_alter(hits, 1, 0);
     list_free(&hits);
+}
+
 std::function<void(VorlObject *)> select_vertex_numbers(std::vector<int> which)
 {
     return [which](VorlObject *object) {
