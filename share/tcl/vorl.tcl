@@ -79,6 +79,13 @@ foreach {label words} {
     "Optimize vertices" {optimize}
     "Optimize surfaces" {optimize_surfaces}
     - -
+    "Weld vertices" {weld_vertices}
+    "Quad from triangle pair" {quad_from_triangle_pair}
+    "Slice surface across vertices" {surface_slice}
+    "Create quad from three vertices" {create_quad}
+    "Extrude edges" {extrude_edges}
+    "Surface area" {calc_surface_area}
+    - -
     "Unweld vertices" {unshare_vertices}
     "Merge objects" {object_merge}
     "Create surface from vertices" {createsurface}
