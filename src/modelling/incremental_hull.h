@@ -34,6 +34,13 @@
 // sees no cone face lies in the cone over the old hull from the new point,
 // on the near side of that face's plane, so inside the new hull.
 //
+// The walk and the cone rely on the kernel being consistent: with exact
+// signs the visible region is a disc whose rim passes each vertex once. A
+// kernel with a tolerance should keep it small against the coordinates.
+//
+// An allocation failure (std::bad_alloc) is caught: the step answers
+// out_of_memory and the engine holds no faces.
+//
 // Faces come out as triples of point numbers, counter-clockwise seen from
 // outside, newest face first (the order of a list that grows at its head).
 // A face whose plane holds a later point is kept (only faces the point
