@@ -30,8 +30,12 @@ bool add_triangles_over(VorlObject *object, const std::vector<Vertex *> &vertice
     for (const auto &t : triangles) {
         Surface *surface =
             vorl_object_add_triangle(object, vertices[t[0]], vertices[t[1]], vertices[t[2]]);
-        if (!surface || !list_add_item_head(made, surface))
+        if (!surface)
             return false;
+        if (!list_add_item_head(made, surface)) {
+            object_delete_surface(object, surface);
+            return false;
+        }
     }
     return true;
 }
