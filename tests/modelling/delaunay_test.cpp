@@ -59,13 +59,10 @@ void select_square_over_two_objects(VorlObject *square)
     edit_case::select_vertices(chosen);
 }
 
+// Each test on a fresh scene with undo on; the records go before the scene.
 class Delaunay : public testing::Test {
-public:
-    void SetUp() override
-    {
-        fixture::reset_scene();
-        prefs.undo_levels2 = 50;
-    }
+protected:
+    void SetUp() override { prefs.undo_levels2 = 50; }
     void TearDown() override
     {
         EXPECT_EQ(validation_problems(world), 0);
