@@ -86,6 +86,11 @@ foreach {label words} {
     "Extrude edges" {extrude_edges}
     "Surface area" {calc_surface_area}
     - -
+    "Convex hull" {convexhull}
+    "Delaunay triangulation (front, X-Y)" {delaunay 0}
+    "Delaunay triangulation (side, Z-Y)" {delaunay 1}
+    "Delaunay triangulation (top, X-Z)" {delaunay 2}
+    - -
     "Unweld vertices" {unshare_vertices}
     "Merge objects" {object_merge}
     "Create surface from vertices" {createsurface}
