@@ -312,14 +312,15 @@ bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
 
 bool same_uv(const TUV_t &a, const TUV_t &b) { return a.u == b.u && a.v == b.v; }
 
-float ComputeEdgeCollapseCost(PMVertex *u, PMVertex *v)
+// border: u->IsBorder(), asked once per vertex rather than per neighbour.
+float ComputeEdgeCollapseCost(PMVertex *u, PMVertex *v, bool border)
 {
     std::vector<PMTriangle *> sides;
     for (PMTriangle *f : u->face.element)
         if (f->HasVertex(v))
             sides.push_back(f);
     float curvature;
-    if (u->IsBorder()) {
+    if (border) {
         curvature = 9999.9f;
     } else {
         bool seam = sides.empty();
@@ -354,10 +355,11 @@ void ComputeEdgeCostAtVertex(PMVertex *v)
     // A vertex none of whose collapses is sound waits at the end.
     v->cost = INFINITY;
     v->collapse = nullptr;
+    const bool border = v->IsBorder();
     for (PMVertex *n : v->neighbor.element) {
         if (!collapse_is_valid(v, n))
             continue;
-        const float cost = ComputeEdgeCollapseCost(v, n);
+        const float cost = ComputeEdgeCollapseCost(v, n, border);
         if (!v->collapse || cost < v->cost) {
             v->collapse = n;
             v->cost = cost;

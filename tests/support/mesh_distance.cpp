@@ -59,10 +59,19 @@ public:
         }
         const Vec size = hi - lo_;
         const double extent = std::max({size.x, size.y, size.z, 1e-12});
-        // About one triangle per cell on a surface: cells ~ triangles^(3/2)
-        // would be too many, so aim at triangles cells in total.
-        const double per_axis = std::max(1.0, std::cbrt((double)num_triangles));
-        cell_ = extent / per_axis;
+        // Cells about twice a triangle's size, so that a query looks at few
+        // triangles even on a flat surface, but never more than about 8
+        // cells per triangle in all.
+        double sizes = 0;
+        for (size_t t = 0; t < num_triangles; t++) {
+            const unsigned *v = indices + 3 * t;
+            const Vec a = vertex(v[0]), b = vertex(v[1]), c = vertex(v[2]);
+            sizes += std::max({std::max({a.x, b.x, c.x}) - std::min({a.x, b.x, c.x}),
+                               std::max({a.y, b.y, c.y}) - std::min({a.y, b.y, c.y}),
+                               std::max({a.z, b.z, c.z}) - std::min({a.z, b.z, c.z})});
+        }
+        const double per_axis = std::max(1.0, std::cbrt(8.0 * (double)num_triangles));
+        cell_ = std::max({2 * sizes / (double)num_triangles, extent / per_axis, 1e-12});
         n_[0] = std::max(1, (int)std::ceil(size.x / cell_));
         n_[1] = std::max(1, (int)std::ceil(size.y / cell_));
         n_[2] = std::max(1, (int)std::ceil(size.z / cell_));
