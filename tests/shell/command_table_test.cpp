@@ -74,7 +74,7 @@ const char *const kAllWords[] = {
 // adds their rows to the table and removes their words here.
 const char *const kNotYetBuilt[] = {
     "adjust_subdivision_level", "boolean", "commit_subdivisions", "convexhull", "delaunay",
-    "inituv", "object_lscm", "reduce", "remake_subdivisions", "object_subdivision",
+    "inituv", "object_lscm", "remake_subdivisions", "object_subdivision",
     "ttfont_create_text", "vertices_set_uv_seam",
 };
 
