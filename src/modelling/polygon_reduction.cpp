@@ -278,22 +278,28 @@ const float kLeastTurnCosine = 0.25f; // cos 75.5 degrees
 
 bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
 {
-    std::vector<PMVertex *> facing;
+    // The vertices facing the edge: two on a closed surface, one on a
+    // border; a non-manifold edge may have more.
+    PMVertex *facing[8];
+    int facing_count = 0;
     for (PMTriangle *f : u->face.element)
         if (f->HasVertex(v))
             for (PMVertex *w : f->vertex)
-                if (w != u && w != v)
-                    facing.push_back(w);
+                if (w != u && w != v) {
+                    if (facing_count == 8)
+                        return false;
+                    facing[facing_count++] = w;
+                }
     int common = 0;
     for (PMVertex *n : u->neighbor.element)
         if (n != v && v->neighbor.Contains(n)) {
-            if (std::find(facing.begin(), facing.end(), n) == facing.end())
+            if (std::find(facing, facing + facing_count, n) == facing + facing_count)
                 return false;
             common++;
         }
-    if (common != (int)facing.size())
+    if (common != facing_count)
         return false;
-    if (facing.size() == 2 && facing[0]->neighbor.Contains(facing[1]))
+    if (facing_count == 2 && facing[0]->neighbor.Contains(facing[1]))
         return false;
     for (PMTriangle *f : u->face.element) {
         if (f->HasVertex(v))
@@ -315,36 +321,42 @@ bool same_uv(const TUV_t &a, const TUV_t &b) { return a.u == b.u && a.v == b.v; 
 // border: u->IsBorder(), asked once per vertex rather than per neighbour.
 float ComputeEdgeCollapseCost(PMVertex *u, PMVertex *v, bool border)
 {
-    std::vector<PMTriangle *> sides;
+    const float distance = length(sub(v->position, u->position));
+    if (border)
+        return 9999.9f * distance;
+    // The triangles on the edge (two on a closed surface), in scratch
+    // storage kept between calls: this runs for every neighbour of every
+    // vertex whose surroundings change.
+    static std::vector<PMTriangle *> sides;
+    sides.clear();
     for (PMTriangle *f : u->face.element)
         if (f->HasVertex(v))
             sides.push_back(f);
-    float curvature;
-    if (border) {
-        curvature = 9999.9f;
-    } else {
-        bool seam = sides.empty();
-        for (PMTriangle *f : u->face.element) {
-            bool matched = false;
-            for (PMTriangle *s : sides)
-                matched = matched || same_uv(f->uv_at(u), s->uv_at(u));
-            seam = seam || !matched;
-        }
-        if (seam) {
-            curvature = 1;
-        } else {
-            curvature = 0.001f;
-            for (PMTriangle *f : u->face.element) {
-                float least = 1;
-                for (PMTriangle *s : sides)
-                    least = std::min(least, (1.002f - dot(f->normal, s->normal)) / 2);
-                curvature = std::max(curvature, least);
-            }
-        }
+
+    bool seam = sides.empty();
+    for (PMTriangle *f : u->face.element) {
+        if (seam)
+            break;
+        bool matched = false;
+        for (PMTriangle *side : sides)
+            matched = matched || same_uv(f->uv_at(u), side->uv_at(u));
+        seam = !matched;
     }
-    return curvature * length(sub(v->position, u->position));
+    if (seam)
+        return distance;
+    float curvature = 0.001f;
+    for (PMTriangle *f : u->face.element) {
+        float least = 1;
+        for (PMTriangle *side : sides)
+            least = std::min(least, (1.002f - dot(f->normal, side->normal)) / 2);
+        curvature = std::max(curvature, least);
+    }
+    return curvature * distance;
 }
 
+// The vertex's cheapest sound collapse. Soundness costs more than the cost
+// itself, so the neighbours are costed first and tested in cost order
+// (ties in neighbour order) until one is sound.
 void ComputeEdgeCostAtVertex(PMVertex *v)
 {
     if (v->neighbor.num() == 0) {
@@ -356,13 +368,17 @@ void ComputeEdgeCostAtVertex(PMVertex *v)
     v->cost = INFINITY;
     v->collapse = nullptr;
     const bool border = v->IsBorder();
-    for (PMVertex *n : v->neighbor.element) {
-        if (!collapse_is_valid(v, n))
-            continue;
-        const float cost = ComputeEdgeCollapseCost(v, n, border);
-        if (!v->collapse || cost < v->cost) {
+    static std::vector<std::pair<float, int>> costed;
+    costed.clear();
+    for (int i = 0; i < v->neighbor.num(); i++)
+        costed.push_back({ComputeEdgeCollapseCost(v, v->neighbor[i], border), i});
+    std::sort(costed.begin(), costed.end());
+    for (const auto &candidate : costed) {
+        PMVertex *n = v->neighbor[candidate.second];
+        if (collapse_is_valid(v, n)) {
             v->collapse = n;
-            v->cost = cost;
+            v->cost = candidate.first;
+            return;
         }
     }
 }
