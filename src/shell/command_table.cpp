@@ -166,6 +166,7 @@ command_t commands[] = {
     VORL_ROW("clipboard_paste", clipboard_paste, 0, nullptr, nullptr, nullptr),
     VORL_ROW("clone_selection", command_clone_selection, 0, nullptr, nullptr, nullptr),
     VORL_ROW("combine_surfaces", selected_combine_surfaces, 0, nullptr, nullptr, nullptr),
+    VORL_ROW("convexhull", selected_make_convex_hull, 0, nullptr, nullptr, nullptr),
     VORL_ROW("copy_3d_win_to_clipboard", copy_3d_win_to_clipboard, 0, nullptr, nullptr,
              "copy the first 3d window image found to the clipboard"),
     VORL_ROW("create_quad", selected_create_quad_from_three_vertices, 0, nullptr, nullptr,
