@@ -34,6 +34,13 @@
 // sees no cone face lies in the cone over the old hull from the new point,
 // on the near side of that face's plane, so inside the new hull.
 //
+// The walk and the cone rely on the kernel being consistent: with exact
+// signs the visible region is a disc whose rim passes each vertex once. A
+// kernel with a tolerance should keep it small against the coordinates.
+//
+// An allocation failure (std::bad_alloc) is caught: the step answers
+// out_of_memory and the engine holds no faces.
+//
 // Faces come out as triples of point numbers, counter-clockwise seen from
 // outside, newest face first (the order of a list that grows at its head).
 // A face whose plane holds a later point is kept (only faces the point
@@ -124,20 +131,27 @@ public:
 private:
     static constexpr int none = -1;
 
+    // A point waiting in a face's list, with a copy of its coordinates so
+    // that re-testing a list reads memory in order.
+    struct Entry {
+        int number;
+        Point point;
+    };
+
     struct Face {
         std::array<int, 3> v;  // counter-clockwise seen from outside
         std::array<int, 3> nb; // nb[i]: the face across edge v[i] -> v[i+1]
-        int conflicts = none;  // first point that keeps this face
+        std::vector<Entry> conflicts; // the points that keep this face
         std::int64_t stamp = 0;
+        std::uint32_t generation = 0; // counts the reuses of this slot
         int visit = 0;
         bool alive = true;
     };
 
-    int sign(int f, int p) const
+    int sign(int f, const Point &p) const
     {
         const Face &face = faces_[f];
-        return Kernel::volume_sign(points_[face.v[0]], points_[face.v[1]], points_[face.v[2]],
-                                   points_[p]);
+        return Kernel::volume_sign(points_[face.v[0]], points_[face.v[1]], points_[face.v[2]], p);
     }
 
     int new_face(int a, int b, int c)
@@ -146,7 +160,11 @@ private:
         if (!free_faces_.empty()) {
             f = free_faces_.back();
             free_faces_.pop_back();
-            faces_[f] = Face();
+            Face &face = faces_[f];
+            face.conflicts.clear(); // keeps its capacity
+            face.generation++;
+            face.visit = 0;
+            face.alive = true;
         } else {
             faces_.emplace_back();
             f = int(faces_.size()) - 1;
@@ -156,23 +174,25 @@ private:
         return f;
     }
 
-    void keep_conflict(int p, int f)
+    // The first face among candidates that the point sees becomes its
+    // conflict face. A point that sees none is inside and left alone: its
+    // conflict face is then dead or of an older generation.
+    template <class Faces> void assign(const Entry &entry, const Faces &candidates)
     {
-        conflict_[p] = f;
-        next_conflict_[p] = faces_[f].conflicts;
-        faces_[f].conflicts = p;
-    }
-
-    // The first face among candidates that p sees becomes p's conflict
-    // face; none: p is inside.
-    template <class Faces> void assign(int p, const Faces &candidates)
-    {
-        conflict_[p] = none;
         for (int f : candidates)
-            if (sign(f, p) < 0) {
-                keep_conflict(p, f);
+            if (sign(f, entry.point) < 0) {
+                conflict_[entry.number] = f;
+                generation_[entry.number] = faces_[f].generation;
+                faces_[f].conflicts.push_back(entry);
                 return;
             }
+    }
+
+    // The point's conflict face, or none.
+    int conflict_of(int p) const
+    {
+        const int f = conflict_[p];
+        return f != none && faces_[f].alive && faces_[f].generation == generation_[p] ? f : none;
     }
 
     Status build_first_simplex()
@@ -207,7 +227,7 @@ private:
         faces_.reserve(size_t(2) * n + 8);
         added_.assign(n, 0);
         conflict_.assign(n, none);
-        next_conflict_.assign(n, none);
+        generation_.assign(n, 0);
         added_[A] = added_[B] = added_[C] = added_[D] = 1;
 
         // the base, turned so that D lies inside it
@@ -237,9 +257,26 @@ private:
             size_t j = size_t(splitmix(state) % i);
             std::swap(order_[i - 1], order_[j]);
         }
+        // the other points sorted into the four faces' lists, sized first
         const std::array<int, 4> first = {f0, cone[0], cone[1], cone[2]};
-        for (int p : order_)
-            assign(p, first);
+        std::vector<signed char> seen(n, -1);
+        std::array<size_t, 4> count = {0, 0, 0, 0};
+        for (int p = 0; p < n; p++)
+            if (!added_[p])
+                for (int k = 0; k < 4; k++)
+                    if (sign(first[k], points_[p]) < 0) {
+                        seen[p] = k;
+                        count[k]++;
+                        break;
+                    }
+        for (int k = 0; k < 4; k++)
+            faces_[first[k]].conflicts.reserve(count[k]);
+        for (int p = 0; p < n; p++)
+            if (seen[p] >= 0) {
+                const int f = first[seen[p]];
+                conflict_[p] = f;
+                faces_[f].conflicts.push_back(Entry{p, points_[p]});
+            }
         first_done_ = true;
         return Status::done;
     }
@@ -248,18 +285,20 @@ private:
     {
         if (!first_done_)
             return;
-        std::vector<int> visible, stack, cone, orphans;
+        std::vector<int> visible, stack, cone;
         std::vector<int> cone_from(points_.size(), none), cone_to(points_.size(), none);
         for (int p : order_) {
-            if (conflict_[p] == none)
+            const int start = conflict_of(p);
+            if (start == none)
                 continue; // inside or on the hull
             added_[p] = 1;
+            const Point &point = points_[p];
             // the visible region, from the conflict face over adjacency
             visit_++;
             visible.clear();
             stack.clear();
-            stack.push_back(conflict_[p]);
-            faces_[conflict_[p]].visit = visit_;
+            stack.push_back(start);
+            faces_[start].visit = visit_;
             while (!stack.empty()) {
                 int f = stack.back();
                 stack.pop_back();
@@ -267,7 +306,7 @@ private:
                 for (int nb : faces_[f].nb)
                     if (faces_[nb].visit != visit_ && faces_[nb].visit != -visit_) {
                         faces_[nb].visit = visit_;
-                        if (sign(nb, p) < 0)
+                        if (sign(nb, point) < 0)
                             stack.push_back(nb);
                         else
                             faces_[nb].visit = -visit_; // seen, not visible
@@ -297,17 +336,15 @@ private:
                 face.nb[2] = cone_to[face.v[0]];   // across p -> a
             }
             // the points of the visible faces look at the cone only
-            orphans.clear();
             for (int f : visible) {
-                for (int q = faces_[f].conflicts; q != none; q = next_conflict_[q])
-                    if (q != p)
-                        orphans.push_back(q);
-                faces_[f].alive = false;
+                Face &face = faces_[f];
+                for (const Entry &entry : face.conflicts)
+                    if (entry.number != p)
+                        assign(entry, cone);
+                face.conflicts.clear();
+                face.alive = false;
                 free_faces_.push_back(f);
             }
-            for (int q : orphans)
-                assign(q, cone);
-            conflict_[p] = none;
         }
     }
 
@@ -318,7 +355,7 @@ private:
         free_faces_.clear();
         free_faces_.shrink_to_fit();
         conflict_.clear();
-        next_conflict_.clear();
+        generation_.clear();
         order_.clear();
         added_.clear();
         first_done_ = false;
@@ -336,8 +373,8 @@ private:
     std::uint64_t seed_;
     std::vector<Face> faces_;
     std::vector<int> free_faces_;
-    std::vector<int> conflict_;      // per point: its conflict face, or none
-    std::vector<int> next_conflict_; // per point: the next point of its face
+    std::vector<int> conflict_;              // per point: its conflict face, or none
+    std::vector<std::uint32_t> generation_; // per point: that face's generation
     std::vector<int> order_;         // the points after the first simplex
     std::vector<char> added_;
     std::int64_t next_stamp_ = 0;

@@ -243,6 +243,46 @@ TEST(ConvexHullEngine, SortedInputIsNotSlowerThanShuffled)
     EXPECT_LT(sorted_time, 60.0);
 }
 
+// A kernel whose predicate runs out of memory after a number of calls, as
+// an allocation inside a step would.
+struct FailingKernel {
+    using Point = std::array<double, 3>;
+    static inline int calls_left = 0;
+    static int volume_sign(const Point &a, const Point &b, const Point &c, const Point &p)
+    {
+        if (--calls_left < 0)
+            throw std::bad_alloc();
+        double u[3], v[3], w[3];
+        for (int k = 0; k < 3; k++)
+            u[k] = a[k] - p[k], v[k] = b[k] - p[k], w[k] = c[k] - p[k];
+        const double volume = u[0] * (v[1] * w[2] - v[2] * w[1]) +
+                              u[1] * (v[2] * w[0] - v[0] * w[2]) +
+                              u[2] * (v[0] * w[1] - v[1] * w[0]);
+        return volume > 0 ? 1 : volume < 0 ? -1 : 0;
+    }
+    static bool collinear(const Point &, const Point &, const Point &) { return false; }
+};
+
+TEST(ConvexHullEngine, RunningOutOfMemoryIsAFailureNotAnExit)
+{
+    std::vector<std::array<double, 3>> cloud;
+    for (const hull_point_t &p : random_cube(200, 1000, 9))
+        cloud.push_back({double(p.x), double(p.y), double(p.z)});
+    const int plenty = 1 << 30;
+    FailingKernel::calls_left = plenty;
+    ASSERT_EQ(incremental_hull::Hull<FailingKernel>(cloud).build(), Status::done);
+    const int used = plenty - FailingKernel::calls_left;
+    // in the first simplex, while sorting the points into its faces, and
+    // while adding the last points
+    for (int calls : {0, 3, used / 2, used - 1}) {
+        SCOPED_TRACE(calls);
+        FailingKernel::calls_left = calls;
+        incremental_hull::Hull<FailingKernel> hull(cloud);
+        EXPECT_EQ(hull.build(), Status::out_of_memory);
+        EXPECT_TRUE(hull.faces().empty());
+    }
+}
+
 TEST(ConvexHullEngine, ScaledCoordinatesTruncateAndStayIn32Bits)
 {
     point3_t inside[] = {{0.123456789f, -0.123456789f, 21474.83f}};
