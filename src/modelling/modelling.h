@@ -3,12 +3,15 @@
 
 #include "model/model.h"
 #include "shell/shell.h"
+#include "modelling/exact_predicates.h"
 
 #include "modelling/incremental_hull.h"
 
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <unordered_map>
+#include <utility>
 #include <vector>
 
 // ===========================================================================
@@ -602,6 +605,65 @@ Surface *create_surface_from_vertices(VorlObject *object, listitem *vertices);
 // over the vertices and texture coordinates of the given ones, in order.
 // Results: NULL when memory runs out.
 Surface *surface_from_corners(Surface *source, std::initializer_list<svertex_t *> corners);
+
+// ===========================================================================
+// add_surfaces_undo.cpp, delaunay.cpp, delaunay_triangulation.cpp: the
+// Delaunay triangulation of the selected vertices
+// ===========================================================================
+
+// The listed items (vertices or surfaces) grouped by owner, owners in
+// first-seen order, each with a new list of its items (the caller frees
+// them).
+template <class Item>
+std::vector<std::pair<VorlObject *, listitem *>> group_by_owner(listitem *items)
+{
+    std::vector<std::pair<VorlObject *, listitem *>> groups;
+    std::unordered_map<VorlObject *, size_t> index;
+    for (listitem *link = items; link; link = link->next) {
+        auto *item = static_cast<Item *>(link->data);
+        auto found = index.emplace(item->owner, groups.size());
+        if (found.second)
+            groups.push_back({item->owner, nullptr});
+        list_add_item_head(&groups[found.first->second].second, item);
+    }
+    return groups;
+}
+
+// The undo record of surfaces already added to their objects when it is
+// pushed: execute selects them; undo takes them out of their owners, redo
+// puts them back at the heads of their owners' lists in the order they
+// had. It keeps its own copy of the list and owns the surfaces while out.
+class UndoableAddSurfaces : public UndoableSelection {
+public:
+    explicit UndoableAddSurfaces(listitem *added);
+    ~UndoableAddSurfaces() override;
+    void execute() override;
+    void undo() override;
+    void redo() override;
+
+    listitem *surfaces; // Surface*
+    int out = 0;
+};
+
+// The Delaunay triangles of points in the plane, each counter-clockwise, as
+// triples of point numbers (positions in points). Built by the incremental
+// hull of the points lifted onto a paraboloid, with exact signs; where four
+// or more points lie exactly on one circle, the triangles over them are one
+// of the valid choices. Duplicate positions: the first one processed is
+// used; a point with a coordinate that is not finite gets no triangle.
+// Results: false when no triangle exists (every point on one line, or
+// fewer than three distinct positions). Throws std::bad_alloc.
+bool delaunay_triangulate(const std::vector<exact::Point2> &points,
+                          std::vector<std::array<int, 3>> &triangles);
+// vorl delaunay: triangulates the selected vertices as seen along an axis
+// (0: the x, y plane; 1: z, y; 2: x, z). Vertices of one object get the
+// triangles over themselves ("create mesh", UndoableAddSurfaces, the new
+// triangles selected); otherwise a new object with one copy of each
+// position holds them ("create mesh", add_undoable_world_add_object) and a
+// dialog explains why. Refused with a dialog and no step: an axis outside
+// 0-2, fewer than 4 vertices, every point on one line or at one position.
+// Results: 1 made, 0 not.
+int selected_delaunay(int axis);
 
 extern "C" {
 // A new object per surface of the object's tree, each a child of the world

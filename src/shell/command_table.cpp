@@ -174,6 +174,7 @@ command_t commands[] = {
     VORL_ROW("createsurface", selected_create_surface, 0, nullptr, nullptr,
              "create a surface using selected vertices (order is important)"),
     VORL_ROW("create_text", add_text, 1, "s", "<string text>", nullptr),
+    VORL_ROW("delaunay", selected_delaunay, 1, "d", "<int axis>", "delaunay"),
     VORL_ROW("edit_palette_entry", command_edit_palette_entry, 1, "d", "<entrynum>", nullptr),
     VORL_ROW("entity_get_class_name", command_entity_get_class_name, 1, "d", "<entity>",
              "get class name"),
