@@ -3,8 +3,16 @@
 
 #include "model/model.h"
 #include "shell/shell.h"
+#include "modelling/exact_predicates.h"
 
+#include "modelling/incremental_hull.h"
+
+#include <array>
+#include <cstdint>
 #include <initializer_list>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 // ===========================================================================
 // modify_geometry.cpp: the geometry edit record
@@ -597,6 +605,65 @@ Surface *create_surface_from_vertices(VorlObject *object, listitem *vertices);
 // over the vertices and texture coordinates of the given ones, in order.
 // Results: NULL when memory runs out.
 Surface *surface_from_corners(Surface *source, std::initializer_list<svertex_t *> corners);
+
+// ===========================================================================
+// add_surfaces_undo.cpp, delaunay.cpp, delaunay_triangulation.cpp: the
+// Delaunay triangulation of the selected vertices
+// ===========================================================================
+
+// The listed items (vertices or surfaces) grouped by owner, owners in
+// first-seen order, each with a new list of its items (the caller frees
+// them).
+template <class Item>
+std::vector<std::pair<VorlObject *, listitem *>> group_by_owner(listitem *items)
+{
+    std::vector<std::pair<VorlObject *, listitem *>> groups;
+    std::unordered_map<VorlObject *, size_t> index;
+    for (listitem *link = items; link; link = link->next) {
+        auto *item = static_cast<Item *>(link->data);
+        auto found = index.emplace(item->owner, groups.size());
+        if (found.second)
+            groups.push_back({item->owner, nullptr});
+        list_add_item_head(&groups[found.first->second].second, item);
+    }
+    return groups;
+}
+
+// The undo record of surfaces already added to their objects when it is
+// pushed: execute selects them; undo takes them out of their owners, redo
+// puts them back at the heads of their owners' lists in the order they
+// had. It keeps its own copy of the list and owns the surfaces while out.
+class UndoableAddSurfaces : public UndoableSelection {
+public:
+    explicit UndoableAddSurfaces(listitem *added);
+    ~UndoableAddSurfaces() override;
+    void execute() override;
+    void undo() override;
+    void redo() override;
+
+    listitem *surfaces; // Surface*
+    int out = 0;
+};
+
+// The Delaunay triangles of points in the plane, each counter-clockwise, as
+// triples of point numbers (positions in points). Built by the incremental
+// hull of the points lifted onto a paraboloid, with exact signs; where four
+// or more points lie exactly on one circle, the triangles over them are one
+// of the valid choices. Duplicate positions: the first one processed is
+// used; a point with a coordinate that is not finite gets no triangle.
+// Results: false when no triangle exists (every point on one line, or
+// fewer than three distinct positions). Throws std::bad_alloc.
+bool delaunay_triangulate(const std::vector<exact::Point2> &points,
+                          std::vector<std::array<int, 3>> &triangles);
+// vorl delaunay: triangulates the selected vertices as seen along an axis
+// (0: the x, y plane; 1: z, y; 2: x, z). Vertices of one object get the
+// triangles over themselves ("create mesh", UndoableAddSurfaces, the new
+// triangles selected); otherwise a new object with one copy of each
+// position holds them ("create mesh", add_undoable_world_add_object) and a
+// dialog explains why. Refused with a dialog and no step: an axis outside
+// 0-2, fewer than 4 vertices, every point on one line or at one position.
+// Results: 1 made, 0 not.
+int selected_delaunay(int axis);
 
 extern "C" {
 // A new object per surface of the object's tree, each a child of the world
@@ -1239,6 +1306,39 @@ int command_weld_selected_vertices();
 // surfaces and the sum of their areas; "calculate area: no whole surfaces
 // selected" when there is none. Results: 1 when shown, 0 when refused.
 int selected_calc_area();
+
+// ===========================================================================
+// convex_hull.cpp: the convex hull of the selected vertices
+// ===========================================================================
+
+// A point of the 3D hull: the scene's coordinates times 100000, truncated
+// toward zero.
+struct hull_point_t {
+    int32_t x, y, z;
+};
+// The hull points of a list of point3_t or Vertex, in list order. Results:
+// false when a coordinate is not a number or its scaled value lies outside
+// 32 bits (beyond ±21474.83647).
+bool hull_points_of(listitem *points, std::vector<hull_point_t> *out);
+// The 3D hull of the points by the incremental engine with exact integer
+// volumes: faces as point-number triples, counter-clockwise seen from
+// outside, newest first. Results: the engine's status (faces empty unless
+// done).
+incremental_hull::Status convex_hull_faces(const std::vector<hull_point_t> &points,
+                                           std::vector<std::array<int, 3>> *faces);
+// vorl convexhull: a new object that is the convex hull of the selected
+// vertices: a closed triangle mesh "convexhull" ("convex hull"), or one
+// polygon ("convex hull 2D") when they lie in one plane
+// (points_are_coplanar). Fewer than 3 vertices, coordinates out of range,
+// and collinear, coplanar or repeated points that leave no tetrahedron are
+// refused with a dialog and no step. Results: 1 made, 0 not.
+int selected_make_convex_hull();
+// The hull of points (point3_t or Vertex) in one plane, projected onto the
+// plane of the normal's dominant axis, as one polygon in a new unnamed
+// object added as "convex hull 2D". Fewer than 3 points, points that are
+// not finite, and a first triple that gives no plane are refused with a
+// printed and shown message. Results: 1 made, 0 refused.
+extern "C" int convex_hull_2d(listitem *points);
 
 // ===========================================================================
 // polygon_reduction.cpp: polygon reduction by edge collapse

@@ -102,24 +102,9 @@ bool weld_surface(Surface *s, const WeldPlan &plan)
     return true;
 }
 
-// The listed items grouped by owner, owners in first-seen order.
-template <class Item> std::vector<std::pair<VorlObject *, listitem *>> by_owner(listitem *items)
-{
-    std::vector<std::pair<VorlObject *, listitem *>> groups;
-    std::unordered_map<VorlObject *, size_t> index;
-    for (listitem *link = items; link; link = link->next) {
-        auto *item = static_cast<Item *>(link->data);
-        auto found = index.emplace(item->owner, groups.size());
-        if (found.second)
-            groups.push_back({item->owner, nullptr});
-        list_add_item_head(&groups[found.first->second].second, item);
-    }
-    return groups;
-}
-
 void unlink_surfaces(listitem *surfaces)
 {
-    for (auto &group : by_owner<Surface>(surfaces)) {
+    for (auto &group : group_by_owner<Surface>(surfaces)) {
         object_remove_surfaces(group.first, group.second);
         list_free(&group.second);
     }
@@ -127,7 +112,7 @@ void unlink_surfaces(listitem *surfaces)
 
 void unlink_vertices(listitem *vertices)
 {
-    for (auto &group : by_owner<Vertex>(vertices)) {
+    for (auto &group : group_by_owner<Vertex>(vertices)) {
         vorl_object_remove_vertexlist(group.first, group.second);
         list_free(&group.second);
     }

@@ -191,7 +191,8 @@ proc piece_scene {points surfaces {flags 0x30}} {
         }
     }
     append text "kids 0\n"
-    set path [file join [::tcltest::temporaryDirectory] piece.vorl]
+    # One file per process: the Tcl tests run side by side.
+    set path [file join [::tcltest::temporaryDirectory] piece-[pid].vorl]
     set file [open $path w]
     puts -nonewline $file $text
     close $file
