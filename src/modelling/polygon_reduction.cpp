@@ -50,6 +50,7 @@ struct PMVertex {
     PMVertex *collapse = nullptr;
     int index = 0;
     int heap_slot = -1; // -1 while out of the queue
+    bool stale = false;  // its cost waits until it reaches the queue's front
 
     bool IsBorder() const;
 };
@@ -83,7 +84,12 @@ int reduce_vertices_removed = 0;
 int reduce_triangles_removed = 0;
 // The queue of vertices by collapse cost: a binary heap, ties to the vertex
 // made first.
-std::vector<PMVertex *> queue;
+struct QueueEntry {
+    float cost;
+    int id;
+    PMVertex *vertex;
+};
+std::vector<QueueEntry> queue;
 
 point3_t sub(point3_t a, point3_t b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 point3_t cross(point3_t a, point3_t b)
@@ -199,33 +205,35 @@ void discard_vertex(PMVertex *v)
 
 // ---- the queue ----
 
-bool cheaper(const PMVertex *a, const PMVertex *b)
+// Each entry holds its vertex's key, so that sifting reads the queue's own
+// memory rather than the vertices'.
+bool cheaper(const QueueEntry &a, const QueueEntry &b)
 {
-    return a->cost < b->cost || (a->cost == b->cost && a->id < b->id);
+    return a.cost < b.cost || (a.cost == b.cost && a.id < b.id);
 }
 
-void place(int slot, PMVertex *v)
+void place(int slot, const QueueEntry &entry)
 {
-    queue[(size_t)slot] = v;
-    v->heap_slot = slot;
+    queue[(size_t)slot] = entry;
+    entry.vertex->heap_slot = slot;
 }
 
 void sift_up(int slot)
 {
-    PMVertex *v = queue[(size_t)slot];
+    const QueueEntry entry = queue[(size_t)slot];
     while (slot > 0) {
         const int parent = (slot - 1) / 2;
-        if (!cheaper(v, queue[(size_t)parent]))
+        if (!cheaper(entry, queue[(size_t)parent]))
             break;
         place(slot, queue[(size_t)parent]);
         slot = parent;
     }
-    place(slot, v);
+    place(slot, entry);
 }
 
 void sift_down(int slot)
 {
-    PMVertex *v = queue[(size_t)slot];
+    const QueueEntry entry = queue[(size_t)slot];
     const int n = (int)queue.size();
     for (;;) {
         int child = 2 * slot + 1;
@@ -233,19 +241,22 @@ void sift_down(int slot)
             break;
         if (child + 1 < n && cheaper(queue[(size_t)child + 1], queue[(size_t)child]))
             child++;
-        if (!cheaper(queue[(size_t)child], v))
+        if (!cheaper(queue[(size_t)child], entry))
             break;
         place(slot, queue[(size_t)child]);
         slot = child;
     }
-    place(slot, v);
+    place(slot, entry);
 }
 
 void queue_update(PMVertex *v)
 {
+    const QueueEntry entry = {v->cost, v->id, v};
     if (v->heap_slot < 0) {
-        queue.push_back(v);
+        queue.push_back(entry);
         v->heap_slot = (int)queue.size() - 1;
+    } else {
+        queue[(size_t)v->heap_slot] = entry;
     }
     sift_up(v->heap_slot);
     sift_down(v->heap_slot);
@@ -257,13 +268,13 @@ void queue_remove(PMVertex *v)
     if (slot < 0)
         return;
     v->heap_slot = -1;
-    PMVertex *last = queue.back();
+    const QueueEntry last = queue.back();
     queue.pop_back();
-    if (last == v)
+    if (last.vertex == v)
         return;
     place(slot, last);
     sift_up(slot);
-    sift_down(last->heap_slot);
+    sift_down(last.vertex->heap_slot);
 }
 
 // ---- costs ----
@@ -275,6 +286,18 @@ void queue_remove(PMVertex *v)
 // remaining triangle of u turns by 75 degrees or more, from where it is now
 // or from where it started.
 const float kLeastTurnCosine = 0.25f; // cos 75.5 degrees
+
+// Whether a and b share a triangle, looked up from the one in fewer
+// triangles: a pole of a UV sphere is in hundreds.
+bool are_neighbours(const PMVertex *a, const PMVertex *b)
+{
+    if (a->face.num() > b->face.num())
+        std::swap(a, b);
+    for (const PMTriangle *f : a->face.element)
+        if (f->HasVertex(b))
+            return true;
+    return false;
+}
 
 bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
 {
@@ -290,16 +313,19 @@ bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
                         return false;
                     facing[facing_count++] = w;
                 }
+    // The common neighbours, walked from the end with fewer of them.
+    const bool from_u = u->neighbor.num() <= v->neighbor.num();
+    const PMVertex *near = from_u ? u : v, *far = from_u ? v : u;
     int common = 0;
-    for (PMVertex *n : u->neighbor.element)
-        if (n != v && v->neighbor.Contains(n)) {
+    for (PMVertex *n : near->neighbor.element)
+        if (n != far && are_neighbours(n, far)) {
             if (std::find(facing, facing + facing_count, n) == facing + facing_count)
                 return false;
             common++;
         }
     if (common != facing_count)
         return false;
-    if (facing_count == 2 && facing[0]->neighbor.Contains(facing[1]))
+    if (facing_count == 2 && are_neighbours(facing[0], facing[1]))
         return false;
     for (PMTriangle *f : u->face.element) {
         if (f->HasVertex(v))
@@ -318,8 +344,10 @@ bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
 
 bool same_uv(const TUV_t &a, const TUV_t &b) { return a.u == b.u && a.v == b.v; }
 
-// border: u->IsBorder(), asked once per vertex rather than per neighbour.
-float ComputeEdgeCollapseCost(PMVertex *u, PMVertex *v, bool border)
+// border: u->IsBorder(); one_uv: whether every triangle of u has the same
+// texture coordinates at u. Both are asked once per vertex rather than per
+// neighbour.
+float ComputeEdgeCollapseCost(PMVertex *u, PMVertex *v, bool border, bool one_uv)
 {
     const float distance = length(sub(v->position, u->position));
     if (border)
@@ -333,9 +361,10 @@ float ComputeEdgeCollapseCost(PMVertex *u, PMVertex *v, bool border)
         if (f->HasVertex(v))
             sides.push_back(f);
 
+    // With one texture coordinate pair at u every triangle matches a side.
     bool seam = sides.empty();
     for (PMTriangle *f : u->face.element) {
-        if (seam)
+        if (seam || one_uv)
             break;
         bool matched = false;
         for (PMTriangle *side : sides)
@@ -354,10 +383,14 @@ float ComputeEdgeCollapseCost(PMVertex *u, PMVertex *v, bool border)
     return curvature * distance;
 }
 
-// The vertex's cheapest sound collapse. Soundness costs more than the cost
-// itself, so the neighbours are costed first and tested in cost order
-// (ties in neighbour order) until one is sound.
-void ComputeEdgeCostAtVertex(PMVertex *v)
+// The vertex's cheapest collapse, or with sound_only its cheapest sound
+// one. Soundness costs more than the cost itself, so the neighbours are
+// costed first and tested in cost order (ties in neighbour order) until one
+// is sound. Without sound_only the cost is a lower bound of the sound one:
+// the queue tests the target when the vertex comes to its front, and
+// costs it again with sound_only when the target fails, which gives the
+// order of testing every time at a fraction of the tests.
+void ComputeEdgeCostAtVertex(PMVertex *v, bool sound_only = false)
 {
     if (v->neighbor.num() == 0) {
         v->collapse = nullptr;
@@ -368,19 +401,63 @@ void ComputeEdgeCostAtVertex(PMVertex *v)
     v->cost = INFINITY;
     v->collapse = nullptr;
     const bool border = v->IsBorder();
+    bool one_uv = true;
+    for (PMTriangle *f : v->face.element)
+        one_uv = one_uv && same_uv(f->uv_at(v), v->face[0]->uv_at(v));
     static std::vector<std::pair<float, int>> costed;
     costed.clear();
     for (int i = 0; i < v->neighbor.num(); i++)
-        costed.push_back({ComputeEdgeCollapseCost(v, v->neighbor[i], border), i});
+        costed.push_back({ComputeEdgeCollapseCost(v, v->neighbor[i], border, one_uv), i});
     std::sort(costed.begin(), costed.end());
     for (const auto &candidate : costed) {
         PMVertex *n = v->neighbor[candidate.second];
-        if (collapse_is_valid(v, n)) {
+        if (!sound_only || collapse_is_valid(v, n)) {
             v->collapse = n;
             v->cost = candidate.first;
             return;
         }
     }
+}
+
+// Above this many neighbours a vertex's cost (quadratic in them) is not
+// recomputed at each change around it, only when it comes up for collapse:
+// a UV sphere's pole would otherwise be recomputed for every vertex of its
+// ring, at the cost of a million products each time.
+const int kEagerNeighbours = 24;
+
+// Stale vertices that had no sound collapse: they wait at the queue's end,
+// behind vertices that may also have none, so they are looked at again
+// before the reduction gives up.
+std::vector<PMVertex *> stale_unsound;
+
+// After a collapse of gone next to v.
+void recompute_after_change(PMVertex *v, const PMVertex *gone)
+{
+    if (v->neighbor.num() > kEagerNeighbours && v->collapse != gone) {
+        if (!v->collapse && !v->stale)
+            stale_unsound.push_back(v);
+        v->stale = true;
+        return;
+    }
+    v->stale = false;
+    ComputeEdgeCostAtVertex(v);
+    queue_update(v);
+}
+
+// Recomputes the stale vertices that had no sound collapse. Results:
+// whether any was left to recompute.
+bool recompute_stale_unsound()
+{
+    bool any = false;
+    for (PMVertex *v : stale_unsound)
+        if (v->stale && v->heap_slot >= 0) {
+            v->stale = false;
+            ComputeEdgeCostAtVertex(v);
+            queue_update(v);
+            any = true;
+        }
+    stale_unsound.clear();
+    return any;
 }
 
 void Collapse(PMVertex *u, PMVertex *v)
@@ -412,10 +489,8 @@ void Collapse(PMVertex *u, PMVertex *v)
     for (int i = u->face.num() - 1; i >= 0; i--)
         u->face[i]->ReplaceVertex(u, v);
     discard_vertex(u);
-    for (PMVertex *n : old_neighbours) {
-        ComputeEdgeCostAtVertex(n);
-        queue_update(n);
-    }
+    for (PMVertex *n : old_neighbours)
+        recompute_after_change(n, u);
 }
 
 // Copies of the object's lines, polylines and surfaces of fewer than three
@@ -463,6 +538,7 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
     vertices.clear();
     triangles.clear();
     queue.clear();
+    stale_unsound.clear();
     vertices.reserve(vertex_store.size());
     triangles.reserve(triangle_store.size());
     for (int n = 0; n < mesh->num_vertices; n++) {
@@ -501,12 +577,18 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
         vertices.clear();
     }
     while ((long long)vertices.size() > target && !queue.empty()) {
-        PMVertex *u = queue.front();
-        if (u->neighbor.num() > 0 && !u->collapse)
+        PMVertex *u = queue.front().vertex;
+        if (u->neighbor.num() > 0 && !u->collapse && !u->stale) {
+            if (recompute_stale_unsound())
+                continue;
             break; // no sound collapse is left
-        if (u->collapse && !collapse_is_valid(u, u->collapse)) {
-            // Collapses around the target changed what is sound.
-            ComputeEdgeCostAtVertex(u);
+        }
+        const bool was_stale = u->stale;
+        if (was_stale || (u->collapse && !collapse_is_valid(u, u->collapse))) {
+            u->stale = false;
+            // A cost left stale, or a target that is not sound (or no
+            // longer: collapses around it change what is).
+            ComputeEdgeCostAtVertex(u, !was_stale);
             queue_update(u);
             continue;
         }
@@ -530,6 +612,7 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
     vertices.clear();
     triangles.clear();
     queue.clear();
+    stale_unsound.clear();
     copy_non_polygons(object, result);
     object_copy_data(object, result);
     vorl_object_refresh(result);
