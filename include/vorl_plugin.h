@@ -702,6 +702,118 @@ void vorl_tcl_link_pref(prefspec *spec);
  */
 char *vorl_pref_alloc_string(const char *text);
 
+/* ---- triangle meshes ---- */
+
+/* One triangle of a mesh: vertex numbers into the mesh's vertices, the
+ * corners' texture coordinates, the palette index, the surface flag word
+ * (type in the low 3 bits, 0x10 smooth, 0x20 two-sided) and the normal. */
+typedef struct VorlMeshTriangle_t {
+    int vertex[3];
+    float u[3];
+    float v[3];
+    int material;
+    int flags;
+    point3_t normal;
+} VorlMeshTriangle_t;
+
+/* Two vertex numbers and the two triangles (or surfaces) on the edge; an
+ * edge of one triangle holds its number twice. */
+typedef struct VorlMeshEdge_t {
+    int vertex[2];
+    int triangle[2];
+} VorlMeshEdge_t;
+
+/* An indexed triangle mesh; every array is a block of the host's allocator
+ * and null while its count is 0. */
+typedef struct VorlMesh_t {
+    int num_vertices;
+    int num_triangles;
+    int num_edges;
+    point3_t *vertices;
+    VorlMeshTriangle_t *triangles;
+    VorlMeshEdge_t *edges;
+} VorlMesh_t;
+
+/** An empty mesh (counts 0, arrays null). */
+VorlMesh_t *vorl_new_mesh(void);
+/** Frees the three arrays and the mesh; NULL is ignored. */
+void vorl_mesh_free(VorlMesh_t *mesh);
+/** Frees the triangles; the count becomes 0 and the array null. */
+void vorl_mesh_delete_all_triangles(VorlMesh_t *mesh);
+/** Append copies of n points / triangle records. */
+void vorl_mesh_add_vertices(VorlMesh_t *mesh, point3_t *points, int n);
+void vorl_mesh_add_triangles(VorlMesh_t *mesh, VorlMeshTriangle_t *triangles, int n);
+/**
+ * Sets the mesh's vertices to copies of the object's vertex positions in
+ * list order (the old array freed). Results: their number.
+ */
+int vorl_mesh_get_object_vertices(VorlObject *object, VorlMesh_t *mesh);
+/**
+ * Triangle records of the object's polygons (lines and surfaces of fewer
+ * than 3 corners give none; larger polygons are triangulated), vertex
+ * numbers by position in the object's vertex list, the last made first.
+ * Results: a new list of records from the system allocator: the caller
+ * frees each with free(), then the links with list_free.
+ */
+listitem *vorl_object_get_meshtriangle_list(VorlObject *object);
+/** The same records as one new array in *array. Results: their number
+ * (0 and a null array when none). */
+int vorl_object_get_meshtriangle_array(VorlObject *object, VorlMeshTriangle_t **array);
+/** A new mesh of the object's triangles, vertex positions and edges;
+ * NULL when the object gives no triangle. */
+VorlMesh_t *vorl_object_to_mesh(VorlObject *object);
+/** A new list of new edge records between the mesh's triangles, the last
+ * made first; freed as vorl_object_get_meshtriangle_list's. */
+listitem *vorl_mesh_get_edge_list(VorlMesh_t *mesh);
+/** Replaces the mesh's edges by those of vorl_mesh_get_edge_list.
+ * Results: their number. */
+int vorl_mesh_find_edges(VorlMesh_t *mesh);
+/**
+ * Edge records of the object's surfaces: per vertex pair that is a side of
+ * a surface, the first such surface s and the lowest-numbered other surface
+ * that has a corner at both ends (s when none). Results: their number and a
+ * new array in *array (0 and null when none).
+ */
+int vorl_object_find_edges(VorlObject *object, VorlMeshEdge_t **array);
+/** Results: the number of the first mesh edge between vertices a and b and
+ * in *direction 1 when stored as (a, b), -1 as (b, a); -1 and 0 when none. */
+int find_edge_in_meshedges(VorlMesh_t *mesh, int a, int b, int *direction);
+/** A new edge record from the system allocator (free it with free()). */
+VorlMeshEdge_t *vorl_new_edge(int a, int b, int t1, int t2);
+/** Prints "VorlMeshEdge <record> <a> <b>  <t1> <t2>". */
+void vorl_edge_print(VorlMeshEdge_t *edge);
+/**
+ * A new object (not in the scene) with one vertex per mesh vertex in mesh
+ * order and one triangle per mesh triangle (corners, texture coordinates,
+ * material, flags), the last triangle first; normals are not set.
+ */
+VorlObject *vorl_mesh_to_object(VorlMesh_t *mesh);
+
+/* ---- property lists ---- */
+
+/* A named, typed text value; a property list is a list of them. */
+typedef struct VorlProp_t {
+    char *name;
+    char *type;
+    char *value;
+} VorlProp_t;
+
+/** A new property holding copies of the three texts (NULL stays NULL). */
+VorlProp_t *vorl_new_prop(const char *name, const char *type, const char *value);
+/** Frees the property's three texts only: the caller then frees the record
+ * itself with free(). */
+void vorl_prop_free(VorlProp_t *prop);
+/** The first property of that name, or NULL. */
+VorlProp_t *vorl_proplist_get_prop(listitem *list, const char *name);
+/** The value text of the first property of that name, or NULL. */
+const char *vorl_proplist_get_value(listitem *list, const char *name);
+/** Replaces the value of the first property of that name (result 1), else
+ * appends a new property (result 0). */
+int vorl_proplist_set_value(listitem **list, const char *name, const char *type,
+                            const char *value);
+/** A new list of copies of the properties in order (NULL when empty). */
+listitem *vorl_proplist_duplicate(listitem *list);
+
 #ifdef __cplusplus
 }
 #endif

@@ -2790,3 +2790,8 @@ extern "C" {
 // the class is not registered.
 VorlJoint *vorl_new_joint(void);
 }
+
+// ===========================================================================
+// triangle_mesh.cpp, property_list.cpp: indexed triangle meshes and property
+// lists (VorlMesh_t, VorlProp_t and their functions are in vorl_plugin.h)
+// ===========================================================================

@@ -354,6 +354,8 @@ command_t commands[] = {
     VORL_ROW("redraw_all", redraw_all, 0, nullptr, nullptr, "redraw 3D and orthographic windows"),
     VORL_ROW("redraw_3d", redraw_3d, 0, nullptr, nullptr, "redraw 3d window"),
     VORL_ROW("redraw_orth", redraw_orth, 0, nullptr, nullptr, "redraw orthograpic windows"),
+    VORL_ROW("reduce", selected_objects_reduce, 1, "d", "<int target percentage vertex loss>",
+             "reduce polys"),
     VORL_ROW("remap_textures", remap_textures, 1, "d", "<int window>", nullptr),
     VORL_ROW("removesurface", selected_remove_surfaces, 0, nullptr, nullptr,
              "remove selected surfaces, vertices remain"),
