@@ -90,6 +90,8 @@ foreach {label words} {
     "Delaunay triangulation (front, X-Y)" {delaunay 0}
     "Delaunay triangulation (side, Z-Y)" {delaunay 1}
     "Delaunay triangulation (top, X-Z)" {delaunay 2}
+    "Reduce polygons to 50%" {reduce 50}
+    "Reduce polygons to 25%" {reduce 25}
     - -
     "Unweld vertices" {unshare_vertices}
     "Merge objects" {object_merge}
