@@ -144,9 +144,9 @@ void select_surfaces(const std::vector<Surface *> &surfaces)
 {
     selectmode = kSelectSurface;
     clear_selection();
-    listitem *list = nullptr;
+    listitem *list = nullptr, *tail = nullptr;
     for (Surface *surface : surfaces)
-        list_add_item(&list, surface);
+        tail = list_add_item_fast(&list, tail, surface);
     vorl_selection_select_surfacelist(list);
     list_free(&list);
 }
@@ -160,9 +160,9 @@ void select_vertices(const std::vector<Vertex *> &vertices)
 {
     selectmode = kSelectVertex;
     clear_selection();
-    listitem *list = nullptr;
+    listitem *list = nullptr, *tail = nullptr;
     for (Vertex *vertex : vertices)
-        list_add_item(&list, vertex);
+        tail = list_add_item_fast(&list, tail, vertex);
     vorl_selection_select_vertexlist(list);
     list_free(&list);
 }
@@ -171,9 +171,9 @@ void pick_objects(const std::vector<VorlObject *> &objects)
 {
     selectmode = kSelectObject;
     clear_selection();
-    listitem *hits = nullptr;
+    listitem *hits = nullptr, *tail = nullptr;
     for (VorlObject *object : objects)
-        list_add_item(&hits, object);
+        tail = list_add_item_fast(&hits, tail, object);
     selection_alter(hits, 1, 0);
     list_free(&hits);
 }

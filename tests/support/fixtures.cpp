@@ -30,14 +30,26 @@ Vertex *vertex_at(VorlObject *object, float x, float y, float z)
     return vertex;
 }
 
-void add_polygon(VorlObject *object, Vertex *const *vertices, const int *corners, int count)
+namespace {
+
+// A new surface over the numbered vertices, with the corners of a unit
+// square as texture coordinates round and round.
+Surface *polygon_of(Vertex *const *vertices, const int *corners, int count)
 {
     static const float kU[4] = {0, 1, 1, 0};
     static const float kV[4] = {0, 0, 1, 1};
     Surface *surface = new_surface();
+    listitem *tail = nullptr;
     for (int i = 0; i < count; i++)
-        surface_add_vertex(surface, vertices[corners[i]], kU[i % 4], kV[i % 4]);
-    object_add_surface(object, surface);
+        tail = surface_add_vertex_fast(surface, vertices[corners[i]], kU[i % 4], kV[i % 4], tail);
+    return surface;
+}
+
+} // namespace
+
+void add_polygon(VorlObject *object, Vertex *const *vertices, const int *corners, int count)
+{
+    object_add_surface(object, polygon_of(vertices, corners, count));
 }
 
 VorlObject *find_below(VorlObject *object, const char *name)
@@ -120,11 +132,19 @@ VorlObject *mesh(const char *name, const std::vector<point3_t> &points,
                  const std::vector<std::vector<int>> &polygons)
 {
     VorlObject *object = named_object(name);
+    // Appended behind a tail: the models of the speed tests are large.
     std::vector<Vertex *> v;
-    for (const point3_t &p : points)
-        v.push_back(vertex_at(object, p.x, p.y, p.z));
+    v.reserve(points.size());
+    listitem *vertex_tail = nullptr;
+    for (const point3_t &p : points) {
+        v.push_back(new_vertex_set(p.x, p.y, p.z));
+        vertex_tail = vorl_object_add_vertex_fast(object, v.back(), vertex_tail);
+    }
+    listitem *surface_tail = nullptr;
     for (const std::vector<int> &polygon : polygons)
-        add_polygon(object, v.data(), polygon.data(), (int)polygon.size());
+        surface_tail =
+            object_add_surface_fast(object, polygon_of(v.data(), polygon.data(), (int)polygon.size()),
+                                    surface_tail);
     object_calc_normals_force(object);
     return object;
 }
