@@ -1360,3 +1360,58 @@ listitem *vorl_object_reduce(VorlObject *object, int percent, int keep);
 // reduce" when none is selected; nothing to reduce pushes no step.
 // Results: 1 when something was reduced.
 int selected_objects_reduce(int percent);
+
+// ===========================================================================
+// boolean.cpp: the boolean command and its undo record
+// ===========================================================================
+
+// The operations of vorl boolean, by their words.
+enum BooleanOperation {
+    kBooleanUnion,     // "union"
+    kBooleanIntersect, // "intersect"
+    kBooleanSubtract,  // "subtract": the first minus the second
+    kBooleanCut,       // "cut": the intersection, and the first minus the second
+    kBooleanKnife,     // "knife": the first cut along the second's surface
+    kBooleanKnifeCut   // "knifecut": the first's part inside, and outside, the second
+};
+// The operation of a word (exact, case-sensitive). Results: 0 for none.
+int boolean_operation_of(const char *word, BooleanOperation *out);
+
+// Two objects out of the scene, one or two results in: execute unlinks a
+// and b from their parents (remembered anew each time) and appends the
+// results to the world, selecting the primary; undo takes the results out
+// and appends a and b to their parents' children, selecting both. Executed,
+// the record owns a and b; undone (or never executed), the results.
+class UndoableRemoveAddObjects : public Undoable {
+public:
+    // secondary may be NULL.
+    UndoableRemoveAddObjects(VorlObject *a, VorlObject *b, VorlObject *primary,
+                             VorlObject *secondary)
+        : a(a), b(b), primary(primary), secondary(secondary)
+    {
+    }
+    ~UndoableRemoveAddObjects() override;
+    void execute() override;
+    void undo() override;
+
+private:
+    VorlObject *a, *b;
+    VorlObject *a_parent = nullptr, *b_parent = nullptr;
+    VorlObject *primary, *secondary;
+    int done = 0;
+};
+
+// Builds the results of the operation on a and b (both in the scene, left
+// as they were): the boolean modeller's splitting, classifying and
+// gathering. Results: 1 with *primary (and *secondary, else NULL) new
+// objects out of the scene; 0 when the modeller is not available.
+int boolean_make_results(BooleanOperation operation, VorlObject *a, VorlObject *b,
+                         VorlObject **primary, VorlObject **secondary);
+
+// vorl boolean <union|intersect|subtract|cut|knife|knifecut>: the two
+// selected objects, the first selected as a, give way to the results in one
+// "Boolean" step. Refused with a message box, changing nothing: a missing or
+// unknown word, not exactly two objects, a group, an object with children,
+// an object without surfaces or with line surfaces, and for knife and
+// knifecut a second object that is not closed. Results: 1 when done.
+int command_do_boolean(int argc, char **argv);
