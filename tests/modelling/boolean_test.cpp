@@ -224,4 +224,158 @@ TEST(Boolean, RecordFreesWhatItOwnsInEachState)
     EXPECT_EQ(fixture::live_entity_count(), live_before);
 }
 
+// The results need the boolean modeller (the solids and the assembly):
+// these cases join the build with it.
+#if __has_include("modelling/boolean_solid.h")
+
+// A closed-form case: a and b (a picked first), the word, and the volume
+// of each result expected (primary first).
+struct Known {
+    const char *name;
+    std::function<VorlObject *()> a, b;
+    const char *word;
+    std::vector<double> volumes;
+};
+
+std::function<VorlObject *()> cube_at(float x, float y, float z, float size = 1)
+{
+    return [=] { return fixture::cube("cube", {x, y, z}, size); };
+}
+
+// The world's children from place on.
+std::vector<VorlObject *> children_from(int place)
+{
+    std::vector<VorlObject *> all = list_items<VorlObject>(world->childrenlist);
+    return std::vector<VorlObject *>(all.begin() + std::min(place, (int)all.size()), all.end());
+}
+
+// Runs the word on a and b in a fresh scene. Results: the result objects,
+// primary first (empty when refused).
+std::vector<VorlObject *> run_on(const std::function<VorlObject *()> &make_a,
+                                 const std::function<VorlObject *()> &make_b, const char *word)
+{
+    fixture::reset_scene();
+    VorlObject *a = fixture::add_to_world(make_a());
+    object_set_name(a, "a");
+    VorlObject *b = fixture::add_to_world(make_b());
+    object_set_name(b, "b");
+    pick_objects({a, b});
+    if (!run_boolean({word}))
+        return {};
+    return children_from(0);
+}
+
+const double kOctagon = 2 * (std::sqrt(2.0) - 1); // two unit squares at 45 degrees overlap
+
+TEST(BooleanResults, VolumesClosedOutwardNoZeroAreaThroughUndoAndRedo)
+{
+    UndoLevels undo_on(50);
+    const double sphere = solid::sphere_volume(1, 32, 16);
+    auto ball = [] { return solid::sphere("ball", {0, 0, 0}, 1, 32, 16); };
+    auto turned = [](double degrees, float z) {
+        return [=] { return solid::turned_cube("turned", {0, 0, z}, 1, degrees); };
+    };
+    const Known cases[] = {
+        {"offset cubes", cube_at(0, 0, 0), cube_at(0.5f, 0.5f, 0.5f), "union", {1.875}},
+        {"offset cubes", cube_at(0, 0, 0), cube_at(0.5f, 0.5f, 0.5f), "intersect", {0.125}},
+        {"offset cubes", cube_at(0, 0, 0), cube_at(0.5f, 0.5f, 0.5f), "subtract", {0.875}},
+        {"offset cubes", cube_at(0, 0, 0), cube_at(0.5f, 0.5f, 0.5f), "cut", {0.125, 0.875}},
+        {"offset cubes", cube_at(0, 0, 0), cube_at(0.5f, 0.5f, 0.5f), "knife", {1}},
+        // The half-space x >= 0 halves the sphere: its faces are
+        // mirror-symmetric in x = 0.
+        {"sphere and cube", ball, cube_at(0, -2, -2, 4), "intersect", {sphere / 2}},
+        {"sphere and cube", ball, cube_at(0, -2, -2, 4), "subtract", {sphere / 2}},
+        {"sphere and cube", ball, cube_at(0, -2, -2, 4), "union", {64 + sphere / 2}},
+        {"sharing a face", cube_at(0, 0, 0), cube_at(1, 0, 0), "union", {2}},
+        {"coplanar sides", cube_at(0, 0, 0), cube_at(0.5f, 0, 0), "union", {1.5}},
+        {"coplanar sides", cube_at(0, 0, 0), cube_at(0.5f, 0, 0), "intersect", {0.5}},
+        {"coplanar sides", cube_at(0, 0, 0), cube_at(0.5f, 0, 0), "subtract", {0.5}},
+        {"one inside", cube_at(0, 0, 0, 4), cube_at(1, 1, 1), "subtract", {63}},
+        {"one inside", cube_at(0, 0, 0, 4), cube_at(1, 1, 1), "union", {64}},
+        {"one inside", cube_at(0, 0, 0, 4), cube_at(1, 1, 1), "intersect", {1}},
+        {"disjoint", cube_at(0, 0, 0), cube_at(3, 0, 0), "union", {2}},
+        {"disjoint", cube_at(0, 0, 0), cube_at(3, 0, 0), "subtract", {1}},
+        {"disjoint", cube_at(0, 0, 0), cube_at(3, 0, 0), "intersect", {0}},
+        {"turned 45", turned(0, 0), turned(45, 0.25f), "intersect", {0.75 * kOctagon}},
+        {"turned 45", turned(0, 0), turned(45, 0.25f), "union", {2 - 0.75 * kOctagon}},
+        {"turned 45", turned(0, 0), turned(45, 0.25f), "subtract", {1 - 0.75 * kOctagon}},
+    };
+    for (const Known &known : cases) {
+        SCOPED_TRACE(std::string(known.name) + " " + known.word);
+        fixture::reset_scene();
+        VorlObject *a = fixture::add_to_world(known.a());
+        VorlObject *b = fixture::add_to_world(known.b());
+        pick_objects({a, b});
+        const std::string before = scene_digest_with_attributes();
+        ASSERT_EQ(run_boolean({known.word}), 1);
+        EXPECT_EQ(undo_count, 1);
+        std::vector<VorlObject *> results = children_from(0);
+        ASSERT_EQ(results.size(), known.volumes.size());
+        for (size_t i = 0; i < results.size(); i++) {
+            VorlObject *result = results[i];
+            SCOPED_TRACE("result " + std::to_string(i));
+            EXPECT_NEAR(solid::volume(result), known.volumes[i], 1e-4);
+            EXPECT_EQ(solid::closedness_fault(result), "");
+            if (known.volumes[i] > 0) {
+                EXPECT_TRUE(solid::closed_and_outward(result));
+            } else {
+                EXPECT_EQ(result->numsurface, 0);
+            }
+            EXPECT_EQ(solid::zero_area_surfaces(result), 0);
+            EXPECT_STREQ(result->name, a->name);
+        }
+        EXPECT_EQ(validation_problems(world), 0);
+        const std::string after = scene_digest_with_attributes();
+        UNDO();
+        EXPECT_EQ(scene_digest_with_attributes(), before);
+        REDO();
+        EXPECT_EQ(scene_digest_with_attributes(), after);
+    }
+}
+
+TEST(BooleanResults, KnifeCutPiecesAddUpToTheFirst)
+{
+    UndoLevels undo_on(50);
+    std::vector<VorlObject *> pieces = run_on(cube_at(0, 0, 0), cube_at(0.5f, 0.5f, 0.5f), "knifecut");
+    ASSERT_EQ(pieces.size(), 2u);
+    // The inside piece first, named after the second object: three quarter
+    // faces of the first cube.
+    EXPECT_STREQ(pieces[0]->name, "b");
+    EXPECT_STREQ(pieces[1]->name, "a");
+    EXPECT_NEAR(solid::area(pieces[0]), 0.75, 1e-5);
+    EXPECT_NEAR(solid::area(pieces[1]), 5.25, 1e-5);
+    EXPECT_NE(solid::closedness_fault(pieces[0]), "");
+    EXPECT_EQ(solid::zero_area_surfaces(pieces[0]) + solid::zero_area_surfaces(pieces[1]), 0);
+
+    std::vector<VorlObject *> knifed = run_on(cube_at(0, 0, 0), cube_at(0.5f, 0.5f, 0.5f), "knife");
+    ASSERT_EQ(knifed.size(), 1u);
+    EXPECT_NEAR(solid::area(knifed[0]), 6, 1e-5);
+    // Cut along b: the three faces inside b are their own polygons now.
+    EXPECT_GT(knifed[0]->numsurface, 6);
+}
+
+TEST(BooleanResults, SelectionOrderDecidesWhichIsFirst)
+{
+    UndoLevels undo_on(50);
+    std::vector<VorlObject *> big_minus_small =
+        run_on(cube_at(0, 0, 0, 4), cube_at(1, 1, 1), "subtract");
+    ASSERT_EQ(big_minus_small.size(), 1u);
+    EXPECT_NEAR(solid::volume(big_minus_small[0]), 63, 1e-4);
+    std::vector<VorlObject *> small_minus_big =
+        run_on(cube_at(1, 1, 1), cube_at(0, 0, 0, 4), "subtract");
+    ASSERT_EQ(small_minus_big.size(), 1u);
+    EXPECT_EQ(small_minus_big[0]->numsurface, 0);
+}
+
+TEST(BooleanResults, UndoOffKeepsTheResultAndPushesNothing)
+{
+    UndoLevels undo_off(0);
+    std::vector<VorlObject *> results = run_on(cube_at(0, 0, 0), cube_at(0.5f, 0.5f, 0.5f), "cut");
+    ASSERT_EQ(results.size(), 2u);
+    EXPECT_EQ(undo_count, 0);
+    EXPECT_NEAR(solid::volume(results[0]) + solid::volume(results[1]), 1, 1e-4);
+}
+
+#endif
+
 } // namespace
