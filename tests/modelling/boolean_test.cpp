@@ -162,6 +162,14 @@ struct RecordScene {
     {
         return list_items<VorlObject>(parent->childrenlist);
     }
+    // The selected objects in the order they were selected.
+    std::vector<VorlObject *> selected()
+    {
+        listitem *list = vorl_selection_get_objects_ordered();
+        std::vector<VorlObject *> objects = list_items<VorlObject>(list);
+        list_free(&list);
+        return objects;
+    }
 };
 
 TEST(Boolean, RecordSwapsInputsForResultsAndBack)
@@ -173,17 +181,14 @@ TEST(Boolean, RecordSwapsInputsForResultsAndBack)
     EXPECT_EQ(s.children(s.group), std::vector<VorlObject *>{s.sibling});
     EXPECT_EQ(s.a->parent, nullptr);
     EXPECT_EQ(s.b->parent, nullptr);
-    EXPECT_EQ(list_items<VorlObject>(vorl_selection_get_objects_ordered()),
-              std::vector<VorlObject *>{s.r1});
+    EXPECT_EQ(s.selected(), std::vector<VorlObject *>{s.r1});
     EXPECT_EQ(validation_problems(world), 0);
 
     UNDO();
     EXPECT_EQ(s.children(world), (std::vector<VorlObject *>{s.group, s.b}));
     EXPECT_EQ(s.children(s.group), (std::vector<VorlObject *>{s.sibling, s.a}));
     EXPECT_EQ(s.r1->parent, nullptr);
-    listitem *selected = vorl_selection_get_objects_ordered();
-    EXPECT_EQ(list_items<VorlObject>(selected), (std::vector<VorlObject *>{s.a, s.b}));
-    list_free(&selected);
+    EXPECT_EQ(s.selected(), (std::vector<VorlObject *>{s.a, s.b}));
     EXPECT_EQ(validation_problems(world), 0);
 
     REDO();
