@@ -12,6 +12,7 @@
 
 #include <cstdint>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 constexpr double kBooleanTolerance = 1e-8;
@@ -20,6 +21,18 @@ struct Point3d_t {
     double x, y, z;
 };
 
+inline Point3d_t point3d_sub(const Point3d_t &a, const Point3d_t &b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
+inline Point3d_t point3d_cross(const Point3d_t &a, const Point3d_t &b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+inline double point3d_dot(const Point3d_t &a, const Point3d_t &b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
 // Euclidean distance.
 double point3d_dist(const Point3d_t &p, const Point3d_t &q);
 // p scaled to unit length; a zero vector becomes (1, 0, 0).
@@ -256,13 +269,18 @@ private:
     struct CellHash {
         size_t operator()(const CellKey &k) const;
     };
-    std::unordered_map<CellKey, std::vector<BVertex *>, CellHash> cells;
+    // Each cell's vertices with their places in vertices.
+    std::unordered_map<CellKey, std::vector<std::pair<int, BVertex *>>, CellHash> cells;
     CellKey cellOf(double x, double y, double z) const;
     void indexVertex(BVertex *vertex);
     BVertex *findVertex(const Point3d_t &position) const;
     BVertex *appendVertex(const Point3d_t &position, int status);
-    // Adds the candidate faces in place of face i when all were accepted.
-    int replaceFace(int i, BFace *const *candidates, int count);
+    // Replaces face i by count new faces (at most 5), each three corners
+    // numbered c1, c2, c3 of face i, then the vertices at points (at most
+    // 2, made or found by addVertex as boundary vertices); only when
+    // newFace accepts every one. Results: 1 when it did.
+    int breakFace(int i, const Point3d_t *points, int point_count, const int (*pieces)[3],
+                  int count);
 };
 
 // The two solids of one operation, owned.
