@@ -1398,3 +1398,8 @@ int vorl_object_contains_polygons_only(VorlObject *object);
 // Sets every surface's index word of the object to value.
 void object_set_surface_indexes(VorlObject *object, int value);
 }
+
+// boolean_classify.cpp: the ray perturbation draws from a generator of its
+// own; each boolean command seeds it first, so that its result never
+// depends on earlier commands or on other callers of rand.
+void boolean_seed_random();
