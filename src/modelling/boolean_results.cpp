@@ -4,7 +4,6 @@
 
 #include "shell/shell.h"
 
-#if __has_include("modelling/boolean_solid.h")
 #include "modelling/boolean_solid.h"
 
 namespace {
@@ -50,6 +49,7 @@ int boolean_make_results(BooleanOperation operation, VorlObject *a, VorlObject *
                          VorlObject **primary, VorlObject **secondary)
 {
     *primary = *secondary = nullptr;
+    boolean_seed_random();
     display_message("classifying surfaces");
     mark_objects(a, b);
     BooleanModeller modeller(new BObject(a), new BObject(b));
@@ -133,13 +133,3 @@ int boolean_make_results(BooleanOperation operation, VorlObject *a, VorlObject *
     return 1;
 }
 
-#else
-// Until the modeller is in the build the command refuses every operation.
-int boolean_make_results(BooleanOperation, VorlObject *, VorlObject *, VorlObject **primary,
-                         VorlObject **secondary)
-{
-    *primary = *secondary = nullptr;
-    message_dialog("Boolean: the boolean modeller is not built yet");
-    return 0;
-}
-#endif
