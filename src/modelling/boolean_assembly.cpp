@@ -371,6 +371,7 @@ void combine_parts(VorlArray<Surface *> *surfaces)
 
 void de_triangulate(VorlObject *object)
 {
+    mend_t_junctions(object);
     std::vector<intptr_t> order;
     std::unordered_map<intptr_t, std::vector<Surface *>> by_source;
     for (listitem *link = object->surfacelist; link; link = link->next) {

@@ -1422,6 +1422,11 @@ int command_do_boolean(int argc, char **argv);
 // triangle cut from it; the triangles of each source, in order of first
 // appearance, go to combine_parts, and merged polygons get index 0.
 void de_triangulate(VorlObject *object);
+// Puts each vertex that lies inside an edge used unequally often in its two
+// directions (a T-junction) into the surfaces using that edge, in order
+// along it, with texture coordinates interpolated; de_triangulate does so
+// first. Results: how many surfaces got corners.
+int mend_t_junctions(VorlObject *object);
 // Splits the surfaces (all of one object) into clusters connected across
 // their edges and gives each to combine_surfaces.
 void combine_parts(VorlArray<Surface *> *surfaces);

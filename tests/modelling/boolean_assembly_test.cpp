@@ -82,6 +82,40 @@ TEST_F(BooleanAssembly, TrianglesOfOneSourceBecomeOnePolygon)
     }
 }
 
+TEST_F(BooleanAssembly, AVertexInsideAnotherTrianglesEdgeJoinsIt)
+{
+    // An L cut into a big triangle whose long edge passes through the inner
+    // corner (1, 1), and two small triangles that end at that corner.
+    const std::vector<point3_t> points = {{0, 0, 0}, {2, 0, 0}, {0, 2, 0}, {2, 1, 0},
+                                          {1, 1, 0}, {1, 2, 0}};
+    VorlObject *object =
+        cut_triangles(points, {{0, 1, 2}, {1, 3, 4}, {2, 4, 5}}, source(0));
+    de_triangulate(object);
+    ASSERT_EQ(object->numsurface, 1);
+    EXPECT_TRUE(traces(surfaces_of(object)[0],
+                       {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}));
+}
+
+TEST_F(BooleanAssembly, TJunctionMendingTakesOnlyVerticesOnAnOpenEdge)
+{
+    // A tall square beside two short ones: (1, 1) lies inside the tall
+    // square's edge; (1.01, 3) lies beside the line of the edge above it.
+    const std::vector<point3_t> points = {{0, 0, 0}, {1, 0, 0}, {1, 2, 0}, {0, 2, 0},
+                                          {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {2, 2, 0},
+                                          {1, 4, 0}, {0, 4, 0}, {1.01f, 3, 0}, {2, 3, 0}};
+    VorlObject *object = fixture::add_to_world(fixture::mesh(
+        "t", points, {{0, 1, 2, 3}, {1, 4, 5, 6}, {6, 5, 7, 2}, {3, 2, 8, 9}, {2, 7, 11, 10}}));
+    Surface *tall = surfaces_of(object)[0];
+    int corner = 0;
+    for (listitem *c = tall->corners; c; c = c->next, corner++)
+        static_cast<svertex_t *>(c->data)->v = float(corner); // 0 at (0,0) .. 3 at (0,2)
+    EXPECT_EQ(mend_t_junctions(object), 1);
+    EXPECT_TRUE(traces(tall, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}));
+    EXPECT_FLOAT_EQ(static_cast<svertex_t *>(tall->corners->next->next->data)->v, 1.5f);
+    EXPECT_EQ(surfaces_of(object)[3]->corner_count, 4);
+    EXPECT_EQ(mend_t_junctions(object), 0);
+}
+
 TEST_F(BooleanAssembly, EachSourceAndEachConnectedPieceMergesApart)
 {
     // Two squares side by side from one source, and a third from another,

@@ -342,9 +342,7 @@ TEST(BooleanResults, VolumesNoZeroAreaThroughUndoAndRedo)
     check_known_cases(false);
 }
 
-// Disabled until merged results are closed: offset cubes (union, subtract,
-// cut, knife) and sphere-and-cube union still leave an edge used once.
-TEST(BooleanResults, DISABLED_ResultsAreClosedAndFaceOutwards)
+TEST(BooleanResults, ResultsAreClosedAndFaceOutwards)
 {
     check_known_cases(true);
 }
