@@ -81,7 +81,11 @@ typedef struct Surface {
     unsigned char hidden : 1;
     VorlObject *owner;
     point3_t centre;
-    int index;
+    /* scratch word of one command: a number, or a pointer (pointer-wide) */
+    union {
+        intptr_t index;
+        void *index_ptr;
+    };
     struct Surface *proxy;   /* control surface of a subdivided copy's surface */
 } Surface;
 

@@ -93,6 +93,13 @@ foreach {label words} {
     "Reduce polygons to 50%" {reduce 50}
     "Reduce polygons to 25%" {reduce 25}
     - -
+    "Boolean union" {boolean union}
+    "Boolean intersection" {boolean intersect}
+    "Boolean subtract" {boolean subtract}
+    "Boolean cut" {boolean cut}
+    "Knife" {boolean knife}
+    "Knife cut" {boolean knifecut}
+    - -
     "Unweld vertices" {unshare_vertices}
     "Merge objects" {object_merge}
     "Create surface from vertices" {createsurface}

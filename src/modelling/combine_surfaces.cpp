@@ -1,6 +1,7 @@
 // combine_surfaces.cpp: adjacent selected surfaces merged into one polygon
 // along their outline.
 #include "modelling/edge_midpoints.h"
+#include "modelling/outline_edges.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -23,18 +24,10 @@ using CornerKey = std::pair<Surface *, Vertex *>;
 // surface, in constant time per step.
 class OutlineWalk {
 public:
-    OutlineWalk(listitem *outside, const std::vector<Surface *> &surfaces)
+    OutlineWalk(listitem *outside, const std::vector<Surface *> &surfaces) : outline_(outside)
     {
-        for (listitem *e = outside; e; e = e->next)
-            edges_.push_back(static_cast<VorlEdge_t *>(e->data));
-        for (size_t i = 0; i < edges_.size(); i++) {
-            VorlEdge_t *edge = edges_[i];
-            // An edge with both ends at one vertex has no end leading on.
-            if (edge->vertex1 == edge->vertex2)
-                continue;
-            at_[edge->vertex1].push_back(i);
-            at_[edge->vertex2].push_back(i);
-        }
+        for (size_t i = 0; i < outline_.size(); i++)
+            edges_.push_back(outline_.edge(i));
         for (Surface *s : surfaces)
             for (listitem *c = s->corners; c; c = c->next) {
                 auto *corner = static_cast<svertex_t *>(c->data);
@@ -120,13 +113,7 @@ private:
     {
         size_t found = 0;
         int candidates = 0;
-        auto at = at_.find(vertex);
-        if (at != at_.end())
-            for (size_t i : at->second)
-                if (i != current) {
-                    found = i;
-                    candidates++;
-                }
+        outline_.next(current, vertex, &found, &candidates);
         if (candidates == 0) {
             printf("failed to get next edge from vertex %x\n",
                    unsigned(uintptr_t(vertex)));
@@ -146,8 +133,8 @@ private:
                                        from ? from->v : 0.0f, tail);
     }
 
+    OutlineEdges outline_;
     std::vector<VorlEdge_t *> edges_;
-    std::unordered_map<Vertex *, std::vector<size_t>> at_;
     std::unordered_map<CornerKey, svertex_t *, PointerPairHash> corners_;
     size_t start_edge_ = 0;
     Vertex *start_ = nullptr;

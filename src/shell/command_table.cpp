@@ -146,6 +146,8 @@ command_t commands[] = {
              "align vertices to axis"),
     VORL_ROW("align_objects", command_selected_objects_align, 4, "argv",
              "<boolean x> <boolean y> <boolean z> <int alignment>", "align selected objects"),
+    VORL_ROW("boolean", command_do_boolean, 0, "argv", "<subtract, union or intersect>",
+             "perform a boolean operation"),
     VORL_ROW("calc_surface_area", selected_calc_area, 0, nullptr, nullptr,
              "popup a surface area dialog"),
     VORL_ROW("camera_move_forward", command_camera_move_forward, 2, "df",

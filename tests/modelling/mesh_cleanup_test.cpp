@@ -19,9 +19,11 @@
 namespace {
 
 using edit_case::Case;
+using edit_case::corner_points;
 using edit_case::select_object;
 using edit_case::select_surfaces;
 using edit_case::surfaces_of;
+using edit_case::traces;
 using edit_case::vertices_of;
 
 // The grid's quad whose first corner lies at (c, r, 0).
@@ -43,34 +45,6 @@ std::vector<Surface *> grid_without(VorlObject *grid, std::vector<Surface *> lef
         if (std::find(left_out.begin(), left_out.end(), s) == left_out.end())
             kept.push_back(s);
     return kept;
-}
-
-std::vector<point3_t> corner_points(Surface *s)
-{
-    std::vector<point3_t> points;
-    for (listitem *c = s->corners; c; c = c->next)
-        points.push_back(static_cast<svertex_t *>(c->data)->vertex->position);
-    return points;
-}
-
-// Whether the corners run through the points in this cyclic order (any
-// starting corner, the same direction).
-bool traces(Surface *s, const std::vector<point3_t> &expected)
-{
-    const std::vector<point3_t> got = corner_points(s);
-    if (got.size() != expected.size())
-        return false;
-    const size_t n = got.size();
-    for (size_t shift = 0; shift < n; shift++) {
-        bool same = true;
-        for (size_t i = 0; i < n && same; i++) {
-            const point3_t &a = got[(i + shift) % n], &b = expected[i];
-            same = a.x == b.x && a.y == b.y && a.z == b.z;
-        }
-        if (same)
-            return true;
-    }
-    return false;
 }
 
 class MeshCleanup : public testing::Test {

@@ -221,6 +221,32 @@ point3_t newell(Surface *surface)
     return n;
 }
 
+std::vector<point3_t> corner_points(Surface *surface)
+{
+    std::vector<point3_t> points;
+    for (listitem *c = surface->corners; c; c = c->next)
+        points.push_back(static_cast<svertex_t *>(c->data)->vertex->position);
+    return points;
+}
+
+bool traces(Surface *surface, const std::vector<point3_t> &expected)
+{
+    const std::vector<point3_t> got = corner_points(surface);
+    if (got.size() != expected.size())
+        return false;
+    const size_t n = got.size();
+    for (size_t shift = 0; shift < n; shift++) {
+        bool same = true;
+        for (size_t i = 0; i < n && same; i++) {
+            const point3_t &a = got[(i + shift) % n], &b = expected[i];
+            same = a.x == b.x && a.y == b.y && a.z == b.z;
+        }
+        if (same)
+            return true;
+    }
+    return false;
+}
+
 std::vector<Surface *> surfaces_of(VorlObject *object)
 {
     return list_items<Surface>(object->surfacelist);

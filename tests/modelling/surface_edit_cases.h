@@ -53,6 +53,10 @@ point3_t newell(Surface *surface);
 // The object's surfaces / vertices in list order.
 std::vector<Surface *> surfaces_of(VorlObject *object);
 std::vector<Vertex *> vertices_of(VorlObject *object);
+// The positions of the surface's corners in order; whether they run
+// through the expected points in this cyclic order (any first corner).
+std::vector<point3_t> corner_points(Surface *surface);
+bool traces(Surface *surface, const std::vector<point3_t> &expected);
 
 // What the scene holds: objects below the world (groups included),
 // vertices and surfaces of them all.

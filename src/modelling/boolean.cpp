@@ -1,0 +1,143 @@
+// boolean.cpp: vorl boolean and UndoableRemoveAddObjects, the step that
+// swaps the two inputs for the results.
+#include "modelling/modelling.h"
+
+#include "shell/shell.h"
+
+#include <cstring>
+
+namespace {
+
+struct OperationWord {
+    const char *word;
+    BooleanOperation operation;
+};
+
+const OperationWord kOperationWords[] = {
+    {"union", kBooleanUnion}, {"intersect", kBooleanIntersect}, {"subtract", kBooleanSubtract},
+    {"cut", kBooleanCut},     {"knife", kBooleanKnife},         {"knifecut", kBooleanKnifeCut},
+};
+
+bool has_line_surfaces(VorlObject *object)
+{
+    for (listitem *link = object->surfacelist; link; link = link->next)
+        if (static_cast<Surface *>(link->data)->type != SURFACE_POLYGON)
+            return true;
+    return false;
+}
+
+// The message box of the first check the two objects fail, "" when they
+// pass. An object with children is refused: the children would leave the
+// scene with it and be freed with the step.
+const char *refusal(VorlObject *a, VorlObject *b, BooleanOperation operation)
+{
+    if (a->type == OBJECT_GROUP || b->type == OBJECT_GROUP)
+        return "Boolean: One of the objects is a group.  Switch to Object mode before using this "
+               "function.";
+    if (a->numchildren > 0 || b->numchildren > 0)
+        return "Boolean: One of the objects has child objects.  Move them out of it before "
+               "using this function.";
+    if (a->numsurface == 0 || b->numsurface == 0)
+        return "Boolean: One or more of the objects selected has no surfaces";
+    if (has_line_surfaces(a) || has_line_surfaces(b))
+        return "Boolean: non polygon surfaces detected (lines or polylines). Both objects must "
+               "be made from polygons only.";
+    if ((operation == kBooleanKnife || operation == kBooleanKnifeCut) && !vorl_object_is_closed(b))
+        return "Knife: 2nd object has open edges - for knife operations, the second object must "
+               "be a closed 3D object (no open edges).";
+    return "";
+}
+
+} // namespace
+
+int boolean_operation_of(const char *word, BooleanOperation *out)
+{
+    for (const OperationWord &known : kOperationWords)
+        if (word && !strcmp(word, known.word)) {
+            *out = known.operation;
+            return 1;
+        }
+    return 0;
+}
+
+UndoableRemoveAddObjects::~UndoableRemoveAddObjects()
+{
+    if (done) {
+        object_free(a);
+        object_free(b);
+    } else {
+        object_free(primary);
+        if (secondary)
+            object_free(secondary);
+    }
+}
+
+void UndoableRemoveAddObjects::execute()
+{
+    a_parent = a->parent;
+    b_parent = b->parent;
+    object_remove_child_nocleanup(a_parent, a);
+    object_remove_child_nocleanup(b_parent, b);
+    object_add_child(world, primary);
+    if (secondary)
+        object_add_child(world, secondary);
+    clear_selection();
+    vorl_select_object(primary);
+    find_bounding_box();
+    display_status();
+    display_message("done");
+    redraw_all();
+    done = 1;
+}
+
+void UndoableRemoveAddObjects::undo()
+{
+    object_remove_child(primary->parent, primary);
+    if (secondary)
+        object_remove_child(world, secondary);
+    object_add_child(a_parent, a);
+    object_add_child(b_parent, b);
+    clear_selection();
+    vorl_select_object(a);
+    vorl_select_object(b);
+    find_bounding_box();
+    display_status();
+    redraw_all();
+    done = 0;
+}
+
+int command_do_boolean(int argc, char **argv)
+{
+    // The word first: a mistyped one must not read as a finished step.
+    BooleanOperation operation;
+    if (argc < 2) {
+        message_dialog("Boolean: no operation given (union, intersect, subtract, cut, knife or "
+                       "knifecut)");
+        return 0;
+    }
+    if (!boolean_operation_of(argv[1], &operation)) {
+        message_dialog("Boolean: unknown operation '%s' (union, intersect, subtract, cut, knife "
+                       "or knifecut)",
+                       argv[1]);
+        return 0;
+    }
+    listitem *selected = vorl_selection_get_objects_ordered();
+    if (list_count(selected) != 2) {
+        list_free(&selected);
+        message_dialog("Boolean: select 2 objects");
+        return 0;
+    }
+    auto *a = static_cast<VorlObject *>(selected->data);
+    auto *b = static_cast<VorlObject *>(selected->next->data);
+    list_free(&selected);
+    const char *refused = refusal(a, b, operation);
+    if (*refused) {
+        message_dialog("%s", refused);
+        return 0;
+    }
+    VorlObject *primary = nullptr, *secondary = nullptr;
+    if (!boolean_make_results(operation, a, b, &primary, &secondary))
+        return 0;
+    display_message("Boolean done");
+    return add_undoable("Boolean", new UndoableRemoveAddObjects(a, b, primary, secondary));
+}

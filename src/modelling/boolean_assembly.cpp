@@ -1,0 +1,438 @@
+// boolean_assembly.cpp: the triangles a boolean operation leaves, merged
+// back into polygons per source surface, and the vertices the cutting left
+// in the middle of straight edges removed.
+#include "modelling/boolean_solid.h"
+#include "modelling/edge_midpoints.h"
+#include "modelling/modelling.h"
+#include "modelling/outline_edges.h"
+
+#include <cmath>
+#include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace {
+
+// vorl_surfaces_get_edges of the surfaces.
+listitem *edges_of(const std::vector<Surface *> &surfaces)
+{
+    VorlArray<Surface *> array;
+    array.reserve_exact(int(surfaces.size()));
+    for (Surface *s : surfaces)
+        array.append(s);
+    listitem *edges = vorl_surfaces_get_edges(&array);
+    array.release();
+    return edges;
+}
+
+Surface *first_surface_of(const VorlEdge_t *edge)
+{
+    return edge->surfaces ? static_cast<Surface *>(edge->surfaces->data) : nullptr;
+}
+
+// What merging leaves to do on the object: surfaces to unlink and free, new
+// surfaces to append. Done in one pass at the end, so that merging many
+// clusters stays linear in the object's size.
+struct MergeWork {
+    std::vector<Surface *> merged_away;
+    std::vector<Surface *> merged;
+
+    void apply(VorlObject *object)
+    {
+        listitem *away = nullptr;
+        for (Surface *s : merged_away)
+            list_add_item_head(&away, s);
+        if (away)
+            object_remove_surfaces(object, away);
+        list_free(&away);
+        for (Surface *s : merged_away)
+            surface_free(s);
+        ObjectEnds ends(object);
+        for (Surface *s : merged)
+            ends.add_surface(s);
+        merged_away.clear();
+        merged.clear();
+    }
+};
+
+// The outline of a cluster walked into one new surface. Results: NULL when
+// a vertex of the outline has no further edge or more than one.
+Surface *walk_outline(const OutlineEdges &outline, const std::vector<Surface *> &cluster)
+{
+    std::unordered_map<std::pair<Surface *, Vertex *>, svertex_t *, PointerPairHash> corners;
+    for (Surface *s : cluster)
+        for (listitem *c = s->corners; c; c = c->next) {
+            auto *corner = static_cast<svertex_t *>(c->data);
+            corners.emplace(std::make_pair(s, corner->vertex), corner);
+        }
+    Surface *surface = new_surface();
+    if (!surface)
+        return nullptr;
+    surface_copy_properties(first_surface_of(outline.edge(0)), surface);
+    listitem *tail = nullptr;
+    // Each corner takes the texture coordinates its vertex has in the
+    // surface of the edge that led to it.
+    auto add_corner = [&](size_t edge_index, Vertex *vertex) {
+        auto found = corners.find(std::make_pair(first_surface_of(outline.edge(edge_index)), vertex));
+        const svertex_t *from = found == corners.end() ? nullptr : found->second;
+        tail = surface_add_vertex_fast(surface, vertex, from ? from->u : 0.0f,
+                                       from ? from->v : 0.0f, tail);
+    };
+    size_t current = 0;
+    Vertex *vertex = outline.edge(0)->vertex2;
+    add_corner(current, vertex);
+    for (size_t made = 1; made < outline.size(); made++) {
+        size_t next = 0;
+        int others = 0;
+        if (!outline.next(current, vertex, &next, &others) || others != 1) {
+            printf("combine_parts: too many connections to vertex\n");
+            surface_free(surface);
+            return nullptr;
+        }
+        current = next;
+        vertex = OutlineEdges::other_end(outline.edge(current), vertex);
+        add_corner(current, vertex);
+    }
+    return surface;
+}
+
+// combine_surfaces with the object's lists changed later, through work.
+int merge_cluster(const std::vector<Surface *> &cluster, MergeWork *work)
+{
+    if (cluster.empty())
+        return 0;
+    listitem *edges = edges_of(cluster);
+    vorl_edgelist_remove_internal_edges(&edges);
+    Surface *merged = nullptr;
+    if (is_single_edge_loop(edges)) {
+        OutlineEdges outline(edges);
+        merged = walk_outline(outline, cluster);
+    }
+    vorl_edgelist_free(&edges);
+    if (!merged)
+        return 0;
+    work->merged_away.insert(work->merged_away.end(), cluster.begin(), cluster.end());
+    work->merged.push_back(merged);
+    return 1;
+}
+
+// combine_parts through work: the surfaces split into clusters connected
+// across their edges, each cluster merged on its own.
+void merge_parts(const std::vector<Surface *> &surfaces, MergeWork *work)
+{
+    if (surfaces.empty())
+        return;
+    std::unordered_map<Surface *, size_t> position;
+    for (size_t i = 0; i < surfaces.size(); i++)
+        position.emplace(surfaces[i], i);
+    // Union-find over the surfaces, joined across every shared edge.
+    std::vector<size_t> parent(surfaces.size());
+    for (size_t i = 0; i < parent.size(); i++)
+        parent[i] = i;
+    auto root = [&](size_t i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    listitem *edges = edges_of(surfaces);
+    for (listitem *e = edges; e; e = e->next) {
+        auto *edge = static_cast<VorlEdge_t *>(e->data);
+        Surface *first = first_surface_of(edge);
+        if (!first)
+            continue;
+        size_t a = root(position.at(first));
+        for (listitem *s = edge->surfaces->next; s; s = s->next) {
+            size_t b = root(position.at(static_cast<Surface *>(s->data)));
+            if (a != b)
+                parent[b] = a;
+        }
+    }
+    vorl_edgelist_free(&edges);
+    // Clusters in the order of their first surface.
+    std::unordered_map<size_t, size_t> cluster_of_root;
+    std::vector<std::vector<Surface *>> clusters;
+    for (size_t i = 0; i < surfaces.size(); i++) {
+        auto made = cluster_of_root.emplace(root(i), clusters.size());
+        if (made.second)
+            clusters.emplace_back();
+        clusters[made.first->second].push_back(surfaces[i]);
+    }
+    for (const auto &cluster : clusters)
+        merge_cluster(cluster, work);
+}
+
+std::vector<Surface *> surfaces_of_array(VorlArray<Surface *> *surfaces)
+{
+    return std::vector<Surface *>(surfaces->items, surfaces->items + surfaces->count);
+}
+
+// The first straight-edge test's threshold: |cos| of about 4.27 degrees.
+const float kStraightDot = 0.9972222f;
+
+struct VertexEdges {
+    int count = 0;
+    Vertex *other[2] = {nullptr, nullptr};
+    bool to_itself = false;
+};
+
+bool straight_through(const Vertex *vertex, const VertexEdges &edges)
+{
+    point3_t a = {edges.other[0]->position.x - vertex->position.x,
+                  edges.other[0]->position.y - vertex->position.y,
+                  edges.other[0]->position.z - vertex->position.z};
+    point3_t b = {edges.other[1]->position.x - vertex->position.x,
+                  edges.other[1]->position.y - vertex->position.y,
+                  edges.other[1]->position.z - vertex->position.z};
+    normalize_point(&a);
+    normalize_point(&b);
+    return std::fabs(a.x * b.x + a.y * b.y + a.z * b.z) > kStraightDot;
+}
+
+// Takes every corner at a doomed vertex out of the object's surfaces,
+// frees the surfaces left without corners, then unlinks and frees the
+// vertices. The object stays, even when nothing is left of it.
+void delete_vertices_keep_object(VorlObject *object, const std::unordered_set<Vertex *> &doomed)
+{
+    if (doomed.empty())
+        return;
+    listitem *emptied = nullptr;
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        auto *surface = static_cast<Surface *>(link->data);
+        bool changed = false;
+        for (listitem **at = &surface->corners; *at;) {
+            listitem *corner_link = *at;
+            auto *corner = static_cast<svertex_t *>(corner_link->data);
+            if (doomed.count(corner->vertex)) {
+                *at = corner_link->next;
+                svertex_free(corner);
+                myfree(corner_link);
+                surface->corner_count--;
+                changed = true;
+            } else {
+                at = &corner_link->next;
+            }
+        }
+        if (changed)
+            surface->needs_recalc = 1;
+        if (surface->corner_count == 0)
+            list_add_item_head(&emptied, surface);
+    }
+    if (emptied) {
+        object_remove_surfaces(object, emptied);
+        for (listitem *s = emptied; s; s = s->next)
+            surface_free(static_cast<Surface *>(s->data));
+        list_free(&emptied);
+    }
+    listitem *vertices = nullptr;
+    for (listitem *link = object->vertexlist; link; link = link->next)
+        if (doomed.count(static_cast<Vertex *>(link->data)))
+            list_add_item_head(&vertices, link->data);
+    vorl_object_remove_vertexlist(object, vertices);
+    for (listitem *v = vertices; v; v = v->next)
+        vertex_free(static_cast<Vertex *>(v->data));
+    list_free(&vertices);
+    object->geometry_changed = 1;
+}
+
+// Both spare-vertex passes: every deletion is decided from one snapshot of
+// the edges before anything is deleted. A vertex no corner uses goes too.
+void remove_straight_and_unused_vertices(VorlObject *object)
+{
+    listitem *edges = vorl_object_get_edges(object);
+    std::unordered_map<Vertex *, VertexEdges> at;
+    for (listitem *e = edges; e; e = e->next) {
+        auto *edge = static_cast<VorlEdge_t *>(e->data);
+        if (edge->vertex1 == edge->vertex2) {
+            VertexEdges &self = at[edge->vertex1];
+            self.count++;
+            self.to_itself = true;
+            continue;
+        }
+        for (Vertex *end : {edge->vertex1, edge->vertex2}) {
+            VertexEdges &info = at[end];
+            if (info.count < 2)
+                info.other[info.count] = OutlineEdges::other_end(edge, end);
+            info.count++;
+        }
+    }
+    std::unordered_set<Vertex *> doomed;
+    for (listitem *link = object->vertexlist; link; link = link->next) {
+        auto *vertex = static_cast<Vertex *>(link->data);
+        auto found = at.find(vertex);
+        if (found == at.end())
+            doomed.insert(vertex);
+        else if (found->second.count == 2 && !found->second.to_itself &&
+                 straight_through(vertex, found->second))
+            doomed.insert(vertex);
+    }
+    vorl_edgelist_free(&edges);
+    delete_vertices_keep_object(object, doomed);
+}
+
+point3_t single_precision(const Point3d_t &p)
+{
+    return {float(p.x), float(p.y), float(p.z)};
+}
+
+} // namespace
+
+void BooleanModeller::groupObjectComponents(BObject *solid, VorlObject *target, int status1,
+                                            int status2)
+{
+    VertexAtPoint at_point(target);
+    for (int i = 0; i < solid->getNumFaces(); i++) {
+        const BFace *face = solid->getFace(i);
+        if (face->status != status1 && face->status != status2)
+            continue;
+        Surface *source = face->surface;
+        if (source->marked) {
+            // A piece of a cut surface: a triangle that remembers its
+            // source, to be merged back with its siblings.
+            Vertex *a = at_point.reuse(target, single_precision(face->c1->position));
+            Vertex *b = at_point.reuse(target, single_precision(face->c2->position));
+            Vertex *c = at_point.reuse(target, single_precision(face->c3->position));
+            if (!a || !b || !c || a == b || b == c || a == c)
+                continue;
+            Surface *triangle = new_surface();
+            if (!triangle)
+                continue;
+            surface_add_tri_refs(triangle, a, b, c);
+            surface_copy_properties(source, triangle);
+            triangle->index_ptr = source;
+            object_add_surface_head(target, triangle);
+        } else if (source->index == 0) {
+            // An untouched surface is copied whole, once.
+            Surface *copy = new_surface();
+            if (!copy)
+                continue;
+            surface_copy_properties(source, copy);
+            const bool reversed = (face->flags & BFACE_INVERTED) != 0;
+            listitem *tail = nullptr;
+            for (listitem *c = source->corners; c; c = c->next) {
+                auto *corner = static_cast<svertex_t *>(c->data);
+                Vertex *vertex = at_point.reuse(target, corner->vertex->position);
+                if (!vertex)
+                    continue;
+                if (reversed)
+                    surface_add_vertex_head(copy, vertex, corner->u, corner->v);
+                else
+                    tail = surface_add_vertex_fast(copy, vertex, corner->u, corner->v, tail);
+            }
+            copy->index = 0;
+            object_add_surface_head(target, copy);
+            source->index = 1;
+        }
+    }
+}
+
+int is_single_edge_loop(listitem *edges)
+{
+    OutlineEdges outline(edges);
+    const size_t count = outline.size();
+    if (count == 0)
+        return 0;
+    size_t current = 0;
+    Vertex *vertex = outline.edge(0)->vertex2;
+    for (size_t steps = 1; steps <= count; steps++) {
+        size_t next = 0;
+        int others = 0;
+        if (!outline.next(current, vertex, &next, &others))
+            return 0;
+        current = next;
+        vertex = OutlineEdges::other_end(outline.edge(current), vertex);
+        if (current == 0)
+            return steps == count ? 1 : 0;
+    }
+    return 0;
+}
+
+int combine_surfaces(VorlArray<Surface *> *surfaces)
+{
+    if (surfaces->count == 0)
+        return 0;
+    VorlObject *object = surfaces->items[0]->owner;
+    MergeWork work;
+    if (!merge_cluster(surfaces_of_array(surfaces), &work))
+        return 0;
+    work.apply(object);
+    return 1;
+}
+
+void combine_parts(VorlArray<Surface *> *surfaces)
+{
+    if (surfaces->count == 0)
+        return;
+    VorlObject *object = surfaces->items[0]->owner;
+    MergeWork work;
+    merge_parts(surfaces_of_array(surfaces), &work);
+    work.apply(object);
+}
+
+void de_triangulate(VorlObject *object)
+{
+    mend_t_junctions(object);
+    std::vector<intptr_t> order;
+    std::unordered_map<intptr_t, std::vector<Surface *>> by_source;
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        auto *surface = static_cast<Surface *>(link->data);
+        if (surface->index == 0)
+            continue;
+        auto &group = by_source[surface->index];
+        if (group.empty())
+            order.push_back(surface->index);
+        group.push_back(surface);
+    }
+    MergeWork work;
+    for (intptr_t source : order)
+        merge_parts(by_source[source], &work);
+    work.apply(object);
+}
+
+void remove_spare_vertices(VorlObject *object)
+{
+    remove_straight_and_unused_vertices(object);
+}
+
+void remove_spare_vertices2(VorlObject *object)
+{
+    remove_straight_and_unused_vertices(object);
+}
+
+extern "C" {
+
+int vertex_count_edges(Vertex *vertex, listitem *edges)
+{
+    int count = 0;
+    for (listitem *e = edges; e; e = e->next) {
+        auto *edge = static_cast<VorlEdge_t *>(e->data);
+        if (edge->vertex1 == vertex || edge->vertex2 == vertex)
+            count++;
+    }
+    return count;
+}
+
+void vorl_edge_get_vector(VorlEdge_t *edge, Vertex *vertex, point3_t *vector)
+{
+    const Vertex *other = OutlineEdges::other_end(edge, vertex);
+    vector->x = other->position.x - vertex->position.x;
+    vector->y = other->position.y - vertex->position.y;
+    vector->z = other->position.z - vertex->position.z;
+}
+
+int vorl_object_contains_polygons_only(VorlObject *object)
+{
+    for (listitem *link = object->surfacelist; link; link = link->next)
+        if (static_cast<Surface *>(link->data)->type == SURFACE_LINE ||
+            static_cast<Surface *>(link->data)->type == SURFACE_CLOSEDLINE)
+            return 0;
+    return 1;
+}
+
+void object_set_surface_indexes(VorlObject *object, int value)
+{
+    for (listitem *link = object->surfacelist; link; link = link->next)
+        static_cast<Surface *>(link->data)->index = value;
+}
+
+} // extern "C"

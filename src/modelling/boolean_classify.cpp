@@ -1,0 +1,203 @@
+// boolean_classify.cpp: each face of a split solid found inside or outside
+// the other solid, or on its surface facing the same or the opposite way.
+#include "modelling/boolean_solid.h"
+#include "modelling/modelling.h"
+
+#include <cmath>
+#include <cstdio>
+#include <random>
+
+namespace {
+
+const double kTolerance = kBooleanTolerance;
+// Every boolean command starts the perturbation from the same seed.
+const unsigned kBooleanRandomSeed = 1;
+// A ray that keeps lying in faces' planes gives up after this many turns.
+const int kMaxPerturbations = 1000;
+// Line positions of an edge against a point.
+enum { LINE_UP = 7, LINE_DOWN = 8, LINE_ON = 9, LINE_NONE = 10 };
+
+// The perturbation's own generator, so that a boolean result never
+// depends on anybody else's use of rand.
+std::minstd_rand &perturbation_random()
+{
+    static std::minstd_rand random(kBooleanRandomSeed);
+    return random;
+}
+
+double dot(const Point3d_t &a, const Point3d_t &b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// The edge (p1, p2) against the point, over the parameter axis s and the
+// value axis t of a projection: where the edge crosses the point's s, is
+// its t above, below or at the point's?
+int line_position(double s, double t, double s1, double t1, double s2, double t2)
+{
+    if (std::fabs(s1 - s2) > kTolerance && ((s >= s1 && s <= s2) || (s <= s1 && s >= s2))) {
+        const double at = t1 + (s - s1) / (s2 - s1) * (t2 - t1);
+        if (at > t + kTolerance)
+            return LINE_UP;
+        if (at < t - kTolerance)
+            return LINE_DOWN;
+        return LINE_ON;
+    }
+    return LINE_NONE;
+}
+
+} // namespace
+
+void boolean_seed_random()
+{
+    perturbation_random().seed(kBooleanRandomSeed);
+}
+
+void BLine::perturbDirection()
+{
+    debugf("PURTURBING LINE %f %f %f\n", direction.x, direction.y, direction.z);
+    std::minstd_rand &random = perturbation_random();
+    // A value in [0, 1) scaled by 1e-5, as rand() / 2^31 would give.
+    const double span = double(random.max() - random.min()) + 1.0;
+    const float scale = 1e-5f;
+    direction.x += double(random() - random.min()) / span * scale;
+    direction.y += double(random() - random.min()) / span * scale;
+    direction.z += double(random() - random.min()) / span * scale;
+    debugf("PURTURBed LINE %f %f %f\n\n", direction.x, direction.y, direction.z);
+}
+
+int BFace::linePositionInX(const Point3d_t &point, const Point3d_t &p1, const Point3d_t &p2) const
+{
+    return line_position(point.y, point.z, p1.y, p1.z, p2.y, p2.z);
+}
+
+int BFace::linePositionInY(const Point3d_t &point, const Point3d_t &p1, const Point3d_t &p2) const
+{
+    return line_position(point.x, point.z, p1.x, p1.z, p2.x, p2.z);
+}
+
+int BFace::linePositionInZ(const Point3d_t &point, const Point3d_t &p1, const Point3d_t &p2) const
+{
+    return line_position(point.x, point.y, p1.x, p1.y, p2.x, p2.y);
+}
+
+int BFace::hasPoint(const Point3d_t &point) const
+{
+    int (BFace::*position)(const Point3d_t &, const Point3d_t &, const Point3d_t &) const;
+    if (std::fabs(normal.x) > kTolerance)
+        position = &BFace::linePositionInX;
+    else if (std::fabs(normal.y) > kTolerance)
+        position = &BFace::linePositionInY;
+    else
+        position = &BFace::linePositionInZ;
+    const int results[3] = {(this->*position)(point, c1->position, c2->position),
+                            (this->*position)(point, c2->position, c3->position),
+                            (this->*position)(point, c3->position, c1->position)};
+    bool up = false, down = false, on = false;
+    for (int result : results) {
+        up |= result == LINE_UP;
+        down |= result == LINE_DOWN;
+        on |= result == LINE_ON;
+    }
+    return (up && down) || on ? 1 : 0;
+}
+
+int BFace::simpleClassify()
+{
+    for (const BVertex *corner : {c1, c2, c3})
+        if (corner->status == BVERTEX_INSIDE || corner->status == BVERTEX_OUTSIDE) {
+            status = corner->status;
+            return 1;
+        }
+    return 0;
+}
+
+void BFace::rayTraceClassify(BObject *other)
+{
+    const Point3d_t centroid = {(c1->position.x + c2->position.x + c3->position.x) / 3,
+                                (c1->position.y + c2->position.y + c3->position.y) / 3,
+                                (c1->position.z + c2->position.z + c3->position.z) / 3};
+    BLine ray(normal, centroid);
+    double closest_distance = 1e9;
+    const BFace *closest = nullptr;
+    int perturbations = 0;
+    for (int j = 0; j < other->getNumFaces(); j++) {
+        const BFace *face = other->getFace(j);
+        const double along = dot(face->normal, ray.getDirection());
+        int ok = 0;
+        const Point3d_t hit = ray.computePlaneIntersection(face->normal, face->c1->position, &ok);
+        if (!ok)
+            continue;
+        const double distance = ray.computePointToPointDistance(hit);
+        if (std::fabs(distance) < kTolerance && std::fabs(along) < kTolerance) {
+            // The ray lies in the face's plane: turn it a little and look
+            // again from the first face.
+            if (++perturbations > kMaxPerturbations) {
+                printf("boolean: a face's ray kept lying in other faces' planes - face left "
+                       "unclassified\n");
+                return;
+            }
+            ray.perturbDirection();
+            closest_distance = 1e9;
+            j = -1;
+        } else if (std::fabs(distance) < kTolerance && std::fabs(along) > kTolerance) {
+            if (face->hasPoint(hit)) {
+                closest = face;
+                closest_distance = 0;
+                break;
+            }
+        } else if (std::fabs(distance) >= kTolerance && std::fabs(along) > kTolerance &&
+                   distance > kTolerance && distance < closest_distance) {
+            if (face->hasPoint(hit)) {
+                closest = face;
+                closest_distance = distance;
+            }
+        }
+    }
+    if (!closest) {
+        status = BFACE_OUTSIDE;
+        return;
+    }
+    const double along = dot(closest->normal, ray.getDirection());
+    if (std::fabs(closest_distance) < kTolerance) {
+        if (along > kTolerance)
+            status = BFACE_SAME;
+        else if (along < -kTolerance)
+            status = BFACE_OPPOSITE;
+    } else if (along > kTolerance) {
+        status = BFACE_INSIDE;
+    } else if (along < -kTolerance) {
+        status = BFACE_OUTSIDE;
+    }
+}
+
+void BFace::invert()
+{
+    BVertex *first = c1;
+    c1 = c2;
+    c2 = first;
+    flags |= BFACE_INVERTED;
+}
+
+void BObject::classifyFaces(BObject *other)
+{
+    const int count = getNumFaces();
+    for (int i = 0; i < count; i++) {
+        set_progress_bar_tick(count, i);
+        BFace *face = getFace(i);
+        if (face->simpleClassify())
+            continue;
+        face->rayTraceClassify(other);
+        for (BVertex *corner : {face->c1, face->c2, face->c3})
+            if (corner->status == BVERTEX_UNKNOWN)
+                corner->mark(face->status);
+    }
+    set_progress_bar(0);
+}
+
+void BObject::invertInsideFaces()
+{
+    for (int i = 0; i < getNumFaces(); i++)
+        if (getFace(i)->status == BFACE_INSIDE)
+            getFace(i)->invert();
+}

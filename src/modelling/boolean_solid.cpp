@@ -1,0 +1,409 @@
+// boolean_solid.cpp: the boolean modeller's solids, their vertices, faces
+// and boxes, and the marking of the surfaces that can meet.
+#include "modelling/boolean_solid.h"
+#include "modelling/modelling.h"
+
+#include <cmath>
+#include <cstdio>
+
+namespace {
+
+const double tol = kBooleanTolerance;
+
+Point3d_t to_double(const point3_t &p)
+{
+    return {(double)p.x, (double)p.y, (double)p.z};
+}
+
+
+// Cells of the vertex index; larger than the tolerance, so an equal vertex
+// lies in the same cell or a neighbour.
+const double kCellSize = 1e-6;
+
+int64_t cell_coordinate(double v)
+{
+    return (int64_t)std::floor(v / kCellSize);
+}
+
+} // namespace
+
+double point3d_dist(const Point3d_t &p, const Point3d_t &q)
+{
+    Point3d_t d = point3d_sub(p, q);
+    return std::sqrt(point3d_dot(d, d));
+}
+
+Point3d_t normalize_point3d(const Point3d_t &p)
+{
+    double length = std::sqrt(point3d_dot(p, p));
+    if (length == 0.0)
+        return {1.0, 0.0, 0.0};
+    return {p.x / length, p.y / length, p.z / length};
+}
+
+// ---------------------------------------------------------------------------
+// BVertex
+
+BVertex::BVertex(const Point3d_t &position, int status) : position(position), status(status) {}
+
+int BVertex::equals(const Point3d_t &p) const
+{
+    return std::fabs(position.x - p.x) < tol && std::fabs(position.y - p.y) < tol &&
+           std::fabs(position.z - p.z) < tol;
+}
+
+int BVertex::equals(const BVertex *other) const
+{
+    return other == this || equals(other->position);
+}
+
+void BVertex::setStatus(int new_status)
+{
+    if (new_status >= BVERTEX_UNKNOWN && new_status <= BVERTEX_BOUNDARY)
+        status = new_status;
+}
+
+void BVertex::mark(int new_status)
+{
+    status = new_status;
+}
+
+// ---------------------------------------------------------------------------
+// BBound
+
+BBound::BBound(const Point3d_t &p1, const Point3d_t &p2, const Point3d_t &p3)
+    : xMax(p1.x), xMin(p1.x), yMax(p1.y), yMin(p1.y), zMax(p1.z), zMin(p1.z)
+{
+    checkVertex(p2);
+    checkVertex(p3);
+}
+
+BBound::BBound(const VorlArray<BVertex *> &vertices)
+    : xMax(0), xMin(0), yMax(0), yMin(0), zMax(0), zMin(0)
+{
+    if (vertices.count == 0) {
+        printf("BBound::BBound no vertices!\n");
+        return;
+    }
+    const Point3d_t &p = vertices.items[0]->position;
+    xMax = xMin = p.x;
+    yMax = yMin = p.y;
+    zMax = zMin = p.z;
+    for (int i = 1; i < vertices.count; i++)
+        checkVertex(vertices.items[i]->position);
+}
+
+bool BBound::overlap(const BBound &o) const
+{
+    return !(xMin > o.xMax + tol || o.xMin > xMax + tol || yMin > o.yMax + tol ||
+             o.yMin > yMax + tol || zMin > o.zMax + tol || o.zMin > zMax + tol);
+}
+
+void BBound::checkVertex(const Point3d_t &p)
+{
+    if (p.x > xMax)
+        xMax = p.x;
+    if (p.x < xMin)
+        xMin = p.x;
+    if (p.y > yMax)
+        yMax = p.y;
+    if (p.y < yMin)
+        yMin = p.y;
+    if (p.z > zMax)
+        zMax = p.z;
+    if (p.z < zMin)
+        zMin = p.z;
+}
+
+int BBound::isInside(const BBound &o) const
+{
+    return o.xMin >= xMin && o.xMax <= xMax && o.yMin >= yMin && o.yMax <= yMax &&
+           o.zMin >= zMin && o.zMax <= zMax;
+}
+
+// ---------------------------------------------------------------------------
+// BFace
+
+BFace::BFace(BVertex *c1, BVertex *c2, BVertex *c3, Surface *surface)
+    : c1(c1), c2(c2), c3(c3), bound(c1->position, c2->position, c3->position), surface(surface),
+      status(BFACE_UNKNOWN), flags(0)
+{
+    normal = normalize_point3d(
+        point3d_cross(point3d_sub(c2->position, c1->position), point3d_sub(c3->position, c1->position)));
+}
+
+double BFace::getArea() const
+{
+    double a = point3d_dist(c1->position, c2->position);
+    double b = point3d_dist(c2->position, c3->position);
+    double c = point3d_dist(c3->position, c1->position);
+    double s = (a + b + c) / 2.0;
+    double product = s * (s - a) * (s - b) * (s - c);
+    // Rounding can take a flat triangle's product just below zero.
+    return product > 0.0 ? std::sqrt(product) : 0.0;
+}
+
+int BFace::equals(const BFace *o) const
+{
+    return (c1 == o->c1 && c2 == o->c2 && c3 == o->c3) ||
+           (c1 == o->c2 && c2 == o->c3 && c3 == o->c1) ||
+           (c1 == o->c3 && c2 == o->c1 && c3 == o->c2);
+}
+
+void BFace::print() const
+{
+    printf("face %p status %d flags %d normal %f %f %f\n", (const void *)this, status, flags,
+           normal.x, normal.y, normal.z);
+    const BVertex *corners[3] = {c1, c2, c3};
+    for (const BVertex *v : corners)
+        printf("  %f %f %f status %d\n", v->position.x, v->position.y, v->position.z, v->status);
+}
+
+// ---------------------------------------------------------------------------
+// BObject: vertices and faces
+
+size_t BObject::CellHash::operator()(const CellKey &k) const
+{
+    uint64_t h = (uint64_t)k.x * 0x9E3779B97F4A7C15ull;
+    h ^= (uint64_t)k.y * 0xC2B2AE3D27D4EB4Full + (h << 6) + (h >> 2);
+    h ^= (uint64_t)k.z * 0x165667B19E3779F9ull + (h << 6) + (h >> 2);
+    return (size_t)h;
+}
+
+BObject::CellKey BObject::cellOf(double x, double y, double z) const
+{
+    return {cell_coordinate(x), cell_coordinate(y), cell_coordinate(z)};
+}
+
+void BObject::indexVertex(BVertex *vertex)
+{
+    const Point3d_t &p = vertex->position;
+    cells[cellOf(p.x, p.y, p.z)].push_back({vertices.count - 1, vertex});
+}
+
+BVertex *BObject::findVertex(const Point3d_t &p) const
+{
+    // The cells the tolerance box around p reaches (usually one).
+    CellKey low = cellOf(p.x - tol, p.y - tol, p.z - tol);
+    CellKey high = cellOf(p.x + tol, p.y + tol, p.z + tol);
+    BVertex *found = nullptr;
+    int found_order = vertices.count;
+    for (int64_t x = low.x; x <= high.x; x++)
+        for (int64_t y = low.y; y <= high.y; y++)
+            for (int64_t z = low.z; z <= high.z; z++) {
+                auto cell = cells.find({x, y, z});
+                if (cell == cells.end())
+                    continue;
+                // The earliest equal vertex, as a walk in order would find.
+                for (const auto &entry : cell->second)
+                    if (entry.first < found_order && entry.second->equals(p)) {
+                        found = entry.second;
+                        found_order = entry.first;
+                    }
+            }
+    return found;
+}
+
+BVertex *BObject::appendVertex(const Point3d_t &position, int status)
+{
+    BVertex *vertex = new BVertex(position, status);
+    vertices.append(vertex);
+    indexVertex(vertex); // after append: the entry holds its place in the list
+    return vertex;
+}
+
+BVertex *BObject::addVertex(const Point3d_t &position, int status)
+{
+    BVertex *existing = findVertex(position);
+    if (existing) {
+        existing->setStatus(status);
+        return existing;
+    }
+    return appendVertex(position, status);
+}
+
+void BObject::addFace(BFace *face)
+{
+    faces.append(face);
+}
+
+BFace *BObject::newFace(BVertex *c1, BVertex *c2, BVertex *c3, Surface *surface)
+{
+    if (c1->equals(c2) || c2->equals(c3) || c3->equals(c1))
+        return nullptr;
+    BFace *face = new BFace(c1, c2, c3, surface);
+    if (face->getArea() > tol)
+        return face;
+    delete face;
+    return nullptr;
+}
+
+void BObject::discardFace(int i)
+{
+    BFace *face = faces.items[i];
+    for (int k = i + 1; k < faces.count; k++)
+        faces.items[k - 1] = faces.items[k];
+    faces.count--;
+    discarded.append(face);
+}
+
+double BObject::computeDistance(const BVertex *vertex, const BFace *face)
+{
+    return point3d_dot(face->normal, vertex->position) - point3d_dot(face->normal, face->c1->position);
+}
+
+void BObject::computeBound()
+{
+    bound = BBound(vertices);
+}
+
+// ---------------------------------------------------------------------------
+// BObject: construction
+
+BObject::BObject() : bound({0, 0, 0}, {0, 0, 0}, {0, 0, 0}) {}
+
+BObject::BObject(VorlObject *object) : bound({0, 0, 0}, {0, 0, 0}, {0, 0, 0})
+{
+    // Each object vertex's solid vertex, by a map of this solid's own: the
+    // vertices' integer index words cannot hold a pointer.
+    std::unordered_map<Vertex *, BVertex *> solid_vertex;
+    for (listitem *link = object->vertexlist; link; link = link->next) {
+        Vertex *vertex = (Vertex *)link->data;
+        solid_vertex[vertex] = appendVertex(to_double(vertex->position), BVERTEX_UNKNOWN);
+    }
+    auto solid_vertex_of = [&](Vertex *vertex) {
+        auto found = solid_vertex.find(vertex);
+        if (found != solid_vertex.end())
+            return found->second;
+        // A corner the tessellator made where edges cross.
+        BVertex *made = addVertex(to_double(vertex->position), BVERTEX_UNKNOWN);
+        solid_vertex[vertex] = made;
+        return made;
+    };
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        Surface *surface = (Surface *)link->data;
+        if (surface->type != SURFACE_POLYGON)
+            continue;
+        vorl_surface_set_index(surface, 0);
+        listitem *triangles = surface_get_triangulations(surface);
+        for (listitem *each = triangles; each; each = each->next) {
+            Surface *triangle = (Surface *)each->data;
+            if (triangle->corner_count != 3)
+                continue;
+            listitem *c = triangle->corners;
+            BVertex *v1 = solid_vertex_of(((svertex_t *)c->data)->vertex);
+            BVertex *v2 = solid_vertex_of(((svertex_t *)c->next->data)->vertex);
+            BVertex *v3 = solid_vertex_of(((svertex_t *)c->next->next->data)->vertex);
+            BFace *face = newFace(v1, v2, v3, surface);
+            if (face)
+                addFace(face);
+        }
+        vorl_surfacelist_free(&triangles);
+    }
+    computeBound();
+}
+
+BObject::~BObject()
+{
+    for (int i = 0; i < faces.count; i++)
+        delete faces.items[i];
+    for (int i = 0; i < discarded.count; i++)
+        delete discarded.items[i];
+    for (int i = 0; i < vertices.count; i++)
+        delete vertices.items[i];
+    faces.release();
+    discarded.release();
+    vertices.release();
+}
+
+VorlObject *BObject::get_vorlobject() const
+{
+    VorlObject *object = new_object(OBJECT_NORMAL);
+    for (int i = 0; i < faces.count; i++) {
+        const BFace *face = faces.items[i];
+        Vertex *corners[3];
+        const BVertex *solid_corners[3] = {face->c1, face->c2, face->c3};
+        for (int k = 0; k < 3; k++) {
+            const Point3d_t &p = solid_corners[k]->position;
+            point3_t position = {(float)p.x, (float)p.y, (float)p.z};
+            corners[k] = object_add_new_vertex(object, &position);
+        }
+        Surface *surface = new_surface();
+        surface_add_tri_refs(surface, corners[0], corners[1], corners[2]);
+        object_add_surface(object, surface);
+    }
+    return object;
+}
+
+BooleanModeller::~BooleanModeller()
+{
+    delete first;
+    delete second;
+}
+
+// ---------------------------------------------------------------------------
+// Marking
+
+namespace {
+
+// The box of the surface's corners.
+bool surface_bound(Surface *surface, BBound *out)
+{
+    listitem *c = surface->corners;
+    if (!c)
+        return false;
+    Point3d_t first = to_double(((svertex_t *)c->data)->vertex->position);
+    *out = BBound(first, first, first);
+    for (c = c->next; c; c = c->next)
+        out->checkVertex(to_double(((svertex_t *)c->data)->vertex->position));
+    return true;
+}
+
+struct SurfaceBox {
+    Surface *surface;
+    BBound bound;
+};
+
+std::vector<SurfaceBox> surface_boxes(VorlObject *object)
+{
+    std::vector<SurfaceBox> boxes;
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        Surface *surface = (Surface *)link->data;
+        vorl_surface_set_marked(surface, 0);
+        BBound bound({0, 0, 0}, {0, 0, 0}, {0, 0, 0});
+        if (surface_bound(surface, &bound))
+            boxes.push_back({surface, bound});
+    }
+    return boxes;
+}
+
+} // namespace
+
+void mark_objects(VorlObject *a, VorlObject *b)
+{
+    if (!a->vertexlist || !b->vertexlist)
+        printf("no vertices\n");
+    std::vector<SurfaceBox> boxes_a = surface_boxes(a);
+    std::vector<SurfaceBox> boxes_b = surface_boxes(b);
+    if (!b->vertexlist)
+        return;
+    BBound b_bound({0, 0, 0}, {0, 0, 0}, {0, 0, 0});
+    bool first = true;
+    for (listitem *link = b->vertexlist; link; link = link->next) {
+        Point3d_t p = to_double(((Vertex *)link->data)->position);
+        if (first)
+            b_bound = BBound(p, p, p);
+        else
+            b_bound.checkVertex(p);
+        first = false;
+    }
+    for (const SurfaceBox &s : boxes_a) {
+        if (!s.bound.overlap(b_bound))
+            continue;
+        for (const SurfaceBox &t : boxes_b)
+            if (t.bound.overlap(s.bound)) {
+                vorl_surface_set_marked(s.surface, 1);
+                vorl_surface_set_marked(t.surface, 1);
+            }
+    }
+}
