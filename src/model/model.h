@@ -1020,6 +1020,16 @@ public:
 
     int is_subdivided() const { return subdivision_level != 0; }
     void delete_subdivisions();
+    // The refined copies (src/modelling/subdivision.cpp): the copy at the
+    // current level, built when missing or dirty (NULL at level 0 or when it
+    // cannot be built); the cache made to hold exactly level copies (1, or 0
+    // on failure); one refinement of this object, owned by the caller; and
+    // the copy at the current level detached as the caller's, the level and
+    // the cache emptied.
+    VorlObject *get_subdivision();
+    int subdivide_to_level(int level);
+    VorlObject *perform_subdivision();
+    VorlObject *get_and_remove_subdivision();
     void free_edges();
 
     // Normals and refresh: normals.cpp (documented in its section below).
