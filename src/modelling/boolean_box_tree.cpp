@@ -63,28 +63,28 @@ bool line_meets(const BoxTree::Box &box, const Point3d_t &point, const Point3d_t
 BoxTree::BoxTree(std::vector<Box> boxes) : boxes_(std::move(boxes))
 {
     const int count = (int)boxes_.size();
-    order_.resize(count);
-    for (int i = 0; i < count; i++)
-        order_[i] = i;
-    centres_.resize(count);
-    for (int i = 0; i < count; i++)
+    std::vector<Centre> centres(count);
+    for (int i = 0; i < count; i++) {
         for (int k = 0; k < 3; k++)
-            centres_[i].lo[k] = (boxes_[i].lo[k] + boxes_[i].hi[k]) / 2;
+            centres[i].at[k] = (boxes_[i].lo[k] + boxes_[i].hi[k]) / 2;
+        centres[i].item = i;
+    }
     nodes_.reserve(count > 0 ? 2 * (count / kLeafSize + 1) : 0);
     if (count > 0)
-        build(0, count);
-    centres_.clear();
-    centres_.shrink_to_fit();
+        build(centres, 0, count);
+    order_.resize(count);
+    for (int i = 0; i < count; i++)
+        order_[i] = centres[i].item;
 }
 
-int BoxTree::build(int first, int count)
+int BoxTree::build(std::vector<Centre> &centres, int first, int count)
 {
     const int index = (int)nodes_.size();
     nodes_.push_back({});
     if (count <= kLeafSize) {
-        Box box = boxes_[order_[first]];
+        Box box = boxes_[centres[first].item];
         for (int i = first + 1; i < first + count; i++)
-            box = merged(box, boxes_[order_[i]]);
+            box = merged(box, boxes_[centres[i].item]);
         nodes_[index] = {box, first, count, -1, -1};
         return index;
     }
@@ -92,22 +92,22 @@ int BoxTree::build(int first, int count)
     // which the centres spread most.
     double lo[3], hi[3];
     for (int k = 0; k < 3; k++)
-        lo[k] = hi[k] = centres_[order_[first]].lo[k];
+        lo[k] = hi[k] = centres[first].at[k];
     for (int i = first + 1; i < first + count; i++)
         for (int k = 0; k < 3; k++) {
-            lo[k] = std::min(lo[k], centres_[order_[i]].lo[k]);
-            hi[k] = std::max(hi[k], centres_[order_[i]].lo[k]);
+            lo[k] = std::min(lo[k], centres[i].at[k]);
+            hi[k] = std::max(hi[k], centres[i].at[k]);
         }
     int axis = 0;
     for (int k = 1; k < 3; k++)
         if (hi[k] - lo[k] > hi[axis] - lo[axis])
             axis = k;
     const int half = count / 2;
-    std::nth_element(order_.begin() + first, order_.begin() + first + half,
-                     order_.begin() + first + count,
-                     [&](int a, int b) { return centres_[a].lo[axis] < centres_[b].lo[axis]; });
-    const int left = build(first, half);
-    const int right = build(first + half, count - half);
+    std::nth_element(centres.begin() + first, centres.begin() + first + half,
+                     centres.begin() + first + count,
+                     [axis](const Centre &a, const Centre &b) { return a.at[axis] < b.at[axis]; });
+    const int left = build(centres, first, half);
+    const int right = build(centres, first + half, count - half);
     nodes_[index] = {merged(nodes_[left].box, nodes_[right].box), first, 0, left, right};
     return index;
 }

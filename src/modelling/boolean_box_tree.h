@@ -33,9 +33,13 @@ class BoxTree
     std::vector<Box> boxes_;
     std::vector<int> order_;
     std::vector<Node> nodes_;
-    std::vector<Box> centres_; // while building: each box's centre in lo
 
-    int build(int first, int count);
+    // While building: an item's box centre, kept beside it for the sorts.
+    struct Centre {
+        double at[3];
+        int item;
+    };
+    int build(std::vector<Centre> &centres, int first, int count);
     template <class Meets> void collect(Meets meets, std::vector<int> &out) const;
 };
 
