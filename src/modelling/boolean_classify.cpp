@@ -1,11 +1,13 @@
 // boolean_classify.cpp: each face of a split solid found inside or outside
 // the other solid, or on its surface facing the same or the opposite way.
+#include "modelling/boolean_box_tree.h"
 #include "modelling/boolean_solid.h"
 #include "modelling/modelling.h"
 
 #include <cmath>
 #include <cstdio>
 #include <random>
+#include <vector>
 
 namespace {
 
@@ -114,6 +116,11 @@ int BFace::simpleClassify()
 
 void BFace::rayTraceClassify(BObject *other)
 {
+    rayTraceClassify(other, ray_tree(other));
+}
+
+void BFace::rayTraceClassify(BObject *other, const BoxTree &tree)
+{
     const Point3d_t centroid = {(c1->position.x + c2->position.x + c3->position.x) / 3,
                                 (c1->position.y + c2->position.y + c3->position.y) / 3,
                                 (c1->position.z + c2->position.z + c3->position.z) / 3};
@@ -121,8 +128,12 @@ void BFace::rayTraceClassify(BObject *other)
     double closest_distance = 1e9;
     const BFace *closest = nullptr;
     int perturbations = 0;
-    for (int j = 0; j < other->getNumFaces(); j++) {
-        const BFace *face = other->getFace(j);
+    // Only the faces whose boxes the ray's line meets can stop it; they are
+    // looked at in the solid's order, as the ties go to the first.
+    std::vector<int> near;
+    tree.along_line(ray.getPoint(), ray.getDirection(), near);
+    for (size_t k = 0; k < near.size(); k++) {
+        const BFace *face = other->getFace(near[k]);
         const double along = dot(face->normal, ray.getDirection());
         int ok = 0;
         const Point3d_t hit = ray.computePlaneIntersection(face->normal, face->c1->position, &ok);
@@ -139,7 +150,8 @@ void BFace::rayTraceClassify(BObject *other)
             }
             ray.perturbDirection();
             closest_distance = 1e9;
-            j = -1;
+            tree.along_line(ray.getPoint(), ray.getDirection(), near);
+            k = (size_t)-1;
         } else if (std::fabs(distance) < kTolerance && std::fabs(along) > kTolerance) {
             if (face->hasPoint(hit)) {
                 closest = face;
@@ -181,13 +193,14 @@ void BFace::invert()
 
 void BObject::classifyFaces(BObject *other)
 {
+    const BoxTree tree = ray_tree(other);
     const int count = getNumFaces();
     for (int i = 0; i < count; i++) {
         set_progress_bar_tick(count, i);
         BFace *face = getFace(i);
         if (face->simpleClassify())
             continue;
-        face->rayTraceClassify(other);
+        face->rayTraceClassify(other, tree);
         for (BVertex *corner : {face->c1, face->c2, face->c3})
             if (corner->status == BVERTEX_UNKNOWN)
                 corner->mark(face->status);

@@ -1,10 +1,12 @@
 // boolean_solid.cpp: the boolean modeller's solids, their vertices, faces
 // and boxes, and the marking of the surfaces that can meet.
 #include "modelling/boolean_solid.h"
+#include "modelling/boolean_box_tree.h"
 #include "modelling/modelling.h"
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
 
 namespace {
 
@@ -241,10 +243,15 @@ BFace *BObject::newFace(BVertex *c1, BVertex *c2, BVertex *c3, Surface *surface)
 void BObject::discardFace(int i)
 {
     BFace *face = faces.items[i];
+    discarded.append(face);
+    if (discardLeavesHole) {
+        faces.items[i] = nullptr;
+        holes++;
+        return;
+    }
     for (int k = i + 1; k < faces.count; k++)
         faces.items[k - 1] = faces.items[k];
     faces.count--;
-    discarded.append(face);
 }
 
 double BObject::computeDistance(const BVertex *vertex, const BFace *face)
@@ -397,13 +404,22 @@ void mark_objects(VorlObject *a, VorlObject *b)
             b_bound.checkVertex(p);
         first = false;
     }
+    std::vector<BoxTree::Box> grown;
+    grown.reserve(boxes_b.size());
+    for (const SurfaceBox &t : boxes_b)
+        grown.push_back(grown_box(t.bound, 2 * tol));
+    const BoxTree tree(std::move(grown));
+    std::vector<int> near;
     for (const SurfaceBox &s : boxes_a) {
         if (!s.bound.overlap(b_bound))
             continue;
-        for (const SurfaceBox &t : boxes_b)
+        tree.overlapping(grown_box(s.bound, 0), near);
+        for (int j : near) {
+            const SurfaceBox &t = boxes_b[j];
             if (t.bound.overlap(s.bound)) {
                 vorl_surface_set_marked(s.surface, 1);
                 vorl_surface_set_marked(t.surface, 1);
             }
+        }
     }
 }

@@ -66,6 +66,7 @@ enum {
 };
 
 class BObject;
+class BoxTree;
 
 class BVertex {
 public:
@@ -124,6 +125,8 @@ public:
     void invert();
     int simpleClassify();
     void rayTraceClassify(BObject *other);
+    // The same with other's ray_tree (boolean_box_tree.h) built already.
+    void rayTraceClassify(BObject *other, const BoxTree &tree);
     int hasPoint(const Point3d_t &point) const;
     int linePositionInX(const Point3d_t &point, const Point3d_t &p1, const Point3d_t &p2) const;
     int linePositionInY(const Point3d_t &point, const Point3d_t &p1, const Point3d_t &p2) const;
@@ -229,7 +232,8 @@ public:
     // NULL when two corners are equal or the area is not above the
     // tolerance; else a new face, not yet added.
     BFace *newFace(BVertex *c1, BVertex *c2, BVertex *c3, Surface *surface);
-    // Moves face i to the discarded faces; the later faces move down.
+    // Moves face i to the discarded faces; the later faces move down
+    // (outside splitFaces).
     void discardFace(int i);
     // Signed distance of the vertex from the face's plane.
     static double computeDistance(const BVertex *vertex, const BFace *face);
@@ -260,6 +264,10 @@ public:
     VorlObject *get_vorlobject() const;
 
 private:
+    // While splitFaces runs, discardFace leaves a null in the face's place
+    // (holes counts them) and splitFaces closes the gaps at its end.
+    bool discardLeavesHole = false;
+    int holes = 0;
     // Cells of the vertex index: addVertex finds equal vertices without a
     // walk over all of them.
     struct CellKey {

@@ -1,11 +1,14 @@
 // boolean_split.cpp: cutting one solid's faces along the faces of another:
 // the intersection line of two faces, the segment of it in each face, and
 // the breaks that replace a face by the pieces on either side of a segment.
+#include "modelling/boolean_box_tree.h"
 #include "modelling/boolean_solid.h"
 #include "modelling/modelling.h"
 
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -245,17 +248,29 @@ int BObject::splitFaces(BObject *other)
     if (!bound.overlap(other->bound))
         return 1;
     const int cap = split_face_cap(faces.count);
-    // Signed: a split steps back to look at position i again.
+    // The other's faces stay as they are meanwhile: index their boxes, grown
+    // so that every pair overlap() accepts is among the candidates.
+    std::vector<BoxTree::Box> boxes;
+    boxes.reserve(other->faces.count);
+    for (int j = 0; j < other->faces.count; j++)
+        boxes.push_back(grown_box(other->faces.items[j]->bound, 2 * tol));
+    const BoxTree tree(std::move(boxes));
+    std::vector<int> near;
+    // A broken face leaves a hole in its place until the end, so that
+    // breaking costs no move of the faces after it.
+    discardLeavesHole = true;
+    holes = 0;
     for (int i = 0; i < faces.count; i++) {
-        if (faces.count > cap) {
-            printf("splitFaces: stopped at %d faces\n", faces.count);
+        if (faces.count - holes > cap) {
+            printf("splitFaces: stopped at %d faces\n", faces.count - holes);
             break;
         }
         BFace *f = faces.items[i];
-        if (!f->bound.overlap(other->bound) || !vorl_surface_is_marked(f->surface))
+        if (!f || !f->bound.overlap(other->bound) || !vorl_surface_is_marked(f->surface))
             continue;
-        set_progress_bar_tick(other->faces.count * faces.count, other->faces.count * i);
-        for (int j = 0; j < other->faces.count; j++) {
+        set_progress_bar_tick(faces.count, i);
+        tree.overlapping(grown_box(f->bound, 0), near);
+        for (int j : near) {
             BFace *g = other->faces.items[j];
             if (!vorl_surface_is_marked(g->surface) || !f->bound.overlap(g->bound))
                 continue;
@@ -280,20 +295,26 @@ int BObject::splitFaces(BObject *other)
             splitFace(i, s1, s2);
             if (faces.items[i] == f)
                 continue;
+            // A piece equal to the face takes its place and goes on.
             if (f->equals(faces.items[faces.count - 1])) {
-                if (i == faces.count - 1)
-                    continue;
-                printf("*** removing end and inserting at i %d\n", i);
-                BFace *last = faces.items[faces.count - 1];
-                for (int k = faces.count - 1; k > i; k--)
-                    faces.items[k] = faces.items[k - 1];
-                faces.items[i] = last;
+                // Reported at its place among the faces without holes.
+                printf("*** removing end and inserting at i %d\n", i - (holes - 1));
+                faces.items[i] = faces.items[faces.count - 1];
+                faces.count--;
+                holes--;
                 continue;
             }
-            i--;
+            // The pieces, at the end, come up in their turn.
             break;
         }
     }
+    discardLeavesHole = false;
+    int kept = 0;
+    for (int i = 0; i < faces.count; i++)
+        if (faces.items[i])
+            faces.items[kept++] = faces.items[i];
+    faces.count = kept;
+    holes = 0;
     return 1;
 }
 
