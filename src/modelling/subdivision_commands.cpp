@@ -75,22 +75,6 @@ void replay_levels(const std::vector<SubdivLevelChange> &changes, bool old_level
     refresh_after_level_change();
 }
 
-// What a refined copy leaves behind once it is a cage itself: weights over
-// the previous level, links into the old cage, drag offsets and the
-// control-edge bits.
-void clear_refinement_links(VorlObject *object)
-{
-    for (listitem *link = object->vertexlist; link; link = link->next) {
-        auto *vertex = static_cast<Vertex *>(link->data);
-        vertex->weights.release();
-        vertex->proxy = nullptr;
-        vertex->offset = {0, 0, 0};
-        vertex->cage = 0;
-    }
-    for (listitem *link = object->surfacelist; link; link = link->next)
-        static_cast<Surface *>(link->data)->proxy = nullptr;
-}
-
 // Swaps the committed geometry in: the object at level 0 with no copies.
 void swap_in_refined(VorlObject *object, VorlObject *holder)
 {
@@ -126,12 +110,16 @@ int change_subdiv_level_selected(int delta, std::vector<SubdivLevelChange> *chan
         return 0;
     }
     // A selected object may lie below another: each object changes once.
+    // A tree met before was taken whole, so the walk does not go into it.
     std::vector<VorlObject *> objects;
     std::unordered_set<VorlObject *> seen;
     for (listitem *link = selected; link; link = link->next)
-        for (VorlObject *object : object_tree_preorder(static_cast<VorlObject *>(link->data)))
-            if (seen.insert(object).second)
-                objects.push_back(object);
+        object_tree_walk(static_cast<VorlObject *>(link->data), [&](VorlObject *object) {
+            if (!seen.insert(object).second)
+                return false;
+            objects.push_back(object);
+            return true;
+        });
     list_free(&selected);
 
     const int changed = change_levels(objects, delta, changes);
@@ -180,10 +168,10 @@ void UndoableCommitSubdivisions::execute()
         if (level == 0)
             continue;
         any_level = true;
+        // Detached, the copy keeps no link to the cage or the other copies.
         VorlObject *refined = object->get_and_remove_subdivision();
         if (!refined)
             continue;
-        clear_refinement_links(refined);
         entries.push_back({object, refined, level});
     }
     list_free(&objects);
