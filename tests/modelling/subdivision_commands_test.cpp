@@ -22,8 +22,8 @@ namespace {
 
 using Levels = std::map<std::string, int>;
 
-// Undo on and a maximum level of 3 (both put back), both undo lists
-// emptied at the end.
+// Undo on, a maximum level of 3 and the surface limit (all put back), both
+// undo lists emptied at the end.
 class SubdivisionCommands : public testing::Test {
 protected:
     void SetUp() override
@@ -38,6 +38,7 @@ protected:
         clear_all_redos();
         prefs.undo_levels2 = saved_undo_levels_;
         prefs.subdiv_max_level = saved_max_level_;
+        prefs.subdivision_max_polys = saved_max_polys_;
     }
 
     UiSink ui;
@@ -45,6 +46,7 @@ protected:
 private:
     const int saved_undo_levels_ = prefs.undo_levels2;
     const int saved_max_level_ = prefs.subdiv_max_level;
+    const int saved_max_polys_ = prefs.subdivision_max_polys;
 };
 
 VorlObject *named(const char *name)
@@ -247,9 +249,10 @@ TEST_F(SubdivisionCommands, RemakeMarksTheSelectedTreesCopiesDirty)
 // With refinement: commit and the rebuild after remake
 // ---------------------------------------------------------------------------
 
-// Whether objects get refined copies in this build.
+// Whether objects get refined copies in this build (in a fresh scene).
 bool refinement_available()
 {
+    fixture::reset_scene();
     VorlObject *cube = fixture::cube("probe");
     cube->subdivision_level = 1;
     const bool built = cube->get_subdivision() != nullptr;
@@ -286,6 +289,9 @@ TEST(SubdivisionCommit, CubeAtLevelTwoRoundTrips)
 TEST_F(SubdivisionCommands, CommitUndoGivesTheCageBackAtItsLevel)
 {
     REQUIRE_REFINEMENT();
+    // The cage's 6 x 16 surfaces pass the limit; the committed 96 x 16
+    // would not, and undo must not ask the limit again.
+    prefs.subdivision_max_polys = 100;
     fixture::build_scene("cube");
     VorlObject *cube = named("cube");
     cube->subdivision_level = 2;
