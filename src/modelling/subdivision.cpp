@@ -49,16 +49,17 @@ VorlObject *refine(VorlObject *source, bool from_cage)
         }
     }
 
-    VorlEdgeTable table(6 * source_edges->count);
-    RefineContext ctx{copy, &table, from_cage, prefs.subdiv_hard_boundaries != 0, {}, {}, {}, {},
-                      {}};
+    // Each source edge gives two, each polygon corner one (a quad mesh's
+    // copy has twice as many edges as its source, plus its corners).
+    copy->edges = new VorlEdgeArray;
+    copy->edges->reserve_exact(2 * source_edges->count + 4 * source->numsurface + 2);
+    RefineContext ctx{copy, copy->edges, from_cage, prefs.subdiv_hard_boundaries != 0, {}, {}, {},
+                      {}, {}};
     for (listitem *s = source->surfacelist; s; s = s->next)
         refine_surface(ctx, static_cast<Surface *>(s->data));
     vorl_position_subdivided_vertices(copy);
 
     release_adjacency(source, source_edges);
-    table.clear_edge_connection_info();
-    copy->edges = table.get_array();
     if (!copy->surfacelist) {
         // Only surfaces too small to refine: an empty copy would hide the
         // object, which is drawn and exported as it is instead.

@@ -12,7 +12,7 @@
 // source vertex's index word must be 0 or the image already made for it.
 struct RefineContext {
     VorlObject *copy;
-    VorlEdgeTable *table; // the copy's edges
+    VorlEdgeArray *edges; // the copy's edges, made as its quads need them
     bool from_cage;       // the source is the cage: images get proxies
     bool hard_boundaries; // prefs.subdiv_hard_boundaries
 

@@ -234,6 +234,28 @@ void add_refined_line(RefineContext &ctx, Surface *source, int edge_count)
     object_add_surface_head(ctx.copy, line);
 }
 
+// The copy's edges are made straight from the source's: every quad side is
+// half of a source edge or joins an edge point to the face point, so no
+// table has to find them. Each edge is oriented as the first quad to use
+// it goes round.
+void add_edge(RefineContext &ctx, Vertex *a, Vertex *b)
+{
+    ctx.edges->append(new_edge(nullptr, a, b));
+}
+
+// The halves of the source edge from corner i to the next, once: the
+// first polygon to reach the edge makes them (lines make no edges). The
+// edge point's index word marks it done.
+void add_edge_halves(RefineContext &ctx, int i)
+{
+    Vertex *mid = ctx.edge_points[i];
+    if (mid->index)
+        return;
+    mid->index = 1;
+    add_edge(ctx, ctx.images[i], mid);
+    add_edge(ctx, mid, ctx.images[(i + 1) % ctx.images.size()]);
+}
+
 void refine_polygon(RefineContext &ctx, Surface *source)
 {
     const int k = static_cast<int>(ctx.corners.size());
@@ -246,6 +268,12 @@ void refine_polygon(RefineContext &ctx, Surface *source)
     face_u /= k;
     face_v /= k;
     make_images_and_edge_points(ctx, k, Reach::Polygon);
+    for (int i = 0; i < k; i++)
+        add_edge_halves(ctx, i);
+    // The quad of corner 1 is the first to use both spokes beside it.
+    add_edge(ctx, face, ctx.edge_points[0]);
+    for (int i = 1; i < k; i++)
+        add_edge(ctx, ctx.edge_points[i], face);
     // One quad per corner, [M(i), F, M(i-1), C(i)], from corner 1 on and
     // corner 0 last; the corners are put in from the head, last first.
     for (int step = 1; step <= k; step++) {
@@ -260,16 +288,12 @@ void refine_polygon(RefineContext &ctx, Surface *source)
         surface_add_vertex_head(quad, face, face_u, face_v);
         surface_add_vertex_head(quad, mid, ctx.edge_u[i], ctx.edge_v[i]);
         object_add_surface_head(ctx.copy, quad);
-        ctx.table->add(quad, mid, face);
-        ctx.table->add(quad, face, mid_before);
-        ctx.table->add(quad, mid_before, image);
-        ctx.table->add(quad, image, mid);
     }
 }
 
-RefineContext context_for(VorlObject *copy, int from_cage, VorlEdgeTable *table)
+RefineContext context_for(VorlObject *copy, int from_cage, VorlEdgeArray *edges)
 {
-    return RefineContext{copy, table, from_cage != 0, prefs.subdiv_hard_boundaries != 0, {}, {},
+    return RefineContext{copy, edges, from_cage != 0, prefs.subdiv_hard_boundaries != 0, {}, {},
                          {}, {}, {}};
 }
 
@@ -295,18 +319,18 @@ void refine_surface(RefineContext &ctx, Surface *surface)
 }
 
 void subdivide_poly_or_polyline(Surface *surface, VorlObject *copy, int from_cage,
-                                VorlEdgeTable *table)
+                                VorlEdgeArray *edges)
 {
     if (surface_get_type(surface) == SURFACE_LINE)
         return;
-    RefineContext ctx = context_for(copy, from_cage, table);
+    RefineContext ctx = context_for(copy, from_cage, edges);
     refine_surface(ctx, surface);
 }
 
-void subdivide_line(Surface *surface, VorlObject *copy, int from_cage, VorlEdgeTable *table)
+void subdivide_line(Surface *surface, VorlObject *copy, int from_cage, VorlEdgeArray *edges)
 {
     if (surface_get_type(surface) != SURFACE_LINE)
         return;
-    RefineContext ctx = context_for(copy, from_cage, table);
+    RefineContext ctx = context_for(copy, from_cage, edges);
     refine_surface(ctx, surface);
 }

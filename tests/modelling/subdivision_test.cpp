@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <string>
+#include <utility>
 #include <unordered_set>
 #include <vector>
 
@@ -66,6 +68,31 @@ std::vector<Vertex *> corner_vertices(Surface *surface)
     for (listitem *c = surface->corners; c; c = c->next)
         out.push_back(static_cast<svertex_t *>(c->data)->vertex);
     return out;
+}
+
+// The copy's edge records are exactly the sides of its polygons, once each.
+void expect_edges_are_sides(VorlObject *copy)
+{
+    auto key = [](Vertex *a, Vertex *b) {
+        return a < b ? std::make_pair(a, b) : std::make_pair(b, a);
+    };
+    std::set<std::pair<Vertex *, Vertex *>> sides, edges;
+    for (Surface *surface : surfaces_of(copy)) {
+        if (surface_get_type(surface) != SURFACE_POLYGON)
+            continue;
+        std::vector<Vertex *> corners = corner_vertices(surface);
+        for (size_t i = 0; i < corners.size(); i++)
+            sides.insert(key(corners[i], corners[(i + 1) % corners.size()]));
+    }
+    VorlEdgeArray *array = copy->get_edges();
+    ASSERT_NE(array, nullptr);
+    for (int i = 0; i < array->count; i++) {
+        EXPECT_EQ(array->items[i]->num_surfaces, 0);
+        EXPECT_EQ(array->items[i]->midpoint, nullptr);
+        edges.insert(key(array->items[i]->vertex1, array->items[i]->vertex2));
+    }
+    EXPECT_EQ(static_cast<size_t>(array->count), edges.size()) << "an edge made twice";
+    EXPECT_EQ(edges, sides);
 }
 
 // An object of one line through the points (closed or open).
@@ -217,11 +244,14 @@ TEST_F(Subdivision, CountsAndWeightSums)
         EXPECT_EQ(copy->numsurface, c.surfaces);
         if (c.edges >= 0) {
             EXPECT_EQ(copy->get_edges()->count, c.edges);
+            expect_edges_are_sides(copy);
         }
         ASSERT_EQ(vorl_object_set_subdivision_level(c.object, 2), 1);
         VorlObject *level2 = vorl_object_get_subdivision(c.object);
         ASSERT_NE(level2, nullptr);
         EXPECT_EQ(level2->numsurface, 4 * c.surfaces);
+        if (c.edges >= 0)
+            expect_edges_are_sides(level2);
         for (VorlObject *each : {copy, level2})
             for (Vertex *vertex : vertices_of(each)) {
                 EXPECT_GT(vertex->weights.count, 0);
