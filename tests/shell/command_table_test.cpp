@@ -73,8 +73,7 @@ const char *const kAllWords[] = {
 // The words whose handlers are not built yet. A step that builds handlers
 // adds their rows to the table and removes their words here.
 const char *const kNotYetBuilt[] = {
-    "adjust_subdivision_level", "commit_subdivisions", "inituv", "object_lscm",
-    "remake_subdivisions", "object_subdivision",
+    "inituv", "object_lscm",
     "ttfont_create_text", "vertices_set_uv_seam",
 };
 
