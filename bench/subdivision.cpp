@@ -88,11 +88,12 @@ const Torus &torus()
     return mesh;
 }
 
-// The torus as a fresh object with its normals, at subdivision level 2, not
-// in the scene.
+// The torus as a fresh object with its normals, refreshed as after a load,
+// at subdivision level 2, not in the scene.
 VorlObject *torus_object()
 {
     VorlObject *object = fixture::mesh("torus", torus().points, torus().quads);
+    object->refresh();
     vorl_object_set_subdivision_level(object, 2);
     return object;
 }
@@ -212,9 +213,11 @@ void vorl_reposition(benchmark::State &state, Refresh refresh)
     start();
     VorlObject *object = torus_object();
     VorlObject *copy = vorl_object_get_subdivision(object);
-    if (!copy || object->subdivision_count != 2) {
+    // refresh_subdivision re-positions only copies it takes as current.
+    if (!copy || object->subdivision_count != 2 || object->subdivisions_dirty ||
+        object->geometry_changed) {
         object_delete(object);
-        state.SkipWithError("no refined copies of levels 1 and 2");
+        state.SkipWithError("no current refined copies of levels 1 and 2");
         return;
     }
     {
