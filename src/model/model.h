@@ -2129,7 +2129,8 @@ int command_test();
 // VorlObject methods (declared in the class):
 // - set_subdivision_level(level): refused (0) for a light and for a level
 //   outside 0 .. min(prefs.subdiv_max_level, 5); the level of the cached
-//   copies clears subdivisions_dirty; 0 frees the copies; raising the level
+//   copies is taken as it is (a dirty cache stays dirty); 0 frees the
+//   copies; raising the level
 //   so that numsurface x 4^level passes prefs.subdivision_max_polys shows
 //   the "Subdivide: Object '%s' has ..." dialog (message_dialog) and
 //   refuses; otherwise stores the level (copies are made on request).
@@ -2142,9 +2143,10 @@ int vorl_object_is_subdivided(VorlObject *object);
 int vorl_object_get_subdivision_level(VorlObject *object);
 // object->set_subdivision_level(level); 0 for NULL.
 int vorl_object_set_subdivision_level(VorlObject *object, int level);
-// The copy at the object's level when the cache holds it and is not dirty,
-// else NULL: the copies are not built here, and callers then use the
-// object itself. The copy stays the object's.
+// object->get_subdivision(): the copy at the object's level, built when
+// missing or stale; NULL for a NULL object, at level 0 or when the object
+// has nothing to refine (callers then use the object itself). The copy
+// stays the object's.
 VorlObject *vorl_object_get_subdivision(VorlObject *object);
 // Every vertex of a subdivided copy moves to the weighted sum of its
 // control vertices (each at position + offset); a moved vertex is stored
@@ -2158,6 +2160,11 @@ void vorl_position_subdivided_marked_vertices(VorlObject *copy);
 // on all its descendants, so their copies are rebuilt when next asked for.
 void vorl_selected_dirty_subdivisions();
 } // extern "C"
+
+// The refined copies the cache holds now, every level (nothing is built):
+// a property setter gives them what it gives the object, so that no level
+// lags behind when it is served or refined again.
+std::vector<VorlObject *> vorl_object_cached_subdivisions(VorlObject *object);
 
 // ===========================================================================
 // tokenizer.cpp: splitting a line of a text file into words

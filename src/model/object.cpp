@@ -226,13 +226,13 @@ Surface *add_triangle(VorlObject *object, Vertex *a, Vertex *b, Vertex *c, const
     return surface;
 }
 
-// The subdivided copy of an object, or NULL when it has none (or it cannot
-// be made): callers only adjust its properties.
-VorlObject *subdivided_copy(VorlObject *object)
+// The object and the refined copies it holds: property setters change them
+// alike (copies not built yet take the object's properties when they are).
+std::vector<VorlObject *> object_and_cached_copies(VorlObject *object)
 {
-    if (!vorl_object_is_subdivided(object))
-        return nullptr;
-    return vorl_object_get_subdivision(object);
+    std::vector<VorlObject *> targets = vorl_object_cached_subdivisions(object);
+    targets.push_back(object);
+    return targets;
 }
 
 void set_texture_pair(VorlObject *object, float u, float v, bool repeat)
@@ -240,10 +240,7 @@ void set_texture_pair(VorlObject *object, float u, float v, bool repeat)
     walk_tree(object, [&](VorlObject *o) {
         if (o->numchildren > 0)
             return;
-        VorlObject *copy = subdivided_copy(o);
-        for (VorlObject *target : {o, copy}) {
-            if (!target)
-                continue;
+        for (VorlObject *target : object_and_cached_copies(o)) {
             if (repeat) {
                 target->texture_repeat_x = u;
                 target->texture_repeat_y = v;
@@ -1069,11 +1066,9 @@ void object_set_userdata(VorlObject *object, const char *data)
 void vorl_object_set_crease_angle(VorlObject *object, float degrees)
 {
     walk_tree(object, [degrees](VorlObject *o) {
-        o->crease = degrees;
-        o->normals_dirty = 1;
-        if (VorlObject *copy = subdivided_copy(o)) {
-            copy->crease = degrees;
-            copy->normals_dirty = 1;
+        for (VorlObject *target : object_and_cached_copies(o)) {
+            target->crease = degrees;
+            target->normals_dirty = 1;
         }
     });
 }

@@ -69,7 +69,8 @@ int VorlObject::set_subdivision_level(int level)
     if (level < 0 || level > highest_allowed_level())
         return 0;
     if (level == subdivision_count) {
-        subdivisions_dirty = 0;
+        // The cached copies serve unless they are stale: a dirty cache stays
+        // dirty and is rebuilt when next asked for.
         subdivision_level = static_cast<uint8_t>(level);
         return 1;
     }
@@ -120,13 +121,15 @@ int vorl_object_set_subdivision_level(VorlObject *object, int level)
 
 VorlObject *vorl_object_get_subdivision(VorlObject *object)
 {
-    if (!object || object->subdivision_level == 0)
-        return nullptr;
-    // Nothing builds copies yet: a cache that does not hold the level
-    // answers NULL, and callers draw and export the control cage.
-    if (object->subdivisions_dirty || object->subdivision_count < object->subdivision_level)
-        return nullptr;
-    return object->subdivisions.items[object->subdivision_level - 1];
+    return object ? object->get_subdivision() : nullptr;
+}
+
+std::vector<VorlObject *> vorl_object_cached_subdivisions(VorlObject *object)
+{
+    std::vector<VorlObject *> copies;
+    for (int i = 0; i < object->subdivision_count; i++)
+        copies.push_back(object->subdivisions.items[i]);
+    return copies;
 }
 
 void vorl_position_subdivided_vertices(VorlObject *copy)

@@ -209,7 +209,7 @@ void set_texture_of_leaf(VorlObject *object, int id)
 {
     object->has_texture = 1;
     object->texture_index = static_cast<uint8_t>(id);
-    if (VorlObject *copy = vorl_object_get_subdivision(object)) {
+    for (VorlObject *copy : vorl_object_cached_subdivisions(object)) {
         copy->has_texture = 1;
         copy->texture_index = static_cast<uint8_t>(id);
     }

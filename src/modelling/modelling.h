@@ -1148,6 +1148,24 @@ public:
 int selected_object_mirror(int code);
 
 // ===========================================================================
+// subdivision.cpp, subdivision_weights.cpp: refined copies (the VorlObject
+// methods get_subdivision, subdivide_to_level, perform_subdivision and
+// get_and_remove_subdivision are declared with the class)
+// ===========================================================================
+
+// Refine one surface of a source object into copy, whose edges go into
+// table: a closed line or a polygon of 3 or more corners (subdivide_poly_
+// or_polyline), an open line of 2 or more (subdivide_line); anything else is
+// left out. from_cage: the source is the object itself. The source's
+// adjacency must be built (vorl_object_get_edges_and_subdiv_info).
+void subdivide_poly_or_polyline(Surface *surface, VorlObject *copy, int from_cage,
+                                VorlEdgeTable *table);
+void subdivide_line(Surface *surface, VorlObject *copy, int from_cage, VorlEdgeTable *table);
+// Every vertex a surface uses moves to the mean of the stored centres of
+// the surfaces using it, one share per corner; positions written directly.
+void smooth_vertices_new(VorlObject *object);
+
+// ===========================================================================
 // Mesh clean-up: combine_surfaces.cpp, flatten_surfaces.cpp,
 // insert_vertex.cpp, optimize.cpp
 // ===========================================================================

@@ -105,9 +105,9 @@ TEST_F(SubdivisionLevel, LightIsRefused)
     EXPECT_EQ(vorl_object_get_subdivision_level(light), 0);
 }
 
-// The level of the cached copies is taken without a rebuild (the dirty mark
-// goes); level 0 frees the copies; the copy is answered only while the
-// cache holds the level and is clean.
+// The level of the cached copies is taken without a rebuild, but a stale
+// cache stays marked; a clean cache is served as it is; a level that cannot
+// be built falls back to the cached one; level 0 frees the copies.
 TEST_F(SubdivisionLevel, CacheBookkeeping)
 {
     VorlObject *object = make_object("cage", 1, 0);
@@ -118,14 +118,15 @@ TEST_F(SubdivisionLevel, CacheBookkeeping)
     object->subdivision_count = 1;
     object->subdivisions_dirty = 1;
     EXPECT_EQ(vorl_object_set_subdivision_level(object, 1), 1);
-    EXPECT_EQ(object->subdivisions_dirty, 0);
+    EXPECT_EQ(object->subdivisions_dirty, 1);
+    object->subdivisions_dirty = 0;
     EXPECT_EQ(vorl_object_get_subdivision(object), copy);
 
-    object->subdivisions_dirty = 1;
-    EXPECT_EQ(vorl_object_get_subdivision(object), nullptr);
-    object->subdivisions_dirty = 0;
+    // The (empty) copy has nothing to refine.
     EXPECT_EQ(vorl_object_set_subdivision_level(object, 2), 1);
-    EXPECT_EQ(vorl_object_get_subdivision(object), nullptr) << "level 2 is not built";
+    EXPECT_EQ(vorl_object_get_subdivision(object), nullptr);
+    EXPECT_EQ(object->subdivision_level, 1);
+    EXPECT_EQ(object->subdivision_count, 1);
 
     // The copy is freed here (LeakSanitizer would report it otherwise).
     EXPECT_EQ(vorl_object_set_subdivision_level(object, 0), 1);

@@ -1,0 +1,30 @@
+// subdivision_refine.h: one level of refinement, shared by the level cache
+// (subdivision.cpp) and the surface rules (subdivision_weights.cpp).
+#pragma once
+
+#include "model/model.h"
+
+#include <vector>
+
+// What the refinement of one source object into its copy carries from
+// surface to surface. The source's adjacency (vorl_object_get_edges_and_
+// subdiv_info, the boundary bits completed) must be in place, and every
+// source vertex's index word must be 0 or the image already made for it.
+struct RefineContext {
+    VorlObject *copy;
+    VorlEdgeTable *table; // the copy's edges
+    bool from_cage;       // the source is the cage: images get proxies
+    bool hard_boundaries; // prefs.subdiv_hard_boundaries
+
+    // Scratch of one surface, kept to spare an allocation per surface.
+    std::vector<svertex_t *> corners;
+    std::vector<Vertex *> images;
+    std::vector<Vertex *> edge_points;
+    std::vector<float> edge_u, edge_v;
+};
+
+// Refines one surface of the source into ctx.copy: an open line by
+// subdivide_line, a closed line or a polygon of 3 or more corners by
+// subdivide_poly_or_polyline; anything smaller has no edge to refine and is
+// dropped.
+void refine_surface(RefineContext &ctx, Surface *surface);
