@@ -522,6 +522,12 @@ TexturedModel)
     ! grep -q -e "can't load texture" -e "can't assign texture" "$out" || fail "texture not loaded"
     ;;
 
+SubdivisionPreview)
+    # A cube at level 2 shows its rounded surface in the perspective view,
+    # not the cage (subdivision_view.tcl reads the view back).
+    run_red_cube_checks subdivision_view.tcl
+    ;;
+
 XorOverlay | XorOverlaySoftware)
     # The XOR feedback shapes show in the windows' own pixels and go again,
     # with vorl and with vorl-sw.
