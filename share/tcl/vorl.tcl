@@ -100,6 +100,12 @@ foreach {label words} {
     "Knife" {boolean knife}
     "Knife cut" {boolean knifecut}
     - -
+    "Subdivide" {object_subdivision}
+    "Subdivision level up" {adjust_subdivision_level 1}
+    "Subdivision level down" {adjust_subdivision_level -1}
+    "Remake subdivisions" {remake_subdivisions}
+    "Commit subdivisions" {commit_subdivisions}
+    - -
     "Unweld vertices" {unshare_vertices}
     "Merge objects" {object_merge}
     "Create surface from vertices" {createsurface}
