@@ -963,6 +963,9 @@ public:
     // The views' vertex buffers of the object (view/object_buffers.cpp),
     // freed with it.
     struct ObjectBuffers *draw_buffers = nullptr;
+    // A subdivided copy's weights in flat arrays (subdivision_level.cpp),
+    // made by its first re-positioning and freed with it.
+    struct PositionStencil *position_stencil = nullptr;
 
     // Joins live_entities with the class "object" (NULL before init_classes).
     VorlObject();
@@ -2156,6 +2159,9 @@ VorlObject *vorl_object_get_subdivision(VorlObject *object);
 void vorl_position_subdivided_vertices(VorlObject *copy);
 // The same for the copy's marked vertices, written directly (dirty stays).
 void vorl_position_subdivided_marked_vertices(VorlObject *copy);
+// Frees the flat form of the copy's weights; the next re-positioning makes
+// it again from the weights (for whoever changes them).
+void vorl_forget_position_stencil(VorlObject *copy);
 // Sets subdivisions_dirty on every object that has something selected and
 // on all its descendants, so their copies are rebuilt when next asked for.
 void vorl_selected_dirty_subdivisions();

@@ -175,6 +175,7 @@ VorlObject::VorlObject()
 VorlObject::~VorlObject()
 {
     free_object_buffers(this);
+    vorl_forget_position_stencil(this);
     // Keys are never shared: the records go with their lists.
     list_free_all(&position_key_list);
     num_position_keys = 0;

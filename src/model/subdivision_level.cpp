@@ -25,33 +25,6 @@ int projected_surface_count(int surface_count, int level)
     return projected > INT_MAX ? INT_MAX : static_cast<int>(projected);
 }
 
-// The weighted sum of the control vertices (each at its position plus its
-// drag offset), in double precision. Results: false when the vertex has no
-// weights, after the warning line.
-bool weighted_position(const Vertex *vertex, point3_t *out)
-{
-    if (vertex->weights.count == 0) {
-        puts("WARNING! - VERTEX HAS NO WEIGHTS! - PLEASE REPORT");
-        return false;
-    }
-    double x = 0, y = 0, z = 0;
-    for (int i = 0; i < vertex->weights.count; i++) {
-        const vertex_weight_t &entry = vertex->weights.items[i];
-        const Vertex *control = entry.vertex;
-        x += entry.weight * (static_cast<double>(control->position.x) + control->offset.x);
-        y += entry.weight * (static_cast<double>(control->position.y) + control->offset.y);
-        z += entry.weight * (static_cast<double>(control->position.z) + control->offset.z);
-    }
-    *out = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
-    return true;
-}
-
-// A NaN counts as a change.
-bool differs(const point3_t &a, const point3_t &b)
-{
-    return !(a.x == b.x && a.y == b.y && a.z == b.z);
-}
-
 // Their copies are rebuilt when next asked for.
 void mark_subdivisions_dirty(VorlObject *root)
 {
@@ -130,29 +103,6 @@ std::vector<VorlObject *> vorl_object_cached_subdivisions(VorlObject *object)
     for (int i = 0; i < object->subdivision_count; i++)
         copies.push_back(object->subdivisions.items[i]);
     return copies;
-}
-
-void vorl_position_subdivided_vertices(VorlObject *copy)
-{
-    for (listitem *v = copy->vertexlist; v; v = v->next) {
-        Vertex *vertex = static_cast<Vertex *>(v->data);
-        point3_t p;
-        // Unchanged vertices are not written, so they stay clean.
-        if (weighted_position(vertex, &p) && differs(p, vertex->position))
-            vertex_set_point(vertex, &p);
-    }
-}
-
-void vorl_position_subdivided_marked_vertices(VorlObject *copy)
-{
-    for (listitem *v = copy->vertexlist; v; v = v->next) {
-        Vertex *vertex = static_cast<Vertex *>(v->data);
-        point3_t p;
-        if (vertex->marked && weighted_position(vertex, &p)) {
-            vertex->position = p;
-            vertex_changed(vertex);
-        }
-    }
 }
 
 void vorl_selected_dirty_subdivisions()

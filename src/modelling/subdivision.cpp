@@ -73,6 +73,7 @@ VorlObject *refine(VorlObject *source, bool from_cage)
 // levels above it any longer.
 void make_independent(VorlObject *copy)
 {
+    vorl_forget_position_stencil(copy);
     for (listitem *v = copy->vertexlist; v; v = v->next) {
         Vertex *vertex = static_cast<Vertex *>(v->data);
         vertex->weights.release();
