@@ -1739,7 +1739,7 @@ int command_object_reparent(vorl_handle_t dragged, vorl_handle_t target);
 //   object with a current cache re-positions its copies; with normals_dirty
 //   every normal of the tree is recalculated (and the flag cleared), else
 //   the marks of this object are spread and the marked normals of it and of
-//   its finest copy recalculated; then each child is refreshed the same way.
+//   the copy it shows recalculated; then each child is refreshed the same way.
 // - calc_all_normals_force(): calc_surface_normals_force, then
 //   calc_vertex_normals_force; object flags stay.
 // - calc_surface_normals_force(): surface_calc_normal on every surface of
@@ -1754,14 +1754,15 @@ int command_object_reparent(vorl_handle_t dragged, vorl_handle_t target);
 //   needs_recalc; with clear 0 they stay marked.
 // - calc_dirty_vertex_normals(clear): the corner normals at dirty vertices;
 //   with clear 1 those vertices are made clean.
-// - calc_dirty_normals(clear): both of the above on the object, its finest
-//   subdivided copy and every descendant; clear also clears normals_dirty.
+// - calc_dirty_normals(clear): both of the above on the object, the copy it
+//   shows (vorl_object_shown_subdivision) and every descendant; clear also
+//   clears normals_dirty.
 // - recalc_affected_normals_after_vertex_moves(): spreads the marks and
 //   recalculates the marked normals, object by object through the tree.
 // - refresh_subdivision(): for the object and each descendant whose copies
 //   are current (neither subdivisions_dirty nor geometry_changed), the
 //   copies are re-positioned from their weights and the moved normals of
-//   the finest copy recalculated.
+//   copy the views show recalculated.
 // - update_subdivision_vertex_positions() /
 //   update_subdivision_marked_vertex_positions(): re-positions every (every
 //   marked) vertex of the current copies of the tree; no normals.
@@ -2171,6 +2172,11 @@ void vorl_selected_dirty_subdivisions();
 // a property setter gives them what it gives the object, so that no level
 // lags behind when it is served or refined again.
 std::vector<VorlObject *> vorl_object_cached_subdivisions(VorlObject *object);
+// The cached copy that the views show: the one at the object's level, or
+// the deepest below it while the missing levels wait to be built; NULL when
+// none is cached. Copies deeper than a lowered level are freed on the next
+// request, so they need no normals meanwhile.
+VorlObject *vorl_object_shown_subdivision(VorlObject *object);
 
 // ===========================================================================
 // tokenizer.cpp: splitting a line of a text file into words

@@ -262,13 +262,6 @@ void smooth_corners_per_vertex(VorlObject *object)
     }
 }
 
-VorlObject *finest_copy(VorlObject *object)
-{
-    if (!object->is_subdivided() || object->subdivision_count == 0)
-        return nullptr;
-    return object->subdivisions.items[object->subdivision_count - 1];
-}
-
 // Dirty surfaces, then dirty corners, of one object only.
 void calc_dirty_normals_of(VorlObject *object, int clear)
 {
@@ -287,15 +280,14 @@ bool copies_are_current(const VorlObject *object)
 }
 
 // Re-positions the object's own copies from their weights and recalculates
-// the normals that moved on the finest one.
+// the normals that moved on the one the views show.
 void refresh_own_subdivisions(VorlObject *object)
 {
     for (int i = 0; i < object->subdivision_count; i++)
         vorl_position_subdivided_vertices(object->subdivisions.items[i]);
-    if (object->subdivision_count > 0) {
-        VorlObject *finest = object->subdivisions.items[object->subdivision_count - 1];
-        finest->dirty_affected_surfaces_and_vertex();
-        finest->calc_dirty_normals(1);
+    if (VorlObject *shown = vorl_object_shown_subdivision(object)) {
+        shown->dirty_affected_surfaces_and_vertex();
+        shown->calc_dirty_normals(1);
     }
 }
 
@@ -323,12 +315,13 @@ void vertex_normals_of(VorlObject *object)
     }
 }
 
-// The dirty normals of the object and of its finest copy.
+// The dirty normals of the object and of the copy the views show.
 void dirty_normals_with_copy(VorlObject *object, int clear)
 {
     calc_dirty_normals_of(object, clear);
-    if (VorlObject *finest = finest_copy(object))
-        finest->calc_dirty_normals(clear);
+    if (object->is_subdivided())
+        if (VorlObject *shown = vorl_object_shown_subdivision(object))
+            shown->calc_dirty_normals(clear);
 }
 
 // What refresh does for one object. forced: an ancestor had all its

@@ -3,6 +3,7 @@
 
 #include "shell/shell.h"
 
+#include <algorithm>
 #include <climits>
 #include <cstdio>
 
@@ -111,4 +112,10 @@ void vorl_selected_dirty_subdivisions()
     for (listitem *o = objects; o; o = o->next)
         mark_subdivisions_dirty(static_cast<VorlObject *>(o->data));
     list_free(&objects);
+}
+
+VorlObject *vorl_object_shown_subdivision(VorlObject *object)
+{
+    const int cached = std::min<int>(object->subdivision_level, object->subdivision_count);
+    return cached > 0 ? object->subdivisions.items[cached - 1] : nullptr;
 }

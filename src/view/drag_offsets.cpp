@@ -112,8 +112,9 @@ void make_patches(DragContext *context)
     for (VorlObject *top : context->tops) {
         for_each_in_tree(top, [context](VorlObject *o) {
             add_patch(context, o);
-            if (copies_are_current(o) && o->subdivision_count > 0)
-                add_patch(context, o->subdivisions.items[o->subdivision_count - 1]);
+            VorlObject *shown = vorl_object_shown_subdivision(o);
+            if (copies_are_current(o) && shown)
+                add_patch(context, shown);
         });
     }
 }
@@ -152,8 +153,8 @@ void mark_affected_vertices(VorlObject *object)
                 v->dirty = moves;
             });
         }
-        if (o->subdivision_count > 0)
-            o->subdivisions.items[o->subdivision_count - 1]->dirty_affected_surfaces_and_vertex();
+        if (VorlObject *shown = vorl_object_shown_subdivision(o))
+            shown->dirty_affected_surfaces_and_vertex();
     });
 }
 

@@ -474,6 +474,32 @@ TEST_F(Subdivision, MovedVertexRepositionsWithoutRebuild)
                      "vertex " + std::to_string(i));
 }
 
+// After the level is lowered the deeper copy waits to be freed on the next
+// request; a vertex move meanwhile must recalculate the normals of the copy
+// that request serves.
+TEST_F(Subdivision, MovedVertexRenormalsTheCopyAtTheLevel)
+{
+    VorlObject *cube = at_level(cube2(), 2);
+    ASSERT_NE(vorl_object_get_subdivision(cube), nullptr);
+    cube->refresh();
+    ASSERT_EQ(vorl_object_set_subdivision_level(cube, 1), 1);
+    ASSERT_EQ(cube->subdivision_count, 2);
+    VorlObject *level1 = cube->subdivisions.items[0];
+
+    point3_t to = {3.0f, 3.0f, 3.0f};
+    vertex_set_point(object_get_vertex_at(cube, 6), &to);
+    cube->refresh();
+    ASSERT_EQ(vorl_object_get_subdivision(cube), level1);
+    std::vector<point3_t> refreshed;
+    for (Surface *surface : surfaces_of(level1))
+        refreshed.push_back(surface->normal);
+    level1->calc_surface_normals_force();
+    std::vector<Surface *> surfaces = surfaces_of(level1);
+    for (size_t i = 0; i < surfaces.size(); i++)
+        expect_point(refreshed[i], surfaces[i]->normal.x, surfaces[i]->normal.y,
+                     surfaces[i]->normal.z, "surface " + std::to_string(i));
+}
+
 // A stale cache is never served: a topology change or the dirty mark
 // rebuild it on the next request, also when the level set is the cached
 // one.
