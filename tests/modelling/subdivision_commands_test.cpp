@@ -249,21 +249,6 @@ TEST_F(SubdivisionCommands, RemakeMarksTheSelectedTreesCopiesDirty)
 // With refinement: commit and the rebuild after remake
 // ---------------------------------------------------------------------------
 
-// Whether objects get refined copies in this build (in a fresh scene).
-bool refinement_available()
-{
-    fixture::reset_scene();
-    VorlObject *cube = fixture::cube("probe");
-    cube->subdivision_level = 1;
-    const bool built = cube->get_subdivision() != nullptr;
-    object_free(cube);
-    return built;
-}
-
-#define REQUIRE_REFINEMENT()                                                                     \
-    if (!refinement_available())                                                                 \
-    GTEST_SKIP() << "no refined copies in this build"
-
 // The positions of the object's vertices, sorted.
 std::vector<std::array<float, 3>> sorted_points(VorlObject *object)
 {
@@ -277,7 +262,6 @@ std::vector<std::array<float, 3>> sorted_points(VorlObject *object)
 // A cube at level 2 refines to 6 x 16 quads over 8 + 12 x 3 + 6 x 9 vertices.
 TEST(SubdivisionCommit, CubeAtLevelTwoRoundTrips)
 {
-    REQUIRE_REFINEMENT();
     edit_case::check_round_trip({"commit a cube at level 2", "cube",
                                  [](VorlObject *cube) {
                                      cube->subdivision_level = 2;
@@ -288,7 +272,6 @@ TEST(SubdivisionCommit, CubeAtLevelTwoRoundTrips)
 
 TEST_F(SubdivisionCommands, CommitUndoGivesTheCageBackAtItsLevel)
 {
-    REQUIRE_REFINEMENT();
     // The cage's 6 x 16 surfaces pass the limit; the committed 96 x 16
     // would not, and undo must not ask the limit again.
     prefs.subdivision_max_polys = 100;
@@ -330,7 +313,6 @@ TEST_F(SubdivisionCommands, CommitUndoGivesTheCageBackAtItsLevel)
 // Redo commits the objects of the first commit, not those selected then.
 TEST_F(SubdivisionCommands, RedoCommitsTheSameObjects)
 {
-    REQUIRE_REFINEMENT();
     fixture::build_scene("two_cubes");
     set_level("cube1", 1);
     set_level("cube2", 1);
@@ -352,7 +334,6 @@ TEST_F(SubdivisionCommands, RedoCommitsTheSameObjects)
 // The views and editors drop what they borrowed of the old geometry.
 TEST_F(SubdivisionCommands, CommitAndItsUndoAnnounceTheSelection)
 {
-    REQUIRE_REFINEMENT();
     static std::vector<std::string> reasons;
     reasons.clear();
     const selection_changed_callback heard = [](const char *reason, void *) {
@@ -377,7 +358,6 @@ TEST_F(SubdivisionCommands, CommitAndItsUndoAnnounceTheSelection)
 // refinement of the moved cage.
 TEST_F(SubdivisionCommands, RemadeCopiesFollowTheCage)
 {
-    REQUIRE_REFINEMENT();
     fixture::build_scene("cube");
     VorlObject *cube = named("cube");
     cube->subdivision_level = 1;
