@@ -150,3 +150,28 @@ private:
     FT_Error err = 0;
     FT_Error kernErr = 0;
 };
+
+// ---- the words of the text command ----
+
+enum class FTTextKind { Polygon, Outline, Extruded, Bevelled };
+
+// What a ttfont_create_text command asks for, in the units the fonts take.
+struct FTTextRequest {
+    const char *fontPath = nullptr;
+    const char *text = nullptr;
+    FTTextKind kind = FTTextKind::Polygon;
+    // The whole points the face is set at, and the factor in x and y that
+    // gives the fractional size asked for (1 for a whole size).
+    unsigned int faceSize = 1;
+    double scale = 1.0;
+    double depth = 0.0;
+    double bevelDepth = 0.0;
+    double bevelAngle = 0.0; // radians
+    float bezierStep = 0.2f; // before the font clamps it to [0, 1]
+};
+
+// Reads the command's words (argv[0] the sub-command itself). A request
+// that cannot be made prints its "ttfont: ..." line to standard output and
+// gives false. An empty text, an unknown object type, a word that is not a
+// finite number and a point size of 0 or beyond the largest are refused.
+bool ReadTextRequest(int argc, char **argv, FTTextRequest &request);
