@@ -2,9 +2,7 @@
 // map with its cache) for the 3D text command.
 #pragma once
 
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include FT_GLYPH_H
+#include "modelling/ft_outline.h"
 
 #include <array>
 #include <cstddef>
@@ -102,11 +100,6 @@ private:
     FT_Error err = 0;
 };
 
-// A 3D offset in pixels (kerning).
-struct FTPoint {
-    double x = 0, y = 0, z = 0;
-};
-
 // One face of a font file or of a font in memory.
 class FTFace {
 public:
@@ -130,7 +123,7 @@ public:
     unsigned int CharIndex(unsigned long code);
     // Loads a glyph; null on failure. The caller owns the glyph.
     FT_Glyph Glyph(unsigned int index, FT_Int load_flags);
-    // The kerning of a pair of glyph indices in pixels (unfitted).
+    // The kerning of a pair of glyph indices in pixels (unfitted), z 0.
     FTPoint KernAdvance(unsigned int index1, unsigned int index2);
     // The error of the last kerning lookup, 0 when none was made.
     FT_Error KernError() const { return kernErr; }
