@@ -2,6 +2,9 @@
 // segment crossing test of the bevel bands, checked by numbers worked out by
 // hand.
 #include "modelling/ft_glyph.h"
+#include "support/fixtures.h"
+#include "support/gtest_helpers.h"
+#include "support/solid_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -12,9 +15,9 @@
 namespace
 {
 
-BevelVector vec(double x, double y)
+FTPoint vec(double x, double y)
 {
-    BevelVector v;
+    FTPoint v;
     v.x = x;
     v.y = y;
     return v;
@@ -27,7 +30,7 @@ TEST(GlyphCreaseNormal, MiterVectorOfCorners)
     const double root2 = std::sqrt(2.0);
     struct Row {
         const char *name;
-        BevelVector prev, cur, next;
+        FTPoint prev, cur, next;
         double x, y;
     } rows[] = {
         // Offset lines y = -1 and x = 2 meet at cur + (1, -1).
@@ -45,7 +48,7 @@ TEST(GlyphCreaseNormal, MiterVectorOfCorners)
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
-        const BevelVector n = GetCreaseNormal(row.prev, row.cur, row.next);
+        const FTPoint n = GetCreaseNormal(row.prev, row.cur, row.next);
         EXPECT_NEAR(n.x, row.x, 1e-12);
         EXPECT_NEAR(n.y, row.y, 1e-12);
         EXPECT_EQ(n.z, 0);
@@ -54,20 +57,20 @@ TEST(GlyphCreaseNormal, MiterVectorOfCorners)
 
 TEST(GlyphCreaseNormal, VectorHelpers)
 {
-    BevelVector v = vec(3, -4);
+    FTPoint v = vec(3, -4);
     EXPECT_DOUBLE_EQ(GetVectorLength(v), 5);
     NormaliseVector(v);
     EXPECT_DOUBLE_EQ(v.x, 0.6);
     EXPECT_DOUBLE_EQ(v.y, -0.8);
-    BevelVector zero;
+    FTPoint zero;
     NormaliseVector(zero);
     EXPECT_EQ(zero.x, 0);
     EXPECT_EQ(zero.y, 0);
 
-    const BevelVector n = GetNormal(vec(4, 3), vec(1, -1));
+    const FTPoint n = GetNormal(vec(4, 3), vec(1, -1));
     EXPECT_FLOAT_EQ(n.x, -0.8f);
     EXPECT_FLOAT_EQ(n.y, 0.6f);
-    const BevelVector none = GetNormal(vec(2, 2), vec(2, 2));
+    const FTPoint none = GetNormal(vec(2, 2), vec(2, 2));
     EXPECT_EQ(none.x, 0);
     EXPECT_EQ(none.y, 0);
 }
@@ -81,7 +84,7 @@ TEST(GlyphBevelRing, CornersByAngle)
     const double half = std::sqrt(0.5);
     struct Row {
         const char *name;
-        BevelVector normal;
+        FTPoint normal;
         float bevel_depth, angle;
         point3_t inner; // ring[1]; ring[2] mirrors its z about -depth/2
         double crease;
@@ -208,6 +211,224 @@ TEST(GlyphSegment, SharedVertexNeverCrosses)
     EXPECT_FALSE(VorlFTLine::intersect(s.line(a, b), s.line(b, c)));
     // The same overlap between fresh vertices at those places does cross.
     EXPECT_TRUE(VorlFTLine::intersect(s.line(a, b), s.line(s.at(1, 1), s.at(0, 0))));
+}
+
+// FreeType outline glyphs built in code: contours of on-curve points in
+// outline units (4096 to a model unit).
+class GlyphBuild : public ::testing::Test
+{
+  protected:
+    void SetUp() override
+    {
+        fixture::reset_scene();
+        ASSERT_EQ(FT_Init_FreeType(&library_), 0);
+    }
+    void TearDown() override { FT_Done_FreeType(library_); }
+
+    FT_Glyph outline(const std::vector<std::vector<FT_Vector>> &contours, int flags = 0)
+    {
+        FT_Glyph glyph = nullptr;
+        EXPECT_EQ(FT_New_Glyph(library_, FT_GLYPH_FORMAT_OUTLINE, &glyph), 0);
+        glyph->advance.x = 20 << 16;
+        int points = 0;
+        for (const auto &contour : contours)
+            points += int(contour.size());
+        FT_Outline &o = reinterpret_cast<FT_OutlineGlyph>(glyph)->outline;
+        EXPECT_EQ(FT_Outline_New(library_, points, int(contours.size()), &o), 0);
+        int n = 0;
+        for (size_t c = 0; c < contours.size(); ++c) {
+            for (const FT_Vector &point : contours[c]) {
+                o.points[n] = point;
+                o.tags[n++] = FT_CURVE_TAG_ON;
+            }
+            o.contours[c] = short(n - 1);
+        }
+        o.flags = flags;
+        return glyph;
+    }
+    // The unit square traced as TrueType traces outer contours (clockwise),
+    // or the other way with the reverse-fill flag.
+    FT_Glyph square(bool reverse)
+    {
+        if (reverse)
+            return outline({{{0, 0}, {4096, 0}, {4096, 4096}, {0, 4096}}},
+                           FT_OUTLINE_REVERSE_FILL);
+        return outline({{{0, 0}, {0, 4096}, {4096, 4096}, {4096, 0}}});
+    }
+
+    FT_Library library_ = nullptr;
+};
+
+std::vector<point3_t> positions(const VorlObject *object)
+{
+    std::vector<point3_t> found;
+    for (Vertex *vertex : list_items<Vertex>(object->vertexlist))
+        found.push_back(vertex->position);
+    return found;
+}
+
+// Surfaces with n corners.
+std::vector<Surface *> surfaces_of(const VorlObject *object, int corners)
+{
+    std::vector<Surface *> found;
+    for (Surface *surface : list_items<Surface>(object->surfacelist))
+        if (surface->corner_count == corners)
+            found.push_back(surface);
+    return found;
+}
+
+// The summed area of the triangles lying at depth z.
+double triangle_area_at(const VorlObject *object, float z)
+{
+    double area = 0;
+    for (Surface *surface : surfaces_of(object, 3)) {
+        std::vector<point3_t> p;
+        for (svertex_t *corner : list_items<svertex_t>(surface->corners))
+            p.push_back(corner->vertex->position);
+        if (p[0].z != z || p[1].z != z || p[2].z != z)
+            continue;
+        area += std::fabs((double(p[1].x) - p[0].x) * (double(p[2].y) - p[0].y) -
+                          (double(p[2].x) - p[0].x) * (double(p[1].y) - p[0].y)) /
+                2;
+    }
+    return area;
+}
+
+bool has_position(const std::vector<point3_t> &points, point3_t want)
+{
+    for (const point3_t &p : points)
+        if (std::fabs(p.x - want.x) < 1e-6 && std::fabs(p.y - want.y) < 1e-6 &&
+            std::fabs(p.z - want.z) < 1e-6)
+            return true;
+    return false;
+}
+
+// Both tracing directions give a closed solid facing outwards whose caps and
+// four side quads share the square's eight corners.
+TEST_F(GlyphBuild, ExtrudedSquareIsClosedOverEightVertices)
+{
+    for (bool reverse : {false, true}) {
+        SCOPED_TRACE(reverse ? "reverse fill" : "TrueType direction");
+        FTExtrdGlyph glyph(square(reverse), 0, 2.5f);
+        VorlObject *object = const_cast<VorlObject *>(glyph.Object());
+        EXPECT_EQ(positions(object).size(), 8u);
+        EXPECT_EQ(surfaces_of(object, 4).size(), 4u);
+        EXPECT_NEAR(triangle_area_at(object, 0), 1, 1e-9);
+        EXPECT_NEAR(triangle_area_at(object, -2.5f), 1, 1e-9);
+        EXPECT_EQ(solid::closedness_fault(object), "");
+        EXPECT_NEAR(solid::volume(object), 2.5, 1e-6);
+        EXPECT_FLOAT_EQ(glyph.Advance(), 20);
+        EXPECT_FLOAT_EQ(glyph.BBox().upper.x, 64);
+        EXPECT_FLOAT_EQ(glyph.BBox().upper.z, -2.5f);
+    }
+}
+
+// Ring of the clockwise unit square, depth 1: the front and back corners,
+// and the bevel's inner corners b sin a √2 out along each corner's diagonal
+// at z = -b cos a and -1 + b cos a.
+TEST_F(GlyphBuild, BevelledSquareRings)
+{
+    const double pi = std::acos(-1.0);
+    struct Row {
+        const char *name;
+        float bevel_depth, angle;
+        double out, z; // along each axis, and below the front
+        float crease;
+    } rows[] = {
+        {"45°", 0.25f, float(pi / 4), 0.25 * std::sin(pi / 4), 0.25 * std::cos(pi / 4), 44},
+        {"straight sides", 0.25f, 0, 0, 0.25, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FTBevelGlyph glyph(square(false), 0, 1, row.bevel_depth, row.angle);
+        VorlObject *object = const_cast<VorlObject *>(glyph.Object());
+        const std::vector<point3_t> points = positions(object);
+        EXPECT_EQ(points.size(), 16u);
+        for (float cx : {0.0f, 1.0f}) {
+            for (float cy : {0.0f, 1.0f}) {
+                const float x = float(cx + (cx == 0 ? -row.out : row.out));
+                const float y = float(cy + (cy == 0 ? -row.out : row.out));
+                EXPECT_TRUE(has_position(points, {cx, cy, 0}));
+                EXPECT_TRUE(has_position(points, {cx, cy, -1}));
+                EXPECT_TRUE(has_position(points, {x, y, float(-row.z)}))
+                    << cx << " " << cy;
+                EXPECT_TRUE(has_position(points, {x, y, float(-1 + row.z)}))
+                    << cx << " " << cy;
+            }
+        }
+        EXPECT_EQ(surfaces_of(object, 4).size(), 12u);
+        EXPECT_EQ(solid::closedness_fault(object), "");
+        // A prism of side s = 1 + 2 out between the inner rings, and a
+        // frustum from the unit square to it at each end.
+        const double side = 1 + 2 * row.out;
+        EXPECT_NEAR(solid::volume(object),
+                    side * side * (1 - 2 * row.z) + 2 * row.z / 3 * (1 + side * side + side),
+                    1e-5);
+        EXPECT_NEAR(vorl_object_get_crease_angle(object), row.crease, 1e-3);
+    }
+}
+
+TEST_F(GlyphBuild, FlatAndOutlineSquares)
+{
+    FTPolyGlyph flat(square(false), 0);
+    EXPECT_EQ(positions(flat.Object()).size(), 4u);
+    EXPECT_NEAR(triangle_area_at(flat.Object(), 0), 1, 1e-9);
+    for (Surface *surface : list_items<Surface>(flat.Object()->surfacelist)) {
+        EXPECT_EQ(surface->corner_count, 3);
+        EXPECT_TRUE(surface->twosided);
+    }
+
+    FTOutlineGlyph lines(square(false), 0);
+    const std::vector<Surface *> loops = surfaces_of(lines.Object(), 4);
+    ASSERT_EQ(loops.size(), 1u);
+    EXPECT_EQ(loops[0]->type, SURFACE_CLOSEDLINE);
+    EXPECT_TRUE(has_position(positions(lines.Object()), {1, 1, 0}));
+}
+
+// Nothing to fill or too few points: the glyph keeps its empty object and
+// its advance, and places as an empty object.
+TEST_F(GlyphBuild, NoShapeGivesEmptyObject)
+{
+    struct Row {
+        const char *name;
+        std::vector<std::vector<FT_Vector>> contours;
+    } rows[] = {
+        {"no contour (a space)", {}},
+        {"two points", {{{0, 0}, {4096, 4096}}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FTExtrdGlyph glyph(outline(row.contours), 0, 1);
+        EXPECT_EQ(glyph.Object()->vertexlist, nullptr);
+        EXPECT_EQ(glyph.Object()->surfacelist, nullptr);
+        EXPECT_FLOAT_EQ(glyph.Advance(), 20);
+        VorlObject *placed = glyph.Render(FTPoint(64, 0, 0));
+        ASSERT_NE(placed, nullptr);
+        EXPECT_EQ(placed->vertexlist, nullptr);
+        object_free(placed);
+    }
+}
+
+// A contour of a single point beside the square adds no side surfaces.
+TEST_F(GlyphBuild, SinglePointContourIsSkipped)
+{
+    FT_Glyph glyph =
+        outline({{{0, 0}, {0, 4096}, {4096, 4096}, {4096, 0}}, {{8192, 8192}}});
+    FTExtrdGlyph extruded(glyph, 0, 1);
+    EXPECT_EQ(surfaces_of(extruded.Object(), 4).size(), 4u);
+    EXPECT_EQ(solid::closedness_fault(const_cast<VorlObject *>(extruded.Object())), "");
+}
+
+// A placed copy is moved by pen / 64; the glyph's own object stays.
+TEST_F(GlyphBuild, RenderMovesACopy)
+{
+    FTPolyGlyph glyph(square(false), 0);
+    VorlObject *placed = glyph.Render(FTPoint(640, 128, -64));
+    ASSERT_NE(placed, nullptr);
+    EXPECT_TRUE(has_position(positions(placed), {11, 3, -1}));
+    EXPECT_TRUE(has_position(positions(glyph.Object()), {1, 1, 0}));
+    EXPECT_FALSE(has_position(positions(glyph.Object()), {11, 3, -1}));
+    object_free(placed);
 }
 
 } // namespace
