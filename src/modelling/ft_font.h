@@ -144,6 +144,151 @@ private:
     FT_Error kernErr = 0;
 };
 
+// ---- glyph cache and fonts ----
+
+class FTGlyph;
+struct FTGlyphBox;
+
+// The glyphs of one face at one size, one slot per glyph index, built when
+// first needed. It owns the glyphs.
+class FTGlyphContainer {
+public:
+    explicit FTGlyphContainer(FTFace *face);
+    ~FTGlyphContainer();
+
+    FTGlyphContainer(const FTGlyphContainer &) = delete;
+    FTGlyphContainer &operator=(const FTGlyphContainer &) = delete;
+
+    // The glyph of a character code, or null when it is not built yet.
+    const FTGlyph *Glyph(unsigned long code);
+    // Stores a glyph under its index; an index past the face's glyphs is
+    // refused (false) and the glyph freed.
+    bool Add(std::unique_ptr<FTGlyph> glyph, unsigned int index);
+    // Kerning of the pair plus the glyph's advance, in pixels.
+    float Advance(unsigned long code, unsigned long next_code);
+    // Places a copy of the glyph of code at pen (out, the caller's; null
+    // when the glyph is missing or the pair's kerning failed) and returns
+    // the advance to the next character.
+    FTPoint Render(unsigned long code, unsigned long next_code, const FTPoint &pen,
+                   VorlObject *&out);
+    // The glyph's box; all zero when it is not built.
+    FTGlyphBox BBox(unsigned long code);
+
+private:
+    FTPoint Kerning(unsigned long code, unsigned long next_code, bool &ok);
+
+    FTFace *face;
+    std::vector<std::unique_ptr<FTGlyph>> glyphs;
+};
+
+// A face at a size whose characters are laid out along a pen, kerned, into
+// a group of glyph copies.
+class FTFont {
+public:
+    explicit FTFont(const char *path);
+    FTFont(const unsigned char *buffer, size_t buffer_size);
+    virtual ~FTFont();
+
+    FTFont(const FTFont &) = delete;
+    FTFont &operator=(const FTFont &) = delete;
+
+    bool Attach(const char *path);
+    bool Attach(const unsigned char *buffer, size_t buffer_size);
+    // Sets the size in points at resolution dots per inch and drops every
+    // built glyph; false when FreeType refuses the size.
+    virtual bool FaceSize(unsigned int size, unsigned int resolution);
+    unsigned int FaceSize() const { return charSize.CharSize(); }
+    virtual void Depth(float) {}
+    bool CharMap(FT_Encoding encoding);
+    // Clamped to [0, 1].
+    void setBezierStepSize(float step);
+    float BezierStepSize() const { return bezierStep; }
+    float Ascender() const { return charSize.Ascender(); }
+    float Descender() const { return charSize.Descender(); }
+    FT_Error Error() const { return err; }
+
+    // Lays out a text, one glyph copy per byte, into a group named with the
+    // text. The font keeps the group until the next Render or its end.
+    virtual void Render(const char *text);
+    // The same for wide characters; the group is named "ttfont object".
+    virtual void Render(const wchar_t *text);
+    // A copy of the last rendered group, the caller's; null before any.
+    VorlObject *VorlExtract() const;
+    // The summed advances of a text, and its box: the union of its glyph
+    // boxes placed along the running advance.
+    float Advance(const char *text);
+    void BBox(const char *text, float &llx, float &lly, float &llz, float &urx, float &ury,
+              float &urz);
+
+protected:
+    // The glyph of a glyph index, or null (the font's error says why).
+    virtual FTGlyph *MakeGlyph(unsigned int glyph_index) = 0;
+    // The FreeType glyph of an index, unhinted; null with the error set.
+    FT_Glyph LoadGlyph(unsigned int glyph_index);
+
+    FTFace face;
+    FTSize charSize;
+    FT_Error err = 0;
+    float bezierStep = kFTDefaultBezierStep;
+
+private:
+    // Builds the glyph of code when it is not built yet; whether it is.
+    bool CheckGlyph(unsigned long code);
+    template <typename Char> void RenderCodes(const Char *text, const char *group_name);
+
+    std::unique_ptr<FTGlyphContainer> glyphList;
+    FTPoint pen;
+    VorlObject *textObject = nullptr;
+};
+
+// Flat filled letters.
+class FTGLPolygonFont : public FTFont {
+public:
+    using FTFont::FTFont;
+
+protected:
+    FTGlyph *MakeGlyph(unsigned int glyph_index) override;
+};
+
+// Letter outlines.
+class FTGLOutlineFont : public FTFont {
+public:
+    using FTFont::FTFont;
+
+protected:
+    FTGlyph *MakeGlyph(unsigned int glyph_index) override;
+};
+
+// Solid letters extruded back by the depth.
+class FTGLExtrdFont : public FTFont {
+public:
+    using FTFont::FTFont;
+    void Depth(float d) override { depth = d; }
+
+protected:
+    FTGlyph *MakeGlyph(unsigned int glyph_index) override;
+
+private:
+    float depth = 0;
+};
+
+// Extruded letters with bevelled front and back edges.
+class FTGLBevelFont : public FTFont {
+public:
+    using FTFont::FTFont;
+    void Depth(float d) override { depth = d; }
+    void BevelDepth(float d) { bevelDepth = d; }
+    void BevelAngle(float radians) { bevelAngle = radians; }
+
+protected:
+    FTGlyph *MakeGlyph(unsigned int glyph_index) override;
+
+private:
+    float depth = 0;
+    float bevelDepth = 0;
+    float bevelAngle = 0.7853982f;
+};
+
 // ---- the words of the text command ----
 
 enum class FTTextKind { Polygon, Outline, Extruded, Bevelled };

@@ -2,13 +2,14 @@
 // TrueType font.
 #include "modelling/ft_font.h"
 
-#include "shell/shell.h"
+#include "modelling/modelling.h"
 
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 
 namespace {
 
@@ -98,4 +99,65 @@ bool ReadTextRequest(int argc, char **argv, FTTextRequest &request)
     double detail = std::min(numbers[7], kLargestDetail);
     request.bezierStep = detail > 0.0 ? float(1.0 / detail) : 0.2f;
     return true;
+}
+
+namespace {
+
+// Resolution at which one point is 64 pixels: the glyph builders' scale
+// then makes one point one model unit.
+constexpr unsigned int kTextResolution = 4608;
+
+std::unique_ptr<FTFont> make_font(const FTTextRequest &request)
+{
+    std::unique_ptr<FTFont> font;
+    switch (request.kind) {
+    case FTTextKind::Bevelled: {
+        auto bevel = std::make_unique<FTGLBevelFont>(request.fontPath);
+        bevel->BevelDepth(float(request.bevelDepth));
+        bevel->BevelAngle(float(request.bevelAngle));
+        font = std::move(bevel);
+        break;
+    }
+    case FTTextKind::Extruded: font = std::make_unique<FTGLExtrdFont>(request.fontPath); break;
+    case FTTextKind::Outline: font = std::make_unique<FTGLOutlineFont>(request.fontPath); break;
+    case FTTextKind::Polygon: font = std::make_unique<FTGLPolygonFont>(request.fontPath); break;
+    }
+    font->Depth(float(request.depth));
+    return font;
+}
+
+} // namespace
+
+int ttfont_create_text(int argc, char **argv)
+{
+    FTTextRequest request;
+    if (!ReadTextRequest(argc, argv, request))
+        return 0;
+    std::unique_ptr<FTFont> font = make_font(request);
+    if (font->Error()) {
+        printf("ttfont: font initialization error\n");
+        return 0;
+    }
+    if (!font->FaceSize(request.faceSize, kTextResolution)) {
+        printf("ttfont: failed to set font size to %d, try another point size\n",
+               int(request.faceSize));
+        return 0;
+    }
+    font->setBezierStepSize(request.bezierStep);
+    // Without a Unicode map the face's first map stays in use.
+    font->CharMap(FT_ENCODING_UNICODE);
+    font->Render(request.text);
+    VorlObject *text = font->VorlExtract();
+    if (!text)
+        return 0;
+    if (request.scale != 1.0)
+        object_scale(text, float(request.scale), float(request.scale), 1.0f);
+    if (!add_undoable_world_add_object("create 3D/2D text", text)) {
+        object_delete(text);
+        return 0;
+    }
+    vorl_select_object(text);
+    redraw_all();
+    display_status();
+    return 1;
 }
