@@ -368,6 +368,60 @@ TEST_F(GlyphBuild, BevelledSquareRings)
     }
 }
 
+// The corners of the quad that has both first and last as corners, starting
+// at first; empty when there is none.
+std::vector<point3_t> quad_from(const VorlObject *object, point3_t first, point3_t last)
+{
+    for (Surface *surface : surfaces_of(object, 4)) {
+        std::vector<point3_t> p;
+        for (svertex_t *corner : list_items<svertex_t>(surface->corners))
+            p.push_back(corner->vertex->position);
+        for (size_t start = 0; start < 4; ++start) {
+            std::vector<point3_t> turned;
+            for (size_t i = 0; i < 4; ++i)
+                turned.push_back(p[(start + i) % 4]);
+            if (has_position({turned[0]}, first) && has_position({turned[3]}, last))
+                return turned;
+        }
+    }
+    return {};
+}
+
+// The front band along the bottom edge, from corner (0, 0) to (w, 0), of a
+// counter-clockwise reverse-fill rectangle w × h, bevel angle 90°: the inner
+// ring sits bevelDepth along the inward diagonal of each corner. Where the
+// two front bevel edges cross, the band's middle corners are exchanged.
+TEST_F(GlyphBuild, BevelBandTurnsWhereBevelEdgesCross)
+{
+    const double pi = std::acos(-1.0);
+    struct Row {
+        const char *name;
+        int w, h; // outline units
+        float bevel_depth;
+        point3_t second, third;
+    } rows[] = {
+        {"square, edges apart", 4096, 4096, 0.25f, {0.25f, 0.25f, 0}, {0.75f, 0.25f, 0}},
+        // (0,0)-(0.8,0.8) crosses (1,0)-(0.2,0.8).
+        {"thin bar, edges cross", 4096, 819, 0.8f, {0.2f, 0.8f, 0}, {0.8f, 0.8f, 0}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FT_Glyph glyph = outline({{{0, 0}, {row.w, 0}, {row.w, row.h}, {0, row.h}}},
+                                 FT_OUTLINE_REVERSE_FILL);
+        FTBevelGlyph bevelled(glyph, 0, 1, row.bevel_depth, float(pi / 2));
+        const float w = row.w / 4096.0f;
+        const std::vector<point3_t> quad =
+            quad_from(bevelled.Object(), {0, 0, 0}, {w, 0, 0});
+        ASSERT_EQ(quad.size(), 4u);
+        EXPECT_NEAR(quad[1].x, row.second.x, 1e-5);
+        EXPECT_NEAR(quad[1].y, row.second.y, 1e-5);
+        EXPECT_NEAR(quad[1].z, 0, 1e-6);
+        EXPECT_NEAR(quad[2].x, row.third.x, 1e-5);
+        EXPECT_NEAR(quad[2].y, row.third.y, 1e-5);
+        EXPECT_NEAR(quad[2].z, 0, 1e-6);
+    }
+}
+
 TEST_F(GlyphBuild, FlatAndOutlineSquares)
 {
     FTPolyGlyph flat(square(false), 0);
