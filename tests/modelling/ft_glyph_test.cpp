@@ -473,6 +473,60 @@ TEST_F(GlyphBuild, SinglePointContourIsSkipped)
     EXPECT_EQ(solid::closedness_fault(const_cast<VorlObject *>(extruded.Object())), "");
 }
 
+// The signed area enclosed by the closed lines (shoelace), in model units.
+double outline_area(const VorlObject *object)
+{
+    double area = 0;
+    for (Surface *surface : list_items<Surface>(object->surfacelist)) {
+        std::vector<point3_t> p;
+        for (svertex_t *corner : list_items<svertex_t>(surface->corners))
+            p.push_back(corner->vertex->position);
+        for (size_t i = 0; i < p.size(); ++i) {
+            const point3_t &a = p[i], &b = p[(i + 1) % p.size()];
+            area += (double(a.x) * b.y - double(b.x) * a.y) / 2;
+        }
+    }
+    return area;
+}
+
+// Glyphs of a TrueType font with curves, holes and several pieces, at
+// 10 points (4608 dots per inch: 64 pixels a point).
+TEST_F(GlyphBuild, FontGlyphsAreClosedSolids)
+{
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library_, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face),
+              0);
+    ASSERT_EQ(FT_Set_Char_Size(face, 10 * 64, 10 * 64, 4608, 4608), 0);
+    const double pi = std::acos(-1.0);
+    for (char c : std::string("OiA&S8%")) {
+        SCOPED_TRACE(std::string(1, c));
+        auto load = [&]() {
+            FT_Glyph glyph = nullptr;
+            EXPECT_EQ(FT_Load_Char(face, FT_ULong(c), FT_LOAD_NO_HINTING), 0);
+            EXPECT_EQ(FT_Get_Glyph(face->glyph, &glyph), 0);
+            return glyph;
+        };
+        FTOutlineGlyph lines(load(), 0);
+        // TrueType traces outer contours clockwise.
+        const double area = -outline_area(lines.Object());
+        EXPECT_GT(area, 1);
+
+        FTPolyGlyph flat(load(), 0);
+        EXPECT_NEAR(triangle_area_at(flat.Object(), 0), area, area * 1e-9);
+
+        FTExtrdGlyph extruded(load(), 0, 2);
+        VorlObject *solid = const_cast<VorlObject *>(extruded.Object());
+        EXPECT_EQ(solid::closedness_fault(solid), "");
+        EXPECT_NEAR(solid::volume(solid), 2 * area, area * 1e-6);
+
+        FTBevelGlyph bevelled(load(), 0, 2, 0.1f, float(pi / 4));
+        solid = const_cast<VorlObject *>(bevelled.Object());
+        EXPECT_EQ(solid::closedness_fault(solid), "");
+        EXPECT_GT(solid::volume(solid), 2 * area);
+    }
+    FT_Done_Face(face);
+}
+
 // A placed copy is moved by pen / 64; the glyph's own object stays.
 TEST_F(GlyphBuild, RenderMovesACopy)
 {
