@@ -243,7 +243,7 @@ class GlyphBuild : public ::testing::Test
             }
             o.contours[c] = short(n - 1);
         }
-        o.flags = flags;
+        o.flags |= flags; // keeps the owner flag: the glyph frees the arrays
         return glyph;
     }
     // The unit square traced as TrueType traces outer contours (clockwise),
