@@ -182,7 +182,7 @@ FTGlyph::~FTGlyph()
 
 VorlObject *FTGlyph::Render(const FTPoint &pen)
 {
-    VorlObject *copy = object_clone(object);
+    VorlObject *copy = object ? object_clone(object) : nullptr;
     if (!copy)
         return nullptr;
     point3_t offset = {float(pen.x / 64), float(pen.y / 64), float(pen.z / 64)};
