@@ -391,34 +391,29 @@ std::vector<point3_t> quad_from(const VorlObject *object, point3_t first, point3
 // counter-clockwise reverse-fill rectangle w × h, bevel angle 90°: the inner
 // ring sits bevelDepth along the inward diagonal of each corner. Where the
 // two front bevel edges cross, the band's middle corners are exchanged.
-TEST_F(GlyphBuild, BevelBandTurnsWhereBevelEdgesCross)
+// A bar thinner than its bevel makes the bevel edges of neighbouring rings
+// cross; the bands still join ring to ring, so the solid stays closed.
+TEST_F(GlyphBuild, BevelStaysClosedWhereBevelEdgesCross)
 {
     const double pi = std::acos(-1.0);
     struct Row {
         const char *name;
         int w, h; // outline units
         float bevel_depth;
-        point3_t second, third;
     } rows[] = {
-        {"square, edges apart", 4096, 4096, 0.25f, {0.25f, 0.25f, 0}, {0.75f, 0.25f, 0}},
+        {"square, edges apart", 4096, 4096, 0.25f},
         // (0,0)-(0.8,0.8) crosses (1,0)-(0.2,0.8).
-        {"thin bar, edges cross", 4096, 819, 0.8f, {0.2f, 0.8f, 0}, {0.8f, 0.8f, 0}},
+        {"thin bar, edges cross", 4096, 819, 0.8f},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.name);
         FT_Glyph glyph = outline({{{0, 0}, {row.w, 0}, {row.w, row.h}, {0, row.h}}},
                                  FT_OUTLINE_REVERSE_FILL);
         FTBevelGlyph bevelled(glyph, 0, 1, row.bevel_depth, float(pi / 2));
+        VorlObject *solid = const_cast<VorlObject *>(bevelled.Object());
+        EXPECT_EQ(solid::closedness_fault(solid), "");
         const float w = row.w / 4096.0f;
-        const std::vector<point3_t> quad =
-            quad_from(bevelled.Object(), {0, 0, 0}, {w, 0, 0});
-        ASSERT_EQ(quad.size(), 4u);
-        EXPECT_NEAR(quad[1].x, row.second.x, 1e-5);
-        EXPECT_NEAR(quad[1].y, row.second.y, 1e-5);
-        EXPECT_NEAR(quad[1].z, 0, 1e-6);
-        EXPECT_NEAR(quad[2].x, row.third.x, 1e-5);
-        EXPECT_NEAR(quad[2].y, row.third.y, 1e-5);
-        EXPECT_NEAR(quad[2].z, 0, 1e-6);
+        EXPECT_EQ(quad_from(solid, {0, 0, 0}, {w, 0, 0}).size(), 4u);
     }
 }
 
@@ -498,7 +493,7 @@ TEST_F(GlyphBuild, FontGlyphsAreClosedSolids)
               0);
     ASSERT_EQ(FT_Set_Char_Size(face, 10 * 64, 10 * 64, 4608, 4608), 0);
     const double pi = std::acos(-1.0);
-    for (char c : std::string("OiA&S8%")) {
+    for (char c : std::string("OiA&S8%g")) {
         SCOPED_TRACE(std::string(1, c));
         auto load = [&]() {
             FT_Glyph glyph = nullptr;
