@@ -182,7 +182,7 @@ FTGlyph::~FTGlyph()
 
 VorlObject *FTGlyph::Render(const FTPoint &pen)
 {
-    VorlObject *copy = object_clone(object);
+    VorlObject *copy = object ? object_clone(object) : nullptr;
     if (!copy)
         return nullptr;
     point3_t offset = {float(pen.x / 64), float(pen.y / 64), float(pen.z / 64)};
@@ -346,27 +346,21 @@ void add_bevel_side(VorlPointConverter &converter, const FTContour &contour, boo
         }
         if (k == 0)
             continue;
-        VorlFTLine before, now;
-        before.p0 = prev[0];
-        before.p1 = prev[1];
-        now.p0 = cur[0];
-        now.p1 = cur[1];
-        before.calculateBox();
-        now.calculateBox();
-        const bool crossed = VorlFTLine::intersect(before, now);
+        // Where a sharp corner makes the bevel edges of two rings cross, the
+        // bands are still joined ring to ring: turning a band's middle corners
+        // there would leave its ring edges to one surface each, and the glyph
+        // would no longer be a closed solid.
         for (int i = 0; i < 3; ++i) {
-            // Where the front bevel edges cross, the outer bands are turned.
-            const bool swap = crossed && i != 1;
             Vertex **quad[4];
             if (reverse) {
                 quad[0] = &prev[i];
-                quad[1] = swap ? &cur[i + 1] : &prev[i + 1];
-                quad[2] = swap ? &prev[i + 1] : &cur[i + 1];
+                quad[1] = &prev[i + 1];
+                quad[2] = &cur[i + 1];
                 quad[3] = &cur[i];
             } else {
                 quad[0] = &cur[i];
-                quad[1] = swap ? &prev[i + 1] : &cur[i + 1];
-                quad[2] = swap ? &cur[i + 1] : &prev[i + 1];
+                quad[1] = &cur[i + 1];
+                quad[2] = &prev[i + 1];
                 quad[3] = &prev[i];
             }
             for (Vertex **corner : quad)

@@ -243,7 +243,7 @@ class GlyphBuild : public ::testing::Test
             }
             o.contours[c] = short(n - 1);
         }
-        o.flags = flags;
+        o.flags |= flags; // keeps the owner flag: the glyph frees the arrays
         return glyph;
     }
     // The unit square traced as TrueType traces outer contours (clockwise),
@@ -368,6 +368,55 @@ TEST_F(GlyphBuild, BevelledSquareRings)
     }
 }
 
+// The corners of the quad that has both first and last as corners, starting
+// at first; empty when there is none.
+std::vector<point3_t> quad_from(const VorlObject *object, point3_t first, point3_t last)
+{
+    for (Surface *surface : surfaces_of(object, 4)) {
+        std::vector<point3_t> p;
+        for (svertex_t *corner : list_items<svertex_t>(surface->corners))
+            p.push_back(corner->vertex->position);
+        for (size_t start = 0; start < 4; ++start) {
+            std::vector<point3_t> turned;
+            for (size_t i = 0; i < 4; ++i)
+                turned.push_back(p[(start + i) % 4]);
+            if (has_position({turned[0]}, first) && has_position({turned[3]}, last))
+                return turned;
+        }
+    }
+    return {};
+}
+
+// The front band along the bottom edge, from corner (0, 0) to (w, 0), of a
+// counter-clockwise reverse-fill rectangle w × h, bevel angle 90°: the inner
+// ring sits bevelDepth along the inward diagonal of each corner. Where the
+// two front bevel edges cross, the band's middle corners are exchanged.
+// A bar thinner than its bevel makes the bevel edges of neighbouring rings
+// cross; the bands still join ring to ring, so the solid stays closed.
+TEST_F(GlyphBuild, BevelStaysClosedWhereBevelEdgesCross)
+{
+    const double pi = std::acos(-1.0);
+    struct Row {
+        const char *name;
+        int w, h; // outline units
+        float bevel_depth;
+    } rows[] = {
+        {"square, edges apart", 4096, 4096, 0.25f},
+        // (0,0)-(0.8,0.8) crosses (1,0)-(0.2,0.8).
+        {"thin bar, edges cross", 4096, 819, 0.8f},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FT_Glyph glyph = outline({{{0, 0}, {row.w, 0}, {row.w, row.h}, {0, row.h}}},
+                                 FT_OUTLINE_REVERSE_FILL);
+        FTBevelGlyph bevelled(glyph, 0, 1, row.bevel_depth, float(pi / 2));
+        VorlObject *solid = const_cast<VorlObject *>(bevelled.Object());
+        EXPECT_EQ(solid::closedness_fault(solid), "");
+        const float w = row.w / 4096.0f;
+        EXPECT_EQ(quad_from(solid, {0, 0, 0}, {w, 0, 0}).size(), 4u);
+    }
+}
+
 TEST_F(GlyphBuild, FlatAndOutlineSquares)
 {
     FTPolyGlyph flat(square(false), 0);
@@ -417,6 +466,60 @@ TEST_F(GlyphBuild, SinglePointContourIsSkipped)
     FTExtrdGlyph extruded(glyph, 0, 1);
     EXPECT_EQ(surfaces_of(extruded.Object(), 4).size(), 4u);
     EXPECT_EQ(solid::closedness_fault(const_cast<VorlObject *>(extruded.Object())), "");
+}
+
+// The signed area enclosed by the closed lines (shoelace), in model units.
+double outline_area(const VorlObject *object)
+{
+    double area = 0;
+    for (Surface *surface : list_items<Surface>(object->surfacelist)) {
+        std::vector<point3_t> p;
+        for (svertex_t *corner : list_items<svertex_t>(surface->corners))
+            p.push_back(corner->vertex->position);
+        for (size_t i = 0; i < p.size(); ++i) {
+            const point3_t &a = p[i], &b = p[(i + 1) % p.size()];
+            area += (double(a.x) * b.y - double(b.x) * a.y) / 2;
+        }
+    }
+    return area;
+}
+
+// Glyphs of a TrueType font with curves, holes and several pieces, at
+// 10 points (4608 dots per inch: 64 pixels a point).
+TEST_F(GlyphBuild, FontGlyphsAreClosedSolids)
+{
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library_, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face),
+              0);
+    ASSERT_EQ(FT_Set_Char_Size(face, 10 * 64, 10 * 64, 4608, 4608), 0);
+    const double pi = std::acos(-1.0);
+    for (char c : std::string("OiA&S8%g")) {
+        SCOPED_TRACE(std::string(1, c));
+        auto load = [&]() {
+            FT_Glyph glyph = nullptr;
+            EXPECT_EQ(FT_Load_Char(face, FT_ULong(c), FT_LOAD_NO_HINTING), 0);
+            EXPECT_EQ(FT_Get_Glyph(face->glyph, &glyph), 0);
+            return glyph;
+        };
+        FTOutlineGlyph lines(load(), 0);
+        // TrueType traces outer contours clockwise.
+        const double area = -outline_area(lines.Object());
+        EXPECT_GT(area, 1);
+
+        FTPolyGlyph flat(load(), 0);
+        EXPECT_NEAR(triangle_area_at(flat.Object(), 0), area, area * 1e-9);
+
+        FTExtrdGlyph extruded(load(), 0, 2);
+        VorlObject *solid = const_cast<VorlObject *>(extruded.Object());
+        EXPECT_EQ(solid::closedness_fault(solid), "");
+        EXPECT_NEAR(solid::volume(solid), 2 * area, area * 1e-6);
+
+        FTBevelGlyph bevelled(load(), 0, 2, 0.1f, float(pi / 4));
+        solid = const_cast<VorlObject *>(bevelled.Object());
+        EXPECT_EQ(solid::closedness_fault(solid), "");
+        EXPECT_GT(solid::volume(solid), 2 * area);
+    }
+    FT_Done_Face(face);
 }
 
 // A placed copy is moved by pen / 64; the glyph's own object stays.
