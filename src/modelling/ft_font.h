@@ -206,6 +206,10 @@ public:
     float Ascender() const { return charSize.Ascender(); }
     float Descender() const { return charSize.Descender(); }
     FT_Error Error() const { return err; }
+    // How often a character's glyph was looked up, and how often it was
+    // already built.
+    unsigned long GlyphLookups() const { return glyphLookups; }
+    unsigned long GlyphHits() const { return glyphHits; }
 
     // Lays out a text, one glyph copy per byte, into a group named with the
     // text. The font keeps the group until the next Render or its end.
@@ -239,6 +243,8 @@ private:
     std::unique_ptr<FTGlyphContainer> glyphList;
     FTPoint pen;
     VorlObject *textObject = nullptr;
+    unsigned long glyphLookups = 0;
+    unsigned long glyphHits = 0;
 };
 
 // Flat filled letters.

@@ -136,8 +136,11 @@ bool FTFont::CheckGlyph(unsigned long code)
 {
     if (!glyphList)
         return false;
-    if (glyphList->Glyph(code))
+    ++glyphLookups;
+    if (glyphList->Glyph(code)) {
+        ++glyphHits;
         return true;
+    }
     unsigned int index = face.CharIndex(code);
     std::unique_ptr<FTGlyph> glyph(MakeGlyph(index));
     return glyph && glyphList->Add(std::move(glyph), index);

@@ -9,6 +9,8 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -223,7 +225,28 @@ class GlyphBuild : public ::testing::Test
         fixture::reset_scene();
         ASSERT_EQ(FT_Init_FreeType(&library_), 0);
     }
-    void TearDown() override { FT_Done_FreeType(library_); }
+    void TearDown() override
+    {
+        if (dejavu_)
+            FT_Done_Face(dejavu_);
+        FT_Done_FreeType(library_);
+    }
+
+    // A glyph of DejaVu Sans at 10 points (4608 dots per inch: 64 pixels a
+    // point).
+    FT_Glyph dejavu_glyph(char c)
+    {
+        if (!dejavu_) {
+            EXPECT_EQ(FT_New_Face(library_, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf",
+                                  0, &dejavu_),
+                      0);
+            EXPECT_EQ(FT_Set_Char_Size(dejavu_, 10 * 64, 10 * 64, 4608, 4608), 0);
+        }
+        FT_Glyph glyph = nullptr;
+        EXPECT_EQ(FT_Load_Char(dejavu_, FT_ULong(c), FT_LOAD_NO_HINTING), 0);
+        EXPECT_EQ(FT_Get_Glyph(dejavu_->glyph, &glyph), 0);
+        return glyph;
+    }
 
     FT_Glyph outline(const std::vector<std::vector<FT_Vector>> &contours, int flags = 0)
     {
@@ -257,6 +280,7 @@ class GlyphBuild : public ::testing::Test
     }
 
     FT_Library library_ = nullptr;
+    FT_Face dejavu_ = nullptr;
 };
 
 std::vector<point3_t> positions(const VorlObject *object)
@@ -484,23 +508,13 @@ double outline_area(const VorlObject *object)
     return area;
 }
 
-// Glyphs of a TrueType font with curves, holes and several pieces, at
-// 10 points (4608 dots per inch: 64 pixels a point).
+// Glyphs of a TrueType font with curves, holes and several pieces.
 TEST_F(GlyphBuild, FontGlyphsAreClosedSolids)
 {
-    FT_Face face = nullptr;
-    ASSERT_EQ(FT_New_Face(library_, "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf", 0, &face),
-              0);
-    ASSERT_EQ(FT_Set_Char_Size(face, 10 * 64, 10 * 64, 4608, 4608), 0);
     const double pi = std::acos(-1.0);
     for (char c : std::string("OiA&S8%g")) {
         SCOPED_TRACE(std::string(1, c));
-        auto load = [&]() {
-            FT_Glyph glyph = nullptr;
-            EXPECT_EQ(FT_Load_Char(face, FT_ULong(c), FT_LOAD_NO_HINTING), 0);
-            EXPECT_EQ(FT_Get_Glyph(face->glyph, &glyph), 0);
-            return glyph;
-        };
+        auto load = [&]() { return dejavu_glyph(c); };
         FTOutlineGlyph lines(load(), 0);
         // TrueType traces outer contours clockwise.
         const double area = -outline_area(lines.Object());
@@ -519,7 +533,74 @@ TEST_F(GlyphBuild, FontGlyphsAreClosedSolids)
         EXPECT_EQ(solid::closedness_fault(solid), "");
         EXPECT_GT(solid::volume(solid), 2 * area);
     }
-    FT_Done_Face(face);
+}
+
+// Whether a triangle of the object at depth 0 covers the point.
+bool covered(const VorlObject *object, double x, double y)
+{
+    for (Surface *surface : surfaces_of(object, 3)) {
+        std::vector<point3_t> p;
+        for (svertex_t *corner : list_items<svertex_t>(surface->corners))
+            p.push_back(corner->vertex->position);
+        double side[3];
+        for (int i = 0; i < 3; ++i) {
+            const point3_t &a = p[i], &b = p[(i + 1) % 3];
+            side[i] = (double(b.x) - a.x) * (y - a.y) - (double(b.y) - a.y) * (x - a.x);
+        }
+        if ((side[0] >= 0 && side[1] >= 0 && side[2] >= 0) ||
+            (side[0] <= 0 && side[1] <= 0 && side[2] <= 0))
+            return true;
+    }
+    return false;
+}
+
+// The number of pieces of the object: sets of surfaces joined by vertices.
+int pieces(const VorlObject *object)
+{
+    std::map<const Vertex *, const Vertex *> parent;
+    std::function<const Vertex *(const Vertex *)> root = [&](const Vertex *v) {
+        auto it = parent.find(v);
+        if (it == parent.end() || it->second == v)
+            return parent[v] = v;
+        return it->second = root(it->second);
+    };
+    for (Surface *surface : list_items<Surface>(object->surfacelist)) {
+        const Vertex *first = nullptr;
+        for (svertex_t *corner : list_items<svertex_t>(surface->corners)) {
+            if (!first)
+                first = root(corner->vertex);
+            else
+                parent[root(corner->vertex)] = first;
+        }
+    }
+    int count = 0;
+    for (const auto &[vertex, up] : parent)
+        count += root(vertex) == vertex;
+    return count;
+}
+
+// DejaVu Sans "O" is two contours with its counter left empty; "i" is two
+// contours in two pieces.
+TEST_F(GlyphBuild, CountersStayEmptyAndPiecesApart)
+{
+    struct Row {
+        char c;
+        size_t contours;
+        int pieces;
+        bool centre_filled;
+    } rows[] = {{'O', 2, 1, false}, {'i', 2, 2, true}, {'l', 1, 1, true}};
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(1, row.c));
+        auto load = [&]() { return dejavu_glyph(row.c); };
+        FTOutlineGlyph lines(load(), 0);
+        EXPECT_EQ(list_items<Surface>(lines.Object()->surfacelist).size(), row.contours);
+        FTPolyGlyph flat(load(), 0);
+        EXPECT_EQ(pieces(flat.Object()), row.pieces);
+        const FTGlyphBox box = flat.BBox();
+        EXPECT_EQ(covered(flat.Object(), (box.lower.x + box.upper.x) / 128,
+                          (box.lower.y + box.upper.y) / 128),
+                  row.centre_filled);
+    }
 }
 
 // A placed copy is moved by pen / 64; the glyph's own object stays.

@@ -6,6 +6,7 @@
 #include "modelling/surface_edit_cases.h"
 #include "support/commands.h"
 #include "support/fixtures.h"
+#include "support/solid_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -219,6 +220,68 @@ TEST_F(FtFont, StepIsClamped)
         font.setBezierStepSize(c[0]);
         EXPECT_EQ(font.BezierStepSize(), c[1]) << c[0];
     }
+}
+
+// The tiny test font, 1024 units to the em: at one point and the command's
+// resolution an em is one model unit.
+std::string tiny_font() { return std::string(VORL_FIXTURES_DIR) + "/fonts/tiny.ttf"; }
+
+TEST_F(FtFont, TinyFontShapesAndAdvances)
+{
+    FTGLExtrdFont font(tiny_font().c_str());
+    ASSERT_TRUE(font.FaceSize(1, kResolution));
+    font.CharMap(FT_ENCODING_UNICODE);
+    font.Depth(1.0f);
+    const double em = 1024.0;
+    struct Row {
+        const char *name;
+        char c;
+        size_t vertices; // 0: not pinned
+        double volume;   // 0: only positive
+    } rows[] = {
+        {"square of on-curve points", 'I', 8, 500 * 500 / (em * em)},
+        {"square with a square hole", 'O', 16, (600 * 600 - 200 * 200) / (em * em)},
+        {"two off-curve points in a row", 'C', 0, 0},
+        {"off-curve points only", 'o', 0, 0},
+        {"space", ' ', 0, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const char text[] = {row.c, 0};
+        font.Render(text);
+        Extracted extracted(font.VorlExtract());
+        ASSERT_EQ(children_of(extracted.group).size(), 1u);
+        VorlObject *glyph = children_of(extracted.group)[0];
+        if (row.c == ' ') {
+            EXPECT_TRUE(edit_case::vertices_of(glyph).empty());
+            EXPECT_FLOAT_EQ(font.Advance(" "), float(300 / em * 64));
+            continue;
+        }
+        EXPECT_EQ(solid::closedness_fault(glyph), "");
+        if (row.vertices)
+            EXPECT_EQ(edit_case::vertices_of(glyph).size(), row.vertices);
+        if (row.volume)
+            EXPECT_NEAR(solid::volume(glyph), row.volume, 1e-6);
+        else
+            EXPECT_GT(solid::volume(glyph), 0.05);
+    }
+    // The legacy kern table pulls V 100 units towards A.
+    EXPECT_FLOAT_EQ(font.Advance("AV"), float((700 + 700 - 100) / em * 64));
+}
+
+// Characters the font lacks take its missing glyph; nothing fails.
+TEST_F(FtFont, MissingCharactersBuild)
+{
+    std::string text;
+    for (int c = 32; c < 127; c++)
+        text += char(c);
+    FTGLBevelFont font(tiny_font().c_str());
+    ASSERT_TRUE(font.FaceSize(1, kResolution));
+    font.CharMap(FT_ENCODING_UNICODE);
+    font.Depth(1.0f);
+    font.Render(text.c_str());
+    Extracted extracted(font.VorlExtract());
+    EXPECT_EQ(children_of(extracted.group).size(), text.size());
 }
 
 // ---- the command ----
