@@ -31,15 +31,6 @@ SphereSize size_for(int triangles)
     return triangles >= 200000 ? SphereSize{500, 201} : SphereSize{200, 51};
 }
 
-void empty_world()
-{
-    clear_all_undos();
-    clear_all_redos();
-    clear_selection();
-    while (world->childrenlist)
-        object_delete(static_cast<VorlObject *>(world->childrenlist->data));
-}
-
 // The two spheres in the world, the first picked first.
 void two_spheres(SphereSize size)
 {

@@ -15,13 +15,18 @@ void start_bench_core()
     create_palette();
 }
 
-VorlObject *alone_and_selected(VorlObject *object)
+void empty_world()
 {
     clear_all_undos();
     clear_all_redos();
     clear_selection();
-    if (world->childrenlist)
+    while (world->childrenlist)
         object_delete(static_cast<VorlObject *>(world->childrenlist->data));
+}
+
+VorlObject *alone_and_selected(VorlObject *object)
+{
+    empty_world();
     object_calc_normals_force(object);
     object_add_child(world, object);
     selectmode = kSelectSurface;

@@ -1556,3 +1556,14 @@ int selected_commit_subdivisions();
 // vorl remake_subdivisions: marks the copies of the objects that have
 // something selected, and of their descendants, for a rebuild (no step).
 int command_selected_remake_subdivisions();
+
+// ===========================================================================
+// ttfont_command.cpp: 3D text in a TrueType font
+// ===========================================================================
+
+// vorl ttfont_create_text <font path> <text> <object type> <point size>
+// <extrude depth> <bevel depth> <bevel angle> <font detail>: a group of
+// glyph copies, one per byte of the text, added as the undoable step
+// "create 3D/2D text" and selected. Refusals print a "ttfont: ..." line to
+// standard output and change nothing. Results: 1 when the text was made.
+int ttfont_create_text(int argc, char **argv);

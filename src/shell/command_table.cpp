@@ -480,6 +480,10 @@ command_t commands[] = {
     VORL_ROW("object_subdivision", selected_subdivide_objects, 0, nullptr, nullptr, nullptr),
     VORL_ROW("texture_set", selected_texture_set, 1, "d", "<int texture-index>",
              "set this texture on all selected objects"),
+    VORL_ROW("ttfont_create_text", ttfont_create_text, 8, "argv",
+             "<font path> <text> <object type> <point size> <extrude depth> <bevel depth> "
+             "<bevel angle> <font detail>",
+             "Render 3D text shaped by truetype (.ttf) font"),
     VORL_ROW("ungroup", ungroup_selected_objects, 0, nullptr, "ungroup", "ungroup selected objects"),
     VORL_ROW("undo", UNDO, 0, nullptr, nullptr, "undo"),
     VORL_ROW("unhide", show_all, 0, nullptr, nullptr, nullptr),

@@ -45,6 +45,17 @@ proc run_checks {} {
     check "the quad is removed" {[llength [vorl object_get_surfaces $red]] == $surfaces - 1}
     vorl undo
     check "undo puts it back" {[llength [vorl object_get_surfaces $red]] == $surfaces}
+
+    .main.mbar.modelling invoke [entry_of "3D text..."]
+    check "the 3D text dialog opens" {[winfo exists .ttfont]}
+    set ::ttfont(text) "Hi \[exit 1\]"
+    set ::ttfont(kind) bevel
+    .ttfont.buttons.ok invoke
+    check "OK sets the text as one step: [undo_label]" {[undo_label] eq "Undo create 3D/2D text"}
+    check "the dialog closes" {![winfo exists .ttfont]}
+    check "the group is named with the text, brackets and all" {
+        [llength [vorl object_get_children [named "Hi \[exit 1\]"]]] == 11
+    }
 }
 
 after idle {run_when_mapped run_checks}

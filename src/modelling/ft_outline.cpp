@@ -1,0 +1,523 @@
+// ft_outline.cpp: flattening glyph contours, tessellating them, and turning
+// primitive streams into surfaces.
+#include "modelling/ft_outline.h"
+
+#include <cstdio>
+
+// ---- FTContour ----
+
+namespace {
+
+bool onCurve(char tag)
+{
+    // Bit 0 set: on the curve (FreeType's tag 3 included).
+    return (FT_CURVE_TAG(tag) & FT_CURVE_TAG_ON) != 0;
+}
+
+bool isConic(char tag)
+{
+    return FT_CURVE_TAG(tag) == FT_CURVE_TAG_CONIC;
+}
+
+double contourStep(double step)
+{
+    if (!(step > 0))
+        return kFTDefaultBezierStep;
+    return step < kFTMinBezierStep ? kFTMinBezierStep : step;
+}
+
+} // namespace
+
+FTContour::FTContour(const FT_Vector *points, const char *tags, unsigned count, double stepSize)
+    : step(contourStep(stepSize))
+{
+    const size_t n = count;
+    auto point = [&](size_t i) { return FTPoint(points[i % n].x, points[i % n].y, 0); };
+    // The curve closes on the first point emitted; before there is one, on
+    // the contour's point at that index.
+    auto firstOr = [&](size_t i) { return pointList.empty() ? point(i) : pointList[0]; };
+    auto setControl = [&](int k, const FTPoint &p) {
+        controlPoints[k][0] = static_cast<float>(p.x);
+        controlPoints[k][1] = static_cast<float>(p.y);
+    };
+
+    for (size_t i = 0; i < n; ++i) {
+        if (n < 2 || onCurve(tags[i])) {
+            AddPoint(points[i].x, points[i].y);
+            continue;
+        }
+        FTPoint control = point(i);
+        FTPoint previous = (i == 0 || pointList.empty()) ? point(n - 1) : pointList.back();
+        FTPoint next = i == n - 1 ? firstOr(0) : point(i + 1);
+
+        if (isConic(tags[i])) {
+            // Runs of conic controls imply on-curve points at their midpoints.
+            while (i + 1 < n && isConic(tags[i + 1])) {
+                FTPoint middle((static_cast<float>(control.x) + static_cast<float>(next.x)) * 0.5f,
+                               (static_cast<float>(control.y) + static_cast<float>(next.y)) * 0.5f,
+                               0);
+                setControl(0, previous);
+                setControl(1, control);
+                setControl(2, middle);
+                evaluateQuadraticCurve();
+                ++i;
+                previous = middle;
+                control = point(i);
+                next = i == n - 1 ? firstOr(0) : point(i + 1);
+            }
+            setControl(0, previous);
+            setControl(1, control);
+            setControl(2, next);
+            evaluateQuadraticCurve();
+        } else {
+            FTPoint end = i + 2 >= n ? firstOr(i + 2) : point(i + 2);
+            setControl(0, previous);
+            setControl(1, control);
+            setControl(2, next);
+            setControl(3, end);
+            evaluateCubicCurve();
+            ++i;
+        }
+    }
+}
+
+void FTContour::AddPoint(double x, double y)
+{
+    FTPoint p(x, y, 0);
+    if (pointList.empty() || pointList.back() != p)
+        pointList.push_back(p);
+}
+
+void FTContour::evaluateQuadraticCurve()
+{
+    for (int k = 0; k <= 1.0 / step; ++k) {
+        const float t = static_cast<float>(step * k);
+        float bezier[2][2];
+        for (int c = 0; c < 2; ++c) {
+            bezier[0][c] = (1 - t) * controlPoints[0][c] + t * controlPoints[1][c];
+            bezier[1][c] = (1 - t) * controlPoints[1][c] + t * controlPoints[2][c];
+        }
+        AddPoint((1 - t) * bezier[0][0] + t * bezier[1][0], (1 - t) * bezier[0][1] + t * bezier[1][1]);
+    }
+}
+
+void FTContour::evaluateCubicCurve()
+{
+    for (int k = 0; k <= 1.0 / step; ++k) {
+        const float t = static_cast<float>(step * k);
+        float bezier[3][2];
+        for (int c = 0; c < 2; ++c)
+            for (int j = 0; j < 3; ++j)
+                bezier[j][c] = (1 - t) * controlPoints[j][c] + t * controlPoints[j + 1][c];
+        for (int c = 0; c < 2; ++c)
+            for (int j = 0; j < 2; ++j)
+                bezier[j][c] = (1 - t) * bezier[j][c] + t * bezier[j + 1][c];
+        AddPoint((1 - t) * bezier[0][0] + t * bezier[1][0], (1 - t) * bezier[0][1] + t * bezier[1][1]);
+    }
+}
+
+// ---- FTTesselation and FTMesh ----
+
+FTTesselation::FTTesselation(GLenum type) : polygonType(type)
+{
+    pointList.reserve(256);
+}
+
+FTMesh::FTMesh()
+{
+    tesselationList.reserve(256);
+}
+
+FTMesh::~FTMesh()
+{
+    for (FTTesselation *tesselation : tesselationList)
+        delete tesselation;
+    delete currentTesselation;
+}
+
+void FTMesh::Begin(GLenum type)
+{
+    delete currentTesselation;
+    currentTesselation = new FTTesselation(type);
+}
+
+void FTMesh::AddPoint(double x, double y, double z)
+{
+    if (currentTesselation)
+        currentTesselation->AddPoint(x, y, z);
+}
+
+double *FTMesh::Combine(double x, double y, double z)
+{
+    tempPointList.emplace_back(x, y, z);
+    return &tempPointList.back().x;
+}
+
+void FTMesh::End()
+{
+    if (!currentTesselation)
+        return;
+    tesselationList.push_back(currentTesselation);
+    currentTesselation = nullptr;
+}
+
+const FTTesselation *FTMesh::Tesselation(size_t i) const
+{
+    return i < tesselationList.size() ? tesselationList[i] : nullptr;
+}
+
+void ftglBegin(GLenum type, void *data)
+{
+    static_cast<FTMesh *>(data)->Begin(type);
+}
+
+void ftglVertex(void *vertexData, void *data)
+{
+    const double *p = static_cast<const double *>(vertexData);
+    static_cast<FTMesh *>(data)->AddPoint(p[0], p[1], p[2]);
+}
+
+void ftglCombine(GLdouble coords[3], void * /*vertexData*/[4], GLfloat /*weight*/[4],
+                 void **outData, void *data)
+{
+    *outData = static_cast<FTMesh *>(data)->Combine(coords[0], coords[1], coords[2]);
+}
+
+void ftglEnd(void *data)
+{
+    static_cast<FTMesh *>(data)->End();
+}
+
+void ftglError(GLenum errCode, void *data)
+{
+    static_cast<FTMesh *>(data)->Error(errCode);
+}
+
+// ---- FTVectoriser ----
+
+namespace {
+
+const FT_Outline *outlineOf(FT_Glyph glyph)
+{
+    if (!glyph || glyph->format != FT_GLYPH_FORMAT_OUTLINE)
+        return nullptr;
+    return &reinterpret_cast<FT_OutlineGlyph>(glyph)->outline;
+}
+
+} // namespace
+
+FTVectoriser::FTVectoriser(FT_Glyph glyph, float step) : bezierStep(step)
+{
+    if (const FT_Outline *source = outlineOf(glyph)) {
+        outline = *source;
+        ProcessContours();
+    }
+}
+
+FTVectoriser::FTVectoriser(const FT_Outline &source, float step) : outline(source), bezierStep(step)
+{
+    ProcessContours();
+}
+
+FTVectoriser::~FTVectoriser()
+{
+    for (FTContour *contour : contourList)
+        delete contour;
+    delete mesh;
+}
+
+void FTVectoriser::ProcessContours()
+{
+    const int points = outline.n_points;
+    if (!outline.points || !outline.tags || !outline.contours || points <= 0)
+        return;
+    int start = 0;
+    for (int c = 0; c < outline.n_contours; ++c) {
+        const int end = outline.contours[c];
+        if (end < start || end >= points)
+            continue; // indices that do not fit the outline
+        auto *contour = new FTContour(outline.points + start, outline.tags + start,
+                                      static_cast<unsigned>(end - start + 1), bezierStep);
+        start = end + 1;
+        if (contour->PointCount() == 0) {
+            delete contour;
+            continue;
+        }
+        contourList.push_back(contour);
+    }
+}
+
+const FTContour *FTVectoriser::Contour(size_t i) const
+{
+    return i < contourList.size() ? contourList[i] : nullptr;
+}
+
+size_t FTVectoriser::PointCount() const
+{
+    size_t count = 0;
+    for (const FTContour *contour : contourList)
+        count += contour->PointCount();
+    return count;
+}
+
+void FTVectoriser::MakeMesh(double zNormal)
+{
+    delete mesh;
+    mesh = new FTMesh;
+
+    GLUtesselator *tess = gluNewTess();
+    if (!tess)
+        return;
+    gluTessCallback(tess, GLU_TESS_BEGIN_DATA, reinterpret_cast<_GLUfuncptr>(ftglBegin));
+    gluTessCallback(tess, GLU_TESS_VERTEX_DATA, reinterpret_cast<_GLUfuncptr>(ftglVertex));
+    gluTessCallback(tess, GLU_TESS_COMBINE_DATA, reinterpret_cast<_GLUfuncptr>(ftglCombine));
+    gluTessCallback(tess, GLU_TESS_END_DATA, reinterpret_cast<_GLUfuncptr>(ftglEnd));
+    gluTessCallback(tess, GLU_TESS_ERROR_DATA, reinterpret_cast<_GLUfuncptr>(ftglError));
+
+    const bool evenOdd = (outline.flags & FT_OUTLINE_EVEN_ODD_FILL) != 0;
+    gluTessProperty(tess, GLU_TESS_WINDING_RULE,
+                    evenOdd ? GLU_TESS_WINDING_ODD : GLU_TESS_WINDING_NONZERO);
+    gluTessProperty(tess, GLU_TESS_TOLERANCE, 0);
+    gluTessNormal(tess, 0, 0, zNormal);
+
+    gluTessBeginPolygon(tess, mesh);
+    for (FTContour *contour : contourList) {
+        gluTessBeginContour(tess);
+        for (size_t p = 0; p < contour->PointCount(); ++p) {
+            // The point is both the location and the vertex data; GLU copies
+            // the location and hands the data back to ftglVertex.
+            auto *coords = const_cast<GLdouble *>(&contour->Point(p).x);
+            gluTessVertex(tess, coords, coords);
+        }
+        gluTessEndContour(tess);
+    }
+    gluTessEndPolygon(tess);
+    gluDeleteTess(tess);
+}
+
+static_assert(sizeof(FTPoint) == 3 * sizeof(double), "FTPoint is read as three doubles");
+
+// ---- VorlFTVertexTree ----
+
+int VorlFTVertexTree::compare(const Vertex *vertex, float x, float y, float z)
+{
+    const point3_t &p = vertex->position;
+    const float here[3] = {p.x, p.y, p.z};
+    const float there[3] = {x, y, z};
+    for (int c = 0; c < 3; ++c) {
+        if (there[c] < here[c])
+            return -1;
+        if (there[c] > here[c])
+            return 1;
+    }
+    return 0;
+}
+
+int VorlFTVertexTree::insertVertex(Vertex *&vertex)
+{
+    const point3_t &p = vertex->position;
+    auto inserted = vertices.emplace(Key(p.x, p.y, p.z), vertex);
+    if (inserted.second)
+        return 1;
+    Vertex *held = inserted.first->second;
+    if (held != vertex) {
+        vertex_free(vertex);
+        vertex = held;
+    }
+    return 0;
+}
+
+Vertex *VorlFTVertexTree::insertVertex(float x, float y, float z)
+{
+    Vertex *vertex = new_vertex_set(x, y, z);
+    if (vertex)
+        insertVertex(vertex);
+    return vertex;
+}
+
+Vertex *VorlFTVertexTree::findVertex(float x, float y, float z) const
+{
+    auto found = vertices.find(Key(x, y, z));
+    return found == vertices.end() ? nullptr : found->second;
+}
+
+// ---- VorlPointConverter ----
+
+VorlPointConverter::VorlPointConverter(bool useTree, double creaseAngle)
+    : object_(new_object(OBJECT_NORMAL)), useTree_(useTree), creaseAngle_(creaseAngle)
+{
+    if (useTree_)
+        tree_ = new VorlFTVertexTree;
+}
+
+VorlPointConverter::~VorlPointConverter()
+{
+    discardOpenSurface();
+    delete tree_;
+    if (object_)
+        object_free(object_);
+}
+
+void VorlPointConverter::discardOpenSurface()
+{
+    if (surface_ && !completed_)
+        surface_free(surface_);
+    surface_ = nullptr;
+}
+
+void VorlPointConverter::initSurface(int type, bool twoSided, bool smooth)
+{
+    discardOpenSurface();
+    twoSided_ = twoSided;
+    smooth_ = smooth;
+    type_ = type;
+    completed_ = false;
+    switch (type) {
+    case GL_LINE_LOOP:
+        surface_ = new_surface();
+        surface_set_type(surface_, SURFACE_CLOSEDLINE);
+        break;
+    case GL_TRIANGLES:
+    case GL_QUADS:
+    case GL_QUAD_STRIP:
+        pendingCount_ = 0;
+        break;
+    case GL_TRIANGLE_STRIP:
+        parity_ = 0;
+        pending_[0] = pending_[1] = pending_[2] = pending_[3] = nullptr;
+        break;
+    case GL_TRIANGLE_FAN:
+        pending_[0] = pending_[1] = pending_[2] = pending_[3] = nullptr;
+        break;
+    default:
+        std::printf("VorlPointConverter: unsupported polygon ID %d\n", type);
+        type_ = -1;
+        break;
+    }
+}
+
+bool VorlPointConverter::addVertex(double x, double y, double z, bool /*add*/)
+{
+    if (type_ == -1 || !object_)
+        return completed_;
+    // A vertex made here belongs to no one else: the object always takes it.
+    Vertex *vertex = new_vertex_set(static_cast<float>(x), static_cast<float>(y), static_cast<float>(z));
+    if (!vertex)
+        return completed_;
+    return addVertex(vertex, true);
+}
+
+void VorlPointConverter::addCorners(Vertex *a, Vertex *b, Vertex *c, Vertex *d)
+{
+    Surface *surface = new_surface();
+    for (Vertex *vertex : {a, b, c, d})
+        if (vertex)
+            surface_add_vertex(surface, vertex, 0, 0);
+    surface_set_twosided(surface, twoSided_);
+    surface_set_shading(surface, smooth_);
+    object_add_surface(object_, surface);
+    completed_ = true;
+}
+
+bool VorlPointConverter::addVertex(Vertex *&vertex, bool add)
+{
+    if (type_ == -1 || !object_)
+        return completed_;
+    if (tree_) {
+        if (tree_->insertVertex(vertex))
+            object_add_vertex_head(object_, vertex);
+    } else if (add) {
+        object_add_vertex_head(object_, vertex);
+    }
+
+    switch (type_) {
+    case GL_LINE_LOOP:
+        surface_add_vertex(surface_, vertex, 0, 0);
+        break;
+    case GL_TRIANGLES:
+        pending_[pendingCount_++] = vertex;
+        if (pendingCount_ == 3) {
+            addCorners(pending_[0], pending_[1], pending_[2], nullptr);
+            pendingCount_ = 0;
+        }
+        break;
+    case GL_TRIANGLE_STRIP:
+        pending_[0] = pending_[1];
+        pending_[1] = pending_[2];
+        pending_[2] = vertex;
+        if (pending_[0]) {
+            if (parity_ == 0)
+                addCorners(pending_[0], pending_[1], pending_[2], nullptr);
+            else
+                addCorners(pending_[2], pending_[1], pending_[0], nullptr);
+            parity_ = 1 - parity_;
+        }
+        break;
+    case GL_TRIANGLE_FAN:
+        if (!pending_[0]) {
+            pending_[0] = vertex;
+            break;
+        }
+        pending_[1] = pending_[2];
+        pending_[2] = vertex;
+        if (pending_[1])
+            addCorners(pending_[0], pending_[1], pending_[2], nullptr);
+        break;
+    case GL_QUADS:
+        pending_[pendingCount_++] = vertex;
+        if (pendingCount_ == 4) {
+            addCorners(pending_[0], pending_[1], pending_[2], pending_[3]);
+            pendingCount_ = 0;
+        }
+        break;
+    case GL_QUAD_STRIP:
+        pending_[pendingCount_++] = vertex;
+        if (pendingCount_ == 4) {
+            addCorners(pending_[0], pending_[1], pending_[3], pending_[2]);
+            pending_[0] = pending_[2];
+            pending_[1] = pending_[3];
+            pendingCount_ = 2;
+        }
+        break;
+    }
+    return completed_;
+}
+
+void VorlPointConverter::completeSurface()
+{
+    if (!surface_ || completed_ || !object_)
+        return;
+    surface_set_twosided(surface_, twoSided_);
+    surface_set_shading(surface_, smooth_);
+    object_add_surface(object_, surface_);
+    surface_ = nullptr;
+    completed_ = true;
+}
+
+VorlObject *VorlPointConverter::finalizeObject()
+{
+    discardOpenSurface();
+    VorlObject *object = object_;
+    object_ = nullptr;
+    // Its vertices are the caller's now: nothing may merge into them.
+    if (tree_)
+        tree_->clear();
+    if (!object)
+        return nullptr;
+    if (creaseAngle_ >= 0)
+        vorl_object_set_crease_angle(object, static_cast<float>(creaseAngle_));
+    object_calc_normals(object);
+    return object;
+}
+
+void VorlPointConverter::reuse(int objectType)
+{
+    discardOpenSurface();
+    if (object_)
+        object_free(object_);
+    object_ = new_object(objectType);
+    delete tree_;
+    tree_ = useTree_ ? new VorlFTVertexTree : nullptr;
+    type_ = -1;
+    pendingCount_ = 0;
+}

@@ -1,0 +1,255 @@
+// ft_outline.h: glyph outlines flattened to polylines, tessellated with the
+// GLU tessellator, and OpenGL-style primitive streams turned into the
+// surfaces of one object. Coordinates are the outline's own units (26.6
+// values taken as plain numbers); nothing here knows about fonts or layout.
+#pragma once
+
+#include "model/model.h"
+
+#include <ft2build.h>
+#include FT_FREETYPE_H
+#include FT_GLYPH_H
+#include FT_OUTLINE_H
+
+#include <GL/glu.h>
+
+#include <cstddef>
+#include <deque>
+#include <map>
+#include <tuple>
+
+struct FTPoint {
+    double x = 0, y = 0, z = 0;
+
+    FTPoint() = default;
+    FTPoint(double px, double py, double pz) : x(px), y(py), z(pz) {}
+    bool operator==(const FTPoint &other) const
+    {
+        return x == other.x && y == other.y && z == other.z;
+    }
+    bool operator!=(const FTPoint &other) const { return !(*this == other); }
+};
+
+// A growable array of plain values: the capacity becomes 256 when first
+// needed and doubles after that, so a glyph costs only a few allocations.
+template <typename T>
+class FTVector {
+public:
+    FTVector() = default;
+    FTVector(const FTVector &) = delete;
+    FTVector &operator=(const FTVector &) = delete;
+    ~FTVector() { delete[] items_; }
+
+    void reserve(size_t capacity)
+    {
+        if (capacity <= capacity_)
+            return;
+        T *items = new T[capacity];
+        for (size_t i = 0; i < size_; ++i)
+            items[i] = items_[i];
+        delete[] items_;
+        items_ = items;
+        capacity_ = capacity;
+    }
+    void push_back(const T &item)
+    {
+        if (size_ == capacity_)
+            reserve(capacity_ == 0 ? 256 : capacity_ * 2);
+        items_[size_++] = item;
+    }
+    void clear() { size_ = 0; }
+    size_t size() const { return size_; }
+    size_t capacity() const { return capacity_; }
+    bool empty() const { return size_ == 0; }
+    T &operator[](size_t i) { return items_[i]; }
+    const T &operator[](size_t i) const { return items_[i]; }
+    const T &back() const { return items_[size_ - 1]; }
+    T *begin() { return items_; }
+    T *end() { return items_ + size_; }
+    const T *begin() const { return items_; }
+    const T *end() const { return items_ + size_; }
+
+private:
+    size_t capacity_ = 0;
+    size_t size_ = 0;
+    T *items_ = nullptr;
+};
+
+// The step every curve is flattened with when the given one is not positive.
+constexpr float kFTDefaultBezierStep = 0.2f;
+// The smallest step used: at most about a thousand points per curve.
+constexpr double kFTMinBezierStep = 1.0 / 1000.0;
+
+// One contour flattened to a polyline. The points and tags are the
+// contour's own (FreeType tags: FT_CURVE_TAG on, conic or cubic); indices
+// wrap around the contour, so a malformed one never reads past its ends.
+class FTContour {
+public:
+    FTContour(const FT_Vector *points, const char *tags, unsigned count, double step);
+
+    size_t PointCount() const { return pointList.size(); }
+    const FTPoint &Point(size_t i) const { return pointList[i]; }
+    const FTVector<FTPoint> &Points() const { return pointList; }
+
+private:
+    void AddPoint(double x, double y);
+    void evaluateQuadraticCurve();
+    void evaluateCubicCurve();
+
+    FTVector<FTPoint> pointList;
+    double step;
+    float controlPoints[4][2];
+};
+
+// The primitives the tessellator reported: GL_TRIANGLES (4),
+// GL_TRIANGLE_STRIP (5) or GL_TRIANGLE_FAN (6), with their points.
+class FTTesselation {
+public:
+    explicit FTTesselation(GLenum type);
+
+    void AddPoint(double x, double y, double z) { pointList.push_back(FTPoint(x, y, z)); }
+    size_t PointCount() const { return pointList.size(); }
+    const FTPoint &Point(size_t i) const { return pointList[i]; }
+    GLenum PolygonType() const { return polygonType; }
+
+private:
+    FTVector<FTPoint> pointList;
+    GLenum polygonType;
+};
+
+class FTMesh {
+public:
+    FTMesh();
+    FTMesh(const FTMesh &) = delete;
+    FTMesh &operator=(const FTMesh &) = delete;
+    ~FTMesh();
+
+    void Begin(GLenum type);
+    void AddPoint(double x, double y, double z);
+    // A point the tessellator made where edges cross; the mesh keeps it.
+    // Results: its three coordinates.
+    double *Combine(double x, double y, double z);
+    void End();
+    void Error(GLenum code) { err = code; }
+
+    size_t TesselationCount() const { return tesselationList.size(); }
+    // Results: NULL when i is out of range.
+    const FTTesselation *Tesselation(size_t i) const;
+    GLenum ErrorCode() const { return err; }
+
+private:
+    FTTesselation *currentTesselation = nullptr;
+    FTVector<FTTesselation *> tesselationList;
+    std::deque<FTPoint> tempPointList; // stable addresses
+    GLenum err = 0;
+};
+
+// The GLU tessellator callbacks; data is the FTMesh being filled.
+void ftglBegin(GLenum type, void *data);
+void ftglVertex(void *vertexData, void *data);
+void ftglCombine(GLdouble coords[3], void *vertexData[4], GLfloat weight[4], void **outData,
+                 void *data);
+void ftglEnd(void *data);
+void ftglError(GLenum errCode, void *data);
+
+// The flattened contours of one glyph outline and its last tessellation.
+// The outline's arrays stay FreeType's; contours whose end indices do not
+// fit the outline and contours that flatten to nothing are left out.
+class FTVectoriser {
+public:
+    // A glyph of any other format than an outline gives no contours.
+    FTVectoriser(FT_Glyph glyph, float step);
+    FTVectoriser(const FT_Outline &outline, float step);
+    FTVectoriser(const FTVectoriser &) = delete;
+    FTVectoriser &operator=(const FTVectoriser &) = delete;
+    ~FTVectoriser();
+
+    size_t ContourCount() const { return contourList.size(); }
+    // Results: NULL when i is out of range.
+    const FTContour *Contour(size_t i) const;
+    // The flattened points of all contours together.
+    size_t PointCount() const;
+    // The outline flags (FT_OUTLINE_EVEN_ODD_FILL, FT_OUTLINE_REVERSE_FILL, ...).
+    int ContourFlag() const { return outline.flags; }
+
+    // Tessellates the filled outline into a new mesh, replacing the last
+    // one; the even-odd fill flag selects the odd winding rule.
+    void MakeMesh(double zNormal = 1.0);
+    const FTMesh *GetMesh() const { return mesh; }
+
+private:
+    void ProcessContours();
+
+    FT_Outline outline{};
+    FTVector<FTContour *> contourList;
+    FTMesh *mesh = nullptr;
+    float bezierStep;
+};
+
+// Vertices by their exact coordinates: a vertex at a point already held is
+// replaced by the one held. Refers to the vertices, owns none.
+class VorlFTVertexTree {
+public:
+    // -1, 0 or 1 as (x, y, z) is below, at or above the vertex, comparing x,
+    // then y, then z.
+    static int compare(const Vertex *vertex, float x, float y, float z);
+
+    // Results: 1 when the vertex was taken in; 0 when one at its point was
+    // already held: unless it is that very vertex, the given one is freed
+    // and vertex names the held one.
+    int insertVertex(Vertex *&vertex);
+    // A new vertex at (x, y, z) inserted as above. Results: the held vertex.
+    Vertex *insertVertex(float x, float y, float z);
+    Vertex *findVertex(float x, float y, float z) const;
+    void clear() { vertices.clear(); }
+
+private:
+    using Key = std::tuple<float, float, float>;
+    std::map<Key, Vertex *> vertices;
+};
+
+// Builds the surfaces of one object from a stream of primitives: 2 line
+// loop, 4 triangles, 5 triangle strip, 6 triangle fan, 7 quads, 8 quad
+// strip (the GL_* values).
+class VorlPointConverter {
+public:
+    // With the tree, vertices at the same point become one vertex. A
+    // crease angle below 0 leaves the object's own.
+    explicit VorlPointConverter(bool useTree = true, double creaseAngle = -1.0);
+    VorlPointConverter(const VorlPointConverter &) = delete;
+    VorlPointConverter &operator=(const VorlPointConverter &) = delete;
+    ~VorlPointConverter();
+
+    void initSurface(int type, bool twoSided, bool smooth);
+    // A new vertex at the point (single precision), passed on as below.
+    bool addVertex(double x, double y, double z, bool add = true);
+    // When the tree holds a vertex at the same point, the given one is freed
+    // and vertex names the held one: keep using the reference. add false:
+    // the vertex is the object's already. Results: whether the vertex made
+    // a surface.
+    bool addVertex(Vertex *&vertex, bool add);
+    void completeSurface();
+    // Hands the object over with its normals computed; the converter holds
+    // none after that.
+    VorlObject *finalizeObject();
+    void reuse(int objectType);
+
+    VorlObject *object() const { return object_; }
+
+private:
+    void addCorners(Vertex *a, Vertex *b, Vertex *c, Vertex *d);
+    void discardOpenSurface();
+
+    VorlObject *object_;
+    Surface *surface_ = nullptr;
+    Vertex *pending_[4] = {nullptr, nullptr, nullptr, nullptr};
+    int type_ = -1;
+    int parity_ = 0;
+    int pendingCount_ = 0;
+    bool completed_ = false;
+    bool twoSided_ = false;
+    bool smooth_ = true;
+    VorlFTVertexTree *tree_ = nullptr;
+    bool useTree_;
+    double creaseAngle_;
+};

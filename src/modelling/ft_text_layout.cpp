@@ -1,0 +1,255 @@
+// ft_text_layout.cpp: the glyph cache of a sized face and the fonts that lay
+// characters out along a pen, kerned, as copies of their glyphs.
+#include "modelling/ft_font.h"
+
+#include "modelling/ft_glyph.h"
+
+#include <algorithm>
+#include <string>
+
+// ---- glyph cache ----
+
+FTGlyphContainer::FTGlyphContainer(FTFace *face) : face(face), glyphs(face->GlyphCount()) {}
+
+FTGlyphContainer::~FTGlyphContainer() = default;
+
+const FTGlyph *FTGlyphContainer::Glyph(unsigned long code)
+{
+    unsigned int index = face->CharIndex(code);
+    return index < glyphs.size() ? glyphs[index].get() : nullptr;
+}
+
+bool FTGlyphContainer::Add(std::unique_ptr<FTGlyph> glyph, unsigned int index)
+{
+    if (index >= glyphs.size())
+        return false;
+    glyphs[index] = std::move(glyph);
+    return true;
+}
+
+FTPoint FTGlyphContainer::Kerning(unsigned long code, unsigned long next_code, bool &ok)
+{
+    FTPoint kern = face->KernAdvance(face->CharIndex(code), face->CharIndex(next_code));
+    ok = face->KernError() == 0;
+    return kern;
+}
+
+float FTGlyphContainer::Advance(unsigned long code, unsigned long next_code)
+{
+    bool ok;
+    float advance = float(Kerning(code, next_code, ok).x);
+    if (const FTGlyph *glyph = Glyph(code))
+        advance += glyph->Advance();
+    return advance;
+}
+
+FTPoint FTGlyphContainer::Render(unsigned long code, unsigned long next_code, const FTPoint &pen,
+                                 VorlObject *&out)
+{
+    out = nullptr;
+    bool ok;
+    FTPoint advance = Kerning(code, next_code, ok);
+    // The glyph is only ever read through Render, which copies.
+    FTGlyph *glyph = const_cast<FTGlyph *>(Glyph(code));
+    if (!ok || !glyph)
+        return advance;
+    out = glyph->Render(pen);
+    advance.x += glyph->Advance();
+    return advance;
+}
+
+FTGlyphBox FTGlyphContainer::BBox(unsigned long code)
+{
+    const FTGlyph *glyph = Glyph(code);
+    return glyph ? glyph->BBox() : FTGlyphBox();
+}
+
+// ---- fonts ----
+
+FTFont::FTFont(const char *path) : face(path)
+{
+    err = face.Error();
+}
+
+FTFont::FTFont(const unsigned char *buffer, size_t buffer_size) : face(buffer, buffer_size)
+{
+    err = face.Error();
+}
+
+FTFont::~FTFont()
+{
+    glyphList.reset();
+    if (textObject)
+        object_delete(textObject);
+}
+
+bool FTFont::Attach(const char *path)
+{
+    bool ok = face.Attach(path);
+    err = face.Error();
+    return ok;
+}
+
+bool FTFont::Attach(const unsigned char *buffer, size_t buffer_size)
+{
+    bool ok = face.Attach(buffer, buffer_size);
+    err = face.Error();
+    return ok;
+}
+
+bool FTFont::FaceSize(unsigned int size, unsigned int resolution)
+{
+    charSize = face.Size(size, resolution);
+    err = face.Error();
+    if (err)
+        return false;
+    glyphList = std::make_unique<FTGlyphContainer>(&face);
+    return true;
+}
+
+bool FTFont::CharMap(FT_Encoding encoding)
+{
+    bool ok = face.CharMap(encoding);
+    err = face.Error();
+    return ok;
+}
+
+void FTFont::setBezierStepSize(float step)
+{
+    bezierStep = step <= 0.0f ? 0.0f : std::min(step, 1.0f);
+}
+
+FT_Glyph FTFont::LoadGlyph(unsigned int glyph_index)
+{
+    FT_Glyph glyph = face.Glyph(glyph_index, FT_LOAD_NO_HINTING);
+    if (!glyph)
+        err = face.Error();
+    return glyph;
+}
+
+VorlObject *FTFont::VorlExtract() const
+{
+    return textObject ? object_clone(textObject) : nullptr;
+}
+
+bool FTFont::CheckGlyph(unsigned long code)
+{
+    if (!glyphList)
+        return false;
+    ++glyphLookups;
+    if (glyphList->Glyph(code)) {
+        ++glyphHits;
+        return true;
+    }
+    unsigned int index = face.CharIndex(code);
+    std::unique_ptr<FTGlyph> glyph(MakeGlyph(index));
+    return glyph && glyphList->Add(std::move(glyph), index);
+}
+
+template <typename Char> void FTFont::RenderCodes(const Char *text, const char *group_name)
+{
+    if (textObject)
+        object_delete(textObject);
+    textObject = new_object(1);
+    object_set_name(textObject, group_name);
+    pen = FTPoint();
+    if (!glyphList)
+        return;
+    using Code = std::make_unsigned_t<Char>;
+    for (const Char *c = text; *c; ++c) {
+        unsigned long code = Code(*c);
+        unsigned long next = Code(c[1]);
+        CheckGlyph(code);
+        VorlObject *placed = nullptr;
+        FTPoint advance = glyphList->Render(code, next, pen, placed);
+        if (placed) {
+            const char name[2] = {char(code & 0xFF), '\0'};
+            object_set_name(placed, name);
+            object_add_child(textObject, placed);
+        }
+        pen.x += advance.x;
+        pen.y += advance.y;
+    }
+}
+
+void FTFont::Render(const char *text)
+{
+    RenderCodes(text, text);
+}
+
+void FTFont::Render(const wchar_t *text)
+{
+    RenderCodes(text, "ttfont object");
+}
+
+float FTFont::Advance(const char *text)
+{
+    float advance = 0.0f;
+    if (!glyphList)
+        return advance;
+    for (const unsigned char *c = (const unsigned char *)text; *c; ++c) {
+        CheckGlyph(*c);
+        advance += glyphList->Advance(c[0], c[1]);
+    }
+    return advance;
+}
+
+void FTFont::BBox(const char *text, float &llx, float &lly, float &llz, float &urx, float &ury,
+                  float &urz)
+{
+    llx = lly = llz = urx = ury = urz = 0.0f;
+    if (!glyphList || !text[0])
+        return;
+    float advance = 0.0f;
+    bool first = true;
+    for (const unsigned char *c = (const unsigned char *)text; *c; ++c) {
+        CheckGlyph(*c);
+        FTGlyphBox box = glyphList->BBox(*c);
+        float lx = box.lower.x + advance, ux = box.upper.x + advance;
+        if (first) {
+            llx = lx, lly = box.lower.y, llz = box.lower.z;
+            urx = ux, ury = box.upper.y, urz = box.upper.z;
+            first = false;
+        } else {
+            llx = std::min(llx, lx), lly = std::min(lly, float(box.lower.y));
+            llz = std::min(llz, float(box.lower.z));
+            urx = std::max(urx, ux), ury = std::max(ury, float(box.upper.y));
+            urz = std::max(urz, float(box.upper.z));
+        }
+        advance += glyphList->Advance(c[0], c[1]);
+    }
+}
+
+// ---- the four kinds of letters ----
+
+namespace {
+
+// A builder's glyph, or null when the FreeType glyph cannot be loaded.
+template <typename Glyph, typename... Extra>
+FTGlyph *make_glyph(FT_Glyph ft_glyph, float step, Extra... extra)
+{
+    return ft_glyph ? new Glyph(ft_glyph, step, extra...) : nullptr;
+}
+
+} // namespace
+
+FTGlyph *FTGLPolygonFont::MakeGlyph(unsigned int glyph_index)
+{
+    return make_glyph<FTPolyGlyph>(LoadGlyph(glyph_index), bezierStep);
+}
+
+FTGlyph *FTGLOutlineFont::MakeGlyph(unsigned int glyph_index)
+{
+    return make_glyph<FTOutlineGlyph>(LoadGlyph(glyph_index), bezierStep);
+}
+
+FTGlyph *FTGLExtrdFont::MakeGlyph(unsigned int glyph_index)
+{
+    return make_glyph<FTExtrdGlyph>(LoadGlyph(glyph_index), bezierStep, depth);
+}
+
+FTGlyph *FTGLBevelFont::MakeGlyph(unsigned int glyph_index)
+{
+    return make_glyph<FTBevelGlyph>(LoadGlyph(glyph_index), bezierStep, depth, bevelDepth,
+                                    bevelAngle);
+}

@@ -1,0 +1,163 @@
+// ttfont_command.cpp: the ttfont_create_text command, 3D text set in a
+// TrueType font.
+#include "modelling/ft_font.h"
+
+#include "modelling/modelling.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <memory>
+
+namespace {
+
+constexpr int kTextWords = 8;
+// Larger sizes overflow FreeType's 26.6 character size.
+constexpr double kLargestPointSize = 16384.0;
+// Above this, curves would be cut into more pieces than any view shows.
+constexpr double kLargestDetail = 1000.0;
+
+const char *const kWordNames[kTextWords] = {
+    "font path", "text", "object type", "point size",
+    "extrude depth", "bevel depth", "bevel angle", "font detail",
+};
+
+bool read_kind(const char *word, FTTextKind &kind)
+{
+    switch (std::toupper((unsigned char)word[0])) {
+    case 'B': kind = FTTextKind::Bevelled; return true;
+    case 'E': kind = FTTextKind::Extruded; return true;
+    case 'O': kind = FTTextKind::Outline; return true;
+    case 'S': kind = FTTextKind::Polygon; return true;
+    default: return false;
+    }
+}
+
+// The whole size the face is set at, and the scale to the size asked for.
+void size_and_scale(double size, FTTextRequest &request)
+{
+    if (size < 1.0) {
+        request.faceSize = 1;
+        request.scale = size;
+        return;
+    }
+    double whole = std::floor(size);
+    request.faceSize = unsigned(whole);
+    request.scale = size / whole;
+}
+
+} // namespace
+
+bool ReadTextRequest(int argc, char **argv, FTTextRequest &request)
+{
+    if (argc < kTextWords + 1) {
+        const command_t *row = find_command("ttfont_create_text");
+        printf("ttfont: usage: ttfont_create_text %s\n", row && row->usage ? row->usage : "");
+        return false;
+    }
+    request.fontPath = argv[1];
+    request.text = argv[2];
+    if (!request.text[0]) {
+        printf("ttfont: no text supplied\n");
+        return false;
+    }
+    printf("ttfont: creating text \"%s\"\n", request.text);
+
+    if (!read_kind(argv[3], request.kind)) {
+        printf("ttfont: unknown font object type \"%s\"\n", argv[3]);
+        return false;
+    }
+
+    double numbers[kTextWords];
+    for (int i = 3; i < kTextWords; i++) {
+        numbers[i] = std::atof(argv[i + 1]);
+        if (!std::isfinite(numbers[i])) {
+            printf("ttfont: the %s \"%s\" is not a finite number\n", kWordNames[i], argv[i + 1]);
+            return false;
+        }
+    }
+    double size = std::fabs(numbers[3]);
+    if (size == 0.0) {
+        printf("ttfont: failed to set font size to %d, try another point size\n", 0);
+        return false;
+    }
+    if (size > kLargestPointSize) {
+        printf("ttfont: the %s \"%s\" is too large\n", kWordNames[3], argv[4]);
+        return false;
+    }
+    size_and_scale(size, request);
+
+    request.depth = std::fabs(numbers[4]);
+    request.bevelDepth = request.depth * numbers[5] / 100.0;
+    request.bevelAngle = numbers[6] * M_PI / 180.0;
+    if (!std::isfinite(request.bevelDepth)) {
+        printf("ttfont: the %s \"%s\" is not a finite number\n", kWordNames[5], argv[6]);
+        return false;
+    }
+    double detail = std::min(numbers[7], kLargestDetail);
+    request.bezierStep = detail > 0.0 ? float(1.0 / detail) : 0.2f;
+    return true;
+}
+
+namespace {
+
+// Resolution at which one point is 64 pixels: the glyph builders' scale
+// then makes one point one model unit.
+constexpr unsigned int kTextResolution = 4608;
+
+std::unique_ptr<FTFont> make_font(const FTTextRequest &request)
+{
+    std::unique_ptr<FTFont> font;
+    switch (request.kind) {
+    case FTTextKind::Bevelled: {
+        auto bevel = std::make_unique<FTGLBevelFont>(request.fontPath);
+        bevel->BevelDepth(float(request.bevelDepth));
+        bevel->BevelAngle(float(request.bevelAngle));
+        font = std::move(bevel);
+        break;
+    }
+    case FTTextKind::Extruded: font = std::make_unique<FTGLExtrdFont>(request.fontPath); break;
+    case FTTextKind::Outline: font = std::make_unique<FTGLOutlineFont>(request.fontPath); break;
+    case FTTextKind::Polygon: font = std::make_unique<FTGLPolygonFont>(request.fontPath); break;
+    }
+    font->Depth(float(request.depth));
+    return font;
+}
+
+} // namespace
+
+int ttfont_create_text(int argc, char **argv)
+{
+    FTTextRequest request;
+    if (!ReadTextRequest(argc, argv, request))
+        return 0;
+    std::unique_ptr<FTFont> font = make_font(request);
+    if (font->Error()) {
+        printf("ttfont: font initialization error\n");
+        return 0;
+    }
+    if (!font->FaceSize(request.faceSize, kTextResolution)) {
+        printf("ttfont: failed to set font size to %d, try another point size\n",
+               int(request.faceSize));
+        return 0;
+    }
+    font->setBezierStepSize(request.bezierStep);
+    // Without a Unicode map the face's first map stays in use.
+    font->CharMap(FT_ENCODING_UNICODE);
+    font->Render(request.text);
+    VorlObject *text = font->VorlExtract();
+    if (!text)
+        return 0;
+    if (request.scale != 1.0)
+        object_scale(text, float(request.scale), float(request.scale), 1.0f);
+    if (!add_undoable_world_add_object("create 3D/2D text", text)) {
+        object_delete(text);
+        return 0;
+    }
+    vorl_select_object(text);
+    redraw_all();
+    display_status();
+    return 1;
+}

@@ -1,0 +1,356 @@
+// Fonts laying glyphs along a pen with kerning, and ttfont_create_text
+// with its undo, on DejaVu Sans; positions checked against FreeType's own
+// advances and kerning.
+#include "modelling/ft_font.h"
+#include "modelling/ft_glyph.h"
+#include "modelling/surface_edit_cases.h"
+#include "support/commands.h"
+#include "support/fixtures.h"
+#include "support/solid_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <cfloat>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+const char *const kDejaVu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+constexpr unsigned int kResolution = 4608; // one point is 64 pixels
+
+// FreeType's own unhinted advance and kerning at one point, in pixels.
+struct RawFont {
+    FT_Face face = nullptr;
+    RawFont()
+    {
+        FT_New_Face(*FTLibrary::Instance().GetLibrary(), kDejaVu, 0, &face);
+        FT_Set_Char_Size(face, 0, 64, kResolution, kResolution);
+    }
+    ~RawFont() { FT_Done_Face(face); }
+    double advance(char c)
+    {
+        FT_Load_Glyph(face, FT_Get_Char_Index(face, (unsigned char)c), FT_LOAD_NO_HINTING);
+        FT_Glyph glyph;
+        FT_Get_Glyph(face->glyph, &glyph);
+        double pixels = double(glyph->advance.x) / 65536.0;
+        FT_Done_Glyph(glyph);
+        return pixels;
+    }
+    double kern(char a, char b)
+    {
+        FT_Vector delta{};
+        FT_Get_Kerning(face, FT_Get_Char_Index(face, (unsigned char)a),
+                       FT_Get_Char_Index(face, (unsigned char)b), FT_KERNING_UNFITTED, &delta);
+        return double(delta.x) / 64.0;
+    }
+};
+
+std::vector<VorlObject *> children_of(VorlObject *group)
+{
+    std::vector<VorlObject *> children;
+    for (listitem *item = vorl_object_get_childrenlist(group); item; item = item->next)
+        children.push_back(static_cast<VorlObject *>(item->data));
+    return children;
+}
+
+struct Box {
+    point3_t lower{FLT_MAX, FLT_MAX, FLT_MAX}, upper{-FLT_MAX, -FLT_MAX, -FLT_MAX};
+};
+
+Box box_of(VorlObject *object)
+{
+    Box box;
+    for (Vertex *v : edit_case::vertices_of(object)) {
+        const point3_t &p = v->position;
+        box.lower = {std::min(box.lower.x, p.x), std::min(box.lower.y, p.y),
+                     std::min(box.lower.z, p.z)};
+        box.upper = {std::max(box.upper.x, p.x), std::max(box.upper.y, p.y),
+                     std::max(box.upper.z, p.z)};
+    }
+    return box;
+}
+
+// A sized font on DejaVu Sans with the Unicode map.
+template <typename Font> std::unique_ptr<Font> one_point_font()
+{
+    auto font = std::make_unique<Font>(kDejaVu);
+    EXPECT_TRUE(font->FaceSize(1, kResolution));
+    font->CharMap(FT_ENCODING_UNICODE);
+    return font;
+}
+
+struct Extracted {
+    VorlObject *group;
+    explicit Extracted(VorlObject *g) : group(g) {}
+    ~Extracted() { object_delete(group); }
+};
+
+// Glyphs are model objects: the classes registered, a fresh world.
+class FtFont : public ::testing::Test {
+protected:
+    void SetUp() override { fixture::reset_scene(); }
+};
+
+TEST_F(FtFont, KerningShortensTheAdvanceByFreeTypesValue)
+{
+    RawFont raw;
+    auto font = one_point_font<FTGLPolygonFont>();
+    ASSERT_LT(raw.kern('A', 'V'), 0.0);
+    EXPECT_FLOAT_EQ(font->Advance("A"), float(raw.advance('A')));
+    EXPECT_FLOAT_EQ(font->Advance("AV"),
+                    font->Advance("A") + font->Advance("V") + float(raw.kern('A', 'V')));
+}
+
+TEST_F(FtFont, GlyphsSitAlongThePen)
+{
+    RawFont raw;
+    auto font = one_point_font<FTGLExtrdFont>();
+    font->Depth(2.0f);
+    font->Render("V");
+    Extracted lone_v(font->VorlExtract());
+    font->Render("A");
+    Extracted lone_a(font->VorlExtract());
+    font->Render("AVA");
+    Extracted text(font->VorlExtract());
+
+    EXPECT_STREQ(vorl_object_get_name(text.group), "AVA");
+    std::vector<VorlObject *> children = children_of(text.group);
+    ASSERT_EQ(children.size(), 3u);
+    const double pen_v = raw.advance('A') + raw.kern('A', 'V');
+    const double pen_a = pen_v + raw.advance('V') + raw.kern('V', 'A');
+    struct Expected {
+        const char *name;
+        VorlObject *lone;
+        double pen;
+    } expected[] = {{"A", lone_a.group, 0.0}, {"V", lone_v.group, pen_v}, {"A", lone_a.group, pen_a}};
+    for (size_t i = 0; i < 3; i++) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(vorl_object_get_name(children[i]), expected[i].name);
+        Box placed = box_of(children[i]);
+        Box lone = box_of(children_of(expected[i].lone)[0]);
+        // 64 pixels are one model unit at one point.
+        EXPECT_NEAR(placed.lower.x - lone.lower.x, expected[i].pen / 64.0, 1e-5);
+        EXPECT_NEAR(placed.upper.x - lone.upper.x, expected[i].pen / 64.0, 1e-5);
+        EXPECT_NEAR(placed.lower.y, lone.lower.y, 1e-6);
+        EXPECT_FLOAT_EQ(placed.upper.z, 0.0f);
+        EXPECT_FLOAT_EQ(placed.lower.z, -2.0f);
+    }
+}
+
+// A failed glyph adds no child, and the characters after it, built or
+// cached, are still placed.
+class FontFailingOn : public FTGLPolygonFont {
+public:
+    FontFailingOn(const char *path, unsigned int failing) : FTGLPolygonFont(path), failing(failing) {}
+
+protected:
+    FTGlyph *MakeGlyph(unsigned int glyph_index) override
+    {
+        if (glyph_index == failing) {
+            // An index past the face's glyphs: the load fails, the error stays set.
+            if (FT_Glyph glyph = LoadGlyph(0xFFFFFF))
+                FT_Done_Glyph(glyph);
+            return nullptr;
+        }
+        return FTGLPolygonFont::MakeGlyph(glyph_index);
+    }
+
+private:
+    unsigned int failing;
+};
+
+TEST_F(FtFont, AGlyphThatFailsIsLeftOut)
+{
+    FTFace face(kDejaVu);
+    face.CharMap(FT_ENCODING_UNICODE);
+    FontFailingOn font(kDejaVu, face.CharIndex('B'));
+    ASSERT_TRUE(font.FaceSize(1, kResolution));
+    font.CharMap(FT_ENCODING_UNICODE);
+    font.Render("ABAC");
+    EXPECT_NE(font.Error(), 0);
+    Extracted text(font.VorlExtract());
+    std::string names;
+    for (VorlObject *child : children_of(text.group))
+        names += vorl_object_get_name(child);
+    EXPECT_EQ(names, "AAC");
+}
+
+TEST_F(FtFont, EveryByteBuildsInEveryKind)
+{
+    std::string text;
+    for (int c = 1; c < 256; c++)
+        text += char(c);
+    std::vector<std::unique_ptr<FTFont>> fonts;
+    fonts.push_back(one_point_font<FTGLPolygonFont>());
+    fonts.push_back(one_point_font<FTGLOutlineFont>());
+    fonts.push_back(one_point_font<FTGLExtrdFont>());
+    fonts.push_back(one_point_font<FTGLBevelFont>());
+    for (auto &font : fonts) {
+        font->Depth(1.0f);
+        font->Render(text.c_str());
+        Extracted extracted(font->VorlExtract());
+        EXPECT_EQ(children_of(extracted.group).size(), text.size());
+    }
+}
+
+TEST_F(FtFont, MemoryFontOutlivesItsBuffer)
+{
+    std::ifstream in(kDejaVu, std::ios::binary);
+    auto bytes = std::make_unique<std::vector<unsigned char>>(
+        std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+    FTGLPolygonFont font(bytes->data(), bytes->size());
+    bytes.reset();
+    ASSERT_EQ(font.Error(), 0);
+    ASSERT_TRUE(font.FaceSize(1, kResolution));
+    font.Render("g");
+    Extracted text(font.VorlExtract());
+    ASSERT_EQ(children_of(text.group).size(), 1u);
+    EXPECT_FALSE(edit_case::surfaces_of(children_of(text.group)[0]).empty());
+}
+
+TEST_F(FtFont, StepIsClamped)
+{
+    FTGLPolygonFont font(kDejaVu);
+    const float cases[][2] = {{-1.0f, 0.0f}, {0.0f, 0.0f}, {0.1f, 0.1f}, {1.0f, 1.0f}, {2.0f, 1.0f}};
+    for (const auto &c : cases) {
+        font.setBezierStepSize(c[0]);
+        EXPECT_EQ(font.BezierStepSize(), c[1]) << c[0];
+    }
+}
+
+// The tiny test font, 1024 units to the em: at one point and the command's
+// resolution an em is one model unit.
+std::string tiny_font() { return std::string(VORL_FIXTURES_DIR) + "/fonts/tiny.ttf"; }
+
+TEST_F(FtFont, TinyFontShapesAndAdvances)
+{
+    FTGLExtrdFont font(tiny_font().c_str());
+    ASSERT_TRUE(font.FaceSize(1, kResolution));
+    font.CharMap(FT_ENCODING_UNICODE);
+    font.Depth(1.0f);
+    const double em = 1024.0;
+    struct Row {
+        const char *name;
+        char c;
+        size_t vertices; // 0: not pinned
+        double volume;   // 0: only positive
+    } rows[] = {
+        {"square of on-curve points", 'I', 8, 500 * 500 / (em * em)},
+        {"square with a square hole", 'O', 16, (600 * 600 - 200 * 200) / (em * em)},
+        {"two off-curve points in a row", 'C', 0, 0},
+        {"off-curve points only", 'o', 0, 0},
+        {"space", ' ', 0, 0},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        const char text[] = {row.c, 0};
+        font.Render(text);
+        Extracted extracted(font.VorlExtract());
+        ASSERT_EQ(children_of(extracted.group).size(), 1u);
+        VorlObject *glyph = children_of(extracted.group)[0];
+        if (row.c == ' ') {
+            EXPECT_TRUE(edit_case::vertices_of(glyph).empty());
+            EXPECT_FLOAT_EQ(font.Advance(" "), float(300 / em * 64));
+            continue;
+        }
+        EXPECT_EQ(solid::closedness_fault(glyph), "");
+        if (row.vertices)
+            EXPECT_EQ(edit_case::vertices_of(glyph).size(), row.vertices);
+        if (row.volume)
+            EXPECT_NEAR(solid::volume(glyph), row.volume, 1e-6);
+        else
+            EXPECT_GT(solid::volume(glyph), 0.05);
+    }
+    // The legacy kern table pulls V 100 units towards A.
+    EXPECT_FLOAT_EQ(font.Advance("AV"), float((700 + 700 - 100) / em * 64));
+}
+
+// Characters the font lacks take its missing glyph; nothing fails.
+TEST_F(FtFont, MissingCharactersBuild)
+{
+    std::string text;
+    for (int c = 32; c < 127; c++)
+        text += char(c);
+    FTGLBevelFont font(tiny_font().c_str());
+    ASSERT_TRUE(font.FaceSize(1, kResolution));
+    font.CharMap(FT_ENCODING_UNICODE);
+    font.Depth(1.0f);
+    font.Render(text.c_str());
+    Extracted extracted(font.VorlExtract());
+    EXPECT_EQ(children_of(extracted.group).size(), text.size());
+}
+
+// ---- the command ----
+
+std::vector<std::string> text_command(const std::string &font, const std::string &text,
+                                      const std::string &type, const std::string &size,
+                                      const std::string &depth = "1")
+{
+    return {"ttfont_create_text", font, text, type, size, depth, "10", "45", "4"};
+}
+
+TEST(TtfontCommand, RoundTrip)
+{
+    // "I" is one rectangle: extruded, 8 vertices, 2 + 2 cap triangles and 4
+    // sides; the space an empty child.
+    edit_case::check_round_trip({"extruded I I", "cube", nullptr,
+                                 [] { answer(text_command(kDejaVu, "I I", "extrude", "1")); },
+                                 {5, 8 + 16, 6 + 16}});
+    edit_case::check_round_trip({"flat -", "cube", nullptr,
+                                 [] { answer(text_command(kDejaVu, "-", "S", "3")); },
+                                 {3, 8 + 4, 6 + 2}});
+}
+
+TEST(TtfontCommand, FractionalSizesScaleTheFaceInXAndY)
+{
+    struct Case {
+        const char *size;
+        const char *whole;
+        double factor;
+    } cases[] = {{"12.5", "12", 12.5 / 12}, {"0.5", "1", 0.5}, {"-12", "12", 1.0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.size);
+        edit_case::build("cube");
+        testing::internal::CaptureStdout();
+        answer(text_command(kDejaVu, "I", "E", c.whole, "3"));
+        answer(text_command(kDejaVu, "I", "E", c.size, "-3"));
+        testing::internal::GetCapturedStdout();
+        std::vector<VorlObject *> texts = children_of(world);
+        ASSERT_EQ(texts.size(), 3u);
+        Box whole = box_of(children_of(texts[1])[0]);
+        Box sized = box_of(children_of(texts[2])[0]);
+        EXPECT_NEAR(sized.upper.x, whole.upper.x * c.factor, 1e-4);
+        EXPECT_NEAR(sized.upper.y, whole.upper.y * c.factor, 1e-4);
+        EXPECT_FLOAT_EQ(sized.lower.z, -3.0f);
+        EXPECT_FLOAT_EQ(whole.lower.z, -3.0f);
+    }
+}
+
+TEST(TtfontCommand, Refusals)
+{
+    struct Case {
+        std::vector<std::string> words;
+        const char *message;
+    } cases[] = {
+        {text_command(kDejaVu, "", "S", "12"), "ttfont: no text supplied"},
+        {text_command("/nonexistent.ttf", "A", "S", "12"), "ttfont: font initialization error"},
+        {text_command(std::string(VORL_FIXTURES_DIR) + "/fonts/font2.vorl", "A", "S", "12"),
+         "ttfont: font initialization error"},
+        {text_command(kDejaVu, "A", "S", "0"),
+         "ttfont: failed to set font size to 0, try another point size"},
+        {text_command(kDejaVu, "A", "S", "nan"), "ttfont: the point size \"nan\" is not a finite number"},
+        {text_command(kDejaVu, "A", "Q", "12"), "ttfont: unknown font object type \"Q\""},
+        {{"ttfont_create_text", kDejaVu, "A", "S"},
+         "ttfont: usage: ttfont_create_text <font path> <text> <object type> <point size> "
+         "<extrude depth> <bevel depth> <bevel angle> <font detail>"},
+    };
+    for (const Case &c : cases)
+        edit_case::check_refused({c.message, "cube", nullptr, [&] { answer(c.words); }, {}},
+                                 c.message);
+}
+
+} // namespace
