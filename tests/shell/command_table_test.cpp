@@ -74,7 +74,7 @@ const char *const kAllWords[] = {
 // adds their rows to the table and removes their words here.
 const char *const kNotYetBuilt[] = {
     "inituv", "object_lscm",
-    "ttfont_create_text", "vertices_set_uv_seam",
+    "ttfont_create_text",
 };
 
 // A row that is misspelt, out of order, doubled or not documented fails
