@@ -320,6 +320,7 @@ command_t commands[] = {
              nullptr),
     VORL_ROW("object_fragment", selected_object_fragment, 0, nullptr, nullptr, nullptr),
     VORL_ROW("object_merge", selected_object_merge, 0, nullptr, nullptr, nullptr),
+    VORL_ROW("object_lscm", selected_object_lscm, 0, nullptr, "", ""),
     VORL_ROW("object_mirror", selected_object_mirror, 1, "d", "<int 0-5>",
              "mirrors +x, -x, +y, -y, +z or -z"),
     VORL_ROW("object_move_to_head", command_object_move_to_head, 1, "d", "<int objectid>",

@@ -4,6 +4,7 @@
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"
 #include "support/ui_sink.h"
+#include "uv/undo_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -12,23 +13,15 @@
 
 namespace {
 
-class Seams : public testing::Test {
+class Seams : public UndoScene {
 protected:
     void SetUp() override
     {
-        fixture::reset_scene();
-        saved_levels = prefs.undo_levels2;
-        prefs.undo_levels2 = 50;
+        UndoScene::SetUp();
         // A 2 x 1 grid: vertices 0 1 2 on the bottom row, 3 4 5 on the top.
         grid = fixture::add_to_world(fixture::grid("grid", 2, 1));
         vertices = list_items<Vertex>(grid->vertexlist);
     }
-    void TearDown() override
-    {
-        prefs.undo_levels2 = saved_levels;
-        fixture::reset_scene();
-    }
-
     // Vertex mode, the vertices at these places of the grid's list selected.
     void select(const std::vector<int> &which)
     {
@@ -56,7 +49,6 @@ protected:
     UiSink ui;
     VorlObject *grid = nullptr;
     std::vector<Vertex *> vertices;
-    int saved_levels = 0;
 };
 
 // Only the lowest bit of the word counts; the flags of unselected vertices
