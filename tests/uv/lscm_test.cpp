@@ -342,4 +342,30 @@ TEST_F(Unwrap, UndoRestoresExactlyAndRedoRepeats)
     EXPECT_EQ(scene_digest_with_attributes(), before);
 }
 
+// Misuse of the facet calls ends the program, in release builds too.
+TEST(IndexedMeshDeathTest, FacetMisuseEndsTheProgram)
+{
+    struct Case {
+        const char *what;
+        void (*misuse)(IndexedMesh &mesh);
+        const char *report;
+    };
+    static const Case kCases[] = {
+        {"two facets open", [](IndexedMesh &m) { m.begin_facet(); m.begin_facet(); },
+         "Facet\\* IndexedMesh::begin_facet\\(\\): Assertion `!in_facet' failed"},
+        {"no facet open", [](IndexedMesh &m) { m.add_vertex_to_facet(0); },
+         "Assertion `in_facet' failed"},
+        {"no such vertex", [](IndexedMesh &m) { m.begin_facet(); m.add_vertex_to_facet(1); },
+         "Assertion `i < vertex.size\\(\\)' failed"},
+        {"ended twice", [](IndexedMesh &m) { m.begin_facet(); m.end_facet(); m.end_facet(); },
+         "src/lscm:[0-9]+: void IndexedMesh::end_facet\\(\\): Assertion `in_facet' failed"},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.what);
+        IndexedMesh mesh;
+        mesh.vertex.resize(1);
+        EXPECT_DEATH(c.misuse(mesh), c.report);
+    }
+}
+
 } // namespace
