@@ -11,26 +11,28 @@
 // ---- fatal checks and warnings
 
 [[noreturn]] void nl_assertion_failed(const char *condition, int line);
-[[noreturn]] void nl_range_assertion_failed(double value, double min_value,
-                                            double max_value, int line);
+[[noreturn]] void nl_range_assertion_failed(double value, double min_value, double max_value,
+                                            int line);
 [[noreturn]] void nl_should_not_have_reached(int line);
 void nl_warning(const char *function, const char *message);
 void nl_error(const char *function, const char *message);
 
 // The condition's text is the message, so write it as it should read.
-#define nl_assert(x)                                 \
-    do {                                             \
-        if (!(x)) nl_assertion_failed(#x, __LINE__); \
+#define nl_assert(x)                                                                               \
+    do {                                                                                           \
+        if (!(x))                                                                                  \
+            nl_assertion_failed(#x, __LINE__);                                                     \
     } while (0)
 // For a condition whose code and message differ (types, casts).
-#define nl_assert_text(x, text)                       \
-    do {                                              \
-        if (!(x)) nl_assertion_failed(text, __LINE__); \
+#define nl_assert_text(x, text)                                                                    \
+    do {                                                                                           \
+        if (!(x))                                                                                  \
+            nl_assertion_failed(text, __LINE__);                                                   \
     } while (0)
-#define nl_range_assert(x, min_value, max_value)                             \
-    do {                                                                     \
-        if ((x) < (min_value) || (x) > (max_value))                          \
-            nl_range_assertion_failed(x, min_value, max_value, __LINE__);    \
+#define nl_range_assert(x, min_value, max_value)                                                   \
+    do {                                                                                           \
+        if ((x) < (min_value) || (x) > (max_value))                                                \
+            nl_range_assertion_failed(x, min_value, max_value, __LINE__);                          \
     } while (0)
 #define nl_assert_not_reached() nl_should_not_have_reached(__LINE__)
 
@@ -89,7 +91,7 @@ void nlSparseMatrixMult(const NLSparseMatrix *M, const double *x, double *y);
 struct NLVariable {
     double value;
     NLboolean locked;
-    int32_t index;  // among the free variables; -1 when locked
+    int32_t index; // among the free variables; -1 when locked
 };
 
 struct NLContextStruct {
