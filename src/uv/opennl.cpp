@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 NLContextStruct *nlCurrentContext = nullptr;
 
@@ -94,6 +95,44 @@ void nlRowColumnClear(NLRowColumn *c)
 
 // ---- the sparse matrix
 
+// Rows and columns up to walked_length entries are searched by a walk;
+// longer ones (a variable that shares equations with very many others) are
+// found through a hash of (line, index) -> position, so that assembly stays
+// linear in the non-zeros.
+struct NLSparseIndex {
+    std::unordered_map<uint64_t, uint32_t> rows;
+    std::unordered_map<uint64_t, uint32_t> columns;
+};
+
+namespace
+{
+
+const uint32_t walked_length = 16;
+
+uint64_t line_key(uint32_t line, uint32_t index)
+{
+    return static_cast<uint64_t>(line) << 32 | index;
+}
+
+void add_to_line(NLRowColumn *c, uint32_t line, uint32_t index, double value,
+                 std::unordered_map<uint64_t, uint32_t> &positions)
+{
+    if (c->size < walked_length) {
+        nlRowColumnAdd(c, index, value);
+        if (c->size == walked_length)
+            for (uint32_t k = 0; k < c->size; ++k)
+                positions.emplace(line_key(line, c->coeff[k].index), k);
+        return;
+    }
+    auto [at, added] = positions.try_emplace(line_key(line, index), c->size);
+    if (added)
+        nlRowColumnAppend(c, index, value);
+    else
+        c->coeff[at->second].value += value;
+}
+
+} // namespace
+
 void nlSparseMatrixConstruct(NLSparseMatrix *M, uint32_t m, uint32_t n, uint32_t storage)
 {
     M->m = m;
@@ -103,6 +142,7 @@ void nlSparseMatrixConstruct(NLSparseMatrix *M, uint32_t m, uint32_t n, uint32_t
     M->row = (storage & NL_MATRIX_STORE_ROWS) ? new NLRowColumn[m] : nullptr;
     M->column = (storage & NL_MATRIX_STORE_COLUMNS) ? new NLRowColumn[n] : nullptr;
     M->diag = new double[M->diag_size]();
+    M->index = new NLSparseIndex();
 }
 
 void nlSparseMatrixDestroy(NLSparseMatrix *M)
@@ -118,6 +158,7 @@ void nlSparseMatrixDestroy(NLSparseMatrix *M)
         delete[] M->column;
     }
     delete[] M->diag;
+    delete M->index;
     *M = NLSparseMatrix();
 }
 
@@ -128,9 +169,9 @@ void nlSparseMatrixAdd(NLSparseMatrix *M, uint32_t i, uint32_t j, double value)
     if (i == j)
         M->diag[i] += value;
     if (M->storage & NL_MATRIX_STORE_ROWS)
-        nlRowColumnAdd(&M->row[i], j, value);
+        add_to_line(&M->row[i], i, j, value, M->index->rows);
     if (M->storage & NL_MATRIX_STORE_COLUMNS)
-        nlRowColumnAdd(&M->column[j], i, value);
+        add_to_line(&M->column[j], j, i, value, M->index->columns);
 }
 
 void nlSparseMatrixZero(NLSparseMatrix *M)
@@ -142,6 +183,8 @@ void nlSparseMatrixZero(NLSparseMatrix *M)
         for (uint32_t j = 0; j < M->n; ++j)
             nlRowColumnZero(&M->column[j]);
     std::fill(M->diag, M->diag + M->diag_size, 0.0);
+    M->index->rows.clear();
+    M->index->columns.clear();
 }
 
 void nlSparseMatrixClear(NLSparseMatrix *M)
@@ -153,6 +196,8 @@ void nlSparseMatrixClear(NLSparseMatrix *M)
         for (uint32_t j = 0; j < M->n; ++j)
             nlRowColumnClear(&M->column[j]);
     std::fill(M->diag, M->diag + M->diag_size, 0.0);
+    M->index->rows.clear();
+    M->index->columns.clear();
 }
 
 uint32_t nlSparseMatrixNNZ(const NLSparseMatrix *M)

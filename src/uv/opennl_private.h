@@ -65,6 +65,9 @@ enum : uint32_t {
     NL_MATRIX_STORE_SYMMETRIC = 4,
 };
 
+// Where the entries of long rows and columns are (see opennl.cpp).
+struct NLSparseIndex;
+
 // With NL_MATRIX_STORE_SYMMETRIC only the lower triangle (column <= row) is
 // kept. The diagonal is kept twice: in diag and as an ordinary entry.
 struct NLSparseMatrix {
@@ -75,6 +78,7 @@ struct NLSparseMatrix {
     NLRowColumn *row = nullptr;
     NLRowColumn *column = nullptr;
     double *diag = nullptr;
+    NLSparseIndex *index = nullptr;
 };
 
 void nlSparseMatrixConstruct(NLSparseMatrix *M, uint32_t m, uint32_t n, uint32_t storage);

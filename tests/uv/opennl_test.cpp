@@ -351,6 +351,62 @@ TEST(OpenNL, StorageAndProduct)
     }
 }
 
+// Two hub variables share an equation with each of 40 others, twice over:
+// the hubs' row and column grow long. Every stored line holds each index
+// once, with the value of the normal matrix worked out densely.
+TEST(OpenNL, LongRowsAndColumnsMergeEntries)
+{
+    const int spokes = 40, hub_low = 0, hub_high = spokes + 1, n = spokes + 2;
+    nl_test::System s;
+    s.variables = n;
+    s.least_squares = true;
+    std::vector<std::vector<double>> normal(n, std::vector<double>(n, 0.0));
+    for (int pass = 0; pass < 2; ++pass)
+        for (int k = 1; k <= spokes; ++k) {
+            nl_test::Row row = {{hub_low, 1.0}, {k, double(k)}, {hub_high, 1.0}};
+            s.rows.push_back(row);
+            s.rhs.push_back(0.0);
+            for (const auto &[i, a] : row)
+                for (const auto &[j, b] : row)
+                    normal[i][j] += a * b;
+        }
+    NLContext context = nl_test::build(s, {NL_CG, NL_PRECOND_SSOR});
+    NLSparseMatrix &M = nlCurrentContext->M;
+    auto check_line = [&](const NLRowColumn &line, int fixed, bool is_row) {
+        std::vector<bool> seen(n, false);
+        int expected_size = 0;
+        for (int other = 0; other < n; ++other) {
+            int i = is_row ? fixed : other, j = is_row ? other : fixed;
+            if (j <= i && normal[i][j] != 0.0)
+                ++expected_size;
+        }
+        EXPECT_EQ(line.size, uint32_t(expected_size)) << fixed;
+        for (uint32_t k = 0; k < line.size; ++k) {
+            uint32_t other = line.coeff[k].index;
+            EXPECT_FALSE(seen[other]) << fixed << " " << other;
+            seen[other] = true;
+            EXPECT_EQ(line.coeff[k].value, is_row ? normal[fixed][other] : normal[other][fixed]);
+        }
+    };
+    for (int i = 0; i < n; ++i) {
+        check_line(M.row[i], i, true);
+        check_line(M.column[i], i, false);
+    }
+    EXPECT_EQ(M.row[hub_high].size, uint32_t(n));
+    EXPECT_EQ(M.column[hub_low].size, uint32_t(n));
+
+    // emptied, the long row fills again from the start, in another order
+    nlSparseMatrixZero(&M);
+    Entries refilled;
+    for (int twice = 0; twice < 2; ++twice)
+        for (int j = n - 1; j >= 0; --j)
+            nlSparseMatrixAdd(&M, hub_high, j, 1.0);
+    for (int j = n - 1; j >= 0; --j)
+        refilled.push_back({j, 2.0});
+    EXPECT_EQ(entries(M.row[hub_high]), refilled);
+    nlDeleteContext(context);
+}
+
 std::string regex_escaped(const std::string &text)
 {
     std::string escaped;
