@@ -38,6 +38,7 @@ struct Solved {
     std::vector<double> values;
     int iterations;
     std::string messages;
+    double seconds = -1.0;
 };
 
 Solved solve(const System &s, const Settings &settings, const std::vector<double> &start = {})
@@ -47,6 +48,7 @@ Solved solve(const System &s, const Settings &settings, const std::vector<double
     EXPECT_TRUE(nlSolve());
     Solved result{nl_test::variable_values(s.variables), 0, ""};
     nlGetIntergerv(NL_USED_ITERATIONS, &result.iterations);
+    nlGetDoublev(NL_ELAPSED_TIME, &result.seconds);
     nlDeleteContext(context);
     result.messages = testing::internal::GetCapturedStderr();
     return result;
@@ -83,6 +85,8 @@ TEST(OpenNLSolvers, AgreeWithDenseSolution)
             EXPECT_LT(max_difference(solved.values, expected), 1e-8);
             EXPECT_GT(solved.iterations, 0);
             EXPECT_LT(solved.iterations, 5000);
+            EXPECT_GT(solved.seconds, 0.0); // measured
+            EXPECT_LT(solved.seconds, 10.0);
             // the locked variables keep their values exactly
             for (const auto &[variable, value] : p.system.locked)
                 EXPECT_EQ(solved.values[variable], value);
