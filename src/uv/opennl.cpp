@@ -9,22 +9,24 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
+#include <unordered_map>
 
 NLContextStruct *nlCurrentContext = nullptr;
 
 // ---- fatal checks and warnings
 
-namespace {
+namespace
+{
 
 // Messages name this file, as the solver's users know it.
 const char *const source_name = "src/lscmOpenNL";
 
-}  // namespace
+} // namespace
 
 void nl_assertion_failed(const char *condition, int line)
 {
-    std::fprintf(stderr, "OpenNL assertion failed: %s, file:%s, line:%d\n", condition,
-                 source_name, line);
+    std::fprintf(stderr, "OpenNL assertion failed: %s, file:%s, line:%d\n", condition, source_name,
+                 line);
     std::abort();
 }
 
@@ -59,7 +61,8 @@ void nlRowColumnAppend(NLRowColumn *c, uint32_t index, double value)
     if (c->size == c->capacity) {
         uint32_t capacity = c->capacity == 0 ? 4 : c->capacity * 2;
         void *grown = std::realloc(c->coeff, sizeof(NLCoeff) * capacity);
-        if (!grown) throw std::bad_alloc();
+        if (!grown)
+            throw std::bad_alloc();
         c->coeff = static_cast<NLCoeff *>(grown);
         c->capacity = capacity;
     }
@@ -92,6 +95,44 @@ void nlRowColumnClear(NLRowColumn *c)
 
 // ---- the sparse matrix
 
+// Rows and columns up to walked_length entries are searched by a walk;
+// longer ones (a variable that shares equations with very many others) are
+// found through a hash of (line, index) -> position, so that assembly stays
+// linear in the non-zeros.
+struct NLSparseIndex {
+    std::unordered_map<uint64_t, uint32_t> rows;
+    std::unordered_map<uint64_t, uint32_t> columns;
+};
+
+namespace
+{
+
+const uint32_t walked_length = 16;
+
+uint64_t line_key(uint32_t line, uint32_t index)
+{
+    return static_cast<uint64_t>(line) << 32 | index;
+}
+
+void add_to_line(NLRowColumn *c, uint32_t line, uint32_t index, double value,
+                 std::unordered_map<uint64_t, uint32_t> &positions)
+{
+    if (c->size < walked_length) {
+        nlRowColumnAdd(c, index, value);
+        if (c->size == walked_length)
+            for (uint32_t k = 0; k < c->size; ++k)
+                positions.emplace(line_key(line, c->coeff[k].index), k);
+        return;
+    }
+    auto [at, added] = positions.try_emplace(line_key(line, index), c->size);
+    if (added)
+        nlRowColumnAppend(c, index, value);
+    else
+        c->coeff[at->second].value += value;
+}
+
+} // namespace
+
 void nlSparseMatrixConstruct(NLSparseMatrix *M, uint32_t m, uint32_t n, uint32_t storage)
 {
     M->m = m;
@@ -101,55 +142,73 @@ void nlSparseMatrixConstruct(NLSparseMatrix *M, uint32_t m, uint32_t n, uint32_t
     M->row = (storage & NL_MATRIX_STORE_ROWS) ? new NLRowColumn[m] : nullptr;
     M->column = (storage & NL_MATRIX_STORE_COLUMNS) ? new NLRowColumn[n] : nullptr;
     M->diag = new double[M->diag_size]();
+    M->index = new NLSparseIndex();
 }
 
 void nlSparseMatrixDestroy(NLSparseMatrix *M)
 {
     if (M->row) {
-        for (uint32_t i = 0; i < M->m; ++i) nlRowColumnClear(&M->row[i]);
+        for (uint32_t i = 0; i < M->m; ++i)
+            nlRowColumnClear(&M->row[i]);
         delete[] M->row;
     }
     if (M->column) {
-        for (uint32_t j = 0; j < M->n; ++j) nlRowColumnClear(&M->column[j]);
+        for (uint32_t j = 0; j < M->n; ++j)
+            nlRowColumnClear(&M->column[j]);
         delete[] M->column;
     }
     delete[] M->diag;
+    delete M->index;
     *M = NLSparseMatrix();
 }
 
 void nlSparseMatrixAdd(NLSparseMatrix *M, uint32_t i, uint32_t j, double value)
 {
-    if ((M->storage & NL_MATRIX_STORE_SYMMETRIC) && j > i) return;
-    if (i == j) M->diag[i] += value;
-    if (M->storage & NL_MATRIX_STORE_ROWS) nlRowColumnAdd(&M->row[i], j, value);
-    if (M->storage & NL_MATRIX_STORE_COLUMNS) nlRowColumnAdd(&M->column[j], i, value);
+    if ((M->storage & NL_MATRIX_STORE_SYMMETRIC) && j > i)
+        return;
+    if (i == j)
+        M->diag[i] += value;
+    if (M->storage & NL_MATRIX_STORE_ROWS)
+        add_to_line(&M->row[i], i, j, value, M->index->rows);
+    if (M->storage & NL_MATRIX_STORE_COLUMNS)
+        add_to_line(&M->column[j], j, i, value, M->index->columns);
 }
 
 void nlSparseMatrixZero(NLSparseMatrix *M)
 {
     if (M->row)
-        for (uint32_t i = 0; i < M->m; ++i) nlRowColumnZero(&M->row[i]);
+        for (uint32_t i = 0; i < M->m; ++i)
+            nlRowColumnZero(&M->row[i]);
     if (M->column)
-        for (uint32_t j = 0; j < M->n; ++j) nlRowColumnZero(&M->column[j]);
+        for (uint32_t j = 0; j < M->n; ++j)
+            nlRowColumnZero(&M->column[j]);
     std::fill(M->diag, M->diag + M->diag_size, 0.0);
+    M->index->rows.clear();
+    M->index->columns.clear();
 }
 
 void nlSparseMatrixClear(NLSparseMatrix *M)
 {
     if (M->row)
-        for (uint32_t i = 0; i < M->m; ++i) nlRowColumnClear(&M->row[i]);
+        for (uint32_t i = 0; i < M->m; ++i)
+            nlRowColumnClear(&M->row[i]);
     if (M->column)
-        for (uint32_t j = 0; j < M->n; ++j) nlRowColumnClear(&M->column[j]);
+        for (uint32_t j = 0; j < M->n; ++j)
+            nlRowColumnClear(&M->column[j]);
     std::fill(M->diag, M->diag + M->diag_size, 0.0);
+    M->index->rows.clear();
+    M->index->columns.clear();
 }
 
 uint32_t nlSparseMatrixNNZ(const NLSparseMatrix *M)
 {
     uint32_t nnz = 0;
     if (M->row) {
-        for (uint32_t i = 0; i < M->m; ++i) nnz += M->row[i].size;
+        for (uint32_t i = 0; i < M->m; ++i)
+            nnz += M->row[i].size;
     } else if (M->column) {
-        for (uint32_t j = 0; j < M->n; ++j) nnz += M->column[j].size;
+        for (uint32_t j = 0; j < M->n; ++j)
+            nnz += M->column[j].size;
     }
     return nnz;
 }
@@ -166,7 +225,8 @@ void nlSparseMatrixMult(const NLSparseMatrix *M, const double *x, double *y)
                 uint32_t j = r.coeff[k].index;
                 double a = r.coeff[k].value;
                 y[i] += a * x[j];
-                if (j != i) y[j] += a * x[i];
+                if (j != i)
+                    y[j] += a * x[i];
             }
         }
         return;
@@ -174,7 +234,8 @@ void nlSparseMatrixMult(const NLSparseMatrix *M, const double *x, double *y)
     for (uint32_t i = 0; i < M->m; ++i) {
         const NLRowColumn &r = M->row[i];
         double sum = 0.0;
-        for (uint32_t k = 0; k < r.size; ++k) sum += r.coeff[k].value * x[r.coeff[k].index];
+        for (uint32_t k = 0; k < r.size; ++k)
+            sum += r.coeff[k].value * x[r.coeff[k].index];
         y[i] = sum;
     }
 }
@@ -198,15 +259,24 @@ NLContext nlNewContext(void)
 void nlDeleteContext(NLContext context)
 {
     NLContextStruct *c = static_cast<NLContextStruct *>(context);
-    if (!c) return;
-    if (c == nlCurrentContext) nlCurrentContext = nullptr;
-    if (c->alloc_M) nlSparseMatrixDestroy(&c->M);
-    if (c->alloc_af) nlRowColumnClear(&c->af);
-    if (c->alloc_al) nlRowColumnClear(&c->al);
-    if (c->alloc_xl) nlRowColumnClear(&c->xl);
-    if (c->alloc_variable) delete[] c->variable;
-    if (c->alloc_x) delete[] c->x;
-    if (c->alloc_b) delete[] c->b;
+    if (!c)
+        return;
+    if (c == nlCurrentContext)
+        nlCurrentContext = nullptr;
+    if (c->alloc_M)
+        nlSparseMatrixDestroy(&c->M);
+    if (c->alloc_af)
+        nlRowColumnClear(&c->af);
+    if (c->alloc_al)
+        nlRowColumnClear(&c->al);
+    if (c->alloc_xl)
+        nlRowColumnClear(&c->xl);
+    if (c->alloc_variable)
+        delete[] c->variable;
+    if (c->alloc_x)
+        delete[] c->x;
+    if (c->alloc_b)
+        delete[] c->b;
     delete c;
 }
 
@@ -227,7 +297,8 @@ NLboolean nlInitExtension(const char *)
 
 // ---- parameters
 
-namespace {
+namespace
+{
 
 void check_state(NLenum state)
 {
@@ -289,20 +360,39 @@ bool get_parameter(NLenum pname, double *value)
 {
     const NLContextStruct *c = nlCurrentContext;
     switch (pname) {
-    case NL_SOLVER: *value = c->solver; return true;
-    case NL_NB_VARIABLES: *value = c->nb_variables; return true;
-    case NL_LEAST_SQUARES: *value = c->least_squares; return true;
-    case NL_MAX_ITERATIONS: *value = c->max_iterations; return true;
-    case NL_THRESHOLD: *value = c->threshold; return true;
-    case NL_OMEGA: *value = c->omega; return true;
-    case NL_SYMMETRIC: *value = c->symmetric; return true;
-    case NL_USED_ITERATIONS: *value = c->used_iterations; return true;
-    case NL_PRECONDITIONER: *value = c->preconditioner; return true;
-    default: return false;
+    case NL_SOLVER:
+        *value = c->solver;
+        return true;
+    case NL_NB_VARIABLES:
+        *value = c->nb_variables;
+        return true;
+    case NL_LEAST_SQUARES:
+        *value = c->least_squares;
+        return true;
+    case NL_MAX_ITERATIONS:
+        *value = c->max_iterations;
+        return true;
+    case NL_THRESHOLD:
+        *value = c->threshold;
+        return true;
+    case NL_OMEGA:
+        *value = c->omega;
+        return true;
+    case NL_SYMMETRIC:
+        *value = c->symmetric;
+        return true;
+    case NL_USED_ITERATIONS:
+        *value = c->used_iterations;
+        return true;
+    case NL_PRECONDITIONER:
+        *value = c->preconditioner;
+        return true;
+    default:
+        return false;
     }
 }
 
-}  // namespace
+} // namespace
 
 void nlSolverParameterd(NLenum pname, NLdouble param)
 {
@@ -317,46 +407,67 @@ void nlSolverParameteri(NLenum pname, NLint param)
 void nlGetBooleanv(NLenum pname, NLboolean *params)
 {
     switch (pname) {
-    case NL_LEAST_SQUARES: *params = nlCurrentContext->least_squares; break;
-    case NL_SYMMETRIC: *params = nlCurrentContext->symmetric; break;
-    default: nl_assert_not_reached();
+    case NL_LEAST_SQUARES:
+        *params = nlCurrentContext->least_squares;
+        break;
+    case NL_SYMMETRIC:
+        *params = nlCurrentContext->symmetric;
+        break;
+    default:
+        nl_assert_not_reached();
     }
 }
 
 void nlGetIntergerv(NLenum pname, NLint *params)
 {
     double value;
-    if (!get_parameter(pname, &value)) nl_assert_not_reached();
+    if (!get_parameter(pname, &value))
+        nl_assert_not_reached();
     *params = static_cast<NLint>(value);
 }
 
 void nlGetDoublev(NLenum pname, NLdouble *params)
 {
     switch (pname) {
-    case NL_ERROR: *params = nlCurrentContext->error; return;
-    case NL_ELAPSED_TIME: *params = nlCurrentContext->elapsed_time; return;
+    case NL_ERROR:
+        *params = nlCurrentContext->error;
+        return;
+    case NL_ELAPSED_TIME:
+        *params = nlCurrentContext->elapsed_time;
+        return;
     default:
-        if (!get_parameter(pname, params)) nl_assert_not_reached();
+        if (!get_parameter(pname, params))
+            nl_assert_not_reached();
     }
 }
 
-void nlEnable(NLenum pname)
+namespace
+{
+
+void set_enabled(NLenum pname, NLboolean enabled)
 {
     nl_assert(nlCurrentContext->state != NL_STATE_ROW);
-    if (pname != NL_NORMALIZE_ROWS) nl_assert_not_reached();
-    nlCurrentContext->normalize_rows = NL_TRUE;
+    if (pname != NL_NORMALIZE_ROWS)
+        nl_assert_not_reached();
+    nlCurrentContext->normalize_rows = enabled;
+}
+
+} // namespace
+
+void nlEnable(NLenum pname)
+{
+    set_enabled(pname, NL_TRUE);
 }
 
 void nlDisable(NLenum pname)
 {
-    nl_assert(nlCurrentContext->state != NL_STATE_ROW);
-    if (pname != NL_NORMALIZE_ROWS) nl_assert_not_reached();
-    nlCurrentContext->normalize_rows = NL_FALSE;
+    set_enabled(pname, NL_FALSE);
 }
 
 NLboolean nlIsEnabled(NLenum pname)
 {
-    if (pname != NL_NORMALIZE_ROWS) nl_assert_not_reached();
+    if (pname != NL_NORMALIZE_ROWS)
+        nl_assert_not_reached();
     return nlCurrentContext->normalize_rows;
 }
 
@@ -384,18 +495,24 @@ void nlGetFunction(NLenum pname, NLfunc *param)
 {
     const NLContextStruct *c = nlCurrentContext;
     switch (pname) {
-    case NL_FUNC_SOLVER: *param = reinterpret_cast<NLfunc>(c->solver_func); break;
-    case NL_FUNC_MATRIX: *param = reinterpret_cast<NLfunc>(c->matrix_vector_prod); break;
+    case NL_FUNC_SOLVER:
+        *param = reinterpret_cast<NLfunc>(c->solver_func);
+        break;
+    case NL_FUNC_MATRIX:
+        *param = reinterpret_cast<NLfunc>(c->matrix_vector_prod);
+        break;
     case NL_FUNC_PRECONDITIONER:
         *param = reinterpret_cast<NLfunc>(c->precond_vector_prod);
         break;
-    default: nl_assert_not_reached();
+    default:
+        nl_assert_not_reached();
     }
 }
 
 // ---- variables
 
-namespace {
+namespace
+{
 
 NLVariable *variable_at(NLuint index)
 {
@@ -403,7 +520,7 @@ NLVariable *variable_at(NLuint index)
     return &nlCurrentContext->variable[index];
 }
 
-}  // namespace
+} // namespace
 
 void nlSetVariable(NLuint index, NLdouble value)
 {
@@ -437,7 +554,8 @@ NLboolean nlVariableIsLocked(NLuint index)
 
 // ---- the system
 
-namespace {
+namespace
+{
 
 void begin_system()
 {
@@ -445,7 +563,8 @@ void begin_system()
     NLContextStruct *c = nlCurrentContext;
     nl_assert(nlCurrentContext->nb_variables > 0);
     c->variable = new NLVariable[c->nb_variables];
-    for (uint32_t i = 0; i < c->nb_variables; ++i) c->variable[i] = {0.0, NL_FALSE, 0};
+    for (uint32_t i = 0; i < c->nb_variables; ++i)
+        c->variable[i] = {0.0, NL_FALSE, 0};
     c->alloc_variable = NL_TRUE;
 }
 
@@ -465,12 +584,15 @@ void begin_matrix()
         v.index = v.locked ? -1 : static_cast<int32_t>(n++);
     }
     c->n = n;
-    if (c->least_squares) c->symmetric = NL_TRUE;
+    if (c->least_squares)
+        c->symmetric = NL_TRUE;
 
     uint32_t storage = NL_MATRIX_STORE_ROWS;
     if (!has_no_solver(c->solver)) {
-        if (c->preconditioner == NL_PRECOND_SSOR) storage |= NL_MATRIX_STORE_COLUMNS;
-        if (c->symmetric) storage |= NL_MATRIX_STORE_SYMMETRIC;
+        if (c->preconditioner == NL_PRECOND_SSOR)
+            storage |= NL_MATRIX_STORE_COLUMNS;
+        if (c->symmetric)
+            storage |= NL_MATRIX_STORE_SYMMETRIC;
     }
     nlSparseMatrixConstruct(&c->M, n, n, storage);
     c->alloc_M = NL_TRUE;
@@ -480,7 +602,8 @@ void begin_matrix()
     c->alloc_b = NL_TRUE;
     for (uint32_t i = 0; i < c->nb_variables; ++i) {
         const NLVariable &v = c->variable[i];
-        if (!v.locked) c->x[v.index] = v.value;
+        if (!v.locked)
+            c->x[v.index] = v.value;
     }
     c->af = NLRowColumn();
     c->al = NLRowColumn();
@@ -502,10 +625,13 @@ void begin_row()
 double row_scale_factor(const NLContextStruct *c)
 {
     double s = c->row_scaling;
-    if (!c->normalize_rows) return s;
+    if (!c->normalize_rows)
+        return s;
     double norm2 = 0.0;
-    for (uint32_t k = 0; k < c->af.size; ++k) norm2 += c->af.coeff[k].value * c->af.coeff[k].value;
-    for (uint32_t k = 0; k < c->al.size; ++k) norm2 += c->al.coeff[k].value * c->al.coeff[k].value;
+    for (uint32_t k = 0; k < c->af.size; ++k)
+        norm2 += c->af.coeff[k].value * c->af.coeff[k].value;
+    for (uint32_t k = 0; k < c->al.size; ++k)
+        norm2 += c->al.coeff[k].value * c->al.coeff[k].value;
     return norm2 > 0.0 ? s / std::sqrt(norm2) : s;
 }
 
@@ -513,7 +639,8 @@ double row_scale_factor(const NLContextStruct *c)
 double locked_sum(const NLContextStruct *c)
 {
     double sum = 0.0;
-    for (uint32_t k = 0; k < c->al.size; ++k) sum += c->al.coeff[k].value * c->xl.coeff[k].value;
+    for (uint32_t k = 0; k < c->al.size; ++k)
+        sum += c->al.coeff[k].value * c->xl.coeff[k].value;
     return sum;
 }
 
@@ -523,8 +650,10 @@ void end_row()
     NLContextStruct *c = nlCurrentContext;
     NLRowColumn &af = c->af;
     double scale = row_scale_factor(c);
-    for (uint32_t k = 0; k < af.size; ++k) af.coeff[k].value *= scale;
-    for (uint32_t k = 0; k < c->al.size; ++k) c->al.coeff[k].value *= scale;
+    for (uint32_t k = 0; k < af.size; ++k)
+        af.coeff[k].value *= scale;
+    for (uint32_t k = 0; k < c->al.size; ++k)
+        c->al.coeff[k].value *= scale;
     double r = c->right_hand_side * scale;
 
     if (c->least_squares) {
@@ -534,7 +663,8 @@ void end_row()
                 nlSparseMatrixAdd(&c->M, af.coeff[i].index, af.coeff[j].index,
                                   af.coeff[i].value * af.coeff[j].value);
         double S = -r + locked_sum(c);
-        for (uint32_t k = 0; k < af.size; ++k) c->b[af.coeff[k].index] -= af.coeff[k].value * S;
+        for (uint32_t k = 0; k < af.size; ++k)
+            c->b[af.coeff[k].index] -= af.coeff[k].value * S;
     } else {
         // One row per free variable: a further row has nowhere to go.
         nl_assert(nlCurrentContext->current_row < nlCurrentContext->n);
@@ -554,18 +684,26 @@ void end_matrix()
     nlRowColumnClear(&c->af);
     nlRowColumnClear(&c->al);
     nlRowColumnClear(&c->xl);
-    if (!c->least_squares) nl_assert(nlCurrentContext->current_row == nlCurrentContext->n);
+    if (!c->least_squares)
+        nl_assert(nlCurrentContext->current_row == nlCurrentContext->n);
 }
 
-}  // namespace
+} // namespace
 
 void nlBegin(NLenum primitive)
 {
     switch (primitive) {
-    case NL_SYSTEM: begin_system(); break;
-    case NL_MATRIX: begin_matrix(); break;
-    case NL_ROW: begin_row(); break;
-    default: nl_assert_not_reached();
+    case NL_SYSTEM:
+        begin_system();
+        break;
+    case NL_MATRIX:
+        begin_matrix();
+        break;
+    case NL_ROW:
+        begin_row();
+        break;
+    default:
+        nl_assert_not_reached();
     }
 }
 
@@ -575,9 +713,14 @@ void nlEnd(NLenum primitive)
     case NL_SYSTEM:
         transition(NL_STATE_MATRIX_CONSTRUCTED, NL_STATE_SYSTEM_CONSTRUCTED);
         break;
-    case NL_MATRIX: end_matrix(); break;
-    case NL_ROW: end_row(); break;
-    default: nl_assert_not_reached();
+    case NL_MATRIX:
+        end_matrix();
+        break;
+    case NL_ROW:
+        end_row();
+        break;
+    default:
+        nl_assert_not_reached();
     }
 }
 
@@ -621,7 +764,8 @@ NLboolean nlSolve(void)
     nl_assert(nlCurrentContext->alloc_variable);
     for (uint32_t i = 0; i < c->nb_variables; ++i) {
         NLVariable *v = &c->variable[i];
-        if (v->locked) continue;
+        if (v->locked)
+            continue;
         nl_assert_text(static_cast<uint32_t>(v->index) < nlCurrentContext->n,
                        "v->index < nlCurrentContext->n");
         v->value = c->x[v->index];

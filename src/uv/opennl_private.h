@@ -11,26 +11,28 @@
 // ---- fatal checks and warnings
 
 [[noreturn]] void nl_assertion_failed(const char *condition, int line);
-[[noreturn]] void nl_range_assertion_failed(double value, double min_value,
-                                            double max_value, int line);
+[[noreturn]] void nl_range_assertion_failed(double value, double min_value, double max_value,
+                                            int line);
 [[noreturn]] void nl_should_not_have_reached(int line);
 void nl_warning(const char *function, const char *message);
 void nl_error(const char *function, const char *message);
 
 // The condition's text is the message, so write it as it should read.
-#define nl_assert(x)                                 \
-    do {                                             \
-        if (!(x)) nl_assertion_failed(#x, __LINE__); \
+#define nl_assert(x)                                                                               \
+    do {                                                                                           \
+        if (!(x))                                                                                  \
+            nl_assertion_failed(#x, __LINE__);                                                     \
     } while (0)
 // For a condition whose code and message differ (types, casts).
-#define nl_assert_text(x, text)                       \
-    do {                                              \
-        if (!(x)) nl_assertion_failed(text, __LINE__); \
+#define nl_assert_text(x, text)                                                                    \
+    do {                                                                                           \
+        if (!(x))                                                                                  \
+            nl_assertion_failed(text, __LINE__);                                                   \
     } while (0)
-#define nl_range_assert(x, min_value, max_value)                             \
-    do {                                                                     \
-        if ((x) < (min_value) || (x) > (max_value))                          \
-            nl_range_assertion_failed(x, min_value, max_value, __LINE__);    \
+#define nl_range_assert(x, min_value, max_value)                                                   \
+    do {                                                                                           \
+        if ((x) < (min_value) || (x) > (max_value))                                                \
+            nl_range_assertion_failed(x, min_value, max_value, __LINE__);                          \
     } while (0)
 #define nl_assert_not_reached() nl_should_not_have_reached(__LINE__)
 
@@ -63,6 +65,9 @@ enum : uint32_t {
     NL_MATRIX_STORE_SYMMETRIC = 4,
 };
 
+// Where the entries of long rows and columns are (see opennl.cpp).
+struct NLSparseIndex;
+
 // With NL_MATRIX_STORE_SYMMETRIC only the lower triangle (column <= row) is
 // kept. The diagonal is kept twice: in diag and as an ordinary entry.
 struct NLSparseMatrix {
@@ -73,6 +78,7 @@ struct NLSparseMatrix {
     NLRowColumn *row = nullptr;
     NLRowColumn *column = nullptr;
     double *diag = nullptr;
+    NLSparseIndex *index = nullptr;
 };
 
 void nlSparseMatrixConstruct(NLSparseMatrix *M, uint32_t m, uint32_t n, uint32_t storage);
@@ -89,7 +95,7 @@ void nlSparseMatrixMult(const NLSparseMatrix *M, const double *x, double *y);
 struct NLVariable {
     double value;
     NLboolean locked;
-    int32_t index;  // among the free variables; -1 when locked
+    int32_t index; // among the free variables; -1 when locked
 };
 
 struct NLContextStruct {

@@ -50,7 +50,8 @@ void dtpsv(MatrixTriangle uplo, MatrixTranspose trans, MatrixUnitDiagonal diag, 
                 diag == MatrixUnitDiagonal::yes ? CblasUnit : CblasNonUnit, n, AP, x, 1);
 }
 
-namespace {
+namespace
+{
 
 int free_count()
 {
@@ -65,6 +66,13 @@ void mult_A(const double *x, double *y)
 void mult_M_inverse(const double *x, double *y)
 {
     nlCurrentContext->precond_vector_prod(x, y);
+}
+
+// r := A x − b
+void residual(const double *x, double *r)
+{
+    mult_A(x, r);
+    daxpy(free_count(), -1.0, nlCurrentContext->b, r);
 }
 
 // err := ε² (b·b): the iterations stop once |r|² falls to it.
@@ -86,7 +94,7 @@ const NLSparseMatrix &current_matrix()
     return nlCurrentContext->M;
 }
 
-}  // namespace
+} // namespace
 
 // ---- conjugate gradients
 
@@ -99,8 +107,7 @@ uint32_t nlSolve_CG(void)
     std::vector<double> g(n), r(n), p(n);
     double err = squared_tolerance(n);
 
-    mult_A(x, g.data());
-    daxpy(n, -1.0, c->b, g.data());
+    residual(x, g.data());
     dscal(n, -1.0, g.data());
     dcopy(n, g.data(), r.data());
     uint32_t its = 0;
@@ -129,8 +136,7 @@ uint32_t nlSolve_CG_precond(void)
     std::vector<double> r(n), d(n), h(n);
     double err = squared_tolerance(n);
 
-    mult_A(x, r.data());
-    daxpy(n, -1.0, c->b, r.data());
+    residual(x, r.data());
     mult_M_inverse(r.data(), d.data());
     dcopy(n, d.data(), h.data());
     double rho = ddot(n, r.data(), h.data());
@@ -152,14 +158,16 @@ uint32_t nlSolve_CG_precond(void)
 
 // ---- BiCGSTAB
 
-namespace {
+namespace
+{
 
 // ω := (h·t)/(t·t), 0 when either product vanishes.
 double stabilising_step(int n, const double *h, const double *t)
 {
     double st = ddot(n, h, t);
     double tt = ddot(n, t, t);
-    if (std::fabs(st) < 1e-40 || std::fabs(tt) < 1e-40) return 0.0;
+    if (std::fabs(st) < 1e-40 || std::fabs(tt) < 1e-40)
+        return 0.0;
     return st / tt;
 }
 
@@ -183,9 +191,9 @@ uint32_t bicgstab(bool preconditioned)
             dcopy(n, in, out);
     };
 
-    mult_A(x, r.data());
-    daxpy(n, -1.0, c->b, r.data());
-    if (ddot(n, r.data(), r.data()) <= err) return 0;
+    residual(x, r.data());
+    if (ddot(n, r.data(), r.data()) <= err)
+        return 0;
     precondition(r.data(), d.data());
     dcopy(n, d.data(), h.data());
     dcopy(n, h.data(), rT.data());
@@ -206,7 +214,8 @@ uint32_t bicgstab(bool preconditioned)
         double omega = stabilising_step(n, h.data(), t.data());
         daxpy(n, -alpha, d.data(), x);
         ++its;
-        if (omega == 0.0) break;
+        if (omega == 0.0)
+            break;
         daxpy(n, -omega, a.data(), r.data());
         daxpy(n, -omega, h.data(), x);
         daxpy(n, -omega, t.data(), h.data());
@@ -220,7 +229,7 @@ uint32_t bicgstab(bool preconditioned)
     return its;
 }
 
-}  // namespace
+} // namespace
 
 uint32_t nlSolve_BICGSTAB(void)
 {
@@ -243,18 +252,18 @@ uint32_t nlSolve_GMRES(void)
     double *x = c->x;
     double tol = c->threshold * dnrm2(n, c->b);
 
-    std::vector<double> V(static_cast<size_t>(m + 1) * n);  // the Krylov basis, by columns
-    std::vector<double> H(static_cast<size_t>(m + 1) * m / 2);  // packed upper triangle
+    std::vector<double> V(static_cast<size_t>(m + 1) * n);     // the Krylov basis, by columns
+    std::vector<double> H(static_cast<size_t>(m + 1) * m / 2); // packed upper triangle
     std::vector<double> y(m + 1), cs(m), sn(m), r(n);
     auto v = [&](int i) { return V.data() + static_cast<size_t>(i) * n; };
 
     uint32_t its = 0;
     for (uint32_t cycles = 0;; ++cycles) {
-        mult_A(x, r.data());
-        daxpy(n, -1.0, c->b, r.data());
+        residual(x, r.data());
         double beta = dnrm2(n, r.data());
         // A residual already within the tolerance has no direction to expand.
-        if (beta <= tol) return its;
+        if (beta <= tol)
+            return its;
         dcopy(n, r.data(), v(0));
         dscal(n, 1.0 / beta, v(0));
         y[0] = beta;
@@ -269,7 +278,8 @@ uint32_t nlSolve_GMRES(void)
             double eta = dnrm2(n, v(i + 1));
             // η = 0: the space is invariant and this step solves the system.
             exhausted = eta == 0.0;
-            if (!exhausted) dscal(n, 1.0 / eta, v(i + 1));
+            if (!exhausted)
+                dscal(n, 1.0 / eta, v(i + 1));
             for (int j = 0; j < i; ++j) {
                 double hj = h[j], hj1 = h[j + 1];
                 h[j] = cs[j] * hj - sn[j] * hj1;
@@ -282,7 +292,8 @@ uint32_t nlSolve_GMRES(void)
             y[i + 1] = sn[i] * y[i];
             y[i] = cs[i] * y[i];
             k = i + 1;
-            if (k >= m || std::fabs(y[k]) < tol || exhausted) break;
+            if (k >= m || std::fabs(y[k]) < tol || exhausted)
+                break;
         }
         double residual = std::fabs(y[k]);
         dtpsv(MatrixTriangle::upper, MatrixTranspose::no, MatrixUnitDiagonal::no, k, H.data(),
@@ -290,7 +301,8 @@ uint32_t nlSolve_GMRES(void)
         // The basis spans A x − b, so the correction is subtracted.
         dgemv(MatrixTranspose::no, n, k, -1.0, V.data(), n, y.data(), 1.0, x);
         its = static_cast<uint32_t>(k) + static_cast<uint32_t>(m) * cycles;
-        if (residual < tol || exhausted || its >= kmax) return its;
+        if (residual < tol || exhausted || its >= kmax)
+            return its;
     }
 }
 
@@ -302,7 +314,8 @@ void nlPreconditioner_Jacobi(const double *x, double *y)
     int n = free_count();
     dcopy(n, x, y);
     for (int i = 0; i < n; ++i)
-        if (has_diagonal(A.diag[i])) y[i] *= 1.0 / A.diag[i];
+        if (has_diagonal(A.diag[i]))
+            y[i] *= 1.0 / A.diag[i];
 }
 
 void nlMultDiagonal(double *y, double omega)
@@ -310,7 +323,8 @@ void nlMultDiagonal(double *y, double omega)
     const NLSparseMatrix &A = current_matrix();
     int n = free_count();
     for (int i = 0; i < n; ++i)
-        if (has_diagonal(A.diag[i])) y[i] *= A.diag[i] / omega;
+        if (has_diagonal(A.diag[i]))
+            y[i] *= A.diag[i] / omega;
 }
 
 void nlMultDiagonalInverse(double *y, double omega)
@@ -318,7 +332,8 @@ void nlMultDiagonalInverse(double *y, double omega)
     const NLSparseMatrix &A = current_matrix();
     int n = free_count();
     for (int i = 0; i < n; ++i)
-        if (has_diagonal(A.diag[i])) y[i] *= omega / A.diag[i];
+        if (has_diagonal(A.diag[i]))
+            y[i] *= omega / A.diag[i];
 }
 
 void nlMultLowerInverse(const double *x, double *y, double omega)
@@ -332,7 +347,8 @@ void nlMultLowerInverse(const double *x, double *y, double omega)
         double S = 0.0;
         for (uint32_t k = 0; k < row.size; ++k) {
             int j = static_cast<int>(row.coeff[k].index);
-            if (j != i) S += row.coeff[k].value * y[j];
+            if (j != i)
+                S += row.coeff[k].value * y[j];
         }
         y[i] = has_diagonal(A->diag[i]) ? omega * (x[i] - S) / A->diag[i] : x[i] - S;
     }
@@ -349,7 +365,8 @@ void nlMultUpperInverse(const double *x, double *y, double omega)
         double S = 0.0;
         for (uint32_t k = 0; k < column.size; ++k) {
             int j = static_cast<int>(column.coeff[k].index);
-            if (j != i) S += column.coeff[k].value * y[j];
+            if (j != i)
+                S += column.coeff[k].value * y[j];
         }
         y[i] = has_diagonal(A->diag[i]) ? omega * (x[i] - S) / A->diag[i] : x[i] - S;
     }
@@ -361,7 +378,8 @@ void nlPreconditioner_SSOR(const double *x, double *y)
     static std::vector<double> work;
     double omega = nlCurrentContext->omega;
     int n = free_count();
-    if (work.size() != static_cast<size_t>(n)) work.assign(n, 0.0);
+    if (work.size() != static_cast<size_t>(n))
+        work.assign(n, 0.0);
     nlMultLowerInverse(x, work.data(), omega);
     nlMultDiagonal(work.data(), omega);
     nlMultUpperInverse(work.data(), y, omega);
@@ -374,10 +392,17 @@ NLboolean nlDefaultSolver(void)
 {
     NLContextStruct *c = nlCurrentContext;
     switch (c->preconditioner) {
-    case NL_PRECOND_NONE: c->precond_vector_prod = nullptr; break;
-    case NL_PRECOND_JACOBI: c->precond_vector_prod = nlPreconditioner_Jacobi; break;
-    case NL_PRECOND_SSOR: c->precond_vector_prod = nlPreconditioner_SSOR; break;
-    default: nl_assert_not_reached();
+    case NL_PRECOND_NONE:
+        c->precond_vector_prod = nullptr;
+        break;
+    case NL_PRECOND_JACOBI:
+        c->precond_vector_prod = nlPreconditioner_Jacobi;
+        break;
+    case NL_PRECOND_SSOR:
+        c->precond_vector_prod = nlPreconditioner_SSOR;
+        break;
+    default:
+        nl_assert_not_reached();
     }
     if (c->solver == NL_BICGSTAB && c->preconditioner == NL_PRECOND_SSOR) {
         nl_warning("nlSolve",
@@ -388,13 +413,18 @@ NLboolean nlDefaultSolver(void)
     if (c->preconditioner != NL_PRECOND_NONE) {
         const char *unsupported = nullptr;
         switch (c->solver) {
-        case NL_GMRES: unsupported = "Preconditioner not implemented yet for GMRES"; break;
-        case NL_SUPERLU_EXT: unsupported = "Preconditioner not implemented yet for SUPERLU"; break;
+        case NL_GMRES:
+            unsupported = "Preconditioner not implemented yet for GMRES";
+            break;
+        case NL_SUPERLU_EXT:
+            unsupported = "Preconditioner not implemented yet for SUPERLU";
+            break;
         case NL_PERM_SUPERLU_EXT:
         case NL_SYMMETRIC_SUPERLU_EXT:
             unsupported = "Preconditioner not implemented yet for PERMSUPERLU";
             break;
-        default: break;
+        default:
+            break;
         }
         if (unsupported) {
             nl_warning("nlSolve", unsupported);
@@ -410,8 +440,11 @@ NLboolean nlDefaultSolver(void)
     case NL_BICGSTAB:
         c->used_iterations = preconditioned ? nlSolve_BICGSTAB_precond() : nlSolve_BICGSTAB();
         break;
-    case NL_GMRES: c->used_iterations = nlSolve_GMRES(); break;
-    default: nl_assert_not_reached();
+    case NL_GMRES:
+        c->used_iterations = nlSolve_GMRES();
+        break;
+    default:
+        nl_assert_not_reached();
     }
     return NL_TRUE;
 }
