@@ -240,9 +240,58 @@ void nlSparseMatrixMult(const NLSparseMatrix *M, const double *x, double *y)
     }
 }
 
+void nlPackedMatrixBuild(const NLSparseMatrix *M, NLPackedMatrix *P)
+{
+    const bool symmetric = (M->storage & NL_MATRIX_STORE_SYMMETRIC) != 0;
+    std::vector<uint32_t> &start = P->start;
+    start.assign(size_t(M->m) + 1, 0);
+    for (uint32_t i = 0; i < M->m; ++i) {
+        const NLRowColumn &r = M->row[i];
+        start[i + 1] += r.size;
+        if (symmetric)
+            for (uint32_t k = 0; k < r.size; ++k)
+                if (r.coeff[k].index != i)
+                    ++start[size_t(r.coeff[k].index) + 1];
+    }
+    for (uint32_t i = 0; i < M->m; ++i)
+        start[i + 1] += start[i];
+    P->column.resize(start[M->m]);
+    P->value.resize(start[M->m]);
+    std::vector<uint32_t> fill(start.begin(), start.end() - 1);
+    for (uint32_t i = 0; i < M->m; ++i) {
+        const NLRowColumn &r = M->row[i];
+        for (uint32_t k = 0; k < r.size; ++k) {
+            const uint32_t j = r.coeff[k].index;
+            P->column[fill[i]] = j;
+            P->value[fill[i]++] = r.coeff[k].value;
+            if (symmetric && j != i) {
+                P->column[fill[j]] = i;
+                P->value[fill[j]++] = r.coeff[k].value;
+            }
+        }
+    }
+}
+
+void nlPackedMatrixMult(const NLPackedMatrix *P, const double *x, double *y)
+{
+    const uint32_t *column = P->column.data();
+    const double *value = P->value.data();
+    const size_t m = P->start.size() - 1;
+    for (size_t i = 0; i < m; ++i) {
+        double sum = 0.0;
+        for (uint32_t k = P->start[i]; k < P->start[i + 1]; ++k)
+            sum += value[k] * x[column[k]];
+        y[i] = sum;
+    }
+}
+
 void nlMatrixVectorProd_default(const double *x, double *y)
 {
-    nlSparseMatrixMult(&nlCurrentContext->M, x, y);
+    const NLContextStruct *c = nlCurrentContext;
+    if (!c->packed.start.empty())
+        nlPackedMatrixMult(&c->packed, x, y);
+    else
+        nlSparseMatrixMult(&c->M, x, y);
 }
 
 // ---- contexts
@@ -756,7 +805,12 @@ NLboolean nlSolve(void)
     check_state(NL_STATE_SYSTEM_CONSTRUCTED);
     NLContextStruct *c = nlCurrentContext;
     auto start = std::chrono::steady_clock::now();
+    // The iterations spend their time in the products: the default product
+    // reads the matrix packed rather than row by row from the heap.
+    if (c->matrix_vector_prod == nlMatrixVectorProd_default)
+        nlPackedMatrixBuild(&c->M, &c->packed);
     NLboolean result = c->solver_func();
+    c->packed = NLPackedMatrix();
     c->elapsed_time =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 

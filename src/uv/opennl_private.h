@@ -7,6 +7,7 @@
 #include "uv/opennl.h"
 
 #include <cstdint>
+#include <vector>
 
 // ---- fatal checks and warnings
 
@@ -90,6 +91,19 @@ uint32_t nlSparseMatrixNNZ(const NLSparseMatrix *M);
 // y := M x over the stored rows.
 void nlSparseMatrixMult(const NLSparseMatrix *M, const double *x, double *y);
 
+// The stored matrix packed for the products of one solve: every row's
+// entries side by side, a symmetric matrix with both of its triangles, so
+// that each row's product is one pass over contiguous memory.
+struct NLPackedMatrix {
+    std::vector<uint32_t> start; // m + 1 offsets into column and value
+    std::vector<uint32_t> column;
+    std::vector<double> value;
+};
+
+void nlPackedMatrixBuild(const NLSparseMatrix *M, NLPackedMatrix *P);
+// y := P x.
+void nlPackedMatrixMult(const NLPackedMatrix *P, const double *x, double *y);
+
 // ---- the context
 
 struct NLVariable {
@@ -136,6 +150,8 @@ struct NLContextStruct {
     NLMatrixFunc matrix_vector_prod = nullptr;
     NLMatrixFunc precond_vector_prod = nullptr;
     NLSolverFunc solver_func = nullptr;
+    // Built by nlSolve for the default product, released after it.
+    NLPackedMatrix packed;
 };
 
 extern NLContextStruct *nlCurrentContext;

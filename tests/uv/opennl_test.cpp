@@ -346,6 +346,13 @@ TEST(OpenNL, StorageAndProduct)
             EXPECT_EQ(y[0], -8.0);
             EXPECT_EQ(y[1], 29.0);
             EXPECT_EQ(nlSparseMatrixNNZ(&M), (c.storage & symmetric) ? 3u : 4u);
+            // The packed rows that a solve multiplies with hold both triangles.
+            NLPackedMatrix packed;
+            nlPackedMatrixBuild(&M, &packed);
+            double packed_y[2];
+            nlPackedMatrixMult(&packed, x, packed_y);
+            EXPECT_EQ(packed_y[0], -8.0);
+            EXPECT_EQ(packed_y[1], 29.0);
         }
         nlDeleteContext(context);
     }
