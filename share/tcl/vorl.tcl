@@ -115,6 +115,9 @@ foreach {label words} {
     "Remove surfaces (keep vertices)" {removesurface}
     - -
     "No texture" {selected_texture_off}
+    "Unwrap texture coordinates (conformal)" {object_lscm}
+    "Set texture seam on vertices" {vertices_set_uv_seam 1}
+    "Clear texture seam on vertices" {vertices_set_uv_seam 0}
 } {
     if {$label eq "-"} {
         .main.mbar.modelling add separator

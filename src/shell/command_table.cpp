@@ -2,6 +2,7 @@
 #include "shell/shell.h"
 
 #include "modelling/modelling.h"
+#include "uv/lscm.h"
 #include "view/view.h"
 
 #include <cstddef>
@@ -319,6 +320,7 @@ command_t commands[] = {
              nullptr),
     VORL_ROW("object_fragment", selected_object_fragment, 0, nullptr, nullptr, nullptr),
     VORL_ROW("object_merge", selected_object_merge, 0, nullptr, nullptr, nullptr),
+    VORL_ROW("object_lscm", selected_object_lscm, 0, nullptr, "", ""),
     VORL_ROW("object_mirror", selected_object_mirror, 1, "d", "<int 0-5>",
              "mirrors +x, -x, +y, -y, +z or -z"),
     VORL_ROW("object_move_to_head", command_object_move_to_head, 1, "d", "<int objectid>",
@@ -492,6 +494,8 @@ command_t commands[] = {
              "remove objects with this name from the selection"),
     VORL_ROW("unshare_vertices", selected_unshare_vertices, 0, nullptr, nullptr,
              "ensure each selected vertex is owned by one surface only"),
+    VORL_ROW("vertices_set_uv_seam", selected_vertices_set_uv_seam, 1, "d", "Boolean set_unset",
+             "set or unset seams for LSCM uvmapping"),
     VORL_ROW("view_copy_to_clipboard", command_view_copy_to_clipboard, 1, "d", "<int viewid>",
              "copy this view to the clipboard"),
     VORL_ROW("view_camera_is_walk", command_view_get_walk, 1, "d", "<int viewid>",

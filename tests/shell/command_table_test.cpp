@@ -73,8 +73,7 @@ const char *const kAllWords[] = {
 // The words whose handlers are not built yet. A step that builds handlers
 // adds their rows to the table and removes their words here.
 const char *const kNotYetBuilt[] = {
-    "inituv", "object_lscm",
-    "vertices_set_uv_seam",
+    "inituv",
 };
 
 // A row that is misspelt, out of order, doubled or not documented fails

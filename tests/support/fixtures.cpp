@@ -3,6 +3,7 @@
 
 #include "shell/shell.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -147,6 +148,28 @@ VorlObject *mesh(const char *name, const std::vector<point3_t> &points,
                                     surface_tail);
     object_calc_normals_force(object);
     return object;
+}
+
+VorlObject *hemisphere(const char *name, int segments, int rings)
+{
+    std::vector<point3_t> points = {{0, 0, 1}};
+    for (int ring = 1; ring <= rings; ring++) {
+        const double polar = M_PI / 2 * ring / rings;
+        for (int i = 0; i < segments; i++) {
+            const double turn = 2 * M_PI * i / segments;
+            points.push_back({float(std::sin(polar) * std::cos(turn)),
+                              float(std::sin(polar) * std::sin(turn)), float(std::cos(polar))});
+        }
+    }
+    auto at = [segments](int ring, int i) { return 1 + (ring - 1) * segments + i % segments; };
+    std::vector<std::vector<int>> polygons;
+    polygons.reserve((size_t)segments * rings);
+    for (int i = 0; i < segments; i++)
+        polygons.push_back({0, at(1, i), at(1, i + 1)});
+    for (int ring = 1; ring < rings; ring++)
+        for (int i = 0; i < segments; i++)
+            polygons.push_back({at(ring, i), at(ring + 1, i), at(ring + 1, i + 1), at(ring, i + 1)});
+    return mesh(name, points, polygons);
 }
 
 VorlObject *group(const char *name)

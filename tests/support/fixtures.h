@@ -38,6 +38,10 @@ VorlObject *triangle(const char *name, point3_t origin = {0, 0, 0});
 // polygons are added in order, each prepended as the program does.
 VorlObject *mesh(const char *name, const std::vector<point3_t> &points,
                  const std::vector<std::vector<int>> &polygons);
+// An open hemisphere of radius 1 about the origin, its pole at (0, 0, 1):
+// a fan of segments triangles around the pole and rings - 1 bands of
+// segments quads down to the rim at z = 0, over shared vertices, facing out.
+VorlObject *hemisphere(const char *name, int segments, int rings);
 VorlObject *group(const char *name);
 VorlObject *light(const char *name, point3_t at = {0, 0, 0});
 
