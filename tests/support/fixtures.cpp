@@ -248,13 +248,13 @@ VorlObject *build_scene(const char *name)
                                                         {2, 0, 0}, {2, 1, 0}},
                                               {{0, 1, 2, 3}, {1, 4, 5, 2}}));
         static const float kUvs[2][4][2] = {
-            {{0.5f, 0.1f}, {0.7f, 0.1f}, {0.7f, 0.3f}, {0.5f, 0.3f}},  // right quad
-            {{0.2f, 0.5f}, {0.4f, 0.5f}, {0.4f, 0.9f}, {0.2f, 0.9f}}}; // left quad
-        int s = 0;
-        for (listitem *surface = sheet->surfacelist; surface; surface = surface->next, s++) {
+            {{0.2f, 0.5f}, {0.4f, 0.5f}, {0.4f, 0.9f}, {0.2f, 0.9f}},  // left quad
+            {{0.5f, 0.1f}, {0.7f, 0.1f}, {0.7f, 0.3f}, {0.5f, 0.3f}}}; // right quad
+        for (listitem *surface = sheet->surfacelist; surface; surface = surface->next) {
+            listitem *corners = static_cast<Surface *>(surface->data)->corners;
+            const int s = static_cast<svertex_t *>(corners->data)->vertex->position.x == 0 ? 0 : 1;
             int c = 0;
-            for (listitem *link = static_cast<Surface *>(surface->data)->corners; link;
-                 link = link->next, c++) {
+            for (listitem *link = corners; link; link = link->next, c++) {
                 static_cast<svertex_t *>(link->data)->u = kUvs[s][c][0];
                 static_cast<svertex_t *>(link->data)->v = kUvs[s][c][1];
             }

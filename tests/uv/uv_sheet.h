@@ -58,8 +58,8 @@ protected:
             set UI(uv_coor) coor_label
         )tcl");
         sheet = fixture::build_scene("uv_sheet");
-        right = list_items<Surface>(sheet->surfacelist)[0];
-        left = list_items<Surface>(sheet->surfacelist)[1];
+        for (Surface *surface : list_items<Surface>(sheet->surfacelist))
+            (corners_of(surface)[0]->vertex->position.x == 0 ? left : right) = surface;
     }
     void TearDown() override
     {
