@@ -32,7 +32,7 @@ public:
     float tex_repeat_u = 1, tex_repeat_v = 1;
     float tex_offset_u = 0, tex_offset_v = 0;
     int handle_margin = 16;  // pixels the selection box grows by for its handles
-    float zoom_scale = 1.0f; // window pixels per texture pixel, within [1e-3, 1e3]
+    float zoom_scale = 1.0f; // window pixels per texture pixel, above 0 (zoom steps: 1e-3..1e3)
     // The edited object's texture id, -1 for none. The image is looked up
     // by id whenever it is needed (a reload may replace it).
     int texture_id = -1;
