@@ -119,11 +119,26 @@ TEST_F(UvCommands, RemapKeepsTexturePixelProportions)
         answer({"uv_remap", "0"});
         expect_uvs_near(c.right, uvs_of(right));
     }
-    // From z and y over a flat selection (no z extent): no division by zero.
-    answer({"uv_remap", "1"});
-    for (Surface *surface : {left, right})
-        for (const Uv &uv : uvs_of(surface))
-            EXPECT_TRUE(std::isfinite(uv.first) && std::isfinite(uv.second));
+}
+
+TEST_F(UvCommands, RemapOfASelectionWithoutExtent)
+{
+    // Corners on a line along x: no extent in y or z, for any mapping.
+    VorlObject *line = fixture::add_to_world(
+        fixture::mesh("line", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {{0, 1, 2}}));
+    Surface *sliver = list_items<Surface>(line->surfacelist)[0];
+    select_surfaces({sliver});
+    open_editor();
+    const struct {
+        const char *code;
+        Uvs expected;
+    } kCases[] = {{"0", {{0, 0}, {0.5f, 0}, {1, 0}}},
+                  {"1", {{0, 0}, {0, 0}, {0, 0}}},
+                  {"2", {{0, 1}, {0.5f, 1}, {1, 1}}}};
+    for (const auto &c : kCases) {
+        answer({"uv_remap", c.code});
+        expect_uvs_near(c.expected, uvs_of(sliver));
+    }
 }
 
 TEST_F(UvCommands, FlipTwiceIsTwoStepsBackToTheStart)
