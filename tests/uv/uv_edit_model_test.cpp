@@ -241,6 +241,24 @@ TEST_F(UvSheet, StatusLabels)
               sink.calls("coor_label"));
 }
 
+TEST_F(UvSheet, EditedSurfaceDeletedUnderTheEditor)
+{
+    select_surfaces({left, right});
+    UVEditModel &e = open_editor();
+    object_delete_surface(sheet, left); // not announced
+    EXPECT_TRUE(e.forget_dead_items());
+    EXPECT_EQ(std::vector<Surface *>({right}), e.edited_surfaces);
+    EXPECT_EQ(std::vector<Surface *>({right}), e.selected_surfaces);
+    EXPECT_EQ(0.5f, e.box_min_u); // the box of what is left
+    EXPECT_FALSE(e.forget_dead_items());
+
+    e.change_select_mode(1);
+    object_delete_surface(sheet, right);
+    EXPECT_TRUE(e.forget_dead_items());
+    EXPECT_TRUE(e.edited_surfaces.empty() && e.selected_corners.empty());
+    EXPECT_EQ(0, e.box_valid);
+}
+
 TEST_F(UvSheet, EditedObjectDeletedUnderTheEditor)
 {
     select_surfaces({left, right});
