@@ -146,11 +146,10 @@ bool UVEditModel::forget_dead_items()
         std::unordered_set<svertex_t *> live_corners;
         for (Surface *surface : edited_surfaces)
             for_each_corner(surface, [&](svertex_t *corner) { live_corners.insert(corner); });
-        selected_corners.erase(std::remove_if(selected_corners.begin(), selected_corners.end(),
-                                              [&](svertex_t *corner) {
-                                                  return !live_corners.count(corner);
-                                              }),
-                               selected_corners.end());
+        selected_corners.erase(
+            std::remove_if(selected_corners.begin(), selected_corners.end(),
+                           [&](svertex_t *corner) { return !live_corners.count(corner); }),
+            selected_corners.end());
     }
     edited_owners.swap(live_owners);
     if (edited_object && !object_exists(edited_object))
@@ -306,8 +305,7 @@ namespace {
 struct UvRotation {
     float cu, cv, aspect, cos_t, sin_t;
 
-    UvRotation(float cu, float cv, float aspect, float degrees)
-        : cu(cu), cv(cv), aspect(aspect)
+    UvRotation(float cu, float cv, float aspect, float degrees) : cu(cu), cv(cv), aspect(aspect)
     {
         float theta = degrees * (float)M_PI / 180.0f;
         cos_t = std::cos(theta);
@@ -326,8 +324,8 @@ struct UvRotation {
 
 } // namespace
 
-void UVEditModel::surfacelist_rotate_uv(const std::vector<Surface *> &surfaces, float cu,
-                                        float cv, float degrees) const
+void UVEditModel::surfacelist_rotate_uv(const std::vector<Surface *> &surfaces, float cu, float cv,
+                                        float degrees) const
 {
     UvRotation rotation(cu, cv, (float)texture_width / (float)texture_height, degrees);
     for (Surface *surface : surfaces)
@@ -427,8 +425,8 @@ void UVEditModel::report()
             uv_select_mode ? "Editing %d surfaces of object: '%s', UVs selected in TCE: %d"
                            : "Editing %d surfaces of object: '%s', Surfaces selected in TCE: %d";
         int selected = uv_select_mode ? get_num_selected_vertices() : get_num_selected_surfaces();
-        int length = snprintf(nullptr, 0, format, (int)edited_surfaces.size(), object_name,
-                              selected);
+        int length =
+            snprintf(nullptr, 0, format, (int)edited_surfaces.size(), object_name, selected);
         std::string line(length > 0 ? (size_t)length : 0, '\0');
         snprintf(&line[0], line.size() + 1, format, (int)edited_surfaces.size(), object_name,
                  selected);

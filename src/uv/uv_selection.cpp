@@ -89,9 +89,9 @@ constexpr float kMinZoom = 1e-3f, kMaxZoom = 1e3f;
 void UVEditModel::zoom(int steps)
 {
     if (steps != 0) {
-        double factor = prefs.zoom_accelerated ? std::pow(prefs.zoom_accelerated_factor, steps)
-                                               : (steps > 0 ? prefs.zoom_factor_2d
-                                                            : 1 / prefs.zoom_factor_2d);
+        double factor = prefs.zoom_accelerated
+                            ? std::pow(prefs.zoom_accelerated_factor, steps)
+                            : (steps > 0 ? prefs.zoom_factor_2d : 1 / prefs.zoom_factor_2d);
         double zoomed = zoom_scale * factor;
         // A huge step count overflows to infinity or underflows to zero:
         // both clamp.

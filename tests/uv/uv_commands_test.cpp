@@ -8,7 +8,8 @@
 #include <cmath>
 #include <string>
 
-namespace {
+namespace
+{
 
 using Words = std::vector<std::string>;
 
@@ -53,21 +54,45 @@ TEST_F(UvCommands, EditsOfTheSelectedSurface)
         const char *undo_name;
         Uvs expected;
     } kEdits[] = {
-        {{"uv_flip", "1"}, "flip texture coords", {{0.4f, 0.5f}, {0.2f, 0.5f}, {0.2f, 0.9f}, {0.4f, 0.9f}}},
-        {{"uv_flip", "0"}, "flip texture coords", {{0.2f, 0.9f}, {0.4f, 0.9f}, {0.4f, 0.5f}, {0.2f, 0.5f}}},
+        {{"uv_flip", "1"},
+         "flip texture coords",
+         {{0.4f, 0.5f}, {0.2f, 0.5f}, {0.2f, 0.9f}, {0.4f, 0.9f}}},
+        {{"uv_flip", "0"},
+         "flip texture coords",
+         {{0.2f, 0.9f}, {0.4f, 0.9f}, {0.4f, 0.5f}, {0.2f, 0.5f}}},
         // Clockwise with v up, square texture.
-        {{"uv_rotate", "90"}, "rotate texture coords", {{0.1f, 0.8f}, {0.1f, 0.6f}, {0.5f, 0.6f}, {0.5f, 0.8f}}},
-        {{"uv_move_to", "0.5", "0.5"}, "move texture coords", {{0.4f, 0.3f}, {0.6f, 0.3f}, {0.6f, 0.7f}, {0.4f, 0.7f}}},
-        {{"uv_move_relative", "0.1", "-0.25"}, "move texture coords", {{0.3f, 0.25f}, {0.5f, 0.25f}, {0.5f, 0.65f}, {0.3f, 0.65f}}},
-        {{"uv_snap_to_side", "left"}, "move texture coords", {{0, 0.5f}, {0.2f, 0.5f}, {0.2f, 0.9f}, {0, 0.9f}}},
-        {{"uv_snap_to_side", "right"}, "move texture coords", {{0.8f, 0.5f}, {1, 0.5f}, {1, 0.9f}, {0.8f, 0.9f}}},
-        {{"uv_snap_to_side", "bottom"}, "move texture coords", {{0.2f, 0}, {0.4f, 0}, {0.4f, 0.4f}, {0.2f, 0.4f}}},
-        {{"uv_snap_to_side", "top"}, "move texture coords", {{0.2f, 0.6f}, {0.4f, 0.6f}, {0.4f, 1}, {0.2f, 1}}},
+        {{"uv_rotate", "90"},
+         "rotate texture coords",
+         {{0.1f, 0.8f}, {0.1f, 0.6f}, {0.5f, 0.6f}, {0.5f, 0.8f}}},
+        {{"uv_move_to", "0.5", "0.5"},
+         "move texture coords",
+         {{0.4f, 0.3f}, {0.6f, 0.3f}, {0.6f, 0.7f}, {0.4f, 0.7f}}},
+        {{"uv_move_relative", "0.1", "-0.25"},
+         "move texture coords",
+         {{0.3f, 0.25f}, {0.5f, 0.25f}, {0.5f, 0.65f}, {0.3f, 0.65f}}},
+        {{"uv_snap_to_side", "left"},
+         "move texture coords",
+         {{0, 0.5f}, {0.2f, 0.5f}, {0.2f, 0.9f}, {0, 0.9f}}},
+        {{"uv_snap_to_side", "right"},
+         "move texture coords",
+         {{0.8f, 0.5f}, {1, 0.5f}, {1, 0.9f}, {0.8f, 0.9f}}},
+        {{"uv_snap_to_side", "bottom"},
+         "move texture coords",
+         {{0.2f, 0}, {0.4f, 0}, {0.4f, 0.4f}, {0.2f, 0.4f}}},
+        {{"uv_snap_to_side", "top"},
+         "move texture coords",
+         {{0.2f, 0.6f}, {0.4f, 0.6f}, {0.4f, 1}, {0.2f, 1}}},
         {{"uv_snap_to_side", "middle"}, "move texture coords", kLeft},
-        {{"uv_snap_to_edges", "1"}, "size texture coords", {{0, 0.5f}, {1, 0.5f}, {1, 0.9f}, {0, 0.9f}}},
-        {{"uv_snap_to_edges", "2"}, "size texture coords", {{0.2f, 0}, {0.4f, 0}, {0.4f, 1}, {0.2f, 1}}},
+        {{"uv_snap_to_edges", "1"},
+         "size texture coords",
+         {{0, 0.5f}, {1, 0.5f}, {1, 0.9f}, {0, 0.9f}}},
+        {{"uv_snap_to_edges", "2"},
+         "size texture coords",
+         {{0.2f, 0}, {0.4f, 0}, {0.4f, 1}, {0.2f, 1}}},
         {{"uv_snap_to_edges", "3"}, "size texture coords", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
-        {{"uv_size_to", "0.5", "0.5"}, "size-to texture coords", {{0.05f, 0.45f}, {0.55f, 0.45f}, {0.55f, 0.95f}, {0.05f, 0.95f}}},
+        {{"uv_size_to", "0.5", "0.5"},
+         "size-to texture coords",
+         {{0.05f, 0.45f}, {0.55f, 0.45f}, {0.55f, 0.95f}, {0.05f, 0.95f}}},
         // From x and y over the quad's own unit box.
         {{"uv_remap", "0"}, "remap texture coords", {{0, 0}, {1, 0}, {1, 1}, {0, 1}}},
         // From x and 1 - z: z is 0 everywhere.
@@ -160,9 +185,17 @@ TEST_F(UvCommands, RefusalsLeaveCoordinatesAndUndoAlone)
         int corner_mode;
         std::string said; // in the answer, the status line or standard output
     } kRefused[] = {
-        {{"uv_flip"}, 0, "incorrect number of args for uv_flip (should be 1, got 0) - usage:\n    <0 or 1 horiz or vert>"},
-        {{"uv_move_to", "1"}, 0, "incorrect number of args for uv_move_to (should be 2, got 1) - usage:\n    <x, y>"},
-        {{"uv_size_to", "1", "2", "3"}, 0, "incorrect number of args for uv_size_to (should be 2, got 3) - usage:\n    <width, height>"},
+        {{"uv_flip"},
+         0,
+         "incorrect number of args for uv_flip (should be 1, got 0) - usage:\n    <0 or 1 horiz or "
+         "vert>"},
+        {{"uv_move_to", "1"},
+         0,
+         "incorrect number of args for uv_move_to (should be 2, got 1) - usage:\n    <x, y>"},
+        {{"uv_size_to", "1", "2", "3"},
+         0,
+         "incorrect number of args for uv_size_to (should be 2, got 3) - usage:\n    <width, "
+         "height>"},
         {{"uv_rotate", "nan"}, 0, "uv_rotate: numbers must be finite"},
         {{"uv_move_to", "inf", "0"}, 0, "uv_move_to: numbers must be finite"},
         {{"uv_move_relative", "0", "1e39"}, 0, "uv_move_relative: numbers must be finite"},
@@ -243,8 +276,9 @@ TEST_F(UvCommands, SelectionHandedToTheProgram)
     UVEditModel &e = left_selected();
     selectmode = kSelectObject;
     answer({"uv_select_surfaces_in_primary"});
-    EXPECT_EQ(std::vector<std::string>({"Change the primary select-mode to Surface for this to work"}),
-              sink.messages());
+    EXPECT_EQ(
+        std::vector<std::string>({"Change the primary select-mode to Surface for this to work"}),
+        sink.messages());
     selectmode = kSelectSurface;
     answer({"uv_clear_selection"});
     sink.clear();
@@ -279,12 +313,12 @@ TEST_F(UvCommands, ZoomScaleAndView)
         {{"uv_zoom", "0"}, 1, 1},
         {{"uv_zoom", "2147483647"}, 1, 1000}, // one power, clamped
         {{"uv_zoom", "-2147483648"}, 1, 0.001f},
-        {{"uv_zoom", "5"}, 0, 1.05f},         // unaccelerated: one step
+        {{"uv_zoom", "5"}, 0, 1.05f}, // unaccelerated: one step
         {{"uv_zoom", "-5"}, 0, 1 / 1.05f},
         {{"uv_set_scale", "2.5"}, 1, 2.5f},
-        {{"uv_set_scale", "0"}, 1, 1},        // ignored: no zoom of zero,
-        {{"uv_set_scale", "-2"}, 1, 1},       // below zero
-        {{"uv_set_scale", "nan"}, 1, 1},      // or not a number
+        {{"uv_set_scale", "0"}, 1, 1},   // ignored: no zoom of zero,
+        {{"uv_set_scale", "-2"}, 1, 1},  // below zero
+        {{"uv_set_scale", "nan"}, 1, 1}, // or not a number
     };
     for (const auto &c : kCases) {
         e.zoom_scale = 1;

@@ -6,7 +6,8 @@
 #include <cmath>
 #include <string>
 
-namespace {
+namespace
+{
 
 struct Point {
     float a, b;
@@ -116,13 +117,13 @@ TEST(UvRotation, KeepsTexturePixelProportions)
     const struct {
         float degrees;
         Uvs expected;
-    } kCases[] = {{90, {{0.5f, 1}, {0.5f, -1}}}, {-90, {{0.5f, -1}, {0.5f, 1}}},
-                  {180, {{1, 0}, {0, 0}}}};
+    } kCases[] = {
+        {90, {{0.5f, 1}, {0.5f, -1}}}, {-90, {{0.5f, -1}, {0.5f, 1}}}, {180, {{1, 0}, {0, 0}}}};
     for (const auto &c : kCases) {
-        std::vector<svertex_t *> corners = {new_svertex(nullptr, 0, 0),
-                                            new_svertex(nullptr, 1, 0)};
+        std::vector<svertex_t *> corners = {new_svertex(nullptr, 0, 0), new_svertex(nullptr, 1, 0)};
         e.svlist_rotate(corners, 0.5f, 0, c.degrees);
-        expect_uvs_near(c.expected, {{corners[0]->u, corners[0]->v}, {corners[1]->u, corners[1]->v}});
+        expect_uvs_near(c.expected,
+                        {{corners[0]->u, corners[0]->v}, {corners[1]->u, corners[1]->v}});
         for (svertex_t *corner : corners)
             svertex_free(corner);
     }

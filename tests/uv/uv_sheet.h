@@ -61,10 +61,7 @@ protected:
         for (Surface *surface : list_items<Surface>(sheet->surfacelist))
             (corners_of(surface)[0]->vertex->position.x == 0 ? left : right) = surface;
     }
-    void TearDown() override
-    {
-        editor.reset();
-    }
+    void TearDown() override { editor.reset(); }
 
     // Surface mode with these surfaces selected.
     void select_surfaces(const std::vector<Surface *> &surfaces)
