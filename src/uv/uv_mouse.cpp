@@ -87,7 +87,7 @@ int uv_hover_code(const UVBoxPixels &box, int box_valid, int has_extent, int mar
 UVPress uv_press_rule(int button, int shift, int control, int in_grown_box, int handle_hit,
                       int handle_code)
 {
-    UVPress press = {uv_drag_none, 0, 0, 0};
+    UVPress press = {0, 0, 0, 0};
     if (shift) {
         if (button == 1)
             press.add_to_selection = 1;

@@ -7,9 +7,9 @@
 #include <cstdint>
 #include <vector>
 
-// Drag modes of the editor, from the press to the release.
+// Drag modes of the editor, from the press to the release; 0 is no drag
+// (uv_drag_none of the editor's state).
 enum UVDragMode {
-    uv_drag_none = 0,
     uv_drag_zoom = 1,
     uv_drag_pan = 2,
     uv_drag_rubber_band = 3,
@@ -59,7 +59,7 @@ int uv_hover_code(const UVBoxPixels &box, int box_valid, int has_extent, int mar
 
 // What a press starts.
 struct UVPress {
-    int mode;            // UVDragMode
+    int mode;            // UVDragMode, 0 for none
     int handle;          // handle code of a resize or rotate, else 0
     int add_to_selection;
     int remove_from_selection;

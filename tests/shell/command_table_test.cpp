@@ -73,7 +73,7 @@ const char *const kAllWords[] = {
 // The words whose handlers are not built yet. A step that builds handlers
 // adds their rows to the table and removes their words here.
 const char *const kNotYetBuilt[] = {
-    "inituv", "object_lscm",
+    "object_lscm",
     "ttfont_create_text", "vertices_set_uv_seam",
 };
 

@@ -65,8 +65,8 @@ TEST(UVMouse, PressRule)
         {2, 0, 0, 1, 0, 0, {uv_drag_pan, 0, 0, 0}},
         {3, 0, 1, 0, 0, 0, {uv_drag_pan, 0, 0, 0}},
         {3, 0, 0, 1, 1, 5, {uv_drag_zoom, 0, 0, 0}},
-        {4, 0, 0, 1, 0, 0, {uv_drag_none, 0, 0, 0}},
-        {5, 1, 0, 1, 0, 0, {uv_drag_none, 0, 0, 0}},
+        {4, 0, 0, 1, 0, 0, {0, 0, 0, 0}},
+        {5, 1, 0, 1, 0, 0, {0, 0, 0, 0}},
     };
     for (const auto &c : cases) {
         const UVPress press = uv_press_rule(c.button, c.shift, c.control, c.in_box, c.hit, c.code);
