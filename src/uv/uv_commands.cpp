@@ -152,7 +152,8 @@ int uv_get_bb_centre()
 {
     float u = 0, v = 0;
     UVEditModel *e = editor();
-    answer_pair(e && e->get_bb_centre(&u, &v), u, v);
+    const int valid = e && e->get_bb_centre(&u, &v);
+    answer_pair(valid, u, v);
     return 1;
 }
 
@@ -174,7 +175,8 @@ int uv_get_bb_size()
 {
     float width = 0, height = 0;
     UVEditModel *e = editor();
-    answer_pair(e && e->get_bb_size(&width, &height), width, height);
+    const int valid = e && e->get_bb_size(&width, &height);
+    answer_pair(valid, width, height);
     return 1;
 }
 

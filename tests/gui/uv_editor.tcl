@@ -148,6 +148,7 @@ proc lifetime_checks {} {
     vorl uv_set_scale 50
     update
     check "a second inituv makes a working editor" {[vorl uv_get_selected_surfaces] == 6}
+    vorl uv_clear_selection
     click uv 1 [ux 0.1] [vy 0.75]
     check "and it takes the pointer" {[vorl uv_get_selected_surfaces] == 1}
 
@@ -172,7 +173,16 @@ proc lifetime_checks {} {
     vorl select_all
 }
 
-run_when_mapped {
+# The model on the command line loads after the user scripts.
+proc when_loaded {script {tries 200}} {
+    if {[catch {named uvcube}] && $tries > 0} {
+        after 100 [list when_loaded $script [expr {$tries - 1}]]
+        return
+    }
+    run_when_mapped $script
+}
+
+after idle [list when_loaded {
     open_editor
     check "the editor shows every face" {[vorl uv_get_selected_surfaces] == 6}
     check "the report names the object" {
@@ -184,4 +194,4 @@ run_when_mapped {
     edit_checks
     view_checks
     lifetime_checks
-}
+}]
