@@ -34,12 +34,9 @@ proc near_colour {image x y colour} {
     }
     return 0
 }
-proc dominant {colour channel} {
+proc greenish {colour} {
     scan $colour "#%2x%2x%2x" r g b
-    set values [list $r $g $b]
-    set main [lindex $values $channel]
-    set others [lreplace $values $channel $channel]
-    expr {$main > 100 && $main > 2 * [lindex $others 0] && $main > 2 * [lindex $others 1]}
+    expr {$g > 100 && $g > 2 * $r && $g > 2 * $b}
 }
 
 proc centre {} { string trim [vorl uv_get_bb_centre] }
@@ -75,10 +72,10 @@ proc picture_checks {} {
     set image [window_image uv]
     check "background at a corner" {[pixel $image 4 4] eq "#555555"}
     check "black frame one pixel outside u = 0" {[near_colour $image 55 300 "#000000"]}
-    foreach {x y channel name} {100 231 0 red 385 231 1 green} {
-        set colour [pixel $image $x $y]
-        check "$name texels at $x,$y ($colour)" {[dominant $colour $channel]}
-    }
+    set colour [pixel $image 100 231]
+    check "red texels left of the middle ($colour)" {[reddish $colour]}
+    set colour [pixel $image 385 231]
+    check "green texels right of the middle ($colour)" {[greenish $colour]}
     # Every face is selected after opening: outlines in the selected colour.
     check "selected outline of face 1 at u = 0.1" {
         [near_colour $image [ux 0.1] [vy 0.75] "#00ff00"]}
@@ -104,6 +101,11 @@ proc selection_checks {} {
         [vorl uv_get_selected_surfaces] == 0}
 
     vorl uv_selectmode 1
+    # 24 hit records overflow the first selection buffer: the pick is
+    # repeated with a larger one.
+    drag uv 1 30 30 480 480
+    check "a band over everything selects all 24 corners" {
+        [vorl uv_get_selected_vertices] == 24}
     vorl uv_clear_selection
     drag uv 1 [ux 0.05] [vy 0.95] [ux 0.35] [vy 0.55]
     check "a rubber band selects the corners inside it" {
@@ -152,6 +154,14 @@ proc lifetime_checks {} {
     click uv 1 [ux 0.1] [vy 0.75]
     check "and it takes the pointer" {[vorl uv_get_selected_surfaces] == 1}
 
+    # Closed while its widget lives on: the widget's events and repaints
+    # reach no editor any more.
+    vorl closeuv
+    drag uv 1 [ux 0.1] [vy 0.75] [ux 0.3] [vy 0.5]
+    .uvedit.togl postredisplay
+    event generate .uvedit.togl <Configure> -width 300 -height 300
+    update
+    check "closeuv ends the editor" {[vorl uv_get_selected_surfaces] == 0}
     uv_editor_close
     update
     foreach words {
