@@ -152,7 +152,7 @@ int uv_get_bb_centre()
 {
     float u = 0, v = 0;
     UVEditModel *e = editor();
-    const int valid = e && e->get_bb_centre(&u, &v);
+    int valid = e && e->get_bb_centre(&u, &v);
     answer_pair(valid, u, v);
     return 1;
 }
@@ -175,7 +175,7 @@ int uv_get_bb_size()
 {
     float width = 0, height = 0;
     UVEditModel *e = editor();
-    const int valid = e && e->get_bb_size(&width, &height);
+    int valid = e && e->get_bb_size(&width, &height);
     answer_pair(valid, width, height);
     return 1;
 }

@@ -96,7 +96,9 @@ void UVEditModel::zoom(int steps)
                                                : (steps > 0 ? prefs.zoom_factor_2d
                                                             : 1 / prefs.zoom_factor_2d);
         double zoomed = zoom_scale * factor;
-        if (std::isfinite(zoomed) && zoomed > 0)
+        // A huge step count overflows to infinity or underflows to zero:
+        // both clamp.
+        if (!std::isnan(zoomed))
             zoom_scale = (float)std::fmin(std::fmax(zoomed, kMinZoom), kMaxZoom);
     }
     display_scale();

@@ -242,6 +242,25 @@ VorlObject *build_scene(const char *name)
         object_calc_normals_force(sliver);
         return remote;
     }
+    if (scene == "uv_sheet") {
+        // Corners in order from each quad's lower left, counter-clockwise.
+        VorlObject *sheet = add_to_world(mesh("sheet", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                                        {2, 0, 0}, {2, 1, 0}},
+                                              {{0, 1, 2, 3}, {1, 4, 5, 2}}));
+        static const float kUvs[2][4][2] = {
+            {{0.2f, 0.5f}, {0.4f, 0.5f}, {0.4f, 0.9f}, {0.2f, 0.9f}},  // left quad
+            {{0.5f, 0.1f}, {0.7f, 0.1f}, {0.7f, 0.3f}, {0.5f, 0.3f}}}; // right quad
+        for (listitem *surface = sheet->surfacelist; surface; surface = surface->next) {
+            listitem *corners = static_cast<Surface *>(surface->data)->corners;
+            const int s = static_cast<svertex_t *>(corners->data)->vertex->position.x == 0 ? 0 : 1;
+            int c = 0;
+            for (listitem *link = corners; link; link = link->next, c++) {
+                static_cast<svertex_t *>(link->data)->u = kUvs[s][c][0];
+                static_cast<svertex_t *>(link->data)->v = kUvs[s][c][1];
+            }
+        }
+        return sheet;
+    }
     if (scene == "all") {
         VorlObject *first = nullptr;
         for (const char *part :

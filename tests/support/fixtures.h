@@ -67,6 +67,12 @@ void lock(VorlObject *object);
 //                (0.1, 0.2, 0.3)) and "giant" (size 7 at (1e9, -1e9, 3e8)); triangle
 //                "sliver" over (1e9, 1, 0.1), (1, 1e9, 0.3), (0.7, 0.2, -1e9)
 //                (not part of "all")
+//   "uv_sheet"   "sheet": the unit quads (0,0)-(1,1) and (1,0)-(2,1) at z 0;
+//                their corners, from the
+//                lower left counter-clockwise, have u, v (0.5, 0.1) (0.7, 0.1)
+//                (0.7, 0.3) (0.5, 0.3) on the right quad and (0.2, 0.5)
+//                (0.4, 0.5) (0.4, 0.9) (0.2, 0.9) on the left (not part of
+//                "all")
 // Results: the first object added to the world; NULL for an unknown name.
 VorlObject *build_scene(const char *name);
 
