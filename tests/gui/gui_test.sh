@@ -526,7 +526,8 @@ UVEditor)
     # The texture-coordinate editor opened on a textured cube, driven with
     # the pointer (uv_editor.tcl); a wrong path is refused with its line.
     make_home
-    cp "$HERE/../fixtures/vorl/uv_cube.vorl" "$HERE/../fixtures/formats/images/two_colours.gif" \
+    cp "$HERE/../fixtures/formats/images/uv_cube.vorl" \
+        "$HERE/../fixtures/formats/images/two_colours.gif" \
         "$work/start/"
     VORL_SCRIPTS="$HERE/uv_editor.tcl" VORL_TEST_XOR_EXT="$XOR_EXT" run_x uv_cube.vorl
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"

@@ -84,6 +84,13 @@ proc picture_checks {} {
     check "edge-coloured outline once cleared" {
         [near_colour $image [ux 0.1] [vy 0.75] "#ffffff"]}
     check "and no box handle left" {[pixel $image [ux 0.1] [vy 0.95]] ne "#00ff00"}
+    # Tiled, the image fills the window in register with the coordinates.
+    set ::prefs_uveditor_tile 1
+    vorl uv_redisplay
+    set image [window_image uv]
+    set ::prefs_uveditor_tile 0
+    vorl uv_redisplay
+    check "tiled: texels in the corner" {[greenish [pixel $image 4 4]]}
 }
 
 proc selection_checks {} {
@@ -116,8 +123,14 @@ proc selection_checks {} {
 # pixels, its right handle 165-177 x 137-149.
 proc edit_checks {} {
     edit_drag "move" "move texture coords" {
-        drag uv 1 126 143 161 108
+        press uv 1 126 143
+        motion uv 161 108 1
+        set ::preview [window_image uv]
+        release uv 1 161 108
     } {0.2875 0.8375} {0.2 0.3}
+    check "the move preview shows the box where the pointer took it" {
+        [near_colour $::preview 150 161 "#00ff00"] && [near_colour $::preview 196 70 "#00ff00"] &&
+        ![near_colour $::preview 150 196 "#00ff00"] && ![near_colour $::preview 161 70 "#00ff00"]}
     edit_drag "resize by the right handle" "resize texture coords" {
         drag uv 1 171 143 206 143
     } {0.24375 0.75} {0.2875 0.3}
