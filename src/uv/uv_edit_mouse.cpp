@@ -45,6 +45,8 @@ void UVEdit::preview_end()
 
 void UVEdit::mousepress(int x, int y, int button, unsigned state)
 {
+    // The scene may have changed under the editor since it last drew.
+    forget_dead_items();
     const int shift = qualifier_shift(state), control = qualifier_control(state);
     press_x = last_x = x;
     press_y = last_y = y;
@@ -118,6 +120,7 @@ void UVEdit::mousemoving(int x, int y)
 void UVEdit::mouserelease(int x, int y)
 {
     set_current();
+    forget_dead_items();
     switch (drag_mode) {
     case uv_drag_rubber_band:
         select(press_x, press_y, x, y, add_to_selection, remove_from_selection);

@@ -193,7 +193,15 @@ proc lifetime_checks {} {
     check "destroying the window ends the editor" {[vorl uv_get_selected_surfaces] == 0}
     vorl uv_select_all
     vorl uv_redisplay
-    vorl select_all
+
+    # The edited object deleted under an open editor.
+    open_editor
+    vorl delete
+    drag uv 1 [ux 0.1] [vy 0.9] [ux 0.5] [vy 0.5]
+    click uv 1 [ux 0.1] [vy 0.75]
+    check "nothing left to edit once the object is deleted" {
+        [vorl uv_get_selected_surfaces] == 0 && [centre] eq "0 0"}
+    uv_editor_close
 }
 
 # The model on the command line loads after the user scripts.
