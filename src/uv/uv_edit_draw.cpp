@@ -55,6 +55,10 @@ void UVEdit::prepare_opengl_mouse()
 
 void UVEdit::prepare_opengl_mouse(int picking)
 {
+    // Without its widget the editor has no context: the current one is
+    // another window's.
+    if (!togl)
+        return;
     set_current();
     const int width = window_width, height = window_height;
     glViewport(0, 0, width, height);
