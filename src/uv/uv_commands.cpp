@@ -15,39 +15,23 @@ UVEditModel *editor()
     return current_uveditor;
 }
 
-int uv_flip(int horizontal)
-{
-    if (UVEditModel *e = editor())
-        e->flip_selection(horizontal);
-    return 1;
-}
+// A handler that runs the operation on the current editor with the words
+// the dispatcher converted, as the operation's own parameters.
+template <auto Operation> struct OnEditor;
+template <typename... Args, void (UVEditModel::*Operation)(Args...)>
+struct OnEditor<Operation> {
+    static int call(Args... args)
+    {
+        if (UVEditModel *e = editor())
+            (e->*Operation)(args...);
+        return 1;
+    }
+};
 
-int uv_selectmode(int mode)
+// The dispatcher passes s words as char *.
+int uv_snap_to_side(char *side)
 {
-    if (UVEditModel *e = editor())
-        e->change_select_mode(mode);
-    return 1;
-}
-
-int uv_rotate(float degrees)
-{
-    if (UVEditModel *e = editor())
-        e->rotate_selection_about_centre(degrees);
-    return 1;
-}
-
-int uv_remap(int code)
-{
-    if (UVEditModel *e = editor())
-        e->remap_selected_surfaces(code);
-    return 1;
-}
-
-int uv_snap_together()
-{
-    if (UVEditModel *e = editor())
-        e->selected_snap_together();
-    return 1;
+    return OnEditor<&UVEditModel::selected_snap_to_side>::call(side);
 }
 
 int closeuv()
@@ -57,19 +41,19 @@ int closeuv()
     return 1;
 }
 
-int uv_select_all()
-{
-    if (UVEditModel *e = editor())
-        e->select_all();
-    return 1;
-}
-
 int uv_clear_selection()
 {
     if (UVEditModel *e = editor()) {
         e->clear_selection();
         e->redisplay();
     }
+    return 1;
+}
+
+int uv_update_texture_size()
+{
+    if (UVEditModel *e = editor())
+        e->update_texture_size(prefs.uv_default_texture_width, prefs.uv_default_texture_height);
     return 1;
 }
 
@@ -89,108 +73,18 @@ int uv_get_selected_surfaces()
     return 1;
 }
 
-int uv_view_reset()
+// "%f %f" of the pair the editor's query gives when it answers 1, else
+// "0 0".
+template <int (UVEditModel::*Query)(float *, float *) const> int answer_pair()
 {
-    if (UVEditModel *e = editor())
-        e->view_reset();
-    return 1;
-}
-
-int uv_redisplay()
-{
-    if (UVEditModel *e = editor())
-        e->redisplay();
-    return 1;
-}
-
-int uv_zoom(int steps)
-{
-    if (UVEditModel *e = editor())
-        e->zoom(steps);
-    return 1;
-}
-
-int uv_set_scale(float scale)
-{
-    if (UVEditModel *e = editor())
-        e->set_scale(scale);
-    return 1;
-}
-
-int uv_snap_to_side(char *side)
-{
-    if (UVEditModel *e = editor())
-        e->selected_snap_to_side(side);
-    return 1;
-}
-
-int uv_move_to(float u, float v)
-{
-    if (UVEditModel *e = editor())
-        e->move_selection_to(u, v);
-    return 1;
-}
-
-int uv_move_relative(float du, float dv)
-{
-    if (UVEditModel *e = editor())
-        e->move_selection(du, dv);
-    return 1;
-}
-
-// "%f %f" of the pair when the editor answered 1, else "0 0".
-void answer_pair(int valid, float a, float b)
-{
+    float a = 0, b = 0;
+    UVEditModel *e = editor();
+    int valid = e && (e->*Query)(&a, &b);
     command_result_set("");
     if (valid)
         command_result_appendf("%f %f", a, b);
     else
         command_result_append_string("0 0");
-}
-
-int uv_get_bb_centre()
-{
-    float u = 0, v = 0;
-    UVEditModel *e = editor();
-    int valid = e && e->get_bb_centre(&u, &v);
-    answer_pair(valid, u, v);
-    return 1;
-}
-
-int uv_snap_to_edges(int flags)
-{
-    if (UVEditModel *e = editor())
-        e->selected_snap_to_edges(flags);
-    return 1;
-}
-
-int uv_update_texture_size()
-{
-    if (UVEditModel *e = editor())
-        e->update_texture_size(prefs.uv_default_texture_width, prefs.uv_default_texture_height);
-    return 1;
-}
-
-int uv_get_bb_size()
-{
-    float width = 0, height = 0;
-    UVEditModel *e = editor();
-    int valid = e && e->get_bb_size(&width, &height);
-    answer_pair(valid, width, height);
-    return 1;
-}
-
-int uv_size_to(float width, float height)
-{
-    if (UVEditModel *e = editor())
-        e->selected_size_to(width, height);
-    return 1;
-}
-
-int uv_select_surfaces_in_primary()
-{
-    if (UVEditModel *e = editor())
-        e->select_surfaces_in_primary_selection();
     return 1;
 }
 
@@ -205,39 +99,39 @@ void register_uv_commands()
 {
     if (uv_commands_registered)
         return;
-    vorl_add_command_full("uv_flip", as_command(uv_flip), 1, "d", "<0 or 1 horiz or vert>",
+    vorl_add_command_full("uv_flip", as_command(OnEditor<&UVEditModel::flip_selection>::call), 1, "d", "<0 or 1 horiz or vert>",
                           "uv editor flip");
-    vorl_add_command_full("uv_selectmode", as_command(uv_selectmode), 1, "d",
+    vorl_add_command_full("uv_selectmode", as_command(OnEditor<&UVEditModel::change_select_mode>::call), 1, "d",
                           "<0 or 1 - surface or vertex>", "uv editor select mode");
-    vorl_add_command_full("uv_rotate", as_command(uv_rotate), 1, "f", "<angle>",
+    vorl_add_command_full("uv_rotate", as_command(OnEditor<&UVEditModel::rotate_selection_about_centre>::call), 1, "f", "<angle>",
                           "uv editor rotate");
-    vorl_add_command_full("uv_remap", as_command(uv_remap), 1, "d", "<0-4>", "uv editor map");
-    vorl_add_command_full("uv_snap_together", as_command(uv_snap_together), 0, nullptr, "",
+    vorl_add_command_full("uv_remap", as_command(OnEditor<&UVEditModel::remap_selected_surfaces>::call), 1, "d", "<0-4>", "uv editor map");
+    vorl_add_command_full("uv_snap_together", as_command(OnEditor<&UVEditModel::selected_snap_together>::call), 0, nullptr, "",
                           "uv editor snap");
     vorl_add_command("closeuv", as_command(closeuv));
-    vorl_add_command("uv_select_all", as_command(uv_select_all));
+    vorl_add_command("uv_select_all", as_command(OnEditor<&UVEditModel::select_all>::call));
     vorl_add_command("uv_clear_selection", as_command(uv_clear_selection));
     vorl_add_command("uv_get_selected_vertices", as_command(uv_get_selected_vertices));
     vorl_add_command("uv_get_selected_surfaces", as_command(uv_get_selected_surfaces));
-    vorl_add_command("uv_view_reset", as_command(uv_view_reset));
-    vorl_add_command("uv_redisplay", as_command(uv_redisplay));
-    vorl_add_command_full("uv_zoom", as_command(uv_zoom), 1, "d", "dist", "uv editor zoom");
-    vorl_add_command_full("uv_set_scale", as_command(uv_set_scale), 1, "f", "<scale>",
+    vorl_add_command("uv_view_reset", as_command(OnEditor<&UVEditModel::view_reset>::call));
+    vorl_add_command("uv_redisplay", as_command(OnEditor<&UVEditModel::redisplay>::call));
+    vorl_add_command_full("uv_zoom", as_command(OnEditor<&UVEditModel::zoom>::call), 1, "d", "dist", "uv editor zoom");
+    vorl_add_command_full("uv_set_scale", as_command(OnEditor<&UVEditModel::set_scale>::call), 1, "f", "<scale>",
                           "uv editor set the zoom scale");
     vorl_add_command_full("uv_snap_to_side", as_command(uv_snap_to_side), 1, "s",
                           "<top, bottom, left, right>",
                           "uv editor move selection to loine up against the specified side");
-    vorl_add_command_full("uv_move_to", as_command(uv_move_to), 2, "ff", "<x, y>",
+    vorl_add_command_full("uv_move_to", as_command(OnEditor<&UVEditModel::move_selection_to>::call), 2, "ff", "<x, y>",
                           "uv editor move selection to x, y");
-    vorl_add_command_full("uv_move_relative", as_command(uv_move_relative), 2, "ff", "<x, y>",
+    vorl_add_command_full("uv_move_relative", as_command(OnEditor<&UVEditModel::move_selection>::call), 2, "ff", "<x, y>",
                           "uv editor - add x, y to selection");
-    vorl_add_command("uv_get_bb_centre", as_command(uv_get_bb_centre));
-    vorl_add_command_full("uv_snap_to_edges", as_command(uv_snap_to_edges), 1, "d",
+    vorl_add_command("uv_get_bb_centre", as_command(answer_pair<&UVEditModel::get_bb_centre>));
+    vorl_add_command_full("uv_snap_to_edges", as_command(OnEditor<&UVEditModel::selected_snap_to_edges>::call), 1, "d",
                           "// 1 = horiz, 2 = vert, 3 = both", "uv editor snap selection to edges");
     vorl_add_command("uv_update_texture_size", as_command(uv_update_texture_size));
-    vorl_add_command("uv_get_bb_size", as_command(uv_get_bb_size));
-    vorl_add_command_full("uv_size_to", as_command(uv_size_to), 2, "ff", "<width, height>",
+    vorl_add_command("uv_get_bb_size", as_command(answer_pair<&UVEditModel::get_bb_size>));
+    vorl_add_command_full("uv_size_to", as_command(OnEditor<&UVEditModel::selected_size_to>::call), 2, "ff", "<width, height>",
                           "size the TCE selection to this size");
-    vorl_add_command("uv_select_surfaces_in_primary", as_command(uv_select_surfaces_in_primary));
+    vorl_add_command("uv_select_surfaces_in_primary", as_command(OnEditor<&UVEditModel::select_surfaces_in_primary_selection>::call));
     uv_commands_registered = 1;
 }

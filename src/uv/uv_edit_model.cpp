@@ -477,16 +477,6 @@ void refresh_current_editor()
     current_uveditor->redisplay();
 }
 
-// A list over the items, for the records that take lists.
-template <typename T> listitem *list_of(const std::vector<T *> &items)
-{
-    listitem *list = nullptr;
-    for (auto it = items.rbegin(); it != items.rend(); ++it)
-        if (!list_add_item_head(&list, *it))
-            abort();
-    return list;
-}
-
 } // namespace
 
 UndoableUVEditCoors::UndoableUVEditCoors(listitem *surfaces, listitem *corners)
@@ -509,8 +499,8 @@ void UndoableUVEditCoors::redo()
 int add_undo_uveditor_texture_coords(const char *name, const std::vector<Surface *> &surfaces,
                                      const std::vector<svertex_t *> &corners)
 {
-    listitem *surface_list = list_of(surfaces);
-    listitem *corner_list = list_of(corners);
+    listitem *surface_list = list_of_items(surfaces);
+    listitem *corner_list = list_of_items(corners);
     auto *record = new (std::nothrow) UndoableUVEditCoors(surface_list, corner_list);
     list_free(&surface_list);
     list_free(&corner_list);

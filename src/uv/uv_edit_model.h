@@ -8,6 +8,7 @@
 #include "model/model.h"
 #include "modelling/modelling.h"
 
+#include <cstdlib>
 #include <vector>
 
 // No mouse drag in progress; the window defines the other drag modes.
@@ -166,6 +167,17 @@ void svlist_translate(const std::vector<svertex_t *> &corners, float du, float d
 void surfacelist_translate_uv(const std::vector<Surface *> &surfaces, float du, float dv);
 void svlist_scale(const std::vector<svertex_t *> &corners, float su, float sv);
 void surfacelist_scale_uv(const std::vector<Surface *> &surfaces, float su, float sv);
+
+// A new list over the items in order, for the functions that take lists;
+// the caller frees the links with list_free. Aborts when memory runs out.
+template <typename T> listitem *list_of_items(const std::vector<T *> &items)
+{
+    listitem *list = nullptr;
+    for (auto it = items.rbegin(); it != items.rend(); ++it)
+        if (!list_add_item_head(&list, *it))
+            abort();
+    return list;
+}
 
 // The undo record of an editor edit: the texture-coordinate record over the
 // surfaces and corners; undo and redo then refresh the current editor's box

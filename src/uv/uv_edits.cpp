@@ -7,24 +7,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <initializer_list>
-
-namespace {
-
-// A coordinate made from a number that is not finite could never be
-// edited back: such words are refused before anything is recorded.
-bool refuse_non_finite(const char *command, std::initializer_list<float> values)
-{
-    for (float value : values) {
-        if (!std::isfinite(value)) {
-            display_message("%s: numbers must be finite", command);
-            return true;
-        }
-    }
-    return false;
-}
-
-} // namespace
 
 void UVEditModel::flip_selection(int horizontal)
 {
@@ -150,6 +132,16 @@ void UVEditModel::selected_snap_together()
 
 namespace {
 
+// One of the two scale factors of a planar mapping from axes a and b, t
+// being a's extent over b's in texture pixels.
+void keep_ratio_of(float da, float db, float t, float *sa, float *sb)
+{
+    if (t == 0 || da <= db)
+        *sa = t;
+    else
+        *sb = 1 / t;
+}
+
 // The scale factors that keep the selection's proportions in texture
 // pixels for a planar mapping code; aspect is texture width / height. An
 // axis without extent is left to the mapping (which puts it at 0).
@@ -157,39 +149,16 @@ point3_t keep_ratio_scale(int code, const point3_t &extent, float aspect)
 {
     point3_t scale = {1, 1, 1};
     float dx = extent.x, dy = extent.y, dz = extent.z;
-    switch (code) {
-    case 0:
-    case 3:
-        if (dy > 0) {
-            float t = (dx / dy) / aspect;
-            if (t == 0 || dx <= dy)
-                scale.x = t;
-            else
-                scale.y = 1 / t;
-        }
-        break;
-    case 1:
-    case 4:
-        if (dz > 0) {
-            float t = (dy / dz) * aspect;
-            if (t != 0 && dz < dy)
-                scale.z = 1 / t;
-            else
-                scale.y = t;
-        }
-        break;
-    case 2:
-    case 5:
-        if (dz > 0) {
-            float t = (dx / dz) / aspect;
-            if (t == 0 || dx <= dz)
-                scale.x = t;
-            else
-                scale.z = 1 / t;
-        }
-        break;
-    default:
-        break;
+    if ((code == 0 || code == 3) && dy > 0) {
+        keep_ratio_of(dx, dy, (dx / dy) / aspect, &scale.x, &scale.y);
+    } else if ((code == 1 || code == 4) && dz > 0) {
+        float t = (dy / dz) * aspect;
+        if (t != 0 && dz < dy)
+            scale.z = 1 / t;
+        else
+            scale.y = t;
+    } else if ((code == 2 || code == 5) && dz > 0) {
+        keep_ratio_of(dx, dz, (dx / dz) / aspect, &scale.x, &scale.z);
     }
     return scale;
 }
@@ -205,11 +174,8 @@ void UVEditModel::remap_selected_surfaces(int code)
     push_coords_record("remap texture coords");
     point3_t min = {0, 0, 0}, max = {0, 0, 0};
     bool any = false;
-    listitem *surfaces = nullptr;
-    for (auto it = selected_surfaces.rbegin(); it != selected_surfaces.rend(); ++it) {
-        if (!list_add_item_head(&surfaces, *it))
-            abort();
-        for (listitem *link = (*it)->corners; link; link = link->next) {
+    for (Surface *surface : selected_surfaces) {
+        for (listitem *link = surface->corners; link; link = link->next) {
             const point3_t &p = static_cast<svertex_t *>(link->data)->vertex->position;
             if (!any) {
                 min = max = p;
@@ -224,6 +190,7 @@ void UVEditModel::remap_selected_surfaces(int code)
     if (prefs.uv_map_keep_ratio)
         scale = keep_ratio_scale(code, {max.x - min.x, max.y - min.y, max.z - min.z},
                                  (float)texture_width / (float)texture_height);
+    listitem *surfaces = list_of_items(selected_surfaces);
     surfaces_calc_texture_coors_bound(surfaces, code, &min, &max, &scale);
     list_free(&surfaces);
     finish_edit();

@@ -63,10 +63,7 @@ void UVEditModel::select_surfaces_in_primary_selection()
     }
     add_undoable_change_selection("Select TCE surfaces");
     // The refresh announced below replaces the editor's lists.
-    listitem *surfaces = nullptr;
-    for (auto it = selected_surfaces.rbegin(); it != selected_surfaces.rend(); ++it)
-        if (!list_add_item_head(&surfaces, *it))
-            abort();
+    listitem *surfaces = list_of_items(selected_surfaces);
     int count = (int)selected_surfaces.size();
     ::clear_selection();
     vorl_selection_select_by_surfaces(surfaces);

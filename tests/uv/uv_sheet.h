@@ -66,14 +66,12 @@ protected:
         editor.reset();
     }
 
-    // Surface mode with these surfaces selected (nothing announced).
+    // Surface mode with these surfaces selected.
     void select_surfaces(const std::vector<Surface *> &surfaces)
     {
         ::clear_selection();
         selectmode = kSelectSurface;
-        listitem *list = nullptr;
-        for (Surface *surface : surfaces)
-            list_add_item(&list, surface);
+        listitem *list = list_of_items(surfaces);
         vorl_selection_select_by_surfaces(list);
         list_free(&list);
     }
