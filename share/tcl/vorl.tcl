@@ -125,6 +125,8 @@ foreach {label words} {
         .main.mbar.modelling add command -label $label -command [list vorl {*}$words]
     }
 }
+.main.mbar.modelling add command -label "Texture Coordinates Editor..." \
+    -command uv_editor_open
 
 # The core names the records on top of the undo and redo lists whenever
 # either list changes, which is whenever the scene changes.

@@ -4,6 +4,7 @@
 #include "modelling/modelling.h"
 #include "uv/lscm.h"
 #include "view/view.h"
+#include "uv/uv_edit.h"
 
 #include <cstddef>
 #include <string_view>
@@ -260,6 +261,7 @@ command_t commands[] = {
              "help <command> - gives help text for specified command"),
     VORL_ROW("hide_unselected", hide_unselected, 0, nullptr, nullptr, nullptr),
     VORL_ROW("insert_vertex", selected_insert_vertex, 0, nullptr, nullptr, nullptr),
+    VORL_ROW("inituv", init_uv_editor, 1, "s", nullptr, nullptr),
     VORL_ROW("keypress", handle_key_press, 3, "dsd", "<win> <key> <qual>", "handle keypress"),
     VORL_ROW("keypresswin", command_keypresswin, 3, "ssd", "<winname> <key> <qual>",
              "handle keypress"),
