@@ -115,6 +115,9 @@ foreach {label words} {
     "Remove surfaces (keep vertices)" {removesurface}
     - -
     "No texture" {selected_texture_off}
+    "Unwrap texture coordinates (conformal)" {object_lscm}
+    "Set texture seam on vertices" {vertices_set_uv_seam 1}
+    "Clear texture seam on vertices" {vertices_set_uv_seam 0}
 } {
     if {$label eq "-"} {
         .main.mbar.modelling add separator
@@ -122,6 +125,8 @@ foreach {label words} {
         .main.mbar.modelling add command -label $label -command [list vorl {*}$words]
     }
 }
+.main.mbar.modelling add command -label "Texture Coordinates Editor..." \
+    -command uv_editor_open
 
 # The core names the records on top of the undo and redo lists whenever
 # either list changes, which is whenever the scene changes.

@@ -156,6 +156,7 @@ template <typename Char> void FTFont::RenderCodes(const Char *text, const char *
     if (!glyphList)
         return;
     using Code = std::make_unsigned_t<Char>;
+    listitem *last_child = nullptr; // appended behind, not walked to
     for (const Char *c = text; *c; ++c) {
         unsigned long code = Code(*c);
         unsigned long next = Code(c[1]);
@@ -165,7 +166,8 @@ template <typename Char> void FTFont::RenderCodes(const Char *text, const char *
         if (placed) {
             const char name[2] = {char(code & 0xFF), '\0'};
             object_set_name(placed, name);
-            object_add_child(textObject, placed);
+            if (listitem *added = object_add_child_fast(textObject, placed, last_child))
+                last_child = added;
         }
         pen.x += advance.x;
         pen.y += advance.y;

@@ -2,7 +2,9 @@
 #include "shell/shell.h"
 
 #include "modelling/modelling.h"
+#include "uv/lscm.h"
 #include "view/view.h"
+#include "uv/uv_edit.h"
 
 #include <cstddef>
 #include <string_view>
@@ -259,6 +261,7 @@ command_t commands[] = {
              "help <command> - gives help text for specified command"),
     VORL_ROW("hide_unselected", hide_unselected, 0, nullptr, nullptr, nullptr),
     VORL_ROW("insert_vertex", selected_insert_vertex, 0, nullptr, nullptr, nullptr),
+    VORL_ROW("inituv", init_uv_editor, 1, "s", nullptr, nullptr),
     VORL_ROW("keypress", handle_key_press, 3, "dsd", "<win> <key> <qual>", "handle keypress"),
     VORL_ROW("keypresswin", command_keypresswin, 3, "ssd", "<winname> <key> <qual>",
              "handle keypress"),
@@ -319,6 +322,7 @@ command_t commands[] = {
              nullptr),
     VORL_ROW("object_fragment", selected_object_fragment, 0, nullptr, nullptr, nullptr),
     VORL_ROW("object_merge", selected_object_merge, 0, nullptr, nullptr, nullptr),
+    VORL_ROW("object_lscm", selected_object_lscm, 0, nullptr, "", ""),
     VORL_ROW("object_mirror", selected_object_mirror, 1, "d", "<int 0-5>",
              "mirrors +x, -x, +y, -y, +z or -z"),
     VORL_ROW("object_move_to_head", command_object_move_to_head, 1, "d", "<int objectid>",
@@ -492,6 +496,8 @@ command_t commands[] = {
              "remove objects with this name from the selection"),
     VORL_ROW("unshare_vertices", selected_unshare_vertices, 0, nullptr, nullptr,
              "ensure each selected vertex is owned by one surface only"),
+    VORL_ROW("vertices_set_uv_seam", selected_vertices_set_uv_seam, 1, "d", "Boolean set_unset",
+             "set or unset seams for LSCM uvmapping"),
     VORL_ROW("view_copy_to_clipboard", command_view_copy_to_clipboard, 1, "d", "<int viewid>",
              "copy this view to the clipboard"),
     VORL_ROW("view_camera_is_walk", command_view_get_walk, 1, "d", "<int viewid>",

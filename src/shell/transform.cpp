@@ -23,6 +23,8 @@ float radians(float degrees)
     return (float)(degrees * kPi / 180);
 }
 
+} // namespace
+
 // A NaN or an infinity would spread into every point it touches, and a
 // transform by one cannot be undone: such numbers are refused.
 bool refuse_non_finite(const char *command, std::initializer_list<float> values)
@@ -35,6 +37,8 @@ bool refuse_non_finite(const char *command, std::initializer_list<float> values)
     }
     return false;
 }
+
+namespace {
 
 // How far a transform of one selected object reaches.
 enum class Reach {

@@ -522,6 +522,19 @@ TexturedModel)
     ! grep -q -e "can't load texture" -e "can't assign texture" "$out" || fail "texture not loaded"
     ;;
 
+UVEditor)
+    # The texture-coordinate editor opened on a textured cube, driven with
+    # the pointer (uv_editor.tcl); a wrong path is refused with its line.
+    make_home
+    cp "$HERE/../fixtures/formats/images/uv_cube.vorl" \
+        "$HERE/../fixtures/formats/images/two_colours.gif" \
+        "$work/start/"
+    VORL_SCRIPTS="$HERE/uv_editor.tcl" VORL_TEST_XOR_EXT="$XOR_EXT" run_x uv_cube.vorl
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    [ -n "$(line_of "failed to get Tk windows ID for window named .no_such_window")" ] ||
+        fail "no line for the wrong path"
+    ;;
+
 SubdivisionPreview)
     # A cube at level 2 shows its rounded surface in the perspective view,
     # not the cage (subdivision_view.tcl reads the view back).

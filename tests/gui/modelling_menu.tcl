@@ -46,6 +46,13 @@ proc run_checks {} {
     vorl undo
     check "undo puts it back" {[llength [vorl object_get_surfaces $red]] == $surfaces}
 
+    vorl set_select_mode 1
+    vorl clear_selection
+    vorl object_select $red
+    .main.mbar.modelling invoke [entry_of "Unwrap texture coordinates (conformal)"]
+    check "the unwrap is an undo step: [undo_label]" {[undo_label] eq "Undo lscm"}
+    vorl undo
+
     .main.mbar.modelling invoke [entry_of "3D text..."]
     check "the 3D text dialog opens" {[winfo exists .ttfont]}
     set ::ttfont(text) "Hi \[exit 1\]"

@@ -70,27 +70,14 @@ const char *const kAllWords[] = {
     "views_get_new_id", "weld_vertices", "zoomview",
 };
 
-// The words whose handlers are not built yet. A step that builds handlers
-// adds their rows to the table and removes their words here.
-const char *const kNotYetBuilt[] = {
-    "inituv", "object_lscm",
-    "vertices_set_uv_seam",
-};
-
 // A row that is misspelt, out of order, doubled or not documented fails
-// here, and so does a built row whose word is still listed as not built.
+// here, and so does a documented word without a row.
 TEST(CommandTable, RowsAreTheDocumentedWordsInOrder)
 {
     std::map<std::string, int> position;
     for (const char *word : kAllWords)
         EXPECT_TRUE(position.emplace(word, (int)position.size()).second)
             << word << " is documented twice";
-    std::set<std::string> not_built;
-    for (const char *word : kNotYetBuilt) {
-        EXPECT_TRUE(position.count(word)) << word << " in kNotYetBuilt is not a documented word";
-        not_built.insert(word);
-    }
-
     std::set<std::string> rows;
     int last_position = -1;
     std::string last_word;
@@ -98,7 +85,6 @@ TEST(CommandTable, RowsAreTheDocumentedWordsInOrder)
         const std::string word = commands[i].name;
         SCOPED_TRACE("row " + std::to_string(i) + ": " + word);
         EXPECT_TRUE(rows.insert(word).second) << "a second row";
-        EXPECT_FALSE(not_built.count(word)) << "built: remove the word from kNotYetBuilt";
         auto found = position.find(word);
         if (found == position.end()) {
             ADD_FAILURE() << "not a documented word";
@@ -109,8 +95,7 @@ TEST(CommandTable, RowsAreTheDocumentedWordsInOrder)
         last_word = word;
     }
     for (const char *word : kAllWords)
-        EXPECT_TRUE(rows.count(word) || not_built.count(word))
-            << word << " has no row and is not listed in kNotYetBuilt";
+        EXPECT_TRUE(rows.count(word)) << word << " has no row";
 }
 
 } // namespace

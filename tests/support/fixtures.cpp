@@ -3,6 +3,7 @@
 
 #include "shell/shell.h"
 
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <initializer_list>
@@ -149,6 +150,28 @@ VorlObject *mesh(const char *name, const std::vector<point3_t> &points,
     return object;
 }
 
+VorlObject *hemisphere(const char *name, int segments, int rings)
+{
+    std::vector<point3_t> points = {{0, 0, 1}};
+    for (int ring = 1; ring <= rings; ring++) {
+        const double polar = M_PI / 2 * ring / rings;
+        for (int i = 0; i < segments; i++) {
+            const double turn = 2 * M_PI * i / segments;
+            points.push_back({float(std::sin(polar) * std::cos(turn)),
+                              float(std::sin(polar) * std::sin(turn)), float(std::cos(polar))});
+        }
+    }
+    auto at = [segments](int ring, int i) { return 1 + (ring - 1) * segments + i % segments; };
+    std::vector<std::vector<int>> polygons;
+    polygons.reserve((size_t)segments * rings);
+    for (int i = 0; i < segments; i++)
+        polygons.push_back({0, at(1, i), at(1, i + 1)});
+    for (int ring = 1; ring < rings; ring++)
+        for (int i = 0; i < segments; i++)
+            polygons.push_back({at(ring, i), at(ring + 1, i), at(ring + 1, i + 1), at(ring, i + 1)});
+    return mesh(name, points, polygons);
+}
+
 VorlObject *group(const char *name)
 {
     VorlObject *object = vorl_new_group();
@@ -241,6 +264,25 @@ VorlObject *build_scene(const char *name)
             static_cast<Vertex *>(link->data)->position = kCorners[i++];
         object_calc_normals_force(sliver);
         return remote;
+    }
+    if (scene == "uv_sheet") {
+        // Corners in order from each quad's lower left, counter-clockwise.
+        VorlObject *sheet = add_to_world(mesh("sheet", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                                        {2, 0, 0}, {2, 1, 0}},
+                                              {{0, 1, 2, 3}, {1, 4, 5, 2}}));
+        static const float kUvs[2][4][2] = {
+            {{0.2f, 0.5f}, {0.4f, 0.5f}, {0.4f, 0.9f}, {0.2f, 0.9f}},  // left quad
+            {{0.5f, 0.1f}, {0.7f, 0.1f}, {0.7f, 0.3f}, {0.5f, 0.3f}}}; // right quad
+        for (listitem *surface = sheet->surfacelist; surface; surface = surface->next) {
+            listitem *corners = static_cast<Surface *>(surface->data)->corners;
+            const int s = static_cast<svertex_t *>(corners->data)->vertex->position.x == 0 ? 0 : 1;
+            int c = 0;
+            for (listitem *link = corners; link; link = link->next, c++) {
+                static_cast<svertex_t *>(link->data)->u = kUvs[s][c][0];
+                static_cast<svertex_t *>(link->data)->v = kUvs[s][c][1];
+            }
+        }
+        return sheet;
     }
     if (scene == "all") {
         VorlObject *first = nullptr;

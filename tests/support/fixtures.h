@@ -38,6 +38,10 @@ VorlObject *triangle(const char *name, point3_t origin = {0, 0, 0});
 // polygons are added in order, each prepended as the program does.
 VorlObject *mesh(const char *name, const std::vector<point3_t> &points,
                  const std::vector<std::vector<int>> &polygons);
+// An open hemisphere of radius 1 about the origin, its pole at (0, 0, 1):
+// a fan of segments triangles around the pole and rings - 1 bands of
+// segments quads down to the rim at z = 0, over shared vertices, facing out.
+VorlObject *hemisphere(const char *name, int segments, int rings);
 VorlObject *group(const char *name);
 VorlObject *light(const char *name, point3_t at = {0, 0, 0});
 
@@ -67,6 +71,12 @@ void lock(VorlObject *object);
 //                (0.1, 0.2, 0.3)) and "giant" (size 7 at (1e9, -1e9, 3e8)); triangle
 //                "sliver" over (1e9, 1, 0.1), (1, 1e9, 0.3), (0.7, 0.2, -1e9)
 //                (not part of "all")
+//   "uv_sheet"   "sheet": the unit quads (0,0)-(1,1) and (1,0)-(2,1) at z 0;
+//                their corners, from the
+//                lower left counter-clockwise, have u, v (0.5, 0.1) (0.7, 0.1)
+//                (0.7, 0.3) (0.5, 0.3) on the right quad and (0.2, 0.5)
+//                (0.4, 0.5) (0.4, 0.9) (0.2, 0.9) on the left (not part of
+//                "all")
 // Results: the first object added to the world; NULL for an unknown name.
 VorlObject *build_scene(const char *name);
 

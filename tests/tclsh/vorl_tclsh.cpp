@@ -8,6 +8,7 @@
 #include "support/files.h"
 #include "support/fixtures.h"
 #include "support/scene_digest.h"
+#include "uv/uv_edit_model.h"
 
 #include <tcl.h>
 
@@ -224,7 +225,7 @@ int vorltest_proc(ClientData, Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
     const std::string usage = "vorltest describe|validate|delete|hide|lock HANDLE, "
                               "vorltest class|new|fixture|find NAME, vorltest stdout SCRIPT, "
                               "vorltest undo_levels N, vorltest name HANDLE TEXT, "
-                              "vorltest digest|reset|selection, vorltest digest attributes, vorltest pick ADD REMOVE HANDLE..., "
+                              "vorltest digest|reset|selection|uv_editor, vorltest digest attributes, vorltest pick ADD REMOVE HANDLE..., "
                               "vorltest pick_vertices HANDLE N..., "
                               "vorltest load PATH";
     if (objc < 2)
@@ -252,6 +253,12 @@ int vorltest_proc(ClientData, Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
     }
     if (objc == 2 && what == "selection")
         return describe_selection(tcl);
+    if (objc == 2 && what == "uv_editor") {
+        // A texture-coordinate editor without a window, refreshed from the
+        // selection; vorl closeuv ends it.
+        (new UVEditModel())->vorl_selection_changed();
+        return TCL_OK;
+    }
     if (objc == 4 && what == "name") {
         // Names the object as an imported file could: any text at all.
         VorlObject *object = object_word(tcl, objv[2]);
