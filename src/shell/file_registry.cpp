@@ -1,4 +1,5 @@
 // file_registry.cpp: the importer and exporter registry; imports into and exports from the world.
+#include "formats/collada_document.h"
 #include "formats/formats.h"
 #include "shell/shell.h"
 #include "formats/formats.h"
@@ -199,7 +200,8 @@ void vorl_register_internal_file_importers()
                                 "internal, v1.3, reads 3D Studio files through lib3ds");
     vorl_register_file_importer("VORL", ".vorl", "Vorl", import_vorl,
                                 "internal, VorlFile version 11.1");
-    // LATER(formats): "COLLADA" ".dae" "Collada" vorl_import_collada
+    vorl_register_file_importer("COLLADA", ".dae", "Collada", vorl_import_collada,
+                                vorl_import_collada_info);
     // LATER(formats): "DXF" ".dxf" "Autocad DXF" vorl_import_dxf
     if (!BigEndianSystem)
         vorl_register_file_importer("QUAKEMD2", ".md2", "Quake MD2", vorl_import_md2,
