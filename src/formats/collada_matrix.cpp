@@ -5,14 +5,14 @@
 
 namespace collada {
 
-Matrix4 matrix_identity()
+Matrix matrix_identity()
 {
     return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
 }
 
-Matrix4 matrix_multiply(const Matrix4 &left, const Matrix4 &right)
+Matrix matrix_multiply(const Matrix &left, const Matrix &right)
 {
-    Matrix4 out;
+    Matrix out;
     for (int c = 0; c < 4; c++)
         for (int r = 0; r < 4; r++) {
             float sum = 0;
@@ -23,7 +23,7 @@ Matrix4 matrix_multiply(const Matrix4 &left, const Matrix4 &right)
     return out;
 }
 
-void matrix_rotate(Matrix4 &m, float angle_degrees, float x, float y, float z)
+void matrix_rotate(Matrix &m, float angle_degrees, float x, float y, float z)
 {
     double length = std::sqrt(double(x) * x + double(y) * y + double(z) * z);
     if (length == 0)
@@ -31,7 +31,7 @@ void matrix_rotate(Matrix4 &m, float angle_degrees, float x, float y, float z)
     double ax = x / length, ay = y / length, az = z / length;
     double radians = double(angle_degrees) * (M_PI / 180.0);
     double s = std::sin(radians), c = std::cos(radians), t = 1 - c;
-    Matrix4 rotation = matrix_identity();
+    Matrix rotation = matrix_identity();
     rotation[0] = float(ax * ax * t + c);
     rotation[1] = float(ay * ax * t + az * s);
     rotation[2] = float(az * ax * t - ay * s);
@@ -44,13 +44,13 @@ void matrix_rotate(Matrix4 &m, float angle_degrees, float x, float y, float z)
     m = matrix_multiply(m, rotation);
 }
 
-void matrix_translate(Matrix4 &m, float x, float y, float z)
+void matrix_translate(Matrix &m, float x, float y, float z)
 {
     for (int r = 0; r < 4; r++)
         m[12 + r] += m[r] * x + m[4 + r] * y + m[8 + r] * z;
 }
 
-void matrix_scale(Matrix4 &m, float x, float y, float z)
+void matrix_scale(Matrix &m, float x, float y, float z)
 {
     for (int r = 0; r < 4; r++) {
         m[r] *= x;
@@ -80,7 +80,7 @@ void cross3(const float a[3], const float b[3], float out[3])
 
 }  // namespace
 
-void matrix_look_at(Matrix4 &m, const float eye[3], const float centre[3], const float up[3])
+void matrix_look_at(Matrix &m, const float eye[3], const float centre[3], const float up[3])
 {
     float forward[3] = {centre[0] - eye[0], centre[1] - eye[1], centre[2] - eye[2]};
     normalize3(forward);
@@ -90,7 +90,7 @@ void matrix_look_at(Matrix4 &m, const float eye[3], const float centre[3], const
     float true_up[3];
     cross3(side, forward, true_up);
     // Rows: side, up, -forward.
-    Matrix4 view = matrix_identity();
+    Matrix view = matrix_identity();
     for (int c = 0; c < 3; c++) {
         view[4 * c + 0] = side[c];
         view[4 * c + 1] = true_up[c];
@@ -100,16 +100,16 @@ void matrix_look_at(Matrix4 &m, const float eye[3], const float centre[3], const
     matrix_translate(m, -eye[0], -eye[1], -eye[2]);
 }
 
-Matrix4 matrix_from_rows(const float rows[16])
+Matrix matrix_from_rows(const float rows[16])
 {
-    Matrix4 out;
+    Matrix out;
     for (int r = 0; r < 4; r++)
         for (int c = 0; c < 4; c++)
             out[4 * c + r] = rows[4 * r + c];
     return out;
 }
 
-point3_t transform_point3(const Matrix4 &m, const point3_t &p)
+point3_t transform_point3(const Matrix &m, const point3_t &p)
 {
     point3_t out;
     out.x = m[0] * p.x + m[4] * p.y + m[8] * p.z + m[12];

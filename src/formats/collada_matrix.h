@@ -12,22 +12,22 @@
 
 namespace collada {
 
-using Matrix4 = std::array<float, 16>;
+using Matrix = std::array<float, 16>;
 
-Matrix4 matrix_identity();
+Matrix matrix_identity();
 // left * right: right is applied to points first.
-Matrix4 matrix_multiply(const Matrix4 &left, const Matrix4 &right);
+Matrix matrix_multiply(const Matrix &left, const Matrix &right);
 // Each multiplies m on the right. A rotation about a zero-length axis
 // leaves m unchanged.
-void matrix_rotate(Matrix4 &m, float angle_degrees, float x, float y, float z);
-void matrix_translate(Matrix4 &m, float x, float y, float z);
-void matrix_scale(Matrix4 &m, float x, float y, float z);
+void matrix_rotate(Matrix &m, float angle_degrees, float x, float y, float z);
+void matrix_translate(Matrix &m, float x, float y, float z);
+void matrix_scale(Matrix &m, float x, float y, float z);
 // The viewing matrix with the eye at eye, looking at centre, up roughly up.
-void matrix_look_at(Matrix4 &m, const float eye[3], const float centre[3], const float up[3]);
+void matrix_look_at(Matrix &m, const float eye[3], const float centre[3], const float up[3]);
 // Sixteen values row by row (a COLLADA <matrix>) into column-major order.
-Matrix4 matrix_from_rows(const float rows[16]);
+Matrix matrix_from_rows(const float rows[16]);
 // x' = m0 x + m4 y + m8 z + m12 and so on; the fourth row is not used.
-point3_t transform_point3(const Matrix4 &m, const point3_t &p);
+point3_t transform_point3(const Matrix &m, const point3_t &p);
 
 }  // namespace collada
 
