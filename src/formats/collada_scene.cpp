@@ -106,6 +106,12 @@ struct PlacementBudget {
 };
 PlacementBudget budget;
 
+}  // namespace
+
+PlacementLimits placement_limits;
+
+namespace {
+
 void begin_root(VorlObject *container)
 {
     if (budget.container != container || !container->childrenlist) {
@@ -120,10 +126,11 @@ bool spend(size_t placements, size_t corners)
 {
     if (budget.exhausted)
         return false;
-    if (budget.placements + placements > kMaxPlacements || budget.corners + corners > kMaxCorners) {
+    if (budget.placements + placements > placement_limits.placements ||
+        budget.corners + corners > placement_limits.corners) {
         printf("COLLADA: node instances make more than %zu nodes or %zu corners; the rest is "
                "skipped\n",
-               kMaxPlacements, kMaxCorners);
+               placement_limits.placements, placement_limits.corners);
         budget.exhausted = true;
         return false;
     }
@@ -134,7 +141,7 @@ bool spend(size_t placements, size_t corners)
 
 size_t corner_count(VorlObject *object)
 {
-    size_t corners = 0;
+    size_t corners = kObjectCorners;
     for (listitem *link = object->surfacelist; link; link = link->next)
         corners += ((Surface *)link->data)->corner_count;
     return corners;
@@ -182,9 +189,9 @@ void place(Node &node, const Node *parent, VorlObject *container, std::vector<co
 {
     if (!spend(1, 0))
         return;
-    if (ancestors.size() >= kMaxPlacementDepth) {
+    if (ancestors.size() >= placement_limits.depth) {
         printf("node %s: placed more than %zu levels deep; skipped\n", node.id.c_str(),
-               kMaxPlacementDepth);
+               placement_limits.depth);
         return;
     }
     node.global = matrix_multiply(parent ? parent->global : axis_fix(global_axis), node.local);

@@ -16,12 +16,18 @@ namespace collada {
 // geometry instance binds them.
 using BindingMap = std::map<std::string, std::string>;
 
-// The deepest chain of nodes placed through child nodes and node instances.
-constexpr size_t kMaxPlacementDepth = 256;
-// Node placements and surface corners made for one world container: bounds
-// on what node instances can multiply.
-constexpr size_t kMaxPlacements = size_t(1) << 20;
-constexpr size_t kMaxCorners = size_t(1) << 26;
+// Bounds on the placement of one document, so that node instances cannot
+// multiply it past memory or time: the deepest chain of nodes placed
+// through child nodes and node instances, the node placements, and the
+// corners of the objects made (each object counting as kObjectCorners
+// more). Tests lower them.
+struct PlacementLimits {
+    size_t depth = 256;
+    size_t placements = size_t(1) << 20;
+    size_t corners = size_t(1) << 25;
+};
+extern PlacementLimits placement_limits;
+constexpr size_t kObjectCorners = 64;
 
 // ---- scene (collada_scene.cpp) ----
 

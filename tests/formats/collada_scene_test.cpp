@@ -184,6 +184,65 @@ TEST_F(ColladaSceneTest, LibraryNodesArePlacedWhereverTheyAreInstanced)
     EXPECT_TRUE(printed("node back: instance of its own ancestor lib skipped")) << out_;
 }
 
+// Lowers the placement bounds for one test.
+class LimitsGuard {
+public:
+    explicit LimitsGuard(const collada::PlacementLimits &limits) : saved_(collada::placement_limits)
+    {
+        collada::placement_limits = limits;
+    }
+    ~LimitsGuard() { collada::placement_limits = saved_; }
+
+private:
+    collada::PlacementLimits saved_;
+};
+
+TEST_F(ColladaSceneTest, NodeInstancesCannotMultiplyADocumentWithoutBound)
+{
+    const std::string triangle =
+        geometry(std::string("<triangles count=\"1\">") + kVertexInput + "<p>0 1 2</p></triangles>");
+    // Node k instances node k + 1 twice: 2^40 placements as written.
+    auto doubling = [](bool with_geometry) {
+        std::string nodes = "<library_nodes>";
+        for (int k = 0; k < 40; k++)
+            nodes += "<node id=\"d" + std::to_string(k) + "\">" +
+                     (with_geometry ? "<instance_geometry url=\"#g\"/>" : "") + "<instance_node url=\"#d" +
+                     std::to_string(k + 1) + "\"/><instance_node url=\"#d" + std::to_string(k + 1) +
+                     "\"/></node>";
+        return nodes + "</library_nodes>";
+    };
+    // Node k instances node k + 1, 300 deep.
+    std::string chain = "<library_nodes>";
+    for (int k = 0; k < 300; k++)
+        chain += "<node id=\"c" + std::to_string(k) + "\"><instance_geometry url=\"#g\"/><instance_node url=\"#c" +
+                 std::to_string(k + 1) + "\"/></node>";
+    chain += "</library_nodes>";
+    const struct {
+        const char *what;
+        std::string library, first;
+        collada::PlacementLimits limits;
+        size_t objects;
+        const char *message;
+    } cases[] = {
+        // Each object counts its 3 corners and 64 more: 10,000 / 67 of them fit.
+        {"objects", doubling(true), "d0", {256, size_t(1) << 20, 10000}, 149,
+         "COLLADA: node instances make more than 1048576 nodes or 10000 corners; the rest is skipped"},
+        {"empty placements", doubling(false), "d0", {256, 5000, size_t(1) << 25}, 0,
+         "COLLADA: node instances make more than 5000 nodes"},
+        // The root and c0 ... c254 make the 256 levels.
+        {"depth", chain, "c0", collada::PlacementLimits(), 255, "node c255: placed more than 256 levels deep; skipped"},
+    };
+    for (const auto &c : cases) {
+        LimitsGuard limits(c.limits);
+        VorlObject *world = import(dae(triangle + c.library +
+                                       visual_scene("<node id=\"root\"><instance_node url=\"#" + c.first +
+                                                    "\"/></node>")));
+        ASSERT_NE(world, nullptr) << c.what;
+        EXPECT_EQ(children_of(world).size(), c.objects) << c.what;
+        EXPECT_TRUE(printed(c.message)) << c.what << "\n" << out_.substr(0, 2000);
+    }
+}
+
 // ---- mesh conversion ----
 
 struct MeshCase {
@@ -467,6 +526,105 @@ TEST(ColladaImageNames, FileUrlsKeepTheirRootAndDecodeEscapes)
         if (c.ok) {
             EXPECT_EQ(name, c.name) << c.init_from;
         }
+    }
+}
+
+}  // namespace
+
+namespace {
+
+// ---- real files ----
+//
+// Worked out from the files: each names one geometry node, unrotated
+// (rotations of 0 degrees) in a Y_UP scene, so its vertices stand where the
+// positions source puts them; cameras and lights make nothing. The first
+// surface of an object is the last polygon of its list.
+struct RealFile {
+    const char *file;
+    const char *name;  // of the one object
+    size_t vertices, surfaces;
+    std::vector<point3_t> first_surface;  // its corners' positions; the first and last when long
+    size_t first_surface_corners;
+    const char *effect;
+    float diffuse[3], ambient[3], specular[3];
+    const char *message;
+};
+
+TEST_F(ColladaSceneTest, RealFilesGiveTheirObjectsColoursAndPositions)
+{
+    // A colour of -1 is not given by the file (the default stays).
+    const RealFile files[] = {
+        // One polylist polygon of 66 corners over 64 positions (two used twice).
+        {"ConcavePolygon.dae", "Mesh_Object", 64, 1, {{-1.146f, 2.25515f, 3.07623f}, {-1.146f, 2.4f, 3.0905f}}, 66,
+         "test_Smoothing-fx", {0.141176f, 0.184314f, 0.411765f}, {-1, -1, -1}, {-1, -1, -1}, nullptr},
+        // 12 triangles over the 8 corners of a 100-unit cube; phong colours.
+        {"cube_triangulate.dae", "Box", 8, 12, {{50, 50, -50}, {-50, -50, -50}, {-50, 50, -50}}, 3, "Blue-fx",
+         {0.137255f, 0.403922f, 0.870588f}, {0, 0, 0}, {0.5f, 0.5f, 0.5f}, nullptr},
+        {"cube_UTF8BOM.dae", "\xe6\x97\xa5\xe6\x9c\xac\xe8\xaa\x9e", 8, 6,
+         {{50, 50, -50}, {50, -50, -50}, {-50, -50, -50}, {-50, 50, -50}}, 4, "Blue-fx",
+         {0.137255f, 0.403922f, 0.870588f}, {0, 0, 0}, {0.5f, 0.5f, 0.5f}, nullptr},
+        {"cube_xmlspecialchars.dae", "\"&<Box>&\"", 8, 6,
+         {{50, 50, -50}, {50, -50, -50}, {-50, -50, -50}, {-50, 50, -50}}, 4, "Blue-fx",
+         {0.137255f, 0.403922f, 0.870588f}, {0, 0, 0}, {0.5f, 0.5f, 0.5f}, nullptr},
+        // 2144 polygons over 2108 positions; the diffuse is a texture whose
+        // file is not shipped, so the default white and no textured object.
+        {"duck.dae", "LOD3sp", 2108, 2144,
+         {{74.9633f, 116.553f, -9.73895f}, {76.1644f, 116.572f, -8.83145f}, {75.0849f, 116.366f, -9.04127f}}, 3,
+         "blinn3-fx", {1, 1, 1}, {0, 0, 0}, {0, 0, 0}, "unable to find texture file './duckCM.tga' for model"},
+    };
+    for (const RealFile &f : files) {
+        const std::string path = std::string(VORL_FIXTURES_DIR) + "/formats/collada/" + f.file;
+        VorlObject *world = import_with(vorl_import_collada, path);
+        ASSERT_NE(world, nullptr) << f.file << "\n" << out_;
+        std::vector<VorlObject *> objects = children_of(world);
+        ASSERT_EQ(objects.size(), 1u) << f.file;
+        VorlObject *object = objects[0];
+        EXPECT_STREQ(object->name, f.name) << f.file;
+        EXPECT_EQ(positions_of(object).size(), f.vertices) << f.file;
+        std::vector<Surface *> surfaces = surfaces_of(object);
+        ASSERT_EQ(surfaces.size(), f.surfaces) << f.file;
+        std::vector<svertex_t *> corners = corners_of(surfaces[0]);
+        ASSERT_EQ(corners.size(), f.first_surface_corners) << f.file;
+        if (f.first_surface.size() == corners.size()) {
+            for (size_t k = 0; k < corners.size(); k++)
+                expect_point(corners[k]->vertex->position, f.first_surface[k], f.file);
+        } else {
+            expect_point(corners.front()->vertex->position, f.first_surface.front(), f.file);
+            expect_point(corners.back()->vertex->position, f.first_surface.back(), f.file);
+        }
+        VorlMaterial *material = material_of(surfaces[0]);
+        ASSERT_NE(material, nullptr) << f.file;
+        EXPECT_STREQ(material->name, f.effect) << f.file;
+        for (int i = 0; i < 3; i++) {
+            EXPECT_FLOAT_EQ(material->diffuse[i], f.diffuse[i]) << f.file;
+            if (f.ambient[i] >= 0) {
+                EXPECT_FLOAT_EQ(material->ambient[i], f.ambient[i]) << f.file;
+            }
+            if (f.specular[i] >= 0) {
+                EXPECT_FLOAT_EQ(material->specular[i], f.specular[i]) << f.file;
+            }
+        }
+        if (f.message) {
+            EXPECT_TRUE(printed(f.message)) << f.file << "\n" << out_;
+        }
+    }
+}
+
+TEST_F(ColladaSceneTest, AControllerOnlyFileMakesItsMaterialsButNoObjects)
+{
+    // The cube is instanced through instance_controller, which is not read;
+    // its lambert effect still becomes a palette material.
+    const std::string path = std::string(VORL_FIXTURES_DIR) + "/formats/collada/box_nested_animation.dae";
+    VorlObject *world = import_with(vorl_import_collada, path);
+    ASSERT_NE(world, nullptr) << out_;
+    EXPECT_EQ(children_of(world).size(), 0u);
+    int index = vorl_palette_find_material_by_name("Material-effect");
+    ASSERT_GE(index, 0);
+    VorlMaterial *material = vorl_palette_get_material(index);
+    const float diffuse[3] = {0.8f, 0.8f, 0.8f}, specular[3] = {0, 0.5f, 0};
+    for (int i = 0; i < 3; i++) {
+        EXPECT_FLOAT_EQ(material->diffuse[i], diffuse[i]);
+        EXPECT_FLOAT_EQ(material->specular[i], specular[i]);
     }
 }
 
