@@ -115,12 +115,17 @@ template <typename T> element<T> read_all(const TiXmlElement *root, const char *
 
 bool parse_document(const std::string &path, TiXmlDocument *document, std::string *error)
 {
+    // A size known in advance is refused before anything is read; a
+    // stream is bounded while it is read.
+    std::error_code unknown;
+    const auto size = std::filesystem::file_size(path, unknown);
+    if (!unknown && size > kMaxDocumentBytes) {
+        *error = "file larger than 1 GiB not read";
+        return false;
+    }
     std::vector<unsigned char> bytes;
     if (!read_whole_file(path.c_str(), &bytes, kMaxDocumentBytes)) {
-        std::error_code failed;
-        const auto size = std::filesystem::file_size(path, failed);
-        *error = !failed && size > kMaxDocumentBytes ? "file larger than 1 GiB not read"
-                                                      : kFailedToLoad;
+        *error = kFailedToLoad;
         return false;
     }
     const std::string data = normalised_lines(bytes);
