@@ -94,7 +94,7 @@ std::vector<CornerRecord> process_plist(const std::vector<Index> &indices,
         return records;
     records.reserve(n / inputs.step);
     const std::vector<float> &positions = *inputs.position_values;
-    for (size_t i = 0; n - i >= inputs.step && i < n; i += inputs.step) {
+    for (size_t i = 0; i < n && n - i >= inputs.step; i += inputs.step) {
         CornerRecord record;
         const size_t e = indices[i + inputs.vertex_offset];
         const size_t first = e * inputs.position_stride;
