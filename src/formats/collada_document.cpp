@@ -181,16 +181,26 @@ const TiXmlElement *find_xml_node_recurse(const TiXmlElement *element, const cha
 
 bool read_int_attribute(const TiXmlElement *element, const char *name, int minimum, int *out)
 {
-    int value = 0;
-    const char *text = element ? element->Attribute(name, &value) : nullptr;
+    const char *text = element ? element->Attribute(name) : nullptr;
     if (!text)
         return true;
-    if (value < minimum) {
-        refuse(std::string(element->Value()) + " " + name + " " + text + " is below " +
-               std::to_string(minimum));
+    // Parsed here rather than by the parser's atoi, which wraps numbers
+    // past 32 bits into small ones.
+    const char *at = text;
+    while (is_xml_space(*at))
+        at++;
+    char *stop = nullptr;
+    errno = 0;
+    const long long value = strtoll(at, &stop, 10);
+    while (stop != at && is_xml_space(*stop))
+        stop++;
+    if (stop == at || *stop || errno == ERANGE || value < minimum || value > INT32_MAX) {
+        refuse(std::string(element->Value()) + " " + name + " \"" + text +
+               "\" is not a whole number from " + std::to_string(minimum) + " to " +
+               std::to_string(INT32_MAX));
         return false;
     }
-    *out = value;
+    *out = (int)value;
     return true;
 }
 

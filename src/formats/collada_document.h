@@ -104,7 +104,8 @@ bool GetValueArray(const char *text, std::vector<Index> &values);
 const TiXmlElement *find_xml_node_recurse(const TiXmlElement *element, const char *name);
 
 // An integer attribute: *out is left as it is when the attribute is absent.
-// Results: false after refuse() when it is present but below minimum.
+// Results: false after refuse() when it is present but no whole number from
+// minimum to INT32_MAX.
 bool read_int_attribute(const TiXmlElement *element, const char *name, int minimum, int *out);
 
 // Records that the document cannot be used, with the message the import

@@ -2,6 +2,7 @@
 // documents and real files, the importer's order and state, hostile files.
 #include "formats/collada_document.h"
 #include "formats/import_fixture.h"
+#include "shell/shell.h"
 #include "support/ui_sink.h"
 
 #include <tinyxml.h>
@@ -420,6 +421,22 @@ TEST_F(ColladaImport, EveryVisualSceneIsPlacedInOrderWithItsProgress)
     expect_state_empty();
 }
 
+// The registry takes ".dae" files to this importer.
+TEST_F(ColladaImport, RegisteredForDaeFiles)
+{
+    UiSink ui;
+    vorl_register_internal_file_importers();
+    const file_importer_t *row = vorl_get_file_importer_by_suffix(".dae");
+    ASSERT_NE(row, nullptr);
+    EXPECT_STREQ(row->name, "COLLADA");
+    EXPECT_STREQ(row->description, "Collada");
+    EXPECT_STREQ(row->info, "internal 1.0, by Talbrook");
+    VorlObject *world = vorl_import_file((kFixtures + "duck.dae").c_str());
+    ASSERT_NE(world, nullptr);
+    read_.push_back(world);
+    EXPECT_EQ(world->type, OBJECT_WORLD);
+}
+
 TEST_F(ColladaImport, RealFilesLoad)
 {
     UiSink ui;
@@ -465,7 +482,7 @@ TEST_F(ColladaImport, HostileFilesAreRefusedWithOneMessage)
          mesh_start + "<triangles count=\"1000000000\"><p>0 1 2</p></triangles>" + mesh_end,
          "triangles count 1000000000 is more than its indices hold (1)"},
         {"negative count", mesh_start + "<lines count=\"-3\"/>" + mesh_end,
-         "lines count -3 is below 0"},
+         "lines count \"-3\" is not a whole number from 0 to 2147483647"},
         {"negative index", mesh_start + "<triangles><p>0 -1 2</p></triangles>" + mesh_end,
          "not an index from 0 to 4294967295 in an index list: \"-1\""},
         {"vcount past 32 bits",
@@ -478,10 +495,18 @@ TEST_F(ColladaImport, HostileFilesAreRefusedWithOneMessage)
          mesh_start +
              "<source><technique_common><accessor stride=\"0\"/></technique_common></source>" +
              mesh_end,
-         "accessor stride 0 is below 1"},
+         "accessor stride \"0\" is not a whole number from 1 to 2147483647"},
+        {"stride past 32 bits",
+         mesh_start +
+             "<source><technique_common><accessor stride=\"4294967299\"/></technique_common>"
+             "</source>" +
+             mesh_end,
+         "accessor stride \"4294967299\" is not a whole number from 1 to 2147483647"},
+        {"count that is no number", mesh_start + "<polygons count=\"2x\"/>" + mesh_end,
+         "polygons count \"2x\" is not a whole number from 0 to 2147483647"},
         {"negative offset",
          mesh_start + "<triangles><input offset=\"-2\"/></triangles>" + mesh_end,
-         "input offset -2 is below 0"},
+         "input offset \"-2\" is not a whole number from 0 to 2147483647"},
     };
     UiSink ui;
     for (const Hostile &each : cases) {
