@@ -503,6 +503,19 @@ TEST_F(ColladaSceneTest, TexturedMaterialsGetObjectsOfTheirOwn)
     EXPECT_EQ(vorl_palette_get_material(vorl_palette_find_material_by_name("tex-fx"))->texture_id, texture);
 }
 
+TEST_F(ColladaSceneTest, ImagesLoadFromFileUrlsAndReportMissingFiles)
+{
+    fixture::register_blank_texture_loader(".png");
+    const std::string spaced = file("", "my wood.png");
+    const std::string url = "file://" + dir_.path() + "/my%20wood.png";
+    const std::string images = "<library_images><image id=\"a\"><init_from>" + url + "</init_from></image>"
+                               "<image id=\"b\"><init_from>absent.png</init_from></image></library_images>";
+    const std::string path = file(dae(images), "images.dae");
+    ASSERT_NE(import_with(vorl_import_collada, path), nullptr);
+    EXPECT_GE(texture_find_by_name(spaced.c_str()), 0) << out_;
+    EXPECT_TRUE(said("unable to find texture file 'absent.png' for model '" + path + "'")) << out_;
+}
+
 TEST(ColladaImageNames, FileUrlsKeepTheirRootAndDecodeEscapes)
 {
     const struct {
