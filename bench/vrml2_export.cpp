@@ -14,28 +14,16 @@
 
 #include <cstdio>
 #include <functional>
-#include <map>
 #include <string>
 
 namespace {
-
-VorlObject *world_of(int triangles)
-{
-    static std::map<int, VorlObject *> worlds;
-    VorlObject *&model = worlds[triangles];
-    if (!model) {
-        model = vorl_new_world();
-        object_add_child(model, triangle_grid(triangles));
-    }
-    return model;
-}
 
 void time_save(benchmark::State &state, const char *suffix,
                const std::function<int(std::string &, VorlObject *)> &save)
 {
     start_bench_core();
     const int triangles = (int)state.range(0);
-    VorlObject *model = world_of(triangles);
+    VorlObject *model = grid_world(triangles);
     std::string path =
         "/tmp/vorl_bench_" + std::to_string(getpid()) + "_" + std::to_string(triangles) + suffix;
     for (auto _ : state) {
