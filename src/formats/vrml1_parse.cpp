@@ -160,8 +160,11 @@ bool parse_node_body(wrl_parse_ctx &ctx, wrl_node *node, const wrl_node_descript
         if (c == '}')
             return true;
         ctx.put_back();
-        if (!wrl_read_word(ctx, WRL_SEP_NODE))
+        if (!wrl_read_word(ctx, WRL_SEP_NODE)) {
+            if (ctx.word_refused)
+                continue;  // reported; its characters are passed over
             return false;
+        }
         if (ctx.word == "fields") {
             wrl_node_description own;
             if (!wrl_description_parse(&own, ctx)) {
