@@ -523,3 +523,72 @@ TEST_F(Vrml1Build, RegistryLoadsWrlFiles)
 }
 
 } // namespace
+
+namespace {
+
+// A file using every node the builder knows, for the damage sweeps.
+const char kEveryNode[] = "#VRML V1.0 ascii\n"
+                          "Separator {\n"
+                          "  Material { diffuseColor [ 1 0 0, 0 1 0 ] shininess 0.5 }\n"
+                          "  MaterialBinding { value PER_FACE_INDEXED }\n"
+                          "  Transform { translation 1 2 3 scaleFactor 2 2 2 }\n"
+                          "  Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n"
+                          "  TextureCoordinate2 { point [ 0 0, 1 0, 1 1 ] }\n"
+                          "  DEF quad IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 0, 2, 3 ]\n"
+                          "    materialIndex [ 1, 0 ] textureCoordIndex [ 0, 1, 2, -1, 0, 2, 1 ] }\n"
+                          "  IndexedLineSet { coordIndex [ 0, 1, 2, 3 ] }\n"
+                          "  Group { Rotation { rotation 0 1 0 1 } Cube { width 1 } }\n"
+                          "  Switch { Scale { scaleFactor 1 2 1 } Cylinder { radius 2 } }\n"
+                          "  TransformSeparator { MatrixTransform { matrix 1 0 0 0 0 1 0 0 0 0 1 0 1 1 1 1 }\n"
+                          "    Sphere { radius 0.5 } }\n"
+                          "  Separator { Translation { translation 0 0 -4 } USE quad }\n"
+                          "  Texture2 { filename \"missing.gif\" }\n"
+                          "}\n";
+
+// Hostile files: each is refused or built without a crash, in bounded
+// memory (the sanitizer build runs these too). USE chains that would copy
+// without bound are the reader's to refuse and are tested with it.
+TEST_F(Vrml1Build, HostileFilesAreRefusedOrBuiltSafely)
+{
+    struct Case {
+        const char *name;
+        std::string text;
+        bool refused;
+    };
+    std::string deep;
+    for (int i = 0; i < 100000; i++)
+        deep += "Separator {\n";
+    const std::vector<Case> cases = {
+        {"unbalanced", "Separator { Cube { width 2 }\nSeparator { Cube {", true},
+        {"only closing", "}}}}", true},
+        {"undefined USE", "Separator { USE nothing Cube { } }", false},
+        {"nested 100000 deep", deep, true},
+        {"indices past the tables",
+         "Separator { Coordinate3 { point [ 0 0 0 ] } TextureCoordinate2 { point [ 0 0 ] }\n"
+         "MaterialBinding { value PER_FACE_INDEXED }\n"
+         "IndexedFaceSet { coordIndex [ 0, 2147483647, -2147483648 ]\n"
+         "  textureCoordIndex [ 99 ] materialIndex [ 2147483647 ] } }",
+         false},
+        {"numbers out of range",
+         "Separator { Cube { width 1e39 height -1e39 depth nan }\n"
+         "Translation { translation 1e38 1e38 1e38 } Sphere { radius 1e-45 } }",
+         false},
+    };
+    for (const Case &c : cases) {
+        VorlObject *world = load(c.text);
+        EXPECT_EQ(world == nullptr, c.refused) << c.name << "\n" << out_.substr(0, 500);
+    }
+}
+
+// The file cut at every byte: the import gives a world or nothing, never a
+// crash or a read past what was parsed.
+TEST_F(Vrml1Build, CutFilesNeverCrash)
+{
+    const std::string whole = kEveryNode;
+    VorlObject *world = load(whole);
+    ASSERT_NE(world, nullptr) << out_;
+    for (size_t length = 0; length < whole.size(); length++)
+        load(whole.substr(0, length), "cut.wrl");
+}
+
+} // namespace
