@@ -19,17 +19,6 @@
 
 namespace {
 
-VorlObject *world_of(int triangles)
-{
-    static std::map<int, VorlObject *> worlds;
-    VorlObject *&model = worlds[triangles];
-    if (!model) {
-        model = vorl_new_world();
-        object_add_child(model, triangle_grid(triangles));
-    }
-    return model;
-}
-
 std::string temp_path(const char *kind, int triangles)
 {
     return "/tmp/vorl_bench_" + std::to_string(getpid()) + "_" + std::to_string(triangles) + kind;
@@ -42,7 +31,7 @@ void write_file_of(benchmark::State &state, const char *suffix, Writer write)
 {
     start_bench_core();
     const int triangles = (int)state.range(0);
-    VorlObject *model = world_of(triangles);
+    VorlObject *model = triangle_grid_world(triangles);
     std::string path = temp_path(suffix, triangles);
     for (auto _ : state) {
         if (!write(&path[0], model))
@@ -56,7 +45,7 @@ void read_file_of(benchmark::State &state, const char *suffix, Writer write, Rea
     start_bench_core();
     const int triangles = (int)state.range(0);
     std::string path = temp_path(suffix, triangles);
-    if (!write(&path[0], world_of(triangles))) {
+    if (!write(&path[0], triangle_grid_world(triangles))) {
         state.SkipWithError("write failed");
         return;
     }

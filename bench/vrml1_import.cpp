@@ -22,17 +22,6 @@
 
 namespace {
 
-VorlObject *mesh_of(int triangles)
-{
-    static std::map<int, VorlObject *> meshes;
-    VorlObject *&mesh = meshes[triangles];
-    if (!mesh) {
-        mesh = vorl_new_world();
-        object_add_child(mesh, triangle_grid(triangles));
-    }
-    return mesh;
-}
-
 std::string vrml_text(VorlObject *object)
 {
     std::unordered_map<Vertex *, size_t> number;
@@ -67,7 +56,7 @@ const std::string &vrml_file(int triangles)
     std::string &path = files[triangles];
     if (path.empty()) {
         path = path_of(triangles, ".wrl");
-        const std::string text = vrml_text((VorlObject *)mesh_of(triangles)->childrenlist->data);
+        const std::string text = vrml_text((VorlObject *)triangle_grid_world(triangles)->childrenlist->data);
         FILE *file = fopen(path.c_str(), "w");
         if (!file || fwrite(text.data(), 1, text.size(), file) != text.size())
             path.clear();
@@ -83,7 +72,7 @@ const std::string &native_file(int triangles)
     std::string &path = files[triangles];
     if (path.empty()) {
         path = path_of(triangles, ".vorl");
-        if (!write_vorl_object(path.c_str(), mesh_of(triangles)))
+        if (!write_vorl_object(path.c_str(), triangle_grid_world(triangles)))
             path.clear();
     }
     return path;
@@ -98,11 +87,12 @@ void BM_ImportVrml1(benchmark::State &state)
         state.SkipWithError("cannot write the file");
         return;
     }
+    const int made = ((VorlObject *)triangle_grid_world(triangles)->childrenlist->data)->numsurface;
     std::string words = path;
     for (auto _ : state) {
         VorlObject *world = vorl_import_vrml(&words[0]);
         if (!world || !world->childrenlist ||
-            ((VorlObject *)world->childrenlist->data)->numsurface != triangles) {
+            ((VorlObject *)world->childrenlist->data)->numsurface != made) {
             state.SkipWithError("import failed");
             break;
         }
@@ -110,8 +100,8 @@ void BM_ImportVrml1(benchmark::State &state)
         object_free(world);
         state.ResumeTiming();
     }
-    state.counters["triangles"] = triangles;
-    state.SetItemsProcessed(state.iterations() * triangles);
+    state.counters["triangles"] = made;
+    state.SetItemsProcessed(state.iterations() * made);
 }
 
 void BM_ReadNativeSameMesh(benchmark::State &state)
