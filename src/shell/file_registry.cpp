@@ -228,7 +228,8 @@ void vorl_register_internal_file_exporters()
                                 "internal, v1.31, writes 3D Studio files through lib3ds");
     // LATER(formats): "DIVE" ".vr" "Dive" write_dive
     // LATER(formats): "DVS" ".dvs" "DVS" write_dvs
-    // LATER(formats): "INVENTOR" ".wrl" "Inventor" write_inventor
+    vorl_register_file_exporter("INVENTOR", ".wrl", "Inventor", write_inventor,
+                                vorl_export_vrml1_info);
     // LATER(formats): register_kml_export() ("KML" ".kml" "Google Earth KML",
     //                 with kml_settings)
     // LATER(formats): "MASSIVE" ".massive" "Massive" write_massive
@@ -239,9 +240,10 @@ void vorl_register_internal_file_exporters()
     // LATER(formats): "RENDERMAN" ".rib" "Renderman" write_renderman
     // LATER(formats): "STLASC" ".stl" "STL ascii" write_stl
     vorl_register_file_exporter("TRI", ".tri", "Triangle", write_tri, vorl_export_tri_info);
-    // LATER(formats): "VRML1" ".wrl" "VRML 1" write_vrml1
-    // LATER(formats): "VRML2" ".wrl" "VRML 2" write_vrml2
-    // LATER(formats): "VRML2PROTO" ".wrl" "VRML 2 Proto" write_vrml2_proto
+    vorl_register_file_exporter("VRML1", ".wrl", "VRML 1", write_vrml1, vorl_export_vrml1_info);
+    vorl_register_file_exporter("VRML2", ".wrl", "VRML 2", write_vrml2, vorl_export_vrml2_info);
+    vorl_register_file_exporter("VRML2PROTO", ".wrl", "VRML 2 Proto", write_vrml2_proto,
+                                vorl_export_vrml2_info);
 }
 
 const char *stristr(const char *text, const char *part)
