@@ -592,3 +592,111 @@ TEST_F(Vrml1Build, CutFilesNeverCrash)
 }
 
 } // namespace
+
+namespace {
+
+int palette_colour(float red, float green, float blue)
+{
+    material_template_t wanted;
+    vorl_material_template_init(&wanted);
+    wanted.diffuse[0] = red;
+    wanted.diffuse[1] = green;
+    wanted.diffuse[2] = blue;
+    return vorl_palette_get_new_material_index(&wanted);
+}
+
+// Each surface of a tree as text: its type, diffuse colour and corners in
+// order with their texture coordinates; sorted, so that the order of the
+// lists does not count.
+std::vector<std::string> surface_digest(VorlObject *object)
+{
+    std::vector<std::string> digest;
+    for (Surface *surface : surfaces_of(object)) {
+        const Rgb colour = diffuse_of(surface->material);
+        char text[128];
+        snprintf(text, sizeof text, "type %d colour %g %g %g:", surface->type, colour.r, colour.g,
+                 colour.b);
+        std::string line = text;
+        for (svertex_t *corner : corners_of(surface)) {
+            const point3_t &p = corner->vertex->position;
+            snprintf(text, sizeof text, " (%g %g %g / %g %g)", p.x, p.y, p.z, corner->u, corner->v);
+            line += text;
+        }
+        digest.push_back(line);
+    }
+    std::sort(digest.begin(), digest.end());
+    return digest;
+}
+
+// Two objects, three materials, a textured quad and a line: written as
+// VRML 1.0 and Inventor, read back with the same positions, faces, lines,
+// texture coordinates and colours; the two files differ in their first
+// line only.
+TEST_F(Vrml1Build, WrittenScenesReadBackTheSame)
+{
+    fixture::register_blank_texture_loader(".png");
+    ASSERT_TRUE(write_file(dir_.path() + "/wood.png", "x"));
+    const int red = palette_colour(1, 0, 0), green = palette_colour(0, 1, 0),
+              blue = palette_colour(0, 0, 1);
+    VorlObject *box = fixture::add_to_world(fixture::cube("box", {-1, 0.5f, 2}, 2));
+    int i = 0;
+    for (Surface *face : surfaces_of(box)) {
+        surface_set_col(face, i++ % 2 ? red : green);
+        // Untextured: its texture coordinates are not written.
+        for (svertex_t *corner : corners_of(face))
+            corner->u = corner->v = 0;
+    }
+    VorlObject *panel = fixture::add_to_world(fixture::grid("panel", 1, 1, {4, 0, 0}));
+    Surface *quad = (Surface *)panel->surfacelist->data;
+    surface_set_col(quad, blue);
+    const float uv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0.5f, 1}};
+    i = 0;
+    for (svertex_t *corner : corners_of(quad)) {
+        corner->u = uv[i][0];
+        corner->v = uv[i][1];
+        i++;
+    }
+    const std::string model = dir_.path() + "/model.wrl";
+    ASSERT_EQ(search_and_set_texture(panel, model.c_str(), "wood.png"), 1);
+    Surface *line = new_surface();
+    for (Vertex *vertex : {(Vertex *)panel->vertexlist->data, (Vertex *)panel->vertexlist->next->data,
+                           (Vertex *)panel->vertexlist->next->next->data})
+        surface_add_vertex(line, vertex, 0, 0);
+    surface_set_type(line, SURFACE_LINE);
+    surface_set_col(line, red);
+    object_add_surface(panel, line);
+
+    const std::vector<std::string> box_faces = surface_digest(box);
+    const std::vector<std::string> panel_faces = surface_digest(panel);
+    const std::vector<point3_t> box_points = tree_positions(box);
+    const std::vector<point3_t> panel_points = tree_positions(panel);
+    const std::string vrml_path = dir_.path() + "/scene.wrl";
+    const std::string inventor_path = dir_.path() + "/scene.iv.wrl";
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(write_vrml1(const_cast<char *>(vrml_path.c_str()), world), 1);
+    ASSERT_EQ(write_inventor(const_cast<char *>(inventor_path.c_str()), world), 1);
+    testing::internal::GetCapturedStdout();
+
+    const std::string vrml = read_file(vrml_path), inventor = read_file(inventor_path);
+    EXPECT_EQ(vrml.substr(0, vrml.find('\n')), "#VRML V1.0 ascii");
+    EXPECT_EQ(inventor.substr(0, inventor.find('\n')), "#Inventor V2.1 ascii");
+    EXPECT_EQ(vrml.substr(vrml.find('\n')), inventor.substr(inventor.find('\n')));
+
+    for (const std::string &path : {vrml_path, inventor_path}) {
+        VorlObject *read = import_with(vorl_import_vrml, path);
+        ASSERT_NE(read, nullptr) << out_;
+        // The top Separator, holding one Separator per object.
+        VorlObject *top = top_group(read);
+        ASSERT_NE(top, nullptr);
+        ASSERT_EQ(top->numchildren, 2) << path;
+        VorlObject *box_read = (VorlObject *)top->childrenlist->data;
+        VorlObject *panel_read = (VorlObject *)top->childrenlist->next->data;
+        EXPECT_EQ(surface_digest(box_read), box_faces) << path;
+        EXPECT_EQ(surface_digest(panel_read), panel_faces) << path;
+        expect_points(tree_positions(box_read), box_points, path + " box");
+        expect_points(tree_positions(panel_read), panel_points, path + " panel");
+        EXPECT_TRUE(vorl_object_has_texture(panel_read)) << path;
+    }
+}
+
+} // namespace
