@@ -79,24 +79,36 @@ bool read_node_name(wrl_parse_ctx &ctx, std::string *name)
     return true;
 }
 
-// The size of a subtree, measured until it passes the room left.
+// The size of a subtree (its memory roughly), measured until it passes the
+// room left.
 struct Extent {
     size_t nodes = 0;
-    size_t values = 0;
+    size_t bytes = 0;
     int height = 0;
 };
 
-void measure(const wrl_node &node, int level, size_t node_room, size_t value_room,
+size_t field_bytes(const wrl_field &field)
+{
+    size_t bytes = sizeof(wrl_field) + field.name.size() + field.text.size() +
+                   field.image.pixels.size() + 16 * field.count();
+    for (const std::string &word : field.words)
+        bytes += word.size();
+    return bytes;
+}
+
+void measure(const wrl_node &node, int level, size_t node_room, size_t byte_room,
              Extent *extent)
 {
     extent->nodes++;
     extent->height = std::max(extent->height, level);
+    extent->bytes += sizeof(wrl_node) + node.def_name.size() + node.type.size() +
+                     sizeof(node.children[0]) * node.children.size();
     for (const wrl_field &field : node.fields)
-        extent->values += 1 + field.count() + field.image.pixels.size();
+        extent->bytes += field_bytes(field);
     for (const auto &child : node.children) {
-        if (extent->nodes > node_room || extent->values > value_room)
+        if (extent->nodes > node_room || extent->bytes > byte_room)
             return;
-        measure(*child, level + 1, node_room, value_room, extent);
+        measure(*child, level + 1, node_room, byte_room, extent);
     }
 }
 
@@ -106,13 +118,13 @@ std::unique_ptr<wrl_node> use_copy(wrl_parse_ctx &ctx, const wrl_node &source,
                                    const std::string &name, int depth)
 {
     size_t node_room = kWrlMaxNodes - std::min(kWrlMaxNodes, ctx.nodes_made);
-    size_t value_room = kWrlMaxCopiedValues - std::min(kWrlMaxCopiedValues, ctx.values_copied);
+    size_t byte_room = kWrlMaxCopiedBytes - std::min(kWrlMaxCopiedBytes, ctx.bytes_copied);
     Extent extent;
-    measure(source, 1, node_room, value_room, &extent);
-    if (extent.nodes > node_room || extent.values > value_room) {
-        printf("Can not USE '%s', the copies would pass the limit of %zu nodes or %zu values "
+    measure(source, 1, node_room, byte_room, &extent);
+    if (extent.nodes > node_room || extent.bytes > byte_room) {
+        printf("Can not USE '%s', the copies would pass the limit of %zu nodes or %zu MiB "
                "per file (line %d)",
-               name.c_str(), kWrlMaxNodes, kWrlMaxCopiedValues, ctx.line);
+               name.c_str(), kWrlMaxNodes, kWrlMaxCopiedBytes >> 20, ctx.line);
         ctx.fatal = true;
         return nullptr;
     }
@@ -121,7 +133,7 @@ std::unique_ptr<wrl_node> use_copy(wrl_parse_ctx &ctx, const wrl_node &source,
         return nullptr;
     }
     ctx.nodes_made += extent.nodes;
-    ctx.values_copied += extent.values;
+    ctx.bytes_copied += extent.bytes;
     return wrl_node_copy(source);
 }
 

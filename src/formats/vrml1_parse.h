@@ -52,7 +52,7 @@ extern const char *const wrl_field_type_names[WRL_FIELD_TYPE_COUNT];
 // Bounds on what one file may make the reader build.
 constexpr int kWrlMaxDepth = 1000;             // nesting of nodes
 constexpr size_t kWrlMaxNodes = 1000000;       // nodes per file, USE copies included
-constexpr size_t kWrlMaxCopiedValues = 1u << 24;  // list elements copied by USE per file
+constexpr size_t kWrlMaxCopiedBytes = size_t(256) << 20;  // memory USE copies may take per file
 constexpr size_t kWrlWordMax = 1023;            // characters of one word
 constexpr size_t kWrlMaxImageBytes = size_t(1) << 28;  // pixel bytes of one SFImage
 

@@ -372,7 +372,7 @@ static int parse_image(wrl_field *field, wrl_parse_ctx &ctx)
     if (image.width < 0 || image.height < 0 ||
         (uint64_t)image.width * (uint64_t)image.height * (uint64_t)image.components >
             kWrlMaxImageBytes) {
-        printf("Image of %d x %d x %d is too large (line %d)", image.width, image.height,
+        printf("Image size %d x %d x %d is out of range (line %d)", image.width, image.height,
                image.components, ctx.line);
         return 0;
     }

@@ -44,7 +44,7 @@ public:
     // dictionary may name nodes inside them.
     std::vector<std::unique_ptr<wrl_node>> released;
     size_t nodes_made = 0;
-    size_t values_copied = 0;
+    size_t bytes_copied = 0;
     // Set when a bound of the whole file was passed: the parse stops.
     bool fatal = false;
 

@@ -145,7 +145,7 @@ TEST(VrmlFields, EveryTypeReadsItsValueOrKeepsItsDefault)
          nullptr},
         {"Texture2 { image 1 1 1 zz }", "image", "zz was neither hexadecimal, neither decimal (line 1)",
          [](const wrl_field &f) { EXPECT_TRUE(f.image.pixels.empty()); }},
-        {"Texture2 { image 2 -3 1 }", "image", "Image of 2 x -3 x 1 is too large (line 1)", nullptr},
+        {"Texture2 { image 2 -3 1 }", "image", "Image size 2 x -3 x 1 is out of range (line 1)", nullptr},
         // SFLong
         {"PointSet { numPoints 7 }", "numPoints", "",
          [](const wrl_field &f) { EXPECT_EQ(f.integer, 7); }},
@@ -264,7 +264,8 @@ TEST(VrmlFields, DatabaseDefaultsParseWithoutComplaint)
     EXPECT_EQ(wrl_new_standard_node("Info")->field("string")->text, "<Undefined Info>");
     EXPECT_EQ(wrl_new_standard_node("AsciiText")->field("string")->words,
               std::vector<std::string>{""});
-    const wrl_matrix &m = wrl_new_standard_node("MatrixTransform")->field("matrix")->matrix;
+    auto transform = wrl_new_standard_node("MatrixTransform");
+    const wrl_matrix &m = transform->field("matrix")->matrix;
     EXPECT_EQ(std::vector<float>(m.rotation, m.rotation + 9),
               (std::vector<float>{1, 0, 0, 0, 1, 0, 0, 0, 1}));
     EXPECT_EQ(m.column4[3], 1.0f);
@@ -453,9 +454,9 @@ TEST(VrmlHostile, BoundsHoldWithOneMessage)
         bool parsed;
     } rows[] = {
         {nested, "Nodes nested deeper than 1000 levels (line 1001)", true},
-        {chain, "the copies would pass the limit of 1000000 nodes", false},
+        {chain, "the copies would pass the limit of 1000000 nodes or 256 MiB per file", false},
         {"Separator { Texture2 { image 100000 100000 4 0 } }",
-         "Image of 100000 x 100000 x 4 is too large (line 1)", true},
+         "Image size 100000 x 100000 x 4 is out of range (line 1)", true},
         {"Separator { Info { string " + std::string(5000, 'x') + " } }",
          "Word longer than 1023 characters (line 1)", true},
         {"Separator { " + std::string(5000, 'C') + " { } }",
