@@ -52,18 +52,9 @@ std::string path_of(int triangles, const char *suffix)
 
 const std::string &vrml_file(int triangles)
 {
-    static std::map<int, std::string> files;
-    std::string &path = files[triangles];
-    if (path.empty()) {
-        path = path_of(triangles, ".wrl");
-        const std::string text = vrml_text((VorlObject *)triangle_grid_world(triangles)->childrenlist->data);
-        FILE *file = fopen(path.c_str(), "w");
-        if (!file || fwrite(text.data(), 1, text.size(), file) != text.size())
-            path.clear();
-        if (file)
-            fclose(file);
-    }
-    return path;
+    return bench_file(std::to_string(triangles) + ".wrl", [triangles] {
+        return vrml_text((VorlObject *)triangle_grid_world(triangles)->childrenlist->data);
+    });
 }
 
 const std::string &native_file(int triangles)

@@ -595,16 +595,6 @@ TEST_F(Vrml1Build, CutFilesNeverCrash)
 
 namespace {
 
-int palette_colour(float red, float green, float blue)
-{
-    material_template_t wanted;
-    vorl_material_template_init(&wanted);
-    wanted.diffuse[0] = red;
-    wanted.diffuse[1] = green;
-    wanted.diffuse[2] = blue;
-    return vorl_palette_get_new_material_index(&wanted);
-}
-
 // Each surface of a tree as text: its type, diffuse colour and corners in
 // order with their texture coordinates; sorted, so that the order of the
 // lists does not count.
@@ -636,8 +626,8 @@ TEST_F(Vrml1Build, WrittenScenesReadBackTheSame)
 {
     fixture::register_blank_texture_loader(".png");
     ASSERT_TRUE(write_file(dir_.path() + "/wood.png", "x"));
-    const int red = palette_colour(1, 0, 0), green = palette_colour(0, 1, 0),
-              blue = palette_colour(0, 0, 1);
+    const int red = material_of(1, 0, 0), green = material_of(0, 1, 0),
+              blue = material_of(0, 0, 1);
     VorlObject *box = fixture::add_to_world(fixture::cube("box", {-1, 0.5f, 2}, 2));
     int i = 0;
     for (Surface *face : surfaces_of(box)) {
