@@ -448,11 +448,17 @@ TEST(VrmlHostile, BoundsHoldWithOneMessage)
                  " USE A" + std::to_string(i - 1) + " }\n";
     chain += "}";
 
+    std::string crowd = "Separator {\n";
+    for (int i = 0; i < 1000000; i++)
+        crowd += "Group{}";
+    crowd += "\n}";
+
     const struct {
         std::string text;
         const char *message;
         bool parsed;
     } rows[] = {
+        {crowd, "More than 1000000 nodes in the file (line 2)", false},
         {nested, "Nodes nested deeper than 1000 levels (line 1001)", true},
         {chain, "the copies would pass the limit of 1000000 nodes or 256 MiB per file", false},
         {"Separator { Texture2 { image 100000 100000 4 0 } }",
