@@ -38,7 +38,7 @@ const std::string &written_file(int triangles)
     std::string &path = files[triangles];
     if (path.empty()) {
         path = file_of(triangles);
-        if (!write_vorl_object(path.c_str(), triangle_grid_world(triangles)))
+        if (!write_vorl_object(path.c_str(), grid_world(triangles)))
             path.clear();
     }
     return path;
@@ -55,7 +55,7 @@ void BM_WriteNative(benchmark::State &state)
 {
     start_bench_core();
     int triangles = (int)state.range(0);
-    VorlObject *model = triangle_grid_world(triangles);
+    VorlObject *model = grid_world(triangles);
     std::string path = file_of(triangles) + ".out";
     for (auto _ : state)
         if (!write_vorl_object(path.c_str(), model))
@@ -77,7 +77,7 @@ void BM_WriteNativeStream(benchmark::State &state)
 {
     start_bench_core();
     int triangles = (int)state.range(0);
-    VorlObject *model = triangle_grid_world(triangles);
+    VorlObject *model = grid_world(triangles);
     FILE *sink = fopen("/dev/null", "w");
     if (!sink) {
         state.SkipWithError("no /dev/null");

@@ -14,7 +14,6 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
 namespace {
@@ -31,7 +30,7 @@ void write_file_of(benchmark::State &state, const char *suffix, Writer write)
 {
     start_bench_core();
     const int triangles = (int)state.range(0);
-    VorlObject *model = triangle_grid_world(triangles);
+    VorlObject *model = grid_world(triangles);
     std::string path = temp_path(suffix, triangles);
     for (auto _ : state) {
         if (!write(&path[0], model))
@@ -45,7 +44,7 @@ void read_file_of(benchmark::State &state, const char *suffix, Writer write, Rea
     start_bench_core();
     const int triangles = (int)state.range(0);
     std::string path = temp_path(suffix, triangles);
-    if (!write(&path[0], triangle_grid_world(triangles))) {
+    if (!write(&path[0], grid_world(triangles))) {
         state.SkipWithError("write failed");
         return;
     }

@@ -53,7 +53,7 @@ std::string path_of(int triangles, const char *suffix)
 const std::string &vrml_file(int triangles)
 {
     return bench_file(std::to_string(triangles) + ".wrl", [triangles] {
-        return vrml_text((VorlObject *)triangle_grid_world(triangles)->childrenlist->data);
+        return vrml_text((VorlObject *)grid_world(triangles)->childrenlist->data);
     });
 }
 
@@ -63,7 +63,7 @@ const std::string &native_file(int triangles)
     std::string &path = files[triangles];
     if (path.empty()) {
         path = path_of(triangles, ".vorl");
-        if (!write_vorl_object(path.c_str(), triangle_grid_world(triangles)))
+        if (!write_vorl_object(path.c_str(), grid_world(triangles)))
             path.clear();
     }
     return path;
@@ -78,7 +78,7 @@ void BM_ImportVrml1(benchmark::State &state)
         state.SkipWithError("cannot write the file");
         return;
     }
-    const int made = ((VorlObject *)triangle_grid_world(triangles)->childrenlist->data)->numsurface;
+    const int made = ((VorlObject *)grid_world(triangles)->childrenlist->data)->numsurface;
     std::string words = path;
     for (auto _ : state) {
         VorlObject *world = vorl_import_vrml(&words[0]);

@@ -64,7 +64,7 @@ VorlObject *quad_grid(int columns, int rows)
     return object;
 }
 
-VorlObject *triangle_grid_world(int triangles)
+VorlObject *grid_world(int triangles)
 {
     static std::map<int, VorlObject *> worlds;
     VorlObject *&world = worlds[triangles];
