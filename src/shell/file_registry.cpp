@@ -3,6 +3,7 @@
 #include "formats/formats.h"
 #include "shell/shell.h"
 #include "formats/formats.h"
+#include "formats/vrml1_build.h"
 #include "view/view.h"
 
 #include <tcl.h>
@@ -212,7 +213,8 @@ void vorl_register_internal_file_importers()
     vorl_register_file_importer("TRI", ".tri", "Alias/Triangle", vorl_import_aliastri,
                                 vorl_import_aliastri_info);
     // LATER(formats): "VEC" ".vec .r2v" "Vector" vorl_import_vector
-    // LATER(formats): "VRML1" ".wrl" "VRML 1.0" vorl_import_vrml
+    vorl_register_file_importer("VRML1", ".wrl", "VRML 1.0", vorl_import_vrml,
+                                vorl_import_vrml_info);
     // One reader for both: it tells objects and scenes apart by their first
     // bytes.
     vorl_register_file_importer("LWOB", ".lwo", "LightWave object", vorl_import_lightwave,

@@ -335,16 +335,6 @@ TEST_F(TriFiles, BinaryFileWithForeignWordsIsRefused)
 
 // ---- writing ----
 
-int material_of(float red, float green, float blue)
-{
-    material_template_t wanted;
-    vorl_material_template_init(&wanted);
-    wanted.diffuse[0] = red;
-    wanted.diffuse[1] = green;
-    wanted.diffuse[2] = blue;
-    return vorl_palette_get_new_material_index(&wanted);
-}
-
 TEST_F(TriFiles, WriterTriangulatesPolygonsAndSkipsLines)
 {
     VorlObject *parent = fixture::add_to_world(fixture::triangle("tri", {1, 2, 3}));
