@@ -82,6 +82,7 @@ void clear_document_state()
     material_table.clear();
     imagetexturemap.clear();
     first_refusal.clear();
+    reset_placement_budget();
 }
 
 bool GetValueArray(const char *text, std::vector<float> &values)

@@ -429,6 +429,9 @@ struct Library_Visual_Scenes {
 // Places a node and what it instances into container; parent is the node
 // whose global matrix is the base, NULL for a root node of a visual scene.
 void handle_node(Node &node, const Node *parent, VorlObject *container);
+// Forgets what earlier placements spent of the bounds on node instances, so
+// that each document starts with the whole budget.
+void reset_placement_budget();
 
 // ---------------------------------------------------------------------------
 // The document being imported

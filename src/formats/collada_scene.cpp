@@ -110,6 +110,11 @@ PlacementBudget budget;
 
 PlacementLimits placement_limits;
 
+void reset_placement_budget()
+{
+    budget = PlacementBudget();
+}
+
 namespace {
 
 void begin_root(VorlObject *container)
