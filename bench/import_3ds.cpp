@@ -56,15 +56,7 @@ int measure(const std::string &how, const std::string &path)
                       : how == "direct" ? vorl_import_3ds(path.c_str())
                                         : readfile_vorl2(path.c_str());
     const double elapsed = now_ms() - start;
-    long triangles = 0;
-    std::vector<VorlObject *> pending = {top};
-    while (!pending.empty() && pending.back()) {
-        VorlObject *object = pending.back();
-        pending.pop_back();
-        triangles += object->numsurface;
-        for (listitem *link = object->childrenlist; link; link = link->next)
-            pending.push_back((VorlObject *)link->data);
-    }
+    const long triangles = surfaces_below(top);
     printf("\n%.1f %ld\n", elapsed, triangles);
     return triangles > 0 ? 0 : 1;
 }
@@ -85,16 +77,10 @@ std::string run_self(const char *a, const char *b, const char *c)
     }
     close(fds[1]);
     std::string out;
-    char buffer[4096];
-    ssize_t got;
-    while ((got = read(fds[0], buffer, sizeof buffer)) > 0)
-        out.append(buffer, (size_t)got);
-    close(fds[0]);
-    int status = 0;
-    waitpid(child, &status, 0);
+    const bool ok = read_child(fds[0], child, &out);
     const size_t end = out.find_last_not_of('\n');
     const size_t begin = end == std::string::npos ? 0 : out.rfind('\n', end) + 1;
-    return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? out.substr(begin, end + 1 - begin) : "";
+    return ok ? out.substr(begin, end + 1 - begin) : "";
 }
 
 } // namespace
@@ -128,13 +114,7 @@ int main(int argc, char **argv)
                  {"3DS direct reader", "direct", three_ds},
                  {"native file", "native", native}};
     for (const auto &load : loads) {
-        const std::string line = run_self("measure", load.how, load.path.c_str());
-        double ms = 0;
-        long loaded = 0;
-        if (sscanf(line.c_str(), "%lf %ld", &ms, &loaded) != 2)
-            printf("%-28s %10s\n", load.label, "failed");
-        else
-            printf("%-28s %10.1f %10ld\n", load.label, ms, loaded);
+        print_load_row(load.label, run_self("measure", load.how, load.path.c_str()));
     }
     unlink(three_ds.c_str());
     unlink(native.c_str());

@@ -7,14 +7,13 @@
 #include "formats/formats.h"
 #include "model/model.h"
 #include "support/core.h"
+#include "support/reads.h"
 
 #include <benchmark/benchmark.h>
 
-#include <unistd.h>
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
 namespace {
@@ -65,28 +64,12 @@ std::string grid_file(int cells)
     return file + "LWOB" + chunks;
 }
 
-const std::string &written_file(int cells)
-{
-    static std::map<int, std::string> files;
-    std::string &path = files[cells];
-    if (path.empty()) {
-        path = "/tmp/vorl_bench_" + std::to_string(getpid()) + "_" + std::to_string(cells) +
-               ".lwo";
-        const std::string bytes = grid_file(cells);
-        FILE *file = fopen(path.c_str(), "wb");
-        if (!file || fwrite(bytes.data(), 1, bytes.size(), file) != bytes.size())
-            path.clear();
-        if (file)
-            fclose(file);
-    }
-    return path;
-}
-
 void BM_ReadLightwaveObject(benchmark::State &state)
 {
     start_bench_core();
     const int cells = state.range(0);
-    const std::string &path = written_file(cells);
+    const std::string &path =
+        bench_file(std::to_string(cells) + ".lwo", [cells] { return grid_file(cells); });
     if (path.empty()) {
         state.SkipWithError("cannot write the file");
         return;

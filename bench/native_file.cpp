@@ -25,18 +25,6 @@
 
 namespace {
 
-// One world per size, holding the grid; built on first use.
-VorlObject *model_of(int triangles)
-{
-    static std::map<int, VorlObject *> models;
-    VorlObject *&model = models[triangles];
-    if (!model) {
-        model = vorl_new_world();
-        object_add_child(model, triangle_grid(triangles));
-    }
-    return model;
-}
-
 std::string file_of(int triangles)
 {
     return "/tmp/vorl_bench_" + std::to_string(getpid()) + "_" + std::to_string(triangles) +
@@ -50,7 +38,7 @@ const std::string &written_file(int triangles)
     std::string &path = files[triangles];
     if (path.empty()) {
         path = file_of(triangles);
-        if (!write_vorl_object(path.c_str(), model_of(triangles)))
+        if (!write_vorl_object(path.c_str(), grid_world(triangles)))
             path.clear();
     }
     return path;
@@ -67,7 +55,7 @@ void BM_WriteNative(benchmark::State &state)
 {
     start_bench_core();
     int triangles = (int)state.range(0);
-    VorlObject *model = model_of(triangles);
+    VorlObject *model = grid_world(triangles);
     std::string path = file_of(triangles) + ".out";
     for (auto _ : state)
         if (!write_vorl_object(path.c_str(), model))
@@ -89,7 +77,7 @@ void BM_WriteNativeStream(benchmark::State &state)
 {
     start_bench_core();
     int triangles = (int)state.range(0);
-    VorlObject *model = model_of(triangles);
+    VorlObject *model = grid_world(triangles);
     FILE *sink = fopen("/dev/null", "w");
     if (!sink) {
         state.SkipWithError("no /dev/null");

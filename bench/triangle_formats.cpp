@@ -14,21 +14,9 @@
 
 #include <cstdio>
 #include <cstring>
-#include <map>
 #include <string>
 
 namespace {
-
-VorlObject *world_of(int triangles)
-{
-    static std::map<int, VorlObject *> worlds;
-    VorlObject *&model = worlds[triangles];
-    if (!model) {
-        model = vorl_new_world();
-        object_add_child(model, triangle_grid(triangles));
-    }
-    return model;
-}
 
 std::string temp_path(const char *kind, int triangles)
 {
@@ -42,7 +30,7 @@ void write_file_of(benchmark::State &state, const char *suffix, Writer write)
 {
     start_bench_core();
     const int triangles = (int)state.range(0);
-    VorlObject *model = world_of(triangles);
+    VorlObject *model = grid_world(triangles);
     std::string path = temp_path(suffix, triangles);
     for (auto _ : state) {
         if (!write(&path[0], model))
@@ -56,7 +44,7 @@ void read_file_of(benchmark::State &state, const char *suffix, Writer write, Rea
     start_bench_core();
     const int triangles = (int)state.range(0);
     std::string path = temp_path(suffix, triangles);
-    if (!write(&path[0], world_of(triangles))) {
+    if (!write(&path[0], grid_world(triangles))) {
         state.SkipWithError("write failed");
         return;
     }

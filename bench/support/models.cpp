@@ -2,6 +2,7 @@
 #include "support/models.h"
 
 #include <cmath>
+#include <map>
 #include <vector>
 
 VorlObject *triangle_grid(int triangles)
@@ -61,4 +62,15 @@ VorlObject *quad_grid(int columns, int rows)
             object_add_surface_head(object, quad);
         }
     return object;
+}
+
+VorlObject *grid_world(int triangles)
+{
+    static std::map<int, VorlObject *> worlds;
+    VorlObject *&world = worlds[triangles];
+    if (!world) {
+        world = vorl_new_world();
+        object_add_child(world, triangle_grid(triangles));
+    }
+    return world;
 }

@@ -3,6 +3,28 @@
 
 #include "model/model.h"
 
+#include <unistd.h>
+
+#include <cstdio>
+#include <map>
+
+const std::string &bench_file(const std::string &name, const std::function<std::string()> &make)
+{
+    static std::map<std::string, std::string> files;
+    std::string &path = files[name];
+    if (path.empty()) {
+        path = "/tmp/vorl_bench_" + std::to_string(getpid()) + "_" + name;
+        const std::string bytes = make();
+        FILE *file = fopen(path.c_str(), "wb");
+        bool written = file && fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
+        if (file && fclose(file) != 0)
+            written = false;
+        if (!written)
+            path.clear();
+    }
+    return path;
+}
+
 void time_native_reads(benchmark::State &state, const std::string &path, void (*before)(),
                        bool refused_ok)
 {

@@ -218,6 +218,47 @@ VorlObject *vorl_import_md2(char *path);
 int write_md2(char *path, VorlObject *world);
 
 // ===========================================================================
+// vrml1_write.cpp, vrml2_write.cpp: VRML 1.0, Inventor and VRML 2.0 text
+// ===========================================================================
+
+extern const char *vorl_export_vrml1_info;
+extern const char *vorl_export_vrml2_info;
+
+// VRML 1.0 ("#VRML V1.0 ascii") and Inventor ("#Inventor V2.1 ascii"): the
+// same text after the first line. The lights as point lights, the palette
+// materials in use as one Material node bound per face, every object as a
+// Separator of its coordinates, texture, texture coordinates, normals and
+// indexed face and line sets (preferences output_vrml_normals,
+// output_vrml_textures, vrml1_flexsim_mode). Written through
+// save_file_safely.
+// Results: 1; 0 when the file cannot be created ("can't open file for
+// writing") or written ("can't write file %s"); the old file is then kept.
+// Side effects: "Generating VRML (...)" and "written file %s" on stdout;
+// palette materials' index fields and vertices' index words are renumbered.
+int write_vrml1(char *path, VorlObject *world);
+int write_inventor(char *path, VorlObject *world);
+int write_vrml1_or_inventor(char *path, VorlObject *world, int inventor);
+// The Material node of the palette materials a surface below world uses,
+// numbered from 0 in palette order in their index fields, and the
+// MaterialBinding line. Results: 1; 0 when a write failed.
+int output_vrml_palette(FILE *file, VorlObject *world);
+// 1 when the object has surfaces and at least half of them use the
+// material index / are two-sided polygons.
+int vrml_object_is_mostly_material(VorlObject *object, int material);
+int vrml_object_is_mostly_two_sided(VorlObject *object);
+// 1 when one of the object's surfaces is a polygon.
+int vrml_object_contains_polygons(VorlObject *object);
+
+// VRML 2.0 ("#VRML V2.0 utf8"): the lights and the world's other children in
+// one Group, or (the proto form) every top-level object as a PROTO of its
+// own name (made a valid identifier). Each object is a Shape of its lines
+// and one of its polygons (preferences output_vrml_normals,
+// output_vrml_textures, vrml2_use_object_name_as_desc). Written through
+// save_file_safely; results, messages and side effects as write_vrml1.
+int write_vrml2(char *path, VorlObject *world);
+int write_vrml2_proto(char *path, VorlObject *world);
+
+// ===========================================================================
 // bsp_read.cpp: Quake III levels (".bsp")
 // ===========================================================================
 

@@ -1,7 +1,9 @@
 // file_registry.cpp: the importer and exporter registry; imports into and exports from the world.
+#include "formats/collada_document.h"
 #include "formats/formats.h"
 #include "shell/shell.h"
 #include "formats/formats.h"
+#include "formats/vrml1_build.h"
 #include "view/view.h"
 
 #include <tcl.h>
@@ -199,7 +201,8 @@ void vorl_register_internal_file_importers()
                                 "internal, v1.3, reads 3D Studio files through lib3ds");
     vorl_register_file_importer("VORL", ".vorl", "Vorl", import_vorl,
                                 "internal, VorlFile version 11.1");
-    // LATER(formats): "COLLADA" ".dae" "Collada" vorl_import_collada
+    vorl_register_file_importer("COLLADA", ".dae", "Collada", vorl_import_collada,
+                                vorl_import_collada_info);
     // LATER(formats): "DXF" ".dxf" "Autocad DXF" vorl_import_dxf
     if (!BigEndianSystem)
         vorl_register_file_importer("QUAKEMD2", ".md2", "Quake MD2", vorl_import_md2,
@@ -210,7 +213,8 @@ void vorl_register_internal_file_importers()
     vorl_register_file_importer("TRI", ".tri", "Alias/Triangle", vorl_import_aliastri,
                                 vorl_import_aliastri_info);
     // LATER(formats): "VEC" ".vec .r2v" "Vector" vorl_import_vector
-    // LATER(formats): "VRML1" ".wrl" "VRML 1.0" vorl_import_vrml
+    vorl_register_file_importer("VRML1", ".wrl", "VRML 1.0", vorl_import_vrml,
+                                vorl_import_vrml_info);
     // One reader for both: it tells objects and scenes apart by their first
     // bytes.
     vorl_register_file_importer("LWOB", ".lwo", "LightWave object", vorl_import_lightwave,
@@ -226,7 +230,8 @@ void vorl_register_internal_file_exporters()
                                 "internal, v1.31, writes 3D Studio files through lib3ds");
     // LATER(formats): "DIVE" ".vr" "Dive" write_dive
     // LATER(formats): "DVS" ".dvs" "DVS" write_dvs
-    // LATER(formats): "INVENTOR" ".wrl" "Inventor" write_inventor
+    vorl_register_file_exporter("INVENTOR", ".wrl", "Inventor", write_inventor,
+                                vorl_export_vrml1_info);
     // LATER(formats): register_kml_export() ("KML" ".kml" "Google Earth KML",
     //                 with kml_settings)
     // LATER(formats): "MASSIVE" ".massive" "Massive" write_massive
@@ -237,9 +242,10 @@ void vorl_register_internal_file_exporters()
     // LATER(formats): "RENDERMAN" ".rib" "Renderman" write_renderman
     // LATER(formats): "STLASC" ".stl" "STL ascii" write_stl
     vorl_register_file_exporter("TRI", ".tri", "Triangle", write_tri, vorl_export_tri_info);
-    // LATER(formats): "VRML1" ".wrl" "VRML 1" write_vrml1
-    // LATER(formats): "VRML2" ".wrl" "VRML 2" write_vrml2
-    // LATER(formats): "VRML2PROTO" ".wrl" "VRML 2 Proto" write_vrml2_proto
+    vorl_register_file_exporter("VRML1", ".wrl", "VRML 1", write_vrml1, vorl_export_vrml1_info);
+    vorl_register_file_exporter("VRML2", ".wrl", "VRML 2", write_vrml2, vorl_export_vrml2_info);
+    vorl_register_file_exporter("VRML2PROTO", ".wrl", "VRML 2 Proto", write_vrml2_proto,
+                                vorl_export_vrml2_info);
 }
 
 const char *stristr(const char *text, const char *part)

@@ -36,6 +36,17 @@ inline std::vector<svertex_t *> corners_of(Surface *surface)
     return corners;
 }
 
+// The palette index of a material of the defaults and that diffuse colour.
+inline int material_of(float red, float green, float blue)
+{
+    material_template_t wanted;
+    vorl_material_template_init(&wanted);
+    wanted.diffuse[0] = red;
+    wanted.diffuse[1] = green;
+    wanted.diffuse[2] = blue;
+    return vorl_palette_get_new_material_index(&wanted);
+}
+
 class ImportTest : public testing::Test {
 protected:
     void SetUp() override

@@ -475,26 +475,13 @@ TEST_F(Md2Files, FailedWriteKeepsTheOldFile)
 {
     fixture::build_scene("two_cubes");
     const std::string old_path = file("old contents\n", "old.md2");
-    const std::string missing = dir_.path() + "/missing/model.md2";
-    const struct {
-        const char *name;
-        std::string path;
-        rlim_t limit;
-        const char *message;
-    } kCases[] = {
-        {"full device", "/dev/full", 0, "Error: export failed, could not write the file"},
-        {"missing directory", missing, 0, "Error: export failed, could not open file for writing"},
-        {"file-size limit", old_path, 100, "Error: export failed, could not write the file"},
-    };
-    for (const auto &c : kCases) {
+    for (const FailingSave &c : failing_saves(dir_.path(), old_path, ".md2")) {
         SCOPED_TRACE(c.name);
-        testing::internal::CaptureStdout();
-        {
-            std::unique_ptr<FileSizeLimit> limit(c.limit ? new FileSizeLimit(c.limit) : nullptr);
-            EXPECT_EQ(write_md2(const_cast<char *>(c.path.c_str()), world), 0);
-        }
-        out_ = testing::internal::GetCapturedStdout();
-        EXPECT_TRUE(said(c.message)) << out_;
+        const std::string message =
+            c.created ? "Error: export failed, could not write the file"
+                      : "Error: export failed, could not open file for writing";
+        EXPECT_EQ(export_captured(write_md2, c.path, c.limit, world, &out_), 0);
+        EXPECT_TRUE(said(message)) << out_;
         EXPECT_FALSE(said("MD2 export completed"));
     }
     EXPECT_EQ(read_file(old_path), "old contents\n");

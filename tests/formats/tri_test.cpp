@@ -335,16 +335,6 @@ TEST_F(TriFiles, BinaryFileWithForeignWordsIsRefused)
 
 // ---- writing ----
 
-int material_of(float red, float green, float blue)
-{
-    material_template_t wanted;
-    vorl_material_template_init(&wanted);
-    wanted.diffuse[0] = red;
-    wanted.diffuse[1] = green;
-    wanted.diffuse[2] = blue;
-    return vorl_palette_get_new_material_index(&wanted);
-}
-
 TEST_F(TriFiles, WriterTriangulatesPolygonsAndSkipsLines)
 {
     VorlObject *parent = fixture::add_to_world(fixture::triangle("tri", {1, 2, 3}));
@@ -429,27 +419,14 @@ TEST_F(TriFiles, FailedWriteKeepsTheOldFile)
 {
     fixture::build_scene("two_cubes");
     const std::string old_path = file("old contents\n", "old.tri");
-    const std::string missing = dir_.path() + "/missing/model.tri";
-    const struct {
-        const char *name;
-        std::string path;
-        rlim_t limit;
-        std::string message;
-    } kCases[] = {
-        {"full device", "/dev/full", 0, "File error: can't write file '/dev/full'\n\n"},
-        {"missing directory", missing, 0,
-         "File error: can't open file '" + missing + "' writing\n\n"},
-        {"file-size limit", old_path, 100, "File error: can't write file '" + old_path + "'\n\n"},
-    };
-    for (const auto &c : kCases) {
+    for (const FailingSave &c : failing_saves(dir_.path(), old_path, ".tri")) {
         SCOPED_TRACE(c.name);
-        testing::internal::CaptureStdout();
-        {
-            std::unique_ptr<FileSizeLimit> limit(c.limit ? new FileSizeLimit(c.limit) : nullptr);
-            EXPECT_EQ(write_tri(const_cast<char *>(c.path.c_str()), world), 0);
-        }
-        const std::string out = testing::internal::GetCapturedStdout();
-        EXPECT_EQ(out.substr(out.size() - std::min(out.size(), c.message.size())), c.message);
+        const std::string message =
+            c.created ? "File error: can't write file '" + c.path + "'\n\n"
+                      : "File error: can't open file '" + c.path + "' writing\n\n";
+        std::string out;
+        EXPECT_EQ(export_captured(write_tri, c.path, c.limit, world, &out), 0);
+        EXPECT_EQ(out.substr(out.size() - std::min(out.size(), message.size())), message);
         EXPECT_EQ(out.find("written file"), std::string::npos);
     }
     EXPECT_EQ(read_file(old_path), "old contents\n");

@@ -1,0 +1,35 @@
+// The VRML 1.0 / Inventor 2.1 importer: reads the file into a node tree,
+// rearranges it and builds a world container from it.
+#include "formats/vrml1_build.h"
+#include "shell/shell.h"
+
+#include <cstdio>
+
+const char vorl_import_vrml_info[] =
+    "internal, v1.23, reads VRML 1.0 and Inventor 2.1 text files";
+
+VorlObject *vorl_import_vrml(char *path)
+{
+    std::unique_ptr<wrl_node> top = wrl_parse_file(path);
+    if (!top)
+        return nullptr;
+    printf("VRML Objectification in %s", path);
+    wrl_objectify(top.get());
+    display_message("Assembling Vorl structure...");
+    VorlObject *world = new_object(OBJECT_WORLD);
+    if (!world)
+        return nullptr;
+    wrl_build_reset();
+    const int built = wrl_build_node(top.get(), world, 0);
+    wrl_build_reset();
+    top.reset();
+    if (!built) {
+        object_free(world);
+        display_message("Importing VRML1 file FAILED");
+        return nullptr;
+    }
+    display_message("Calculating normals...");
+    object_calc_normals_force(world);
+    display_message("Done");
+    return world;
+}
