@@ -265,8 +265,10 @@ CrashSave)
 
 CrashEndsWithoutDialog)
     # The first hour's crash: the installed scripts as they are, nothing
-    # overridden; the program ends on its own with the scene saved.
-    home_dir=$STAGE limit=20 run_crashed
+    # overridden; the program ends on its own with the scene saved. A dialog
+    # left waiting would hold it to the limit; the sanitizer build on a busy
+    # machine needs more than 20 seconds to start.
+    home_dir=$STAGE run_crashed
     [ "$rc" -eq 1 ] || fail "status $rc"
     check_emergency_report
     loaded=$(DISPLAY= "$TCLSH" "$HERE/read_model.tcl" "$work/saved.vorl" 2>>"$work/err" | tail -n 1)
