@@ -7,40 +7,23 @@ namespace collada {
 
 Matrix matrix_identity()
 {
-    return {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1};
+    Matrix out;
+    matrix4_set_identity(out.data());
+    return out;
 }
 
 Matrix matrix_multiply(const Matrix &left, const Matrix &right)
 {
     Matrix out;
-    for (int c = 0; c < 4; c++)
-        for (int r = 0; r < 4; r++) {
-            float sum = 0;
-            for (int k = 0; k < 4; k++)
-                sum += left[4 * k + r] * right[4 * c + k];
-            out[4 * c + r] = sum;
-        }
+    matrix4_multiply(out.data(), left.data(), right.data());
     return out;
 }
 
 void matrix_rotate(Matrix &m, float angle_degrees, float x, float y, float z)
 {
-    double length = std::sqrt(double(x) * x + double(y) * y + double(z) * z);
-    if (length == 0)
-        return;
-    double ax = x / length, ay = y / length, az = z / length;
-    double radians = double(angle_degrees) * (M_PI / 180.0);
-    double s = std::sin(radians), c = std::cos(radians), t = 1 - c;
-    Matrix rotation = matrix_identity();
-    rotation[0] = float(ax * ax * t + c);
-    rotation[1] = float(ay * ax * t + az * s);
-    rotation[2] = float(az * ax * t - ay * s);
-    rotation[4] = float(ax * ay * t - az * s);
-    rotation[5] = float(ay * ay * t + c);
-    rotation[6] = float(az * ay * t + ax * s);
-    rotation[8] = float(ax * az * t + ay * s);
-    rotation[9] = float(ay * az * t - ax * s);
-    rotation[10] = float(az * az * t + c);
+    // An axis of (almost) no length gives the identity, as the GL's does.
+    Matrix rotation;
+    matrix4_set_rotation(angle_degrees, x, y, z, rotation.data());
     m = matrix_multiply(m, rotation);
 }
 
@@ -103,9 +86,7 @@ void matrix_look_at(Matrix &m, const float eye[3], const float centre[3], const 
 Matrix matrix_from_rows(const float rows[16])
 {
     Matrix out;
-    for (int r = 0; r < 4; r++)
-        for (int c = 0; c < 4; c++)
-            out[4 * c + r] = rows[4 * r + c];
+    matrix4_transpose(out.data(), rows);
     return out;
 }
 

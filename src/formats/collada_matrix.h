@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "vorl_plugin.h"
+#include "model/model.h"
 
 namespace collada {
 
