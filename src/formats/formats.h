@@ -12,6 +12,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <cstdio>
+#include <functional>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -145,6 +147,30 @@ VorlImage *load_bmp_texture(char *path);
 VorlImage *gif_texture_from_bytes(const std::vector<unsigned char> &bytes, const char *path);
 VorlImage *sgi_texture_from_bytes(const std::vector<unsigned char> &bytes, const char *path);
 VorlImage *bmp_texture_from_bytes(const std::vector<unsigned char> &bytes, const char *path);
+
+// ===========================================================================
+// export_file.cpp: writing an exported file and reporting the result
+// ===========================================================================
+
+// Where an exporter reports a file it cannot create or write.
+enum class ExportChannel { Stdout, Dialog };
+
+// The texts an exporter reports; each takes the path for a "%s" (a text
+// without one prints as it stands). written may be NULL for no report.
+struct ExportMessages {
+    const char *cant_open;
+    const char *cant_write;
+    const char *written;
+    ExportChannel channel;
+};
+
+// Writes path through save_file_safely with numbers in the C locale, write
+// answering false when a write failed. A failure reports cant_open or
+// cant_write on the channel and keeps the old file; success prints written
+// on standard output.
+// Results: 1 when written, 0 otherwise.
+int save_export(const char *path, const ExportMessages &messages,
+                const std::function<bool(FILE *)> &write);
 
 // ===========================================================================
 // tri_read.cpp, tri_write.cpp: triangle files (".tri")

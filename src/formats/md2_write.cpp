@@ -314,18 +314,11 @@ int write_md2(char *path, VorlObject *world)
     const std::string skin = image ? skin_name(texture) : "";
     const std::vector<unsigned char> bytes =
         md2_file(model, image ? skin.c_str() : nullptr, image ? width : 0, image ? height : 0);
-    switch (save_file_safely(path, [&](FILE *file) {
+    static const ExportMessages messages = {
+        "Error: export failed, could not open file for writing\n",
+        "Error: export failed, could not write the file\n", "MD2 export completed\n",
+        ExportChannel::Stdout};
+    return save_export(path, messages, [&](FILE *file) {
         return fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-    })) {
-    case SaveResult::CantOpen:
-        printf("Error: export failed, could not open file for writing\n");
-        return 0;
-    case SaveResult::CantWrite:
-        printf("Error: export failed, could not write the file\n");
-        return 0;
-    case SaveResult::Saved:
-        break;
-    }
-    printf("MD2 export completed\n");
-    return 1;
+    });
 }

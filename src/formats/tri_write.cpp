@@ -59,22 +59,13 @@ int write_tri(char *path, VorlObject *world)
 {
     if (!path || !world)
         return 0;
-    const SaveResult result = save_file_safely(path, [&](FILE *file) {
+    static const ExportMessages messages = {"File error: can't open file '%s' writing\n",
+                                            "File error: can't write file '%s'\n",
+                                            "written file %s\n", ExportChannel::Dialog};
+    return save_export(path, messages, [&](FILE *file) {
         for (listitem *link = world->childrenlist; link; link = link->next)
             if (link->data && !write_tri_object(file, (VorlObject *)link->data))
                 return false;
         return true;
     });
-    switch (result) {
-    case SaveResult::CantOpen:
-        message_dialog("File error: can't open file '%s' writing\n", path);
-        return 0;
-    case SaveResult::CantWrite:
-        message_dialog("File error: can't write file '%s'\n", path);
-        return 0;
-    case SaveResult::Saved:
-        break;
-    }
-    printf("written file %s\n", path);
-    return 1;
 }

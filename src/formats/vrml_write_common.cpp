@@ -172,26 +172,15 @@ std::string texture_name(VorlObject *object, const char *path)
 
 int save(const Options &options, const std::function<void(FILE *)> &write)
 {
-    const char *path = options.path;
-    CNumericLocale c_numbers;
-    const SaveResult result = save_file_safely(path, [&](FILE *file) {
+    static const ExportMessages messages = {"can't open file for writing\n",
+                                            "can't write file %s\n", "written file %s\n",
+                                            ExportChannel::Stdout};
+    return save_export(options.path, messages, [&](FILE *file) {
         printf("Generating VRML (%s, %s)\n", options.normals ? "with normals" : "no normals",
                options.textures ? "with texture support" : "no texture support");
         write(file);
         return !ferror(file);
     });
-    switch (result) {
-    case SaveResult::CantOpen:
-        printf("can't open file for writing\n");
-        return 0;
-    case SaveResult::CantWrite:
-        printf("can't write file %s\n", path);
-        return 0;
-    case SaveResult::Saved:
-        break;
-    }
-    printf("written file %s\n", path);
-    return 1;
 }
 
 } // namespace vrml_write
