@@ -491,3 +491,27 @@ void collect_textured_materials(VorlObject *object, Save3dsChunk *editor);
 std::string texture_name_3ds(VorlObject *object, bool *shortened);
 // 3DS counts are 16 bits: the largest point, face and group count.
 constexpr int kMax3dsCount = 65535;
+
+// ===========================================================================
+// rib_write.cpp: RenderMan RIB files (".rib")
+// ===========================================================================
+
+// Registry info text.
+extern const char *vorl_export_renderman_info;
+
+// Writes the scene below world as RenderMan RIB text: with the preference
+// output_rib_header, the image format (the perspective view's size, else
+// 400 x 400), projection, default lights and the camera transform inside
+// WorldBegin / WorldEnd; then the lights as numbered point lights and each
+// object (lights excepted) as a TransformBegin / AttributeBegin block in its
+// parent's frame, its children nested inside. The x axis is mirrored:
+// positions, normals (smooth corners' or the surface's) and frames are
+// written so that the composed blocks give the scene with x negated.
+// Polygons of 3 or 4 corners are written whole, larger ones as triangles;
+// points, lines and two-corner polygons are reported and skipped.
+// rib_textures adds the paintedplastic surface and "st" lists on textured
+// objects, rib_use_object_data the object's data text.
+// Results: 1 when written; 0 after "can't open file for writing" or "can't
+// write file %s" on standard output (an old file is then kept).
+// Side effects: progress and skip messages on standard output.
+int write_renderman(char *path, VorlObject *world);

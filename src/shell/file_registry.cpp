@@ -239,7 +239,8 @@ void vorl_register_internal_file_exporters()
     if (!BigEndianSystem)
         vorl_register_file_exporter("QUAKEMD2", ".md2", "Quake MD2", write_md2,
                                     vorl_export_md2_info);
-    // LATER(formats): "RENDERMAN" ".rib" "Renderman" write_renderman
+    vorl_register_file_exporter("RENDERMAN", ".rib", "Renderman", write_renderman,
+                                vorl_export_renderman_info);
     // LATER(formats): "STLASC" ".stl" "STL ascii" write_stl
     vorl_register_file_exporter("TRI", ".tri", "Triangle", write_tri, vorl_export_tri_info);
     vorl_register_file_exporter("VRML1", ".wrl", "VRML 1", write_vrml1, vorl_export_vrml1_info);
