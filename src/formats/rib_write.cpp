@@ -101,6 +101,12 @@ void write_lights(FILE *file)
     }
 }
 
+// -v, without turning a zero into "-0" where the unmirrored value shows 0.
+float mirror(float v)
+{
+    return 0.0f - v;
+}
+
 class ObjectWriter
 {
   public:
@@ -144,7 +150,7 @@ class ObjectWriter
         if (frame)
             frame_multinv(R, &t, frame->rot, &frame->loc, object->rot, &object->loc);
         for (int k : {1, 2, 3, 6})
-            R[k] = -R[k];
+            R[k] = mirror(R[k]);
         fprintf(file_, "\n# Object %s\n", vrml_write::comment(object->name).c_str());
         fputs("TransformBegin\nAttributeBegin\n", file_);
         fprintf(file_, "Translate %g %g %g\n", -t.x, t.y, t.z);
@@ -234,7 +240,7 @@ class ObjectWriter
             point3_t n;
             point_transform_global_to_local(&n, object->rot, &kOrigin,
                                             shading->smooth ? &corner->normal : &shading->normal);
-            fprintf(file_, "%g %g %g  ", -n.x, n.y, n.z);
+            fprintf(file_, "%g %g %g  ", mirror(n.x), n.y, n.z);
         }
         fputs("]", file_);
         if (textured_) {

@@ -36,6 +36,21 @@ inline std::vector<svertex_t *> corners_of(Surface *surface)
     return corners;
 }
 
+// A new one-sided surface of the type and material over the object's
+// vertices at those positions, added to the object.
+inline Surface *add_surface(VorlObject *object, const std::vector<int> &corners, int type,
+                            int material)
+{
+    Surface *surface = new_surface();
+    for (int k : corners)
+        surface_add_vertex(surface, object_get_vertex_at(object, k), 0, 0);
+    surface_set_type(surface, type);
+    surface_set_col(surface, material);
+    surface->twosided = 0;
+    object_add_surface(object, surface);
+    return surface;
+}
+
 // The palette index of a material of the defaults and that diffuse colour.
 inline int material_of(float red, float green, float blue)
 {
@@ -48,6 +63,18 @@ inline int material_of(float red, float green, float blue)
 }
 
 class ImportTest : public testing::Test {
+public:
+    // A texture image file "name" in the test's directory, set on the object.
+    void texture(VorlObject *object, const std::string &name)
+    {
+        fixture::register_blank_texture_loader(".png");
+        const std::string path = dir_.path() + "/" + name;
+        ASSERT_TRUE(write_file(path, "x"));
+        const int id = add_new_texture_opt(path.c_str(), path.c_str());
+        ASSERT_GE(id, 0);
+        ASSERT_EQ(object_texture_set(object, id), 1);
+    }
+
 protected:
     void SetUp() override
     {

@@ -49,18 +49,6 @@ const MaterialValues kRed = {{1, 0, 0}, {0.1f, 0.1f, 0.1f}, {0.5f, 0.5f, 0.5f}, 
 const MaterialValues kBlue = {{0, 0, 1}, {0.2f, 0.2f, 0.2f}, {0, 0, 0}, {0, 0, 0.5f}, 32, 0.5f};
 const MaterialValues kGreen = {{0, 1, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0, 0};
 
-Surface *add_surface(VorlObject *object, const std::vector<int> &corners, int type, int material)
-{
-    Surface *surface = new_surface();
-    for (int k : corners)
-        surface_add_vertex(surface, object_get_vertex_at(object, k), 0, 0);
-    surface_set_type(surface, type);
-    surface_set_col(surface, material);
-    surface->twosided = 0;
-    object_add_surface(object, surface);
-    return surface;
-}
-
 // The unit square's corners 0 (0,0,0) 1 (1,0,0) 2 (1,1,0) 3 (0,1,0), no
 // surfaces yet.
 VorlObject *square_points(const char *name)
@@ -98,17 +86,6 @@ class VrmlWrite : public ImportTest
     }
 
   public:
-    // A texture image file "name" in the test's directory, set on the object.
-    void texture(VorlObject *object, const std::string &name)
-    {
-        fixture::register_blank_texture_loader(".png");
-        const std::string path = dir_.path() + "/" + name;
-        ASSERT_TRUE(write_file(path, "x"));
-        const int id = add_new_texture_opt(path.c_str(), path.c_str());
-        ASSERT_GE(id, 0);
-        ASSERT_EQ(object_texture_set(object, id), 1);
-    }
-
     VorlPrefs saved_;
     std::string path_;
 };
