@@ -172,6 +172,19 @@ struct ExportMessages {
 int save_export(const char *path, const ExportMessages &messages,
                 const std::function<bool(FILE *)> &write);
 
+// One file of an export that writes several.
+struct ExportFile {
+    std::string path;
+    ExportMessages messages;
+    std::function<bool(FILE *)> write;
+};
+// Writes the files together through save_files_safely: none replaces its
+// old file unless all were written. The first file that fails reports its
+// cant_open or cant_write (with its path) and stops the export; success
+// prints each file's written text in order.
+// Results: 1 when all were written, 0 otherwise (the old files are kept).
+int save_exports(const std::vector<ExportFile> &files);
+
 // ===========================================================================
 // tri_read.cpp, tri_write.cpp: triangle files (".tri")
 // ===========================================================================
