@@ -504,3 +504,41 @@ void collect_textured_materials(VorlObject *object, Save3dsChunk *editor);
 std::string texture_name_3ds(VorlObject *object, bool *shortened);
 // 3DS counts are 16 bits: the largest point, face and group count.
 constexpr int kMax3dsCount = 65535;
+
+// ===========================================================================
+// dive_write.cpp, massive_write.cpp, dvs_write.cpp: DIVE (".vr"), MASSIVE
+// (".massive") and DIV-VIZ2 (".dvs") scenes
+// ===========================================================================
+
+extern const char *vorl_export_dive_info;
+extern const char *vorl_export_massive_info;
+extern const char *vorl_export_dvs_info;
+
+// A DIVE world file: the lights as point-light objects, then every object
+// below the world as an object block in its parent's frame (rotation,
+// translation, corners in its own coordinates), its children nested in it
+// as "subs"; one material line per material it uses, in order of first
+// use, one view of each material's polygons and one view per line. A light
+// writes no block of its own; its children take its place. Written through
+// save_export.
+// Results: 1; 0 when the file cannot be created ("can't open file for
+// writing") or written ("can't write file %s"); the old file is then kept.
+// Side effects: "written file %s" on stdout.
+int write_dive(char *path, VorlObject *world);
+// A MASSIVE scene: one block of nested braces per object below the world,
+// each surface (lines too) a shape of its corners in the object's own
+// coordinates coloured by its material, the descendants nested in the
+// body, each object's frame in its parent's. Written through save_export;
+// results as write_dive.
+// Side effects: "written Massive file %s" on stdout.
+int write_massive(char *path, VorlObject *world);
+// A DIV-VIZ2 scene: path + ".vmf" holds every palette material as
+// "VORLMAT<index>", path + ".vgf" the objects below the world as groups of
+// surfaces per material (positions, normals and u, v as stored) that name
+// their material as "<path>:VORLMAT<index>". Both files are written
+// before either replaces an old one (save_exports).
+// Results: 1; 0 after a dialog when either file cannot be created or
+// written; all old files are then kept.
+// Side effects: "written material file %s" and "written geometry file %s"
+// on stdout.
+int write_dvs(char *path, VorlObject *world);
