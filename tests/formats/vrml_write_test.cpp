@@ -18,48 +18,9 @@
 
 namespace {
 
-struct MaterialValues {
-    float diffuse[3], ambient[3], specular[3], emissive[3];
-    float shininess, transparency;
-};
-
-// The palette made of exactly these materials.
-void set_palette(const std::vector<MaterialValues> &materials)
-{
-    while (vorl_get_num_palette() > 0) {
-        VorlMaterial *last = vorl_palette_get_material(vorl_get_num_palette() - 1);
-        vorl_palette_remove_material(last);
-        delete last;
-    }
-    for (const MaterialValues &values : materials) {
-        VorlMaterial *material = vorl_new_material();
-        for (int i = 0; i < 3; i++) {
-            material->diffuse[i] = values.diffuse[i];
-            material->ambient[i] = values.ambient[i];
-            material->specular[i] = values.specular[i];
-            material->emissive[i] = values.emissive[i];
-        }
-        material->shininess = values.shininess;
-        material->transparency = values.transparency;
-        vorl_palette_append_material(material);
-    }
-}
-
 const MaterialValues kRed = {{1, 0, 0}, {0.1f, 0.1f, 0.1f}, {0.5f, 0.5f, 0.5f}, {0, 0, 0}, 64, 0};
 const MaterialValues kBlue = {{0, 0, 1}, {0.2f, 0.2f, 0.2f}, {0, 0, 0}, {0, 0, 0.5f}, 32, 0.5f};
 const MaterialValues kGreen = {{0, 1, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0, 0};
-
-Surface *add_surface(VorlObject *object, const std::vector<int> &corners, int type, int material)
-{
-    Surface *surface = new_surface();
-    for (int k : corners)
-        surface_add_vertex(surface, object_get_vertex_at(object, k), 0, 0);
-    surface_set_type(surface, type);
-    surface_set_col(surface, material);
-    surface->twosided = 0;
-    object_add_surface(object, surface);
-    return surface;
-}
 
 // The unit square's corners 0 (0,0,0) 1 (1,0,0) 2 (1,1,0) 3 (0,1,0), no
 // surfaces yet.
@@ -101,12 +62,7 @@ class VrmlWrite : public ImportTest
     // A texture image file "name" in the test's directory, set on the object.
     void texture(VorlObject *object, const std::string &name)
     {
-        fixture::register_blank_texture_loader(".png");
-        const std::string path = dir_.path() + "/" + name;
-        ASSERT_TRUE(write_file(path, "x"));
-        const int id = add_new_texture_opt(path.c_str(), path.c_str());
-        ASSERT_GE(id, 0);
-        ASSERT_EQ(object_texture_set(object, id), 1);
+        set_blank_texture(object, dir_.path() + "/" + name);
     }
 
     VorlPrefs saved_;
