@@ -23,12 +23,14 @@ struct ObjectFrame {
         object_point_global_to_local(object, &p, &out);
         return out;
     }
-    // A direction in the object's own frame: transpose(rot) n.
+    // A direction in the object's own frame: turned as positions are, not
+    // moved.
     point3_t local_direction(const point3_t &n) const
     {
-        const float *r = object->rot;
-        return {r[0] * n.x + r[3] * n.y + r[6] * n.z, r[1] * n.x + r[4] * n.y + r[7] * n.z,
-                r[2] * n.x + r[5] * n.y + r[8] * n.z};
+        static const point3_t kOrigin = {0, 0, 0};
+        point3_t out;
+        point_transform_global_to_local(&out, object->rot, &kOrigin, &n);
+        return out;
     }
 
     VorlObject *object;

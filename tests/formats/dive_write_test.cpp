@@ -105,7 +105,8 @@ class SceneWrite : public ImportTest
     //   "wire" (textured, repeat 2 x 3): a closed and an open line of four
     //     corners over the unit square, materials 0 and 1;
     //   "sheet": a smooth textured quad of material 1, repeat 2 x 3, offset
-    //     0.5 x 0.25, corner u, v = x / 4, y / 2;
+    //     0.5 x 0.25, corner u, v = x / 4, y / 2, turned a quarter about z
+    //     after its corner normals were set to (0, 0.6, 0.8);
     //   "pair": triangles of materials 3 and then 1.
     // Only the sheet is smooth.
     void build_scene()
@@ -134,6 +135,7 @@ class SceneWrite : public ImportTest
         textured(sheet);
         sheet->texture_offset_x = 0.5f;
         sheet->texture_offset_y = 0.25f;
+        fixture::place(sheet, kQuarterTurn, {0, 0, 0});
 
         VorlObject *pair = fixture::add_to_world(square("pair"));
         add_surface(pair, {0, 1, 2}, SURFACE_POLYGON, 3);
@@ -275,14 +277,15 @@ TEST_F(SceneWrite, DiveNestsObjectsViewsAndLinesInTheirFrames)
         for (double c : v)
             EXPECT_TRUE(near(c, 0) || near(c, 1)) << c;
     }
-    // Smooth and textured: the corner's normal, then u, v through repeat and
-    // offset. Lines: u, v through repeat only.
+    // Smooth and textured: the corner's normal in the object's frame (where
+    // its corners are), then u, v through repeat and offset. Lines: u, v
+    // through repeat only.
     const std::string sheet = dive_block(text, "sheet");
     EXPECT_NE(sheet.find("    gouraud on\n"), std::string::npos);
-    EXPECT_NE(sheet.find("\n        N_POLY 4\n        v 0 0 0  n 0 0.6 0.8  t 0.5 0.25\n"
-                         "        v 1 0 0  n 0 0.6 0.8  t 1 0.25\n"
-                         "        v 1 1 0  n 0 0.6 0.8  t 1 1.75\n"
-                         "        v 0 1 0  n 0 0.6 0.8  t 0.5 1.75\n        }\n"),
+    EXPECT_NE(sheet.find("\n        N_POLY 4\n        v 0 0 0  n -0.6 0 0.8  t 0.5 0.25\n"
+                         "        v 1 0 0  n -0.6 0 0.8  t 1 0.25\n"
+                         "        v 1 1 0  n -0.6 0 0.8  t 1 1.75\n"
+                         "        v 0 1 0  n -0.6 0 0.8  t 0.5 1.75\n        }\n"),
               std::string::npos);
     EXPECT_NE(text.find("\n\n        N_LINE 5\n"
                         "        v 0 0 0  t 0 0\n\n        v 1 0 0  t 0.5 0\n\n"
