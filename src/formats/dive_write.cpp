@@ -10,12 +10,18 @@ const char *vorl_export_dive_info = "internal, V1.1, by Talbrook";
 
 namespace {
 
-// The object's frame and its texture mapping, for writing its corners in
-// its own coordinates.
+// The object's frame in the frame of the block it is written in, for
+// writing its corners in its own coordinates.
 struct ObjectFrame {
-    explicit ObjectFrame(VorlObject *object) : object(object)
+    // container: the object whose block holds this one's block, or the
+    // world for a block at the top.
+    ObjectFrame(VorlObject *object, VorlObject *container) : object(object)
     {
-        object_global_to_local(object, rotation, &translation);
+        if (container == object->parent)
+            object_global_to_local(object, rotation, &translation);
+        else
+            frame_multinv(rotation, &translation, container->rot, &container->loc, object->rot,
+                          &object->loc);
     }
     point3_t local(const point3_t &p) const
     {
@@ -56,39 +62,40 @@ const char *vertex_format(bool textured, bool smooth)
 class DiveWriter
 {
   public:
-    explicit DiveWriter(FILE *file) : file_(file) {}
+    DiveWriter(FILE *file, VorlObject *world) : file_(file), world_(world) {}
 
     // The object's block with its descendants' nested in it; a light
-    // writes no block of its own, only its descendants'.
+    // writes no block of its own: its children take its place, in the frame
+    // of the block around it.
     void write_tree(VorlObject *root)
     {
-        // Per open object: whether it has a block, which its children's
-        // blocks are nested in ("subs").
-        std::vector<bool> blocks;
+        // Per open object: the object whose block its children's blocks are
+        // nested in ("subs"), or the world at the top.
+        std::vector<VorlObject *> containers;
         text_write::walk_nested(
             root, true,
             [&](VorlObject *object) {
-                const bool nested = !blocks.empty() && blocks.back();
-                const bool block = !object_is_light(object);
-                // A light's children are nested where the light is.
-                blocks.push_back(block || nested);
-                if (!block)
+                VorlObject *container = containers.empty() ? world_ : containers.back();
+                if (object_is_light(object)) {
+                    containers.push_back(container);
                     return;
-                if (nested)
+                }
+                containers.push_back(object);
+                if (container != world_)
                     fputs("subs ", file_);
-                write_object(object);
+                write_object(object, container);
             },
             [&](VorlObject *object) {
-                blocks.pop_back();
+                containers.pop_back();
                 if (!object_is_light(object))
                     fputs("}\n", file_);
             });
     }
 
   private:
-    void write_object(VorlObject *object)
+    void write_object(VorlObject *object, VorlObject *container)
     {
-        const ObjectFrame frame(object);
+        const ObjectFrame frame(object, container);
         const float *r = frame.rotation;
         fprintf(file_, "object\n{\n    name \"%s\"\n",
                 text_write::quoted(object->name).c_str());
@@ -228,6 +235,7 @@ class DiveWriter
     }
 
     FILE *file_;
+    VorlObject *world_;
     text_write::MaterialGroups groups_;
 };
 
@@ -251,7 +259,7 @@ int write_dive(char *path, VorlObject *world)
             fprintf(file, "object\n{\ntranslation v %g %g %g\n", at->x, at->y, at->z);
             fputs("light\n  {\n  PLIGHT\n  color 1 1 1\n  }\n}\n\n", file);
         }
-        DiveWriter writer(file);
+        DiveWriter writer(file, world);
         for (listitem *link = world->childrenlist; link; link = link->next)
             if (link->data)
                 writer.write_tree((VorlObject *)link->data);

@@ -294,6 +294,34 @@ TEST_F(SceneWrite, DiveNestsObjectsViewsAndLinesInTheirFrames)
               std::string::npos);
 }
 
+// A light has no block: its children take its place, nested where it is
+// and placed in the frame of the block around it.
+TEST_F(SceneWrite, DiveWritesLightsChildrenInItsPlace)
+{
+    set_palette({kGrey, kGlass});
+    const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
+    VorlObject *rig = fixture::add_to_world(fixture::group("rig"));
+    rig->loc = {10, 0, 0};
+    VorlObject *spot = fixture::add(rig, fixture::light("spot", {5, 5, 5}));
+    fixture::place(fixture::add(spot, fixture::triangle("shade")), kQuarterTurn, {10, 3, 0});
+    VorlObject *lamp = fixture::add_to_world(fixture::light("lamp", {0, 0, 9}));
+    fixture::place(fixture::add(lamp, fixture::triangle("top")), identity, {1, 0, 0});
+
+    const std::string text = write(write_dive, "lights.vr");
+    ASSERT_FALSE(text.empty()) << out_;
+    EXPECT_TRUE(balanced(text, '{', '}'));
+    EXPECT_EQ(count_of(text, "\n  PLIGHT\n"), 2u);
+    EXPECT_EQ(count_of(text, "spot"), 0u);
+    EXPECT_EQ(count_of(text, "lamp"), 0u);
+    EXPECT_NE(dive_block(text, "rig").find("    gouraud off\nsubs object\n{\n    name \"shade\"\n"
+                                           "    translation v 0 3 0\n"
+                                           "    rotation v 0 -1 0  v 1 0 0  v 0 0 1\n"),
+              std::string::npos);
+    EXPECT_NE(text.find("}\nobject\n{\n    name \"top\"\n    translation v 1 0 0\n"),
+              std::string::npos);
+    EXPECT_EQ(count_of(text, "subs "), 1u);
+}
+
 // A shape's colour, then its corners.
 struct Shape {
     std::string colour;
