@@ -1,4 +1,4 @@
-// saves.cpp: timing a writer on the large grid world.
+// Timing writers of model files.
 #include "support/saves.h"
 #include "support/core.h"
 #include "support/models.h"
@@ -9,7 +9,8 @@
 #include <cstdio>
 
 void time_save(benchmark::State &state, const char *suffix,
-               const std::function<int(std::string &, VorlObject *)> &save)
+               const std::function<int(std::string &, VorlObject *)> &save,
+               const std::vector<std::string> &outputs)
 {
     start_bench_core();
     const int triangles = (int)state.range(0);
@@ -20,8 +21,12 @@ void time_save(benchmark::State &state, const char *suffix,
         if (!save(path, model))
             state.SkipWithError("write failed");
     }
-    struct stat status;
-    if (stat(path.c_str(), &status) == 0)
-        state.counters["file_MB"] = (double)status.st_size / (1024 * 1024);
-    remove(path.c_str());
+    double bytes = 0;
+    for (const std::string &output : outputs) {
+        struct stat status;
+        if (stat((path + output).c_str(), &status) == 0)
+            bytes += (double)status.st_size;
+        remove((path + output).c_str());
+    }
+    state.counters["file_MB"] = bytes / (1024 * 1024);
 }

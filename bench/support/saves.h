@@ -1,16 +1,19 @@
-// saves.h: timing a writer on the large grid world, for the export
-// benchmarks.
+// saves.h: timing writers of model files.
 #pragma once
+
+#include "model/model.h"
 
 #include <benchmark/benchmark.h>
 
 #include <functional>
 #include <string>
+#include <vector>
 
-struct VorlObject;
-
-// Times save(path, world) on grid_world(state.range(0)), writing to a file
-// in /tmp named with suffix, which is removed afterwards; file_MB counts its
-// size. A save answering 0 stops the benchmark with an error.
+// Saves grid_world(state.range(0)) once per iteration through save, given
+// the path /tmp/vorl_bench_<pid>_<triangles><suffix>. The files the save
+// makes are that path with each of outputs appended; file_MB is their size
+// together, and they are removed afterwards. A save that answers 0 skips
+// the benchmark with an error.
 void time_save(benchmark::State &state, const char *suffix,
-               const std::function<int(std::string &, VorlObject *)> &save);
+               const std::function<int(std::string &, VorlObject *)> &save,
+               const std::vector<std::string> &outputs = {""});

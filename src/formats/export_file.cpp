@@ -3,6 +3,8 @@
 #include "shell/shell.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -22,21 +24,32 @@ void report(ExportChannel channel, const char *format, const char *path)
 
 } // namespace
 
+int save_exports(const std::vector<ExportFile> &files)
+{
+    CNumericLocale c_numbers;
+    std::vector<std::string> paths;
+    std::vector<std::function<bool(FILE *)>> writers;
+    for (const ExportFile &file : files) {
+        paths.push_back(file.path);
+        writers.push_back(file.write);
+    }
+    size_t failed = 0;
+    const SaveResult result = save_files_safely(paths, writers, &failed);
+    if (result != SaveResult::Saved) {
+        const ExportMessages &messages = files[failed].messages;
+        report(messages.channel,
+               result == SaveResult::CantOpen ? messages.cant_open : messages.cant_write,
+               files[failed].path.c_str());
+        return 0;
+    }
+    for (const ExportFile &file : files)
+        if (file.messages.written)
+            report(ExportChannel::Stdout, file.messages.written, file.path.c_str());
+    return 1;
+}
+
 int save_export(const char *path, const ExportMessages &messages,
                 const std::function<bool(FILE *)> &write)
 {
-    CNumericLocale c_numbers;
-    switch (save_file_safely(path, write)) {
-    case SaveResult::CantOpen:
-        report(messages.channel, messages.cant_open, path);
-        return 0;
-    case SaveResult::CantWrite:
-        report(messages.channel, messages.cant_write, path);
-        return 0;
-    case SaveResult::Saved:
-        break;
-    }
-    if (messages.written)
-        report(ExportChannel::Stdout, messages.written, path);
-    return 1;
+    return save_exports({{path ? path : "", messages, write}});
 }

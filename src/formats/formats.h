@@ -172,6 +172,19 @@ struct ExportMessages {
 int save_export(const char *path, const ExportMessages &messages,
                 const std::function<bool(FILE *)> &write);
 
+// One file of an export that writes several.
+struct ExportFile {
+    std::string path;
+    ExportMessages messages;
+    std::function<bool(FILE *)> write;
+};
+// Writes the files together through save_files_safely: none replaces its
+// old file unless all were written. The first file that fails reports its
+// cant_open or cant_write (with its path) and stops the export; success
+// prints each file's written text in order.
+// Results: 1 when all were written, 0 otherwise (the old files are kept).
+int save_exports(const std::vector<ExportFile> &files);
+
 // ===========================================================================
 // tri_read.cpp, tri_write.cpp: triangle files (".tri")
 // ===========================================================================
@@ -494,8 +507,7 @@ constexpr int kMax3dsCount = 65535;
 
 // ===========================================================================
 // rib_write.cpp: RenderMan RIB files (".rib")
-// ===========================================================================
-
+// ====================================================================
 // Registry info text.
 extern const char *vorl_export_renderman_info;
 
@@ -515,3 +527,40 @@ extern const char *vorl_export_renderman_info;
 // write file %s" on standard output (an old file is then kept).
 // Side effects: progress and skip messages on standard output.
 int write_renderman(char *path, VorlObject *world);
+=======
+// dive_write.cpp, massive_write.cpp, dvs_write.cpp: DIVE (".vr"), MASSIVE
+// (".massive") and DIV-VIZ2 (".dvs") scenes
+// ===========================================================================
+
+extern const char *vorl_export_dive_info;
+extern const char *vorl_export_massive_info;
+extern const char *vorl_export_dvs_info;
+
+// A DIVE world file: the lights as point-light objects, then every object
+// below the world as an object block in its parent's frame (rotation,
+// translation, corners in its own coordinates), its children nested in it
+// as "subs"; one material line per material it uses, in order of first
+// use, one view of each material's polygons and one view per line. A light
+// writes no block of its own; its children take its place. Written through
+// save_export.
+// Results: 1; 0 when the file cannot be created ("can't open file for
+// writing") or written ("can't write file %s"); the old file is then kept.
+// Side effects: "written file %s" on stdout.
+int write_dive(char *path, VorlObject *world);
+// A MASSIVE scene: one block of nested braces per object below the world,
+// each surface (lines too) a shape of its corners in the object's own
+// coordinates coloured by its material, the descendants nested in the
+// body, each object's frame in its parent's. Written through save_export;
+// results as write_dive.
+// Side effects: "written Massive file %s" on stdout.
+int write_massive(char *path, VorlObject *world);
+// A DIV-VIZ2 scene: path + ".vmf" holds every palette material as
+// "VORLMAT<index>", path + ".vgf" the objects below the world as groups of
+// surfaces per material (positions, normals and u, v as stored) that name
+// their material as "<path>:VORLMAT<index>". Both files are written
+// before either replaces an old one (save_exports).
+// Results: 1; 0 after a dialog when either file cannot be created or
+// written; all old files are then kept.
+// Side effects: "written material file %s" and "written geometry file %s"
+// on stdout.
+int write_dvs(char *path, VorlObject *world);

@@ -2,11 +2,11 @@
 #pragma once
 
 #include "formats/formats.h"
+#include "formats/text_write.h"
 
 #include <cstdio>
 #include <functional>
 #include <string>
-#include <utility>
 #include <vector>
 
 namespace vrml_write {
@@ -77,33 +77,7 @@ std::string texture_name(VorlObject *object, const char *path);
 // file for writing" or "can't write file %s" (the old file is then kept).
 int save(const Options &options, const std::function<void(FILE *)> &write);
 
-// Calls open(object) on root and each descendant, depth first in order,
-// and close(object) after the object's descendants, without recursion.
-// With children false only root is visited.
-template <typename Open, typename Close>
-void walk_nested(VorlObject *root, bool children, Open &&open, Close &&close)
-{
-    std::vector<std::pair<VorlObject *, listitem *>> open_objects;
-    open(root);
-    if (!children) {
-        close(root);
-        return;
-    }
-    open_objects.push_back({root, root->childrenlist});
-    while (!open_objects.empty()) {
-        listitem *&next = open_objects.back().second;
-        while (next && !next->data)
-            next = next->next;
-        if (!next) {
-            close(open_objects.back().first);
-            open_objects.pop_back();
-            continue;
-        }
-        VorlObject *child = (VorlObject *)next->data;
-        next = next->next;
-        open(child);
-        open_objects.push_back({child, child->childrenlist});
-    }
-}
+// The tree walk the writers nest their blocks by.
+using text_write::walk_nested;
 
 } // namespace vrml_write

@@ -26,10 +26,7 @@ std::string quoted(const char *text, bool backslash)
 
 std::string comment(const char *text)
 {
-    std::string out = text ? text : "";
-    std::replace(out.begin(), out.end(), '\n', ' ');
-    std::replace(out.begin(), out.end(), '\r', ' ');
-    return out;
+    return text_write::one_line(text);
 }
 
 ObjectSurfaces::ObjectSurfaces(VorlObject *object) : object_(object)

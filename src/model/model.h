@@ -2327,6 +2327,17 @@ enum class SaveResult { Saved, CantOpen, CantWrite };
 // Results: CantOpen when no file could be created, CantWrite when a write,
 // the close or the rename failed; the old file is then left as it was.
 SaveResult save_file_safely(const std::string &path, const std::function<bool(FILE *)> &write);
+// The same for files that belong together: every file is written to its
+// temporary one before any is renamed over its target, so that a failure
+// while writing any of them leaves all the old files as they were. writers[i]
+// writes paths[i], in order; the first failure stops the save. (A rename
+// failing after an earlier one succeeded cannot be undone: the files
+// renamed so far stay new.)
+// Results: as save_file_safely; *failed (when given) gets the position of
+// the file that failed.
+SaveResult save_files_safely(const std::vector<std::string> &paths,
+                             const std::vector<std::function<bool(FILE *)>> &writers,
+                             size_t *failed = nullptr);
 
 // ===========================================================================
 // c_locale.cpp: numbers in files in the C locale

@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <ctime>
+#include <vector>
 
 namespace {
 
@@ -122,54 +123,109 @@ std::string link_unnamed(int fd, const std::string &target)
     return std::string();
 }
 
-// Writes the new file under a temporary name and renames it over target.
-// The file is unnamed (O_TMPFILE) while it is written, so that a process
-// killed meanwhile leaves nothing behind; file systems without unnamed
-// files get a named one (mkstemp) instead.
-SaveResult replace_file(const std::string &target, mode_t mode,
-                        const std::function<bool(FILE *)> &write)
+// Writes the new file under a temporary name beside target, to be renamed
+// over it once every file of the save is written. The file is unnamed
+// (O_TMPFILE) while it is written, so that a process killed meanwhile
+// leaves nothing behind; file systems without unnamed files get a named one
+// (mkstemp) instead. Results: Saved with *temp set, or the failure (no
+// temporary file left).
+SaveResult write_temporary(const std::string &target, mode_t mode,
+                           const std::function<bool(FILE *)> &write, std::string *temp)
 {
-    std::string temp;
+    temp->clear();
     int fd = open(directory_of(target).c_str(), O_TMPFILE | O_WRONLY | O_CLOEXEC, 0600);
     if (fd < 0) {
-        temp = target + ".XXXXXX";
-        fd = mkstemp(&temp[0]);
-        if (fd < 0)
+        *temp = target + ".XXXXXX";
+        fd = mkstemp(&(*temp)[0]);
+        if (fd < 0) {
+            temp->clear();
             return SaveResult::CantOpen;
+        }
     }
     fchmod(fd, mode);
     // An unnamed file is linked through a descriptor of its own.
-    int kept = temp.empty() ? dup(fd) : -1;
+    int kept = temp->empty() ? dup(fd) : -1;
     bool written = write_and_close(fd, true, write);
-    if (temp.empty()) {
+    if (temp->empty()) {
         if (written && kept >= 0)
-            temp = link_unnamed(kept, target);
+            *temp = link_unnamed(kept, target);
         if (kept >= 0)
             close(kept);
-        if (temp.empty())
+        if (temp->empty())
             return SaveResult::CantWrite;
     }
-    if (written && rename(temp.c_str(), target.c_str()) == 0)
+    if (written)
         return SaveResult::Saved;
-    unlink(temp.c_str());
+    unlink(temp->c_str());
+    temp->clear();
     return SaveResult::CantWrite;
+}
+
+// One file of a save: its target (links followed) and, for a file to be
+// renamed over it, the written temporary file ("" for a device written in
+// place).
+struct PendingFile {
+    std::string target;
+    std::string temp;
+};
+
+// Writes the file for path as save_file_safely does, without the rename.
+SaveResult write_pending(const std::string &path, const std::function<bool(FILE *)> &write,
+                         PendingFile *pending)
+{
+    if (path.empty())
+        return SaveResult::CantOpen;
+    pending->target = follow_links(path);
+    struct stat status;
+    if (stat(pending->target.c_str(), &status) != 0)
+        return write_temporary(pending->target, mode_for_new_file(), write, &pending->temp);
+    if (S_ISREG(status.st_mode))
+        return write_temporary(pending->target, status.st_mode & 07777, write, &pending->temp);
+    if (S_ISCHR(status.st_mode))
+        return write_in_place(pending->target, write);
+    // A pipe would hold the save until a reader came; a directory, socket
+    // or block device is no place for a model.
+    return SaveResult::CantOpen;
+}
+
+void remove_temporaries(const std::vector<PendingFile> &files, size_t from)
+{
+    for (size_t i = from; i < files.size(); i++)
+        if (!files[i].temp.empty())
+            unlink(files[i].temp.c_str());
 }
 
 } // namespace
 
+SaveResult save_files_safely(const std::vector<std::string> &paths,
+                             const std::vector<std::function<bool(FILE *)>> &writers,
+                             size_t *failed)
+{
+    std::vector<PendingFile> files;
+    for (size_t i = 0; i < paths.size(); i++) {
+        PendingFile file;
+        SaveResult result =
+            i < writers.size() ? write_pending(paths[i], writers[i], &file) : SaveResult::CantOpen;
+        if (result != SaveResult::Saved) {
+            remove_temporaries(files, 0);
+            if (failed)
+                *failed = i;
+            return result;
+        }
+        files.push_back(file);
+    }
+    for (size_t i = 0; i < files.size(); i++) {
+        if (!files[i].temp.empty() && rename(files[i].temp.c_str(), files[i].target.c_str()) != 0) {
+            remove_temporaries(files, i);
+            if (failed)
+                *failed = i;
+            return SaveResult::CantWrite;
+        }
+    }
+    return SaveResult::Saved;
+}
+
 SaveResult save_file_safely(const std::string &path, const std::function<bool(FILE *)> &write)
 {
-    if (path.empty())
-        return SaveResult::CantOpen;
-    std::string target = follow_links(path);
-    struct stat status;
-    if (stat(target.c_str(), &status) != 0)
-        return replace_file(target, mode_for_new_file(), write);
-    if (S_ISREG(status.st_mode))
-        return replace_file(target, status.st_mode & 07777, write);
-    if (S_ISCHR(status.st_mode))
-        return write_in_place(target, write);
-    // A pipe would hold the save until a reader came; a directory, socket
-    // or block device is no place for a model.
-    return SaveResult::CantOpen;
+    return save_files_safely({path}, {write});
 }

@@ -228,13 +228,14 @@ void vorl_register_internal_file_exporters()
     // The native format is written by save_vorl, not through this registry.
     vorl_register_file_exporter("3DS", ".3ds", "3D Studio", lib3ds_export_world,
                                 "internal, v1.31, writes 3D Studio files through lib3ds");
-    // LATER(formats): "DIVE" ".vr" "Dive" write_dive
-    // LATER(formats): "DVS" ".dvs" "DVS" write_dvs
+    vorl_register_file_exporter("DIVE", ".vr", "Dive", write_dive, vorl_export_dive_info);
+    vorl_register_file_exporter("DVS", ".dvs", "DVS", write_dvs, vorl_export_dvs_info);
     vorl_register_file_exporter("INVENTOR", ".wrl", "Inventor", write_inventor,
                                 vorl_export_vrml1_info);
     // LATER(formats): register_kml_export() ("KML" ".kml" "Google Earth KML",
     //                 with kml_settings)
-    // LATER(formats): "MASSIVE" ".massive" "Massive" write_massive
+    vorl_register_file_exporter("MASSIVE", ".massive", "Massive", write_massive,
+                                vorl_export_massive_info);
     // LATER(formats): "POV" ".pov" "Povray" write_POV
     if (!BigEndianSystem)
         vorl_register_file_exporter("QUAKEMD2", ".md2", "Quake MD2", write_md2,

@@ -62,17 +62,51 @@ inline int material_of(float red, float green, float blue)
     return vorl_palette_get_new_material_index(&wanted);
 }
 
+// Material colours and values for set_palette.
+struct MaterialValues {
+    float diffuse[3], ambient[3], specular[3], emissive[3];
+    float shininess, transparency;
+};
+
+// The palette made of exactly these materials.
+inline void set_palette(const std::vector<MaterialValues> &materials)
+{
+    while (vorl_get_num_palette() > 0) {
+        VorlMaterial *last = vorl_palette_get_material(vorl_get_num_palette() - 1);
+        vorl_palette_remove_material(last);
+        delete last;
+    }
+    for (const MaterialValues &values : materials) {
+        VorlMaterial *material = vorl_new_material();
+        for (int i = 0; i < 3; i++) {
+            material->diffuse[i] = values.diffuse[i];
+            material->ambient[i] = values.ambient[i];
+            material->specular[i] = values.specular[i];
+            material->emissive[i] = values.emissive[i];
+        }
+        material->shininess = values.shininess;
+        material->transparency = values.transparency;
+        vorl_palette_append_material(material);
+    }
+}
+
+// A texture image file at path (a blank image through a loader for its
+// suffix ".png"), set on the object.
+inline void set_blank_texture(VorlObject *object, const std::string &path)
+{
+    fixture::register_blank_texture_loader(".png");
+    ASSERT_TRUE(write_file(path, "x"));
+    const int id = add_new_texture_opt(path.c_str(), path.c_str());
+    ASSERT_GE(id, 0);
+    ASSERT_EQ(object_texture_set(object, id), 1);
+}
+
 class ImportTest : public testing::Test {
 public:
     // A texture image file "name" in the test's directory, set on the object.
     void texture(VorlObject *object, const std::string &name)
     {
-        fixture::register_blank_texture_loader(".png");
-        const std::string path = dir_.path() + "/" + name;
-        ASSERT_TRUE(write_file(path, "x"));
-        const int id = add_new_texture_opt(path.c_str(), path.c_str());
-        ASSERT_GE(id, 0);
-        ASSERT_EQ(object_texture_set(object, id), 1);
+        set_blank_texture(object, dir_.path() + "/" + name);
     }
 
 protected:

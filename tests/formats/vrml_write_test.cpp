@@ -18,33 +18,6 @@
 
 namespace {
 
-struct MaterialValues {
-    float diffuse[3], ambient[3], specular[3], emissive[3];
-    float shininess, transparency;
-};
-
-// The palette made of exactly these materials.
-void set_palette(const std::vector<MaterialValues> &materials)
-{
-    while (vorl_get_num_palette() > 0) {
-        VorlMaterial *last = vorl_palette_get_material(vorl_get_num_palette() - 1);
-        vorl_palette_remove_material(last);
-        delete last;
-    }
-    for (const MaterialValues &values : materials) {
-        VorlMaterial *material = vorl_new_material();
-        for (int i = 0; i < 3; i++) {
-            material->diffuse[i] = values.diffuse[i];
-            material->ambient[i] = values.ambient[i];
-            material->specular[i] = values.specular[i];
-            material->emissive[i] = values.emissive[i];
-        }
-        material->shininess = values.shininess;
-        material->transparency = values.transparency;
-        vorl_palette_append_material(material);
-    }
-}
-
 const MaterialValues kRed = {{1, 0, 0}, {0.1f, 0.1f, 0.1f}, {0.5f, 0.5f, 0.5f}, {0, 0, 0}, 64, 0};
 const MaterialValues kBlue = {{0, 0, 1}, {0.2f, 0.2f, 0.2f}, {0, 0, 0}, {0, 0, 0.5f}, 32, 0.5f};
 const MaterialValues kGreen = {{0, 1, 0}, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}, 0, 0};

@@ -172,4 +172,49 @@ TEST_F(SafeFile, SaveKilledMidWriteLeavesNothing)
     EXPECT_EQ(entries(), std::vector<std::string>{"model.vorl"});
 }
 
+// Files saved together: a failure in any of them, while it is made or
+// written, leaves every old file as it was and no temporary file; the
+// files after the failing one are not written at all.
+TEST_F(SafeFile, FilesSavedTogetherReplaceNothingUnlessAllAreWritten)
+{
+    const std::string first = dir_.path() + "/model.a";
+    const std::string second = dir_.path() + "/model.b";
+    const std::string missing = dir_.path() + "/missing/model.b";
+    const struct {
+        const char *name;
+        std::string second_path;
+        bool first_writes, second_writes;
+        SaveResult result;
+        size_t failed;
+        int writes;
+    } kCases[] = {
+        {"first write fails", second, false, true, SaveResult::CantWrite, 0, 1},
+        {"second cannot be made", missing, true, true, SaveResult::CantOpen, 1, 1},
+        {"second write fails", second, true, false, SaveResult::CantWrite, 1, 2},
+        {"both written", second, true, true, SaveResult::Saved, 0, 2},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        write_file(first, "old a");
+        write_file(second, "old b");
+        int writes = 0;
+        auto writer = [&](bool succeeds) {
+            return [&writes, succeeds](FILE *file) {
+                writes++;
+                return fputs(kText, file) >= 0 && succeeds;
+            };
+        };
+        size_t failed = 0;
+        EXPECT_EQ(save_files_safely({first, c.second_path},
+                                    {writer(c.first_writes), writer(c.second_writes)}, &failed),
+                  c.result);
+        EXPECT_EQ(failed, c.failed);
+        EXPECT_EQ(writes, c.writes);
+        const bool saved = c.result == SaveResult::Saved;
+        EXPECT_EQ(read_file(first), saved ? kText : "old a");
+        EXPECT_EQ(read_file(second), saved ? kText : "old b");
+        EXPECT_EQ(entries(), (std::vector<std::string>{"model.a", "model.b"}));
+    }
+}
+
 } // namespace
