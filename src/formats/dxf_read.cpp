@@ -158,7 +158,7 @@ private:
     FILE *file_;
     FileText text_;
     long long file_size_ = 0;
-    int line_ = 0;
+    long long line_ = 0;
     int last_percent_ = 0;
 
     VorlObject *world_ = nullptr;
@@ -170,7 +170,10 @@ private:
     // order, and the copies of top-level inserts in file order.
     std::vector<VorlObject *> blocks_;
     std::unordered_map<std::string, VorlObject *> block_by_name_;
-    std::unordered_map<VorlObject *, point3_t> block_base_;
+    // The base points of the blocks (the origin unless the block gives one),
+    // which inserts put at their insertion points.
+    std::unordered_map<VorlObject *, point3_t> base_of_block_;
+    point3_t block_base_ = {0, 0, 0};
     std::vector<VorlObject *> instances_;
     std::string defining_name_;
     long long max_inserted_vertices_;
@@ -180,12 +183,17 @@ private:
     Entity pending_ = Entity::None;
     Groups groups_;
     Surface *lw_polyline_ = nullptr;
+    // The last corner of the light-weight polyline, where the next goes.
+    listitem *corner_tail_ = nullptr;
     bool corner_limit_said_ = false;
     Surface *polyline_ = nullptr;
     bool polyline_starts_ = false;
     std::vector<point3_t> polyface_points_;
     // The palette index of each colour number's colour, found once.
     std::unordered_map<long, int> material_of_rgb_;
+    bool material_known_ = false;
+    int last_colour_number_ = 0;
+    int last_material_ = 0;
 };
 
 DxfReader::~DxfReader()
@@ -208,14 +216,14 @@ bool DxfReader::read_pair(int *code, char **value)
     char *code_line = text_.line();
     long long number = 0;
     if (!code_line || number_scan_whole(code_line, &number) != NumberScan::Read) {
-        printf("error reading code at line %d\n", line_);
+        printf("error reading code at line %lld\n", line_);
         return false;
     }
     line_++;
     *code = number < INT_MIN ? INT_MIN : number > INT_MAX ? INT_MAX : (int)number;
     *value = text_.line();
     if (!*value) {
-        printf("error reading value at line %d\n", line_);
+        printf("error reading value at line %lld\n", line_);
         return false;
     }
     line_++;
@@ -255,7 +263,7 @@ bool DxfReader::store(int code, char *value)
     if (kind == ValueKind::Colour || kind == ValueKind::Whole) {
         long long number = 0;
         if (number_scan_whole(value, &number) != NumberScan::Read) {
-            printf("DXF import: %s at line %d\n", number_scan_reason(NumberScan::None), line_);
+            printf("DXF import: %s at line %lld\n", number_scan_reason(NumberScan::None), line_);
             return false;
         }
         if (kind == ValueKind::Colour)
@@ -269,7 +277,7 @@ bool DxfReader::store(int code, char *value)
     float number = 0;
     const NumberScan scanned = number_scan_float(value, &number);
     if (scanned != NumberScan::Read) {
-        printf("DXF import: %s at line %d\n", number_scan_reason(scanned), line_);
+        printf("DXF import: %s at line %lld\n", number_scan_reason(scanned), line_);
         return false;
     }
     const int axis = code / 10 - 1, which = code % 10;
@@ -278,6 +286,8 @@ bool DxfReader::store(int code, char *value)
         *coordinate = number;
         if (which == 3)
             groups_.fourth_point = true;
+        if (which == 0 && pending_ == Entity::BlockHeader)
+            *(&block_base_.x + axis) = number;
         if (code == 20 && pending_ == Entity::LwPolyline && lw_polyline_) {
             groups_.point[0].z = 0;
             add_corner(lw_polyline_, vertex_at(groups_.point[0]));
@@ -307,13 +317,16 @@ void DxfReader::move_progress()
 
 int DxfReader::material()
 {
+    if (material_known_ && kept_colour_number == last_colour_number_)
+        return last_material_;
     const long rgb = dxf_colour_rgb(kept_colour_number);
+    last_colour_number_ = kept_colour_number;
+    material_known_ = true;
     auto found = material_of_rgb_.find(rgb);
-    if (found != material_of_rgb_.end())
-        return found->second;
-    const int index = rgb_to_index(rgb);
-    material_of_rgb_.emplace(rgb, index);
-    return index;
+    if (found == material_of_rgb_.end())
+        found = material_of_rgb_.emplace(rgb, rgb_to_index(rgb)).first;
+    last_material_ = found->second;
+    return last_material_;
 }
 
 // A new surface of the type at the head of the current object's surfaces,
@@ -332,10 +345,10 @@ void DxfReader::add_corner(Surface *surface, Vertex *vertex, bool head)
     if (surface->corner_count < kMaxSurfaceCorners) {
         if (head)
             surface_add_vertex_head(surface, vertex, 0, 0);
-        else
-            surface_add_vertex(surface, vertex, 0, 0);
+        else if (listitem *link = surface_add_vertex_fast(surface, vertex, 0, 0, corner_tail_))
+            corner_tail_ = link;
     } else if (!corner_limit_said_) {
-        printf("DXF import: a polyline of more than %d corners is cut off at line %d\n",
+        printf("DXF import: a polyline of more than %d corners is cut off at line %lld\n",
                kMaxSurfaceCorners, line_);
         corner_limit_said_ = true;
     }
@@ -385,7 +398,7 @@ void DxfReader::build_polyface_face()
         if (index[k] == 0 || (k == 3 && magnitude(index[3]) == magnitude(index[0])))
             continue;
         if (magnitude(index[k]) > polyface_points_.size()) {
-            printf("DXF import: a polyface face at line %d names point %lld of %zu, face "
+            printf("DXF import: a polyface face at line %lld names point %lld of %zu, face "
                    "skipped\n",
                    line_, index[k], polyface_points_.size());
             return;
@@ -453,19 +466,19 @@ void DxfReader::build_insert()
     const std::string &name = groups_.block_name;
     auto found = block_by_name_.find(name);
     if (current_ == &block_ && name == defining_name_) {
-        printf("DXF import: block '%s' inserts itself at line %d, insert skipped\n",
+        printf("DXF import: block '%s' inserts itself at line %lld, insert skipped\n",
                name.c_str(), line_);
     } else if (found != block_by_name_.end() && !insert_limit_said_) {
         VorlObject *block = found->second;
         const long long count = tree_vertex_count(block);
         if (count > max_inserted_vertices_ - inserted_vertices_) {
             printf("DXF import: inserted blocks would hold more than %lld vertices, the "
-                   "inserts from line %d on are skipped\n",
+                   "inserts from line %lld on are skipped\n",
                    max_inserted_vertices_, line_);
             insert_limit_said_ = true;
         } else if (VorlObject *copy = object_clone(block)) {
             inserted_vertices_ += count;
-            point3_t base = block_base_[block];
+            point3_t base = base_of_block_[block];
             base = {-base.x, -base.y, -base.z};
             copy->translate(&base);
             const double radians = groups_.angle * (3.141592653589793 / 180.0);
@@ -511,14 +524,17 @@ void DxfReader::build_pending()
     case Entity::None:
         break;
     case Entity::BlockHeader:
-        block_base_[block_.object] = groups_.point[0];
+        base_of_block_[block_.object] = block_base_;
         break;
     case Entity::Line:
         build_line();
         break;
     case Entity::LwPolyline:
-        if (lw_polyline_)
+        if (lw_polyline_) {
+            // Its colour comes after its start.
+            surface_set_col(lw_polyline_, material());
             surface_set_type(lw_polyline_, groups_.flags & 1 ? SURFACE_CLOSEDLINE : SURFACE_LINE);
+        }
         break;
     case Entity::Vertex:
         build_vertex();
@@ -566,6 +582,7 @@ void DxfReader::start_entity(const char *name)
                 groups_.fourth_point = false;
             if (pending_ == Entity::LwPolyline) {
                 lw_polyline_ = new_line_surface(SURFACE_LINE);
+                corner_tail_ = nullptr;
                 corner_limit_said_ = false;
             }
             return;
@@ -581,6 +598,7 @@ void DxfReader::start_entity(const char *name)
         current_ = &block_;
         polyline_ = nullptr;
         pending_ = Entity::BlockHeader;
+        block_base_ = {0, 0, 0};
     } else if (strcmp(name, "ENDBLK") == 0) {
         end_block();
     }
@@ -592,6 +610,8 @@ VorlObject *DxfReader::read()
     if (fstat(fileno(file_), &status) == 0)
         file_size_ = (long long)status.st_size;
     world_ = new_object(OBJECT_WORLD);
+    if (!world_)
+        return nullptr;
     display_message("Loading DXF file...");
     set_progress_bar(0);
     main_.start(vorl_new_object());

@@ -58,6 +58,7 @@ VorlObject *vorl_import_vector(char *path)
             count > kMaxSurfaceCorners)
             return refuse(object, "file error num vect");
         Surface *surface = new_surface();
+        listitem *tail = nullptr;
         for (long long i = 0; i < count; i++) {
             float xy[2];
             if (number_scan_float(at, &xy[0], &at) != NumberScan::Read ||
@@ -65,7 +66,8 @@ VorlObject *vorl_import_vector(char *path)
                 surface_free(surface);
                 return refuse(object, "file error reading float pair");
             }
-            surface_add_vertex(surface, shared.reuse(object, {xy[0], 0, xy[1]}), 0, 0);
+            tail = surface_add_vertex_fast(surface, shared.reuse(object, {xy[0], 0, xy[1]}), 0, 0,
+                                           tail);
         }
         surface_set_type(surface, SURFACE_LINE);
         ends.add_surface(surface);
