@@ -107,7 +107,32 @@ struct Target {
         object = new_object;
         vertices.reset(new VertexAtPoint(new_object));
         child_tail = nullptr;
+        recent.assign(kRecentSize, {{{0, 0, 0}}, nullptr});
     }
+
+    // The vertex at a point, or a new one there. Neighbouring faces of a
+    // drawing share most corners, so the vertices found lately are kept in
+    // a small table in front of the large one, which costs a cache miss or
+    // two per look-up.
+    Vertex *at(const point3_t &p)
+    {
+        PointKey key;
+        if (!point_key_of(p, &key))
+            return vertices->reuse(object, p);
+        Recent &slot = recent[PointKeyHash()(key) & (kRecentSize - 1)];
+        if (!slot.vertex || !(slot.key == key)) {
+            slot.key = key;
+            slot.vertex = vertices->reuse(object, p);
+        }
+        return slot.vertex;
+    }
+
+    static constexpr size_t kRecentSize = 4096;
+    struct Recent {
+        PointKey key;
+        Vertex *vertex;
+    };
+    std::vector<Recent> recent;
     void add_child(VorlObject *child)
     {
         if (listitem *link = object_add_child_fast(object, child, child_tail))
@@ -133,7 +158,7 @@ private:
     void move_progress();
 
     Surface *new_line_surface(int type);
-    Vertex *vertex_at(const point3_t &p) { return current_->vertices->reuse(current_->object, p); }
+    Vertex *vertex_at(const point3_t &p) { return current_->at(p); }
     // Adds a corner at the end (or the head) of a polyline; past the most
     // corners a surface holds, the rest are left out with one message.
     void add_corner(Surface *surface, Vertex *vertex, bool head = false);
