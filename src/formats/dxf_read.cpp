@@ -85,12 +85,12 @@ char *trimmed(char *value)
     return value;
 }
 
-// The number of vertices of an object and its descendants.
-long long tree_vertex_count(VorlObject *object)
+// The number of objects and vertices of an object and its descendants.
+long long tree_size(VorlObject *object)
 {
     long long count = 0;
     for (VorlObject *each : object_tree_preorder(object))
-        count += each->numvert;
+        count += 1 + each->numvert;
     return count;
 }
 
@@ -142,8 +142,8 @@ struct Target {
 
 class DxfReader {
 public:
-    DxfReader(FILE *file, long long max_inserted_vertices)
-        : file_(file), text_(file), max_inserted_vertices_(max_inserted_vertices)
+    DxfReader(FILE *file, long long max_inserted)
+        : file_(file), text_(file), max_inserted_(max_inserted)
     {
     }
     ~DxfReader();
@@ -201,9 +201,13 @@ private:
     point3_t block_base_ = {0, 0, 0};
     std::vector<VorlObject *> instances_;
     std::string defining_name_;
-    long long max_inserted_vertices_;
-    long long inserted_vertices_ = 0;
+    long long max_inserted_;
+    long long inserted_ = 0;
     bool insert_limit_said_ = false;
+    // How deep each block's copies of other blocks nest (0: none), and of
+    // the block being defined.
+    std::unordered_map<VorlObject *, int> nesting_of_block_;
+    int defining_nesting_ = 0;
 
     Entity pending_ = Entity::None;
     Groups groups_;
@@ -490,19 +494,27 @@ void DxfReader::build_insert()
 {
     const std::string &name = groups_.block_name;
     auto found = block_by_name_.find(name);
-    if (current_ == &block_ && name == defining_name_) {
+    const bool into_block = current_ == &block_;
+    if (into_block && name == defining_name_) {
         printf("DXF import: block '%s' inserts itself at line %lld, insert skipped\n",
                name.c_str(), line_);
     } else if (found != block_by_name_.end() && !insert_limit_said_) {
         VorlObject *block = found->second;
-        const long long count = tree_vertex_count(block);
-        if (count > max_inserted_vertices_ - inserted_vertices_) {
-            printf("DXF import: inserted blocks would hold more than %lld vertices, the "
-                   "inserts from line %lld on are skipped\n",
-                   max_inserted_vertices_, line_);
+        const int nesting = nesting_of_block_[block] + 1;
+        const long long count = tree_size(block);
+        if (into_block && nesting > kMaxDxfBlockNesting) {
+            printf("DXF import: block '%s' would nest blocks deeper than %d at line %lld, "
+                   "insert skipped\n",
+                   defining_name_.c_str(), kMaxDxfBlockNesting, line_);
+        } else if (count > max_inserted_ - inserted_) {
+            printf("DXF import: inserted blocks would hold more than %lld vertices and "
+                   "objects, the inserts from line %lld on are skipped\n",
+                   max_inserted_, line_);
             insert_limit_said_ = true;
         } else if (VorlObject *copy = object_clone(block)) {
-            inserted_vertices_ += count;
+            inserted_ += count;
+            if (into_block && nesting > defining_nesting_)
+                defining_nesting_ = nesting;
             point3_t base = base_of_block_[block];
             base = {-base.x, -base.y, -base.z};
             copy->translate(&base);
@@ -516,7 +528,7 @@ void DxfReader::build_insert()
             object_rotate_matrix(copy, m, &origin);
             point3_t at = groups_.point[0];
             copy->translate(&at);
-            if (current_ == &block_)
+            if (into_block)
                 add_child(copy);
             else
                 instances_.push_back(copy);
@@ -591,6 +603,8 @@ void DxfReader::end_block()
     VorlObject *block = block_.object;
     blocks_.push_back(block);
     block_by_name_[defining_name_] = block;
+    nesting_of_block_[block] = defining_nesting_;
+    defining_nesting_ = 0;
     block_.object = nullptr;
     block_.vertices.reset();
     current_ = &main_;
@@ -710,14 +724,14 @@ VorlObject *DxfReader::finish()
 
 } // namespace
 
-VorlObject *load_dxf_file(const char *path, long long max_inserted_vertices)
+VorlObject *load_dxf_file(const char *path, long long max_inserted)
 {
     FILE *file = path ? fopen(path, "r") : nullptr;
     if (!file)
         return nullptr;
     VorlObject *world;
     {
-        DxfReader reader(file, max_inserted_vertices);
+        DxfReader reader(file, max_inserted);
         world = reader.read();
     }
     fclose(file);

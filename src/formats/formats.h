@@ -509,10 +509,13 @@ void dxf_colour(int number, float rgb[3]);
 // The entry as a packed 0xRRGGBB, each component times 255 truncated.
 long dxf_colour_rgb(int number);
 
-// The most vertices the copies made for INSERT entities may hold in all; a
-// drawing whose blocks insert each other many times over stops copying
-// there with a message.
-constexpr long long kMaxDxfInsertedVertices = 20000000;
+// The most vertices and objects the copies made for INSERT entities may
+// hold in all; a drawing whose blocks insert each other many times over
+// stops copying there with a message.
+constexpr long long kMaxDxfInserted = 20000000;
+// The deepest blocks may nest inside blocks; an insert that would nest
+// deeper is skipped with a message.
+constexpr int kMaxDxfBlockNesting = 256;
 
 // Reads a DXF drawing: LINE, LWPOLYLINE, POLYLINE with its VERTEX entities
 // (3D polylines and polyface meshes), 3DFACE, CIRCLE, ARC, TEXT, and BLOCK
@@ -530,9 +533,9 @@ constexpr long long kMaxDxfInsertedVertices = 20000000;
 // Side effects: status-line messages and the progress bar; the selection
 // is cleared when something was read; trace lines on stdout.
 VorlObject *vorl_import_dxf(char *path);
-// The reader itself, with the most vertices inserted copies may hold.
-VorlObject *load_dxf_file(const char *path,
-                          long long max_inserted_vertices = kMaxDxfInsertedVertices);
+// The reader itself, with the most vertices and objects inserted copies
+// may hold.
+VorlObject *load_dxf_file(const char *path, long long max_inserted = kMaxDxfInserted);
 
 // Reads the clumps of a RenderWare script ("ClumpBegin" ... "ClumpEnd"
 // with "Vertex", "Triangle" and "Quad" lines); a clump begun inside another

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <set>
@@ -592,9 +593,10 @@ TEST_F(DxfImport, DamagedAndHostileDrawings)
     }
 }
 
-TEST_F(DxfImport, InsertedCopiesStopAtTheVertexLimit)
+TEST_F(DxfImport, InsertedCopiesStopAtTheirLimits)
 {
-    // Each block inserts the one before ten times: 2, 20, 200, 2000 vertices.
+    // Each block inserts the one before ten times. Objects and vertices of
+    // the trees copied: b0 3, b1 31, b2 311.
     std::string text = arm_block("b0");
     for (int level = 1; level <= 3; level++) {
         text += "0 BLOCK\n2 b" + std::to_string(level) + "\n";
@@ -609,15 +611,30 @@ TEST_F(DxfImport, InsertedCopiesStopAtTheVertexLimit)
     out_ = testing::internal::GetCapturedStdout();
     ASSERT_NE(drawing, nullptr);
     read_.push_back(drawing);
-    EXPECT_NE(out_.find("DXF import: inserted blocks would hold more than 1000 vertices"),
+    EXPECT_NE(out_.find("DXF import: inserted blocks would hold more than 1000 vertices and "
+                        "objects"),
               std::string::npos);
     long long vertices = 0;
     for (VorlObject *each : object_tree_preorder(drawing))
         vertices += each->numvert;
-    // The blocks themselves: 2 + 20 + 200 (220 copied), and b3 holding the
-    // three copies of b2 that fit in the limit (820). No copy of b3 is made,
+    // The blocks themselves: 2 + 20 + 200 (340 copied), and b3 holding the
+    // two copies of b2 that fit in the limit (962). No copy of b3 is made,
     // nor of b0 after the limit was met.
-    EXPECT_EQ(vertices, 2 + 20 + 200 + 3 * 200);
+    EXPECT_EQ(vertices, 2 + 20 + 200 + 2 * 200);
+
+    // A chain of blocks, each inserting the one before once, stops nesting
+    // at the deepest level blocks may have: the deepest block whole.
+    text = arm_block("c0");
+    for (int level = 1; level <= kMaxDxfBlockNesting + 5; level++)
+        text += "0 BLOCK\n2 c" + std::to_string(level) + "\n" +
+                insert("c" + std::to_string(level - 1), 0, 0, 1) + "0 ENDBLK\n";
+    text += insert("c" + std::to_string(kMaxDxfBlockNesting), 0, 0, 0);
+    drawing = read(dxf(text));
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_NE(out_.find("would nest blocks deeper than 256"), std::string::npos);
+    std::vector<int> depths;
+    object_tree_preorder(children_of(drawing)[0], &depths);
+    EXPECT_EQ(*std::max_element(depths.begin(), depths.end()), kMaxDxfBlockNesting);
 }
 
 } // namespace
