@@ -118,3 +118,5 @@ struct FileCleanup {
 } file_cleanup;
 
 } // namespace
+
+BENCHMARK_MAIN();
