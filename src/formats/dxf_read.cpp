@@ -44,8 +44,8 @@ ValueKind value_kind(int code)
 
 enum class Entity { None, BlockHeader, Line, LwPolyline, Vertex, Face, Circle, Arc, Insert, Text };
 
-// What a group 0 value starts; *polyline / *seqend / *block say the
-// entities that change more than the pending one.
+// The group 0 values that start an entity built at the next group 0
+// (POLYLINE, SEQEND, BLOCK and ENDBLK change the reader's state at once).
 struct EntityName {
     const char *name;
     Entity entity;
