@@ -619,6 +619,12 @@ void DxfReader::start_entity(const char *name)
             pending_ = each.entity;
             if (pending_ == Entity::Face)
                 groups_.fourth_point = false;
+            // Groups 43 and 50 also carry other entities' widths and angles;
+            // an insert without its own has no scale and no rotation.
+            if (pending_ == Entity::Insert) {
+                groups_.angle = 0;
+                groups_.scale[0] = groups_.scale[1] = groups_.scale[2] = 1;
+            }
             if (pending_ == Entity::LwPolyline) {
                 lw_polyline_ = new_line_surface(SURFACE_LINE);
                 corner_tail_ = nullptr;

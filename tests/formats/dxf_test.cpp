@@ -336,18 +336,22 @@ TEST_F(DxfImport, InsertsScaleRotateThenMove)
         const char *what;
         std::string more;
         float start[3], end[3];
+        std::string before = "";
     };
     const Case cases[] = {
         {"plain", "", {11, 20, 0}, {12, 20, 0}},
         {"scaled, the insertion point not", "41 2\n42 3\n43 4\n", {12, 20, 0}, {14, 20, 0}},
         {"rotated a quarter", "50 90\n", {10, 21, 0}, {10, 22, 0}},
         {"scaled and rotated", "41 2\n50 90\n", {10, 22, 0}, {10, 24, 0}},
+        // Another entity's width (43) and angle (50) before the insert.
+        {"after a width and an angle", "", {11, 20, 0}, {12, 20, 0}, "0 SOLID\n43 0\n50 45\n"},
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.what);
         // A second plain insert: scale and angle go back to 1 and 0.
         VorlObject *drawing =
-            read(dxf(arm_block() + insert("arm", 10, 20, 30, each.more) + insert("arm", 0, 5, 0)));
+            read(dxf(arm_block() + each.before + insert("arm", 10, 20, 30, each.more) +
+                     insert("arm", 0, 5, 0)));
         ASSERT_NE(drawing, nullptr);
         // The two copies, then the block itself.
         const std::vector<VorlObject *> parts = children_of(drawing);
