@@ -507,7 +507,8 @@ constexpr int kMax3dsCount = 65535;
 
 // ===========================================================================
 // rib_write.cpp: RenderMan RIB files (".rib")
-// ====================================================================
+// ===========================================================================
+
 // Registry info text.
 extern const char *vorl_export_renderman_info;
 
@@ -527,7 +528,8 @@ extern const char *vorl_export_renderman_info;
 // write file %s" on standard output (an old file is then kept).
 // Side effects: progress and skip messages on standard output.
 int write_renderman(char *path, VorlObject *world);
-=======
+
+// ===========================================================================
 // dive_write.cpp, massive_write.cpp, dvs_write.cpp: DIVE (".vr"), MASSIVE
 // (".massive") and DIV-VIZ2 (".dvs") scenes
 // ===========================================================================
@@ -564,3 +566,65 @@ int write_massive(char *path, VorlObject *world);
 // Side effects: "written material file %s" and "written geometry file %s"
 // on stdout.
 int write_dvs(char *path, VorlObject *world);
+
+// ===========================================================================
+// dxf_colours.cpp, dxf_read.cpp: DXF drawings (".dxf"); rwx_read.cpp:
+// RenderWare scripts (".rwx"); vector_read.cpp: 2D point lists (".vec",
+// ".r2v")
+// ===========================================================================
+
+extern const char *vorl_import_dxf_info;
+extern const char *vorl_import_rwx_info;
+extern const char *vorl_import_vector_info;
+
+// The AutoCAD colour index table: 256 colours as red, green, blue from 0
+// to 1. A number outside 0 to 255 (256 "by layer", negative "layer off")
+// has no entry and gives entry 7, white.
+void dxf_colour(int number, float rgb[3]);
+// The entry as a packed 0xRRGGBB, each component times 255 truncated.
+long dxf_colour_rgb(int number);
+
+// The most vertices and objects the copies made for INSERT entities may
+// hold in all; a drawing whose blocks insert each other many times over
+// stops copying there with a message.
+constexpr long long kMaxDxfInserted = 20000000;
+// The deepest blocks may nest inside blocks; an insert that would nest
+// deeper is skipped with a message.
+constexpr int kMaxDxfBlockNesting = 256;
+
+// Reads a DXF drawing: LINE, LWPOLYLINE, POLYLINE with its VERTEX entities
+// (3D polylines and polyface meshes), 3DFACE, CIRCLE, ARC, TEXT, and BLOCK
+// definitions placed by INSERT (scaled, rotated about z, then moved to the
+// insertion point; an INSERT inside a block puts its copy into that
+// block). Geometry outside blocks goes into one object; corners at the
+// same position of an object share a vertex. Surfaces take the colour of
+// the colour number (group 62), which carries over from one entity, and
+// one import, to the next.
+// Results: a world container holding that object, the inserted copies and
+// the block definitions (each kept when it has vertices or children);
+// NULL when the file cannot be opened, and, after "failed to load dxf
+// file" on stderr, for a file that ends before its "EOF" entity or holds
+// an unreadable group code or value.
+// Side effects: status-line messages and the progress bar; the selection
+// is cleared when something was read; trace lines on stdout.
+VorlObject *vorl_import_dxf(char *path);
+// The reader itself, with the most vertices and objects inserted copies
+// may hold.
+VorlObject *load_dxf_file(const char *path, long long max_inserted = kMaxDxfInserted);
+
+// Reads the clumps of a RenderWare script ("ClumpBegin" ... "ClumpEnd"
+// with "Vertex", "Triangle" and "Quad" lines); a clump begun inside another
+// is a clump of its own. Results: a new group whose children are the
+// closed clumps, normals computed; NULL for a file that cannot be opened
+// ("can't open file for reading") or holds a vertex that is not three
+// finite numbers (the line named), both on stdout.
+VorlObject *vorl_import_rwx(char *path);
+
+// Reads lists of 2D points: a count, then that many x y pairs, each list an
+// open line over the points (x, 0, y) with shared vertices; lines starting
+// with "#" are comments. Results: one new object of those lines; NULL for a
+// file that cannot be opened ("can't open file for reading"), a count that
+// is no number or above kMaxSurfaceCorners ("file error num vect") or a
+// pair that is missing or not finite ("file error reading float pair"),
+// all on stdout.
+VorlObject *vorl_import_vector(char *path);

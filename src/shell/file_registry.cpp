@@ -203,16 +203,19 @@ void vorl_register_internal_file_importers()
                                 "internal, VorlFile version 11.1");
     vorl_register_file_importer("COLLADA", ".dae", "Collada", vorl_import_collada,
                                 vorl_import_collada_info);
-    // LATER(formats): "DXF" ".dxf" "Autocad DXF" vorl_import_dxf
+    vorl_register_file_importer("DXF", ".dxf", "Autocad DXF", vorl_import_dxf,
+                                vorl_import_dxf_info);
     if (!BigEndianSystem)
         vorl_register_file_importer("QUAKEMD2", ".md2", "Quake MD2", vorl_import_md2,
                                     vorl_import_md2_info);
     vorl_register_file_importer("QUAKEBSP", ".bsp", "Quake3 BSP", vorl_import_quake3bsp,
                                 vorl_import_quake3bsp_info);
-    // LATER(formats): "RWX" ".rwx" "Renderware" vorl_import_rwx
+    vorl_register_file_importer("RWX", ".rwx", "Renderware", vorl_import_rwx,
+                                vorl_import_rwx_info);
     vorl_register_file_importer("TRI", ".tri", "Alias/Triangle", vorl_import_aliastri,
                                 vorl_import_aliastri_info);
-    // LATER(formats): "VEC" ".vec .r2v" "Vector" vorl_import_vector
+    vorl_register_file_importer("VEC", ".vec .r2v", "Vector", vorl_import_vector,
+                                vorl_import_vector_info);
     vorl_register_file_importer("VRML1", ".wrl", "VRML 1.0", vorl_import_vrml,
                                 vorl_import_vrml_info);
     // One reader for both: it tells objects and scenes apart by their first

@@ -1,0 +1,750 @@
+// Reading DXF drawings: pairs of lines, a group code and its value, read
+// one line at a time and built into objects entity by entity.
+#include "formats/formats.h"
+#include "modelling/modelling.h"
+#include "shell/shell.h"
+
+#include <sys/stat.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+const char *vorl_import_dxf_info = "internal V1.5, by Talbrook";
+
+namespace {
+
+// The colour number of the last entity that gave one; a drawing's entities
+// without one continue with it, and so does the next drawing read.
+int kept_colour_number = 7;
+
+enum class ValueKind { Word, Real, Colour, Whole, Unknown };
+
+ValueKind value_kind(int code)
+{
+    auto in = [code](int low, int high) { return code >= low && code <= high; };
+    if (in(0, 9) || in(100, 105) || in(300, 369) || in(390, 399) || in(410, 419) ||
+        in(430, 439) || in(470, 479) || in(999, 1009))
+        return ValueKind::Word;
+    if (code == 62)
+        return ValueKind::Colour;
+    if (in(10, 61) || in(63, 69) || in(110, 149) || in(210, 239) || in(460, 469) ||
+        in(1010, 1059))
+        return ValueKind::Real;
+    if (in(70, 99) || in(170, 179) || in(270, 299) || in(370, 389) || in(400, 409) ||
+        in(420, 429) || in(440, 459) || in(1060, 1071))
+        return ValueKind::Whole;
+    return ValueKind::Unknown;
+}
+
+enum class Entity { None, BlockHeader, Line, LwPolyline, Vertex, Face, Circle, Arc, Insert, Text };
+
+// The group 0 values that start an entity built at the next group 0
+// (POLYLINE, SEQEND, BLOCK and ENDBLK change the reader's state at once).
+struct EntityName {
+    const char *name;
+    Entity entity;
+};
+const EntityName kEntities[] = {
+    {"LINE", Entity::Line},     {"LWPOLYLINE", Entity::LwPolyline}, {"VERTEX", Entity::Vertex},
+    {"3DFACE", Entity::Face},   {"UCS", Entity::Face},              {"CIRCLE", Entity::Circle},
+    {"ARC", Entity::Arc},       {"TEXT", Entity::Text},             {"INSERT", Entity::Insert},
+};
+
+// The values of the groups read so far; each stays until its group comes
+// again or an entity resets it.
+struct Groups {
+    point3_t point[4] = {};
+    bool fourth_point = false;
+    float size = 0;
+    float angle = 0;
+    float end_angle = 0;
+    float scale[3] = {1, 1, 1};
+    long long flags = 0;
+    long long corner_index[4] = {};
+    std::string text;
+    std::string block_name;
+    std::string last_name;
+    bool name_after_seqend = false;
+};
+
+// Trims blanks at both ends of a value line in place.
+char *trimmed(char *value)
+{
+    while (*value == ' ' || *value == '\t')
+        value++;
+    size_t length = strlen(value);
+    while (length && (value[length - 1] == ' ' || value[length - 1] == '\t' ||
+                      value[length - 1] == '\r'))
+        value[--length] = '\0';
+    return value;
+}
+
+// The number of objects and vertices of an object and its descendants.
+long long tree_size(VorlObject *object)
+{
+    long long count = 0;
+    for (VorlObject *each : object_tree_preorder(object))
+        count += 1 + each->numvert;
+    return count;
+}
+
+// An object that collects geometry, with the table that finds its vertex at
+// a point.
+struct Target {
+    VorlObject *object = nullptr;
+    std::unique_ptr<VertexAtPoint> vertices;
+    // The last link of its children, where the next child goes.
+    listitem *child_tail = nullptr;
+
+    void start(VorlObject *new_object)
+    {
+        object = new_object;
+        vertices.reset(new VertexAtPoint(new_object));
+        child_tail = nullptr;
+        recent.assign(kRecentSize, {{{0, 0, 0}}, nullptr});
+    }
+
+    // The vertex at a point, or a new one there. Neighbouring faces of a
+    // drawing share most corners, so the vertices found lately are kept in
+    // a small table in front of the large one, which costs a cache miss or
+    // two per look-up.
+    Vertex *at(const point3_t &p)
+    {
+        PointKey key;
+        if (!point_key_of(p, &key))
+            return vertices->reuse(object, p);
+        Recent &slot = recent[PointKeyHash()(key) & (kRecentSize - 1)];
+        if (!slot.vertex || !(slot.key == key)) {
+            slot.key = key;
+            slot.vertex = vertices->reuse(object, p);
+        }
+        return slot.vertex;
+    }
+
+    static constexpr size_t kRecentSize = 4096;
+    struct Recent {
+        PointKey key;
+        Vertex *vertex;
+    };
+    std::vector<Recent> recent;
+    void add_child(VorlObject *child)
+    {
+        if (listitem *link = object_add_child_fast(object, child, child_tail))
+            child_tail = link;
+    }
+};
+
+class DxfReader {
+public:
+    DxfReader(FILE *file, long long max_inserted)
+        : file_(file), text_(file), max_inserted_(max_inserted)
+    {
+    }
+    ~DxfReader();
+    VorlObject *read();
+
+private:
+    // Reads the next pair. Results: false after the failure's messages.
+    bool read_pair(int *code, char **value);
+    bool store(int code, char *value);
+    void start_entity(const char *name);
+    void build_pending();
+    void move_progress();
+
+    Surface *new_line_surface(int type);
+    Vertex *vertex_at(const point3_t &p) { return current_->at(p); }
+    // Adds a corner at the end (or the head) of a polyline; past the most
+    // corners a surface holds, the rest are left out with one message.
+    void add_corner(Surface *surface, Vertex *vertex, bool head = false);
+    void build_line();
+    void build_vertex();
+    void build_polyface_face();
+    void build_face();
+    void add_child(VorlObject *child);
+    void build_circle();
+    void build_arc();
+    void build_insert();
+    void build_text();
+    void end_block();
+    VorlObject *finish();
+    void add_to_world(VorlObject *object)
+    {
+        if (listitem *link = object_add_child_fast(world_, object, world_tail_))
+            world_tail_ = link;
+    }
+    int material();
+
+    FILE *file_;
+    FileText text_;
+    long long file_size_ = 0;
+    long long line_ = 0;
+    int last_percent_ = 0;
+
+    VorlObject *world_ = nullptr;
+    listitem *world_tail_ = nullptr;
+    Target main_;
+    Target block_;
+    Target *current_ = &main_;
+    // Blocks by name (the last definition of a name wins) in definition
+    // order, and the copies of top-level inserts in file order.
+    std::vector<VorlObject *> blocks_;
+    std::unordered_map<std::string, VorlObject *> block_by_name_;
+    // The base points of the blocks (the origin unless the block gives one),
+    // which inserts put at their insertion points.
+    std::unordered_map<VorlObject *, point3_t> base_of_block_;
+    point3_t block_base_ = {0, 0, 0};
+    std::vector<VorlObject *> instances_;
+    std::string defining_name_;
+    long long max_inserted_;
+    long long inserted_ = 0;
+    bool insert_limit_said_ = false;
+    // How deep each block's copies of other blocks nest (0: none), and of
+    // the block being defined.
+    std::unordered_map<VorlObject *, int> nesting_of_block_;
+    int defining_nesting_ = 0;
+
+    Entity pending_ = Entity::None;
+    Groups groups_;
+    Surface *lw_polyline_ = nullptr;
+    // The last corner of the light-weight polyline, where the next goes.
+    listitem *corner_tail_ = nullptr;
+    bool corner_limit_said_ = false;
+    Surface *polyline_ = nullptr;
+    bool polyline_starts_ = false;
+    std::vector<point3_t> polyface_points_;
+    // The palette index of each colour number's colour, found once.
+    std::unordered_map<long, int> material_of_rgb_;
+    bool material_known_ = false;
+    int last_colour_number_ = 0;
+    int last_material_ = 0;
+};
+
+DxfReader::~DxfReader()
+{
+    // Whatever is still held after a failure; finish() empties these.
+    if (world_)
+        object_free(world_);
+    if (main_.object)
+        object_free(main_.object);
+    if (block_.object)
+        object_free(block_.object);
+    for (VorlObject *block : blocks_)
+        object_free(block);
+    for (VorlObject *copy : instances_)
+        object_free(copy);
+}
+
+bool DxfReader::read_pair(int *code, char **value)
+{
+    char *code_line = text_.line();
+    long long number = 0;
+    if (!code_line || number_scan_whole(code_line, &number) != NumberScan::Read) {
+        printf("error reading code at line %lld\n", line_);
+        return false;
+    }
+    line_++;
+    *code = number < INT_MIN ? INT_MIN : number > INT_MAX ? INT_MAX : (int)number;
+    *value = text_.line();
+    if (!*value) {
+        printf("error reading value at line %lld\n", line_);
+        return false;
+    }
+    line_++;
+    return true;
+}
+
+// Stores one value by its group. Results: false after a message for a
+// number that cannot be read.
+bool DxfReader::store(int code, char *value)
+{
+    const ValueKind kind = value_kind(code);
+    if (kind == ValueKind::Unknown) {
+        printf("Unknown DXF code: %d\n", code);
+        return true;
+    }
+    if (kind == ValueKind::Word) {
+        value = trimmed(value);
+        if (code == 1) {
+            groups_.text = value;
+        } else if (code == 999) {
+            fprintf(stderr, "Comment: %s\n", value);
+        } else if (code == 2 || code == 8) {
+            if (code == 2 && pending_ == Entity::Insert)
+                groups_.block_name = value;
+            if (code == 2 && pending_ == Entity::BlockHeader) {
+                defining_name_ = value;
+                vorl_object_set_name(block_.object, value);
+            }
+            if (groups_.name_after_seqend || groups_.last_name != value) {
+                polyface_points_.clear();
+                groups_.name_after_seqend = false;
+                groups_.last_name = value;
+            }
+        }
+        return true;
+    }
+    if (kind == ValueKind::Colour || kind == ValueKind::Whole) {
+        long long number = 0;
+        if (number_scan_whole(value, &number) != NumberScan::Read) {
+            printf("DXF import: %s at line %lld\n", number_scan_reason(NumberScan::None), line_);
+            return false;
+        }
+        if (kind == ValueKind::Colour)
+            kept_colour_number = number < INT_MIN ? INT_MIN : number > INT_MAX ? INT_MAX : (int)number;
+        else if (code == 70)
+            groups_.flags = number;
+        else if (code >= 71 && code <= 74)
+            groups_.corner_index[code - 71] = number;
+        return true;
+    }
+    float number = 0;
+    const NumberScan scanned = number_scan_float(value, &number);
+    if (scanned != NumberScan::Read) {
+        printf("DXF import: %s at line %lld\n", number_scan_reason(scanned), line_);
+        return false;
+    }
+    const int axis = code / 10 - 1, which = code % 10;
+    if (code >= 10 && code <= 33 && which <= 3) {
+        float *coordinate = &groups_.point[which].x + axis;
+        *coordinate = number;
+        if (which == 3)
+            groups_.fourth_point = true;
+        if (which == 0 && pending_ == Entity::BlockHeader)
+            *(&block_base_.x + axis) = number;
+        if (code == 20 && pending_ == Entity::LwPolyline && lw_polyline_) {
+            groups_.point[0].z = 0;
+            add_corner(lw_polyline_, vertex_at(groups_.point[0]));
+        }
+    } else if (code == 40) {
+        groups_.size = number;
+    } else if (code >= 41 && code <= 43) {
+        groups_.scale[code - 41] = number;
+    } else if (code == 50) {
+        groups_.angle = number;
+    } else if (code == 51) {
+        groups_.end_angle = number;
+    }
+    return true;
+}
+
+void DxfReader::move_progress()
+{
+    if (file_size_ <= 0)
+        return;
+    const int percent = (int)(100.0 * (double)text_.consumed() / (double)file_size_);
+    if (percent - last_percent_ > 10) {
+        set_progress_bar(percent);
+        last_percent_ = percent;
+    }
+}
+
+int DxfReader::material()
+{
+    if (material_known_ && kept_colour_number == last_colour_number_)
+        return last_material_;
+    const long rgb = dxf_colour_rgb(kept_colour_number);
+    last_colour_number_ = kept_colour_number;
+    material_known_ = true;
+    auto found = material_of_rgb_.find(rgb);
+    if (found == material_of_rgb_.end())
+        found = material_of_rgb_.emplace(rgb, rgb_to_index(rgb)).first;
+    last_material_ = found->second;
+    return last_material_;
+}
+
+// A new surface of the type at the head of the current object's surfaces,
+// in the current colour.
+Surface *DxfReader::new_line_surface(int type)
+{
+    Surface *surface = new_surface();
+    surface_set_type(surface, type);
+    surface_set_col(surface, material());
+    object_add_surface_head(current_->object, surface);
+    return surface;
+}
+
+void DxfReader::add_corner(Surface *surface, Vertex *vertex, bool head)
+{
+    if (surface->corner_count < kMaxSurfaceCorners) {
+        if (head)
+            surface_add_vertex_head(surface, vertex, 0, 0);
+        else if (listitem *link = surface_add_vertex_fast(surface, vertex, 0, 0, corner_tail_))
+            corner_tail_ = link;
+    } else if (!corner_limit_said_) {
+        printf("DXF import: a polyline of more than %d corners is cut off at line %lld\n",
+               kMaxSurfaceCorners, line_);
+        corner_limit_said_ = true;
+    }
+}
+
+void DxfReader::build_line()
+{
+    Surface *surface = new_line_surface(SURFACE_LINE);
+    surface_add_vertex(surface, vertex_at(groups_.point[0]), 0, 0);
+    surface_add_vertex(surface, vertex_at(groups_.point[1]), 0, 0);
+}
+
+void DxfReader::build_vertex()
+{
+    if (groups_.flags & 32) {
+        if (polyline_starts_) {
+            printf("NEW POLYLINE SURFACE\n");
+            polyline_ = new_line_surface(SURFACE_LINE);
+            polyline_starts_ = false;
+            corner_limit_said_ = false;
+        }
+        if (!polyline_)
+            return;
+        point3_t p = groups_.point[0];
+        Vertex *vertex = object_add_new_vertex_head(current_->object, &p);
+        current_->vertices->add(vertex);
+        add_corner(polyline_, vertex, true);
+    } else if (groups_.flags & 128) {
+        if (groups_.flags & 64)
+            polyface_points_.push_back(groups_.point[0]);
+        else
+            build_polyface_face();
+    }
+}
+
+// A face record of a polyface mesh: corners at the points its indices
+// name, counted from 1; a negative index marks a hidden edge.
+void DxfReader::build_polyface_face()
+{
+    const long long *index = groups_.corner_index;
+    auto magnitude = [](long long i) {
+        return i < 0 ? 0ull - (unsigned long long)i : (unsigned long long)i;
+    };
+    int used[4];
+    int count = 0;
+    for (int k = 0; k < 4; k++) {
+        if (index[k] == 0 || (k == 3 && magnitude(index[3]) == magnitude(index[0])))
+            continue;
+        if (magnitude(index[k]) > polyface_points_.size()) {
+            printf("DXF import: a polyface face at line %lld names point %lld of %zu, face "
+                   "skipped\n",
+                   line_, index[k], polyface_points_.size());
+            return;
+        }
+        used[count++] = (int)(magnitude(index[k]) - 1);
+    }
+    Surface *surface = new_line_surface(SURFACE_POLYGON);
+    for (int k = 0; k < count; k++)
+        surface_add_vertex(surface, vertex_at(polyface_points_[(size_t)used[k]]), 0, 0);
+}
+
+void DxfReader::build_face()
+{
+    const point3_t *p = groups_.point;
+    if (!groups_.fourth_point) {
+        printf("3DFACE of three points: %f %f %f  %f %f %f  %f %f %f\n", p[0].x, p[0].y,
+               p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y, p[2].z);
+        return;
+    }
+    Surface *surface = new_line_surface(SURFACE_POLYGON);
+    if (p[2].x != p[3].x || p[2].y != p[3].y || p[2].z != p[3].z) {
+        static const float kUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+        for (int k = 0; k < 4; k++)
+            surface_add_vertex(surface, vertex_at(p[k]), kUv[k][0], kUv[k][1]);
+    } else {
+        for (int k = 0; k < 3; k++)
+            surface_add_vertex(surface, vertex_at(p[k]), 0, 0);
+    }
+}
+
+void DxfReader::add_child(VorlObject *child)
+{
+    current_->add_child(child);
+}
+
+void DxfReader::build_circle()
+{
+    VorlObject *circle =
+        new_circle(0, groups_.size, groups_.size, prefs.dxf_circle_points);
+    if (!circle)
+        return;
+    point3_t at = groups_.point[0];
+    circle->translate(&at);
+    add_child(circle);
+}
+
+void DxfReader::build_arc()
+{
+    VorlObject *arc = new_arc(0, groups_.size, groups_.angle, groups_.end_angle,
+                              prefs.dxf_circle_points);
+    if (arc) {
+        point3_t at = groups_.point[0];
+        arc->translate(&at);
+        add_child(arc);
+    }
+    groups_.size = 0;
+    groups_.angle = 0;
+    groups_.end_angle = 0;
+}
+
+// A copy of the named block, its base point at the origin, scaled, rotated
+// about z and moved to the insertion point.
+void DxfReader::build_insert()
+{
+    const std::string &name = groups_.block_name;
+    auto found = block_by_name_.find(name);
+    const bool into_block = current_ == &block_;
+    if (into_block && name == defining_name_) {
+        printf("DXF import: block '%s' inserts itself at line %lld, insert skipped\n",
+               name.c_str(), line_);
+    } else if (found != block_by_name_.end() && !insert_limit_said_) {
+        VorlObject *block = found->second;
+        const int nesting = nesting_of_block_[block] + 1;
+        const long long count = tree_size(block);
+        if (into_block && nesting > kMaxDxfBlockNesting) {
+            printf("DXF import: block '%s' would nest blocks deeper than %d at line %lld, "
+                   "insert skipped\n",
+                   defining_name_.c_str(), kMaxDxfBlockNesting, line_);
+        } else if (count > max_inserted_ - inserted_) {
+            printf("DXF import: inserted blocks would hold more than %lld vertices and "
+                   "objects, the inserts from line %lld on are skipped\n",
+                   max_inserted_, line_);
+            insert_limit_said_ = true;
+        } else if (VorlObject *copy = object_clone(block)) {
+            inserted_ += count;
+            if (into_block && nesting > defining_nesting_)
+                defining_nesting_ = nesting;
+            point3_t base = base_of_block_[block];
+            base = {-base.x, -base.y, -base.z};
+            copy->translate(&base);
+            const double radians = groups_.angle * (3.141592653589793 / 180.0);
+            const float c = groups_.angle != 0 ? (float)cos(radians) : 1.0f;
+            const float s = groups_.angle != 0 ? (float)sin(radians) : 0.0f;
+            const float *k = groups_.scale;
+            // Column by column: rotation times scale.
+            const float m[9] = {c * k[0], s * k[0], 0, -s * k[1], c * k[1], 0, 0, 0, k[2]};
+            const point3_t origin = {0, 0, 0};
+            object_rotate_matrix(copy, m, &origin);
+            point3_t at = groups_.point[0];
+            copy->translate(&at);
+            if (into_block)
+                add_child(copy);
+            else
+                instances_.push_back(copy);
+        }
+    }
+    groups_.angle = 0;
+    groups_.scale[0] = groups_.scale[1] = groups_.scale[2] = 1;
+}
+
+void DxfReader::build_text()
+{
+    debugf("DXF text '%s'\n", groups_.text.c_str());
+    VorlObject *text = create_text(groups_.text.c_str());
+    if (!text) {
+        printf("DXF import: failed to create text - check that .vorl font file is installed\n");
+        return;
+    }
+    const float size = groups_.size;
+    const float m[9] = {size, 0, 0, 0, size, 0, 0, 0, size};
+    const point3_t origin = {0, 0, 0};
+    object_rotate_matrix(text, m, &origin);
+    point3_t at = {groups_.point[0].x, groups_.point[0].y, 0};
+    text->translate(&at);
+    add_child(text);
+}
+
+void DxfReader::build_pending()
+{
+    switch (pending_) {
+    case Entity::None:
+        break;
+    case Entity::BlockHeader:
+        base_of_block_[block_.object] = block_base_;
+        break;
+    case Entity::Line:
+        build_line();
+        break;
+    case Entity::LwPolyline:
+        if (lw_polyline_) {
+            // Its colour comes after its start.
+            surface_set_col(lw_polyline_, material());
+            surface_set_type(lw_polyline_, groups_.flags & 1 ? SURFACE_CLOSEDLINE : SURFACE_LINE);
+        }
+        break;
+    case Entity::Vertex:
+        build_vertex();
+        break;
+    case Entity::Face:
+        build_face();
+        break;
+    case Entity::Circle:
+        build_circle();
+        break;
+    case Entity::Arc:
+        build_arc();
+        break;
+    case Entity::Insert:
+        build_insert();
+        break;
+    case Entity::Text:
+        build_text();
+        break;
+    }
+    pending_ = Entity::None;
+    lw_polyline_ = nullptr;
+}
+
+void DxfReader::end_block()
+{
+    if (current_ != &block_)
+        return;
+    VorlObject *block = block_.object;
+    blocks_.push_back(block);
+    block_by_name_[defining_name_] = block;
+    nesting_of_block_[block] = defining_nesting_;
+    defining_nesting_ = 0;
+    block_.object = nullptr;
+    block_.vertices.reset();
+    current_ = &main_;
+    polyline_ = nullptr;
+    defining_name_.clear();
+}
+
+void DxfReader::start_entity(const char *name)
+{
+    for (const EntityName &each : kEntities)
+        if (strcmp(name, each.name) == 0) {
+            pending_ = each.entity;
+            if (pending_ == Entity::Face)
+                groups_.fourth_point = false;
+            // Groups 43 and 50 also carry other entities' widths and angles;
+            // an insert without its own has no scale and no rotation.
+            if (pending_ == Entity::Insert) {
+                groups_.angle = 0;
+                groups_.scale[0] = groups_.scale[1] = groups_.scale[2] = 1;
+            }
+            if (pending_ == Entity::LwPolyline) {
+                lw_polyline_ = new_line_surface(SURFACE_LINE);
+                corner_tail_ = nullptr;
+                corner_limit_said_ = false;
+            }
+            return;
+        }
+    if (strcmp(name, "POLYLINE") == 0) {
+        polyline_starts_ = true;
+    } else if (strcmp(name, "SEQEND") == 0) {
+        groups_.name_after_seqend = true;
+    } else if (strcmp(name, "BLOCK") == 0) {
+        // A BLOCK without its ENDBLK ends at the next one.
+        end_block();
+        block_.start(vorl_new_object());
+        current_ = &block_;
+        polyline_ = nullptr;
+        pending_ = Entity::BlockHeader;
+        block_base_ = {0, 0, 0};
+    } else if (strcmp(name, "ENDBLK") == 0) {
+        end_block();
+    }
+}
+
+VorlObject *DxfReader::read()
+{
+    struct stat status;
+    if (fstat(fileno(file_), &status) == 0)
+        file_size_ = (long long)status.st_size;
+    world_ = new_object(OBJECT_WORLD);
+    if (!world_)
+        return nullptr;
+    display_message("Loading DXF file...");
+    set_progress_bar(0);
+    main_.start(vorl_new_object());
+    for (;;) {
+        int code;
+        char *value;
+        if (!read_pair(&code, &value) || !store(code, value)) {
+            fprintf(stderr, "failed to load dxf file\n");
+            return nullptr;
+        }
+        if (code != 0)
+            continue;
+        move_progress();
+        build_pending();
+        const char *name = trimmed(value);
+        if (strcmp(name, "EOF") == 0)
+            return finish();
+        start_entity(name);
+    }
+}
+
+VorlObject *DxfReader::finish()
+{
+    set_progress_bar(0);
+    end_block();
+    VorlObject *main = main_.object;
+    main_.object = nullptr;
+    main_.vertices.reset();
+    if (main->numvert == 0 && !main->childrenlist)
+        object_free(main);
+    else
+        instances_.push_back(main);
+    std::vector<VorlObject *> kept;
+    for (VorlObject *block : blocks_) {
+        if (block->numvert == 0 && !block->childrenlist)
+            object_free(block);
+        else
+            kept.push_back(block);
+    }
+    blocks_.clear();
+    blocks_ = kept;
+    // Numbers read finite may still multiply up to infinities.
+    for (auto *list : {&instances_, &blocks_})
+        for (VorlObject *object : *list)
+            if (object_tree_find_non_finite(object)) {
+                printf("DXF import: a position lies beyond the range of numbers\n");
+                fprintf(stderr, "failed to load dxf file\n");
+                return nullptr;
+            }
+    if (!instances_.empty()) {
+        clear_selection();
+        display_message("Calculating normals...");
+        for (size_t i = 0; i < instances_.size(); i++) {
+            object_calc_normals_force(instances_[i]);
+            add_to_world(instances_[i]);
+            set_progress_bar_tick((int)instances_.size(), (int)i + 1);
+        }
+        instances_.clear();
+        display_message("Done");
+        set_progress_bar(0);
+    }
+    for (VorlObject *block : blocks_) {
+        object_calc_normals_force(block);
+        add_to_world(block);
+    }
+    blocks_.clear();
+    VorlObject *world = world_;
+    world_ = nullptr;
+    return world;
+}
+
+} // namespace
+
+VorlObject *load_dxf_file(const char *path, long long max_inserted)
+{
+    FILE *file = path ? fopen(path, "r") : nullptr;
+    if (!file)
+        return nullptr;
+    VorlObject *world;
+    {
+        DxfReader reader(file, max_inserted);
+        world = reader.read();
+    }
+    fclose(file);
+    return world;
+}
+
+VorlObject *vorl_import_dxf(char *path)
+{
+    return load_dxf_file(path);
+}

@@ -1,0 +1,644 @@
+// DXF drawings: the colour table, each entity kind on a small drawing, blocks
+// and their inserts, real files from other programs, and damaged or
+// hostile files.
+#include "formats/formats.h"
+#include "modelling/modelling.h"
+#include "shell/shell.h"
+#include "import_fixture.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <map>
+#include <set>
+#include <sstream>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+const std::string kDxfDir = std::string(VORL_FIXTURES_DIR) + "/formats/dxf/";
+
+// A drawing from lines "code value": each becomes the code line and the
+// value line (the value is the rest of the line, blanks included). "0 EOF"
+// is added unless the text says otherwise.
+std::string dxf(const std::string &pairs, bool end = true)
+{
+    std::istringstream in(pairs);
+    std::string out, line;
+    while (std::getline(in, line)) {
+        const size_t start = line.find_first_not_of(' ');
+        if (start == std::string::npos)
+            continue;
+        const size_t blank = line.find(' ', start);
+        out += line.substr(start, blank - start) + "\n";
+        out += (blank == std::string::npos ? "" : line.substr(blank + 1)) + "\n";
+    }
+    return end ? out + "0\nEOF\n" : out;
+}
+
+std::string crlf(const std::string &text)
+{
+    std::string out;
+    for (char c : text)
+        out += c == '\n' ? std::string("\r\n") : std::string(1, c);
+    return out;
+}
+
+std::vector<VorlObject *> children_of(VorlObject *object)
+{
+    std::vector<VorlObject *> children;
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        children.push_back((VorlObject *)link->data);
+    return children;
+}
+
+std::vector<point3_t> corner_positions(Surface *surface)
+{
+    std::vector<point3_t> positions;
+    for (svertex_t *corner : corners_of(surface))
+        positions.push_back(corner->vertex->position);
+    return positions;
+}
+
+long colour_of(Surface *surface)
+{
+    return index_to_rgb(surface->material);
+}
+
+#define EXPECT_POINT(p, X, Y, Z)                                                                   \
+    do {                                                                                           \
+        const point3_t q_ = (p);                                                                   \
+        EXPECT_NEAR(q_.x, X, 1e-4);                                                                \
+        EXPECT_NEAR(q_.y, Y, 1e-4);                                                                \
+        EXPECT_NEAR(q_.z, Z, 1e-4);                                                                \
+    } while (0)
+
+class DxfImport : public ImportTest {
+protected:
+    // The drawing read; NULL when refused.
+    VorlObject *read(const std::string &text)
+    {
+        return import_with(vorl_import_dxf, file(text, "drawing.dxf"));
+    }
+    // The only child of the drawing read: its main object.
+    VorlObject *main_of(const std::string &text)
+    {
+        VorlObject *drawing = read(text);
+        if (!drawing || drawing->numchildren != 1) {
+            ADD_FAILURE() << "expected one object, got " << (drawing ? drawing->numchildren : -1)
+                          << "\n" << out_;
+            return nullptr;
+        }
+        return children_of(drawing)[0];
+    }
+};
+
+TEST(DxfColours, EntriesFollowTheTableRule)
+{
+    struct Entry {
+        int number;
+        float r, g, b;
+    };
+    const Entry entries[] = {
+        {0, 0, 0, 0},           {1, 1, 0, 0},          {2, 1, 1, 0},
+        {3, 0, 1, 0},           {4, 0, 1, 1},          {5, 0, 0, 1},
+        {6, 1, 0, 1},           {7, 1, 1, 1},          {8, 0.5f, 0.5f, 0.5f},
+        {9, 0.75f, 0.75f, 0.75f}, {10, 1, 0, 0},       {11, 1, 0.5f, 0.5f},
+        {12, 0.65f, 0, 0},      {20, 1, 0.25f, 0},     {23, 0.65f, 0.4063f, 0.325f},
+        {250, 0.33f, 0.33f, 0.33f}, {251, 0.464f, 0.464f, 0.464f},
+        {252, 0.598f, 0.598f, 0.598f}, {253, 0.732f, 0.732f, 0.732f},
+        {254, 0.866f, 0.866f, 0.866f}, {255, 1, 1, 1},
+        // Numbers without an entry: white.
+        {256, 1, 1, 1},         {-1, 1, 1, 1},
+    };
+    for (const Entry &entry : entries) {
+        SCOPED_TRACE(entry.number);
+        float rgb[3];
+        dxf_colour(entry.number, rgb);
+        EXPECT_FLOAT_EQ(rgb[0], entry.r);
+        EXPECT_FLOAT_EQ(rgb[1], entry.g);
+        EXPECT_FLOAT_EQ(rgb[2], entry.b);
+    }
+    // Packed by truncating each component times 255.
+    EXPECT_EQ(dxf_colour_rgb(1), 0xFF0000);
+    EXPECT_EQ(dxf_colour_rgb(8), 0x7F7F7F);
+    EXPECT_EQ(dxf_colour_rgb(23), (165L << 16) | (103L << 8) | 82L);
+    // Blue is the largest component of 170 to 179 (hue 240).
+    float blue[3];
+    dxf_colour(170, blue);
+    EXPECT_FLOAT_EQ(blue[2], 1);
+    EXPECT_FLOAT_EQ(blue[0], 0);
+}
+
+TEST_F(DxfImport, LinesTakeTheirColourOrTheOneBefore)
+{
+    // Also written with CRLF line ends: the same drawing.
+    const std::string text = dxf(R"(
+        0 LINE
+        62 1
+        10 0
+        20 0
+        30 0
+        11 1
+        21 2
+        31 3
+        0 LINE
+        62 5
+        10 1
+        20 2
+        30 3
+        11 4
+        21 5
+        31 6
+        0 LINE
+        10 7
+        20 8
+        30 9
+        11 0
+        21 0
+        31 0)");
+    for (const std::string &bytes : {text, crlf(text)}) {
+        VorlObject *main = main_of(bytes);
+        ASSERT_NE(main, nullptr);
+        // Each line goes in front of the ones before.
+        const std::vector<Surface *> lines = surfaces_of(main);
+        ASSERT_EQ(lines.size(), 3u);
+        const long colours[] = {0x0000FF, 0x0000FF, 0xFF0000};
+        const float starts[][3] = {{7, 8, 9}, {1, 2, 3}, {0, 0, 0}};
+        for (int i = 0; i < 3; i++) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(lines[i]->type, SURFACE_LINE);
+            EXPECT_EQ(colour_of(lines[i]), colours[i]);
+            ASSERT_EQ(lines[i]->corner_count, 2);
+            EXPECT_POINT(corner_positions(lines[i])[0], starts[i][0], starts[i][1], starts[i][2]);
+        }
+        // (1, 2, 3) and (0, 0, 0) are shared between lines.
+        EXPECT_EQ(main->numvert, 4);
+    }
+}
+
+TEST_F(DxfImport, PolylinesFacesAndPolyfaceMeshes)
+{
+    VorlObject *main = main_of(dxf(R"(
+        0 LWPOLYLINE
+        62 3
+        70 1
+        10 0
+        20 0
+        30 5
+        10 1
+        20 0
+        10 1
+        20 1
+        10 0
+        20 1
+        0 3DFACE
+        10 0
+        20 0
+        30 1
+        11 1
+        21 0
+        31 1
+        12 1
+        22 1
+        32 1
+        13 0
+        23 1
+        33 1
+        0 3DFACE
+        10 0
+        20 0
+        30 2
+        11 1
+        21 0
+        31 2
+        12 1
+        22 1
+        32 2
+        13 1
+        23 1
+        33 2)"));
+    ASSERT_NE(main, nullptr);
+    const std::vector<Surface *> surfaces = surfaces_of(main);
+    ASSERT_EQ(surfaces.size(), 3u);
+
+    // The closed light-weight polyline: four corners at z 0.
+    Surface *outline = surfaces[2];
+    EXPECT_EQ(outline->type, SURFACE_CLOSEDLINE);
+    EXPECT_EQ(colour_of(outline), 0x00FF00);
+    const std::vector<point3_t> ring = corner_positions(outline);
+    ASSERT_EQ(ring.size(), 4u);
+    const float xy[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
+    for (int k = 0; k < 4; k++)
+        EXPECT_POINT(ring[k], xy[k][0], xy[k][1], 0);
+
+    // Four distinct points: a quad with texture coordinates around it.
+    Surface *quad = surfaces[1];
+    EXPECT_EQ(quad->type, SURFACE_POLYGON);
+    ASSERT_EQ(quad->corner_count, 4);
+    const std::vector<svertex_t *> corners = corners_of(quad);
+    for (int k = 0; k < 4; k++) {
+        EXPECT_POINT(corners[k]->vertex->position, xy[k][0], xy[k][1], 1);
+        EXPECT_EQ(corners[k]->u, xy[k][0]);
+        EXPECT_EQ(corners[k]->v, xy[k][1]);
+    }
+    // The fourth point repeating the third: a triangle.
+    ASSERT_EQ(surfaces[0]->corner_count, 3);
+    EXPECT_POINT(corner_positions(surfaces[0])[2], 1, 1, 2);
+}
+
+// A polyface mesh of the unit cube: eight positions, six quads; the last
+// record's 74 repeats its 71, making it a triangle.
+std::string polyface_cube(const std::string &extra_record = "")
+{
+    std::string text = "0 POLYLINE\n8 cube\n70 64\n";
+    for (int i = 0; i < 8; i++)
+        text += "0 VERTEX\n8 cube\n70 192\n10 " + std::to_string(i & 1) + "\n20 " +
+                std::to_string(i >> 1 & 1) + "\n30 " + std::to_string(i >> 2 & 1) + "\n";
+    const int faces[7][4] = {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5},
+                             {3, 7, 8, 4}, {1, 5, 7, 3}, {2, 4, 8, 6}, {1, 2, -4, 1}};
+    for (const auto &face : faces)
+        text += "0 VERTEX\n8 cube\n70 128\n71 " + std::to_string(face[0]) + "\n72 " +
+                std::to_string(face[1]) + "\n73 " + std::to_string(face[2]) + "\n74 " +
+                std::to_string(face[3]) + "\n";
+    return text + extra_record + "0 SEQEND\n";
+}
+
+TEST_F(DxfImport, PolyfaceMeshSharesItsPositions)
+{
+    VorlObject *main = main_of(dxf(polyface_cube()));
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->numvert, 8);
+    const std::vector<Surface *> faces = surfaces_of(main);
+    ASSERT_EQ(faces.size(), 7u);
+    EXPECT_EQ(faces[0]->corner_count, 3); // 1, 2, 4 (hidden edge)
+    EXPECT_POINT(corner_positions(faces[0])[2], 1, 1, 0);
+    for (size_t i = 1; i < faces.size(); i++)
+        EXPECT_EQ(faces[i]->corner_count, 4);
+    // The first record, 1 3 4 2: (0,0,0) (0,1,0) (1,1,0) (1,0,0).
+    const std::vector<point3_t> first = corner_positions(faces[6]);
+    EXPECT_POINT(first[1], 0, 1, 0);
+    EXPECT_POINT(first[3], 1, 0, 0);
+}
+
+TEST_F(DxfImport, ThreeDimensionalPolylinesRunBackwards)
+{
+    std::string text;
+    for (int line = 0; line < 2; line++) {
+        text += "0 POLYLINE\n70 8\n";
+        for (int k = 0; k < 3; k++)
+            text += "0 VERTEX\n70 32\n10 " + std::to_string(k) + "\n20 " +
+                    std::to_string(line) + "\n30 0\n";
+        text += "0 SEQEND\n";
+    }
+    VorlObject *main = main_of(dxf(text));
+    ASSERT_NE(main, nullptr);
+    const std::vector<Surface *> lines = surfaces_of(main);
+    ASSERT_EQ(lines.size(), 2u);
+    for (int i = 0; i < 2; i++) {
+        const std::vector<point3_t> corners = corner_positions(lines[i]);
+        ASSERT_EQ(corners.size(), 3u);
+        for (int k = 0; k < 3; k++)
+            EXPECT_POINT(corners[k], 2 - k, 1 - i, 0);
+    }
+    EXPECT_EQ(lines_starting(out_, "NEW POLYLINE SURFACE").size(), 2u);
+}
+
+// Block "arm": a line from (1, 0, 0) to (2, 0, 0) around base point
+// (base, 0, 0).
+std::string arm_block(const std::string &name = "arm", float base = 0)
+{
+    return "0 BLOCK\n2 " + name + "\n10 " + std::to_string(base) +
+           "\n20 0\n30 0\n0 LINE\n10 1\n20 0\n30 0\n11 2\n21 0\n31 0\n0 ENDBLK\n";
+}
+
+std::string insert(const std::string &name, float x, float y, float z,
+                   const std::string &more = "")
+{
+    return "0 INSERT\n2 " + name + "\n10 " + std::to_string(x) + "\n20 " + std::to_string(y) +
+           "\n30 " + std::to_string(z) + "\n" + more;
+}
+
+// The ends of the first line of an object.
+std::vector<point3_t> first_line(VorlObject *object)
+{
+    if (!object->surfacelist)
+        return {};
+    return corner_positions((Surface *)object->surfacelist->data);
+}
+
+TEST_F(DxfImport, InsertsScaleRotateThenMove)
+{
+    struct Case {
+        const char *what;
+        std::string more;
+        float start[3], end[3];
+        std::string before = "";
+    };
+    const Case cases[] = {
+        {"plain", "", {11, 20, 0}, {12, 20, 0}},
+        {"scaled, the insertion point not", "41 2\n42 3\n43 4\n", {12, 20, 0}, {14, 20, 0}},
+        {"rotated a quarter", "50 90\n", {10, 21, 0}, {10, 22, 0}},
+        {"scaled and rotated", "41 2\n50 90\n", {10, 22, 0}, {10, 24, 0}},
+        // Another entity's width (43) and angle (50) before the insert.
+        {"after a width and an angle", "", {11, 20, 0}, {12, 20, 0}, "0 SOLID\n43 0\n50 45\n"},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.what);
+        // A second plain insert: scale and angle go back to 1 and 0.
+        VorlObject *drawing =
+            read(dxf(arm_block() + each.before + insert("arm", 10, 20, 30, each.more) +
+                     insert("arm", 0, 5, 0)));
+        ASSERT_NE(drawing, nullptr);
+        // The two copies, then the block itself.
+        const std::vector<VorlObject *> parts = children_of(drawing);
+        ASSERT_EQ(parts.size(), 3u);
+        std::vector<point3_t> line = first_line(parts[0]);
+        ASSERT_EQ(line.size(), 2u);
+        EXPECT_POINT(line[0], each.start[0], each.start[1], each.start[2] + 30);
+        EXPECT_POINT(line[1], each.end[0], each.end[1], each.end[2] + 30);
+        line = first_line(parts[1]);
+        ASSERT_EQ(line.size(), 2u);
+        EXPECT_POINT(line[0], 1, 5, 0);
+        line = first_line(parts[2]);
+        ASSERT_EQ(line.size(), 2u);
+        EXPECT_POINT(line[0], 1, 0, 0);
+        EXPECT_STREQ(parts[2]->name, "arm");
+    }
+}
+
+TEST_F(DxfImport, NestedBlocksAndBasePoints)
+{
+    // "hand" holds arm (base 1: its line starts at the insertion point)
+    // inserted at (0, 0, 5) a quarter turn round; "hand" goes in at
+    // (100, 0, 0) scaled 2.
+    VorlObject *drawing = read(dxf(arm_block("arm", 1) + "0 BLOCK\n2 hand\n" +
+                                   insert("arm", 0, 0, 5, "50 90\n") + "0 ENDBLK\n" +
+                                   insert("hand", 100, 0, 0, "41 2\n42 2\n43 2\n")));
+    ASSERT_NE(drawing, nullptr) << out_;
+    const std::vector<VorlObject *> parts = children_of(drawing);
+    // The copy of hand, then the blocks: arm, and hand (kept for its child).
+    ASSERT_EQ(parts.size(), 3u);
+    ASSERT_EQ(parts[0]->numchildren, 1);
+    const std::vector<point3_t> line = first_line(children_of(parts[0])[0]);
+    ASSERT_EQ(line.size(), 2u);
+    EXPECT_POINT(line[0], 100, 0, 10);
+    EXPECT_POINT(line[1], 100, 2, 10);
+    EXPECT_STREQ(parts[2]->name, "hand");
+}
+
+TEST_F(DxfImport, CirclesArcsAndTextAreChildren)
+{
+    const int saved = prefs.dxf_circle_points;
+    prefs.dxf_circle_points = 12;
+    // Nothing but a circle and an arc: the main object stays for them.
+    VorlObject *main = main_of(dxf(R"(
+        0 CIRCLE
+        10 5
+        20 6
+        30 0
+        40 2
+        0 ARC
+        10 0
+        20 0
+        30 0
+        40 1
+        50 0
+        51 90
+        0 TEXT
+        10 1
+        20 2
+        30 3
+        40 2
+        1 A B)"));
+    prefs.dxf_circle_points = saved;
+    ASSERT_NE(main, nullptr);
+    EXPECT_EQ(main->numvert, 0);
+    const std::vector<VorlObject *> parts = children_of(main);
+    ASSERT_EQ(parts.size(), 2u);
+    EXPECT_EQ(parts[0]->numvert, 12);
+    for (point3_t p : positions_of(parts[0]))
+        EXPECT_NEAR(std::hypot(p.x - 5, p.y - 6), 2, 1e-4);
+    for (point3_t p : positions_of(parts[1]))
+        EXPECT_NEAR(std::hypot(p.x, p.y), 1, 1e-4);
+    // No font model here.
+    EXPECT_TRUE(said("DXF import: failed to create text - check that .vorl font file is "
+                     "installed"));
+}
+
+TEST_F(DxfImport, TextIsTheWholeValueScaledThenMoved)
+{
+    std::string font = std::string(VORL_FIXTURES_DIR) + "/fonts/font2.vorl";
+    char *saved = prefs.fontpath;
+    prefs.fontpath = &font[0];
+    VorlObject *main = main_of(crlf(dxf("0 TEXT\n10 10\n20 20\n30 99\n40 2\n1 A B  \n")));
+    prefs.fontpath = saved;
+    ASSERT_NE(main, nullptr);
+    ASSERT_EQ(main->numchildren, 1);
+    VorlObject *text = children_of(main)[0];
+    EXPECT_STREQ(text->name, "A B");
+    // Glyph A at the pen's start, B after A's width 1, the gap and a blank.
+    const std::vector<VorlObject *> glyphs = children_of(text);
+    ASSERT_EQ(glyphs.size(), 2u);
+    EXPECT_POINT(glyphs[0]->loc, 10, 20, 0);
+    EXPECT_POINT(glyphs[1]->loc, 10 + 2 * (1 + prefs.font_char_offset + 0.5), 20, 0);
+}
+
+// The entities of a real file, read pair by pair without the importer.
+struct Faces {
+    int faces = 0, triangles = 0, lines = 0;
+    std::set<std::tuple<float, float, float>> positions;
+};
+
+Faces faces_in(const std::string &path)
+{
+    std::vector<std::string> lines = lines_of(read_file(path));
+    for (std::string &line : lines)
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+    Faces found;
+    std::map<int, float> values;
+    std::string entity;
+    auto finish = [&] {
+        auto at = [&](int code) {
+            return std::make_tuple(values[code], values[code + 10], values[code + 20]);
+        };
+        if (entity == "3DFACE") {
+            found.faces++;
+            found.triangles += at(12) == at(13);
+            for (int code = 10; code <= 13; code++)
+                found.positions.insert(at(code));
+        } else if (entity == "LINE") {
+            found.lines++;
+            found.positions.insert(at(10));
+            found.positions.insert(at(11));
+        }
+    };
+    for (size_t i = 0; i + 1 < lines.size(); i += 2) {
+        const int code = std::stoi(lines[i]);
+        if (code == 0) {
+            finish();
+            entity = lines[i + 1];
+        } else if (code >= 10 && code <= 33) {
+            values[code] = std::stof(lines[i + 1]);
+        }
+    }
+    return found;
+}
+
+TEST_F(DxfImport, RealFilesGiveWhatTheyHold)
+{
+    for (const char *name : {"lineTest.dxf", "PinkEggFromLW.dxf"}) {
+        SCOPED_TRACE(name);
+        const Faces want = faces_in(kDxfDir + name);
+        ASSERT_GT(want.faces, 0);
+        VorlObject *drawing = import_with(vorl_import_dxf, kDxfDir + name);
+        ASSERT_NE(drawing, nullptr);
+        ASSERT_EQ(drawing->numchildren, 1);
+        VorlObject *main = children_of(drawing)[0];
+        int triangles = 0, quads = 0, lines = 0;
+        for (Surface *surface : surfaces_of(main)) {
+            if (surface->type == SURFACE_LINE)
+                lines++;
+            else
+                (surface->corner_count == 3 ? triangles : quads)++;
+        }
+        EXPECT_EQ(triangles, want.triangles);
+        EXPECT_EQ(quads, want.faces - want.triangles);
+        EXPECT_EQ(lines, want.lines);
+        std::set<std::tuple<float, float, float>> read;
+        for (point3_t p : positions_of(main))
+            read.insert(std::make_tuple(p.x, p.y, p.z));
+        EXPECT_EQ(read, want.positions);
+        EXPECT_EQ((size_t)main->numvert, want.positions.size());
+    }
+    // The test file of lines is red throughout.
+    VorlObject *lines = import_with(vorl_import_dxf, kDxfDir + "lineTest.dxf");
+    ASSERT_NE(lines, nullptr);
+    for (Surface *surface : surfaces_of(children_of(lines)[0]))
+        EXPECT_EQ(colour_of(surface), 0xFF0000);
+    // Points are no entity this reader builds: an empty drawing.
+    VorlObject *points = import_with(vorl_import_dxf, kDxfDir + "points.dxf");
+    ASSERT_NE(points, nullptr);
+    EXPECT_EQ(points->numchildren, 0);
+}
+
+TEST_F(DxfImport, FileWithoutEndLeavesTheSceneAsItWas)
+{
+    if (!vorl_file_importer_list)
+        vorl_register_internal_file_importers();
+    object_add_child(world, fixture::cube("cube"));
+    const std::string path = file(dxf("0 LINE\n10 0\n20 0\n30 0\n11 1\n21 1\n31 1\n", false),
+                                  "unended.dxf");
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(vorl_world_import_file(path.c_str()), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(testing::internal::GetCapturedStderr().find("failed to load dxf file"),
+              std::string::npos);
+    EXPECT_NE(out.find("error reading code at line 14\n"), std::string::npos) << out;
+    EXPECT_EQ(world->numchildren, 1);
+}
+
+// Damaged and hostile drawings: refused with a message, or read within
+// bounds; never a crash (run under the address sanitizer too).
+TEST_F(DxfImport, DamagedAndHostileDrawings)
+{
+    std::string long_polyline = "0 LWPOLYLINE\n";
+    for (int i = 0; i <= kMaxSurfaceCorners; i++)
+        long_polyline += "10 " + std::to_string(i) + "\n20 0\n";
+    struct Case {
+        const char *what;
+        std::string text;
+        bool read;
+        const char *message; // a part of stdout, "" for none to check
+    };
+    const Case cases[] = {
+        {"a code without its value", "0\nSECTION\n2\n", false, "error reading value at line 3"},
+        {"a code that is no number", "0\nLINE\nten\n0\n0\nEOF\n", false,
+         "error reading code at line 2"},
+        {"a number that is not", dxf("0 LINE\n10 x\n"), false, "DXF import: no number at line 4"},
+        {"a NaN coordinate", dxf("0 LINE\n10 nan\n"), false,
+         "DXF import: a number that is not finite (nan, inf or too large) at line 4"},
+        {"an unknown group code", dxf("0 LINE\n5000 x\n"), true, "Unknown DXF code: 5000"},
+        {"a scale that overflows", dxf(arm_block() + insert("arm", 0, 0, 0, "41 3e38\n")),
+         false, "DXF import: a position lies beyond the range of numbers"},
+        {"a face record past the positions", dxf(polyface_cube("0 VERTEX\n70 128\n71 1\n72 2\n73 2147483647\n74 0\n")),
+         true, "names point 2147483647 of 8, face skipped"},
+        {"a block inserting itself",
+         dxf("0 BLOCK\n2 loop\n0 LINE\n0 INSERT\n2 loop\n0 ENDBLK\n" + insert("loop", 0, 0, 0)),
+         true, "DXF import: block 'loop' inserts itself at line 12, insert skipped"},
+        {"a polyline of too many corners", dxf(long_polyline), true,
+         "DXF import: a polyline of more than 65535 corners is cut off"},
+        {"a BLOCK without ENDBLK", dxf("0 BLOCK\n2 open\n0 LINE\n"), true, ""},
+    };
+    for (const Case &each : cases) {
+        SCOPED_TRACE(each.what);
+        testing::internal::CaptureStderr();
+        VorlObject *drawing = read(each.text);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(drawing != nullptr, each.read) << out_;
+        if (!each.read) {
+            EXPECT_NE(err.find("failed to load dxf file"), std::string::npos);
+        }
+        if (*each.message) {
+            EXPECT_NE(out_.find(each.message), std::string::npos) << out_;
+        }
+    }
+    // Cut short anywhere: refused, never read past what is there.
+    const std::string whole = dxf(arm_block() + insert("arm", 1, 2, 3) + polyface_cube());
+    for (size_t length = 0; length + 6 < whole.size(); length += 7) {
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(read(whole.substr(0, length)), nullptr) << length;
+        testing::internal::GetCapturedStderr();
+    }
+}
+
+TEST_F(DxfImport, InsertedCopiesStopAtTheirLimits)
+{
+    // Each block inserts the one before ten times. Objects and vertices of
+    // the trees copied: b0 3, b1 31, b2 311.
+    std::string text = arm_block("b0");
+    for (int level = 1; level <= 3; level++) {
+        text += "0 BLOCK\n2 b" + std::to_string(level) + "\n";
+        for (int i = 0; i < 10; i++)
+            text += insert("b" + std::to_string(level - 1), (float)i, 0, 0);
+        text += "0 ENDBLK\n";
+    }
+    text += insert("b3", 0, 0, 0) + insert("b0", 0, 0, 0);
+    const std::string path = file(dxf(text), "nested.dxf");
+    testing::internal::CaptureStdout();
+    VorlObject *drawing = load_dxf_file(path.c_str(), 1000);
+    out_ = testing::internal::GetCapturedStdout();
+    ASSERT_NE(drawing, nullptr);
+    read_.push_back(drawing);
+    EXPECT_NE(out_.find("DXF import: inserted blocks would hold more than 1000 vertices and "
+                        "objects"),
+              std::string::npos);
+    long long vertices = 0;
+    for (VorlObject *each : object_tree_preorder(drawing))
+        vertices += each->numvert;
+    // The blocks themselves: 2 + 20 + 200 (340 copied), and b3 holding the
+    // two copies of b2 that fit in the limit (962). No copy of b3 is made,
+    // nor of b0 after the limit was met.
+    EXPECT_EQ(vertices, 2 + 20 + 200 + 2 * 200);
+
+    // A chain of blocks, each inserting the one before once, stops nesting
+    // at the deepest level blocks may have: the deepest block whole.
+    text = arm_block("c0");
+    for (int level = 1; level <= kMaxDxfBlockNesting + 5; level++)
+        text += "0 BLOCK\n2 c" + std::to_string(level) + "\n" +
+                insert("c" + std::to_string(level - 1), 0, 0, 1) + "0 ENDBLK\n";
+    text += insert("c" + std::to_string(kMaxDxfBlockNesting), 0, 0, 0);
+    drawing = read(dxf(text));
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_NE(out_.find("would nest blocks deeper than 256"), std::string::npos);
+    std::vector<int> depths;
+    object_tree_preorder(children_of(drawing)[0], &depths);
+    EXPECT_EQ(*std::max_element(depths.begin(), depths.end()), kMaxDxfBlockNesting);
+}
+
+} // namespace
