@@ -22,6 +22,10 @@ void report(ExportChannel channel, const char *format, const char *path)
 
 } // namespace
 
+const ExportMessages kDialogExportMessages = {"File error: can't open file '%s' writing\n",
+                                              "File error: can't write file '%s'\n",
+                                              "written file %s\n", ExportChannel::Dialog};
+
 int save_export(const char *path, const ExportMessages &messages,
                 const std::function<bool(FILE *)> &write)
 {

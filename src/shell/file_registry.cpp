@@ -235,7 +235,7 @@ void vorl_register_internal_file_exporters()
     // LATER(formats): register_kml_export() ("KML" ".kml" "Google Earth KML",
     //                 with kml_settings)
     // LATER(formats): "MASSIVE" ".massive" "Massive" write_massive
-    // LATER(formats): "POV" ".pov" "Povray" write_POV
+    vorl_register_file_exporter("POV", ".pov", "Povray", write_POV, vorl_export_pov_info);
     if (!BigEndianSystem)
         vorl_register_file_exporter("QUAKEMD2", ".md2", "Quake MD2", write_md2,
                                     vorl_export_md2_info);
