@@ -146,33 +146,58 @@ void write_triangle(FILE *file, const Surface *triangle)
     fputs("}\n", file);
 }
 
-// One union per material of the triangles, the materials in the order the
-// triangles first use them.
-void write_triangle_unions(FILE *file, VorlObject *object, const std::vector<Surface *> &triangles)
+// The slot of each material index (all 65536 a surface can name) among the
+// materials of the object being written, -1 for none: made once per file
+// and cleared after each object at the entries it used, so that many
+// objects cost no more than their triangles.
+class MaterialSlots
 {
-    int top = 0;
-    for (const Surface *triangle : triangles)
-        top = std::max(top, (int)triangle->material);
-    std::vector<int> slot_of(top + 1, -1);
-    std::vector<int> order;
-    std::vector<std::vector<const Surface *>> slots;
-    for (const Surface *triangle : triangles) {
-        int &slot = slot_of[triangle->material];
-        if (slot < 0) {
-            slot = (int)slots.size();
-            slots.emplace_back();
-            order.push_back(triangle->material);
+  public:
+    MaterialSlots() : slot_of_(UINT16_MAX + 1, -1) {}
+    // The triangles by material, the materials in the order the triangles
+    // first use them.
+    void sort(const std::vector<Surface *> &triangles)
+    {
+        for (const Surface *triangle : triangles) {
+            int &slot = slot_of_[triangle->material];
+            if (slot < 0) {
+                slot = (int)materials.size();
+                materials.push_back(triangle->material);
+                if (triangles_of.size() < materials.size())
+                    triangles_of.emplace_back();
+            }
+            triangles_of[slot].push_back(triangle);
         }
-        slots[slot].push_back(triangle);
     }
-    for (size_t i = 0; i < slots.size(); i++) {
+    void clear()
+    {
+        for (size_t i = 0; i < materials.size(); i++) {
+            slot_of_[materials[i]] = -1;
+            triangles_of[i].clear();
+        }
+        materials.clear();
+    }
+    std::vector<int> materials;
+    std::vector<std::vector<const Surface *>> triangles_of; // by slot
+
+  private:
+    std::vector<int> slot_of_;
+};
+
+// One union per material of the triangles, in the order of first use.
+void write_triangle_unions(FILE *file, VorlObject *object, const std::vector<Surface *> &triangles,
+                           MaterialSlots *slots)
+{
+    slots->sort(triangles);
+    for (size_t i = 0; i < slots->materials.size(); i++) {
         fputs("union {\n", file);
-        for (const Surface *triangle : slots[i])
+        for (const Surface *triangle : slots->triangles_of[i])
             write_triangle(file, triangle);
-        fprintf(file, "texture { %s%d }\n", kMaterialPrefix, order[i]);
+        fprintf(file, "texture { %s%d }\n", kMaterialPrefix, slots->materials[i]);
         write_object_data(file, object);
         fputs("}\n", file);
     }
+    slots->clear();
 }
 
 // "vertex_vectors" and the other lists of a mesh2: the keyword line, the
@@ -271,7 +296,7 @@ void write_mesh2(FILE *file, VorlObject *object, const char *texture,
     fputs("}\n\n", file);
 }
 
-void write_object(FILE *file, VorlObject *object)
+void write_object(FILE *file, VorlObject *object, MaterialSlots *slots)
 {
     VorlObject *shape = object;
     if (vorl_object_is_subdivided(object))
@@ -292,7 +317,7 @@ void write_object(FILE *file, VorlObject *object)
     if (texture)
         write_mesh2(file, object, texture, triangles);
     else
-        write_triangle_unions(file, object, triangles);
+        write_triangle_unions(file, object, triangles, slots);
     vorl_surfacelist_free(&list);
 }
 
@@ -314,8 +339,9 @@ int write_POV(char *path, VorlObject *world)
         fputs("\nunion {\n", file);
         if (!camera.walk)
             write_lights(file);
+        MaterialSlots slots;
         object_tree_walk(world, [&](VorlObject *object) {
-            write_object(file, object);
+            write_object(file, object, &slots);
             return !ferror(file);
         });
         if (!camera.walk) {
