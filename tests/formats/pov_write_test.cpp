@@ -107,13 +107,17 @@ protected:
     std::string path_;
 };
 
-// A header, the default camera, a light, two materials of the palette
-// changed, and one object of a flat, a degenerate and a smooth triangle of
-// two materials: every line worked out by hand in the fixture.
+// A header, the default camera with the preferences' angle and aspects, a
+// light, two materials of the palette changed, and one object of a flat, a
+// degenerate and a smooth triangle of two materials: every line worked out
+// by hand in the fixture.
 TEST_F(PovWrite, SceneTextAsWorkedOut)
 {
     char header[] = "#version 3.7;";
     prefs.pov_file_header = header;
+    prefs.fov = 35;
+    prefs.pov_up_aspect = 0.75;
+    prefs.pov_right_aspect = -1.5;
     set_material(0, 1, 0.5f, 0.25f, 128, 0.25f);
     set_material(1, 0, 0, 1, 0, 0);
     fixture::add_to_world(fixture::light("lamp", {1, 2, 3}));
