@@ -24,6 +24,10 @@ void report(ExportChannel channel, const char *format, const char *path)
 
 } // namespace
 
+const ExportMessages kDialogExportMessages = {"File error: can't open file '%s' writing\n",
+                                              "File error: can't write file '%s'\n",
+                                              "written file %s\n", ExportChannel::Dialog};
+
 int save_exports(const std::vector<ExportFile> &files)
 {
     CNumericLocale c_numbers;

@@ -171,6 +171,10 @@ struct ExportMessages {
 // Results: 1 when written, 0 otherwise.
 int save_export(const char *path, const ExportMessages &messages,
                 const std::function<bool(FILE *)> &write);
+// The texts of the exporters that report in a dialog: "File error: can't
+// open file '%s' writing", "File error: can't write file '%s'", and
+// "written file %s".
+extern const ExportMessages kDialogExportMessages;
 
 // One file of an export that writes several.
 struct ExportFile {
@@ -628,3 +632,22 @@ VorlObject *vorl_import_rwx(char *path);
 // pair that is missing or not finite ("file error reading float pair"),
 // all on stdout.
 VorlObject *vorl_import_vector(char *path);
+
+// ===========================================================================
+// pov_write.cpp: POV-Ray scene files (".pov")
+// ===========================================================================
+
+// Registry info text.
+extern const char *vorl_export_pov_info;
+
+// Writes the scene as a POV-Ray scene: the header preference, the camera of
+// the perspective view (a default one without), the lights, a texture
+// "vorl_col_<index>" per palette material, and every object of the tree
+// below world (itself included) at its subdivided form: a textured one as a
+// mesh2 with an image map, the others as one union of triangles per
+// material; then the headlight.
+// Results: 1; 0 after a message_dialog when the file cannot be created or
+// written (the old file is then kept).
+// Side effects: "written file %s", the missing camera and degenerate
+// triangles on stdout; subdivided copies are built where missing.
+int write_POV(char *path, VorlObject *world);

@@ -59,10 +59,7 @@ int write_tri(char *path, VorlObject *world)
 {
     if (!path || !world)
         return 0;
-    static const ExportMessages messages = {"File error: can't open file '%s' writing\n",
-                                            "File error: can't write file '%s'\n",
-                                            "written file %s\n", ExportChannel::Dialog};
-    return save_export(path, messages, [&](FILE *file) {
+    return save_export(path, kDialogExportMessages, [&](FILE *file) {
         for (listitem *link = world->childrenlist; link; link = link->next)
             if (link->data && !write_tri_object(file, (VorlObject *)link->data))
                 return false;

@@ -239,7 +239,7 @@ void vorl_register_internal_file_exporters()
     //                 with kml_settings)
     vorl_register_file_exporter("MASSIVE", ".massive", "Massive", write_massive,
                                 vorl_export_massive_info);
-    // LATER(formats): "POV" ".pov" "Povray" write_POV
+    vorl_register_file_exporter("POV", ".pov", "Povray", write_POV, vorl_export_pov_info);
     if (!BigEndianSystem)
         vorl_register_file_exporter("QUAKEMD2", ".md2", "Quake MD2", write_md2,
                                     vorl_export_md2_info);
