@@ -11,7 +11,7 @@ packages="
   lib3ds-dev libtinyxml-dev libfreetype-dev libblas-dev zlib1g-dev
   libx11-dev libxext-dev libxmu-dev
   xvfb xauth xfonts-base x11-utils fonts-dejavu-core
-  qhull-bin libmeshoptimizer-dev libosd-dev
+  qhull-bin libmeshoptimizer-dev libosd-dev admesh
 "
 
 missing=""

@@ -232,15 +232,14 @@ void vorl_register_internal_file_exporters()
     // LATER(formats): "DVS" ".dvs" "DVS" write_dvs
     vorl_register_file_exporter("INVENTOR", ".wrl", "Inventor", write_inventor,
                                 vorl_export_vrml1_info);
-    // LATER(formats): register_kml_export() ("KML" ".kml" "Google Earth KML",
-    //                 with kml_settings)
+    register_kml_export();
     // LATER(formats): "MASSIVE" ".massive" "Massive" write_massive
     // LATER(formats): "POV" ".pov" "Povray" write_POV
     if (!BigEndianSystem)
         vorl_register_file_exporter("QUAKEMD2", ".md2", "Quake MD2", write_md2,
                                     vorl_export_md2_info);
     // LATER(formats): "RENDERMAN" ".rib" "Renderman" write_renderman
-    // LATER(formats): "STLASC" ".stl" "STL ascii" write_stl
+    vorl_register_file_exporter("STLASC", ".stl", "STL ascii", write_stl, vorl_export_stl_info);
     vorl_register_file_exporter("TRI", ".tri", "Triangle", write_tri, vorl_export_tri_info);
     vorl_register_file_exporter("VRML1", ".wrl", "VRML 1", write_vrml1, vorl_export_vrml1_info);
     vorl_register_file_exporter("VRML2", ".wrl", "VRML 2", write_vrml2, vorl_export_vrml2_info);

@@ -1,0 +1,70 @@
+// Writing ASCII STL files: every polygon of the scene as triangles with
+// their normals.
+#include "formats/formats.h"
+#include "shell/shell.h"
+
+#include <cmath>
+
+const char *vorl_export_stl_info = "internal, version 1.0, by Talbrook";
+
+namespace
+{
+
+// The unit normal of the corners' counter-clockwise turn, which is what STL
+// readers check a facet's normal against. A triangle without area keeps
+// the normal it was given.
+point3_t triangle_normal(const Surface *triangle, const point3_t *p[3])
+{
+    const double ax = p[1]->x - p[0]->x, ay = p[1]->y - p[0]->y, az = p[1]->z - p[0]->z;
+    const double bx = p[2]->x - p[0]->x, by = p[2]->y - p[0]->y, bz = p[2]->z - p[0]->z;
+    const double nx = ay * bz - az * by, ny = az * bx - ax * bz, nz = ax * by - ay * bx;
+    const double length = sqrt(nx * nx + ny * ny + nz * nz);
+    if (!(length > 0))
+        return triangle->normal;
+    return {(float)(nx / length), (float)(ny / length), (float)(nz / length)};
+}
+
+bool write_facet(FILE *file, const Surface *triangle)
+{
+    const point3_t *p[3];
+    int k = 0;
+    for (listitem *link = triangle->corners; link && k < 3; link = link->next)
+        p[k++] = &((svertex_t *)link->data)->vertex->position;
+    if (k < 3)
+        return true;
+    const point3_t normal = triangle_normal(triangle, p);
+    fprintf(file, " facet normal %f %f %f\n  outer loop\n", normal.x, normal.y, normal.z);
+    for (const point3_t *corner : p)
+        fprintf(file, "   vertex %f %f %f\n", corner->x, corner->y, corner->z);
+    return fputs("  endloop\n endfacet\n", file) >= 0;
+}
+
+bool write_object(FILE *file, VorlObject *object)
+{
+    listitem *triangles = vorl_object_get_triangle_surfaces(object);
+    bool good = true;
+    for (listitem *link = triangles; link && good; link = link->next)
+        good = write_facet(file, (const Surface *)link->data);
+    vorl_surfacelist_free(&triangles);
+    return good && !ferror(file);
+}
+
+} // namespace
+
+int write_stl(char *path, VorlObject *world)
+{
+    if (!path || !world)
+        return 0;
+    static const ExportMessages messages = {"STL Exporter: can't open file '%s' for writing",
+                                            "STL Exporter: can't write file '%s'", nullptr,
+                                            ExportChannel::Dialog};
+    return save_export(path, messages, [&](FILE *file) {
+        fputs("solid stl file generated from Vorl\n", file);
+        bool good = true;
+        object_tree_walk(world, [&](VorlObject *object) {
+            good = good && write_object(file, object);
+            return good;
+        });
+        return good && fputs("endsolid\n", file) >= 0 && !ferror(file);
+    });
+}
