@@ -108,8 +108,10 @@ class KmlCorners
     {
         point3_t p = vertex->position;
         matrix_rotate_point(rotation_, &p);
-        return fprintf(file, "%.10f,%.10f,%.10f\n", placement_.longitude - p.x / per_longitude_,
-                       placement_.latitude + p.z / per_latitude_, placement_.altitude + p.y) > 0;
+        return fprintf(file, "%.10f,%.10f,%.10f\n",
+                       placement_.longitude - (double)p.x / per_longitude_,
+                       placement_.latitude + (double)p.z / per_latitude_,
+                       placement_.altitude + p.y) > 0;
     }
 
   private:
