@@ -59,8 +59,7 @@ proc get_exportfolder {title} {
 # The settings the KML exporter asks for before its file name: where the
 # model's origin is placed on the earth (longitude and latitude in degrees,
 # metres above the ground), its turn about the vertical axis in degrees and
-# the document's name. They are the preferences kml_export_<key>, registered
-# here the first time.
+# the document's name. They are the preferences kml_export_<key>.
 set kml_settings_keys {
     longitude "Longitude (degrees)" 0
     latitude "Latitude (degrees)" 0
@@ -76,6 +75,9 @@ proc kml_register_prefs {} {
         }
     }
 }
+# Registered while the scripts load, so that the core's second reading of
+# the preferences file brings back the values saved last time.
+kml_register_prefs
 
 # Shows the dialog and waits for it. Results: "true" after OK, with the
 # preferences filled; "false" after Cancel or closing the window.
