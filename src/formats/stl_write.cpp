@@ -3,7 +3,9 @@
 #include "formats/formats.h"
 #include "shell/shell.h"
 
+#include <charconv>
 #include <cmath>
+#include <string>
 
 const char *vorl_export_stl_info = "internal, version 1.0, by Talbrook";
 
@@ -24,7 +26,23 @@ point3_t triangle_normal(const Surface *triangle, const point3_t *p[3])
     return {(float)(nx / length), (float)(ny / length), (float)(nz / length)};
 }
 
-bool write_facet(FILE *file, const Surface *triangle)
+// Appends " x y z\n" with the digits printf's "%f" writes: to_chars gives
+// them without reading a format each time, where a large scene's export
+// spends most of its time.
+void append_point(std::string &text, const point3_t &p)
+{
+    char digits[64]; // the largest float is 39 digits before the point
+    for (float value : {p.x, p.y, p.z}) {
+        const std::to_chars_result result = std::to_chars(
+            digits, digits + sizeof digits, (double)value, std::chars_format::fixed, 6);
+        text += ' ';
+        text.append(digits, result.ptr);
+    }
+    text += '\n';
+}
+
+// text is the caller's buffer, reused from facet to facet.
+bool write_facet(FILE *file, const Surface *triangle, std::string &text)
 {
     const point3_t *p[3];
     int k = 0;
@@ -32,19 +50,24 @@ bool write_facet(FILE *file, const Surface *triangle)
         p[k++] = &((svertex_t *)link->data)->vertex->position;
     if (k < 3)
         return true;
-    const point3_t normal = triangle_normal(triangle, p);
-    fprintf(file, " facet normal %f %f %f\n  outer loop\n", normal.x, normal.y, normal.z);
-    for (const point3_t *corner : p)
-        fprintf(file, "   vertex %f %f %f\n", corner->x, corner->y, corner->z);
-    return fputs("  endloop\n endfacet\n", file) >= 0;
+    text = " facet normal";
+    append_point(text, triangle_normal(triangle, p));
+    text += "  outer loop\n";
+    for (const point3_t *corner : p) {
+        text += "   vertex";
+        append_point(text, *corner);
+    }
+    text += "  endloop\n endfacet\n";
+    return fwrite(text.data(), 1, text.size(), file) == text.size();
 }
 
 bool write_object(FILE *file, VorlObject *object)
 {
     listitem *triangles = vorl_object_get_triangle_surfaces(object);
     bool good = true;
+    std::string text;
     for (listitem *link = triangles; link && good; link = link->next)
-        good = write_facet(file, (const Surface *)link->data);
+        good = write_facet(file, (const Surface *)link->data, text);
     vorl_surfacelist_free(&triangles);
     return good && !ferror(file);
 }

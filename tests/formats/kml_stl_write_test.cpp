@@ -549,6 +549,23 @@ TEST_F(StlWrite, PolygonsBecomeTrianglesAndLinesAreLeftOut)
     }
 }
 
+// Numbers far from 1, small ones that round to zero and halfway digits
+// come out as "%f" writes them.
+TEST_F(StlWrite, CoordinatesHavePrintfDigits)
+{
+    const std::vector<point3_t> corners = {
+        {3.0e38f, -2.5e-7f, 0.1234565f}, {-1234567.875f, 0.0000005f, -0.0f}, {1.0f / 3, 7, 1e-3f}};
+    fixture::add_to_world(fixture::mesh("odd", corners, {{0, 1, 2}}));
+    const std::string text = read_file(export_world());
+    std::vector<std::string> wanted;
+    for (const point3_t &p : corners) {
+        char line[200];
+        snprintf(line, sizeof line, "   vertex %f %f %f", p.x, p.y, p.z);
+        wanted.push_back(line);
+    }
+    EXPECT_EQ(lines_starting(text, "   vertex"), wanted);
+}
+
 // ---------------------------------------------------------------------------
 // Both
 // ---------------------------------------------------------------------------
