@@ -55,3 +55,76 @@ proc get_exportfolder {title} {
     tk_chooseDirectory -title $title -parent [dialog_parent] \
         -initialdir $::file_dialog_directory
 }
+
+# The settings the KML exporter asks for before its file name: where the
+# model's origin is placed on the earth (longitude and latitude in degrees,
+# metres above the ground), its turn about the vertical axis in degrees and
+# the document's name. They are the preferences kml_export_<key>.
+set kml_settings_keys {
+    longitude "Longitude (degrees)" 0
+    latitude "Latitude (degrees)" 0
+    altitude "Height above ground (metres)" 0
+    rotation "Rotation about the vertical axis (degrees)" 0
+    name "Document name" Vorl
+}
+
+proc kml_register_prefs {} {
+    foreach {key label default} $::kml_settings_keys {
+        if {![info exists ::prefs_kml_export_$key]} {
+            vorl add_pref kml_export_$key $default
+        }
+    }
+}
+# Registered while the scripts load, so that the core's second reading of
+# the preferences file brings back the values saved last time.
+kml_register_prefs
+
+# Shows the dialog and waits for it. Results: "true" after OK, with the
+# preferences filled; "false" after Cancel or closing the window.
+proc kml_settings {} {
+    kml_register_prefs
+    set w .kml_settings
+    destroy $w
+    toplevel $w
+    wm title $w "KML export"
+    set row 0
+    foreach {key label default} $::kml_settings_keys {
+        set ::kml_settings_value($key) [set ::prefs_kml_export_$key]
+        entry_row $w $key $label ::kml_settings_value($key) 24 $row
+        incr row
+    }
+    frame $w.buttons
+    button $w.buttons.ok -text "OK" -command {kml_settings_close true}
+    button $w.buttons.cancel -text "Cancel" -command {kml_settings_close false}
+    pack $w.buttons.ok $w.buttons.cancel -side left -padx 4 -pady 4
+    grid $w.buttons -row $row -column 0 -columnspan 2
+    grid columnconfigure $w 1 -weight 1
+    bind $w <Return> {kml_settings_close true}
+    bind $w <Escape> {kml_settings_close false}
+    wm protocol $w WM_DELETE_WINDOW {kml_settings_close false}
+    focus $w.e_longitude
+    grab $w
+    set ::kml_settings_answer ""
+    vwait ::kml_settings_answer
+    return $::kml_settings_answer
+}
+
+# OK keeps the values only when the four numbers are numbers; otherwise the
+# dialog stays open and says which one is not.
+proc kml_settings_close {answer} {
+    if {$answer eq "true"} {
+        foreach {key label default} $::kml_settings_keys {
+            if {$key ne "name" && ![string is double -strict $::kml_settings_value($key)]} {
+                tk_messageBox -parent .kml_settings -icon error -type ok \
+                    -message "$label must be a number"
+                return
+            }
+        }
+        foreach {key label default} $::kml_settings_keys {
+            set ::prefs_kml_export_$key $::kml_settings_value($key)
+        }
+    }
+    grab release .kml_settings
+    destroy .kml_settings
+    set ::kml_settings_answer $answer
+}

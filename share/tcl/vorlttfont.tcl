@@ -31,10 +31,7 @@ proc ttfont_dialog {} {
         bevel_angle "Bevel angle (degrees)"
         detail "Curve detail"
     } {
-        label $w.l_$key -text $label -anchor w
-        entry $w.e_$key -textvariable ::ttfont($key) -width 40
-        grid $w.l_$key -row $row -column 0 -sticky w
-        grid $w.e_$key -row $row -column 1 -sticky ew
+        entry_row $w $key $label ::ttfont($key) 40 $row
         incr row
     }
     frame $w.kind

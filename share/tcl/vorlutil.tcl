@@ -27,3 +27,12 @@ proc set_progress_bar {percent} {
 # there is nothing to fetch here.
 proc sync_ui {} {
 }
+
+# A row of a settings dialog w: the label in the first column, an entry of
+# the variable in the second.
+proc entry_row {w key label variable width row} {
+    label $w.l_$key -text $label -anchor w
+    entry $w.e_$key -textvariable $variable -width $width
+    grid $w.l_$key -row $row -column 0 -sticky w
+    grid $w.e_$key -row $row -column 1 -sticky ew
+}

@@ -651,3 +651,42 @@ extern const char *vorl_export_pov_info;
 // Side effects: "written file %s", the missing camera and degenerate
 // triangles on stdout; subdivided copies are built where missing.
 int write_POV(char *path, VorlObject *world);
+
+// ===========================================================================
+// kml_write.cpp, stl_write.cpp: placemarks for globe viewers (".kml") and
+// ASCII STL triangles (".stl")
+// ===========================================================================
+
+// Registry info texts.
+extern const char *vorl_export_kml_info;
+extern const char *vorl_export_stl_info;
+
+// Registers the KML exporter and attaches kml_settings as its settings
+// function.
+void register_kml_export();
+// Asks the script procedure kml_settings, which shows the settings dialog
+// and fills the kml_export_ preferences.
+// Results: 1 when it answers exactly "true", else 0 (the export is
+// cancelled).
+int kml_settings();
+// Metres in one degree of latitude and of longitude at latitude (degrees).
+void calc_metres_in_degree(double latitude, float *per_latitude_degree,
+                           float *per_longitude_degree);
+
+// Writes every surface of the world and of the objects below it (a
+// subdivided object at its subdivided form) as a placemark of one polygon,
+// its corners turned about the vertical axis by minus kml_export_rotation
+// degrees and placed around kml_export_longitude, kml_export_latitude in
+// degrees, kml_export_altitude metres higher, as "lon,lat,alt" tuples of a
+// closed ring; the document is named kml_export_name. A missing preference
+// counts as 0, a missing name as empty.
+// Results: 1 when written; 0 after a message_dialog when the file cannot be
+// opened or written (an older file there stays).
+int write_kml(char *path, VorlObject *world);
+
+// Writes every polygon of the world and of the objects below it as
+// triangles (larger polygons triangulated, lines left out, subdivision not
+// applied), each with the unit normal of its corners' turn.
+// Results: 1 when written; 0 after a message_dialog when the file cannot be
+// opened or written (an older file there stays).
+int write_stl(char *path, VorlObject *world);

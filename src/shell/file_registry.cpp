@@ -235,8 +235,7 @@ void vorl_register_internal_file_exporters()
     vorl_register_file_exporter("DVS", ".dvs", "DVS", write_dvs, vorl_export_dvs_info);
     vorl_register_file_exporter("INVENTOR", ".wrl", "Inventor", write_inventor,
                                 vorl_export_vrml1_info);
-    // LATER(formats): register_kml_export() ("KML" ".kml" "Google Earth KML",
-    //                 with kml_settings)
+    register_kml_export();
     vorl_register_file_exporter("MASSIVE", ".massive", "Massive", write_massive,
                                 vorl_export_massive_info);
     vorl_register_file_exporter("POV", ".pov", "Povray", write_POV, vorl_export_pov_info);
@@ -245,7 +244,7 @@ void vorl_register_internal_file_exporters()
                                     vorl_export_md2_info);
     vorl_register_file_exporter("RENDERMAN", ".rib", "Renderman", write_renderman,
                                 vorl_export_renderman_info);
-    // LATER(formats): "STLASC" ".stl" "STL ascii" write_stl
+    vorl_register_file_exporter("STLASC", ".stl", "STL ascii", write_stl, vorl_export_stl_info);
     vorl_register_file_exporter("TRI", ".tri", "Triangle", write_tri, vorl_export_tri_info);
     vorl_register_file_exporter("VRML1", ".wrl", "VRML 1", write_vrml1, vorl_export_vrml1_info);
     vorl_register_file_exporter("VRML2", ".wrl", "VRML 2", write_vrml2, vorl_export_vrml2_info);

@@ -364,6 +364,8 @@ int main(int argc, char **argv)
     // load_file reads native files, and their textures, as the program does.
     vorl_register_builtin_texture_loaders();
     vorl_register_internal_file_importers();
+    // Exports run through the registry, with the scripts' settings dialogs.
+    vorl_register_internal_file_exporters();
 
     interp = Tcl_CreateInterp();
     if (Tcl_Init(interp) != TCL_OK) {
