@@ -6,23 +6,16 @@
 // go to /tmp and are removed afterwards; file_MB is the scene's size.
 #include "formats/formats.h"
 #include "support/core.h"
-#include "support/models.h"
+#include "support/saves.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <string>
 
 namespace {
-
-std::string bench_path(int triangles, const char *suffix)
-{
-    return "/tmp/vorl_bench_pov_" + std::to_string(getpid()) + "_" +
-           std::to_string(triangles) + suffix;
-}
 
 // A one-pixel 24-bit BMP file, for the built-in loader. Results: its id.
 int one_pixel_texture()
@@ -31,7 +24,7 @@ int one_pixel_texture()
         'B', 'M', 58, 0, 0, 0, 0, 0, 0, 0, 54, 0, 0, 0, 40, 0, 0, 0, 1, 0, 0, 0, 1, 0, 0, 0, 1, 0,
         24,  0,   0,  0, 0, 0, 4, 0, 0, 0, 0,  0, 0, 0, 0,  0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 255};
     vorl_register_builtin_texture_loaders();
-    const std::string path = bench_path(1, ".bmp");
+    const std::string path = "/tmp/vorl_bench_pov_" + std::to_string(getpid()) + ".bmp";
     FILE *file = fopen(path.c_str(), "wb");
     if (!file)
         return -1;
@@ -45,44 +38,25 @@ int one_pixel_texture()
 void BM_WritePov(benchmark::State &state)
 {
     start_bench_core();
-    const int triangles = (int)state.range(0);
-    const bool textured = state.range(1) != 0;
-    VorlObject *model = grid_world(triangles);
-    VorlObject *grid = (VorlObject *)model->childrenlist->data;
-    if (textured) {
-        const int id = one_pixel_texture();
-        if (id < 0 || !object_texture_set(grid, id)) {
-            state.SkipWithError("no texture");
-            return;
-        }
+    const int texture = state.range(1) != 0 ? one_pixel_texture() : -1;
+    if (state.range(1) != 0 && texture < 0) {
+        state.SkipWithError("no texture");
+        return;
     }
-    std::string path = bench_path(triangles, ".pov");
-    for (auto _ : state) {
-        if (!write_POV(&path[0], model))
-            state.SkipWithError("write failed");
-    }
-    struct stat status;
-    if (stat(path.c_str(), &status) == 0)
-        state.counters["file_MB"] = (double)status.st_size / (1024 * 1024);
-    remove(path.c_str());
-    object_texture_clear(grid);
-}
-
-void BM_SaveNativePeer(benchmark::State &state)
-{
-    start_bench_core();
-    const int triangles = (int)state.range(0);
-    VorlObject *model = grid_world(triangles);
-    const std::string path = bench_path(triangles, ".vorl");
-    for (auto _ : state) {
-        if (!write_vorl_object(path.c_str(), model))
-            state.SkipWithError("write failed");
-    }
-    remove(path.c_str());
+    VorlObject *grid = nullptr;
+    time_save(state, ".pov", [&](std::string &path, VorlObject *model) {
+        grid = (VorlObject *)model->childrenlist->data;
+        if (texture >= 0 && !object_texture_set(grid, texture))
+            return 0;
+        return write_POV(&path[0], model);
+    });
+    // The grid is shared with the other benchmarks of the program.
+    if (grid)
+        object_texture_clear(grid);
 }
 
 } // namespace
 
 BENCHMARK(BM_WritePov)->Args({1000000, 0})->Args({1000000, 1})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveNativePeer)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SaveNative)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK_MAIN();

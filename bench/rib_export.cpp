@@ -20,13 +20,6 @@ void BM_WriteRenderman(benchmark::State &state)
     });
 }
 
-void BM_SaveNative(benchmark::State &state)
-{
-    time_save(state, ".vorl", [](std::string &path, VorlObject *model) {
-        return write_vorl_object(path.c_str(), model);
-    });
-}
-
 } // namespace
 
 BENCHMARK(BM_WriteRenderman)->Arg(1000000)->Unit(benchmark::kMillisecond);

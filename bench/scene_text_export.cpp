@@ -35,13 +35,6 @@ void BM_WriteDvs(benchmark::State &state)
         {".vmf", ".vgf"});
 }
 
-void BM_SaveNative(benchmark::State &state)
-{
-    time_save(state, ".vorl", [](std::string &path, VorlObject *model) {
-        return write_vorl_object(path.c_str(), model);
-    });
-}
-
 } // namespace
 
 BENCHMARK(BM_WriteDive)->Arg(1000000)->Unit(benchmark::kMillisecond);

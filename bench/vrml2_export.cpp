@@ -19,13 +19,6 @@ void BM_WriteVrml2(benchmark::State &state)
     });
 }
 
-void BM_SaveNative(benchmark::State &state)
-{
-    time_save(state, ".vorl", [](std::string &path, VorlObject *model) {
-        return write_vorl_object(path.c_str(), model);
-    });
-}
-
 } // namespace
 
 BENCHMARK(BM_WriteVrml2)->Arg(1000000)->Unit(benchmark::kMillisecond);

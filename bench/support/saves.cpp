@@ -30,3 +30,10 @@ void time_save(benchmark::State &state, const char *suffix,
     }
     state.counters["file_MB"] = bytes / (1024 * 1024);
 }
+
+void BM_SaveNative(benchmark::State &state)
+{
+    time_save(state, ".vorl", [](std::string &path, VorlObject *model) {
+        return write_vorl_object(path.c_str(), model);
+    });
+}

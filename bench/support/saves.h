@@ -17,3 +17,7 @@
 void time_save(benchmark::State &state, const char *suffix,
                const std::function<int(std::string &, VorlObject *)> &save,
                const std::vector<std::string> &outputs = {""});
+
+// The native save of the same grid, the peer the export benchmarks are
+// measured against.
+void BM_SaveNative(benchmark::State &state);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "formats/formats.h"
+#include "shell/shell.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 
@@ -110,8 +111,10 @@ public:
     }
 
 protected:
+    // The preferences a test changes are put back after it.
     void SetUp() override
     {
+        saved_prefs_ = prefs;
         fixture::reset_scene();
         create_palette();
         ASSERT_FALSE(dir_.path().empty());
@@ -120,6 +123,7 @@ protected:
     {
         for (VorlObject *object : read_)
             object_free(object);
+        prefs = saved_prefs_;
     }
 
     // Writes bytes to a file of the test's directory. Results: its path.
@@ -155,4 +159,5 @@ protected:
     TempDir dir_{"vorl_import_"};
     std::vector<VorlObject *> read_;
     std::string out_;
+    VorlPrefs saved_prefs_;
 };

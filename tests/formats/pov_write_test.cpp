@@ -65,18 +65,12 @@ protected:
     void SetUp() override
     {
         ImportTest::SetUp();
-        saved_ = prefs;
         prefs.pov_file_header = nullptr;
         prefs.pov_use_object_data = 0;
         prefs.pov_up_aspect = 1;
         prefs.pov_right_aspect = -1.33;
         prefs.headlight = 1;
         prefs.fov = 50;
-    }
-    void TearDown() override
-    {
-        prefs = saved_;
-        ImportTest::TearDown();
     }
     // Writes the world to name in the test's directory; out_ gets stdout.
     // Results: the file's text ("" when the writer failed).
@@ -103,7 +97,6 @@ protected:
         return fixture::mesh(name, {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {});
     }
 
-    VorlPrefs saved_;
     std::string path_;
 };
 

@@ -238,17 +238,11 @@ class RibWrite : public ImportTest
     void SetUp() override
     {
         ImportTest::SetUp();
-        saved_ = prefs;
         prefs.output_rib_header = 1;
         prefs.rib_textures = 1;
         prefs.rib_use_object_data = 0;
         prefs.headlight = 1;
         prefs.fov = 50;
-    }
-    void TearDown() override
-    {
-        prefs = saved_;
-        ImportTest::TearDown();
     }
 
     // Writes the world; out_ gets stdout. Results: the file's text ("" when
@@ -309,7 +303,6 @@ class RibWrite : public ImportTest
             object->calc_all_normals_force();
     }
 
-    VorlPrefs saved_;
     std::string path_;
 };
 

@@ -37,16 +37,10 @@ class VrmlWrite : public ImportTest
     void SetUp() override
     {
         ImportTest::SetUp();
-        saved_ = prefs;
         prefs.output_vrml_normals = 0;
         prefs.output_vrml_textures = 1;
         prefs.vrml1_flexsim_mode = 0;
         prefs.vrml2_use_object_name_as_desc = 0;
-    }
-    void TearDown() override
-    {
-        prefs = saved_;
-        ImportTest::TearDown();
     }
     // Writes the world with the writer into name in the test's directory;
     // out_ gets stdout. Results: the file's text ("" when the writer failed).
@@ -59,7 +53,6 @@ class VrmlWrite : public ImportTest
     }
 
   public:
-    VorlPrefs saved_;
     std::string path_;
 };
 
