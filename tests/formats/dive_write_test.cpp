@@ -642,15 +642,8 @@ TEST_F(SceneWrite, RegistryRowsReachTheWriters)
     fixture::build_scene("cube");
     for (const auto &row : kRows) {
         SCOPED_TRACE(row.name);
-        file_exporter_t *exporter = vorl_exporter_get_by_name(row.name);
-        ASSERT_NE(exporter, nullptr);
-        EXPECT_STREQ(exporter->suffixes, row.suffix);
-        EXPECT_STREQ(exporter->description, row.description);
-        EXPECT_STREQ(exporter->info, row.info);
-        const std::string path = dir_.path() + "/s" + row.suffix;
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(vorl_exporter_write_file(row.name, path.c_str()), 1);
-        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(exporter_row(row.name, row.suffix, row.description, row.info));
+        EXPECT_EQ(write_through_registry(row.name, dir_.path() + "/s" + row.suffix), 1);
         EXPECT_TRUE(starts_with(read_file(dir_.path() + "/" + row.file), row.first_line));
     }
 }

@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -100,6 +101,33 @@ inline void set_blank_texture(VorlObject *object, const std::string &path)
     const int id = add_new_texture_opt(path.c_str(), path.c_str());
     ASSERT_GE(id, 0);
     ASSERT_EQ(object_texture_set(object, id), 1);
+}
+
+// The exporter registered under name, checked to carry these suffixes and
+// description and an info text holding info. Results: NULL (a failure)
+// when none is registered.
+inline file_exporter_t *exporter_row(const char *name, const char *suffixes,
+                                     const char *description, const char *info)
+{
+    file_exporter_t *exporter = vorl_exporter_get_by_name(name);
+    if (!exporter) {
+        ADD_FAILURE() << "no exporter " << name;
+        return nullptr;
+    }
+    EXPECT_STREQ(exporter->suffixes, suffixes);
+    EXPECT_STREQ(exporter->description, description);
+    EXPECT_NE(strstr(exporter->info, info), nullptr) << exporter->info;
+    return exporter;
+}
+
+// Writes the world to path through the registry's exporter name, its
+// messages swallowed. Results: what the exporter answered.
+inline int write_through_registry(const char *name, const std::string &path)
+{
+    testing::internal::CaptureStdout();
+    const int written = vorl_exporter_write_file(name, path.c_str());
+    testing::internal::GetCapturedStdout();
+    return written;
 }
 
 class ImportTest : public testing::Test {

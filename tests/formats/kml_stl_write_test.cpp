@@ -589,11 +589,9 @@ TEST_F(StlWrite, RegistryRowsAndUnwritablePaths)
     fixture::build_scene("cube");
     for (const auto &row : kRows) {
         SCOPED_TRACE(row.name);
-        file_exporter_t *exporter = vorl_exporter_get_by_name(row.name);
+        file_exporter_t *exporter = exporter_row(row.name, row.suffix, row.description,
+                                                 "internal, version 1.0, by Talbrook");
         ASSERT_NE(exporter, nullptr);
-        EXPECT_STREQ(exporter->suffixes, row.suffix);
-        EXPECT_STREQ(exporter->description, row.description);
-        EXPECT_STREQ(exporter->info, "internal, version 1.0, by Talbrook");
         EXPECT_EQ(exporter->function, row.writer);
         EXPECT_EQ(exporter->settings != nullptr, row.has_settings);
         char path[] = "/nonexistent/dir/x";

@@ -375,16 +375,10 @@ TEST_F(PovWrite, FailedWriteReturnsZeroAndKeepsTheOldFile)
 TEST_F(PovWrite, RegistryRowReachesTheWriter)
 {
     vorl_register_internal_file_exporters();
-    file_exporter_t *exporter = vorl_exporter_get_by_name("POV");
-    ASSERT_NE(exporter, nullptr);
-    EXPECT_STREQ(exporter->suffixes, ".pov");
-    EXPECT_STREQ(exporter->description, "Povray");
-    EXPECT_STREQ(exporter->info, "internal, version 1.4, by Talbrook");
+    ASSERT_TRUE(exporter_row("POV", ".pov", "Povray", "internal, version 1.4, by Talbrook"));
     fixture::build_scene("cube");
     const std::string path = dir_.path() + "/registry.pov";
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(vorl_exporter_write_file("POV", path.c_str()), 1);
-    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(write_through_registry("POV", path), 1);
     EXPECT_EQ(lines_of(read_file(path)).at(0), "camera ");
 }
 

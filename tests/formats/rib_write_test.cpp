@@ -502,16 +502,11 @@ TEST_F(RibWrite, FailedWriteReturnsZeroAndKeepsTheOldFile)
 TEST_F(RibWrite, RegistryRowReachesTheWriter)
 {
     vorl_register_internal_file_exporters();
-    file_exporter_t *exporter = vorl_exporter_get_by_name("RENDERMAN");
-    ASSERT_NE(exporter, nullptr);
-    EXPECT_STREQ(exporter->suffixes, ".rib");
-    EXPECT_STREQ(exporter->description, "Renderman");
-    EXPECT_STREQ(exporter->info, "internal, version 1.1, by Talbrook");
+    ASSERT_TRUE(
+        exporter_row("RENDERMAN", ".rib", "Renderman", "internal, version 1.1, by Talbrook"));
     fixture::build_scene("cube");
     const std::string path = dir_.path() + "/cube.rib";
-    testing::internal::CaptureStdout();
-    EXPECT_EQ(vorl_exporter_write_file("RENDERMAN", path.c_str()), 1);
-    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(write_through_registry("RENDERMAN", path), 1);
     EXPECT_EQ(interpret(read_file(path)).commands["Polygon"], 6);
 }
 

@@ -895,15 +895,9 @@ TEST_F(VrmlWrite, RegistryRowsReachTheWriters)
     fixture::build_scene("cube");
     for (const auto &row : kRows) {
         SCOPED_TRACE(row.name);
-        file_exporter_t *exporter = vorl_exporter_get_by_name(row.name);
-        ASSERT_NE(exporter, nullptr);
-        EXPECT_STREQ(exporter->suffixes, ".wrl");
-        EXPECT_STREQ(exporter->description, row.description);
-        EXPECT_NE(strstr(exporter->info, row.version), nullptr);
+        ASSERT_TRUE(exporter_row(row.name, ".wrl", row.description, row.version));
         const std::string path = dir_.path() + "/" + row.name + ".wrl";
-        testing::internal::CaptureStdout();
-        EXPECT_EQ(vorl_exporter_write_file(row.name, path.c_str()), 1);
-        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(write_through_registry(row.name, path), 1);
         EXPECT_EQ(lines_of(read_file(path)).at(0), row.first_line);
     }
 }
