@@ -98,21 +98,13 @@ TEST(GeometryUsed, PolygonAreaAndCentroid)
     const Case cases[] = {
         {"unit square, xy plane", {{0, 1, 1, 0}, {0, 0, 1, 1}, {0, 0, 0, 0}}, 1, 0.5f, 0.5f, 0},
         {"square, xz plane", {{0, 2, 2, 0}, {0, 0, 0, 0}, {0, 0, 2, 2}}, 4, 1, 0, 1},
-        {"unit square, tilted plane",
-         {{0, 1, 1, 0}, {0, 0, h, h}, {0, 0, h, h}},
-         1,
-         0.5f,
-         h / 2,
-         h / 2},
+        // clang-format off
+        {"tilted unit square", {{0, 1, 1, 0}, {0, 0, h, h}, {0, 0, h, h}}, 1, 0.5f, h / 2, h / 2},
         {"right triangle", {{0, 3, 0}, {0, 0, 3}, {0, 0, 0}}, 4.5f, 1, 1, 0},
         {"pentagon", kHouse, 5, 1, 19.0f / 15.0f, 5},
         // weighted by area, not by corners: the extra corner must not pull it
-        {"square with a corner mid-side",
-         {{0, 1, 2, 2, 0}, {0, 0, 0, 2, 2}, {0, 0, 0, 0, 0}},
-         4,
-         1,
-         1,
-         0},
+        {"corner mid-side", {{0, 1, 2, 2, 0}, {0, 0, 0, 2, 2}, {0, 0, 0, 0, 0}}, 4, 1, 1, 0},
+        // clang-format on
         {"repeated corner", {{0, 1, 1, 1, 0}, {0, 0, 0, 1, 1}, {0, 0, 0, 0, 0}}, 1, 0.5f, 0.5f, 0},
         // no area: the corners' mean
         {"collinear corners", {{0, 1, 5}, {0, 0, 0}, {0, 0, 0}}, 0, 2, 0, 0},
