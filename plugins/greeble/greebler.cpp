@@ -377,10 +377,12 @@ listitem *CGreebler::AssembleResult(bool final, listitem **objects, listitem *su
     }
     VorlObject *group = vorl_new_group();
     vorl_object_set_name(group, "greebles");
+    // The objects have no parent yet, so adding them in one go is the same
+    // as moving each into the group, without a walk of the group per object.
+    object_add_children(group, *objects);
     for (listitem *l = *objects; l; l = l->next) {
         VorlObject *object = static_cast<VorlObject *>(l->data);
         list_add_item_head(&result, object);
-        object_reparent(object, group);
         object_calc_normals_force(object);
     }
     list_free(objects);

@@ -55,6 +55,14 @@ int children_named(VorlObject *parent, const char *name)
     return count;
 }
 
+// The object's vertices and surfaces, without its own line (which carries
+// the selection a final run changes).
+std::string geometry_of(VorlObject *object)
+{
+    std::string digest = object_digest(object);
+    return digest.substr(digest.find('\n') + 1);
+}
+
 class Greeble : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -212,14 +220,14 @@ TEST_F(Greeble, FinalRunRecordsItsSettingsAndCorrectsMinimaAboveMaxima)
 // one cell of it.
 TEST_F(Greeble, SameSeedSameResultAndGreeblesStandOnTheirSurface)
 {
-    std::string grid_before = object_digest(grid_);
+    std::string grid_before = geometry_of(grid_);
     run(run_words());
     std::string first = scene_digest();
     answer({"undo"});
     answer({"select_all"});
     run(run_words());
     EXPECT_EQ(scene_digest(), first);
-    EXPECT_EQ(object_digest(grid_), grid_before);
+    EXPECT_EQ(geometry_of(grid_), grid_before);
 
     // greebles only, one object each: 2 per cell
     answer({"undo"});
