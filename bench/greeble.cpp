@@ -4,11 +4,13 @@
 // Run on a Release build: bench_greeble. The grid (100 x 100 quads) is
 // selected whole in surface mode; each run is a preview (no undo record)
 // whose result is deleted untimed before the next one.
-#include "greebler.h"
+// The host's headers first: they give Vertex its full record.
 #include "model/model.h"
 #include "shell/shell.h"
 #include "support/core.h"
 #include "support/models.h"
+
+#include "greebler.h"
 
 #include <benchmark/benchmark.h>
 
