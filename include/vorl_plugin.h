@@ -442,6 +442,15 @@ file_exporter_t *vorl_register_file_exporter(const char *name, const char *suffi
  */
 const char *tcl_command(const char *format, ...) __attribute__((format(printf, 1, 2)));
 /**
+ * Calls the script procedure proc with each following text as one word of
+ * its own (no substitution of any kind: outside text such as a path is safe
+ * here), in the global frame; the list ends with NULL.
+ * Results: the interpreter's result text (valid until the next evaluation),
+ * also after an error; "" with no interpreter.
+ * Side effects: a Tcl error prints the report of a failed tcl_command.
+ */
+const char *tcl_call(const char *proc, ...) __attribute__((sentinel));
+/**
  * Shows a printf-formatted text in a modal message box titled "Vorl message"
  * and returns when the user closes it; the answer is left in ::tkms.
  * Results: 1.

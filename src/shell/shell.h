@@ -398,13 +398,7 @@ extern int current_progress;
 // a caller tells whether a step it ran said anything.
 long message_dialog_count();
 
-// Calls the script procedure proc with each following text as one word of
-// its own (no substitution of any kind: outside text is safe here), in the
-// global frame; the list ends with nullptr.
-// Results: the interpreter's result text (valid until the next evaluation),
-// also after an error; "" with no interpreter.
-// Side effects: a Tcl error prints the report of tcl_trace_error.
-const char *tcl_call(const char *proc, ...) __attribute__((sentinel));
+// tcl_call (script procedure with verbatim words) is in vorl_plugin.h.
 // tcl_call for an answer: NULL when the procedure failed (after the report)
 // or there is no interpreter, so that an error text is never taken for one.
 const char *tcl_call_answer(const char *proc, ...) __attribute__((sentinel));

@@ -390,6 +390,15 @@ SaveOverFileSizeLimit)
     [ "$(ls -A "$work/models")" = "scene.vorl" ] || fail "left beside it: $(ls -A "$work/models")"
     ;;
 
+GreeblePlugin)
+    # The staged greeble plug-in in the real program: greeble.tcl checks its
+    # menu item, dialog and a refused setting word.
+    make_home
+    VORL_SCRIPTS="$HERE/greeble.tcl" run_x
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    grep -q -x -F "Error parsing minimum greebles per surface (-1)" "$work/dialogs" ||
+        fail "no message for the negative count"
+    ;;
 Plugins)
     # The fixture plug-ins (tests/plugins) and files that are none or are
     # damaged, loaded at start-up; plugins.tcl checks the running program and

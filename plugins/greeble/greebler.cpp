@@ -1,0 +1,476 @@
+// greebler.cpp: the greeble generator: bevel pass, greeble pass and the
+// result that goes into the world.
+#include "greebler.h"
+
+#include "geometry_routines.h"
+
+#include <math.h>
+#include <stdlib.h>
+#include <time.h>
+
+#include <array>
+
+namespace greeble {
+
+namespace {
+
+// Moves the progress bar only when the percentage changes, so that a large
+// selection does not send one update per surface.
+class Progress {
+  public:
+    void Set(int percent)
+    {
+        if (percent == last_)
+            return;
+        last_ = percent;
+        set_progress_bar(percent);
+    }
+
+  private:
+    int last_ = -1;
+};
+
+struct Point {
+    float x, y, z;
+};
+
+Point Mid(const Point &a, const Point &b)
+{
+    return {(a.x + b.x) * 0.5f, (a.y + b.y) * 0.5f, (a.z + b.z) * 0.5f};
+}
+
+// The corner positions of surface, at most four.
+int CornerPoints(Surface *surface, Point *points)
+{
+    int n = 0;
+    for (listitem *l = surface->corners; l && n < 4; l = l->next) {
+        const point3_t &p = static_cast<svertex_t *>(l->data)->vertex->position;
+        points[n++] = {p.x, p.y, p.z};
+    }
+    return n;
+}
+
+float Distance(const Point &a, const Point &b, const Point &p)
+{
+    return line_seg_point_dist_3d(a.x, a.y, a.z, b.x, b.y, b.z, p.x, p.y, p.z);
+}
+
+// A corner closer than minWidth to an edge it does not touch.
+bool IsThin(const Point *p, int n, float minWidth)
+{
+    // point, segment start, segment end (indices into p)
+    static const int kTriangle[3][3] = {{0, 1, 2}, {1, 2, 0}, {2, 0, 1}};
+    static const int kQuad[8][3] = {{0, 1, 2}, {0, 2, 3}, {1, 2, 3}, {1, 3, 0},
+                                    {2, 3, 0}, {2, 0, 1}, {3, 0, 1}, {3, 1, 2}};
+    const int(*tests)[3] = n == 3 ? kTriangle : kQuad;
+    int count = n == 3 ? 3 : 8;
+    for (int i = 0; i < count; i++)
+        if (Distance(p[tests[i][1]], p[tests[i][2]], p[tests[i][0]]) < minWidth)
+            return true;
+    return false;
+}
+
+// A normal that cannot orient a plinth or a greeble: zero length or not
+// finite. Such surfaces would give collapsed or invalid geometry.
+bool IsDegenerateNormal(const point3_t &n)
+{
+    float length2 = n.x * n.x + n.y * n.y + n.z * n.z;
+    return !(length2 > 0.0f) || !isfinite(length2);
+}
+
+int Truncate(double value)
+{
+    return static_cast<int>(value);
+}
+
+void TurnAboutY(point3_t &p, float angle)
+{
+    float c = cosf(angle), s = sinf(angle);
+    float x = p.x * c - p.z * s;
+    float z = p.z * c + p.x * s;
+    p.x = x;
+    p.z = z;
+}
+
+void AddObjectHead(listitem **objects, VorlObject *object)
+{
+    list_add_item_head(objects, object);
+}
+
+} // namespace
+
+CGreebler::CGreebler() : seed(static_cast<uint32_t>(time(nullptr))) {}
+
+CGreebler::~CGreebler()
+{
+    ClearGreebleCollection();
+}
+
+void CGreebler::ClearGreebleCollection()
+{
+    while (!greebleCollection.empty())
+        greebleCollection.pop_back();
+}
+
+Surface *CGreebler::BevelSurface(listitem **objects, listitem **surfaces, listitem **vertices,
+                                 Surface *surface, int count, const float *xs, const float *ys,
+                                 const float *zs)
+{
+    int n = surface->corner_count;
+    float t = bevelHeightMin + RandomUnit() * (bevelHeightMax - bevelHeightMin);
+    float height = polygon_area_2_3d(count, xs, ys, zs) / n * t * 4;
+    if (height < 0.0001f)
+        height = 0.0001f;
+    float indent = bevelIndentMin + RandomUnit() * (bevelIndentMax - bevelIndentMin);
+    indent = indent < 0.0f ? 0.0f : indent > 100.0f ? 100.0f : indent;
+    float cx, cy, cz;
+    polygon_centroid_3d(count, xs, ys, zs, &cx, &cy, &cz);
+
+    VorlObject *bevel = nullptr;
+    if (separateObjects) {
+        bevel = vorl_new_object();
+        vorl_object_set_name(bevel, "bevel");
+        AddObjectHead(objects, bevel);
+    }
+    auto keepVertex = [&](Vertex *v) {
+        list_add_item_head(vertices, v);
+        if (bevel)
+            object_add_vertex_head(bevel, v);
+    };
+    auto keepSurface = [&](Surface *s) {
+        surface_copy_properties(surface, s);
+        list_add_item_head(surfaces, s);
+        if (bevel)
+            object_add_surface_head(bevel, s);
+    };
+
+    std::vector<Vertex *> base(count), top(count);
+    const point3_t &normal = surface->normal;
+    for (int i = 0; i < count; i++) {
+        float x = xs[i] - (xs[i] - cx) * indent;
+        float y = ys[i] - (ys[i] - cy) * indent;
+        float z = zs[i] - (zs[i] - cz) * indent;
+        base[i] = new_vertex_set(x, y, z);
+        keepVertex(base[i]);
+    }
+    for (int i = 0; i < count; i++) {
+        const point3_t &b = base[i]->position;
+        top[i] = new_vertex_set(b.x + height * normal.x, b.y + height * normal.y,
+                                b.z + height * normal.z);
+        keepVertex(top[i]);
+    }
+    for (int i = 0; i < count; i++) {
+        int next = (i + 1) % count;
+        Surface *wall = new_surface();
+        surface_add_vertex(wall, base[i], 0, 1);
+        surface_add_vertex(wall, base[next], 1, 1);
+        surface_add_vertex(wall, top[next], 1, 0);
+        surface_add_vertex(wall, top[i], 0, 0);
+        keepSurface(wall);
+    }
+    Surface *cap = new_surface();
+    listitem *corner = surface->corners;
+    for (int i = 0; i < count; i++) {
+        float u = 0, v = 0;
+        if (corner) {
+            const svertex_t *sv = static_cast<svertex_t *>(corner->data);
+            u = sv->u;
+            v = sv->v;
+            corner = corner->next;
+        }
+        surface_add_vertex(cap, top[i], u, v);
+    }
+    keepSurface(cap);
+
+    if (bevel) {
+        VorlObject *owner = surface->owner;
+        if (owner && vorl_object_has_texture(owner))
+            object_texture_set(bevel, vorl_object_get_texture_index(owner));
+    }
+    return cap;
+}
+
+void CGreebler::DividedBevel(listitem **objects, listitem **surfaces, listitem **vertices,
+                             Surface *surface, const float *xs, const float *ys,
+                             const float *zs, std::vector<Surface *> &toGreeble)
+{
+    Point p[4];
+    for (int i = 0; i < 4; i++)
+        p[i] = {xs[i], ys[i], zs[i]};
+    auto turn = [&p](int steps) {
+        Point old[4] = {p[0], p[1], p[2], p[3]};
+        for (int i = 0; i < 4; i++)
+            p[i] = old[(i + steps) % 4];
+    };
+
+    double u = RandomUnit();
+    int pattern;
+    if (u < 0.333333333333) {
+        pattern = 0;
+        if (RandomUnit() < 0.5)
+            turn(1);
+    } else if (u >= 0.666666666666) {
+        pattern = 1;
+    } else {
+        pattern = 2;
+        double w = RandomUnit();
+        turn(w < 0.25 ? 1 : w < 0.5 ? 2 : w < 0.75 ? 3 : 0);
+    }
+    Point m12 = Mid(p[0], p[1]), m23 = Mid(p[1], p[2]), m34 = Mid(p[2], p[3]),
+          m41 = Mid(p[3], p[0]);
+    Point c = Mid(Mid(p[0], p[2]), Mid(p[1], p[3]));
+
+    std::vector<std::array<Point, 4>> parts;
+    if (pattern == 0)
+        parts = {{p[0], p[1], m23, m41}, {m41, m23, p[2], p[3]}};
+    else if (pattern == 1)
+        parts = {{p[0], m12, c, m41}, {p[1], m23, c, m12}, {p[2], m34, c, m23},
+                 {p[3], m41, c, m34}};
+    else
+        parts = {{p[0], p[1], m23, m41}, {p[2], m34, c, m23}, {p[3], m41, c, m34}};
+
+    for (const auto &part : parts) {
+        float px[4], py[4], pz[4];
+        for (int i = 0; i < 4; i++) {
+            px[i] = part[i].x;
+            py[i] = part[i].y;
+            pz[i] = part[i].z;
+        }
+        toGreeble.push_back(BevelSurface(objects, surfaces, vertices, surface, 4, px, py, pz));
+    }
+}
+
+void PrepareTarget(Surface *surface, CTargetSurface &target)
+{
+    target.surface = surface;
+    Point p[4];
+    int n = CornerPoints(surface, p);
+    for (int i = n; i < 4; i++)
+        p[i] = p[0];
+    float xs[4], ys[4], zs[4];
+    for (int i = 0; i < 4; i++) {
+        xs[i] = p[i].x;
+        ys[i] = p[i].y;
+        zs[i] = p[i].z;
+    }
+    target.area = polygon_area_2_3d(4, xs, ys, zs);
+    polygon_centroid_3d(4, xs, ys, zs, &target.centroid.x, &target.centroid.y,
+                        &target.centroid.z);
+
+    float m[3][3];
+    AlignmentRotation(surface->normal, false, m);
+    for (int i = 0; i < 4; i++) {
+        float d[3] = {xs[i] - target.centroid.x, ys[i] - target.centroid.y,
+                      zs[i] - target.centroid.z};
+        target.corners[i] = {m[0][0] * d[0] + m[0][1] * d[1] + m[0][2] * d[2],
+                             m[1][0] * d[0] + m[1][1] * d[1] + m[1][2] * d[2],
+                             m[2][0] * d[0] + m[2][1] * d[1] + m[2][2] * d[2]};
+    }
+    const point3_t &c1 = target.corners[0], &c2 = target.corners[1];
+    target.angle = angle_rad_2d(c1.x, c1.z, c2.x, c2.z, c2.x - 1, c2.z);
+    target.boundsMin = target.boundsMax = {0, 0, 0};
+    for (int i = 0; i < 4; i++) {
+        point3_t &c = target.corners[i];
+        TurnAboutY(c, target.angle);
+        if (i == 0 || c.x < target.boundsMin.x)
+            target.boundsMin.x = c.x;
+        if (i == 0 || c.z < target.boundsMin.z)
+            target.boundsMin.z = c.z;
+        if (i == 0 || c.x > target.boundsMax.x)
+            target.boundsMax.x = c.x;
+        if (i == 0 || c.z > target.boundsMax.z)
+            target.boundsMax.z = c.z;
+    }
+}
+
+void CGreebler::GreeblePass(listitem **objects, listitem **surfaces, listitem **vertices,
+                            const std::vector<Surface *> &toGreeble)
+{
+    int m = static_cast<int>(toGreeble.size());
+    display_message("Greebling %d surfaces", m);
+
+    listitem *custom = nullptr;
+    if (useCustom)
+        gbxGetCustomObjects(&custom, vorl_get_world());
+    int customCount = list_count(custom);
+    bool withCustom = useCustom && customCount > 0;
+    size_t slots = withCustom ? customCount + (useBuiltIn ? 4 : 0) : 4;
+    std::vector<CGreeble> prototypes(slots);
+    int prototypeCount = withCustom && !useBuiltIn ? 0 : 4;
+    if (useBuiltIn) {
+        prototypes[0].CreateCubic();
+        prototypes[1].CreateL();
+        prototypes[2].CreateT();
+        prototypes[3].CreateIII();
+    }
+    if (withCustom) {
+        for (listitem *l = custom; l; l = l->next) {
+            CGreeble &slot = prototypes[prototypeCount];
+            slot.LoadFromObject(static_cast<VorlObject *>(l->data));
+            if (slot.vertexCount == 0 || slot.surfaceCount == 0)
+                slot.ClearObject();
+            else
+                prototypeCount++;
+        }
+    }
+    list_free(&custom);
+
+    PlacementSettings placement;
+    placement.rotationStep = rotationStep;
+    placement.greebleSizeMin = greebleSizeMin;
+    placement.greebleSizeMax = greebleSizeMax;
+    placement.greebleHeightMin = greebleHeightMin;
+    placement.greebleHeightMax = greebleHeightMax;
+    placement.fitCustom = fitCustom;
+    placement.separateObjects = separateObjects;
+
+    Progress progress;
+    int span = greebleCountMax + 1 - greebleCountMin;
+    for (int j = 0; j < m; j++) {
+        progress.Set(Truncate(static_cast<double>(j) / m * 50) + 50);
+        if (randomGreeble && RandomUnit() > greebleFrequency)
+            continue;
+        int k = Truncate(RandomUnit() * span) + greebleCountMin;
+        if (k < greebleCountMax)
+            k = Truncate(RandomUnit() * span) + greebleCountMin;
+        else
+            k = greebleCountMax;
+
+        CTargetSurface target;
+        PrepareTarget(toGreeble[j], target);
+        for (int g = 0; g < k; g++) {
+            int index = Truncate(RandomUnit() * prototypeCount);
+            if (index >= static_cast<int>(slots))
+                index = static_cast<int>(slots) - 1;
+            if (!GreebleSurface(objects, surfaces, vertices, target, prototypes[index], placement))
+                droppedCount++;
+        }
+    }
+    // prototypes (and their model objects) go with the vector
+}
+
+listitem *CGreebler::AssembleResult(bool final, listitem **objects, listitem *surfaces,
+                                    listitem *vertices)
+{
+    listitem *result = nullptr;
+    if (!vertices) {
+        // Nothing was made; objects made for empty prototypes go too.
+        for (listitem *l = *objects; l; l = l->next)
+            object_delete(static_cast<VorlObject *>(l->data));
+        list_free(objects);
+        return nullptr;
+    }
+    if (!separateObjects) {
+        VorlObject *object = vorl_new_object();
+        vorl_object_set_name(object, "greeble");
+        object_add_vertices(object, vertices);
+        object_add_surfaces(object, surfaces);
+        object_calc_normals_force(object);
+        list_add_item_head(&result, object);
+        int added = final ? add_undoable_world_add_objectlist("greeble", result)
+                          : (object_add_children(vorl_get_world(), result), 1);
+        if (!added) {
+            object_delete(object);
+            list_free(&result);
+        }
+        return result;
+    }
+    VorlObject *group = vorl_new_group();
+    vorl_object_set_name(group, "greebles");
+    // The objects have no parent yet, so adding them in one go is the same
+    // as moving each into the group, without a walk of the group per object.
+    object_add_children(group, *objects);
+    for (listitem *l = *objects; l; l = l->next) {
+        VorlObject *object = static_cast<VorlObject *>(l->data);
+        list_add_item_head(&result, object);
+        object_calc_normals_force(object);
+    }
+    list_free(objects);
+    int added = final ? add_undoable_world_add_object("greeble", group)
+                      : object_add_child(vorl_get_world(), group);
+    if (!added) {
+        object_delete(group);
+        list_free(&result);
+        return nullptr;
+    }
+    list_add_item_head(&result, group);
+    return result;
+}
+
+listitem *CGreebler::Generate(bool final)
+{
+    skippedCount = thinCount = droppedCount = 0;
+    if (!bevelOn && !greebleOn)
+        message_dialog("greeble : neither beveling or greebling was selected; nothing to do");
+
+    listitem *whole = vorl_selection_get_whole_surfaces_all();
+    if (!whole) {
+        message_dialog("greeble : no whole surfaces were selected.");
+        return nullptr;
+    }
+    srand(seed);
+    set_progress_bar(0);
+    int n = list_count(whole);
+    if (bevelOn)
+        display_message("Beveling %d surfaces", n);
+    else
+        display_message("Evaluating %d surfaces", n);
+    int span = greebleOn ? 50 : 100;
+
+    listitem *objects = nullptr, *surfaces = nullptr, *vertices = nullptr;
+    std::vector<Surface *> toGreeble;
+    Progress progress;
+    int i = 0;
+    for (listitem *l = whole; l; l = l->next, i++) {
+        progress.Set(Truncate(static_cast<double>(i) / n * span));
+        Surface *surface = static_cast<Surface *>(l->data);
+        int count = surface->corner_count;
+        if (count != 3 && count != 4) {
+            skippedCount++;
+            continue;
+        }
+        Point p[4];
+        CornerPoints(surface, p);
+        if (IsThin(p, count, minWidth) || IsDegenerateNormal(surface->normal)) {
+            thinCount++;
+            continue;
+        }
+        float xs[4], ys[4], zs[4];
+        for (int c = 0; c < count; c++) {
+            xs[c] = p[c].x;
+            ys[c] = p[c].y;
+            zs[c] = p[c].z;
+        }
+        if (!bevelOn || (randomBevel && RandomUnit() > bevelFrequency)) {
+            toGreeble.push_back(surface);
+            continue;
+        }
+        // the draw is made for triangles too, so that they keep the sequence
+        double u = RandomUnit();
+        if (count == 4 && dividedBevelFrequency > u)
+            DividedBevel(&objects, &surfaces, &vertices, surface, xs, ys, zs, toGreeble);
+        else
+            toGreeble.push_back(
+                BevelSurface(&objects, &surfaces, &vertices, surface, count, xs, ys, zs));
+    }
+    if (greebleOn)
+        GreeblePass(&objects, &surfaces, &vertices, toGreeble);
+
+    listitem *result = AssembleResult(final, &objects, surfaces, vertices);
+    list_free(&surfaces);
+    list_free(&vertices);
+    list_free(&whole);
+
+    if (skippedCount)
+        message_dialog(
+            "greeble : %d polygons with less than 3 sides or more than 4 sides were skipped.",
+            skippedCount);
+    if (thinCount)
+        message_dialog(
+            "greeble : %d polygons considered too small/thin (less than %g wide) were skipped.",
+            thinCount, minWidth);
+    set_progress_bar(0);
+    return result;
+}
+
+} // namespace greeble

@@ -1,0 +1,109 @@
+/* greebler.h: the greeble generator, which raises plinths on the selected
+ * surfaces and scatters prototype shapes over them. */
+#ifndef GREEBLER_H
+#define GREEBLER_H
+
+#include "greeble_shapes.h"
+
+#include <stdint.h>
+
+#include <vector>
+
+namespace greeble {
+
+/*
+ * CGreebler --
+ *
+ *   One run of the generator: the settings of a run, filled in by the
+ *   command that makes it, and Generate. Lives for one command.
+ */
+class CGreebler {
+  public:
+    /* Prototype collection; Generate keeps its own, so this stays empty. */
+    std::vector<CGreeble> greebleCollection;
+    uint32_t seed;                  /* srand seed of the run */
+    float minWidth = 0.0005f;       /* closer corners make a surface too thin */
+    bool separateObjects = true;    /* one object per plinth and greeble, in a group */
+    bool bevelOn = true;
+    bool randomBevel = true;
+    float bevelFrequency = 0.8f;
+    float bevelHeightMin = 0.7f, bevelHeightMax = 1.0f;
+    float bevelIndentMin = 0.01f, bevelIndentMax = 0.1f;
+    float dividedBevelFrequency = 1.0f;
+    bool greebleOn = true;
+    bool randomGreeble = true;
+    float greebleFrequency = 0.8f;
+    uint16_t greebleCountMin = 1, greebleCountMax = 4;
+    float greebleHeightMin = 0.2f, greebleHeightMax = 1.0f;
+    float greebleSizeMin = 0.1f, greebleSizeMax = 0.45f;
+    float rotationStep = 90.0f;     /* degrees */
+    bool fitCustom = true;
+    bool useCustom = false;
+    bool useBuiltIn = true;
+
+    /* What the last Generate passed over: surfaces of other than 3 or 4
+     * corners, thin or degenerate surfaces, and greebles placement
+     * dropped. */
+    int skippedCount = 0;
+    int thinCount = 0;
+    int droppedCount = 0;
+
+    CGreebler();
+    ~CGreebler();
+    CGreebler(const CGreebler &) = delete;
+    CGreebler &operator=(const CGreebler &) = delete;
+
+    void ClearGreebleCollection();
+
+    /*
+     * Generate --
+     *
+     *   Bevels and greebles the whole surfaces of the selection.
+     *
+     * Results:
+     *   A new list the caller frees with list_free: empty when nothing was
+     *   made, else the top object added to the world first (the object
+     *   "greeble", or the group "greebles" followed by its members).
+     *
+     * Side effects:
+     *   A final run adds the result as one undoable step named "greeble";
+     *   a preview adds it without an undo record. Seeds srand with seed.
+     *   Reports skipped and thin surfaces with message_dialog.
+     */
+    listitem *Generate(bool final);
+
+    /*
+     * BevelSurface --
+     *
+     *   Builds one plinth over the polygon of count corners (xs, ys, zs)
+     *   standing on surface.
+     *
+     * Results:
+     *   The plinth's top surface.
+     *
+     * Side effects:
+     *   New vertices and surfaces go to the heads of *vertices and
+     *   *surfaces; with separateObjects a new object "bevel" holding them
+     *   goes to the head of *objects.
+     */
+    Surface *BevelSurface(listitem **objects, listitem **surfaces, listitem **vertices,
+                          Surface *surface, int count, const float *xs, const float *ys,
+                          const float *zs);
+
+  private:
+    void DividedBevel(listitem **objects, listitem **surfaces, listitem **vertices,
+                      Surface *surface, const float *xs, const float *ys, const float *zs,
+                      std::vector<Surface *> &toGreeble);
+    void GreeblePass(listitem **objects, listitem **surfaces, listitem **vertices,
+                     const std::vector<Surface *> &toGreeble);
+    listitem *AssembleResult(bool final, listitem **objects, listitem *surfaces,
+                             listitem *vertices);
+};
+
+/* Fills target from surface (3 or 4 corners, a normal of non-zero
+ * length): local corners, area, centroid, angle and bounds. */
+void PrepareTarget(Surface *surface, CTargetSurface &target);
+
+} // namespace greeble
+
+#endif /* GREEBLER_H */

@@ -1,0 +1,348 @@
+// greeble_test.cpp: the real greeble.p loaded into a host that exports the
+// core, driven through its sub-commands as its dialog drives it.
+#include "shell/shell.h"
+#include "support/commands.h"
+#include "support/fixtures.h"
+#include "support/scene_digest.h"
+#include "support/ui_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <string.h>
+
+#include <string>
+#include <vector>
+
+namespace {
+
+using testing::internal::CaptureStdout;
+using testing::internal::GetCapturedStdout;
+
+// Words of a run on the grid: final, bevelling and greebling every surface,
+// two greebles each, seed 42, built-in prototypes, one object.
+std::vector<std::string> run_words()
+{
+    return {"gbxgreeble_go", "0",  "0",  "1",  "100", "70", "100", "1",  "10", "1",
+            "100",           "2",  "2",  "20", "100", "10", "45",  "90", "42", "1|0|1|0|0|90"};
+}
+
+std::vector<std::string> with(std::vector<std::string> words,
+                              std::vector<std::pair<int, std::string>> changes)
+{
+    for (auto &change : changes)
+        words[change.first] = change.second;
+    return words;
+}
+
+VorlObject *child_named(VorlObject *parent, const char *name)
+{
+    for (listitem *l = vorl_object_get_childrenlist(parent); l; l = l->next) {
+        const char *own = vorl_object_get_name(static_cast<VorlObject *>(l->data));
+        if (own && std::string(own) == name)
+            return static_cast<VorlObject *>(l->data);
+    }
+    return nullptr;
+}
+
+int children_named(VorlObject *parent, const char *name)
+{
+    int count = 0;
+    for (listitem *l = vorl_object_get_childrenlist(parent); l; l = l->next) {
+        const char *own = vorl_object_get_name(static_cast<VorlObject *>(l->data));
+        count += own && std::string(own) == name;
+    }
+    return count;
+}
+
+// The object's vertices and surfaces, without its own line (which carries
+// the selection a final run changes).
+std::string geometry_of(VorlObject *object)
+{
+    std::string digest = object_digest(object);
+    return digest.substr(digest.find('\n') + 1);
+}
+
+class Greeble : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        sink_ = new UiSink;
+        sink_->eval("proc add_tools_menu_item {args} {lappend ::menu_items $args}");
+        sink_->eval("proc grab {args} {lappend ::grabs $args}");
+        plugin_init_t record = {const_cast<char *>("greeble.p"),
+                                const_cast<char *>(GREEBLE_PLUGIN_DIR),
+                                const_cast<char *>(GREEBLE_PLUGIN_DIR "/greeble.p")};
+        loaded_ = plugin_load(GREEBLE_PLUGIN_DIR "/greeble.p", &record);
+    }
+    static void TearDownTestSuite()
+    {
+        delete sink_;
+        sink_ = nullptr;
+    }
+    void SetUp() override
+    {
+        ASSERT_TRUE(loaded_);
+        fixture::reset_scene();
+        grid_ = fixture::add_to_world(fixture::grid("grid"));
+        answer({"select_all"});
+        sink_->eval("set ::grabs {}");
+        sink_->clear();
+    }
+
+    // Runs the command and answers the message boxes it showed.
+    std::vector<std::string> run(const std::vector<std::string> &words)
+    {
+        sink_->clear();
+        CaptureStdout();
+        answer(words);
+        stdout_ = GetCapturedStdout();
+        return sink_->calls("tk_messageBox");
+    }
+    VorlObject *world() const { return vorl_get_world(); }
+
+    static UiSink *sink_;
+    static bool loaded_;
+    VorlObject *grid_ = nullptr;
+    std::string stdout_;
+};
+UiSink *Greeble::sink_ = nullptr;
+bool Greeble::loaded_ = false;
+
+TEST_F(Greeble, LoadsWithItsMenuItemDialogAndSubCommands)
+{
+    EXPECT_EQ(sink_->eval("set ::menu_items"),
+              "{Greeble... gbxgreeble_dialog {Apply greebles to selected surfaces}}");
+    // the dialog script came from the plug-in directory
+    EXPECT_EQ(sink_->eval("info procs gbxgreeble_dialog"), "gbxgreeble_dialog");
+    for (const char *word :
+         {"gbxgreeble_go", "gbxgreeble_sync_realtime", "gbxgreeble_set_save_options"})
+        EXPECT_NE(find_command(word), nullptr) << word;
+}
+
+// The dialog builds the words the command reads: its default settings make
+// a run that the command accepts; indents beyond 100 % are cut to 100.
+TEST_F(Greeble, DialogWordsAreAcceptedAndIndentsStayWithinTheirLimit)
+{
+    sink_->eval("set ::gbxgreeble(bevel_imax) 250");
+    std::string text = sink_->eval("join [gbxgreeble_words 0] \\n");
+    std::vector<std::string> words = {"gbxgreeble_go"};
+    for (size_t start = 0, end; start <= text.size(); start = end + 1) {
+        end = text.find('\n', start);
+        if (end == std::string::npos)
+            end = text.size();
+        words.push_back(text.substr(start, end - start));
+    }
+    ASSERT_EQ(words.size(), 20u) << text;
+    EXPECT_EQ(words[8], "100");
+    EXPECT_EQ(words[19], "1|0|1|0|1|90");
+    sink_->eval("set ::gbxgreeble(bevel_imax) 10");
+    EXPECT_EQ(run(words), std::vector<std::string>{});
+    EXPECT_NE(child_named(world(), "greeble"), nullptr);
+}
+
+TEST_F(Greeble, BadWordsAnswerWithTheirMessageAndChangeNothing)
+{
+    struct Case {
+        int word;
+        const char *value;
+        const char *message;
+    } cases[] = {
+        {4, "x", "Error parsing random bevel percent (x)"},
+        {5, "nan", "Error parsing bevel height minimum percent (nan)"},
+        {8, "", "Error parsing bevel maximum indent percent ()"},
+        {11, "-1", "Error parsing minimum greebles per surface (-1)"},
+        {12, "65536", "Error parsing maximum greebles per surface (65536)"},
+        {16, "inf", "Error parsing maximum greeble size percent (inf)"},
+        {17, "deg", "Error parsing greeble rotation increment degrees (deg)"},
+        {18, "seed", "Error parsing random seed (seed)"},
+        {19, "1|0|1|0|0", "Error parsing divided bevel frequency ()"},
+        {19, "1|0|1|0|0|x9", "Error parsing divided bevel frequency (x9)"},
+    };
+    std::string before = scene_digest();
+    int undo_before = undo_count;
+    for (const Case &c : cases) {
+        auto shown = run(with(run_words(), {{c.word, c.value}}));
+        ASSERT_EQ(shown.size(), 1u) << c.word << " " << c.value;
+        EXPECT_EQ(shown[0], c.message);
+    }
+    std::vector<std::string> short_words = run_words();
+    short_words.pop_back();
+    EXPECT_EQ(run(short_words),
+              std::vector<std::string>{"Insufficient parameters passed to greeble plugin"});
+    EXPECT_EQ(scene_digest(), before);
+    EXPECT_EQ(undo_count, undo_before);
+}
+
+// Settings text of a final run: the words as given, the divided-bevel
+// frequency after scaling; corrections are printed and the run goes on.
+TEST_F(Greeble, FinalRunRecordsItsSettingsAndCorrectsMinimaAboveMaxima)
+{
+    struct Case {
+        const char *options;
+        const char *divided;
+    } cases[] = {{"1|0|1|0|0|75", "0.75"}, {"1|0|1|0|075", "0.75"}, {"1|0", "0.9"}};
+    for (const Case &c : cases) {
+        fixture::reset_scene();
+        fixture::add_to_world(fixture::grid("grid"));
+        answer({"select_all"});
+        run(with(run_words(), {{5, "80"}, {6, "70"}, {11, "5"}, {12, "2"}, {19, c.options}}));
+        VorlObject *result = child_named(world(), "greeble");
+        ASSERT_NE(result, nullptr) << c.options;
+        const char *data = vorl_object_get_data(result);
+        ASSERT_NE(data, nullptr);
+        std::string text = data;
+        EXPECT_EQ(text.rfind("// Greeble settings (1.0)\n// Beveling on: 1\n", 0), 0u);
+        EXPECT_NE(text.find("\n// Bevel min height: 80\n// Bevel max height: 70\n"),
+                  std::string::npos);
+        EXPECT_NE(text.find("\n// Random seed: 42\n// Divided bevel: " + std::string(c.divided)),
+                  std::string::npos)
+            << text;
+        EXPECT_EQ(text.back(), c.divided[strlen(c.divided) - 1]);
+        EXPECT_NE(stdout_.find("greeble : minimum bevel height must be less than or equal to "
+                               "maximum bevel height.\n"),
+                  std::string::npos);
+        EXPECT_NE(stdout_.find("greeble : minimum number of greebles per surface must be less "
+                               "than or equal to maximum number of greebles per surface.\n"),
+                  std::string::npos);
+    }
+    // with the s letter off the Data stays empty
+    fixture::reset_scene();
+    fixture::add_to_world(fixture::grid("grid"));
+    answer({"select_all"});
+    run(with(run_words(), {{19, "0|0|1|0|0|90"}}));
+    ASSERT_NE(child_named(world(), "greeble"), nullptr);
+    EXPECT_EQ(vorl_object_get_data(child_named(world(), "greeble")), nullptr);
+}
+
+// Every vertex of the result is finite and none lies behind the grid; with
+// greebles only, every greeble's base stands on the grid's plane inside
+// one cell of it.
+TEST_F(Greeble, SameSeedSameResultAndGreeblesStandOnTheirSurface)
+{
+    std::string grid_before = geometry_of(grid_);
+    run(run_words());
+    std::string first = scene_digest();
+    answer({"undo"});
+    answer({"select_all"});
+    run(run_words());
+    EXPECT_EQ(scene_digest(), first);
+    EXPECT_EQ(geometry_of(grid_), grid_before);
+
+    // greebles only, one object each: 2 per cell
+    answer({"undo"});
+    answer({"select_all"});
+    run(with(run_words(), {{3, "0"}, {19, "1|0|1|1|0|90"}}));
+    VorlObject *group = child_named(world(), "greebles");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(children_named(group, "greeble"), 2 * 16);
+    for (listitem *g = vorl_object_get_childrenlist(group); g; g = g->next) {
+        VorlObject *greeble = static_cast<VorlObject *>(g->data);
+        float low_x = 1e9f, high_x = -1e9f, low_y = 1e9f, high_y = -1e9f;
+        int base = 0;
+        for (listitem *l = vorl_object_get_vertexlist(greeble); l; l = l->next) {
+            const point3_t &p = static_cast<Vertex *>(l->data)->position;
+            ASSERT_TRUE(isfinite(p.x) && isfinite(p.y) && isfinite(p.z));
+            EXPECT_GE(p.z, -1e-5f);
+            if (fabsf(p.z) > 1e-5f)
+                continue;
+            base++;
+            low_x = fminf(low_x, p.x), high_x = fmaxf(high_x, p.x);
+            low_y = fminf(low_y, p.y), high_y = fmaxf(high_y, p.y);
+        }
+        ASSERT_GT(base, 0);
+        EXPECT_EQ(floorf(low_x + 1e-5f), floorf(high_x - 1e-5f));
+        EXPECT_EQ(floorf(low_y + 1e-5f), floorf(high_y - 1e-5f));
+    }
+}
+
+TEST_F(Greeble, BevelOnlyMakesOnePlinthObjectPerPart)
+{
+    struct Case {
+        const char *divided;
+        int min_plinths, max_plinths;
+    } cases[] = {{"0", 16, 16}, {"100", 32, 64}};
+    for (const Case &c : cases) {
+        fixture::reset_scene();
+        fixture::add_to_world(fixture::grid("grid"));
+        answer({"select_all"});
+        run(with(run_words(), {{9, "0"}, {19, std::string("1|0|1|1|0|") + c.divided}}));
+        VorlObject *group = child_named(world(), "greebles");
+        ASSERT_NE(group, nullptr);
+        int plinths = children_named(group, "bevel");
+        EXPECT_EQ(plinths, list_count(vorl_object_get_childrenlist(group)));
+        EXPECT_GE(plinths, c.min_plinths) << c.divided;
+        EXPECT_LE(plinths, c.max_plinths) << c.divided;
+    }
+}
+
+// Realtime previews replace each other without undo records; the final
+// run in realtime mode removes the preview, releases the grab and is one
+// step that undo takes back whole.
+TEST_F(Greeble, PreviewsPushNothingAndTheFinalRunIsOneUndoStep)
+{
+    std::string before = scene_digest();
+    int undo_before = undo_count;
+    run(with(run_words(), {{1, "1"}, {2, "1"}}));
+    run(with(run_words(), {{1, "1"}, {2, "1"}, {18, "7"}}));
+    EXPECT_EQ(undo_count, undo_before);
+    EXPECT_EQ(children_named(world(), "greeble"), 1);
+
+    run(with(run_words(), {{1, "1"}}));
+    EXPECT_EQ(undo_count, undo_before + 1);
+    ASSERT_EQ(children_named(world(), "greeble"), 1);
+    const char *data = vorl_object_get_data(child_named(world(), "greeble"));
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::string(data).rfind("// Greeble settings (1.0)", 0), 0u);
+    EXPECT_EQ(sink_->eval("set ::grabs"), "{release .gbxgreeble}");
+
+    answer({"undo"});
+    EXPECT_EQ(scene_digest(), before);
+}
+
+// A preview the user deleted is never looked for again: a new object in
+// its place (the allocator hands the same block back) survives the next
+// run.
+TEST_F(Greeble, DeletedPreviewIsNotMistakenForANewObject)
+{
+    auto preview = with(run_words(), {{1, "1"}, {2, "1"}});
+    run(preview);
+    VorlObject *old = child_named(world(), "greeble");
+    ASSERT_NE(old, nullptr);
+    object_delete(old);
+    VorlObject *user = fixture::add_to_world(fixture::cube("greeble"));
+    answer({"select_all"});
+    run(preview);
+    EXPECT_EQ(object_exists(user), 1);
+    EXPECT_EQ(child_named(world(), "greeble"), user);
+    answer({"gbxgreeble_sync_realtime", "0"});
+    EXPECT_EQ(object_exists(user), 1);
+}
+
+// Surfaces that cannot carry a plinth are reported and left out: other
+// corner counts, thin ones and those without a usable normal.
+TEST_F(Greeble, SkippedThinAndDegenerateSurfacesAreReported)
+{
+    fixture::reset_scene();
+    VorlObject *piece = fixture::mesh(
+        "piece", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0.5f, 1.5f, 0}, {3, 0, 0},
+                  {4, 0, 0}, {4, 0.0001f, 0}, {3, 0.0001f, 0}, {6, 0, 0}, {7, 0, 0}, {7, 1, 0}},
+        {{0, 1, 2, 4, 3}, {5, 6, 7, 8}, {9, 10, 11}});
+    fixture::add_to_world(piece);
+    // the triangle's normal is lost: no plinth may grow along it
+    Surface *triangle = static_cast<Surface *>(vorl_object_get_surfacelist(piece)->data);
+    if (triangle->corner_count != 3)
+        triangle = static_cast<Surface *>(vorl_object_get_surfacelist(piece)->next->next->data);
+    ASSERT_EQ(triangle->corner_count, 3);
+    triangle->normal = {0, 0, 0};
+    answer({"select_all"});
+    auto shown = run(run_words());
+    EXPECT_EQ(shown, (std::vector<std::string>{
+                         "greeble : 1 polygons with less than 3 sides or more than 4 sides were "
+                         "skipped.",
+                         "greeble : 2 polygons considered too small/thin (less than 0.0005 "
+                         "wide) were skipped."}));
+    EXPECT_EQ(child_named(world(), "greeble"), nullptr);
+}
+
+} // namespace
