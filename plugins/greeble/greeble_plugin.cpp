@@ -293,6 +293,12 @@ int gbxgreeble_set_save_options(int count, char **words)
 
 using namespace greeble;
 
+// The entry points the host looks up by name.
+VORL_PLUGIN_ENTRY int VorlPluginInit(plugin_init_t *record);
+VORL_PLUGIN_ENTRY int VorlPluginExit(void);
+VORL_PLUGIN_ENTRY const char *VorlPluginAbout(void);
+VORL_PLUGIN_ENTRY const char *VorlPluginInfo(void);
+
 VORL_PLUGIN_ENTRY int VorlPluginInit(plugin_init_t *record)
 {
     if (!g_FirstTime)

@@ -220,21 +220,33 @@ void CGreebler::DividedBevel(listitem **objects, listitem **surfaces, listitem *
           m41 = Mid(p[3], p[0]);
     Point c = Mid(Mid(p[0], p[2]), Mid(p[1], p[3]));
 
-    std::vector<std::array<Point, 4>> parts;
-    if (pattern == 0)
-        parts = {{p[0], p[1], m23, m41}, {m41, m23, p[2], p[3]}};
-    else if (pattern == 1)
-        parts = {{p[0], m12, c, m41}, {p[1], m23, c, m12}, {p[2], m34, c, m23},
-                 {p[3], m41, c, m34}};
-    else
-        parts = {{p[0], p[1], m23, m41}, {p[2], m34, c, m23}, {p[3], m41, c, m34}};
+    // At most four quads; a plain array keeps the copies out of the heap.
+    Point parts[4][4];
+    int count = 0;
+    auto part = [&](Point a, Point b, Point c2, Point d) {
+        Point *q = parts[count++];
+        q[0] = a, q[1] = b, q[2] = c2, q[3] = d;
+    };
+    if (pattern == 0) {
+        part(p[0], p[1], m23, m41);
+        part(m41, m23, p[2], p[3]);
+    } else if (pattern == 1) {
+        part(p[0], m12, c, m41);
+        part(p[1], m23, c, m12);
+        part(p[2], m34, c, m23);
+        part(p[3], m41, c, m34);
+    } else {
+        part(p[0], p[1], m23, m41);
+        part(p[2], m34, c, m23);
+        part(p[3], m41, c, m34);
+    }
 
-    for (const auto &part : parts) {
+    for (int k = 0; k < count; k++) {
         float px[4], py[4], pz[4];
         for (int i = 0; i < 4; i++) {
-            px[i] = part[i].x;
-            py[i] = part[i].y;
-            pz[i] = part[i].z;
+            px[i] = parts[k][i].x;
+            py[i] = parts[k][i].y;
+            pz[i] = parts[k][i].z;
         }
         toGreeble.push_back(BevelSurface(objects, surfaces, vertices, surface, 4, px, py, pz));
     }
