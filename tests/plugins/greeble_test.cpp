@@ -11,7 +11,10 @@
 #include <math.h>
 #include <string.h>
 
+#include <map>
+#include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -274,6 +277,120 @@ TEST_F(Greeble, BevelOnlyMakesOnePlinthObjectPerPart)
         EXPECT_GE(plinths, c.min_plinths) << c.divided;
         EXPECT_LE(plinths, c.max_plinths) << c.divided;
     }
+}
+
+struct Extent {
+    point3_t low{1e9f, 1e9f, 1e9f}, high{-1e9f, -1e9f, -1e9f};
+    void add(const point3_t &p)
+    {
+        low = {fminf(low.x, p.x), fminf(low.y, p.y), fminf(low.z, p.z)};
+        high = {fmaxf(high.x, p.x), fmaxf(high.y, p.y), fmaxf(high.z, p.z)};
+    }
+};
+
+Extent extent_of(VorlObject *object)
+{
+    Extent extent;
+    for (listitem *l = vorl_object_get_vertexlist(object); l; l = l->next)
+        extent.add(static_cast<Vertex *>(l->data)->position);
+    return extent;
+}
+
+// Each plinth is a shell open only at its base on the grid: every edge
+// above the grid is shared by two of its faces in opposite directions,
+// every base edge belongs to one wall, and every face points away from
+// the plinth's middle.
+TEST_F(Greeble, PlinthsAreClosedAboveTheirBaseAndFaceOutwards)
+{
+    run(with(run_words(), {{9, "0"}, {19, "1|0|1|1|0|50"}}));
+    VorlObject *group = child_named(world(), "greebles");
+    ASSERT_NE(group, nullptr);
+    int plinths = 0;
+    for (listitem *g = vorl_object_get_childrenlist(group); g; g = g->next, plinths++) {
+        VorlObject *plinth = static_cast<VorlObject *>(g->data);
+        point3_t middle{0, 0, 0};
+        int vertices = 0;
+        for (listitem *l = vorl_object_get_vertexlist(plinth); l; l = l->next, vertices++) {
+            const point3_t &p = static_cast<Vertex *>(l->data)->position;
+            middle = {middle.x + p.x, middle.y + p.y, middle.z + p.z};
+        }
+        ASSERT_GT(vertices, 0);
+        middle = {middle.x / vertices, middle.y / vertices, middle.z / vertices};
+
+        std::map<std::pair<Vertex *, Vertex *>, int> directed;
+        for (listitem *l = vorl_object_get_surfacelist(plinth); l; l = l->next) {
+            Surface *face = static_cast<Surface *>(l->data);
+            std::vector<Vertex *> corners;
+            point3_t centre{0, 0, 0};
+            for (listitem *c = face->corners; c; c = c->next) {
+                Vertex *v = static_cast<svertex_t *>(c->data)->vertex;
+                corners.push_back(v);
+                centre = {centre.x + v->position.x, centre.y + v->position.y,
+                          centre.z + v->position.z};
+            }
+            float n = (float)corners.size();
+            point3_t out{centre.x / n - middle.x, centre.y / n - middle.y, centre.z / n - middle.z};
+            EXPECT_GT(out.x * face->normal.x + out.y * face->normal.y + out.z * face->normal.z, 0)
+                << "a face of plinth " << plinths << " points inwards";
+            for (size_t i = 0; i < corners.size(); i++)
+                directed[{corners[i], corners[(i + 1) % corners.size()]}]++;
+        }
+        for (const auto &edge : directed) {
+            EXPECT_EQ(edge.second, 1) << "an edge used twice in one direction";
+            bool base = fabsf(edge.first.first->position.z) < 1e-6f &&
+                        fabsf(edge.first.second->position.z) < 1e-6f;
+            bool paired = directed.count({edge.first.second, edge.first.first}) != 0;
+            EXPECT_EQ(paired, !base) << "plinth " << plinths;
+        }
+    }
+    EXPECT_GE(plinths, 16);
+}
+
+// Greebles only, with sizes from 10 to 45 % of a unit cell and heights
+// from 20 to 30 % of its area: no greeble leaves those bounds.
+TEST_F(Greeble, GreeblesStayWithinTheSizeAndHeightAllowed)
+{
+    run(with(run_words(), {{3, "0"}, {11, "5"}, {12, "5"}, {13, "20"}, {14, "30"},
+                           {19, "1|0|1|1|0|90"}}));
+    VorlObject *group = child_named(world(), "greebles");
+    ASSERT_NE(group, nullptr);
+    int greebles = 0;
+    for (listitem *g = vorl_object_get_childrenlist(group); g; g = g->next, greebles++) {
+        Extent e = extent_of(static_cast<VorlObject *>(g->data));
+        EXPECT_LE(e.high.x - e.low.x, 0.45f + 1e-5f);
+        EXPECT_LE(e.high.y - e.low.y, 0.45f + 1e-5f);
+        EXPECT_GE(e.high.z - e.low.z, 0.2f - 1e-5f);
+        EXPECT_LE(e.high.z - e.low.z, 0.3f + 1e-5f);
+    }
+    EXPECT_EQ(greebles, 5 * 16);
+}
+
+// A marked object lends its shape by copy: the greebles have its five
+// vertices but none of its records, and stay whole once it is deleted.
+TEST_F(Greeble, CustomPrototypeShapesTheGreeblesByCopy)
+{
+    VorlObject *pyramid = fixture::add_to_world(
+        fixture::mesh("pyramid", {{20, 0, 0}, {21, 0, 0}, {21, 1, 0}, {20, 1, 0}, {20.5f, 0.5f, 2}},
+                      {{0, 1, 2, 3}, {0, 4, 1}, {1, 4, 2}, {2, 4, 3}, {3, 4, 0}}));
+    vorl_object_set_data(pyramid, "//CUSTOM_GREEBLE");
+    std::set<Vertex *> borrowed;
+    for (listitem *l = vorl_object_get_vertexlist(pyramid); l; l = l->next)
+        borrowed.insert(static_cast<Vertex *>(l->data));
+
+    run(with(run_words(), {{3, "0"}, {19, "1|1|0|1|0|90"}}));
+    VorlObject *group = child_named(world(), "greebles");
+    ASSERT_NE(group, nullptr);
+    EXPECT_EQ(children_named(group, "greeble"), 2 * 16);
+    for (listitem *g = vorl_object_get_childrenlist(group); g; g = g->next) {
+        VorlObject *greeble = static_cast<VorlObject *>(g->data);
+        EXPECT_EQ(list_count(vorl_object_get_vertexlist(greeble)), 5);
+        EXPECT_EQ(list_count(vorl_object_get_surfacelist(greeble)), 5);
+        for (listitem *l = vorl_object_get_vertexlist(greeble); l; l = l->next)
+            EXPECT_EQ(borrowed.count(static_cast<Vertex *>(l->data)), 0u);
+    }
+    std::string made = object_digest(group);
+    object_delete(pyramid);
+    EXPECT_EQ(object_digest(group), made);
 }
 
 // Realtime previews replace each other without undo records; the final
