@@ -1,5 +1,6 @@
 // Writing POV-Ray scene files: the perspective view's camera, the lights, a
 // texture per palette material and the objects' triangles.
+#include "formats/export_camera.h"
 #include "formats/formats.h"
 #include "formats/vrml_write.h"
 #include "shell/shell.h"
@@ -17,37 +18,7 @@ namespace {
 
 const char *const kMaterialPrefix = "vorl_col_";
 
-// What the exporter takes from the perspective view's camera.
-struct PovCamera {
-    point3_t location = {0, 0, 10};
-    point3_t offset = {0, 0, 0};
-    point3_t direction = {0, 0, -1};
-    float scale = 1.0f;
-    point3_t rotation = {0, 0, 0};
-    float fov = 50.0f;
-    int walk = 0;
-};
-
-PovCamera read_camera()
-{
-    PovCamera values;
-    values.fov = (float)prefs.fov;
-    VorlCamera *camera = vorl_views_get_default_camera();
-    if (!camera) {
-        printf("no camera found (probably no 3d view available) - camera location is default");
-        return values;
-    }
-    camera->get_value("location", "point", &values.location);
-    camera->get_value("offset", "point", &values.offset);
-    camera->get_value("direction", "point", &values.direction);
-    camera->get_value("scale", "float", &values.scale);
-    camera->get_value("rotation", "point", &values.rotation);
-    camera->get_value("fov", "float", &values.fov);
-    camera->get_value("walk_vehicle", "boolean", &values.walk);
-    return values;
-}
-
-void write_camera(FILE *file, const PovCamera &camera)
+void write_camera(FILE *file, const ExportCamera &camera)
 {
     point3_t location = camera.location, look_at;
     if (camera.walk) {
@@ -330,7 +301,7 @@ int write_POV(char *path, VorlObject *world)
     return save_export(path, kDialogExportMessages, [&](FILE *file) {
         if (prefs.pov_file_header && *prefs.pov_file_header)
             fprintf(file, "%s\n", prefs.pov_file_header);
-        const PovCamera camera = read_camera();
+        const ExportCamera camera = export_camera();
         write_camera(file, camera);
         if (camera.walk)
             write_lights(file);

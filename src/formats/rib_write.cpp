@@ -3,6 +3,7 @@
 // polygons. RenderMan's space is left-handed, so every position is written
 // with x negated; frames and normals are mirrored the same way, so that
 // what RenderMan composes lands on the mirrored scene.
+#include "formats/export_camera.h"
 #include "formats/formats.h"
 #include "formats/vrml_write.h"
 #include "modelling/modelling.h"
@@ -14,36 +15,6 @@
 const char *vorl_export_renderman_info = "internal, version 1.1, by Talbrook";
 
 namespace {
-
-// The camera values of the header: the perspective view's, or these
-// defaults without one.
-struct CameraValues {
-    point3_t origin = {0, 0, 0};
-    point3_t location = {0, 0, 10};
-    point3_t direction = {0, 0, -1};
-    point3_t rotation = {0, 0, 0};
-    float scale = 1;
-    point3_t offset = {0, 0, 0};
-    bool walk = false;
-};
-
-CameraValues camera_values()
-{
-    CameraValues values;
-    const VorlCamera *camera = vorl_views_get_default_camera();
-    if (!camera) {
-        printf("no camera found (probably no 3d view available) - camera location is default");
-        return values;
-    }
-    values.origin = camera->origin;
-    values.location = camera->location;
-    values.direction = camera->direction;
-    values.rotation = camera->rotation;
-    values.scale = camera->scale;
-    values.offset = camera->offset;
-    values.walk = camera->is_walk_vehicle() != 0;
-    return values;
-}
 
 void image_size(int *width, int *height)
 {
@@ -69,7 +40,7 @@ void write_header(FILE *file, int width, int height)
               "\"to\"  [ 0 0 0  ]  \"lightcolor\"  [ 1 1 1  ]\n\n",
               file);
     fputs("Rotate 180 0 1 0\n\n", file);
-    const CameraValues c = camera_values();
+    const ExportCamera c = export_camera();
     if (c.walk) {
         fprintf(file, "Scale %g %g %g\n", c.scale, c.scale, c.scale);
         fprintf(file, "Rotate %g 1 0 0\n", c.direction.x);
