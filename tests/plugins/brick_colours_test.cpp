@@ -55,6 +55,7 @@ protected:
     {
         fixture::reset_scene();
         create_palette();
+        brk_color(0, true); // the current colour a load starts with
     }
 };
 
