@@ -1,0 +1,260 @@
+// Writing an object tree as a brick-model file.
+#include "brick_export.h"
+
+#include "brick_colours.h"
+#include "brick_support.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace brickport {
+
+namespace {
+
+const char *const kWebAddress = "https://vorl.example.org";
+const char *const kAuthorCredit = "the Vorl developers";
+
+// Brick files measure in their own units: 25 to one of the program's, with
+// y and z pointing the other way (the import divides by 25 and negates).
+constexpr float kUnitsPerVorlUnit = 25.0f;
+
+// Characters of the target's file name that a temporary file name repeats.
+constexpr size_t kTempNameStem = 200;
+
+// The colour code of each palette material, in palette order.
+std::vector<int> palette_colour_codes()
+{
+    std::vector<int> codes;
+    int palette_size = vorl_get_num_palette();
+    codes.reserve(palette_size > 0 ? static_cast<size_t>(palette_size) : 0);
+    for (int index = 0; index < palette_size; index++) {
+        auto *material = reinterpret_cast<VorlEntity *>(vorl_palette_get_material(index));
+        float diffuse[3] = {0.0f, 0.0f, 0.0f};
+        float transparency = 0.0f;
+        if (material) {
+            vorl_entity_get_rgb_value(material, "diffuse", diffuse);
+            vorl_entity_get_float_value(material, "transparency", &transparency);
+        }
+        codes.push_back(nearest_colour_code(diffuse, transparency));
+    }
+    return codes;
+}
+
+// A material index the palette did not hold when the export began is
+// written in code 0, the choice for a material no code suits.
+int code_of(const std::vector<int> &colour_map, int material)
+{
+    return material >= 0 && static_cast<size_t>(material) < colour_map.size()
+               ? colour_map[static_cast<size_t>(material)]
+               : 0;
+}
+
+void write_corner(FILE *file, const svertex_t *corner)
+{
+    const point3_t &p = corner->vertex->position;
+    float x = p.x * kUnitsPerVorlUnit;
+    float y = p.y * -kUnitsPerVorlUnit;
+    float z = p.z * -kUnitsPerVorlUnit;
+    fprintf(file, " %s %s %s", ftoa(x).c_str(), ftoa(y).c_str(), ftoa(z).c_str());
+}
+
+void write_segment(FILE *file, int code, const listitem *from, const listitem *to)
+{
+    fprintf(file, "2 %d", code);
+    write_corner(file, static_cast<const svertex_t *>(from->data));
+    write_corner(file, static_cast<const svertex_t *>(to->data));
+    fputc('\n', file);
+}
+
+void write_triangles(FILE *file, VorlObject *object, const std::vector<int> &colour_map)
+{
+    listitem *triangles = vorl_object_get_triangle_surfaces(object);
+    for (listitem *link = triangles; link; link = link->next) {
+        auto *triangle = static_cast<Surface *>(link->data);
+        if (triangle->corner_count != 3)
+            continue;
+        fprintf(file, "3 %d", code_of(colour_map, triangle->material));
+        for (listitem *corner = triangle->corners; corner; corner = corner->next)
+            write_corner(file, static_cast<const svertex_t *>(corner->data));
+        fputc('\n', file);
+    }
+    vorl_surfacelist_free(&triangles);
+}
+
+// One segment per pair of neighbouring corners; a closed line also joins
+// its last corner to its first. A closed line of one corner has no segment.
+void write_lines(FILE *file, listitem *surfaces, const std::vector<int> &colour_map)
+{
+    for (listitem *link = surfaces; link; link = link->next) {
+        auto *surface = static_cast<Surface *>(link->data);
+        int type = surface_get_type(surface);
+        if (type != SURFACE_LINE && type != SURFACE_CLOSEDLINE)
+            continue;
+        int code = code_of(colour_map, surface->material);
+        listitem *corner = surface->corners;
+        if (!corner)
+            continue;
+        for (; corner->next; corner = corner->next)
+            write_segment(file, code, corner, corner->next);
+        if (type == SURFACE_CLOSEDLINE && corner != surface->corners)
+            write_segment(file, code, corner, surface->corners);
+    }
+}
+
+void write_header(FILE *file, const split_path_t &path)
+{
+    fprintf(file, "0 %s\n", path.name.c_str());
+    fprintf(file, "0 %s\n", path.file_name.c_str());
+    fputs("0 Author: Vorl\n", file);
+    fputs("0 Unofficial Model\n", file);
+    fputs("\n", file);
+    fprintf(file, "0 // Created by %s ( %s )\n", get_version_string(), kWebAddress);
+    fprintf(file, "0 // Export Plugin : 'brickport.p' v1.1 by %s\n", kAuthorCredit);
+    fputs("\n\n", file);
+}
+
+// The file a path names, following a symbolic link; a link to a file that
+// does not exist yet names the link itself, which the new file replaces.
+std::string link_target(const std::string &path)
+{
+    struct stat status;
+    if (lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode))
+        return path;
+    char *resolved = realpath(path.c_str(), nullptr);
+    if (!resolved)
+        return path;
+    std::string target(resolved);
+    free(resolved);
+    return target;
+}
+
+mode_t new_file_mode()
+{
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+} // namespace
+
+WriteResult write_file_safely(const std::string &path, const std::function<bool(FILE *)> &write)
+{
+    if (path.empty())
+        return WriteResult::CantOpen;
+    std::string target = link_target(path);
+    struct stat status;
+    mode_t mode = new_file_mode();
+    if (stat(target.c_str(), &status) == 0) {
+        if (!S_ISREG(status.st_mode))
+            return WriteResult::CantOpen;
+        mode = status.st_mode & 07777;
+    }
+    // The temporary name is kept within the longest file name a directory
+    // takes, whatever the length of the target's.
+    split_path_t parts(target);
+    std::string temp =
+        parts.directory + "." + parts.file_name.substr(0, kTempNameStem) + ".tmpXXXXXX";
+    int fd = mkstemp(&temp[0]);
+    if (fd < 0)
+        return WriteResult::CantOpen;
+    fchmod(fd, mode);
+    FILE *file = fdopen(fd, "w");
+    if (!file) {
+        close(fd);
+        unlink(temp.c_str());
+        return WriteResult::CantOpen;
+    }
+    bool written = write(file) && fflush(file) == 0 && !ferror(file) && fsync(fd) == 0;
+    written = fclose(file) == 0 && written;
+    if (!written || rename(temp.c_str(), target.c_str()) != 0) {
+        unlink(temp.c_str());
+        return WriteResult::CantWrite;
+    }
+    return WriteResult::Written;
+}
+
+std::string ftoa(float x)
+{
+    // Infinities and NaN have no digits to place; no reader takes them.
+    if (!std::isfinite(x))
+        return "0.0";
+    // " d.ddddde+EE": a sign or blank, six significant digits, the exponent.
+    char scientific[32];
+    snprintf(scientific, sizeof scientific, "% .*e", 5, static_cast<double>(x));
+    const char digits[6] = {scientific[1], scientific[3], scientific[4],
+                            scientific[5], scientific[6], scientific[7]};
+    const char *e = strchr(scientific, 'e');
+    int exponent = e ? atoi(e + 1) : 0;
+
+    std::string text;
+    if (x < 0)
+        text += '-';
+    if (exponent < -6) {
+        text += "0.0";
+    } else if (exponent < 0) {
+        text += "0.";
+        text.append(static_cast<size_t>(-exponent - 1), '0');
+        text.append(digits, static_cast<size_t>(std::min(6, 7 + exponent)));
+    } else {
+        text.append(digits, static_cast<size_t>(std::min(6, exponent + 1)));
+        if (exponent >= 6)
+            text.append(static_cast<size_t>(exponent - 5), '0');
+        text += '.';
+        if (exponent < 5)
+            text.append(digits + exponent + 1, static_cast<size_t>(std::min(6, 5 - exponent)));
+        else
+            text += '0';
+    }
+    while (text.back() == '0')
+        text.pop_back();
+    if (text.back() == '.')
+        text += '0';
+    return text == "-0.0" ? "0.0" : text;
+}
+
+void ld_output_object(FILE *file, VorlObject *object, const std::vector<int> &colour_map)
+{
+    int vertex_count = 0;
+    listitem *surfaces = nullptr;
+    listitem *children =
+        vorl_object_get_contents(object, &vertex_count, nullptr, nullptr, nullptr, &surfaces, nullptr);
+    if (vertex_count > 0) {
+        write_triangles(file, object, colour_map);
+        write_lines(file, surfaces, colour_map);
+    }
+    for (listitem *child = children; child; child = child->next)
+        ld_output_object(file, static_cast<VorlObject *>(child->data), colour_map);
+}
+
+int brickport_export(char *path, VorlObject *object)
+{
+    if (!path || !*path)
+        return 0;
+    split_path_t parts(path);
+    WriteResult result = write_file_safely(path, [&](FILE *file) {
+        display_message("Exporting brickport File ...");
+        std::vector<int> colour_map = palette_colour_codes();
+        write_header(file, parts);
+        ld_output_object(file, object, colour_map);
+        fputs("0\n", file);
+        return true;
+    });
+    if (result == WriteResult::CantOpen) {
+        message_dialog("Can't open file '%s' for writing", path);
+        return 0;
+    }
+    if (result == WriteResult::CantWrite) {
+        message_dialog("Can't write file '%s'", path);
+        return 0;
+    }
+    display_message("Done.");
+    return 1;
+}
+
+} // namespace brickport
