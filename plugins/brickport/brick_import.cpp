@@ -137,6 +137,14 @@ bool program_point(const matrix_t &matrix, const double *xyz, vector_t *out)
     return true;
 }
 
+// The palette index of a file's colour code. -1 asks brk_color for the
+// current code itself, not a material: in a file it is just another code
+// outside the table, drawn in the current colour.
+int material_of(int code)
+{
+    return brk_color(code == -1 ? kMainColor : code, false);
+}
+
 bool starts_with_stud(const char *name)
 {
     return strncasecmp(name, "stud", 4) == 0;
@@ -396,7 +404,7 @@ int Import::command_line(int type, char *text, VorlObject *object, const matrix_
     if (sscanf(text, "%d %lf %lf %lf %lf %lf %lf", &colour, &n[0], &n[1], &n[2], &n[3], &n[4],
                &n[5]) < 7)
         return 1;
-    const int material = brk_color(colour, false);
+    const int material = material_of(colour);
     if (type == 5 || test_opt(5))
         return 0;
     vector_t points[2];
@@ -417,7 +425,7 @@ int Import::command_triangle_quad(int type, char *text, VorlObject *object,
     const int corners = type == 3 ? 3 : 4;
     if (fields < 1 + 3 * corners)
         return 1;
-    const int material = brk_color(colour, false);
+    const int material = material_of(colour);
     if (test_opt(15))
         return 0;
     vector_t points[4];

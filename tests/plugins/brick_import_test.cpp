@@ -246,6 +246,19 @@ TEST_F(BrickImport, RealBrickPlacedInRed)
         ASSERT_EQ(diffuse_bytes(s->material), s->type == SURFACE_LINE ? light_red : red);
 }
 
+// Codes outside the table, -1 and direct colours among them, are drawn in
+// the colour of the line that placed their file.
+TEST_F(BrickImport, CodesOutsideTheTableTakeTheCurrentColour)
+{
+    file("odd.dat", "3 512 0 0 0 1 0 0 0 1 0\n3 -1 0 0 0 2 0 0 0 2 0\n"
+                    "3 -7 0 0 0 3 0 0 0 3 0\n3 33554432 0 0 0 4 0 0 0 4 0\n"
+                    "2 2147483647 0 0 0 5 0 0\n");
+    Summary made = import_text("1 4 0 0 0 1 0 0 0 1 0 0 0 1 odd.dat\n");
+    ASSERT_EQ(made.surfaces.size(), 5u);
+    for (Surface *s : made.surfaces)
+        EXPECT_EQ(diffuse_bytes(s->material), (std::vector<int>{204, 0, 0}));
+}
+
 // The multi-part model: its sections are split off, the sub-model is found
 // in the temporary directory, and its rotation turns the upper pair across
 // the lower bricks.
