@@ -174,9 +174,8 @@ public:
     explicit Import(const char *path) : given_path_(path) {}
     VorlObject *run();
 
-    int load_brk(char *path, VorlObject *object, const matrix_t &matrix, bool first);
-
 private:
+    int load_brk(char *path, VorlObject *object, const matrix_t &matrix, bool first);
     int do_line(char *line, int line_number, VorlObject *object, const matrix_t &matrix,
                 FILE *file);
     int command_comment(char *text, FILE *file);
@@ -189,7 +188,7 @@ private:
     Vertex *shared_vertex(MadeObject &made, const vector_t &point);
     void fill_printed_table(MadeObject &made);
     void store_printed(MadeObject &made, const vector_t &point, Vertex *vertex);
-    MadeObject &made_of(VorlObject *object);
+    size_t index_of(VorlObject *object) const;
     void make_object(VorlObject *parent, const char *path, const matrix_t &matrix);
     void show_progress();
     void tell_once(const std::string &message);
@@ -238,11 +237,12 @@ const std::string &Import::identity_of(const std::string &path)
     return found.first->second;
 }
 
-MadeObject &Import::made_of(VorlObject *object)
+// Where the import keeps the object it made (geometry goes nowhere else).
+size_t Import::index_of(VorlObject *object) const
 {
     if (!objects_.empty() && objects_.back().object == object)
-        return objects_.back();
-    return objects_[object_index_.at(object)];
+        return objects_.size() - 1;
+    return object_index_.at(object);
 }
 
 void Import::make_object(VorlObject *parent, const char *path, const matrix_t &matrix)
@@ -279,11 +279,8 @@ void Import::fill_printed_table(MadeObject &made)
     made.exact.clear();
     for (listitem *link = vorl_object_get_vertexlist(made.object); link; link = link->next) {
         Vertex *vertex = static_cast<Vertex *>(link->data);
-        vector_t at;
-        at.x = vertex->position.x;
-        at.y = vertex->position.y;
-        at.z = vertex->position.z;
-        store_printed(made, at, vertex);
+        const point3_t &at = vertex->position;
+        store_printed(made, vector_t{at.x, at.y, at.z}, vertex);
     }
 }
 
@@ -320,9 +317,7 @@ Vertex *Import::shared_vertex(MadeObject &made, const vector_t &point)
 void Import::brk_new_surface(VorlObject *object, int n, const vector_t *points, int type,
                              int colour, int twosided, int shading)
 {
-    const size_t owner =
-        (!objects_.empty() && objects_.back().object == object) ? objects_.size() - 1
-                                                                : object_index_.at(object);
+    const size_t owner = index_of(object);
     MadeObject &made = objects_[owner];
     Surface *surface = new_surface();
     surface_set_type(surface, type);
@@ -528,7 +523,7 @@ int Import::load_brk(char *path, VorlObject *object, const matrix_t &matrix, boo
     const long long size = brk_file_size(file);
     level_++;
     if (level_ == 1 || (level_ == 2 && test_opt(2))) {
-        make_object(level_ == 1 ? object : made_of(object).parent, path, matrix);
+        make_object(level_ == 1 ? object : objects_[index_of(object)].parent, path, matrix);
         object = objects_.back().object;
     }
     if (first)
