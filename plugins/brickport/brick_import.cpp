@@ -5,6 +5,8 @@
 #include "brick_colours.h"
 #include "brickport.h"
 
+#include <ctype.h>
+#include <limits.h>
 #include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
@@ -143,6 +145,31 @@ bool program_point(const matrix_t &matrix, const double *xyz, vector_t *out)
 int material_of(int code)
 {
     return brk_color(code == -1 ? kMainColor : code, false);
+}
+
+// Reads a colour code and then up to count numbers from text, as
+// "%d %lf %lf ..." does with sscanf, at a fraction of its cost (a model's
+// every line goes through here). A code beyond int is held at its limit.
+// Results: the number of fields read; *end is where reading stopped.
+int read_fields(const char *text, int *colour, double *numbers, int count, const char **end)
+{
+    char *after;
+    const long code = strtol(text, &after, 10);
+    *end = after;
+    if (after == text)
+        return 0;
+    *colour = int(std::max<long>(INT_MIN, std::min<long>(INT_MAX, code)));
+    int fields = 1;
+    for (int i = 0; i < count; i++) {
+        const char *start = after;
+        const double value = strtod(start, &after);
+        if (after == start)
+            break;
+        numbers[i] = value;
+        fields++;
+        *end = after;
+    }
+    return fields;
 }
 
 bool starts_with_stud(const char *name)
@@ -358,10 +385,15 @@ int Import::command_subfile(char *text, VorlObject *object, const matrix_t &matr
 {
     int colour;
     double n[12];
-    std::vector<char> name(strlen(text) + 1);
-    if (sscanf(text, "%d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %s", &colour, &n[0],
-               &n[1], &n[2], &n[3], &n[4], &n[5], &n[6], &n[7], &n[8], &n[9], &n[10], &n[11],
-               name.data()) < 14)
+    const char *end;
+    if (read_fields(text, &colour, n, 12, &end) < 13)
+        return 1;
+    while (isspace((unsigned char)*end))
+        end++;
+    const char *name_end = end;
+    while (*name_end && !isspace((unsigned char)*name_end))
+        name_end++;
+    if (name_end == end)
         return 1;
     matrix_t placement(0);
     placement.t.x = n[0];
@@ -376,7 +408,7 @@ int Import::command_subfile(char *text, VorlObject *object, const matrix_t &matr
     if (!finite_matrix(placement) || !finite_matrix(combined))
         return 1;
 
-    std::string path = name.data();
+    std::string path(end, name_end);
     split_path_t parts(path);
     if (starts_with_stud(parts.name.c_str())) {
         if (test_opt(10))
@@ -396,8 +428,8 @@ int Import::command_line(int type, char *text, VorlObject *object, const matrix_
 {
     int colour;
     double n[6];
-    if (sscanf(text, "%d %lf %lf %lf %lf %lf %lf", &colour, &n[0], &n[1], &n[2], &n[3], &n[4],
-               &n[5]) < 7)
+    const char *end;
+    if (read_fields(text, &colour, n, 6, &end) < 7)
         return 1;
     const int material = material_of(colour);
     if (type == 5 || test_opt(5))
@@ -414,9 +446,8 @@ int Import::command_triangle_quad(int type, char *text, VorlObject *object,
 {
     int colour;
     double n[12] = {0};
-    const int fields = sscanf(text, "%d %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf %lf", &colour,
-                              &n[0], &n[1], &n[2], &n[3], &n[4], &n[5], &n[6], &n[7], &n[8], &n[9],
-                              &n[10], &n[11]);
+    const char *end;
+    const int fields = read_fields(text, &colour, n, 12, &end);
     const int corners = type == 3 ? 3 : 4;
     if (fields < 1 + 3 * corners)
         return 1;
