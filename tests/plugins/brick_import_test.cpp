@@ -607,6 +607,22 @@ TEST_F(BrickImport, StopButtonKeepsWhatWasRead)
               std::vector<std::string>{".brickport_abort"});
 }
 
+// Stopped inside a sub-file, the files that placed it stop too: the line
+// after the reference is not read.
+TEST_F(BrickImport, StopInsideASubFileStopsTheModel)
+{
+    std::string part;
+    for (int i = 0; i < 5000; i++)
+        part += "3 16 " + std::to_string(i) + " 0 0 0 1 0 0 0 1\n";
+    file("long.dat", part);
+    // the test due at the start comes after the sub-file's first line; the
+    // second, after the import's 1000th line, stops
+    sink_.eval("set ::abort_from 2");
+    Summary made = import_text("1 16 0 0 0 1 0 0 0 1 0 0 0 1 long.dat\n3 16 9 9 9 1 0 0 0 1 0\n");
+    EXPECT_EQ(made.triangles, 999);
+    EXPECT_EQ(sink_.eval("set ::abort_tests"), "3");
+}
+
 // Where the model goes: into the container itself, or with option 1 into a
 // group named after the file; a model that makes no surface leaves the
 // container empty, never freed.
