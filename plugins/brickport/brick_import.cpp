@@ -1,0 +1,734 @@
+// brick_import.cpp: reading brick-model files (models, parts and multi-part
+// files) into objects, with every sub-file they reference.
+#include "brick_import.h"
+
+#include "brick_colours.h"
+#include "brickport.h"
+
+#include <ctype.h>
+#include <limits.h>
+#include <math.h>
+#include <stdio.h>
+#include <stdlib.h>
+#include <string.h>
+#include <strings.h>
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
+
+namespace brickport {
+
+namespace {
+
+// Below this many vertices an object shares a vertex only with one at
+// exactly the same single-precision position; from then on with one that
+// prints the same.
+constexpr int kExactSharingLimit = 500;
+// Progress, the status line and the stop button are looked at once every
+// this many lines.
+constexpr int kLinesPerCheck = 1000;
+// Sub-files nested deeper than this are not read: real models stay far
+// below it, and it bounds the stack a hostile chain of files can take.
+constexpr int kMaxDepth = 64;
+// Files on the stack whose progress the status line shows.
+constexpr int kStatusFiles = 20;
+constexpr size_t kStatusTextMax = 255;
+// pi/2 and pi as single-precision numbers.
+constexpr double kRightAngle = 1.5707963705062866;
+constexpr double kStraightAngle = 3.1415927410125732;
+
+// ---------------------------------------------------------------------------
+// Vertex keys
+// ---------------------------------------------------------------------------
+
+// A single-precision position, -0 counted as +0 as == does.
+struct ExactKey {
+    uint32_t bits[3];
+    bool operator==(const ExactKey &other) const
+    {
+        return bits[0] == other.bits[0] && bits[1] == other.bits[1] && bits[2] == other.bits[2];
+    }
+};
+
+uint32_t float_bits(float value)
+{
+    if (value == 0.0f)
+        value = 0.0f;
+    uint32_t bits;
+    memcpy(&bits, &value, sizeof bits);
+    return bits;
+}
+
+ExactKey exact_key(const point3_t &point)
+{
+    return {{float_bits(point.x), float_bits(point.y), float_bits(point.z)}};
+}
+
+size_t mix(uint64_t a, uint64_t b, uint64_t c)
+{
+    uint64_t h = a * 0x9E3779B97F4A7C15ull;
+    h ^= (h >> 29) + b * 0xBF58476D1CE4E5B9ull;
+    h ^= (h >> 31) + c * 0x94D049BB133111EBull;
+    return size_t(h ^ (h >> 32));
+}
+
+struct ExactKeyHash {
+    size_t operator()(const ExactKey &key) const { return mix(key.bits[0], key.bits[1], key.bits[2]); }
+};
+
+struct PrintedKeyHash {
+    size_t operator()(const PrintedKey &key) const
+    {
+        return mix(uint64_t(key.code[0]), uint64_t(key.code[1]), uint64_t(key.code[2]));
+    }
+};
+
+// The printed value of |x| in millionths (what "%f" shows without its
+// sign), when it lies below a million.
+bool printed_millionths(double x, int64_t *millionths)
+{
+    const double magnitude = fabs(x);
+    if (!(magnitude < 1000001.0))
+        return false;
+    // magnitude * 1e6 is below 2^40, so its rounding error is below 2^-12:
+    // only a fraction this near one half can round either way, and then the
+    // formatter decides.
+    const double scaled = magnitude * 1e6;
+    const double whole = floor(scaled);
+    const double fraction = scaled - whole;
+    int64_t value;
+    if (fabs(fraction - 0.5) > 1.0 / 1024) {
+        value = int64_t(whole) + (fraction > 0.5 ? 1 : 0);
+    } else {
+        char text[32];
+        snprintf(text, sizeof text, "%f", magnitude);
+        value = 0;
+        for (const char *c = text; *c; c++)
+            if (*c != '.')
+                value = value * 10 + (*c - '0');
+    }
+    if (value >= 1000000000000ll)
+        return false;
+    *millionths = value;
+    return true;
+}
+
+// ---------------------------------------------------------------------------
+// Geometry
+// ---------------------------------------------------------------------------
+
+bool finite_matrix(const matrix_t &matrix)
+{
+    for (double value : matrix.m)
+        if (!isfinite(value))
+            return false;
+    return isfinite(matrix.t.x) && isfinite(matrix.t.y) && isfinite(matrix.t.z);
+}
+
+// A point of the file in program units, when single precision holds it.
+bool program_point(const matrix_t &matrix, const double *xyz, vector_t *out)
+{
+    vector_t p = vector_t{xyz[0], xyz[1], xyz[2]} * matrix;
+    brk_to_vorl(p);
+    if (!isfinite(float(p.x)) || !isfinite(float(p.y)) || !isfinite(float(p.z)))
+        return false;
+    *out = p;
+    return true;
+}
+
+// The palette index of a file's colour code. -1 asks brk_color for the
+// current code itself, not a material: in a file it is just another code
+// outside the table, drawn in the current colour.
+int material_of(int code)
+{
+    return brk_color(code == -1 ? kMainColor : code, false);
+}
+
+// Reads a colour code and then up to count numbers from text, as
+// "%d %lf %lf ..." does with sscanf, at a fraction of its cost (a model's
+// every line goes through here). A code beyond int is held at its limit.
+// Results: the number of fields read; *end is where reading stopped.
+int read_fields(const char *text, int *colour, double *numbers, int count, const char **end)
+{
+    char *after;
+    const long code = strtol(text, &after, 10);
+    *end = after;
+    if (after == text)
+        return 0;
+    *colour = int(std::max<long>(INT_MIN, std::min<long>(INT_MAX, code)));
+    int fields = 1;
+    for (int i = 0; i < count; i++) {
+        const char *start = after;
+        const double value = strtod(start, &after);
+        if (after == start)
+            break;
+        numbers[i] = value;
+        fields++;
+        *end = after;
+    }
+    return fields;
+}
+
+bool starts_with_stud(const char *name)
+{
+    return strncasecmp(name, "stud", 4) == 0;
+}
+
+// ---------------------------------------------------------------------------
+// One import
+// ---------------------------------------------------------------------------
+
+// An object the import made, with the vertex sharing of its own.
+struct MadeObject {
+    VorlObject *object;
+    VorlObject *parent; // where it goes once it holds surfaces
+    int vertex_count = 0;
+    std::unordered_map<ExactKey, Vertex *, ExactKeyHash> exact;
+    std::unordered_map<PrintedKey, Vertex *, PrintedKeyHash> printed;
+    std::unordered_map<std::string, Vertex *> printed_wide;
+};
+
+struct MadeSurface {
+    Surface *surface;
+    size_t owner; // index into the made objects
+};
+
+class Import {
+public:
+    explicit Import(const char *path) : given_path_(path) {}
+    VorlObject *run();
+
+private:
+    int load_brk(char *path, VorlObject *object, const matrix_t &matrix, bool first);
+    int do_line(char *line, int line_number, VorlObject *object, const matrix_t &matrix,
+                FILE *file);
+    int command_comment(char *text, FILE *file);
+    int command_subfile(char *text, VorlObject *object, const matrix_t &matrix);
+    int command_line(int type, char *text, VorlObject *object, const matrix_t &matrix);
+    int command_triangle_quad(int type, char *text, VorlObject *object, const matrix_t &matrix);
+    void brk_new_surface(VorlObject *object, int n, const vector_t *points, int type, int colour,
+                         int twosided, int shading);
+
+    Vertex *shared_vertex(MadeObject &made, const vector_t &point);
+    void fill_printed_table(MadeObject &made);
+    void store_printed(MadeObject &made, const vector_t &point, Vertex *vertex);
+    size_t index_of(VorlObject *object) const;
+    void make_object(VorlObject *parent, const char *path, const matrix_t &matrix);
+    void show_progress();
+    void tell_once(const std::string &message);
+    const std::string &identity_of(const std::string &path);
+    void finish();
+
+    std::string given_path_;
+    VorlObject *newworld_ = nullptr;
+    VorlObject *group_ = nullptr;
+    VorlObject *target_ = nullptr; // the group, or the container itself
+
+    std::vector<MadeObject> objects_;
+    std::unordered_map<VorlObject *, size_t> object_index_;
+    std::vector<MadeSurface> surfaces_;
+    xlist_t<brickport_file_t> brickport_file_{10}; // the files being read, the main one first
+    // The files being read, by their real paths, so that a file read again
+    // through its own sub-files is noticed whatever name it goes by there.
+    std::vector<const std::string *> reading_;
+    std::unordered_map<std::string, std::string> identities_;
+    std::unordered_set<std::string> told_;
+
+    int level_ = 0;
+    long glob_line_num_ = 0;
+    bool f_abort_ = false;
+    bool f_message_ = false;
+    size_t status_text_len_ = 0;
+};
+
+void Import::tell_once(const std::string &message)
+{
+    if (told_.insert(message).second)
+        message_dialog("%s", message.c_str());
+}
+
+// The real path of an opened file (its own text when it cannot be
+// resolved), looked up once per import: a model opens the same few parts
+// thousands of times.
+const std::string &Import::identity_of(const std::string &path)
+{
+    auto found = identities_.emplace(path, std::string());
+    if (found.second) {
+        char *real = realpath(path.c_str(), nullptr);
+        found.first->second = real ? real : path;
+        free(real);
+    }
+    return found.first->second;
+}
+
+// Where the import keeps the object it made (geometry goes nowhere else).
+size_t Import::index_of(VorlObject *object) const
+{
+    if (!objects_.empty() && objects_.back().object == object)
+        return objects_.size() - 1;
+    return object_index_.at(object);
+}
+
+void Import::make_object(VorlObject *parent, const char *path, const matrix_t &matrix)
+{
+    VorlObject *object = new_object(OBJECT_NORMAL);
+    split_path_t parts(path);
+    vorl_object_set_name(object, parts.name.c_str());
+    vorl_object_set_crease_angle(object, 45.0f);
+    vector_t origin = matrix.t;
+    brk_to_vorl(origin);
+    point3_t centre = {float(origin.x), float(origin.y), float(origin.z)};
+    vorl_object_set_centre(object, &centre);
+    object_index_[object] = objects_.size();
+    objects_.push_back(MadeObject());
+    objects_.back().object = object;
+    objects_.back().parent = parent;
+}
+
+void Import::store_printed(MadeObject &made, const vector_t &point, Vertex *vertex)
+{
+    PrintedKey key;
+    std::string text;
+    if (printed_key(point.x, point.y, point.z, &key, &text))
+        made.printed[key] = vertex;
+    else
+        made.printed_wide[text] = vertex;
+}
+
+// Every vertex of the object into the printed table, the head of its list
+// first, so that of two vertices printed the same the later in the list
+// answers.
+void Import::fill_printed_table(MadeObject &made)
+{
+    made.exact.clear();
+    for (listitem *link = vorl_object_get_vertexlist(made.object); link; link = link->next) {
+        Vertex *vertex = static_cast<Vertex *>(link->data);
+        const point3_t &at = vertex->position;
+        store_printed(made, vector_t{at.x, at.y, at.z}, vertex);
+    }
+}
+
+Vertex *Import::shared_vertex(MadeObject &made, const vector_t &point)
+{
+    Vertex *vertex;
+    if (made.vertex_count < kExactSharingLimit) {
+        point3_t at = {float(point.x), float(point.y), float(point.z)};
+        auto found = made.exact.emplace(exact_key(at), nullptr);
+        if (found.second) {
+            found.first->second = new_vertex_set(at.x, at.y, at.z);
+            object_add_vertex_head(made.object, found.first->second);
+            made.vertex_count++;
+        }
+        vertex = found.first->second;
+    } else {
+        PrintedKey key;
+        std::string text;
+        Vertex **slot;
+        if (printed_key(point.x, point.y, point.z, &key, &text))
+            slot = &made.printed[key];
+        else
+            slot = &made.printed_wide[text];
+        if (!*slot) {
+            *slot = new_vertex_set(float(point.x), float(point.y), float(point.z));
+            object_add_vertex_head(made.object, *slot);
+            made.vertex_count++;
+        }
+        vertex = *slot;
+    }
+    return vertex;
+}
+
+void Import::brk_new_surface(VorlObject *object, int n, const vector_t *points, int type,
+                             int colour, int twosided, int shading)
+{
+    const size_t owner = index_of(object);
+    MadeObject &made = objects_[owner];
+    Surface *surface = new_surface();
+    surface_set_type(surface, type);
+    for (int i = 0; i < n; i++) {
+        const bool exact = made.vertex_count < kExactSharingLimit;
+        Vertex *vertex = shared_vertex(made, points[i]);
+        if (exact && made.vertex_count == kExactSharingLimit)
+            fill_printed_table(made);
+        surface_add_vertex(surface, vertex, 0, 0);
+    }
+    surfaces_.push_back({surface, owner});
+    if (colour >= 0)
+        surface_set_col(surface, colour);
+    surface_set_twosided(surface, twosided);
+    surface_set_shading(surface, shading);
+}
+
+int Import::command_comment(char *text, FILE *file)
+{
+    char first[31], name[31], third[31];
+    if (sscanf(text, "%30s %30s %30s", first, name, third) != 3 ||
+        strcasecmp(first, "BUFEXCHG") != 0 || strcasecmp(third, "STORE") != 0)
+        return 0;
+    // The stored block is left out, up to the line that takes it back.
+    char *line = nullptr;
+    size_t capacity = 0;
+    while (getline(&line, &capacity, file) >= 0) {
+        char a[31], b[31], c[31];
+        if (sscanf(line, "0 %30s %30s %30s", a, b, c) == 3 && strcasecmp(a, "BUFEXCHG") == 0 &&
+            strcasecmp(b, name) == 0 && strcasecmp(c, "RETRIEVE") == 0)
+            break;
+    }
+    free(line);
+    return 0;
+}
+
+int Import::command_subfile(char *text, VorlObject *object, const matrix_t &matrix)
+{
+    int colour;
+    double n[12];
+    const char *end;
+    if (read_fields(text, &colour, n, 12, &end) < 13)
+        return 1;
+    while (isspace((unsigned char)*end))
+        end++;
+    const char *name_end = end;
+    while (*name_end && !isspace((unsigned char)*name_end))
+        name_end++;
+    if (name_end == end)
+        return 1;
+    matrix_t placement(0);
+    placement.t.x = n[0];
+    placement.t.y = n[1];
+    placement.t.z = n[2];
+    const int order[9] = {0, 3, 6, 1, 4, 7, 2, 5, 8};
+    for (int i = 0; i < 9; i++)
+        placement.m[order[i]] = n[3 + i];
+    // A singular placement is legal (a part flattened); one that cannot
+    // give finite points is not.
+    const matrix_t combined = placement * matrix;
+    if (!finite_matrix(placement) || !finite_matrix(combined))
+        return 1;
+
+    std::string path(end, name_end);
+    split_path_t parts(path);
+    if (starts_with_stud(parts.name.c_str())) {
+        if (test_opt(10))
+            return 0;
+        if (test_opt(11) && parts.file_name.size() >= 4) {
+            path = parts.file_name;
+            path[3] = '2';
+        }
+    }
+    const int pushed = brk_color(colour, true);
+    load_brk(&path[0], object, combined, false);
+    brk_color(pushed, true);
+    return 0;
+}
+
+int Import::command_line(int type, char *text, VorlObject *object, const matrix_t &matrix)
+{
+    int colour;
+    double n[6];
+    const char *end;
+    if (read_fields(text, &colour, n, 6, &end) < 7)
+        return 1;
+    const int material = material_of(colour);
+    if (type == 5 || test_opt(5))
+        return 0;
+    vector_t points[2];
+    if (!program_point(matrix, n, &points[0]) || !program_point(matrix, n + 3, &points[1]))
+        return 1;
+    brk_new_surface(object, 2, points, SURFACE_LINE, material, 0, 0);
+    return 0;
+}
+
+int Import::command_triangle_quad(int type, char *text, VorlObject *object,
+                                  const matrix_t &matrix)
+{
+    int colour;
+    double n[12] = {0};
+    const char *end;
+    const int fields = read_fields(text, &colour, n, 12, &end);
+    const int corners = type == 3 ? 3 : 4;
+    if (fields < 1 + 3 * corners)
+        return 1;
+    const int material = material_of(colour);
+    if (test_opt(15))
+        return 0;
+    vector_t points[4];
+    for (int i = 0; i < corners; i++)
+        if (!program_point(matrix, n + 3 * i, &points[i]))
+            return 1;
+    if (corners == 4 && !is_convex(4, points, kRightAngle)) {
+        std::swap(points[0], points[3]);
+        if (!is_convex(4, points, kRightAngle))
+            std::swap(points[2], points[3]);
+    }
+    if (test_opt(16)) {
+        brk_new_surface(object, corners, points, SURFACE_POLYGON, material, 0, 1);
+        vector_t reversed[4];
+        for (int i = 0; i < corners; i++)
+            reversed[i] = points[corners - 1 - i];
+        brk_new_surface(object, corners, reversed, SURFACE_POLYGON, material, 0, 1);
+    } else {
+        brk_new_surface(object, corners, points, SURFACE_POLYGON, material, 1, 1);
+    }
+    return 0;
+}
+
+int Import::do_line(char *line, int line_number, VorlObject *object, const matrix_t &matrix,
+                    FILE *file)
+{
+    (void)line_number;
+    while (*line == ' ' || *line == '\t')
+        line++;
+    if (*line == '\0')
+        return 0;
+    if (*line < '0' || *line > '9' || (line[1] != '\0' && line[1] != ' ' && line[1] != '\t'))
+        return 1;
+    const int type = *line - '0';
+    char *rest = line + 1;
+    while (*rest == ' ' || *rest == '\t')
+        rest++;
+    switch (type) {
+    case 0:
+        return command_comment(rest, file);
+    case 1:
+        return command_subfile(rest, object, matrix);
+    case 2:
+    case 5:
+        return command_line(type, rest, object, matrix);
+    case 3:
+    case 4:
+        return command_triangle_quad(type, rest, object, matrix);
+    default:
+        return 0;
+    }
+}
+
+void Import::show_progress()
+{
+    const brickport_file_t &main = brickport_file_[0];
+    set_progress_bar(main.size > 0 ? int(ftell(main.file) * 100 / main.size) : 100);
+    std::string status = "Loading";
+    for (int i = 0; i < brickport_file_.count() && i < kStatusFiles; i++) {
+        const brickport_file_t &open = brickport_file_[i];
+        char part[32];
+        snprintf(part, sizeof part, "%s%3d", i == 0 ? " : " : " - ",
+                 open.size > 0 ? int(ftell(open.file) * 100.0 / open.size) : 100);
+        status += part;
+    }
+    status.resize(std::min(status.size(), kStatusTextMax));
+    if (status.size() > status_text_len_) {
+        status_text_len_ = status.size();
+        tcl_command(".brickport_abort.status configure -width %d", int(status_text_len_));
+        tcl_command("centre_window_on_screen .brickport_abort");
+    }
+    // Only digits, blanks and punctuation of our own: safe inside quotes.
+    tcl_command(".brickport_abort.status configure -text \"%s\"", status.c_str());
+}
+
+int Import::load_brk(char *path, VorlObject *object, const matrix_t &matrix, bool first)
+{
+    if (first) {
+        level_ = 0;
+        glob_line_num_ = 0;
+    }
+    if (level_ >= kMaxDepth) {
+        tell_once("Sub-files are nested more than " + std::to_string(kMaxDepth) +
+                  " deep; '" + path + "' and the files below it are left out");
+        return 1;
+    }
+    FILE *file = brk_open(path);
+    if (!file) {
+        tell_once(std::string("Can't open file '") + path + "' for reading");
+        return 1;
+    }
+    const std::string &identity = identity_of(file_list.last());
+    if (std::any_of(reading_.begin(), reading_.end(),
+                    [&identity](const std::string *open) { return *open == identity; })) {
+        fclose(file);
+        tell_once(std::string("The file '") + path +
+                  "' refers to itself; that reference is left out");
+        return 1;
+    }
+    const long long size = brk_file_size(file);
+    level_++;
+    if (level_ == 1 || (level_ == 2 && test_opt(2))) {
+        make_object(level_ == 1 ? object : objects_[index_of(object)].parent, path, matrix);
+        object = objects_.back().object;
+    }
+    if (first)
+        f_abort_ = f_message_ = true;
+    brickport_file_t open;
+    open.file = file;
+    open.size = size;
+    brickport_file_.add(open);
+    reading_.push_back(&identity);
+
+    char *line = nullptr;
+    size_t capacity = 0;
+    ssize_t length;
+    int line_number = 0;
+    int result = 0;
+    while ((length = getline(&line, &capacity, file)) >= 0) {
+        while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
+            line[--length] = '\0';
+        line_number++;
+        glob_line_num_++;
+        const bool check = glob_line_num_ % kLinesPerCheck == 0;
+        if (check)
+            f_abort_ = f_message_ = true;
+        if (level_ == 1 && f_message_) {
+            display_message("Reading brickport line %d ...", line_number);
+            f_message_ = false;
+        }
+        if (check)
+            show_progress();
+        result = do_line(line, line_number, object, matrix, file);
+        if (f_abort_) {
+            if (strcmp(tcl_command("brk_abort_test"), "1") == 0)
+                break;
+            f_abort_ = false;
+        }
+    }
+    free(line);
+    brickport_file_.del(-1);
+    reading_.pop_back();
+    fclose(file);
+    level_--;
+    return result;
+}
+
+void Import::finish()
+{
+    set_progress_bar(100);
+    display_message("Surfaces to Objects ...");
+    // Each object lists its lines first, then its polygons, each in the
+    // order they were made.
+    for (int pass = 0; pass < 2; pass++) {
+        const int wanted = pass == 0 ? SURFACE_POLYGON : SURFACE_LINE;
+        for (auto made = surfaces_.rbegin(); made != surfaces_.rend(); ++made)
+            if (surface_get_type(made->surface) == wanted)
+                object_add_surface_head(objects_[made->owner].object, made->surface);
+    }
+    surfaces_.clear();
+    // Objects that got no surface are dropped; the others go to their
+    // parents in the order they were made. Only the import's own objects
+    // are ever deleted here: the container is returned even when empty.
+    for (MadeObject &made : objects_) {
+        if (vorl_object_get_num_surfaces(made.object) > 0)
+            object_add_child(made.parent, made.object);
+        else
+            object_delete(made.object);
+    }
+    objects_.clear();
+    object_index_.clear();
+    if (group_) {
+        if (vorl_object_get_childrenlist(group_))
+            object_add_child(newworld_, group_);
+        else
+            object_delete(group_);
+        group_ = nullptr;
+    }
+    tcl_command("brk_abort_end\n");
+    display_message("Calculating normals ...");
+    object_calc_normals_force(newworld_);
+}
+
+VorlObject *Import::run()
+{
+    tcl_command("update");
+    if (strcmp(tcl_command("brk_settings"), "0") == 0)
+        return nullptr;
+    display_message("Loading brickport File ...");
+    std::string main_path = given_path_;
+    std::string section = brickport_mpd(given_path_.c_str());
+    if (!section.empty())
+        main_path = section;
+    newworld_ = new_object(OBJECT_WORLD);
+    status_text_len_ = 0;
+    tcl_command("brk_abort_start\n");
+    main_file.set(main_path);
+    target_ = newworld_;
+    if (test_opt(1)) {
+        group_ = new_object(OBJECT_GROUP);
+        vorl_object_set_name(group_, split_path_t(given_path_).name.c_str());
+        vorl_object_set_crease_angle(group_, 45.0f);
+        point3_t origin = {0, 0, 0};
+        vorl_object_set_centre(group_, &origin);
+        target_ = group_;
+    }
+    matrix_t identity;
+    load_brk(&main_path[0], target_, identity, true);
+    finish();
+    if (test_opt(21)) {
+        complete_mpd(given_path_.c_str());
+        clear_opt(21);
+    }
+    file_list.free_list();
+    display_message("%s", "Done.");
+    set_progress_bar(0);
+    if (!test_opt(20))
+        remove_mpd_directory();
+    return newworld_;
+}
+
+} // namespace
+
+void brk_to_vorl(vector_t &point)
+{
+    point.x *= 0.04;
+    point.y *= -0.04;
+    point.z *= -0.04;
+}
+
+double safe_acos(double x)
+{
+    if (x <= -1)
+        return kStraightAngle;
+    if (x >= 1)
+        return 0;
+    return acos(x);
+}
+
+bool is_convex(int n, const vector_t *points, double angle)
+{
+    for (int i = 0; i < n; i++) {
+        const vector_t &a = points[i];
+        const vector_t &b = points[(i + 1) % n];
+        const vector_t &c = points[(i + 2) % n];
+        const vector_t &d = points[(i + 3) % n];
+        vector_t first, second;
+        first.cross(a - b, c - b);
+        first.normalise();
+        second.cross(b - c, d - c);
+        second.normalise();
+        if (safe_acos(first * second) > angle)
+            return false;
+    }
+    return true;
+}
+
+bool printed_key(double x, double y, double z, PrintedKey *key, std::string *text)
+{
+    const double xyz[3] = {x, y, z};
+    for (int i = 0; i < 3; i++) {
+        int64_t millionths;
+        if (!printed_millionths(xyz[i], &millionths)) {
+            char printed[1100];
+            snprintf(printed, sizeof printed, "%f,%f,%f", x, y, z);
+            *text = printed;
+            return false;
+        }
+        key->code[i] = millionths * 2 + (signbit(xyz[i]) ? 1 : 0);
+    }
+    return true;
+}
+
+VorlObject *brickport_import(const char *path)
+{
+    Import import(path);
+    return import.run();
+}
+
+} // namespace brickport

@@ -1,0 +1,668 @@
+// brick_import_test.cpp: the brickport plug-in's reader, compiled from the
+// plug-in's sources against the core, in a Tcl interpreter without Tk whose
+// stub procedures stand in for the plug-in's dialogs.
+#include "brick_import.h"
+#include "brickport.h"
+
+#include "support/files.h"
+#include "support/ui_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <math.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <map>
+#include <random>
+#include <set>
+#include <string>
+#include <vector>
+
+// The core's start-up steps the reader depends on.
+void init_classes();
+void create_palette();
+
+using namespace brickport;
+
+namespace {
+
+// Stubs of the plug-in's script: the settings dialog answers
+// ::settings_answer, the stop button answers "1" from its ::abort_from-th
+// test on (never when 0), and the progress window records its calls.
+const char kScriptStubs[] = R"tcl(
+    set ::settings_answer 1
+    set ::abort_from 0
+    set ::abort_tests 0
+    proc brk_settings {} { lappend ::ui_calls brk_settings; return $::settings_answer }
+    proc brk_abort_start {} { lappend ::ui_calls brk_abort_start }
+    proc brk_abort_end {} { lappend ::ui_calls brk_abort_end }
+    proc brk_abort_test {} {
+        incr ::abort_tests
+        expr {$::abort_from > 0 && $::abort_tests >= $::abort_from}
+    }
+    proc .brickport_abort.status {args} {
+        lappend ::ui_calls [linsert $args 0 .brickport_abort.status]
+    }
+    proc centre_window_on_screen {args} {
+        lappend ::ui_calls [linsert $args 0 centre_window_on_screen]
+    }
+)tcl";
+
+std::string fixture_library()
+{
+    return std::string(VORL_FIXTURES_DIR) + "/plugins/brickport";
+}
+
+struct Point {
+    double x, y, z;
+};
+
+// What an import made, read back through the plug-in interface.
+struct Summary {
+    int triangles = 0, quads = 0, lines = 0, one_sided = 0;
+    long vertices = 0;
+    Point low = {1e30, 1e30, 1e30}, high = {-1e30, -1e30, -1e30};
+    std::vector<Surface *> surfaces; // every surface, object by object
+};
+
+void summarise(VorlObject *object, Summary &summary)
+{
+    summary.vertices += vorl_object_get_num_vertices(object);
+    for (listitem *l = vorl_object_get_vertexlist(object); l; l = l->next) {
+        const point3_t &p = static_cast<Vertex *>(l->data)->position;
+        summary.low = {std::min<double>(summary.low.x, p.x), std::min<double>(summary.low.y, p.y),
+                       std::min<double>(summary.low.z, p.z)};
+        summary.high = {std::max<double>(summary.high.x, p.x),
+                        std::max<double>(summary.high.y, p.y),
+                        std::max<double>(summary.high.z, p.z)};
+    }
+    for (listitem *l = vorl_object_get_surfacelist(object); l; l = l->next) {
+        Surface *s = static_cast<Surface *>(l->data);
+        summary.surfaces.push_back(s);
+        if (s->type == SURFACE_LINE)
+            summary.lines++;
+        else if (s->corner_count == 3)
+            summary.triangles++;
+        else if (s->corner_count == 4)
+            summary.quads++;
+        summary.one_sided += s->type == SURFACE_POLYGON && !s->twosided;
+    }
+    for (listitem *l = vorl_object_get_childrenlist(object); l; l = l->next)
+        summarise(static_cast<VorlObject *>(l->data), summary);
+}
+
+Summary summary_of(VorlObject *top)
+{
+    Summary summary;
+    if (top)
+        summarise(top, summary);
+    return summary;
+}
+
+// Every corner of every surface below top stands on a vertex of the
+// surface's own object, and every number is finite.
+void expect_sound(VorlObject *object)
+{
+    std::set<Vertex *> own;
+    for (listitem *l = vorl_object_get_vertexlist(object); l; l = l->next) {
+        Vertex *v = static_cast<Vertex *>(l->data);
+        own.insert(v);
+        EXPECT_TRUE(isfinite(v->position.x) && isfinite(v->position.y) && isfinite(v->position.z));
+    }
+    for (listitem *l = vorl_object_get_surfacelist(object); l; l = l->next)
+        for (listitem *c = static_cast<Surface *>(l->data)->corners; c; c = c->next)
+            EXPECT_TRUE(own.count(static_cast<svertex_t *>(c->data)->vertex))
+                << "a corner of '" << vorl_object_get_name(object) << "' on another's vertex";
+    for (listitem *l = vorl_object_get_childrenlist(object); l; l = l->next)
+        expect_sound(static_cast<VorlObject *>(l->data));
+}
+
+std::vector<std::string> child_names(VorlObject *object)
+{
+    std::vector<std::string> names;
+    for (listitem *l = vorl_object_get_childrenlist(object); l; l = l->next) {
+        const char *name = vorl_object_get_name(static_cast<VorlObject *>(l->data));
+        names.push_back(name ? name : "");
+    }
+    return names;
+}
+
+std::vector<Point> corners_of(Surface *surface)
+{
+    std::vector<Point> points;
+    for (listitem *c = surface->corners; c; c = c->next) {
+        const point3_t &p = static_cast<svertex_t *>(c->data)->vertex->position;
+        points.push_back({p.x, p.y, p.z});
+    }
+    return points;
+}
+
+// The diffuse colour of a palette material, in bytes.
+std::vector<int> diffuse_bytes(int material)
+{
+    float rgb[3] = {-1, -1, -1};
+    vorl_entity_get_rgb_value(reinterpret_cast<VorlEntity *>(vorl_palette_get_material(material)),
+                              "diffuse", rgb);
+    return {int(lround(rgb[0] * 255)), int(lround(rgb[1] * 255)), int(lround(rgb[2] * 255))};
+}
+
+class BrickImport : public testing::Test {
+protected:
+    static void SetUpTestSuite()
+    {
+        init_classes();
+        create_palette();
+    }
+
+    void SetUp() override
+    {
+        sink_.eval(kScriptStubs);
+        mpd_path = dir_.path() + "/BRICKPORT_MPD";
+        set_options("");
+        set_base_path(fixture_library());
+    }
+    void TearDown() override
+    {
+        for (VorlObject *made : made_)
+            object_delete(made);
+        brickport_settings = nullptr;
+        brickport_base_path = nullptr;
+    }
+
+    void set_options(const std::string &options)
+    {
+        options_.assign(options.begin(), options.end());
+        options_.push_back('\0');
+        brickport_settings = options_.data();
+    }
+    void set_base_path(const std::string &path)
+    {
+        base_path_.assign(path.begin(), path.end());
+        base_path_.push_back('\0');
+        brickport_base_path = base_path_.data();
+    }
+
+    // Writes a file of the test's directory. Results: its path.
+    std::string file(const std::string &name, const std::string &text)
+    {
+        const std::string path = dir_.path() + "/" + name;
+        EXPECT_TRUE(write_file(path, text)) << path;
+        return path;
+    }
+
+    // Imports the file; the tree is deleted after the test.
+    VorlObject *import(const std::string &path)
+    {
+        VorlObject *top = brickport_import(path.c_str());
+        if (top)
+            made_.push_back(top);
+        return top;
+    }
+    // Imports text as the file model.brk and checks the result is sound.
+    VorlObject *import_model(const std::string &text)
+    {
+        VorlObject *top = import(file("model.brk", text));
+        EXPECT_TRUE(top);
+        if (top)
+            expect_sound(top);
+        return top;
+    }
+    Summary import_text(const std::string &text) { return summary_of(import_model(text)); }
+
+    std::vector<std::string> messages() { return sink_.calls("tk_messageBox"); }
+
+    UiSink sink_;
+    TempDir dir_{"brick_import_"};
+    std::vector<char> options_, base_path_;
+    std::vector<VorlObject *> made_;
+};
+
+// ---- the real brick ----
+
+// The 2 x 4 brick of the part library, placed in red by a model line: its
+// sub-files are found under the library's lower-case folders through
+// backslashed names, it measures 80 x 28 x 40 file units with its studs,
+// and what it draws in the current colour takes red, its edges red's edge
+// colour.
+TEST_F(BrickImport, RealBrickPlacedInRed)
+{
+    Summary brick = import_text("0 one red brick\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
+    EXPECT_EQ(messages(), std::vector<std::string>());
+    EXPECT_EQ(brick.triangles, 128);
+    EXPECT_EQ(brick.quads, 286);
+    EXPECT_EQ(brick.lines, 472);
+    // x from -40 to 40, y from -4 (stud tops) to 24, z from -20 to 20, in
+    // program units (times 0.04, y and z negated)
+    const double expected[2][3] = {{-1.6, -0.96, -0.8}, {1.6, 0.16, 0.8}};
+    const double got[2][3] = {{brick.low.x, brick.low.y, brick.low.z},
+                              {brick.high.x, brick.high.y, brick.high.z}};
+    for (int corner = 0; corner < 2; corner++)
+        for (int axis = 0; axis < 3; axis++)
+            EXPECT_NEAR(got[corner][axis], expected[corner][axis], 1e-5) << corner << axis;
+    const std::vector<int> red = {204, 0, 0}, light_red = {255, 85, 85};
+    for (Surface *s : brick.surfaces)
+        ASSERT_EQ(diffuse_bytes(s->material), s->type == SURFACE_LINE ? light_red : red);
+}
+
+// Codes outside the table, -1 and direct colours among them, are drawn in
+// the colour of the line that placed their file.
+TEST_F(BrickImport, CodesOutsideTheTableTakeTheCurrentColour)
+{
+    file("odd.dat", "3 512 0 0 0 1 0 0 0 1 0\n3 -1 0 0 0 2 0 0 0 2 0\n"
+                    "3 -7 0 0 0 3 0 0 0 3 0\n3 33554432 0 0 0 4 0 0 0 4 0\n"
+                    "2 2147483647 0 0 0 5 0 0\n");
+    Summary made = import_text("1 4 0 0 0 1 0 0 0 1 0 0 0 1 odd.dat\n");
+    ASSERT_EQ(made.surfaces.size(), 5u);
+    for (Surface *s : made.surfaces)
+        EXPECT_EQ(diffuse_bytes(s->material), (std::vector<int>{204, 0, 0}));
+}
+
+// The multi-part model: its sections are split off, the sub-model is found
+// in the temporary directory, and its rotation turns the upper pair across
+// the lower bricks.
+TEST_F(BrickImport, MultiPartTowerWithRotatedPair)
+{
+    set_options("01");
+    VorlObject *top = import(fixture_library() + "/tower.mpd");
+    ASSERT_TRUE(top);
+    EXPECT_EQ(messages(), std::vector<std::string>());
+    EXPECT_EQ(child_names(top), std::vector<std::string>{"tower"});
+    VorlObject *group = static_cast<VorlObject *>(vorl_object_get_childrenlist(top)->data);
+    EXPECT_EQ(child_names(group), std::vector<std::string>{"tower"});
+    Summary tower = summary_of(top);
+    EXPECT_EQ(tower.triangles, 4 * 128);
+    EXPECT_EQ(tower.quads, 4 * 286);
+    // two bricks along x, two above them along z, the top stud at y -76
+    EXPECT_NEAR(tower.low.x, -1.6, 1e-5);
+    EXPECT_NEAR(tower.high.x, 1.6, 1e-5);
+    EXPECT_NEAR(tower.low.z, -1.6, 1e-5);
+    EXPECT_NEAR(tower.high.z, 1.6, 1e-5);
+    EXPECT_NEAR(tower.low.y, -0.96, 1e-5);
+    EXPECT_NEAR(tower.high.y, 3.04, 1e-5);
+    struct stat about;
+    EXPECT_NE(stat(mpd_path.c_str(), &about), 0) << "the sections are removed afterwards";
+}
+
+// ---- line types and options ----
+
+TEST_F(BrickImport, LineTypesUnderOptions)
+{
+    const std::string model = "2 24 0 0 0 10 0 0\n"
+                              "3 16 0 0 0 10 0 0 0 10 0\n"
+                              "4 16 0 0 0 10 0 0 10 10 0 0 10 0\n"
+                              "5 24 0 0 0 10 0 0 0 10 0 0 -10 0\n";
+    struct Case {
+        const char *options;
+        int lines, triangles, quads, one_sided;
+    } cases[] = {
+        {"", 1, 1, 1, 0},
+        {"000001", 0, 1, 1, 0},           // no lines
+        {"000000000000000100", 1, 0, 0, 0}, // no polygons
+        {"000000000000000010", 1, 2, 2, 4}, // front and back, one-sided
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options);
+        set_options(c.options);
+        Summary made = import_text(model);
+        EXPECT_EQ(made.lines, c.lines);
+        EXPECT_EQ(made.triangles, c.triangles);
+        EXPECT_EQ(made.quads, c.quads);
+        EXPECT_EQ(made.one_sided, c.one_sided);
+        for (Surface *s : made.surfaces) {
+            EXPECT_EQ(s->smooth, s->type == SURFACE_POLYGON);
+            EXPECT_EQ(s->twosided, s->type == SURFACE_POLYGON && c.one_sided == 0);
+        }
+    }
+}
+
+// Option 16's back surface runs through the front's corners backwards.
+TEST_F(BrickImport, BackSurfaceReversesTheFront)
+{
+    set_options("000000000000000010");
+    Summary made = import_text("3 16 0 0 0 25 0 0 0 25 0\n");
+    ASSERT_EQ(made.surfaces.size(), 2u);
+    std::vector<Point> front = corners_of(made.surfaces[0]), back = corners_of(made.surfaces[1]);
+    std::reverse(back.begin(), back.end());
+    for (int i = 0; i < 3; i++)
+        EXPECT_TRUE(front[i].x == back[i].x && front[i].y == back[i].y) << i;
+}
+
+// A quad whose corners cross is put in order before it is made.
+TEST_F(BrickImport, SelfCrossingQuadIsRepaired)
+{
+    struct Case {
+        const char *corners;
+    } cases[] = {
+        {"0 0 0 25 0 0 0 25 0 25 25 0"}, // first and fourth exchanged, then third and fourth
+        {"0 0 0 25 25 0 25 0 0 0 25 0"}, // the second and third cross
+        {"0 0 0 25 0 0 25 25 0 0 25 0"}, // in order already
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.corners);
+        Summary made = import_text(std::string("4 16 ") + c.corners + "\n");
+        ASSERT_EQ(made.quads, 1);
+        std::vector<vector_t> points;
+        for (const Point &p : corners_of(made.surfaces[0]))
+            points.push_back(vector_t{p.x, p.y, p.z});
+        EXPECT_TRUE(is_convex(4, points.data(), 1.5707963705062866));
+    }
+}
+
+// The stored block between STORE and RETRIEVE of one buffer is left out;
+// a block never taken back runs to the file's end.
+TEST_F(BrickImport, StoredBlocksAreSkipped)
+{
+    struct Case {
+        const char *text;
+        int triangles;
+    } cases[] = {
+        {"0 BUFEXCHG A STORE\n3 16 0 0 0 1 0 0 0 1 0\n0 bufexchg a retrieve\n"
+         "3 16 0 0 0 2 0 0 0 2 0\n",
+         1},
+        {"0 BUFEXCHG A STORE\n0 BUFEXCHG B RETRIEVE\n3 16 0 0 0 1 0 0 0 1 0\n", 0},
+        {"0 BUFEXCHG A RETRIEVE\n3 16 0 0 0 1 0 0 0 1 0\n", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(import_text(c.text).triangles, c.triangles);
+    }
+}
+
+// Sub-files named stud...: left out with option 10, read in their
+// low-resolution form (fourth letter '2', no directory) with option 11.
+TEST_F(BrickImport, StudOptions)
+{
+    file("stud.dat", "3 16 0 0 0 1 0 0 0 1 0\n");
+    mkdir((dir_.path() + "/p").c_str(), 0700);
+    file("p/stud.dat", "3 16 0 0 0 1 0 0 0 1 0\n");
+    file("stu2.dat", "3 16 0 0 0 1 0 0 0 1 0\n3 16 0 0 0 2 0 0 0 2 0\n");
+    struct Case {
+        const char *options;
+        int triangles;
+    } cases[] = {{"", 2}, {"0000000000100", 0}, {"0000000000010", 4}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.options);
+        set_options(c.options);
+        Summary made = import_text("1 16 0 0 0 1 0 0 0 1 0 0 0 1 stud.dat\n"
+                                   "1 16 0 0 0 1 0 0 0 1 0 0 0 1 p\\STUD.dat\n");
+        EXPECT_EQ(made.triangles, c.triangles);
+    }
+}
+
+// Malformed lines make nothing and say nothing; numbers that cannot give a
+// finite point (NaN, infinities, beyond single precision) leave their line
+// out, while a singular placement (a flattened part) is legal.
+TEST_F(BrickImport, MalformedAndNonFiniteLinesAreSkipped)
+{
+    file("sub.dat", "3 16 0 0 0 10 0 0 0 10 0\n");
+    struct Case {
+        const char *line;
+        int triangles;
+    } cases[] = {
+        {"1 16 0 0 0 1 0 0 0 1 0 0 0 1", 0},       // no file name
+        {"2 24 0 0 0 1 1", 0},                     // short line
+        {"3 16 0 0 0 1 0 0 0 1", 0},               // short triangle
+        {"4 16 0 0 0 1 0 0 1 1 0 0 1", 0},         // short quad
+        {"3", 0},
+        {"33 16 0 0 0 1 0 0 0 1 0", 0},            // not one digit
+        {"x 16 0 0 0 1 0 0 0 1 0", 0},
+        {"7 16 0 0 0 1 0 0 0 1 0", 0},             // ignored type
+        {"3 16 nan 0 0 1 0 0 0 1 0", 0},
+        {"3 16 0 0 0 inf 0 0 0 1 0", 0},
+        {"3 16 0 0 0 1e300 0 0 0 1 0", 0},         // no single-precision number
+        {"4 16 0 0 0 1 0 0 1 1 0 0 -inf 0", 0},
+        {"1 16 0 0 0 nan 0 0 0 1 0 0 0 1 sub.dat", 0},
+        {"1 16 inf 0 0 1 0 0 0 1 0 0 0 1 sub.dat", 0},
+        {"1 16 0 0 0 1e200 0 0 0 1e200 0 0 0 1e200 sub.dat", 0}, // beyond any number
+        {"1 16 0 0 0 1e40 0 0 0 1e40 0 0 0 1e40 sub.dat", 0},    // beyond a float
+        {"1 16 0 0 0 0 0 0 0 0 0 0 0 0 sub.dat", 1},             // singular
+        {"1 16 0 0 0 1 0 0 0 0 0 0 0 1 sub.dat", 1},             // flattened
+        {"  \t 3 16 0 0 0 1 0 0 0 1 0", 1},
+        {"3\t16 0 0 0 1 0 0 0 1 0", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.line);
+        Summary made = import_text(std::string(c.line) + "\n");
+        EXPECT_EQ(made.triangles, c.triangles);
+        EXPECT_EQ(made.quads + made.lines, 0);
+        EXPECT_EQ(messages(), std::vector<std::string>());
+    }
+}
+
+// Lines are read whole, however long.
+TEST_F(BrickImport, LongLinesAreReadWhole)
+{
+    const std::string blanks(100000, ' ');
+    const std::string letters(100000, 'x');
+    Summary made = import_text("0 " + letters + "\n3 16 0 0 0" + blanks +
+                               "1 0 0 0 1 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + letters + ".dat\n");
+    EXPECT_EQ(made.triangles, 1);
+    EXPECT_EQ(messages(),
+              std::vector<std::string>{"Can't open file '" + letters + ".dat' for reading"});
+}
+
+// ---- sub-files that are missing, circular or too deep ----
+
+TEST_F(BrickImport, MissingSubFileIsReportedOnceAndTheImportGoesOn)
+{
+    Summary made = import_text("1 16 0 0 0 1 0 0 0 1 0 0 0 1 missing.dat\n"
+                               "1 16 0 0 0 1 0 0 0 1 0 0 0 1 missing.dat\n"
+                               "3 16 0 0 0 1 0 0 0 1 0\n");
+    EXPECT_EQ(made.triangles, 1);
+    EXPECT_EQ(messages(), std::vector<std::string>{"Can't open file 'missing.dat' for reading"});
+}
+
+TEST_F(BrickImport, FilesReferringToThemselvesAreReadOnce)
+{
+    file("a.dat", "3 16 0 0 0 1 0 0 0 1 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 b.dat\n");
+    file("b.dat", "3 16 0 0 0 2 0 0 0 2 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n");
+    file("self.dat", "3 16 0 0 0 3 0 0 0 3 0\n1 16 5 0 0 1 0 0 0 1 0 0 0 1 self.dat\n");
+    struct Case {
+        const char *main;
+        int triangles;
+        const char *name;
+    } cases[] = {{"a.dat", 2, "a.dat"}, {"self.dat", 1, "self.dat"}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.main);
+        sink_.clear();
+        VorlObject *top = import(dir_.path() + "/" + c.main);
+        ASSERT_TRUE(top);
+        EXPECT_EQ(summary_of(top).triangles, c.triangles);
+        std::vector<std::string> told = messages();
+        ASSERT_EQ(told.size(), 1u);
+        EXPECT_NE(told[0].find(c.name), std::string::npos) << told[0];
+    }
+}
+
+// A chain of 10,000 files, each placing the next, ends at the depth limit
+// with one message; the files above it are read.
+TEST_F(BrickImport, DeepChainEndsCleanly)
+{
+    const int depth = 10000;
+    for (int i = 0; i < depth; i++)
+        file("c" + std::to_string(i) + ".dat",
+             "3 16 0 0 0 1 0 0 0 1 0\n1 16 0 0 1 1 0 0 0 1 0 0 0 1 c" + std::to_string(i + 1) +
+                 ".dat\n");
+    VorlObject *top = import(dir_.path() + "/c0.dat");
+    ASSERT_TRUE(top);
+    EXPECT_EQ(summary_of(top).triangles, 64);
+    EXPECT_EQ(messages().size(), 1u);
+}
+
+// ---- vertex sharing ----
+
+// Below 500 vertices an object shares only exactly equal points; from the
+// 500th vertex on, points that "%f" prints the same.
+TEST_F(BrickImport, SharingByPrintedPositionFromThe500thVertex)
+{
+    // 25 and 25.000006 file units: 1.0 and 1.00000024, two floats that
+    // print as 1.000000
+    std::string model = "3 16 25 0 0 25.000006 0 0 0 1000 0\n";
+    for (int i = 0; i < 166; i++) {
+        const std::string x = std::to_string(i + 1);
+        model += "3 16 " + x + " 2000 0 " + x + " 2001 0 " + x + " 2002 0\n";
+    }
+    model += "3 16 50 0 0 50.00001 0 0 0 3000 0\n";
+    Summary made = import_text(model);
+    EXPECT_EQ(made.triangles, 168);
+    EXPECT_EQ(made.vertices, 3 + 3 * 166 + 2);
+}
+
+// The key of a printed position matches the "%f" texts exactly: equal keys
+// for equal texts, different ones otherwise, around rounding ties, signs of
+// zero and the largest keyed values.
+TEST(BrickPrintedKey, EqualExactlyWhenPrintedTheSame)
+{
+    std::vector<double> values = {0.0,        -0.0,          1e-9,        -1e-9,
+                                  0.0078125,  0.0078135,     0.0000005,   -0.0000005,
+                                  1.0000005,  1.00000049999, 0.4999995,   2.5e-7,
+                                  999999.9999995, 999999.999999, 1000000.0000004, 1000000.4,
+                                  1e7,        -1e300,        123.4567895, 1.0 / 3};
+    std::mt19937_64 random(7);
+    std::uniform_int_distribution<int> micro(-2000000, 2000000);
+    std::uniform_real_distribution<double> offset(-1e-12, 1e-12);
+    for (int i = 0; i < 2000; i++) {
+        const double tie = (micro(random) + 0.5) / 1e6;
+        values.push_back(tie);
+        values.push_back(tie + offset(random));
+        values.push_back(nextafter(tie, 1e9));
+        values.push_back(nextafter(tie, -1e9));
+    }
+    auto canonical = [](double v) {
+        PrintedKey key;
+        std::string text;
+        return printed_key(v, 0.5, -0.5, &key, &text) ? "k" + std::to_string(key.code[0])
+                                                       : "t" + text.substr(0, text.find(','));
+    };
+    std::map<std::string, std::string> key_of_text;
+    std::map<std::string, std::string> text_of_key;
+    for (double v : values) {
+        char text[400];
+        snprintf(text, sizeof text, "%f", v);
+        const std::string key = canonical(v);
+        auto a = key_of_text.emplace(text, key);
+        EXPECT_EQ(a.first->second, key) << text;
+        auto b = text_of_key.emplace(key, text);
+        EXPECT_EQ(b.first->second, text) << key;
+    }
+}
+
+// With option 2 each directly placed sub-file is an object of its own (none
+// for one that draws nothing), and the main file's later lines share only
+// the main object's vertices, though the sub-file object (601 vertices)
+// already shares by printed position.
+TEST_F(BrickImport, SubFileObjectsKeepTheirOwnVertices)
+{
+    std::string many;
+    for (int i = 1; i <= 300; i++)
+        many += "3 16 " + std::to_string(i) + " 0 0 0 " + std::to_string(i) + " 0 0 0 7\n";
+    file("part.dat", many);
+    file("empty.dat", "0 nothing drawn\n");
+    set_options("001");
+    VorlObject *top = import_model("3 16 0 0 0 1 0 0 0 1 0\n"
+                                      "1 16 0 0 0 1 0 0 0 1 0 0 0 1 part.dat\n"
+                                      "1 16 0 0 0 1 0 0 0 1 0 0 0 1 empty.dat\n"
+                                      "3 16 0 0 0 1 0 0 0 1 0\n"
+                                      "3 16 5 0 0 6 0 0 0 0 7\n");
+    EXPECT_EQ(child_names(top), (std::vector<std::string>{"model", "part"}));
+    EXPECT_EQ(summary_of(top).triangles, 303);
+}
+
+// ---- the dialogs around an import ----
+
+// An import cancelled in the settings dialog returns nothing and leaves
+// everything as it was: no palette material, no temporary directory, no
+// progress window.
+TEST_F(BrickImport, CancelChangesNothing)
+{
+    sink_.eval("set ::settings_answer 0");
+    const int palette = vorl_get_num_palette();
+    EXPECT_EQ(import(fixture_library() + "/tower.mpd"), nullptr);
+    EXPECT_EQ(vorl_get_num_palette(), palette);
+    EXPECT_EQ(sink_.calls("brk_settings").size(), 1u);
+    EXPECT_TRUE(sink_.calls("brk_abort_start").empty());
+    EXPECT_TRUE(sink_.messages().empty());
+    struct stat about;
+    EXPECT_NE(stat(mpd_path.c_str(), &about), 0);
+}
+
+// The stop button ends a long read; what was read before is kept, and the
+// import ends as usual. The progress window shows the main file's share.
+TEST_F(BrickImport, StopButtonKeepsWhatWasRead)
+{
+    std::string model;
+    for (int i = 0; i < 5000; i++)
+        model += "3 16 " + std::to_string(i) + " 0 0 0 1 0 0 0 1\n";
+    sink_.eval("set ::abort_from 3"); // after lines 1, 1000 and 2000
+    Summary made = import_text(model);
+    EXPECT_EQ(made.triangles, 2000);
+    EXPECT_EQ(sink_.calls("brk_abort_end").size(), 1u);
+    const std::vector<std::string> status = sink_.calls(".brickport_abort.status");
+    ASSERT_EQ(status.size(), 3u);
+    EXPECT_EQ(status[0], "configure -width 13");
+    EXPECT_EQ(status[1].rfind("configure -text Loading : ", 0), 0u) << status[1];
+    EXPECT_EQ(sink_.calls("centre_window_on_screen"),
+              std::vector<std::string>{".brickport_abort"});
+}
+
+// Stopped inside a sub-file, the files that placed it stop too: the line
+// after the reference is not read.
+TEST_F(BrickImport, StopInsideASubFileStopsTheModel)
+{
+    std::string part;
+    for (int i = 0; i < 5000; i++)
+        part += "3 16 " + std::to_string(i) + " 0 0 0 1 0 0 0 1\n";
+    file("long.dat", part);
+    // the test due at the start comes after the sub-file's first line; the
+    // second, after the import's 1000th line, stops
+    sink_.eval("set ::abort_from 2");
+    Summary made = import_text("1 16 0 0 0 1 0 0 0 1 0 0 0 1 long.dat\n3 16 9 9 9 1 0 0 0 1 0\n");
+    EXPECT_EQ(made.triangles, 999);
+    EXPECT_EQ(sink_.eval("set ::abort_tests"), "3");
+}
+
+// Where the model goes: into the container itself, or with option 1 into a
+// group named after the file; a model that makes no surface leaves the
+// container empty, never freed.
+TEST_F(BrickImport, ContainerChildren)
+{
+    struct Case {
+        const char *options;
+        const char *text;
+        std::vector<std::string> children, grandchildren;
+    } cases[] = {
+        {"", "3 16 0 0 0 1 0 0 0 1 0\n", {"model"}, {}},
+        {"01", "3 16 0 0 0 1 0 0 0 1 0\n", {"model"}, {"model"}},
+        {"", "0 comments only\n5 24 0 0 0 1 0 0 0 1 0 0 1 0\n", {}, {}},
+        {"01", "0 comments only\n", {}, {}},
+        {"01", "", {}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.options) + " " + c.text);
+        set_options(c.options);
+        VorlObject *top = import_model(c.text);
+        ASSERT_TRUE(top);
+        EXPECT_EQ(child_names(top), c.children);
+        listitem *first = vorl_object_get_childrenlist(top);
+        if (first) {
+            EXPECT_EQ(child_names(static_cast<VorlObject *>(first->data)), c.grandchildren);
+        }
+    }
+}
+
+// Option 21 writes every file read into one multi-part file beside the
+// model, once: the option is cleared afterwards.
+TEST_F(BrickImport, CombinedFileIsAOneShotRequest)
+{
+    file("part.dat", "3 16 0 0 0 1 0 0 0 1 0\n");
+    set_options("0000000000000000000001");
+    import_model("1 16 0 0 0 1 0 0 0 1 0 0 0 1 part.dat\n");
+    EXPECT_EQ(std::string(brickport_settings), "0000000000000000000000");
+    const std::string combined = read_file(dir_.path() + "/model-complete.mpd");
+    EXPECT_NE(combined.find("0 FILE model.brk"), std::string::npos) << combined;
+    EXPECT_NE(combined.find("0 FILE part.dat"), std::string::npos) << combined;
+}
+
+} // namespace
