@@ -1,0 +1,103 @@
+/* brickport.h: the brickport plug-in's state and the functions its files
+ * share: options, importer and exporter, multi-part files and the search
+ * for model files. */
+#ifndef BRICKPORT_H
+#define BRICKPORT_H
+
+#include "vorl_plugin.h"
+
+#include "brick_support.h"
+
+#include <stdio.h>
+
+#include <string>
+
+namespace brickport {
+
+/* ---- brickport_plugin.cpp: plug-in state and options ---- */
+
+/* The plug-in directory given at load, every backslash turned into a
+ * slash. */
+extern std::string vorl_plugin_path;
+/* The directory for the sections of multi-part files:
+ * "<plug-in directory>/BRICKPORT_MPD". */
+extern std::string mpd_path;
+/* Values of the string preferences brickport_base_path (root directory of
+ * the part library) and brickport_settings (the option string): texts from
+ * the Tcl allocator, linked to prefs_brickport_*; a script may replace
+ * them at any time, so read them afresh and never keep the pointer. */
+extern char *brickport_base_path;
+extern char *brickport_settings;
+
+/* Whether option position is on: its character in brickport_settings is
+ * exactly '1'. Positions beyond the text's end (or a negative position)
+ * are off. */
+bool test_opt(int position);
+/* Turns option position off ('0') where the option string reaches it;
+ * beyond its end the option is off already. */
+void clear_opt(int position);
+
+/* ---- brick_import.cpp, brick_export.cpp ---- */
+
+/*
+ * Reads a brick model (".brk", ".dat" or ".mpd") with its sub-files.
+ * Results: the container object holding the model, not in the scene; NULL
+ * when the user cancels.
+ */
+VorlObject *brickport_import(const char *path);
+/* Writes object's surfaces as a brick model to path. Results: 1 when
+ * written, 0 after a message. */
+int brickport_export(char *path, VorlObject *object);
+
+/* ---- brick_files.cpp: multi-part files and the file search ---- */
+
+/* Every path opened by brk_open, in opening order, duplicates included. */
+extern xlist_t<std::string> file_list;
+/* The file an import reads first (the first section of a multi-part
+ * file); brk_open searches its directory. */
+extern split_path_t main_file;
+
+/*
+ * Splits a multi-part file (extension "mpd" in any case) into one file per
+ * section in the temporary directory (mpd_path, made anew; a private
+ * directory under the system's temporary directory when mpd_path cannot be
+ * made). Sections with an unsafe name are skipped with a message.
+ * Results: the path of the first section written; "" when the file is not
+ * a multi-part file, cannot be opened or has no section (the temporary
+ * directory is then removed).
+ */
+std::string brickport_mpd(const char *path);
+/*
+ * Writes the sections of the multi-part file path into the existing
+ * directory. Section names must be plain file names (no '/', '\', "..",
+ * not empty, no leading '-'); a name refused, or whose file cannot be
+ * created anew (an existing file or link of that name is never opened),
+ * skips its section with a message.
+ * Results: the path of the first section written, "" when none.
+ */
+std::string split_mpd(FILE *file, const std::string &directory);
+/* Removes the temporary directory of the last brickport_mpd, if any. */
+void remove_mpd_directory();
+
+/*
+ * Opens a model file for reading, searching: the name as given; the main
+ * file's directory; PARTS, P and MODELS under brickport_base_path. Each
+ * place is also tried with the name's backslashes turned into slashes and
+ * then with that name in lower case, and the library folders also in
+ * lower case. Only regular files are opened.
+ * Results: the stream, NULL when none is found.
+ * Side effects: the opened path is appended to file_list.
+ */
+FILE *brk_open(const char *name);
+
+/*
+ * Writes every file of file_list once, in order, as the sections of one
+ * multi-part file "<directory><name>-complete.mpd" beside path. The file is
+ * replaced only once it has been written completely.
+ * Results: true when written.
+ */
+bool complete_mpd(const char *path);
+
+} // namespace brickport
+
+#endif /* BRICKPORT_H */
