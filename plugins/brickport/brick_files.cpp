@@ -1,0 +1,346 @@
+// brick_files.cpp: the files of a brick import: multi-part files split
+// into their sections, the search for model files and the combined
+// multi-part file of everything read.
+#include "brickport.h"
+
+#include <ctype.h>
+#include <errno.h>
+#include <fcntl.h>
+#include <stdlib.h>
+#include <string.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <unordered_set>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace brickport {
+
+xlist_t<std::string> file_list(1000);
+split_path_t main_file;
+
+namespace {
+
+// The directory the last split wrote into ("" when none is left): mpd_path,
+// or a private one when mpd_path could not be made.
+std::string g_MpdDirectory;
+
+// Names are shown in messages cut to this length: a line of a file may be
+// as long as the file.
+const int kShownName = 200;
+
+// Reads whole lines of any length, line ends included.
+class LineReader {
+public:
+    explicit LineReader(FILE *file) : file_(file) {}
+    ~LineReader() { free(buffer_); }
+    LineReader(const LineReader &) = delete;
+    LineReader &operator=(const LineReader &) = delete;
+
+    bool next()
+    {
+        length_ = getline(&buffer_, &capacity_, file_);
+        return length_ >= 0;
+    }
+    const char *data() const { return buffer_; }
+    size_t size() const { return static_cast<size_t>(length_); }
+
+private:
+    FILE *file_;
+    char *buffer_ = nullptr;
+    size_t capacity_ = 0;
+    ssize_t length_ = -1;
+};
+
+bool equal_ignoring_case(const std::string &a, const char *b)
+{
+    return strcasecmp(a.c_str(), b) == 0 && a.size() == strlen(b);
+}
+
+// The first count words of a line, separated by white space.
+std::vector<std::string> first_words(const char *line, size_t length, size_t count)
+{
+    std::vector<std::string> words;
+    size_t at = 0;
+    while (words.size() < count) {
+        while (at < length && isspace(static_cast<unsigned char>(line[at])))
+            at++;
+        if (at == length)
+            break;
+        size_t start = at;
+        while (at < length && !isspace(static_cast<unsigned char>(line[at])))
+            at++;
+        words.emplace_back(line + start, at - start);
+    }
+    return words;
+}
+
+// A section name taken from a file may name nothing but a file of its own
+// inside the temporary directory: no path parts, nothing that a command
+// line would take for an option.
+bool plain_file_name(const std::string &name)
+{
+    return !name.empty() && name[0] != '-' && name.find_first_of("/\\") == std::string::npos &&
+           name.find("..") == std::string::npos && name.find('\0') == std::string::npos &&
+           name != ".";
+}
+
+// Opens path for reading when it is a regular file: a directory, a FIFO or
+// a device named by a model would fail or block the reading.
+FILE *open_regular(const std::string &path)
+{
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0)
+        return nullptr;
+    struct stat info;
+    if (fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        close(fd);
+        return nullptr;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    FILE *file = fdopen(fd, "rb");
+    if (!file)
+        close(fd);
+    return file;
+}
+
+// Creates the file of one section; never opens a file or link that is
+// already there.
+FILE *create_section(const std::string &path)
+{
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    if (fd < 0)
+        return nullptr;
+    FILE *file = fdopen(fd, "wb");
+    if (!file)
+        close(fd);
+    return file;
+}
+
+// Closes a section's file; a failed write is reported, since the import
+// would read a cut section without a word.
+void close_section(FILE *&file, const std::string &name)
+{
+    if (!file)
+        return;
+    bool failed = ferror(file) != 0;
+    failed = fclose(file) != 0 || failed;
+    file = nullptr;
+    if (failed)
+        message_dialog("brickport : section '%.*s' could not be written completely", kShownName,
+                       name.c_str());
+}
+
+// Empties the temporary directory's place and makes it anew: mpd_path, or
+// a private directory when mpd_path cannot be made (a read-only plug-in
+// directory). Results: false after a message when neither can be made.
+bool make_mpd_directory()
+{
+    remove_mpd_directory();
+    std::error_code error;
+    if (!mpd_path.empty() && fs::create_directory(mpd_path, error)) {
+        g_MpdDirectory = mpd_path;
+        return true;
+    }
+    fs::path base = fs::temp_directory_path(error);
+    if (error)
+        base = "/tmp";
+    std::string pattern = (base / "brickport_mpd.XXXXXX").string();
+    if (mkdtemp(&pattern[0])) {
+        g_MpdDirectory = pattern;
+        return true;
+    }
+    message_dialog("brickport : no directory for the sections of multi-part files (%s)",
+                   strerror(errno));
+    return false;
+}
+
+// Where a new file should take its permission bits from: the file it
+// replaces, else what a newly created file would get.
+mode_t new_file_mode(const std::string &target)
+{
+    struct stat info;
+    if (stat(target.c_str(), &info) == 0)
+        return info.st_mode & 07777;
+    mode_t mask = umask(0);
+    umask(mask);
+    return 0666 & ~mask;
+}
+
+bool cannot_write(const std::string &path)
+{
+    message_dialog("brickport : cannot write '%s' (%s)", path.c_str(), strerror(errno));
+    return false;
+}
+
+// Copies everything of a file to out.
+void copy_file(FILE *in, FILE *out)
+{
+    char block[65536];
+    size_t read;
+    while ((read = fread(block, 1, sizeof block, in)) > 0)
+        fwrite(block, 1, read, out);
+}
+
+} // namespace
+
+std::string split_mpd(FILE *file, const std::string &directory)
+{
+    std::string first;
+    FILE *section = nullptr;
+    std::string section_name;
+    LineReader line(file);
+    while (line.next()) {
+        std::vector<std::string> words = first_words(line.data(), line.size(), 3);
+        bool meta = words.size() >= 2 && words[0] == "0";
+        if (!meta || !(equal_ignoring_case(words[1], "FILE") ||
+                       equal_ignoring_case(words[1], "NOFILE"))) {
+            if (section)
+                fwrite(line.data(), 1, line.size(), section);
+            continue;
+        }
+        // a FILE or NOFILE line ends the section; only "0 FILE <name>"
+        // opens the next one, the lines after any other are skipped
+        close_section(section, section_name);
+        if (words[1] != "FILE" || words.size() < 3)
+            continue;
+        section_name = words[2];
+        if (!plain_file_name(section_name)) {
+            message_dialog("brickport : section '%.*s' skipped: its name is not a plain file name",
+                           kShownName, section_name.c_str());
+            continue;
+        }
+        std::string path = directory + "/" + section_name;
+        section = create_section(path);
+        if (!section) {
+            message_dialog("brickport : section '%.*s' skipped: cannot create '%s' (%s)",
+                           kShownName, section_name.c_str(), path.c_str(), strerror(errno));
+            continue;
+        }
+        if (first.empty())
+            first = path;
+    }
+    close_section(section, section_name);
+    return first;
+}
+
+std::string brickport_mpd(const char *path)
+{
+    if (!path || strcasecmp(split_path_t(path).extension.c_str(), "mpd") != 0)
+        return "";
+    FILE *file = open_regular(path);
+    if (!file || !make_mpd_directory()) {
+        if (file)
+            fclose(file);
+        remove_mpd_directory();
+        return "";
+    }
+    std::string first = split_mpd(file, g_MpdDirectory);
+    fclose(file);
+    if (first.empty())
+        remove_mpd_directory();
+    return first;
+}
+
+void remove_mpd_directory()
+{
+    // removes links, never what they point to
+    std::error_code error;
+    if (!g_MpdDirectory.empty())
+        fs::remove_all(g_MpdDirectory, error);
+    if (!mpd_path.empty())
+        fs::remove_all(mpd_path, error);
+    g_MpdDirectory.clear();
+}
+
+FILE *brk_open(const char *name)
+{
+    if (!name)
+        return nullptr;
+    // part libraries name their sub-files DOS-style ("s\3001s01.dat") and
+    // are unpacked in either case
+    std::vector<std::string> names = {name};
+    std::string slashed = name;
+    std::replace(slashed.begin(), slashed.end(), '\\', '/');
+    std::string lower = slashed;
+    for (char &c : lower)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    for (const std::string &variant : {slashed, lower})
+        if (variant != names.back())
+            names.push_back(variant);
+
+    std::string base = brickport_base_path ? brickport_base_path : "";
+    const std::string places[] = {"",
+                                  main_file.directory,
+                                  base + "/PARTS/",
+                                  base + "/parts/",
+                                  base + "/P/",
+                                  base + "/p/",
+                                  base + "/MODELS/",
+                                  base + "/models/"};
+    std::vector<std::string> tried;
+    for (const std::string &place : places)
+        for (const std::string &variant : names) {
+            std::string path = place + variant;
+            if (std::find(tried.begin(), tried.end(), path) != tried.end())
+                continue;
+            tried.push_back(path);
+            if (FILE *file = open_regular(path)) {
+                file_list.add(path);
+                return file;
+            }
+        }
+    return nullptr;
+}
+
+bool complete_mpd(const char *path)
+{
+    split_path_t where(path ? path : "");
+    std::string target = where.directory + where.name + "-complete.mpd";
+    // written beside the target and renamed over it once complete, so that
+    // a failed write never leaves a cut file in place of an earlier one
+    std::error_code error;
+    fs::path resolved = target;
+    if (fs::is_symlink(target, error))
+        resolved = fs::weakly_canonical(target, error);
+    if (error)
+        resolved = target;
+    std::string temporary =
+        (resolved.parent_path() / ("." + resolved.filename().string() + ".tmpXXXXXX")).string();
+    int fd = mkstemp(&temporary[0]);
+    if (fd < 0)
+        return cannot_write(target);
+    fchmod(fd, new_file_mode(resolved.string()));
+    FILE *out = fdopen(fd, "wb");
+    if (!out) {
+        close(fd);
+        unlink(temporary.c_str());
+        return cannot_write(target);
+    }
+    std::unordered_set<std::string> written;
+    for (const std::string &file_path : file_list) {
+        if (!written.insert(file_path).second)
+            continue;
+        FILE *in = open_regular(file_path);
+        if (!in)
+            continue;
+        fprintf(out, "0 FILE %s\n", split_path_t(file_path).file_name.c_str());
+        copy_file(in, out);
+        fclose(in);
+        fputs("\n0\n", out);
+    }
+    bool failed = ferror(out) != 0;
+    failed = fclose(out) != 0 || failed;
+    if (failed || rename(temporary.c_str(), resolved.c_str()) != 0) {
+        int reason = errno;
+        unlink(temporary.c_str());
+        errno = reason;
+        return cannot_write(target);
+    }
+    return true;
+}
+
+} // namespace brickport
