@@ -12,6 +12,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -28,7 +29,25 @@ namespace {
 // or a private one when mpd_path could not be made.
 std::string g_MpdDirectory;
 
-// Names are shown in messages cut to this length: a line of a file may be
+// A file found by the search: its path ("" when found nowhere) and, when
+// it is small enough, its bytes.
+struct FoundFile {
+    std::string path;
+    std::string bytes;
+    bool in_memory = false;
+};
+
+// The files found during this import, under the name asked for with the
+// places searched. A model of bricks opens the same parts and primitives
+// thousands of times, and each search that ends in the library tries many
+// places first; opening a file costs several system calls, reading a copy
+// none. An import starts with an empty file_list, which starts the search
+// afresh; no stream of the last import is open by then.
+std::unordered_map<std::string, FoundFile> g_Found;
+// Bigger files are opened anew each time.
+const long kKeptFileSize = 4 << 20;
+
+// Names are shown in messages// Names are shown in messages cut to this length: a line of a file may be
 // as long as the file.
 const int kShownName = 200;
 
@@ -105,6 +124,25 @@ FILE *open_regular(const std::string &path)
     if (!file)
         close(fd);
     return file;
+}
+
+// Reads a whole file that is no bigger than kKeptFileSize into bytes.
+// Results: false (the stream rewound) for a bigger one or a failed read.
+bool keep_bytes(FILE *file, std::string &bytes)
+{
+    struct stat info;
+    if (fstat(fileno(file), &info) != 0 || info.st_size > kKeptFileSize)
+        return false;
+    bytes.resize(static_cast<size_t>(info.st_size));
+    size_t read = fread(&bytes[0], 1, bytes.size(), file);
+    // a file that changes under the reading is read from the file
+    char more;
+    if (read != bytes.size() || ferror(file) || fread(&more, 1, 1, file) != 0) {
+        bytes.clear();
+        rewind(file);
+        return false;
+    }
+    return true;
 }
 
 // Creates the file of one section; never opens a file or link that is
@@ -260,6 +298,24 @@ FILE *brk_open(const char *name)
 {
     if (!name)
         return nullptr;
+    if (file_list.count() == 0)
+        g_Found.clear();
+    std::string base = brickport_base_path ? brickport_base_path : "";
+    std::string key = std::string(name) + '\n' + main_file.directory + '\n' + base;
+    auto known = g_Found.find(key);
+    if (known != g_Found.end()) {
+        FoundFile &found = known->second;
+        if (found.path.empty())
+            return nullptr;
+        FILE *file = found.in_memory ? fmemopen(&found.bytes[0], found.bytes.size(), "r")
+                                     : open_regular(found.path);
+        if (file) {
+            file_list.add(found.path);
+            return file;
+        }
+        // removed since: searched for again
+    }
+
     // part libraries name their sub-files DOS-style ("s\3001s01.dat") and
     // are unpacked in either case
     std::vector<std::string> names = {name};
@@ -272,7 +328,6 @@ FILE *brk_open(const char *name)
         if (variant != names.back())
             names.push_back(variant);
 
-    std::string base = brickport_base_path ? brickport_base_path : "";
     const std::string places[] = {"",
                                   main_file.directory,
                                   base + "/PARTS/",
@@ -282,18 +337,37 @@ FILE *brk_open(const char *name)
                                   base + "/MODELS/",
                                   base + "/models/"};
     std::vector<std::string> tried;
+    FoundFile &found = g_Found[key];
+    found = FoundFile();
     for (const std::string &place : places)
         for (const std::string &variant : names) {
             std::string path = place + variant;
             if (std::find(tried.begin(), tried.end(), path) != tried.end())
                 continue;
             tried.push_back(path);
-            if (FILE *file = open_regular(path)) {
-                file_list.add(path);
-                return file;
+            FILE *file = open_regular(path);
+            if (!file)
+                continue;
+            file_list.add(path);
+            found.path = path;
+            if (keep_bytes(file, found.bytes)) {
+                fclose(file);
+                found.in_memory = true;
+                file = fmemopen(&found.bytes[0], found.bytes.size(), "r");
             }
+            return file;
         }
     return nullptr;
+}
+
+long long brk_file_size(FILE *file)
+{
+    long at = ftell(file);
+    if (at < 0 || fseek(file, 0, SEEK_END) != 0)
+        return -1;
+    long size = ftell(file);
+    fseek(file, at, SEEK_SET);
+    return size;
 }
 
 bool complete_mpd(const char *path)

@@ -87,8 +87,17 @@ void remove_mpd_directory();
  * lower case. Only regular files are opened.
  * Results: the stream, NULL when none is found.
  * Side effects: the opened path is appended to file_list.
+ *
+ * Within one import (from the first call while file_list is empty) a name
+ * is found where it was found first, and a file of up to 4 MiB is read from
+ * disk once: the stream answered is then a memory stream over its bytes.
+ * Such a stream has no file descriptor (fileno is -1): read it with stdio
+ * only, and take its size with brk_file_size.
  */
 FILE *brk_open(const char *name);
+/* The size in bytes of a stream from brk_open (memory streams included);
+ * its read position is kept. -1 when it cannot be told. */
+long long brk_file_size(FILE *file);
 
 /*
  * Writes every file of file_list once, in order, as the sections of one

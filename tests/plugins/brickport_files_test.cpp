@@ -413,12 +413,45 @@ TEST_F(BrickportFiles, SearchOrder)
         EXPECT_EQ(file != nullptr, *c.found != '\0');
         if (!file)
             continue;
+        EXPECT_EQ(brk_file_size(file), static_cast<long long>(strlen(c.found)));
         EXPECT_EQ(stream_text(file), c.found);
         fclose(file);
         opened.push_back(at(c.found));
     }
     // file_list holds the paths as they were opened
     EXPECT_EQ(std::vector<std::string>(file_list.begin(), file_list.end()), opened);
+
+    // within one import a name is found where it was found first; the
+    // next import (file_list emptied) searches afresh
+    struct Later {
+        const char *change;
+        bool new_import;
+        const char *found;
+    } later[] = {
+        {"main/part.dat", false, "lib/PARTS/part.dat"},
+        {"", true, "main/part.dat"},
+        {"-main/part.dat", false, "main/part.dat"},
+        {"", true, "lib/PARTS/part.dat"},
+        {"-lib/PARTS/part.dat", true, "lib/P/part.dat"},
+    };
+    for (const Later &step : later) {
+        SCOPED_TRACE(std::string(step.change) + (step.new_import ? ", new import" : ""));
+        if (*step.change == '-')
+            ASSERT_EQ(unlink(at(step.change + 1).c_str()), 0);
+        else if (*step.change)
+            write(step.change, step.change);
+        if (step.new_import)
+            file_list.free_list();
+        FILE *file = brk_open("part.dat");
+        ASSERT_NE(file, nullptr);
+        // telling the size keeps the read position
+        EXPECT_EQ(fgetc(file), step.found[0]);
+        EXPECT_EQ(brk_file_size(file), static_cast<long long>(strlen(step.found)));
+        EXPECT_EQ(fgetc(file), step.found[1]);
+        EXPECT_EQ(stream_text(file), step.found);
+        fclose(file);
+        EXPECT_EQ(file_list.last(), at(step.found));
+    }
 }
 
 TEST_F(BrickportFiles, CombinedFileHoldsEachFileReadOnce)
