@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+#include <dlfcn.h>
+#include <link.h>
 #include <string.h>
 
 #include <algorithm>
+#include <set>
 #include <string>
 
 namespace {
@@ -25,6 +28,40 @@ file_importer_t *importer_named(const char *name)
     return nullptr;
 }
 
+// The libraries a loaded object names in its dynamic section.
+std::set<std::string> needed_by(void *handle)
+{
+    link_map *map = nullptr;
+    if (dlinfo(handle, RTLD_DI_LINKMAP, &map) != 0 || !map)
+        return {};
+    const char *strings = nullptr;
+    for (const ElfW(Dyn) *entry = map->l_ld; entry->d_tag != DT_NULL; entry++)
+        if (entry->d_tag == DT_STRTAB) {
+            ElfW(Addr) at = entry->d_un.d_ptr;
+            // the loader relocates the entry in place where it can
+            strings = reinterpret_cast<const char *>(at < map->l_addr ? at + map->l_addr : at);
+        }
+    std::set<std::string> names;
+    for (const ElfW(Dyn) *entry = map->l_ld; strings && entry->d_tag != DT_NULL; entry++)
+        if (entry->d_tag == DT_NEEDED)
+            names.insert(strings + entry->d_un.d_val);
+    return names;
+}
+
+// The file names of the objects loaded in the process.
+std::set<std::string> loaded_libraries()
+{
+    std::set<std::string> names;
+    dl_iterate_phdr(
+        [](dl_phdr_info *info, size_t, void *data) {
+            std::string path = info->dlpi_name ? info->dlpi_name : "";
+            static_cast<std::set<std::string> *>(data)->insert(path.substr(path.rfind('/') + 1));
+            return 0;
+        },
+        &names);
+    return names;
+}
+
 class Brickport : public testing::Test {
 protected:
     static void SetUpTestSuite()
@@ -36,20 +73,26 @@ protected:
         std::replace(directory.begin(), directory.end(), '/', '\\');
         plugin_init_t record = {const_cast<char *>("brickport.p"), &directory[0],
                                 const_cast<char *>(kPlugin)};
+        before_ = new std::set<std::string>(loaded_libraries());
         loaded_ = plugin_load(kPlugin, &record);
     }
     static void TearDownTestSuite()
     {
         delete sink_;
         sink_ = nullptr;
+        delete before_;
+        before_ = nullptr;
     }
     void SetUp() override { ASSERT_TRUE(loaded_); }
 
     static UiSink *sink_;
     static bool loaded_;
+    // the libraries loaded before the plug-in
+    static std::set<std::string> *before_;
 };
 UiSink *Brickport::sink_ = nullptr;
 bool Brickport::loaded_ = false;
+std::set<std::string> *Brickport::before_ = nullptr;
 
 TEST_F(Brickport, LoadsItsImporterRowScriptAndTexts)
 {
@@ -70,6 +113,19 @@ TEST_F(Brickport, LoadsItsImporterRowScriptAndTexts)
 
     EXPECT_EQ(answer({"get_plugin_about", kPlugin}), "brickport - 1.1 - the Vorl developers");
     EXPECT_EQ(answer({"get_plugin_info", kPlugin}), "brickport ( Lego ) Import/Export\n\n");
+}
+
+// Every library the plug-in needs was loaded with the program already: it
+// brings none of its own.
+TEST_F(Brickport, NeedsNoLibraryOfItsOwn)
+{
+    void *plugin = dlopen(kPlugin, RTLD_NOW | RTLD_NOLOAD);
+    ASSERT_NE(plugin, nullptr);
+    std::set<std::string> needed = needed_by(plugin);
+    dlclose(plugin);
+    EXPECT_FALSE(needed.empty());
+    for (const std::string &library : needed)
+        EXPECT_EQ(before_->count(library), 1u) << library;
 }
 
 // Both preferences are strings that start empty, with no default of the
