@@ -145,11 +145,12 @@ bool keep_bytes(FILE *file, std::string &bytes)
     return true;
 }
 
-// Creates the file of one section; never opens a file or link that is
-// already there.
-FILE *create_section(const std::string &path)
+// Creates the file of one section in the directory open as directory_fd;
+// never opens a file or link that is already there.
+FILE *create_section(int directory_fd, const std::string &name)
 {
-    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
+    int fd = openat(directory_fd, name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC,
+                    0600);
     if (fd < 0)
         return nullptr;
     FILE *file = fdopen(fd, "wb");
@@ -227,11 +228,28 @@ void copy_file(FILE *in, FILE *out)
 
 std::string split_mpd(FILE *file, const std::string &directory)
 {
+    // the sections go into the directory itself, even should its path be
+    // made to lead elsewhere meanwhile
+    int directory_fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (directory_fd < 0) {
+        message_dialog("brickport : cannot write the sections into '%s' (%s)", directory.c_str(),
+                       strerror(errno));
+        return "";
+    }
     std::string first;
     FILE *section = nullptr;
     std::string section_name;
     LineReader line(file);
     while (line.next()) {
+        // only a meta command can end a section
+        size_t start = 0;
+        while (start < line.size() && isspace(static_cast<unsigned char>(line.data()[start])))
+            start++;
+        if (start == line.size() || line.data()[start] != '0') {
+            if (section)
+                fwrite(line.data(), 1, line.size(), section);
+            continue;
+        }
         std::vector<std::string> words = first_words(line.data(), line.size(), 3);
         bool meta = words.size() >= 2 && words[0] == "0";
         if (!meta || !(equal_ignoring_case(words[1], "FILE") ||
@@ -252,7 +270,7 @@ std::string split_mpd(FILE *file, const std::string &directory)
             continue;
         }
         std::string path = directory + "/" + section_name;
-        section = create_section(path);
+        section = create_section(directory_fd, section_name);
         if (!section) {
             message_dialog("brickport : section '%.*s' skipped: cannot create '%s' (%s)",
                            kShownName, section_name.c_str(), path.c_str(), strerror(errno));
@@ -262,6 +280,7 @@ std::string split_mpd(FILE *file, const std::string &directory)
             first = path;
     }
     close_section(section, section_name);
+    close(directory_fd);
     return first;
 }
 

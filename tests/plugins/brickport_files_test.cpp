@@ -348,6 +348,18 @@ TEST_F(BrickportFiles, ExistingFilesInTheDirectoryAreNeverOpened)
                   std::string::npos)
             << name << "\n"
             << shown;
+
+    // nor is a directory given as a link
+    std::string linked = at("linked");
+    ASSERT_EQ(symlink(sections.c_str(), linked.c_str()), 0);
+    file = fopen(path.c_str(), "rb");
+    ASSERT_NE(file, nullptr);
+    shown = printed([&] { first = split_mpd(file, linked); });
+    fclose(file);
+    EXPECT_EQ(first, "");
+    // (the reason differs between kernels)
+    EXPECT_EQ(shown.rfind("brickport : cannot write the sections into '" + linked + "' (", 0), 0u)
+        << shown;
 }
 
 // When the plug-in's directory cannot take the sections, a private
