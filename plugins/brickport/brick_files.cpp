@@ -47,7 +47,7 @@ std::unordered_map<std::string, FoundFile> g_Found;
 // Bigger files are opened anew each time.
 const long kKeptFileSize = 4 << 20;
 
-// Names are shown in messages// Names are shown in messages cut to this length: a line of a file may be
+// Names are shown in messages cut to this length: a line of a file may be
 // as long as the file.
 const int kShownName = 200;
 
@@ -324,15 +324,15 @@ FILE *brk_open(const char *name)
     auto known = g_Found.find(key);
     if (known != g_Found.end()) {
         FoundFile &found = known->second;
-        if (found.path.empty())
-            return nullptr;
+        // the bytes stay as they are: streams over them may be open
         FILE *file = found.in_memory ? fmemopen(&found.bytes[0], found.bytes.size(), "r")
-                                     : open_regular(found.path);
-        if (file) {
+                     : found.path.empty() ? nullptr
+                                          : open_regular(found.path);
+        if (file)
             file_list.add(found.path);
+        // a file removed since it was found is searched for again
+        if (file || found.in_memory || found.path.empty())
             return file;
-        }
-        // removed since: searched for again
     }
 
     // part libraries name their sub-files DOS-style ("s\3001s01.dat") and
