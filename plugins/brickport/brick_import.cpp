@@ -615,12 +615,30 @@ void Import::finish()
     // Objects that got no surface are dropped; the others go to their
     // parents in the order they were made. Only the import's own objects
     // are ever deleted here: the container is returned even when empty.
+    // Each run of objects with one parent is appended in one call, so that
+    // thousands of sub-file objects cost no walk of the parent's list each.
+    listitem *run = nullptr;
+    VorlObject *run_parent = nullptr;
+    auto attach_run = [&] {
+        listitem *in_order = nullptr;
+        for (listitem *l = run; l; l = l->next)
+            list_add_item_head(&in_order, l->data);
+        object_add_children(run_parent, in_order);
+        list_free(&in_order);
+        list_free(&run);
+    };
     for (MadeObject &made : objects_) {
-        if (vorl_object_get_num_surfaces(made.object) > 0)
-            object_add_child(made.parent, made.object);
-        else
+        if (vorl_object_get_num_surfaces(made.object) == 0) {
             object_delete(made.object);
+            continue;
+        }
+        if (run && made.parent != run_parent)
+            attach_run();
+        run_parent = made.parent;
+        list_add_item_head(&run, made.object);
     }
+    if (run)
+        attach_run();
     objects_.clear();
     object_index_.clear();
     if (group_) {

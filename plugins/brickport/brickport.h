@@ -37,7 +37,7 @@ bool test_opt(int position);
  * beyond its end the option is off already. */
 void clear_opt(int position);
 
-/* ---- brick_import.cpp, brick_export.cpp ---- */
+/* ---- brick_import.cpp ---- */
 
 /*
  * Reads a brick model (".brk", ".dat" or ".mpd") with its sub-files.
@@ -45,9 +45,6 @@ void clear_opt(int position);
  * when the user cancels.
  */
 VorlObject *brickport_import(const char *path);
-/* Writes object's surfaces as a brick model to path. Results: 1 when
- * written, 0 after a message. */
-int brickport_export(char *path, VorlObject *object);
 
 /* ---- brick_files.cpp: multi-part files and the file search ---- */
 

@@ -1,5 +1,6 @@
 // brickport_plugin.cpp: the brickport plug-in's entry points, its importer
-// row, its two string preferences and the option string.
+// and exporter rows, its two string preferences and the option string.
+#include "brick_export.h"
 #include "brickport.h"
 
 #include <string.h>
@@ -85,6 +86,8 @@ VORL_PLUGIN_ENTRY int VorlPluginInit(plugin_init_t *record)
 
     vorl_register_file_importer("brickport", ".brk .dat .mpd", "brickport Model File (Lego)",
                                 import_row, kRowInfo);
+    vorl_register_file_exporter("brickport", ".brk", "brickport (Lego)", brickport_export,
+                                kRowInfo);
 
     add_string_pref(g_PrefBrickportBasePath, "brickport_base_path", brickport_base_path);
     add_string_pref(g_PrefBrickportSettings, "brickport_settings", brickport_settings);

@@ -399,6 +399,14 @@ GreeblePlugin)
     grep -q -x -F "Error parsing minimum greebles per surface (-1)" "$work/dialogs" ||
         fail "no message for the negative count"
     ;;
+BrickportPlugin)
+    # The staged brickport plug-in in the real program: brickport_plugin.tcl
+    # checks its importer row, preferences, options dialog and progress
+    # window.
+    make_home
+    VORL_SCRIPTS="$HERE/brickport_plugin.tcl" run_x
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    ;;
 Plugins)
     # The fixture plug-ins (tests/plugins) and files that are none or are
     # damaged, loaded at start-up; plugins.tcl checks the running program and

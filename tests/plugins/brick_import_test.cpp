@@ -1,6 +1,7 @@
 // brick_import_test.cpp: the brickport plug-in's reader, compiled from the
 // plug-in's sources against the core, in a Tcl interpreter without Tk whose
 // stub procedures stand in for the plug-in's dialogs.
+#include "brick_export.h"
 #include "brick_import.h"
 #include "brickport.h"
 
@@ -663,6 +664,50 @@ TEST_F(BrickImport, CombinedFileIsAOneShotRequest)
     const std::string combined = read_file(dir_.path() + "/model-complete.mpd");
     EXPECT_NE(combined.find("0 FILE model.brk"), std::string::npos) << combined;
     EXPECT_NE(combined.find("0 FILE part.dat"), std::string::npos) << combined;
+}
+
+// ---- round trip ----
+
+// The red brick written out and read back: every triangle of the first
+// import comes back in order, within the file's six digits, on the same
+// material, and every edge line with it.
+TEST_F(BrickImport, ExportedBrickReadsBackTheSame)
+{
+    VorlObject *first = import_model("1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
+    ASSERT_TRUE(first);
+    std::vector<std::vector<Point>> triangles;
+    std::vector<int> materials;
+    for (listitem *o = vorl_object_get_childrenlist(first); o; o = o->next) {
+        listitem *made = vorl_object_get_triangle_surfaces(static_cast<VorlObject *>(o->data));
+        for (listitem *l = made; l; l = l->next) {
+            triangles.push_back(corners_of(static_cast<Surface *>(l->data)));
+            materials.push_back(static_cast<Surface *>(l->data)->material);
+        }
+        vorl_surfacelist_free(&made);
+    }
+    std::string path = dir_.path() + "/written.brk";
+    ASSERT_EQ(brickport::brickport_export(&path[0], first), 1);
+
+    Summary again = summary_of(import(path));
+    EXPECT_EQ(messages(), std::vector<std::string>());
+    EXPECT_EQ(again.lines, 472);
+    EXPECT_EQ(again.quads, 0);
+    ASSERT_EQ(again.triangles, 128 + 2 * 286);
+    ASSERT_EQ(triangles.size(), size_t(again.triangles));
+    size_t t = 0;
+    for (Surface *s : again.surfaces) {
+        if (s->type == SURFACE_LINE)
+            continue;
+        SCOPED_TRACE("triangle " + std::to_string(t));
+        std::vector<Point> back = corners_of(s);
+        for (int i = 0; i < 3; i++) {
+            EXPECT_NEAR(back[i].x, triangles[t][i].x, 1e-5);
+            EXPECT_NEAR(back[i].y, triangles[t][i].y, 1e-5);
+            EXPECT_NEAR(back[i].z, triangles[t][i].z, 1e-5);
+        }
+        EXPECT_EQ(s->material, materials[t]);
+        t++;
+    }
 }
 
 } // namespace
