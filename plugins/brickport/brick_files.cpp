@@ -2,6 +2,7 @@
 // into their sections, the search for model files and the combined
 // multi-part file of everything read.
 #include "brickport.h"
+#include "safe_write.h"
 
 #include <ctype.h>
 #include <errno.h>
@@ -197,18 +198,6 @@ bool make_mpd_directory()
     return false;
 }
 
-// Where a new file should take its permission bits from: the file it
-// replaces, else what a newly created file would get.
-mode_t new_file_mode(const std::string &target)
-{
-    struct stat info;
-    if (stat(target.c_str(), &info) == 0)
-        return info.st_mode & 07777;
-    mode_t mask = umask(0);
-    umask(mask);
-    return 0666 & ~mask;
-}
-
 bool cannot_write(const std::string &path)
 {
     message_dialog("brickport : cannot write '%s' (%s)", path.c_str(), strerror(errno));
@@ -393,47 +382,22 @@ bool complete_mpd(const char *path)
 {
     split_path_t where(path ? path : "");
     std::string target = where.directory + where.name + "-complete.mpd";
-    // written beside the target and renamed over it once complete, so that
-    // a failed write never leaves a cut file in place of an earlier one
-    std::error_code error;
-    fs::path resolved = target;
-    if (fs::is_symlink(target, error))
-        resolved = fs::weakly_canonical(target, error);
-    if (error)
-        resolved = target;
-    std::string temporary =
-        (resolved.parent_path() / ("." + resolved.filename().string() + ".tmpXXXXXX")).string();
-    int fd = mkstemp(&temporary[0]);
-    if (fd < 0)
-        return cannot_write(target);
-    fchmod(fd, new_file_mode(resolved.string()));
-    FILE *out = fdopen(fd, "wb");
-    if (!out) {
-        close(fd);
-        unlink(temporary.c_str());
-        return cannot_write(target);
-    }
-    std::unordered_set<std::string> written;
-    for (const std::string &file_path : file_list) {
-        if (!written.insert(file_path).second)
-            continue;
-        FILE *in = open_regular(file_path);
-        if (!in)
-            continue;
-        fprintf(out, "0 FILE %s\n", split_path_t(file_path).file_name.c_str());
-        copy_file(in, out);
-        fclose(in);
-        fputs("\n0\n", out);
-    }
-    bool failed = ferror(out) != 0;
-    failed = fclose(out) != 0 || failed;
-    if (failed || rename(temporary.c_str(), resolved.c_str()) != 0) {
-        int reason = errno;
-        unlink(temporary.c_str());
-        errno = reason;
-        return cannot_write(target);
-    }
-    return true;
+    WriteResult result = write_file_safely(target, [](FILE *out) {
+        std::unordered_set<std::string> written;
+        for (const std::string &file_path : file_list) {
+            if (!written.insert(file_path).second)
+                continue;
+            FILE *in = open_regular(file_path);
+            if (!in)
+                continue;
+            fprintf(out, "0 FILE %s\n", split_path_t(file_path).file_name.c_str());
+            copy_file(in, out);
+            fclose(in);
+            fputs("\n0\n", out);
+        }
+        return true;
+    });
+    return result == WriteResult::Written || cannot_write(target);
 }
 
 } // namespace brickport
