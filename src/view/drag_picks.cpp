@@ -128,7 +128,11 @@ int mouse_to_axis(VorlViewWin *view, int projection, int x, int y, const point3_
 {
     // The axis seen end-on in the projection: z for 0 and 3, x for 1 and 4,
     // y otherwise (the plane codes' normals).
-    const int axis = projection == 0 || projection == 3 ? 3 : projection == 1 || projection == 4 ? 1 : 2;
+    int axis = 2;
+    if (projection == 0 || projection == 3)
+        axis = 3;
+    else if (projection == 1 || projection == 4)
+        axis = 1;
     point3_t ray;
     mouse_to_axis_vector(view, x, y, &ray);
     return point_on_axis_line(view, axis, x, y, ray, *p, *p, out);
