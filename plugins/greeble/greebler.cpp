@@ -485,4 +485,51 @@ listitem *CGreebler::Generate(bool final)
     return result;
 }
 
+int isect_2d(const point2_t *p1, const point2_t *p2, const point2_t *p3, const point2_t *p4,
+             point2_t *out)
+{
+    // In double, so that nearly parallel segments keep their crossing.
+    const double ax = p2->x - p1->x, ay = p2->y - p1->y;
+    const double bx = p4->x - p3->x, by = p4->y - p3->y;
+    const double cx = p3->x - p1->x, cy = p3->y - p1->y;
+    const double denominator = ax * by - ay * bx;
+    if (denominator == 0 || !isfinite(denominator)) {
+        *out = *p1;
+        return 0;
+    }
+    const double t = (cx * by - cy * bx) / denominator; // along p1p2
+    const double u = (cx * ay - cy * ax) / denominator; // along p3p4
+    out->x = static_cast<float>(p1->x + t * ax);
+    out->y = static_cast<float>(p1->y + t * ay);
+    return t >= 0 && t <= 1 && u >= 0 && u <= 1;
+}
+
+void vorlvlist2arr(listitem *list, int *count, float *xs, float *ys, float *zs)
+{
+    int i = *count;
+    for (listitem *l = list; l; l = l->next, i++) {
+        const point3_t &p = static_cast<Vertex *>(l->data)->position;
+        xs[i] = p.x;
+        ys[i] = p.y;
+        zs[i] = p.z;
+    }
+    *count = i;
+}
+
+int point_in_poly(const point2_t *polygon, int n, const point2_t *point)
+{
+    int inside = 0;
+    for (int i = 0; i < n; i++) {
+        const point2_t &a = polygon[i], &b = polygon[i + 1];
+        // Edges that span the point's height, each end counted on one side
+        // only, so a corner at that height is crossed once.
+        if ((a.y > point->y) == (b.y > point->y))
+            continue;
+        const double x = a.x + (static_cast<double>(point->y) - a.y) * (b.x - a.x) / (b.y - a.y);
+        if (point->x < x)
+            inside = !inside;
+    }
+    return inside;
+}
+
 } // namespace greeble

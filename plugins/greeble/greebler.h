@@ -104,6 +104,49 @@ class CGreebler {
  * length): local corners, area, centroid, angle and bounds. */
 void PrepareTarget(Surface *surface, CTargetSurface &target);
 
+/* A point of the plane. */
+struct point2_t {
+    float x, y;
+};
+
+/*
+ * isect_2d --
+ *
+ *   Intersects the segments p1p2 and p3p4.
+ *
+ * Results:
+ *   1 when the crossing of their lines lies on both segments (ends
+ *   included), else 0; parallel or degenerate segments give 0.
+ *
+ * Side effects:
+ *   *out is the crossing of the two lines, or p1 when they are parallel.
+ */
+int isect_2d(const point2_t *p1, const point2_t *p2, const point2_t *p3, const point2_t *p4,
+             point2_t *out);
+
+/*
+ * vorlvlist2arr --
+ *
+ *   Appends the positions of a list of vertices to xs, ys, zs from index
+ *   *count on, and advances *count past them. The arrays must have room
+ *   for the whole list.
+ */
+void vorlvlist2arr(listitem *list, int *count, float *xs, float *ys, float *zs);
+
+/*
+ * point_in_poly --
+ *
+ *   The even-odd rule: counts the edges of the polygon of n corners that
+ *   cross the horizontal through point to its right.
+ *
+ * Results:
+ *   1 when point lies inside, else 0.
+ *
+ *   Edge i runs from polygon[i] to polygon[i + 1]: the caller closes the
+ *   polygon by repeating its first corner at polygon[n].
+ */
+int point_in_poly(const point2_t *polygon, int n, const point2_t *point);
+
 } // namespace greeble
 
 #endif /* GREEBLER_H */

@@ -1022,6 +1022,7 @@ public:
     int set_value_check(VorlResource *resource, void *value) override;
 
     int is_subdivided() const { return subdivision_level != 0; }
+    int get_subdivision_level() const { return subdivision_level; }
     void delete_subdivisions();
     // The refined copies (src/modelling/subdivision.cpp): the copy at the
     // current level, built when missing or dirty (NULL at level 0 or when it
@@ -2163,6 +2164,9 @@ void vorl_position_subdivided_marked_vertices(VorlObject *copy);
 // Frees the flat form of the copy's weights; the next re-positioning makes
 // it again from the weights (for whoever changes them).
 void vorl_forget_position_stencil(VorlObject *copy);
+// Sets subdivisions_dirty on the object and all its descendants, so their
+// copies are rebuilt when next asked for; nothing for NULL.
+void vorl_object_dirty_subdivisions(VorlObject *object);
 // Sets subdivisions_dirty on every object that has something selected and
 // on all its descendants, so their copies are rebuilt when next asked for.
 void vorl_selected_dirty_subdivisions();

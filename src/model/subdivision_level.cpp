@@ -26,14 +26,15 @@ int projected_surface_count(int surface_count, int level)
     return projected > INT_MAX ? INT_MAX : static_cast<int>(projected);
 }
 
-// Their copies are rebuilt when next asked for.
-void mark_subdivisions_dirty(VorlObject *root)
+} // namespace
+
+void vorl_object_dirty_subdivisions(VorlObject *root)
 {
+    if (!root)
+        return;
     for (VorlObject *object : object_tree_preorder(root))
         object->subdivisions_dirty = 1;
 }
-
-} // namespace
 
 int VorlObject::set_subdivision_level(int level)
 {
@@ -110,7 +111,7 @@ void vorl_selected_dirty_subdivisions()
 {
     listitem *objects = vorl_selection_get_part_selected_objects();
     for (listitem *o = objects; o; o = o->next)
-        mark_subdivisions_dirty(static_cast<VorlObject *>(o->data));
+        vorl_object_dirty_subdivisions(static_cast<VorlObject *>(o->data));
     list_free(&objects);
 }
 

@@ -62,6 +62,13 @@ extern int mousedown;
 
 // 1 while a button is held in a view.
 int event_mouse_is_pressed();
+// The drag's start, current and pick points := p.
+void set_start_drag_point(const point3_t *p);
+// The axis lock of a move or extrude drag on p, reached with the pointer at
+// (x, y): until the pointer has left the press by lock_axis_threshold
+// pixels p is the start point; then the axis is chosen once (locked_axis)
+// and p keeps only that coordinate, the others the start point's.
+void lock_to_axis(int x, int y, point3_t *p);
 
 // Grid snapping is snap_to_grid of the shell. Moves p to the nearest vertex of the world within `snap_near_pixels`
 // pixels of the view's scale.
@@ -98,6 +105,15 @@ int mouse_to_point_on_bb_plane(VorlViewWin *view, int side, int x, int y, point3
 // 3 z) under pixel (x, y), the other two coordinates the drag's start
 // point's. Another axis prints "AXIS %d NOT IMPLEMENTED". Results: 1.
 int mouse_to_point_on_bb_axis(VorlViewWin *view, int axis, int x, int y, point3_t *out);
+// Where the pick ray through (x, y) meets the axis plane of code plane
+// through the origin (z = 0 for 0 and 3, x = 0 for 1 and 4, y = 0
+// otherwise). Results: as find_mouse_to_plane_intersection_point.
+int mouse_to_point_on_plane(VorlViewWin *view, int plane, int x, int y, point3_t *out);
+// The point under pixel (x, y) on the line through p along the axis seen
+// end-on in projection (z for 0 and 3, x for 1 and 4, y otherwise): the
+// pull of a point along the depth of the plane it was picked on. Results: 1.
+int mouse_to_axis(VorlViewWin *view, int projection, int x, int y, const point3_t *p,
+                  point3_t *out);
 // The vertex position nearest to point among the vertices of entity and
 // all its descendants, skipping vertices exactly at the point. Results: 1
 // and *out, *distance; 0 when there is none (*distance 3.4028e38).
@@ -167,6 +183,14 @@ void drag_contexts_forget_object(VorlObject *object);
 // new normals, and in subdivided copies every vertex weighted on a marked
 // one is marked and dirty.
 void mark_affected_vertices(VorlObject *object);
+// The subdivided copies of one object (while they stand on its current
+// vertices) follow its marks: a copy vertex weighted on a marked control
+// vertex is marked and dirty, every other loses both flags; the surfaces at
+// the dirty vertices of the copy shown need new normals.
+void object_mark_subdiv_vertices(VorlObject *object);
+// Prints how many of the object's own vertices and surfaces wait for new
+// normals (a debugging aid).
+void show_dirty(VorlObject *object);
 // Every vertex of the tree: offset delta when marked, else 0; subdivided
 // copies follow.
 void object_set_offset_on_marked_vertices(VorlObject *object, const point3_t *delta);

@@ -3,6 +3,8 @@
 
 #include "shell/shell.h"
 
+#include <cstdint>
+#include <cstdio>
 #include <vector>
 
 DragContext *current_move_context = nullptr;
@@ -144,18 +146,38 @@ void mark_affected_vertices(VorlObject *object)
     for_each_in_tree(object, [](VorlObject *o) {
         for_each_vertex(o, [](Vertex *v) { v->dirty = v->marked; });
         o->dirty_affected_surfaces_and_vertex();
-        if (!copies_are_current(o))
-            return;
-        for (int i = 0; i < o->subdivision_count; i++) {
-            for_each_vertex(o->subdivisions.items[i], [](Vertex *v) {
-                const bool moves = names_marked_vertex(v);
-                v->marked = moves;
-                v->dirty = moves;
-            });
-        }
-        if (VorlObject *shown = vorl_object_shown_subdivision(o))
-            shown->dirty_affected_surfaces_and_vertex();
+        object_mark_subdiv_vertices(o);
     });
+}
+
+void object_mark_subdiv_vertices(VorlObject *object)
+{
+    if (!object || !copies_are_current(object))
+        return;
+    for (int i = 0; i < object->subdivision_count; i++) {
+        for_each_vertex(object->subdivisions.items[i], [](Vertex *v) {
+            const bool moves = names_marked_vertex(v);
+            v->marked = moves;
+            v->dirty = moves;
+        });
+    }
+    if (VorlObject *shown = vorl_object_shown_subdivision(object))
+        shown->dirty_affected_surfaces_and_vertex();
+}
+
+void show_dirty(VorlObject *object)
+{
+    if (!object)
+        return;
+    int vertices = 0, surfaces = 0;
+    for (listitem *l = object->vertexlist; l; l = l->next)
+        vertices += static_cast<Vertex *>(l->data)->dirty ? 1 : 0;
+    for (listitem *l = object->surfacelist; l; l = l->next)
+        surfaces += static_cast<Surface *>(l->data)->needs_recalc ? 1 : 0;
+    // The low word of the address, enough to tell objects apart in a trace.
+    printf("SHOW DIRTY - OBJECT %x  total of %d vertice need new normals\n",
+           (unsigned)(uintptr_t)object, vertices);
+    printf("total of %d surfaces need new normals\n", surfaces);
 }
 
 void object_set_offset_on_marked_vertices(VorlObject *object, const point3_t *delta)

@@ -71,6 +71,23 @@ float distance_between(const point3_t &a, const point3_t &b)
     return (float)std::sqrt(dx * dx + dy * dy + dz * dz);
 }
 
+// The point under (x, y) on the line through centre along axis (1-3): the
+// ray (of direction ray) meets the axis plane through centre it crosses
+// more steeply; the axis's coordinate is kept, the others are start's.
+// Results: 0 for another axis (out unchanged).
+int point_on_axis_line(VorlViewWin *view, int axis, int x, int y, const point3_t &ray,
+                       const point3_t &centre, const point3_t &start, point3_t *out)
+{
+    int plane = 0;
+    float d = 0;
+    if (!bb_axis_plane(axis, ray, centre, &plane, &d))
+        return 0;
+    point3_t hit;
+    find_mouse_to_plane_intersection_point(view, x, y, plane, d, &hit);
+    *out = locked_point(axis, hit, start);
+    return 1;
+}
+
 } // namespace
 
 int check_handle(int x, int y, VorlViewWin *view)
@@ -95,16 +112,30 @@ int mouse_to_point_on_bb_plane(VorlViewWin *view, int side, int x, int y, point3
 
 int mouse_to_point_on_bb_axis(VorlViewWin *view, int axis, int x, int y, point3_t *out)
 {
-    int plane = 0;
-    float d = 0;
-    if (!bb_axis_plane(axis, draginfo.ray, draginfo.box_centre, &plane, &d)) {
+    if (!point_on_axis_line(view, axis, x, y, draginfo.ray, draginfo.box_centre,
+                            draginfo.start_point, out))
         printf("AXIS %d NOT IMPLEMENTED\n", axis);
-        return 1;
-    }
-    point3_t hit;
-    find_mouse_to_plane_intersection_point(view, x, y, plane, d, &hit);
-    *out = locked_point(axis, hit, draginfo.start_point);
     return 1;
+}
+
+int mouse_to_point_on_plane(VorlViewWin *view, int plane, int x, int y, point3_t *out)
+{
+    return find_mouse_to_plane_intersection_point(view, x, y, plane, 0, out);
+}
+
+int mouse_to_axis(VorlViewWin *view, int projection, int x, int y, const point3_t *p,
+                  point3_t *out)
+{
+    // The axis seen end-on in the projection: z for 0 and 3, x for 1 and 4,
+    // y otherwise (the plane codes' normals).
+    int axis = 2;
+    if (projection == 0 || projection == 3)
+        axis = 3;
+    else if (projection == 1 || projection == 4)
+        axis = 1;
+    point3_t ray;
+    mouse_to_axis_vector(view, x, y, &ray);
+    return point_on_axis_line(view, axis, x, y, ray, *p, *p, out);
 }
 
 int find_nearest_vertex(VorlObject *entity, const point3_t *point, float *distance, point3_t *out)

@@ -117,7 +117,7 @@ void start_rotation(VorlViewWin *view, int x, int y)
     DragInfo &d = draginfo;
     point3_t p = d.start_point;
     mouse_to_point_on_bb_plane(view, d.side, x, y, &p);
-    d.start_point = d.current_point = d.pick_point = p;
+    set_start_drag_point(&p);
     VorlObject *object = get_current_object();
     DragContext *context = drag_context_new();
     context->centre = prefs.rotate_about_object_centre && object ? object->loc : p;
@@ -284,12 +284,9 @@ point3_t moved_point(VorlViewWin *view, int x, int y)
         if (!hit && view->is_3d())
             q = d.current_point;
         if (d.axis_lock) {
-            if (d.locked_axis == 0) {
-                if (!lock_threshold_passed(x - d.start_x, y - d.start_y, prefs.lock_axis_threshold))
-                    return d.start_point;
-                d.locked_axis = choose_lock_axis(d.side, minus(q, d.start_point));
-            }
-            q = locked_point(d.locked_axis, q, d.start_point);
+            lock_to_axis(x, y, &q);
+            if (d.locked_axis == 0)
+                return q;
         }
     }
     snap_to_grid(&q);
@@ -560,6 +557,24 @@ void finish_drag(VorlViewWin *view, int x, int y, int button)
 int event_mouse_is_pressed()
 {
     return mousedown != 0;
+}
+
+void set_start_drag_point(const point3_t *p)
+{
+    draginfo.start_point = draginfo.current_point = draginfo.pick_point = *p;
+}
+
+void lock_to_axis(int x, int y, point3_t *p)
+{
+    DragInfo &d = draginfo;
+    if (d.locked_axis == 0) {
+        if (!lock_threshold_passed(x - d.start_x, y - d.start_y, prefs.lock_axis_threshold)) {
+            *p = d.start_point;
+            return;
+        }
+        d.locked_axis = choose_lock_axis(d.side, minus(*p, d.start_point));
+    }
+    *p = locked_point(d.locked_axis, *p, d.start_point);
 }
 
 void cancel_mouse_drag()

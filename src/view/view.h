@@ -455,6 +455,14 @@ int mouse_to_world(VorlViewWin *view, const point3_t *window_point, point3_t *ou
 // unit direction (zero without a ray).
 int find_mouse_to_plane_intersection_point(VorlViewWin *view, int x, int y, int plane, float d,
                                            point3_t *out, point3_t *ray = nullptr);
+// The same against the plane normal.X + d = 0 of any normal (unit length
+// or not: the hit is where normal.X = -d).
+int find_mouse_to_plane_intersection_point_plane(VorlViewWin *view, int x, int y,
+                                                 const point3_t *normal, float d, point3_t *out,
+                                                 point3_t *ray = nullptr);
+// The unit direction of the pick ray through pixel (x, y). Results: 1; 0
+// when there is no ray (out = 0, 0, 0).
+int mouse_to_axis_vector(VorlViewWin *view, int x, int y, point3_t *out);
 // The model point under pixel (x, y) of the perspective view on the axis
 // plane through the origin that faces the ray most (x = 0, then z = 0,
 // else y = 0). Results: the plane's projection code 1, 0 or 2; 6 when no

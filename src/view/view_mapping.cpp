@@ -101,12 +101,18 @@ int pick_ray(VorlViewWin *view, int x, int y, point3_t *near, point3_t *far)
     return unproject(view, x, up_y, 0.0, near) && unproject(view, x, up_y, 0.9, far);
 }
 
-// The ray against the plane n.X + d = 0 of the plane code.
-int plane_hit(const point3_t &near, const point3_t &far, int plane, float d, point3_t *out)
+// The unit normal of the plane code's axis plane.
+point3_t plane_normal(int plane)
 {
     point3_t n = {0, 0, 0};
     component(n, depth_axis(plane)) = 1;
-    return IntersectionPoint(n, near, far, d, out);
+    return n;
+}
+
+// The ray against the plane n.X + d = 0 of the plane code.
+int plane_hit(const point3_t &near, const point3_t &far, int plane, float d, point3_t *out)
+{
+    return IntersectionPoint(plane_normal(plane), near, far, d, out);
 }
 
 } // namespace
@@ -206,15 +212,34 @@ int mouse_to_world(VorlViewWin *view, const point3_t *window_point, point3_t *ou
     return unproject(view, window_point->x, window_point->y, window_point->z, out);
 }
 
-int find_mouse_to_plane_intersection_point(VorlViewWin *view, int x, int y, int plane, float d,
-                                           point3_t *out, point3_t *ray)
+int find_mouse_to_plane_intersection_point_plane(VorlViewWin *view, int x, int y,
+                                                 const point3_t *normal, float d, point3_t *out,
+                                                 point3_t *ray)
 {
     point3_t near = {0, 0, 0}, far = {0, 0, 0};
     if (!pick_ray(view, x, y, &near, &far))
         near = far = {0, 0, 0};
     if (ray)
         *ray = unit_direction(near, far);
-    return plane_hit(near, far, plane, d, out);
+    return IntersectionPoint(*normal, near, far, d, out);
+}
+
+int find_mouse_to_plane_intersection_point(VorlViewWin *view, int x, int y, int plane, float d,
+                                           point3_t *out, point3_t *ray)
+{
+    const point3_t n = plane_normal(plane);
+    return find_mouse_to_plane_intersection_point_plane(view, x, y, &n, d, out, ray);
+}
+
+int mouse_to_axis_vector(VorlViewWin *view, int x, int y, point3_t *out)
+{
+    point3_t near, far;
+    if (!pick_ray(view, x, y, &near, &far)) {
+        *out = {0, 0, 0};
+        return 0;
+    }
+    *out = unit_direction(near, far);
+    return 1;
 }
 
 int mouse_to_3d(VorlViewWin *view, int x, int y, point3_t *p)

@@ -146,4 +146,25 @@ TEST_F(SubdivisionLevel, DeleteSubdivisionsKeepsTheLevel)
     EXPECT_EQ(object->subdivision_level, 2);
 }
 
+// Every object below the one named is marked, and nothing beside it.
+TEST_F(SubdivisionLevel, DirtyingReachesEveryDescendantOnly)
+{
+    VorlObject *parent = make_object("parent", 0, 1);
+    VorlObject *child = vorl_new_object();
+    VorlObject *grandchild = vorl_new_object();
+    object_add_child(parent, child);
+    object_add_child(child, grandchild);
+    VorlObject *beside = make_object("beside", 0, 1);
+    for (VorlObject *object : {parent, child, grandchild, beside})
+        object->subdivisions_dirty = 0;
+
+    vorl_object_dirty_subdivisions(child);
+    vorl_object_dirty_subdivisions(nullptr);
+    EXPECT_EQ(parent->subdivisions_dirty, 0);
+    EXPECT_EQ(child->subdivisions_dirty, 1);
+    EXPECT_EQ(grandchild->subdivisions_dirty, 1);
+    EXPECT_EQ(beside->subdivisions_dirty, 0);
+    EXPECT_EQ(parent->get_subdivision_level(), 1);
+}
+
 } // namespace

@@ -1,6 +1,7 @@
 // greeble_shapes_test.cpp: the greeble plug-in's prototype shapes, custom
 // prototype discovery and the placement of one greeble, against the core.
 #include "greeble_shapes.h"
+#include "greebler.h"
 
 #include <gtest/gtest.h>
 
@@ -641,3 +642,70 @@ TEST_F(GreebleShapes, PlacedGreebleOwnsItsGeometry)
 }
 
 } // namespace
+
+// ---- plane routines of the generator ----
+
+TEST(GreeblePlane, SegmentsCrossWhereTheirLinesMeet)
+{
+    using greeble::point2_t;
+    struct Case {
+        const char *name;
+        point2_t p1, p2, p3, p4;
+        int result;
+        point2_t out;
+    };
+    static const Case kCases[] = {
+        {"crossing inside both", {0, 0}, {2, 2}, {0, 2}, {2, 0}, 1, {1, 1}},
+        {"meeting at an end", {0, 0}, {1, 0}, {1, -1}, {1, 1}, 1, {1, 0}},
+        {"lines meet beyond the first", {0, 0}, {1, 0}, {3, -1}, {3, 1}, 0, {3, 0}},
+        {"lines meet beyond the second", {0, 0}, {4, 0}, {2, 1}, {2, 3}, 0, {2, 0}},
+        {"parallel gives p1", {1, 1}, {3, 1}, {1, 2}, {3, 2}, 0, {1, 1}},
+        {"overlapping on one line", {0, 0}, {2, 0}, {1, 0}, {3, 0}, 0, {0, 0}},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        point2_t out = {9, 9};
+        EXPECT_EQ(greeble::isect_2d(&c.p1, &c.p2, &c.p3, &c.p4, &out), c.result);
+        EXPECT_FLOAT_EQ(out.x, c.out.x);
+        EXPECT_FLOAT_EQ(out.y, c.out.y);
+    }
+}
+
+// An L-shaped hexagon, closed by its first corner again: points in each arm,
+// in the notch, outside, and level with corners (where an edge end must be
+// counted once).
+TEST(GreeblePlane, PointInPolygonByTheEvenOddRule)
+{
+    using greeble::point2_t;
+    static const point2_t kL[] = {{0, 0}, {4, 0}, {4, 1}, {1, 1}, {1, 4}, {0, 4}, {0, 0}};
+    struct Case {
+        point2_t point;
+        int inside;
+    };
+    static const Case kCases[] = {
+        {{0.5f, 3}, 1}, {{3, 0.5f}, 1}, {{2, 2}, 0},  {{-1, 0.5f}, 0},
+        {{5, 0.5f}, 0}, {{0.5f, 1}, 1}, {{-1, 1}, 0}, {{0.5f, 5}, 0},
+    };
+    for (const Case &c : kCases)
+        EXPECT_EQ(greeble::point_in_poly(kL, 6, &c.point), c.inside)
+            << c.point.x << ", " << c.point.y;
+}
+
+TEST_F(GreebleShapes, VertexListAppendsAfterWhatTheArraysHold)
+{
+    VorlObject *object = polygon_object({{1, 2, 3}, {4, 5, 6}, {7, 8, 9}});
+    float xs[5] = {-1, -1, -1, -1, -1}, ys[5] = {-1, -1, -1, -1, -1}, zs[5] = {-1, -1, -1, -1, -1};
+    int count = 1;
+    greeble::vorlvlist2arr(vorl_object_get_vertexlist(object), &count, xs, ys, zs);
+    EXPECT_EQ(count, 4);
+    // The list holds the corners newest first.
+    const float expected_x[5] = {-1, 7, 4, 1, -1}, expected_z[5] = {-1, 9, 6, 3, -1};
+    for (int i = 0; i < 5; i++) {
+        EXPECT_EQ(xs[i], expected_x[i]) << i;
+        EXPECT_EQ(ys[i], expected_x[i] == -1 ? -1 : expected_x[i] + 1) << i;
+        EXPECT_EQ(zs[i], expected_z[i]) << i;
+    }
+    greeble::vorlvlist2arr(nullptr, &count, xs, ys, zs);
+    EXPECT_EQ(count, 4);
+    object_delete(object);
+}

@@ -1,7 +1,10 @@
-// command_table_test.cpp: the static table against the documented list of sub-commands.
+// command_table_test.cpp: the static table against the documented list of sub-commands, and
+// every word answering through the vorl Tcl command.
 #include "shell/shell.h"
 
 #include <gtest/gtest.h>
+
+#include <tcl.h>
 
 #include <map>
 #include <set>
@@ -96,6 +99,31 @@ TEST(CommandTable, RowsAreTheDocumentedWordsInOrder)
     }
     for (const char *word : kAllWords)
         EXPECT_TRUE(rows.count(word)) << word << " has no row";
+}
+
+// Every documented word reaches a row with something to call, and `vorl help`
+// run by a Tcl interpreter answers for it with that row's usage and help.
+// The words themselves are not run: some open windows, quit or start a browser.
+TEST(CommandTable, EveryWordHasAHandlerAndHelpAnswersForIt)
+{
+    Tcl_FindExecutable(nullptr);
+    Tcl_Interp *tcl = Tcl_CreateInterp();
+    register_vorl_command(tcl);
+    for (const char *word : kAllWords) {
+        SCOPED_TRACE(word);
+        const command_t *row = find_command(word);
+        if (!row) {
+            ADD_FAILURE() << "not found by the dispatcher";
+            continue;
+        }
+        EXPECT_TRUE(row->typed_call || row->handler) << "no handler";
+        // The words are plain identifiers: no quoting needed.
+        ASSERT_EQ(Tcl_Eval(tcl, ("vorl help " + std::string(word)).c_str()), TCL_OK);
+        EXPECT_EQ(Tcl_GetStringResult(tcl), std::string(word) + " " +
+                                                (row->usage ? row->usage : "") + "\n" +
+                                                (row->help ? row->help : ""));
+    }
+    Tcl_DeleteInterp(tcl);
 }
 
 } // namespace

@@ -539,8 +539,13 @@ TEST_F(Prefs, SetDefaultsRestoresEveryKind)
     prefs.render_type = vorl_pref_alloc_string("RIB");
     vorl_pref_free_string(prefs.pov_file_header);
     prefs.pov_file_header = vorl_pref_alloc_string("header");
+    // The two the file never holds, so the golden file cannot show them.
+    prefs.realtime_mirror = 1;
+    prefs.allow_redraws = 0;
 
     prefs_set_defaults();
+    EXPECT_EQ(prefs.realtime_mirror, 0);
+    EXPECT_EQ(prefs.allow_redraws, 1);
     EXPECT_EQ(prefs.meshx, 8);
     EXPECT_EQ(prefs.show_axis, 1);
     EXPECT_EQ(prefs.grid, 0.1);

@@ -176,3 +176,41 @@ TEST_F(DragOffsets, CancelPutsBackAndADeletedObjectIsLetGo)
     EXPECT_EQ(first->position.x, 0.0f);
     EXPECT_NE(scene_digest(), before); // other is gone
 }
+
+// One corner of the cube marked: its three quads need new normals, and so
+// do their seven vertices. Subdivided once, the copy vertices weighted on the
+// corner follow it (all but the seven of the far corner: its vertex point
+// and the face and edge points around it); every quad but the three at the
+// far corner needs new normals, and so do their vertices (all but the far
+// corner's vertex point).
+TEST_F(DragOffsets, MarkingReachesTheSubdividedCopyAndShowDirtyCountsIt)
+{
+    ASSERT_EQ(vorl_object_set_subdivision_level(cube, 1), 1);
+    VorlObject *copy = vorl_object_get_subdivision(cube);
+    ASSERT_NE(copy, nullptr);
+    cube->refresh();
+    for (listitem *l = cube->vertexlist; l; l = l->next)
+        static_cast<Vertex *>(l->data)->marked = l == cube->vertexlist;
+    mark_affected_vertices(cube);
+
+    int copy_marked = 0;
+    for (listitem *l = copy->vertexlist; l; l = l->next)
+        copy_marked += static_cast<Vertex *>(l->data)->marked;
+    EXPECT_EQ(copy_marked, 19);
+
+    struct Case {
+        VorlObject *object;
+        int vertices, surfaces;
+    };
+    const Case kCases[] = {{cube, 7, 3}, {copy, 25, 21}};
+    for (const Case &c : kCases) {
+        char expected[200];
+        snprintf(expected, sizeof expected,
+                 "SHOW DIRTY - OBJECT %x  total of %d vertice need new normals\n"
+                 "total of %d surfaces need new normals\n",
+                 (unsigned)(uintptr_t)c.object, c.vertices, c.surfaces);
+        testing::internal::CaptureStdout();
+        show_dirty(c.object);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), expected);
+    }
+}

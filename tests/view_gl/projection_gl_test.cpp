@@ -1,4 +1,5 @@
 // projection_gl_test.cpp: perspective set-up, pick rays, cursor size, antialiasing, grid pixels.
+#include "view/drag.h"
 #include "view/view.h"
 
 #include "gl_fixture.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -155,6 +157,93 @@ TEST_F(ProjectionGl, PlaneBehindTheRayIsNoHit)
     EXPECT_NEAR(p.z, -2, 1e-3);
     EXPECT_NEAR(ray.z, -1, 1e-4);
     EXPECT_EQ(find_mouse_to_plane_intersection_point(view, 100, 100, 0, -10, &p), 0);
+}
+
+// The front view at scale 100 puts model (0.5, 0.2) under pixel (150, 80)
+// of its 200 x 200 window, and every pick ray runs down -z.
+TEST_F(ProjectionGl, FrontViewRaysMeetPlanesAndAxisLinesWhereTheyCross)
+{
+    VorlViewWin *view = shown_view(1, 0, 200, 200);
+    ASSERT_NE(view, nullptr);
+    const point3_t through = {1, 0, 0.3f};
+    using Op = std::function<int(point3_t *)>;
+    struct Case {
+        const char *name;
+        Op op;
+        int result;
+        bool check_point; // a miss leaves the point to the far end of the ray
+        point3_t expected;
+    };
+    const point3_t tilted = {0, 1, 1}, along = {2, 0, 0};
+    const Case kCases[] = {
+        {"ray direction", [&](point3_t *p) { return mouse_to_axis_vector(view, 150, 80, p); }, 1,
+         true, {0, 0, -1}},
+        {"tilted plane y + z = 0",
+         [&](point3_t *p) {
+             return find_mouse_to_plane_intersection_point_plane(view, 150, 80, &tilted, 0, p);
+         },
+         1, true, {0.5f, 0.2f, -0.2f}},
+        {"plane along the ray",
+         [&](point3_t *p) {
+             return find_mouse_to_plane_intersection_point_plane(view, 150, 80, &along, 0, p);
+         },
+         0, false, {}},
+        {"plane z = 0", [&](point3_t *p) { return mouse_to_point_on_plane(view, 0, 150, 80, p); },
+         1, true, {0.5f, 0.2f, 0}},
+        {"plane x = 0 along the ray",
+         [&](point3_t *p) { return mouse_to_point_on_plane(view, 1, 150, 80, p); }, 0, false, {}},
+        {"y axis through a point follows the pointer's height",
+         [&](point3_t *p) { return mouse_to_axis(view, 2, 150, 80, &through, p); }, 1, true,
+         {1, 0.2f, 0.3f}},
+        {"x axis through a point follows the pointer's width",
+         [&](point3_t *p) { return mouse_to_axis(view, 1, 150, 80, &through, p); }, 1, true,
+         {0.5f, 0, 0.3f}},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        point3_t p = {9, 9, 9};
+        EXPECT_EQ(c.op(&p), c.result);
+        if (!c.check_point)
+            continue;
+        EXPECT_NEAR(p.x, c.expected.x, 1e-4);
+        EXPECT_NEAR(p.y, c.expected.y, 1e-4);
+        EXPECT_NEAR(p.z, c.expected.z, 1e-4);
+    }
+}
+
+// The axis lock of a drag pressed at (100, 100) on the +z side from the
+// start point (1, 1, 0): nothing moves inside the threshold, then the
+// farther axis of the side's plane is taken and kept.
+TEST_F(ProjectionGl, AxisLockWaitsForTheThresholdThenKeepsTheAxisItChose)
+{
+    const DragInfo saved = draginfo;
+    draginfo = DragInfo();
+    draginfo.start_x = draginfo.start_y = 100;
+    draginfo.side = 0;
+    const point3_t start = {1, 1, 0};
+    set_start_drag_point(&start);
+    EXPECT_EQ(draginfo.current_point.x, 1);
+    EXPECT_EQ(draginfo.pick_point.y, 1);
+    struct Step {
+        int x, y;
+        point3_t p;
+        int axis;
+        point3_t expected;
+    };
+    static const Step kSteps[] = {
+        {103, 97, {1.3f, 1.2f, 0}, 0, {1, 1, 0}},  // inside the 4 pixels
+        {110, 98, {2, 1.5f, 0}, 1, {2, 1, 0}},     // x moved farther: x
+        {101, 160, {1.1f, 7, 0.5f}, 1, {1.1f, 1, 0}}, // y now farther, still x
+    };
+    for (const Step &s : kSteps) {
+        point3_t p = s.p;
+        lock_to_axis(s.x, s.y, &p);
+        EXPECT_EQ(draginfo.locked_axis, s.axis) << s.x << "," << s.y;
+        EXPECT_FLOAT_EQ(p.x, s.expected.x);
+        EXPECT_FLOAT_EQ(p.y, s.expected.y);
+        EXPECT_FLOAT_EQ(p.z, s.expected.z);
+    }
+    draginfo = saved;
 }
 
 // Arms of cursorsize pixels either side of the point at any zoom: zooming in four times in an
