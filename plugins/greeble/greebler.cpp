@@ -92,11 +92,6 @@ void TurnAboutY(point3_t &p, float angle)
     p.z = z;
 }
 
-void AddObjectHead(listitem **objects, VorlObject *object)
-{
-    list_add_item_head(objects, object);
-}
-
 } // namespace
 
 CGreebler::CGreebler() : seed(static_cast<uint32_t>(time(nullptr))) {}
@@ -130,7 +125,7 @@ Surface *CGreebler::BevelSurface(listitem **objects, listitem **surfaces, listit
     if (separateObjects) {
         bevel = vorl_new_object();
         vorl_object_set_name(bevel, "bevel");
-        AddObjectHead(objects, bevel);
+        list_add_item_head(objects, bevel);
     }
     auto keepVertex = [&](Vertex *v) {
         list_add_item_head(vertices, v);
