@@ -1,5 +1,5 @@
 // vorl_main.cpp: the entry point of the program vorl (kept out of the core archive).
-#include "shell/shell.h"
+#include "app/app.h"
 
 int main(int argc, char **argv)
 {

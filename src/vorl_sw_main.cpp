@@ -1,6 +1,6 @@
 // vorl_sw_main.cpp: the entry point of vorl-sw, the program drawn by Mesa's
 // software rasteriser (for displays without usable hardware OpenGL).
-#include "shell/shell.h"
+#include "app/app.h"
 
 #include <cstdlib>
 

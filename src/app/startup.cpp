@@ -1,4 +1,6 @@
 // startup.cpp: the program's start-up: options, installation directory and the start-up order.
+#include "app/app.h"
+#include "formats/formats.h"
 #include "shell/shell.h"
 #include "view/view.h"
 
@@ -18,14 +20,11 @@
 
 namespace {
 
-char version_text[] = "Vorl 6.8.14 ";
-char platform_text[] = "Linux";
-
 const char kNotice[] = "A 3D polygon modeller for X11. It comes with no warranty of any kind.";
 
 void print_banner()
 {
-    printf("%s\n%s\n", version_text, kNotice);
+    printf("%s\n%s\n", vorl_version_string, kNotice);
 }
 
 // The usage line, then every option and the environment the program reads.
@@ -160,73 +159,6 @@ void tcl_exit_handler(ClientData)
 
 } // namespace
 
-int use_dynamic_tcl = 1;
-char *VORL_HOME = nullptr;
-char *filename = nullptr;
-int BigEndianSystem = 0;
-double version_number = 6.0;
-double version_revision = 8.14;
-char *vorl_platform = platform_text;
-char *vorl_version_string = version_text;
-const char *build_date = __DATE__;
-const char *build_time = __TIME__;
-
-double vorl_get_version_number()
-{
-    return version_number;
-}
-
-double vorl_get_version_revision()
-{
-    return version_revision;
-}
-
-const char *vorl_get_platform()
-{
-    return platform_text;
-}
-
-const char *get_version_string()
-{
-    return version_text;
-}
-
-void report_mem(void)
-{
-    printf("total allocated %lld \ttotal allocations %d\n", get_total_mem(), get_total_blocks());
-}
-
-void print_time()
-{
-    timeval now;
-    gettimeofday(&now, nullptr);
-    printf("%d.%d : ", (int)now.tv_sec, (int)now.tv_usec);
-}
-
-void printp(point3_t *point)
-{
-    printf("point %f %f %f\n", point->x, point->y, point->z);
-}
-
-void calc_size(point3_t *a, point3_t *b, point3_t *out)
-{
-    out->x = fabsf(a->x - b->x);
-    out->y = fabsf(a->y - b->y);
-    out->z = fabsf(a->z - b->z);
-}
-
-void calc_centre(point3_t *a, point3_t *b, point3_t *out)
-{
-    out->x = (a->x + b->x) / 2;
-    out->y = (a->y + b->y) / 2;
-    out->z = (a->z + b->z) / 2;
-}
-
-void got_signal(int signal_number)
-{
-    printf("got signal\n");
-}
-
 void vorl_main(int argc, char **argv)
 {
     uint16_t one = 1;
@@ -251,6 +183,8 @@ void vorl_main(int argc, char **argv)
         printf("failed to start TCL/TK - exiting\n");
         exit(1);
     }
+    int togl_code = vorl_views_init_tcl(interp);
+    debugf("togl code %d  %s\n", togl_code, Tcl_GetStringResult(interp));
     // A script's exit runs this before Tcl shuts down, so plug-ins' exit
     // functions may still use Tcl; atexit stays for exit() from C.
     Tcl_CreateExitHandler(tcl_exit_handler, nullptr);

@@ -2,7 +2,6 @@
 #include "formats/export_camera.h"
 
 #include "shell/shell.h"
-#include "view/view.h"
 
 #include <stdio.h>
 

@@ -690,3 +690,11 @@ int write_kml(char *path, VorlObject *world);
 // Results: 1 when written; 0 after a message_dialog when the file cannot be
 // opened or written (an older file there stays).
 int write_stl(char *path, VorlObject *world);
+
+// ===========================================================================
+// format_table.cpp: the built-in importers, exporters and texture loaders
+// ===========================================================================
+
+// vorl_register_builtin_texture_loaders (model.h) and
+// vorl_register_internal_file_importers / _exporters (shell.h), the tables
+// the registries below this layer are filled from at start-up.

@@ -4,7 +4,6 @@
 #include "formats/formats.h"
 #include "formats/vrml_write.h"
 #include "shell/shell.h"
-#include "view/view.h"
 
 #include <algorithm>
 #include <cctype>

@@ -8,7 +8,6 @@
 #include "formats/vrml_write.h"
 #include "modelling/modelling.h"
 #include "shell/shell.h"
-#include "view/view.h"
 
 #include <vector>
 
@@ -19,10 +18,7 @@ namespace {
 void image_size(int *width, int *height)
 {
     *width = *height = 400;
-    VorlViewWin *view = vorl_views_get_3d();
-    if (view)
-        vorl_view_get_size(view, width, height);
-    else
+    if (!default_view_size(width, height))
         printf("no 3d window is available to get a size from\n");
 }
 

@@ -1,6 +1,7 @@
 // vrml1_nodes.cpp: the database of the standard VRML 1.0 node types and the
 // four extension nodes, with their fields and default values.
 
+#include "formats/vrml1_parse.h"
 #include "formats/vrml1_reader.h"
 
 #include <unordered_map>

@@ -1,6 +1,7 @@
 // vrml1_parse.cpp: nodes of VRML 1.0 text: node types described in the
 // file, DEF/USE with copies, and the top node of a file.
 
+#include "formats/vrml1_parse.h"
 #include "formats/vrml1_reader.h"
 
 #include <algorithm>
@@ -12,8 +13,6 @@
 std::string current_filename;
 
 namespace {
-
-const int kTraceThreshold = 0;
 
 const char *const kTopTypes[] = {"Separator", "WWWAnchor", "Group", nullptr};
 
@@ -520,16 +519,4 @@ std::unique_ptr<wrl_node> wrl_parse_string(const std::string &text, const char *
     start_import(name);
     wrl_parse_ctx ctx(text.data(), text.size(), 1);
     return parse_guarded(ctx);
-}
-
-void wrl_trace(int level, const char *format, ...)
-{
-    if (level > kTraceThreshold)
-        return;
-    char text[1024];
-    va_list args;
-    va_start(args, format);
-    vsnprintf(text, sizeof text, format, args);
-    va_end(args);
-    fprintf(stderr, "Debug (%d): %s\n", level, text);
 }

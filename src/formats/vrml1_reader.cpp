@@ -3,8 +3,10 @@
 #include "formats/vrml1_reader.h"
 
 #include <cerrno>
+#include <cstdarg>
 #include <climits>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -555,4 +557,26 @@ int wrl_field_parse(wrl_field *field, wrl_parse_ctx &ctx)
     case WRL_MFVEC3F: return parse_list(field, ctx);
     default: printf("Field type unknown"); return 0;
     }
+}
+
+// ---------------------------------------------------------------------------
+// The trace
+// ---------------------------------------------------------------------------
+
+namespace {
+
+const int kTraceThreshold = 0;
+
+} // namespace
+
+void wrl_trace(int level, const char *format, ...)
+{
+    if (level > kTraceThreshold)
+        return;
+    char text[1024];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    fprintf(stderr, "Debug (%d): %s\n", level, text);
 }

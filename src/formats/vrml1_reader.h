@@ -2,7 +2,7 @@
 // reader, shared by the node parser and the node-description database.
 #pragma once
 
-#include "formats/vrml1_parse.h"
+#include "formats/vrml1_nodes.h"
 
 #include <cstdio>
 #include <string>

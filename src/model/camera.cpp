@@ -1,8 +1,6 @@
 // camera.cpp: the camera entity, its moves and turns, box fitting and its sub-commands.
 #include "model/model.h"
 
-#include "shell/shell.h"
-
 #include <cfloat>
 #include <cmath>
 #include <cstdio>

@@ -1,8 +1,6 @@
 // edges.cpp: edge records, the edge hash tables and the edge-list queries built on them.
 #include "model/model.h"
 
-#include "shell/shell.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <unordered_map>

@@ -1,9 +1,6 @@
 // entity.cpp: the entity class system (classes, typed resources, live entities).
 #include "model/model.h"
 
-#include "shell/shell.h"
-#include "view/view.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -37,21 +34,6 @@ char *field_of(VorlEntity *entity, const VorlResource *resource)
 int text_to_int(const char *text)
 {
     return (int)strtoll(text, nullptr, 10);
-}
-
-// The refusal of a script handle that names nothing; the answer stays empty.
-int refuse_handle(const char *command, const char *kind, vorl_handle_t handle)
-{
-    printf("%s: no %s with handle %lld\n", command, kind, handle);
-    return 0;
-}
-
-void append_handle_list(listitem *items)
-{
-    for (listitem *link = items; link; link = link->next) {
-        command_result_append_handle(link->data);
-        command_result_append_string(" ");
-    }
 }
 
 // Text of a boolean resource: 1 or 0, -1 when it is none of the four words.
@@ -443,6 +425,16 @@ VorlGlobalEntity::~VorlGlobalEntity()
 // Handles
 // ---------------------------------------------------------------------------
 
+vorl_handle_t handle_of(const void *p)
+{
+    return (vorl_handle_t)(uintptr_t)p;
+}
+
+vorl_handle_t handle_parse(const char *text)
+{
+    return text ? strtoll(text, nullptr, 10) : 0;
+}
+
 VorlEntity *entity_of_handle(vorl_handle_t handle)
 {
     // The cast only forms a key for the index; nothing is read through it
@@ -489,8 +481,7 @@ void init_classes()
     init_and_register_class_camera();
     init_and_register_class_material();
     init_and_register_class_image();
-    init_and_register_class_window();
-    init_and_register_class_view();
+    notify_register_view_classes();
 }
 
 void vorl_register_class(VorlClass *klass)
@@ -659,78 +650,4 @@ int vorl_entity_get_point_value(VorlEntity *entity, const char *name, float out[
 int vorl_entity_set_value_from_string(VorlEntity *entity, const char *name, const char *text)
 {
     return entity ? entity->set_value_from_string(name, text) : 0;
-}
-
-// ---------------------------------------------------------------------------
-// Command handlers
-// ---------------------------------------------------------------------------
-
-int command_entity_set_value(vorl_handle_t handle, const char *name, const char *value)
-{
-    VorlEntity *entity = entity_of_handle(handle);
-    if (!entity)
-        return refuse_handle("entity_set_value", "entity", handle);
-    return entity->set_value_from_string(name, value);
-}
-
-int command_entitymanager_get_all()
-{
-    listitem *entities = live_entities.get_all();
-    append_handle_list(entities);
-    list_free(&entities);
-    return 1;
-}
-
-int command_entitymanager_get_by_class(const char *class_name)
-{
-    listitem *entities = live_entities.get_by_class(class_name);
-    append_handle_list(entities);
-    list_free(&entities);
-    return 1;
-}
-
-int command_entity_class_get_resources(vorl_handle_t handle)
-{
-    VorlClass *klass = class_of_handle(handle);
-    if (!klass)
-        return refuse_handle("entity_class_get_resources", "class", handle);
-    for (; klass; klass = klass->superclass)
-        append_handle_list(klass->resources);
-    return 1;
-}
-
-int com_class_get_resources_local(vorl_handle_t handle)
-{
-    VorlClass *klass = class_of_handle(handle);
-    if (!klass)
-        return refuse_handle("class_get_resources_local", "class", handle);
-    append_handle_list(klass->resources);
-    return 1;
-}
-
-int command_resource_get_name(vorl_handle_t handle)
-{
-    VorlResource *resource = resource_of_handle(handle);
-    if (!resource)
-        return refuse_handle("resource_get_name", "resource", handle);
-    command_result_append_string(resource->name);
-    return 1;
-}
-
-int command_resource_get_type(vorl_handle_t handle)
-{
-    VorlResource *resource = resource_of_handle(handle);
-    if (!resource)
-        return refuse_handle("resource_get_type", "resource", handle);
-    command_result_append_string(resource->type);
-    return 1;
-}
-
-int command_resource_get_flags(vorl_handle_t handle)
-{
-    VorlResource *resource = resource_of_handle(handle);
-    if (!resource)
-        return refuse_handle("resource_get_flags", "resource", handle);
-    command_result_append_int(resource->flags);
-    return 1;
 }

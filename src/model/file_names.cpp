@@ -1,5 +1,5 @@
 // file_names.cpp: file-name and heap-string utilities of the host.
-#include "shell/shell.h"
+#include "model/model.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

@@ -77,7 +77,7 @@ int unlink_child(VorlObject *parent, VorlObject *child, const char *who)
     // Out of the scene (in an undo record, say) nothing of it is drawn: the
     // views' buffers are let go, made again should it come back.
     for (VorlObject *object : object_tree_preorder(child))
-        free_object_buffers(object);
+        notify_release_buffers(object);
     return 1;
 }
 

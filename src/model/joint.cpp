@@ -1,8 +1,5 @@
-// joint.cpp: joints (bones), their class, bounds, moves and drawing; translation to a parent.
+// joint.cpp: joints (bones), their class, bounds and moves; translation to a parent.
 #include "model/model.h"
-#include "view/view.h"
-
-#include <GL/gl.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -25,15 +22,6 @@ point3_t origin_of(const Matrix &transform)
 bool posed(const VorlObject *object)
 {
     return memcmp(object->transform.m, object->rest_transform.m, sizeof object->transform.m) != 0;
-}
-
-// Where a joint is drawn and bounded. loc is what the file keeps, and the
-// origin of the rest transform as long as the joint's frame is current;
-// moves that change loc alone (a rotation or a scale of its group, their
-// undo) show at once. An animation pose places it by its transform.
-point3_t joint_position(const VorlObject *joint)
-{
-    return posed(joint) ? origin_of(joint->transform) : joint->loc;
 }
 
 // loc no longer at the origin of the rest transform: something moved the
@@ -77,24 +65,12 @@ void frames_follow_locs(VorlObject *root)
     }
 }
 
-void vertex_at(const point3_t &p)
-{
-    glVertex3f(p.x, p.y, p.z);
-}
-
-void set_bone_colour(const VorlJoint *parent_joint, int selected)
-{
-    if (!parent_joint) {
-        glColor3f(1, 1, 0);
-        return;
-    }
-    if (selected)
-        set_col(5);
-    else
-        glColor3f(1, 0, 1);
-}
-
 } // namespace
+
+point3_t joint_position(const VorlObject *joint)
+{
+    return posed(joint) ? origin_of(joint->transform) : joint->loc;
+}
 
 VorlJoint::VorlJoint()
 {
@@ -163,30 +139,6 @@ bool VorlJoint::translate_self(point3_t *delta)
     printf("ANDSER in global %f %f %f\n", q.x, q.y, q.z);
     init_transform_recurse();
     return false;
-}
-
-void VorlJoint::render(int selected)
-{
-    const point3_t p = joint_position(this);
-    VorlJoint *parent_joint = get_parent_joint();
-    const point3_t q = parent_joint ? joint_position(parent_joint) : p;
-
-    glDisable(GL_TEXTURE_2D);
-    glLineWidth(2);
-    set_bone_colour(parent_joint, selected);
-    glBegin(GL_LINES);
-    vertex_at(p);
-    vertex_at(q);
-    glEnd();
-
-    glPointSize(5);
-    set_bone_colour(parent_joint, selected);
-    glBegin(GL_POINTS);
-    vertex_at(p);
-    if (parent_joint)
-        vertex_at(q);
-    glEnd();
-    glColor3f(1, 1, 1);
 }
 
 void init_and_register_class_joint()

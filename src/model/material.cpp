@@ -1,8 +1,6 @@
 // material.cpp: materials, the palette and colour conversions.
 #include "model/model.h"
 
-#include "shell/shell.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>

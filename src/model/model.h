@@ -1,8 +1,9 @@
 // model.h: records and cross-file declarations of the scene model.
 #pragma once
 
-#define VORL_HOST 1
-#include "vorl_plugin.h"
+#include "model/notify.h"
+#include "model/plugin_api.h"
+#include "model/prefs_values.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -522,15 +523,6 @@ void object_get_marked_vertices(VorlObject *object, listitem **out);
 void surfacelist_delete_with_vertices(listitem *surfaces);
 // Clears the hidden bit of every surface of the object and its descendants.
 void vorl_unhide_all_surfaces(VorlObject *object);
-// surfacelist_delete_with_vertices on the surfaces the selection holds
-// whole (find_selected_whole_surfaces). No undo record.
-void selected_surfaces_delete_with_vertices();
-// vorl surfaces_hide_selected: hides the surfaces the selection holds
-// whole; when there was one, redraws and refreshes the status. No undo.
-void surfaces_hide_selected();
-// vorl surfaces_unhide_all: shows every surface of the scene, redraws and
-// refreshes the status. No undo.
-void surfaces_unhide_all();
 
 // ===========================================================================
 // matrix.cpp: matrices and rotation math
@@ -836,6 +828,11 @@ public:
 VorlEntity *entity_of_handle(vorl_handle_t handle);
 VorlClass *class_of_handle(vorl_handle_t handle);
 VorlResource *resource_of_handle(vorl_handle_t handle);
+// The handle that names p to the scripts.
+vorl_handle_t handle_of(const void *p);
+// A handle word read as a 64-bit decimal ("1.5" gives 1, "abc" and NULL 0);
+// the caller still looks it up before use.
+vorl_handle_t handle_parse(const char *text);
 
 extern "C" {
 // Class registry. vorl_register_class appends to classlist;
@@ -875,25 +872,6 @@ int vorl_entity_get_list_value(VorlEntity *entity, const char *name, listitem **
 int vorl_entity_get_point_value(VorlEntity *entity, const char *name, float out[3]);
 int vorl_entity_set_value_from_string(VorlEntity *entity, const char *name, const char *text);
 }
-
-// ---- command handlers (rows of the vorl table) ----
-// Each answers through the command result; a handle that names nothing is
-// refused with a line on standard output, an empty answer and 0.
-
-// vorl entity_set_value entity resource_name value
-int command_entity_set_value(vorl_handle_t entity, const char *name, const char *value);
-// vorl entitymanager_get_all: every live entity, oldest first, each + " "
-int command_entitymanager_get_all();
-// vorl entitymanager_get_by_class classname: those of that own class
-int command_entitymanager_get_by_class(const char *class_name);
-// vorl entity_class_get_resources class: own resources, then the superclass's...
-int command_entity_class_get_resources(vorl_handle_t klass);
-// vorl resource_get_name|resource_get_type|resource_get_flags resource
-int command_resource_get_name(vorl_handle_t resource);
-int command_resource_get_type(vorl_handle_t resource);
-int command_resource_get_flags(vorl_handle_t resource);
-// The class's own resources only (no table row uses it).
-int com_class_get_resources_local(vorl_handle_t klass);
 
 // ===========================================================================
 // object_class.cpp: scene object classes and their record
@@ -1070,8 +1048,6 @@ inline void surface_changed(Surface *surface)
 {
     object_changed(surface->owner);
 }
-// Frees the views' vertex buffers of the object (defined by the views).
-void free_object_buffers(VorlObject *object);
 
 class VorlGroup : public VorlObject {
 public:
@@ -1798,16 +1774,6 @@ void vorl_objectlist_refresh_subdivisions(listitem *objects);
 void vorl_object_refresh_subdivision_material(VorlObject *object);
 } // extern "C"
 
-// The same over every object that has something selected
-// (vorl_selection_get_part_selected_objects): refresh; refresh only while
-// the recalc_normals preference is on; the forced recalculation;
-// refresh_subdivision; and the material refresh of the subdivided ones.
-void selected_objects_refresh();
-void selected_calc_normals();
-void selected_calc_normals_force();
-void selected_refresh_subdivisions();
-void selected_refresh_subdivision_material();
-
 // The normals that moving an object's dirty vertices changes, ready to be
 // taken again after every move (a drag's preview): the surfaces marked
 // needs_recalc and the corners at dirty vertices of the object alone (not
@@ -1877,7 +1843,7 @@ public:
 // The live selection, created empty before start-up.
 extern VorlSelection *currentselection;
 
-// The select mode (defined with the selection, shell/selection.cpp): what
+// The select mode (selection_marks.cpp): what
 // a pick or a select command selects.
 extern int selectmode;
 constexpr int kSelectGroup = 0;   // top-level objects ("tree")
@@ -2167,10 +2133,19 @@ void vorl_forget_position_stencil(VorlObject *copy);
 // Sets subdivisions_dirty on the object and all its descendants, so their
 // copies are rebuilt when next asked for; nothing for NULL.
 void vorl_object_dirty_subdivisions(VorlObject *object);
-// Sets subdivisions_dirty on every object that has something selected and
-// on all its descendants, so their copies are rebuilt when next asked for.
-void vorl_selected_dirty_subdivisions();
 } // extern "C"
+
+// The cache keeps the copies; the subdivision code (modelling) makes them
+// and installs these hooks. Without them there are no copies: the getter
+// gives NULL and the re-positionings do nothing.
+struct SubdivisionHooks {
+    VorlObject *(*refined)(VorlObject *object); // object->get_subdivision()
+    void (*reposition)(VorlObject *copy);
+    void (*reposition_marked)(VorlObject *copy);
+    void (*forget_stencil)(VorlObject *copy);
+};
+// Installs the hooks (copied); NULL removes them.
+void install_subdivision_hooks(const SubdivisionHooks *hooks);
 
 // The refined copies the cache holds now, every level (nothing is built):
 // a property setter gives them what it gives the object, so that no level
@@ -2432,6 +2407,7 @@ struct vorl_texture_loader_t {
 // vorl_texture_loader_t*, the most recently registered first.
 extern listitem *vorl_texture_loader_list;
 // The GIF, SGI and BMP loaders, in that order; once, before the plug-ins.
+// The table is the formats' (formats/format_table.cpp).
 void vorl_register_builtin_texture_loaders();
 
 // Reads one image through the loader of the file's suffix (the last dot of
@@ -2463,11 +2439,6 @@ void object_texture_clear(VorlObject *object);
 const char *texture_id_to_origname(int id);
 // The first id whose image name is exactly name, or -1.
 int texture_find_by_name(const char *name);
-// Build every registered image in the current GL context. Results: -1.
-int texture_rebuild_all();
-int texture_rebuild_all_textures_for_current_context();
-// Builds the image in every view's context (nothing while there are none).
-void texture_build_for_all_windows(VorlImage *image);
 // Prints the registry, one line per texture.
 void print_textures();
 // Does nothing (the menu gets one entry per texture as it is added).
@@ -2490,19 +2461,10 @@ const char *search_texture_save(const char *modelfile, const char *texturefile);
 // assign texture %s" on standard error (unreadable) or object_texture_set's
 // refusal.
 int search_and_set_texture(VorlObject *object, const char *modelfile, const char *texturename);
-// Asks the scripts' texture file dialog (get_opentexturename) with a
-// file-type list built from the loaders.
-// Results: the chosen path (valid until the next call); NULL when none.
-const char *file_select_texture_name(const char *title);
-
-// vorl file_select_texture: asks for a texture, loads it with reload and
-// shows it on every selected object. Answers nothing.
-int command_file_select_texture();
-// vorl file_select_texture_noset: asks for a texture and loads it.
-int command_file_select_texture_noset();
-// vorl file_select_background_image windownum: asks for a picture for the
-// view's background.
-int command_file_select_background_image(int windownum);
+// The pairs (description, patterns) of the texture dialog, ended by NULL:
+// every loader's suffixes together, each loader, then all files. The texts
+// live in suffixes_all and the loader records.
+std::vector<const char *> texture_filters(std::string &suffixes_all);
 // vorl search_and_set_new_texture geometryfilename texturename: searches
 // the texture from the model file and loads it (without reload, origname
 // the texture name); sets it on no object and answers nothing.
@@ -2805,14 +2767,15 @@ public:
     // Widens the box by the joint's position only (loc, or the translation
     // of a posed transform); children are not visited. Results: 1.
     int bound_self(point3_t *max, point3_t *min, BoundChildren *children) override;
-    // Draws the joint with GL in the current context: a point at its
-    // position (as bound_self), yellow without a parent joint; with one, a
-    // line and points from the parent's position, magenta (selected: the
-    // selected vertex colour). Leaves the colour white.
-    void render(int selected);
     // The parent when it is a joint, else NULL.
     VorlJoint *get_parent_joint();
 };
+
+// Where a joint is drawn and bounded. loc is what the file keeps, and the
+// origin of the rest transform as long as the joint's frame is current;
+// moves that change loc alone (a rotation or a scale of its group, their
+// undo) show at once. An animation pose places it by its transform.
+point3_t joint_position(const VorlObject *joint);
 
 // Registers "joint" with the superclass "group"; a missing "group" prints
 // "can't find superclass group of class bone" and exits with status 0.
@@ -2839,3 +2802,318 @@ VorlJoint *vorl_new_joint(void);
 // triangle_mesh.cpp, property_list.cpp: indexed triangle meshes and property
 // lists (VorlMesh_t, VorlProp_t and their functions are in vorl_plugin.h)
 // ===========================================================================
+
+// ===========================================================================
+// selection_marks.cpp: the select mode, the current object and vertex marks
+// ===========================================================================
+
+// The object the selection last singled out; NULL after clear_selection
+// and once it is deleted.
+VorlObject *get_current_object();
+void set_current_object(VorlObject *object);
+
+// The vertex mark (Vertex::marked) is scratch space: every function that
+// reads marks sets them first. Lists returned are new (free them with
+// list_free); lists built by walking the tree come out in reverse
+// depth-first order. Each object function covers the object and all its
+// descendants.
+
+// Sets the mark of the vertex of each corner of the list.
+void mark_vertices_of_svertexlist(listitem *corners);
+// Sets (bit 0 of value is 1) or clears the mark of every vertex.
+void object_vertices_mark(VorlObject *object, int value);
+// Sets or clears the mark of every vertex some surface uses.
+void object_mark_referenced_vertices(VorlObject *object, int value);
+// Per object: clears the marks of its vertices, then marks the vertices of
+// its selected / unselected surfaces.
+void object_mark_vertices_of_selected_surfaces(VorlObject *object);
+void object_mark_vertices_of_unselected_surfaces(VorlObject *object);
+// Prepend to *out: every marked vertex; every surface whose corners are all
+// marked (one without corners too); every surface with a marked corner;
+// every surface with a selected corner vertex (find_surfaces_with_selected_vertex
+// is the same).
+void object_get_vertices_marked(VorlObject *object, listitem **out);
+void object_get_surfaces_fully_marked(VorlObject *object, listitem **out);
+void object_get_surfaces_part_marked(VorlObject *object, listitem **out);
+void object_get_surfaces_part_selected(VorlObject *object, listitem **out);
+void find_surfaces_with_selected_vertex(VorlObject *object, listitem **out);
+// Surface mode only: the vertices of the selected surfaces, each once (the
+// world's marks are left on them). Other modes print
+// "find_vertices_of_selected_surfaces not called in surface mode" and give
+// NULL.
+listitem *find_vertices_of_selected_surfaces();
+// Clears every mark of the world, marks the corners' vertices and returns
+// every surface of the world using a marked vertex.
+listitem *find_surfaces_of_svertexlist(listitem *corners);
+
+// ===========================================================================
+// file_names.cpp: file-name and heap-string utilities
+// ===========================================================================
+
+// "/" and "\" both separate directories. Functions writing to out need it
+// large enough: the length of the result plus one.
+extern "C" {
+// 1 for "/..." and for a drive letter ("c:\...", "c:/..."), else 0.
+int vorl_filename_has_abs_path(const char *name);
+// 1 when name begins with "..", "./" or ".\" or holds a separator, else 0.
+int vorl_filename_has_relative_path(const char *name);
+// out = dir, "/" unless dir ends in a separator, file; an empty or NULL dir
+// gives file. out may be file itself. Results: out.
+char *vorl_filename_concat_path_file(const char *dir, const char *file, char *out);
+// out = the part after the last separator (all of path without one).
+char *vorl_filename_get_file(const char *path, char *out);
+// out = the part before the last separator; without one, the working
+// directory (out must then hold 256 bytes; "" when it is longer).
+char *vorl_filename_get_path(const char *path, char *out);
+// Points into path after its last "\" when it has one, else after its last
+// "/", else at path.
+const char *vorl_basename(const char *path);
+// Points at the last "." of name (the suffix with its dot); NULL when there
+// is none or name is one character long.
+const char *string_get_suffix(const char *name);
+// 1 when stat succeeds, else 0.
+int vorl_file_exists(const char *path);
+// The size stat gives, 0 when it fails.
+long long vorl_get_filesize(const char *path);
+// Every "/" becomes "\", in place. Results: text.
+char *vorl_backslash_string(char *text);
+// *text (myalloc, may be NULL) becomes a new string: *text followed by
+// tail; the old one is freed. Results: the new string; NULL (and *text
+// unchanged) when memory runs out.
+char *string_append_string(char **text, const char *tail);
+// Frees *text and stores a copy of value (NULL for NULL).
+void string_set_value(char **text, const char *value);
+}
+
+// ===========================================================================
+// primitives.cpp: primitive shapes
+// ===========================================================================
+
+// Each builder either makes a new ordinary object (the caller's, not in the
+// scene) or adds a shape to the object it is given and returns that object;
+// none touches the world, the selection or the undo stack. NULL when memory
+// runs out or for a NULL object. "code" is a view's projection code: 0 front
+// and 3 back draw in the XY plane (depth z), 1 left and 4 right in ZY (first
+// in-plane axis z, depth x), 2 top and 5 bottom in XZ (depth y); any other
+// code leaves every vertex of a plane shape at the origin. Segment counts
+// below 3 (sphere, cylinder, disk) and mesh cell counts below 1 are taken as
+// 3 and 1 without a word, except where a builder below says otherwise.
+
+// The model axes (0 x, 1 y, 2 z) of a plane code: the two in the plane, in
+// the order the shapes lay them out, and the depth axis.
+struct PlaneAxes {
+    int first = 0;
+    int second = 1;
+    int depth = 2;
+};
+// Results: false for a code that names no plane (the perspective view and
+// anything else outside 0-5); shapes drawn there keep every vertex at the
+// origin.
+bool plane_axes(int code, PlaneAxes *axes);
+
+// Adds a box of the sizes centred on the origin: eight vertices appended
+// and six quads prepended (so listed last made first), normals forced.
+VorlObject *object_add_cube_view(VorlObject *object, float x, float y, float z);
+// The same behind ends the caller keeps for the object (see ObjectEnds), as
+// the model reader does for many shape lines of one object; so too the
+// sphere and the disk below.
+VorlObject *object_add_cube_view(ObjectEnds &ends, float x, float y, float z);
+// A new object "box": a unit box around the origin.
+VorlObject *create_regular_cube();
+// create_regular_cube moved by translate_object to centre (NULL: stays).
+VorlObject *create_regular_cube_at(point3_t *centre);
+// A new object "box" of one-sided quads filling the box of the two corners
+// (any code), its loc their middle.
+VorlObject *add_cube(int code, point3_t *p, point3_t *q);
+// A new object "block": the unit box around the origin with its faces
+// divided into prefs.blockx x blocky x blockz quads (each at least 1) over
+// shared vertices.
+VorlObject *create_regular_block();
+
+// A new object "sphere": an ellipsoid of prefs.num_surface_div rings and
+// meridians (one vertex at each pole), one-sided quads in the bands (two
+// triangles each with prefs.sphere_triangles) and triangle caps; crease 45,
+// normals forced, loc the centre.
+VorlObject *add_sphere_size_centre(point3_t radii, point3_t centre);
+// add_sphere_size_centre with radii 0.5 around the origin / centre.
+VorlObject *create_regular_sphere();
+VorlObject *create_regular_sphere_at(point3_t *centre);
+// The ellipsoid filling the box of the two corners (the code is not used).
+// Results: NULL after the dialog "Please set sphere segments to 3 or above"
+// when prefs.num_surface_div is below 3.
+VorlObject *add_sphere(int code, point3_t *p, point3_t *q);
+// Adds a sphere of the radius around the origin (vertices appended,
+// surfaces prepended); normals forced, nothing else of the object changed.
+VorlObject *object_add_sphere_view(VorlObject *object, float radius);
+VorlObject *object_add_sphere_view(ObjectEnds &ends, float radius);
+
+// Adds a cylinder of prefs.cylinder_segments sides along the code's depth
+// axis, centred on the origin, with a triangle fan on each end whose flag is
+// set. The side quads are one-sided only when both ends are closed.
+// Normals forced.
+VorlObject *object_add_cylinder_view(VorlObject *object, int code, float radius, float length,
+                                     int cap_a, int cap_b);
+// A new object "cylinder": radius 0.5, length 1, both ends closed when
+// prefs.cylinder_has_ends is on.
+VorlObject *new_cylinder(int code);
+
+// Adds a flat elliptic disk around the origin in the code's plane: count
+// rim vertices and the centre, appended, and a triangle from each rim edge
+// to the centre, appended. The triangles use the vertices made here, so the
+// object may already hold others.
+VorlObject *object_add_disk_view(VorlObject *object, int code, float r1, float r2, int count);
+VorlObject *object_add_disk_view(ObjectEnds &ends, int code, float r1, float r2, int count);
+// A new object "disk" of radius 0.5 and prefs.disk_segments rim vertices,
+// texture-mapped for the code, normals forced.
+VorlObject *create_regular_disk(int code);
+// As create_regular_disk with radii half the box's extents in the plane.
+// Side effects: a disk_segments below 3 prints "3 is the minimum segments"
+// (no line end) and 3 is used.
+VorlObject *add_disk(int code, point3_t *p, point3_t *q);
+
+// A new object "ellipse": one closed line (not a polygon) through count
+// points in angle order (none for count 0 or less; at most
+// kMaxSurfaceCorners), texture-mapped, normals forced.
+VorlObject *new_circle(int code, float r1, float r2, int count);
+// new_circle with radii 0.5 and prefs.ellipse_segments points.
+VorlObject *create_regular_elipse(int code);
+// new_circle with radii half the box's extents in the plane. Side effects:
+// an ellipse_segments below 3 prints "3 is the minimum. Making a 3 sided
+// shape" and 3 is used.
+VorlObject *add_circle(int code, point3_t *p, point3_t *q);
+// A new object "arc": one open line around the origin from the smaller to
+// the larger angle (degrees; equal angles give the full circle), in
+// segments per full circle rounded, at least 2 and below kMaxSurfaceCorners;
+// no texture coordinates, no normals.
+VorlObject *new_arc(int code, float radius, float start, float end, int segments);
+
+// Shapes from a first corner to a second (not sorted: the shape runs from p
+// to q; two equal corners become a unit square around them in the plane).
+// Each new object's loc is the corners' middle.
+// A new object "rect": one quad, normals forced, texture-mapped.
+// Side effects: trace lines under -debug.
+VorlObject *add_rect(int code, point3_t *p, point3_t *q);
+// A new object "grid" of open lines (two vertices each): the preferences
+// grid_object_x + 1 across the first axis and grid_object_y + 1 across the
+// second (each count at least 1).
+VorlObject *add_grid(int code, point3_t *p, point3_t *q);
+// A new object "mesh" of prefs.meshx x meshy cells, quads (two triangles
+// with prefs.mesh_triangles) chequered with palette entries 0 and 1;
+// texture-mapped, smooth, crease 180, normals forced.
+VorlObject *add_mesh(int code, point3_t *p, point3_t *q);
+// add_rect / add_grid / add_mesh over (-0.5, -0.5, -0.5) to (0.5, 0.5, 0.5).
+VorlObject *create_regular_rect(int code);
+VorlObject *create_regular_grid(int code);
+VorlObject *create_regular_mesh(int code);
+
+// A new unnamed object: the icosahedron of circumradius 1 (12 vertices, 20
+// triangles facing out), texture-mapped for code 0, normals forced.
+VorlObject *create_ico();
+
+// out = the component-wise minimum / maximum of a and b.
+void calc_min_point(point3_t *a, point3_t *b, point3_t *out);
+void calc_max_point(point3_t *a, point3_t *b, point3_t *out);
+// The corners of a unit shape around centre: centre -/+ h, h being
+// (0.5, 0.5, 0.5) when flag is nonzero, else the same with the code's depth
+// component 0. Results: flag when nonzero, else 1 << code; a code outside
+// 0-5 with flag 0 keeps the full h and gives 0.
+int make_regular_shape(int code, point3_t *min, point3_t *max, point3_t *centre, int flag);
+
+// ===========================================================================
+// texture_mapping.cpp: automatic texture mapping
+// ===========================================================================
+
+// The functions below only write the u and v of corners: they make no undo
+// record (record the old coordinates first) and do not redraw. A mapping
+// code is a view projection code: 0 front, 1 left, 2 top, 3 back, 4 right,
+// 5 bottom map along the view's depth axis; 6 (perspective) maps
+// spherically where that is offered. A normalised coordinate is the
+// position's offset from the box minimum over the box extent on that axis,
+// 0 where the offset or the extent is 0.
+
+// Planar map of every corner of the object's surfaces over the object's
+// own box (the extent of find_object_size, which counts its descendants
+// too, from the minimum of its own vertices), seen from the view of code: 0 (x, y), 1 (z, y), 2 (x, 1 - z),
+// 3 (1 - x, y), 4 (1 - z, y), 5 (1 - x, 1 - z), so every view sees the
+// texture unmirrored; any other code, 6 included, puts every corner at
+// (0, 0). Then each child the same way over its own box, recursively.
+// Side effects: the trace line "calc_texture_coors" for each object.
+void calc_texture_coors(VorlObject *object, int code);
+// Planar map of the surfaces over the box from min to max, each normalised
+// coordinate multiplied by the matching component of scale, without the
+// mirroring of calc_texture_coors: codes 0 and 3 (x, y), 1 and 4 (z, y),
+// 2 and 5 (x, 1 - z). Code 6 is map_spherical about the box's centre with
+// the pole along y (scale unused); any other code puts every corner at
+// (0, 0). Side effects: the trace line "surfaces_calc_texture_coors_bound".
+void surfaces_calc_texture_coors_bound(listitem *surfaces, int code, const point3_t *min,
+                                       const point3_t *max, const point3_t *scale);
+// surfaces_calc_texture_coors_bound over the current selection's box with
+// scale (1, 1, 1).
+void surfaces_calc_texture_coors(listitem *surfaces, int code);
+// Spherical map about centre, the pole on axis 0 (x), 1 (y) or 2 (z; u is
+// then mirrored and v runs from -1 to 0); any other axis counts as 1. v
+// follows the angle from the pole, u the turn about it; each surface then
+// gets the seam fix (FixUVWrap) and, in a second pass, the pole fix
+// (sphere_fix_polar_mapping).
+void map_spherical(listitem *surfaces, int axis, const point3_t *centre);
+// The seam fix of one surface: when two of its corners lie 0.5 or more
+// apart in u, every u below 0.5 gets 1 added, and then all are lowered by 1
+// when the larger share of the surface lies beyond u = 1. A polygon across
+// the u = 0/1 seam so gets contiguous coordinates. No corners: nothing.
+void FixUVWrap(Surface *surface);
+// The pole fix of map_spherical: a corner whose vertex lies on the pole
+// axis through centre (within 5e-6 on both other axes) takes the middle of
+// the u range of the surface's other corners (it stays when there is none);
+// then the surface's u are all lowered by 1 when the larger share lies
+// beyond u = 1.
+void sphere_fix_polar_mapping(listitem *surfaces, int axis, const point3_t *centre);
+// The heading of (x, y) in radians: 0 for (0, 0); pi/2 for y = 0 and x < 0,
+// -pi/2 for y = 0 and x > 0; else pi - atan(x / y) for y < 0, -atan(x / y)
+// for y > 0. z is unused.
+float xyztoh(float x, float y, float z);
+// The heading of (x, z) by the rule of xyztoh, and the pitch
+// atan(y / |(x, z)|) (+-pi/2 by the sign of y when x and z are 0; 0 for the
+// zero vector), both in radians.
+void xyztohp(float x, float y, float z, float *heading, float *pitch);
+// The polar angle of (x, y), counter-clockwise from the positive x axis, as
+// a fraction of a full turn in [0, 1). z is unused.
+// Side effects: prints "at %f %fdegs" with the angle in radians and degrees.
+float xyztoangle(float x, float y, float z);
+
+// ===========================================================================
+// triangulate.cpp: triangulation and convexity
+// ===========================================================================
+
+// Triangulates a surface with the GLU tessellator (no GL context needed).
+// Results: a new list of new triangles, the caller's with their surfaces;
+// each copies the source's properties and holds copies of its corners. NULL
+// for 2 or fewer corners, and when the tessellator fails or emits nothing;
+// a 4-corner surface it fails on is split into (0, 1, 2) and (0, 2, 3)
+// instead. Side effects: sets the source's triangulation-failed bit when
+// the tessellator failed or emitted nothing, clears it otherwise. Not
+// re-entrant.
+listitem *surface_get_triangulations(Surface *surface);
+// Replaces a surface of more than 3 corners of the object by its
+// triangulation: the triangles are prepended to the object, the surface is
+// unlinked and freed. Results: the list of triangles (the list the caller's,
+// the triangles the object's); NULL, changing nothing, for 3 or fewer
+// corners, a surface the object does not hold, or a failed triangulation.
+listitem *surface_triangulate(VorlObject *object, Surface *surface);
+// 1 for a convex polygon (seen along the dominant axis of its stored normal),
+// 0 otherwise and for fewer than 3 corners. Side effects: a trace line
+// naming the class.
+int surface_is_convex(Surface *surface);
+
+// ===========================================================================
+// object_transform.cpp: moving and scaling an object with its descendants
+// ===========================================================================
+
+// The object's virtual translate (its descendants move with it).
+void translate_object(VorlObject *object, point3_t *v);
+void translate_objectlist(listitem *objects, point3_t *v);
+// Moves the object (and descendants) so that its loc is the origin / p.
+void translate_object_zero(VorlObject *object);
+void translate_object_abs(VorlObject *object, point3_t *p);
+// Multiplies per axis the object's loc, its scale point and its vertex
+// positions, and the same for all its descendants (no dirty marks).
+void object_scale(VorlObject *object, float sx, float sy, float sz);

@@ -1,9 +1,6 @@
 // native_legacy.cpp: reading native model files of versions 0 to 10 (fixed record layout).
 #include "model/model.h"
 
-#include "modelling/modelling.h"
-#include "shell/shell.h"
-
 #include <sys/stat.h>
 
 #include <algorithm>

@@ -1,9 +1,6 @@
 // native_read.cpp: reading the native model file (version 11, and newer versions as 11).
 #include "model/model.h"
 
-#include "modelling/modelling.h"
-#include "shell/shell.h"
-
 #include <sys/stat.h>
 
 #include <algorithm>

@@ -2,7 +2,6 @@
 #include "model/model.h"
 
 #include "model/fresh_pages.h"
-#include "shell/shell.h"
 
 #include <cmath>
 #include <cstdint>
@@ -679,41 +678,3 @@ void vorl_object_refresh_subdivision_material(VorlObject *object)
 // ---------------------------------------------------------------------------
 // The objects that have something selected
 // ---------------------------------------------------------------------------
-
-void selected_objects_refresh()
-{
-    listitem *objects = vorl_selection_get_part_selected_objects();
-    objectlist_calc_normals(objects);
-    list_free(&objects);
-}
-
-void selected_calc_normals()
-{
-    if (prefs.recalc_normals)
-        selected_objects_refresh();
-}
-
-void selected_calc_normals_force()
-{
-    listitem *objects = vorl_selection_get_part_selected_objects();
-    objectlist_calc_normals_force(objects);
-    list_free(&objects);
-}
-
-void selected_refresh_subdivisions()
-{
-    listitem *objects = vorl_selection_get_part_selected_objects();
-    vorl_objectlist_refresh_subdivisions(objects);
-    list_free(&objects);
-}
-
-void selected_refresh_subdivision_material()
-{
-    listitem *objects = vorl_selection_get_part_selected_objects();
-    for (listitem *o = objects; o; o = o->next) {
-        VorlObject *object = static_cast<VorlObject *>(o->data);
-        if (object->is_subdivided())
-            vorl_object_refresh_subdivision_material(object);
-    }
-    list_free(&objects);
-}

@@ -1,10 +1,6 @@
 // object.cpp: object contents (vertices, surfaces, texts, flags) and object lifetime.
 #include "model/model.h"
 
-#include "modelling/modelling.h"
-#include "shell/shell.h"
-#include "view/drag.h"
-
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -122,8 +118,7 @@ void forget_object(VorlObject *object)
         world = nullptr;
     if (get_current_object() == object)
         set_current_object(nullptr);
-    drag_forget_object(object);
-    forget_drawn_object(object);
+    notify_object_forgotten(object);
 }
 
 // Frees what the object holds and the object; its children are gone.

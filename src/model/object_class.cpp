@@ -1,8 +1,6 @@
 // object_class.cpp: the scene object classes, their record, transforms and animation keys.
 #include "model/model.h"
 
-#include "shell/shell.h"
-
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -174,7 +172,7 @@ VorlObject::VorlObject()
 
 VorlObject::~VorlObject()
 {
-    free_object_buffers(this);
+    notify_release_buffers(this);
     vorl_forget_position_stencil(this);
     // Keys are never shared: the records go with their lists.
     list_free_all(&position_key_list);

@@ -1,5 +1,5 @@
 // primitives.cpp: the ready-made shapes, from the box to the icosahedron.
-#include "modelling/modelling.h"
+#include "model/model.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,13 +1,13 @@
 // subdivision_level.cpp: an object's subdivision level and its cache of subdivided copies.
 #include "model/model.h"
 
-#include "shell/shell.h"
-
 #include <algorithm>
 #include <climits>
 #include <cstdio>
 
 namespace {
+
+SubdivisionHooks subdivision = {};
 
 // The cache has room for five levels, whatever the preference says.
 constexpr int kMaxCachedLevels = 5;
@@ -94,9 +94,32 @@ int vorl_object_set_subdivision_level(VorlObject *object, int level)
     return object ? object->set_subdivision_level(level) : 0;
 }
 
+void install_subdivision_hooks(const SubdivisionHooks *hooks)
+{
+    subdivision = hooks ? *hooks : SubdivisionHooks{};
+}
+
 VorlObject *vorl_object_get_subdivision(VorlObject *object)
 {
-    return object ? object->get_subdivision() : nullptr;
+    return object && subdivision.refined ? subdivision.refined(object) : nullptr;
+}
+
+void vorl_position_subdivided_vertices(VorlObject *copy)
+{
+    if (subdivision.reposition)
+        subdivision.reposition(copy);
+}
+
+void vorl_position_subdivided_marked_vertices(VorlObject *copy)
+{
+    if (subdivision.reposition_marked)
+        subdivision.reposition_marked(copy);
+}
+
+void vorl_forget_position_stencil(VorlObject *copy)
+{
+    if (subdivision.forget_stencil)
+        subdivision.forget_stencil(copy);
 }
 
 std::vector<VorlObject *> vorl_object_cached_subdivisions(VorlObject *object)
@@ -105,14 +128,6 @@ std::vector<VorlObject *> vorl_object_cached_subdivisions(VorlObject *object)
     for (int i = 0; i < object->subdivision_count; i++)
         copies.push_back(object->subdivisions.items[i]);
     return copies;
-}
-
-void vorl_selected_dirty_subdivisions()
-{
-    listitem *objects = vorl_selection_get_part_selected_objects();
-    for (listitem *o = objects; o; o = o->next)
-        vorl_object_dirty_subdivisions(static_cast<VorlObject *>(o->data));
-    list_free(&objects);
 }
 
 VorlObject *vorl_object_shown_subdivision(VorlObject *object)

@@ -1,10 +1,6 @@
 // surface.cpp: surfaces, their corner lists and operations over lists of surfaces.
 #include "model/model.h"
 
-#include "modelling/modelling.h"
-#include "shell/shell.h"
-#include "view/view.h"
-
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -968,29 +964,4 @@ void vorl_unhide_all_surfaces(VorlObject *root)
             surface_of(link)->hidden = 0;
         object_changed(object);
     }
-}
-
-void selected_surfaces_delete_with_vertices()
-{
-    listitem *surfaces = find_selected_whole_surfaces();
-    surfacelist_delete_with_vertices(surfaces);
-    list_free(&surfaces);
-}
-
-void surfaces_hide_selected()
-{
-    listitem *surfaces = find_selected_whole_surfaces();
-    if (vorl_surfacelist_set_hidden(surfaces, 1) > 0) {
-        redraw_all();
-        display_status();
-    }
-    list_free(&surfaces);
-}
-
-void surfaces_unhide_all()
-{
-    if (world)
-        vorl_unhide_all_surfaces(world);
-    redraw_all();
-    display_status();
 }

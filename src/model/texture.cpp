@@ -1,11 +1,6 @@
 // texture.cpp: the texture registry: loaders, loading once, the search path, textures on objects.
 #include "model/model.h"
 
-#include "formats/formats.h"
-#include "modelling/modelling.h"
-#include "shell/shell.h"
-#include "view/view.h"
-
 #include <strings.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -183,7 +178,7 @@ int add_texture(const char *filename, const char *origname, bool reload)
         if (!fresh)
             return id;
         replace_in_place(texture[id], fresh);
-        texture_build_for_all_windows(texture[id]);
+        notify_texture_added(texture[id]);
         tcl_call("watch_texture", filename, nullptr);
         return id;
     }
@@ -197,7 +192,7 @@ int add_texture(const char *filename, const char *origname, bool reload)
     }
     id = numtextures;
     texture[id] = image;
-    texture_build_for_all_windows(image);
+    notify_texture_added(image);
     create_texture_menubutton(image->name, id);
     debugf("added texture %d - %s\n", id, printable(image->name));
     numtextures++;
@@ -223,9 +218,12 @@ void set_texture_recurse(VorlObject *root, int id)
             set_texture_of_leaf(object, id);
 }
 
-// The pairs (description, patterns) of the texture dialog, ended by NULL:
-// every loader's suffixes together, each loader, then all files. The texts
-// live in suffixes_all and the loader records.
+} // namespace
+
+// ---------------------------------------------------------------------------
+// Loaders
+// ---------------------------------------------------------------------------
+
 std::vector<const char *> texture_filters(std::string &suffixes_all)
 {
     suffixes_all.clear();
@@ -239,23 +237,6 @@ std::vector<const char *> texture_filters(std::string &suffixes_all)
     pairs.insert(pairs.end(), {"All files", "*", nullptr});
     return pairs;
 }
-
-// Asks for a texture file and loads it again if it was loaded before.
-// Results: its id; -1 when cancelled or unreadable.
-int load_chosen_texture()
-{
-    const char *chosen = file_select_texture_name("Load a texture");
-    if (!chosen)
-        return -1;
-    const std::string path = chosen;
-    return add_new_texture_reload(path.c_str(), path.c_str());
-}
-
-} // namespace
-
-// ---------------------------------------------------------------------------
-// Loaders
-// ---------------------------------------------------------------------------
 
 vorl_texture_loader_t *vorl_register_texture_loader(const char *suffixes, const char *description,
                                                     vorl_texture_load_func load)
@@ -274,13 +255,6 @@ vorl_texture_loader_t *vorl_register_texture_loader(const char *suffixes, const 
         return nullptr;
     }
     return loader;
-}
-
-void vorl_register_builtin_texture_loaders()
-{
-    vorl_register_texture_loader(".gif", "GIF image files", GIFImageLoad);
-    vorl_register_texture_loader(".rgb .rgba", "SGI rgb image files", RGBImageLoad);
-    vorl_register_texture_loader(".bmp", "BMP bitmap files (24 bit)", load_bmp_texture);
 }
 
 vorl_texture_loader_t *vorl_get_texture_loader_by_suffix(const char *suffix)
@@ -342,31 +316,6 @@ int texture_find_by_name(const char *name)
         if (texture[id]->name && !strcmp(texture[id]->name, name))
             return id;
     return -1;
-}
-
-int texture_rebuild_all()
-{
-    for (int id = 0; id < numtextures; id++)
-        texture_build(texture[id]);
-    return -1;
-}
-
-int texture_rebuild_all_textures_for_current_context()
-{
-    debugf("texture_rebuild_all_textures_for_current_context\n");
-    return texture_rebuild_all();
-}
-
-void texture_build_for_all_windows(VorlImage *image)
-{
-    VorlWin *was_current = VorlWin::get_current();
-    for (listitem *link = vorl_views_get_list(); link; link = link->next) {
-        VorlViewWin *view = static_cast<VorlViewWin *>(link->data);
-        view->set_current();
-        texture_build(image);
-    }
-    if (was_current)
-        was_current->set_current();
 }
 
 void print_textures()
@@ -564,39 +513,8 @@ int search_and_set_texture(VorlObject *object, const char *modelfile, const char
 }
 
 // ---------------------------------------------------------------------------
-// The texture file dialog and the sub-commands
+// The sub-command
 // ---------------------------------------------------------------------------
-
-const char *file_select_texture_name(const char *title)
-{
-    std::string suffixes_all;
-    const std::vector<const char *> filters = texture_filters(suffixes_all);
-    const char *chosen = vorl_get_open_texturefilename(title, filters.data());
-    return chosen && *chosen ? chosen : nullptr;
-}
-
-int command_file_select_texture()
-{
-    int id = load_chosen_texture();
-    if (id >= 0)
-        selected_texture_set(id);
-    return 0;
-}
-
-int command_file_select_texture_noset()
-{
-    load_chosen_texture();
-    return 0;
-}
-
-int command_file_select_background_image(int windownum)
-{
-    const char *chosen = file_select_texture_name("Load a background image");
-    if (!chosen)
-        return 0;
-    command_load_background_image(chosen, windownum);
-    return 0;
-}
 
 int search_and_set_new_texture(const char *modelfile, const char *texturename)
 {

@@ -1,5 +1,5 @@
 // texture_mapping.cpp: automatic texture coordinates (planar by view, spherical with seam and pole fixes) and angle helpers.
-#include "modelling/modelling.h"
+#include "model/model.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,8 +1,6 @@
 // triangle_mesh.cpp: the indexed triangle mesh and its conversions.
 #include "model/model.h"
 
-#include "modelling/modelling.h"
-
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>

@@ -1,6 +1,5 @@
 // create_quad.cpp: a quad filling the corner between two border edges.
 #include "modelling/modelling.h"
-#include "view/view.h"
 
 #include <utility>
 
@@ -112,8 +111,7 @@ void UndoableCreateQuad::execute()
     if (selectmode == kSelectVertex)
         vorl_selection_select_vertexlist(added_vertices);
     selected_calc_normals();
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
     display_message("Quad created");
 }
 

@@ -1,6 +1,5 @@
 // divide_edges.cpp: splitting the edge between two selected vertices in the triangles that use it.
 #include "modelling/modelling.h"
-#include "view/view.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,6 +1,5 @@
 // divide_surfaces.cpp: selected edges split at their middles, selected surfaces into quads around their centres.
 #include "modelling/edge_midpoints.h"
-#include "view/view.h"
 
 #include <cmath>
 #include <cstdint>

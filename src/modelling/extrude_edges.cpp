@@ -1,6 +1,5 @@
 // extrude_edges.cpp: a quad on each selected edge, its far edge ready to be dragged away.
 #include "modelling/modelling.h"
-#include "view/view.h"
 
 namespace {
 
@@ -46,8 +45,7 @@ void UndoableExtrudeEdges::execute()
     clear_selection();
     vorl_selection_select_vertexlist(added_vertices);
     selected_calc_normals();
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
     display_message("Edges extruded %d, %d new surfaces created", count,
                     list_count(added_surfaces));
 }

@@ -59,7 +59,6 @@ int selected_flatten_surfaces()
     list_free(&surfaces);
     selected_calc_normals();
     find_bounding_box();
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
     return 1;
 }

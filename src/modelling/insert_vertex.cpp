@@ -42,8 +42,7 @@ void UndoableInsertVertex::execute()
     list_free(&bordering);
     vorl_edgelist_free(&edges);
     selected_calc_normals();
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
     display_message("%d new vertices inserted", created);
 }
 

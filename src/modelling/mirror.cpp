@@ -120,8 +120,7 @@ void UndoableMirror::finish()
         if (!owner_above.of(owner->parent))
             owner->refresh();
     find_bounding_box();
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
 }
 
 int selected_mirror(int axis)

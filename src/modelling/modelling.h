@@ -90,28 +90,9 @@ struct svlist_backup_t {
 };
 
 // ===========================================================================
-// triangulate.cpp: triangulation and convexity
+// triangulate_command.cpp: the triangulate command (the algorithm is
+// model/triangulate.cpp)
 // ===========================================================================
-
-// Triangulates a surface with the GLU tessellator (no GL context needed).
-// Results: a new list of new triangles, the caller's with their surfaces;
-// each copies the source's properties and holds copies of its corners. NULL
-// for 2 or fewer corners, and when the tessellator fails or emits nothing;
-// a 4-corner surface it fails on is split into (0, 1, 2) and (0, 2, 3)
-// instead. Side effects: sets the source's triangulation-failed bit when
-// the tessellator failed or emitted nothing, clears it otherwise. Not
-// re-entrant.
-listitem *surface_get_triangulations(Surface *surface);
-// Replaces a surface of more than 3 corners of the object by its
-// triangulation: the triangles are prepended to the object, the surface is
-// unlinked and freed. Results: the list of triangles (the list the caller's,
-// the triangles the object's); NULL, changing nothing, for 3 or fewer
-// corners, a surface the object does not hold, or a failed triangulation.
-listitem *surface_triangulate(VorlObject *object, Surface *surface);
-// 1 for a convex polygon (seen along the dominant axis of its stored normal),
-// 0 otherwise and for fewer than 3 corners. Side effects: a trace line
-// naming the class.
-int surface_is_convex(Surface *surface);
 
 // Counters of the latest triangulate command, reset when it starts.
 extern int lines_ignored;      // lines and closed lines of more than 3 corners
@@ -124,201 +105,6 @@ extern int polys_triangulated; // polygons replaced by their triangles
 // (a dialog says so) or nothing replaced pushes no step.
 // Results: 1 when polygons were replaced, else 0.
 int selected_surface_triangulate();
-
-// ===========================================================================
-// primitives.cpp: primitive shapes
-// ===========================================================================
-
-// Each builder either makes a new ordinary object (the caller's, not in the
-// scene) or adds a shape to the object it is given and returns that object;
-// none touches the world, the selection or the undo stack. NULL when memory
-// runs out or for a NULL object. "code" is a view's projection code: 0 front
-// and 3 back draw in the XY plane (depth z), 1 left and 4 right in ZY (first
-// in-plane axis z, depth x), 2 top and 5 bottom in XZ (depth y); any other
-// code leaves every vertex of a plane shape at the origin. Segment counts
-// below 3 (sphere, cylinder, disk) and mesh cell counts below 1 are taken as
-// 3 and 1 without a word, except where a builder below says otherwise.
-
-// The model axes (0 x, 1 y, 2 z) of a plane code: the two in the plane, in
-// the order the shapes lay them out, and the depth axis.
-struct PlaneAxes {
-    int first = 0;
-    int second = 1;
-    int depth = 2;
-};
-// Results: false for a code that names no plane (the perspective view and
-// anything else outside 0-5); shapes drawn there keep every vertex at the
-// origin.
-bool plane_axes(int code, PlaneAxes *axes);
-
-// Adds a box of the sizes centred on the origin: eight vertices appended
-// and six quads prepended (so listed last made first), normals forced.
-VorlObject *object_add_cube_view(VorlObject *object, float x, float y, float z);
-// The same behind ends the caller keeps for the object (see ObjectEnds), as
-// the model reader does for many shape lines of one object; so too the
-// sphere and the disk below.
-VorlObject *object_add_cube_view(ObjectEnds &ends, float x, float y, float z);
-// A new object "box": a unit box around the origin.
-VorlObject *create_regular_cube();
-// create_regular_cube moved by translate_object to centre (NULL: stays).
-VorlObject *create_regular_cube_at(point3_t *centre);
-// A new object "box" of one-sided quads filling the box of the two corners
-// (any code), its loc their middle.
-VorlObject *add_cube(int code, point3_t *p, point3_t *q);
-// A new object "block": the unit box around the origin with its faces
-// divided into prefs.blockx x blocky x blockz quads (each at least 1) over
-// shared vertices.
-VorlObject *create_regular_block();
-
-// A new object "sphere": an ellipsoid of prefs.num_surface_div rings and
-// meridians (one vertex at each pole), one-sided quads in the bands (two
-// triangles each with prefs.sphere_triangles) and triangle caps; crease 45,
-// normals forced, loc the centre.
-VorlObject *add_sphere_size_centre(point3_t radii, point3_t centre);
-// add_sphere_size_centre with radii 0.5 around the origin / centre.
-VorlObject *create_regular_sphere();
-VorlObject *create_regular_sphere_at(point3_t *centre);
-// The ellipsoid filling the box of the two corners (the code is not used).
-// Results: NULL after the dialog "Please set sphere segments to 3 or above"
-// when prefs.num_surface_div is below 3.
-VorlObject *add_sphere(int code, point3_t *p, point3_t *q);
-// Adds a sphere of the radius around the origin (vertices appended,
-// surfaces prepended); normals forced, nothing else of the object changed.
-VorlObject *object_add_sphere_view(VorlObject *object, float radius);
-VorlObject *object_add_sphere_view(ObjectEnds &ends, float radius);
-
-// Adds a cylinder of prefs.cylinder_segments sides along the code's depth
-// axis, centred on the origin, with a triangle fan on each end whose flag is
-// set. The side quads are one-sided only when both ends are closed.
-// Normals forced.
-VorlObject *object_add_cylinder_view(VorlObject *object, int code, float radius, float length,
-                                     int cap_a, int cap_b);
-// A new object "cylinder": radius 0.5, length 1, both ends closed when
-// prefs.cylinder_has_ends is on.
-VorlObject *new_cylinder(int code);
-
-// Adds a flat elliptic disk around the origin in the code's plane: count
-// rim vertices and the centre, appended, and a triangle from each rim edge
-// to the centre, appended. The triangles use the vertices made here, so the
-// object may already hold others.
-VorlObject *object_add_disk_view(VorlObject *object, int code, float r1, float r2, int count);
-VorlObject *object_add_disk_view(ObjectEnds &ends, int code, float r1, float r2, int count);
-// A new object "disk" of radius 0.5 and prefs.disk_segments rim vertices,
-// texture-mapped for the code, normals forced.
-VorlObject *create_regular_disk(int code);
-// As create_regular_disk with radii half the box's extents in the plane.
-// Side effects: a disk_segments below 3 prints "3 is the minimum segments"
-// (no line end) and 3 is used.
-VorlObject *add_disk(int code, point3_t *p, point3_t *q);
-
-// A new object "ellipse": one closed line (not a polygon) through count
-// points in angle order (none for count 0 or less; at most
-// kMaxSurfaceCorners), texture-mapped, normals forced.
-VorlObject *new_circle(int code, float r1, float r2, int count);
-// new_circle with radii 0.5 and prefs.ellipse_segments points.
-VorlObject *create_regular_elipse(int code);
-// new_circle with radii half the box's extents in the plane. Side effects:
-// an ellipse_segments below 3 prints "3 is the minimum. Making a 3 sided
-// shape" and 3 is used.
-VorlObject *add_circle(int code, point3_t *p, point3_t *q);
-// A new object "arc": one open line around the origin from the smaller to
-// the larger angle (degrees; equal angles give the full circle), in
-// segments per full circle rounded, at least 2 and below kMaxSurfaceCorners;
-// no texture coordinates, no normals.
-VorlObject *new_arc(int code, float radius, float start, float end, int segments);
-
-// Shapes from a first corner to a second (not sorted: the shape runs from p
-// to q; two equal corners become a unit square around them in the plane).
-// Each new object's loc is the corners' middle.
-// A new object "rect": one quad, normals forced, texture-mapped.
-// Side effects: trace lines under -debug.
-VorlObject *add_rect(int code, point3_t *p, point3_t *q);
-// A new object "grid" of open lines (two vertices each): the preferences
-// grid_object_x + 1 across the first axis and grid_object_y + 1 across the
-// second (each count at least 1).
-VorlObject *add_grid(int code, point3_t *p, point3_t *q);
-// A new object "mesh" of prefs.meshx x meshy cells, quads (two triangles
-// with prefs.mesh_triangles) chequered with palette entries 0 and 1;
-// texture-mapped, smooth, crease 180, normals forced.
-VorlObject *add_mesh(int code, point3_t *p, point3_t *q);
-// add_rect / add_grid / add_mesh over (-0.5, -0.5, -0.5) to (0.5, 0.5, 0.5).
-VorlObject *create_regular_rect(int code);
-VorlObject *create_regular_grid(int code);
-VorlObject *create_regular_mesh(int code);
-
-// A new unnamed object: the icosahedron of circumradius 1 (12 vertices, 20
-// triangles facing out), texture-mapped for code 0, normals forced.
-VorlObject *create_ico();
-
-// out = the component-wise minimum / maximum of a and b.
-void calc_min_point(point3_t *a, point3_t *b, point3_t *out);
-void calc_max_point(point3_t *a, point3_t *b, point3_t *out);
-// The corners of a unit shape around centre: centre -/+ h, h being
-// (0.5, 0.5, 0.5) when flag is nonzero, else the same with the code's depth
-// component 0. Results: flag when nonzero, else 1 << code; a code outside
-// 0-5 with flag 0 keeps the full h and gives 0.
-int make_regular_shape(int code, point3_t *min, point3_t *max, point3_t *centre, int flag);
-
-// ===========================================================================
-// texture_mapping.cpp: automatic texture mapping
-// ===========================================================================
-
-// The functions below only write the u and v of corners: they make no undo
-// record (record the old coordinates first) and do not redraw. A mapping
-// code is a view projection code: 0 front, 1 left, 2 top, 3 back, 4 right,
-// 5 bottom map along the view's depth axis; 6 (perspective) maps
-// spherically where that is offered. A normalised coordinate is the
-// position's offset from the box minimum over the box extent on that axis,
-// 0 where the offset or the extent is 0.
-
-// Planar map of every corner of the object's surfaces over the object's
-// own box (the extent of find_object_size, which counts its descendants
-// too, from the minimum of its own vertices), seen from the view of code: 0 (x, y), 1 (z, y), 2 (x, 1 - z),
-// 3 (1 - x, y), 4 (1 - z, y), 5 (1 - x, 1 - z), so every view sees the
-// texture unmirrored; any other code, 6 included, puts every corner at
-// (0, 0). Then each child the same way over its own box, recursively.
-// Side effects: the trace line "calc_texture_coors" for each object.
-void calc_texture_coors(VorlObject *object, int code);
-// Planar map of the surfaces over the box from min to max, each normalised
-// coordinate multiplied by the matching component of scale, without the
-// mirroring of calc_texture_coors: codes 0 and 3 (x, y), 1 and 4 (z, y),
-// 2 and 5 (x, 1 - z). Code 6 is map_spherical about the box's centre with
-// the pole along y (scale unused); any other code puts every corner at
-// (0, 0). Side effects: the trace line "surfaces_calc_texture_coors_bound".
-void surfaces_calc_texture_coors_bound(listitem *surfaces, int code, const point3_t *min,
-                                       const point3_t *max, const point3_t *scale);
-// surfaces_calc_texture_coors_bound over the current selection's box with
-// scale (1, 1, 1).
-void surfaces_calc_texture_coors(listitem *surfaces, int code);
-// Spherical map about centre, the pole on axis 0 (x), 1 (y) or 2 (z; u is
-// then mirrored and v runs from -1 to 0); any other axis counts as 1. v
-// follows the angle from the pole, u the turn about it; each surface then
-// gets the seam fix (FixUVWrap) and, in a second pass, the pole fix
-// (sphere_fix_polar_mapping).
-void map_spherical(listitem *surfaces, int axis, const point3_t *centre);
-// The seam fix of one surface: when two of its corners lie 0.5 or more
-// apart in u, every u below 0.5 gets 1 added, and then all are lowered by 1
-// when the larger share of the surface lies beyond u = 1. A polygon across
-// the u = 0/1 seam so gets contiguous coordinates. No corners: nothing.
-void FixUVWrap(Surface *surface);
-// The pole fix of map_spherical: a corner whose vertex lies on the pole
-// axis through centre (within 5e-6 on both other axes) takes the middle of
-// the u range of the surface's other corners (it stays when there is none);
-// then the surface's u are all lowered by 1 when the larger share lies
-// beyond u = 1.
-void sphere_fix_polar_mapping(listitem *surfaces, int axis, const point3_t *centre);
-// The heading of (x, y) in radians: 0 for (0, 0); pi/2 for y = 0 and x < 0,
-// -pi/2 for y = 0 and x > 0; else pi - atan(x / y) for y < 0, -atan(x / y)
-// for y > 0. z is unused.
-float xyztoh(float x, float y, float z);
-// The heading of (x, z) by the rule of xyztoh, and the pitch
-// atan(y / |(x, z)|) (+-pi/2 by the sign of y when x and z are 0; 0 for the
-// zero vector), both in radians.
-void xyztohp(float x, float y, float z, float *heading, float *pitch);
-// The polar angle of (x, y), counter-clockwise from the positive x axis, as
-// a fraction of a full turn in [0, 1). z is unused.
-// Side effects: prints "at %f %fdegs" with the angle in radians and degrees.
-float xyztoangle(float x, float y, float z);
 
 // ===========================================================================
 // texcoord_undo.cpp: the texture-coordinate undo record
@@ -822,6 +608,17 @@ int selected_texture_off();
 int selected_set_texture_offsets(float x, float y);
 int selected_set_texture_repeats(float x, float y);
 
+// Asks the scripts' texture file dialog (get_opentexturename) with a
+// file-type list built from the loaders.
+// Results: the chosen path (valid until the next call); NULL when none.
+const char *file_select_texture_name(const char *title);
+
+// vorl file_select_texture: asks for a texture, loads it with reload and
+// shows it on every selected object. Answers nothing.
+int command_file_select_texture();
+// vorl file_select_texture_noset: asks for a texture and loads it.
+int command_file_select_texture_noset();
+
 // ===========================================================================
 // bevel.cpp, spike.cpp, make_hole.cpp: rings and fans in place of surfaces
 // ===========================================================================
@@ -1146,6 +943,20 @@ public:
 // geometry". A code outside 0-8, no object selected or nothing to mirror
 // is refused with a message and no step. Results: add_undoable's.
 int selected_object_mirror(int code);
+
+// ===========================================================================
+// position_stencil.cpp: a subdivided copy's vertices placed from their
+// control vertices (the hooks behind vorl_position_subdivided_vertices,
+// vorl_position_subdivided_marked_vertices and vorl_forget_position_stencil,
+// model.h, which document them)
+// ===========================================================================
+
+void position_subdivided_vertices(VorlObject *copy);
+void position_subdivided_marked_vertices(VorlObject *copy);
+void forget_position_stencil(VorlObject *copy);
+// The hooks of the model's cache of copies (subdivision.cpp): the copy at
+// the object's level (VorlObject::get_subdivision) and the three above.
+const SubdivisionHooks *subdivision_cache_hooks();
 
 // ===========================================================================
 // subdivision.cpp, subdivision_weights.cpp: refined copies (the VorlObject

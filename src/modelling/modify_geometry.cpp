@@ -1,6 +1,5 @@
 // modify_geometry.cpp: the undo record shared by mesh edits (added and removed items, corner backups).
 #include "modelling/modelling.h"
-#include "view/view.h"
 
 #include <algorithm>
 #include <unordered_map>
@@ -231,8 +230,7 @@ void UndoableModifyGeometry::refresh_after_replay()
         owner->refresh();
     selected_objects_refresh();
     find_bounding_box();
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
 }
 
 void UndoableModifyGeometry::undo()

@@ -131,8 +131,7 @@ void UndoableObjectMirror::execute()
         return;
     }
     find_bounding_box();
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
 }
 
 int selected_object_mirror(int code)

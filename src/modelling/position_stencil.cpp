@@ -3,7 +3,7 @@
 // (control indexes and weights, repeated controls of a list merged), so
 // that each re-positioning after a vertex move reads the control positions
 // from one contiguous array instead of chasing pointers per weight.
-#include "model/model.h"
+#include "modelling/modelling.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -170,7 +170,7 @@ PositionStencil *stencil_of(VorlObject *copy)
 {
     PositionStencil *stencil = copy->position_stencil;
     if (stencil && (stencil->vertexlist != copy->vertexlist || stencil->numvert != copy->numvert))
-        vorl_forget_position_stencil(copy);
+        forget_position_stencil(copy);
     if (!copy->position_stencil)
         copy->position_stencil = make_stencil(copy);
     return copy->position_stencil;
@@ -210,13 +210,13 @@ void position_from_stencil(PositionStencil &stencil)
 
 } // namespace
 
-void vorl_forget_position_stencil(VorlObject *copy)
+void forget_position_stencil(VorlObject *copy)
 {
     delete copy->position_stencil;
     copy->position_stencil = nullptr;
 }
 
-void vorl_position_subdivided_vertices(VorlObject *copy)
+void position_subdivided_vertices(VorlObject *copy)
 {
     if (PositionStencil *stencil = stencil_of(copy)) {
         position_from_stencil(*stencil);
@@ -230,7 +230,7 @@ void vorl_position_subdivided_vertices(VorlObject *copy)
     }
 }
 
-void vorl_position_subdivided_marked_vertices(VorlObject *copy)
+void position_subdivided_marked_vertices(VorlObject *copy)
 {
     for (listitem *v = copy->vertexlist; v; v = v->next) {
         Vertex *vertex = static_cast<Vertex *>(v->data);

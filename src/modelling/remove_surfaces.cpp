@@ -25,8 +25,7 @@ void UndoableRemoveSurfaces::execute()
     vorl_objectlist_refresh(owners);
     list_free(&owners);
     display_message("surfaces deleted: %d", count);
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
 }
 
 int selected_remove_surfaces()

@@ -1,6 +1,5 @@
 // replace_surfaces.cpp: the undo record that swaps surfaces for others in their objects.
 #include "modelling/modelling.h"
-#include "view/view.h"
 
 #include <unordered_map>
 #include <vector>

@@ -245,8 +245,7 @@ int rotate_form_selected_objects_param(int axis, float degrees, int steps, float
     }
     list_free(&objects);
     find_bounding_box();
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
     display_message("revolve done");
     return 1;
 }

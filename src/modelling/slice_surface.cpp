@@ -1,6 +1,5 @@
 // slice_surface.cpp: cutting surfaces in two between two of their selected vertices.
 #include "modelling/modelling.h"
-#include "view/view.h"
 
 #include <unordered_map>
 #include <utility>

@@ -94,7 +94,6 @@ int selected_smooth_vertices()
     list_free(&vertices);
     selected_calc_normals();
     find_bounding_box();
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
     return 1;
 }

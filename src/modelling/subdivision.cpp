@@ -57,7 +57,7 @@ VorlObject *refine(VorlObject *source, bool from_cage)
                       {}, {}};
     for (listitem *s = source->surfacelist; s; s = s->next)
         refine_surface(ctx, static_cast<Surface *>(s->data));
-    vorl_position_subdivided_vertices(copy);
+    position_subdivided_vertices(copy);
 
     release_adjacency(source, source_edges);
     if (!copy->surfacelist) {
@@ -73,7 +73,7 @@ VorlObject *refine(VorlObject *source, bool from_cage)
 // levels above it any longer.
 void make_independent(VorlObject *copy)
 {
-    vorl_forget_position_stencil(copy);
+    forget_position_stencil(copy);
     for (listitem *v = copy->vertexlist; v; v = v->next) {
         Vertex *vertex = static_cast<Vertex *>(v->data);
         vertex->weights.release();
@@ -188,4 +188,26 @@ void smooth_vertices_new(VorlObject *object)
                             float(sums[3 * index + 2] / uses[index])};
     }
     object_changed(object);
+}
+
+// ---------------------------------------------------------------------------
+// The hooks of the model's cache of copies
+// ---------------------------------------------------------------------------
+
+namespace {
+
+VorlObject *refined_copy(VorlObject *object)
+{
+    return object->get_subdivision();
+}
+
+const SubdivisionHooks kSubdivisionHooks = {refined_copy, position_subdivided_vertices,
+                                            position_subdivided_marked_vertices,
+                                            forget_position_stencil};
+
+} // namespace
+
+const SubdivisionHooks *subdivision_cache_hooks()
+{
+    return &kSubdivisionHooks;
 }

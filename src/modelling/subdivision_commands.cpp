@@ -56,8 +56,7 @@ std::unordered_set<VorlObject *> objects_in_scene()
 void refresh_after_level_change()
 {
     find_bounding_box();
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
 }
 
 // Puts each change's old (or new) level back on the objects still there.
@@ -207,8 +206,7 @@ void UndoableCommitSubdivisions::undo()
     }
     vorl_selection_restore_from_snapshot(selection_before);
     find_bounding_box();
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
 }
 
 void UndoableCommitSubdivisions::redo()
@@ -235,7 +233,6 @@ int selected_commit_subdivisions()
 int command_selected_remake_subdivisions()
 {
     vorl_selected_dirty_subdivisions();
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
     return 1;
 }

@@ -1,7 +1,6 @@
 // surface_attributes.cpp: material, shading, sides and type of the selected surfaces, their
 // facing and their first corner, as undoable steps over the surfaces selected when given.
 #include "modelling/modelling.h"
-#include "view/view.h"
 
 #include <unordered_set>
 #include <utility>

@@ -270,8 +270,7 @@ int spline_selected()
     list_free(&surfaces);
     selected_calc_normals();
     set_progress_bar(0);
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
     display_message("surfaces splined: %d", splined);
     return 1;
 }

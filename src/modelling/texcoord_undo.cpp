@@ -1,6 +1,5 @@
 // texcoord_undo.cpp: the undo record of texture-coordinate edits made in place.
 #include "modelling/modelling.h"
-#include "view/view.h"
 
 #include <new>
 

@@ -1,11 +1,23 @@
 // texture_commands.cpp: the texture, its offset and its repeat on the selected objects (not
-// undoable).
+// undoable), and the texture file dialog.
 #include "modelling/modelling.h"
-#include "view/view.h"
 
 #include <cstdio>
+#include <string>
+#include <vector>
 
 namespace {
+
+// Asks for a texture file and loads it again if it was loaded before.
+// Results: its id; -1 when cancelled or unreadable.
+int load_chosen_texture()
+{
+    const char *chosen = file_select_texture_name("Load a texture");
+    if (!chosen)
+        return -1;
+    const std::string path = chosen;
+    return add_new_texture_reload(path.c_str(), path.c_str());
+}
 
 // Calls apply on each selected object.
 template <class Apply> void for_each_selected_object(Apply &&apply)
@@ -60,4 +72,30 @@ int selected_set_texture_offsets(float x, float y)
 int selected_set_texture_repeats(float x, float y)
 {
     return set_pair_on_selected(object_set_texture_repeat, x, y);
+}
+
+// ---------------------------------------------------------------------------
+// The texture file dialog
+// ---------------------------------------------------------------------------
+
+const char *file_select_texture_name(const char *title)
+{
+    std::string suffixes_all;
+    const std::vector<const char *> filters = texture_filters(suffixes_all);
+    const char *chosen = vorl_get_open_texturefilename(title, filters.data());
+    return chosen && *chosen ? chosen : nullptr;
+}
+
+int command_file_select_texture()
+{
+    int id = load_chosen_texture();
+    if (id >= 0)
+        selected_texture_set(id);
+    return 0;
+}
+
+int command_file_select_texture_noset()
+{
+    load_chosen_texture();
+    return 0;
 }

@@ -157,7 +157,6 @@ int ttfont_create_text(int argc, char **argv)
         return 0;
     }
     vorl_select_object(text);
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
     return 1;
 }

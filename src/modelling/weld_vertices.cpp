@@ -1,6 +1,5 @@
 // weld_vertices.cpp: merging the selected vertices that lie at (almost) the same point.
 #include "modelling/modelling.h"
-#include "view/view.h"
 
 #include <algorithm>
 #include <cmath>
@@ -264,8 +263,7 @@ void GbxUndoableWeld::execute()
 
     message_dialog("Removed %d vertices", list_count(removed_vertices));
     selection_changed("weld");
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
     display_message("welded %d verts in %d objects", plan.welds, int(objects.size()));
 }
 
@@ -280,8 +278,7 @@ void GbxUndoableWeld::undo()
     refresh_owners(old_surfaces);
     undone = 1;
     selection_changed("weld");
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
 }
 
 void GbxUndoableWeld::redo()
@@ -295,8 +292,7 @@ void GbxUndoableWeld::redo()
     refresh_owners(new_surfaces);
     undone = 0;
     selection_changed("weld");
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
 }
 
 int command_weld_selected_vertices()

@@ -139,12 +139,10 @@ void command_result_append_handle(const void *p)
     command_result_appendf("%lld", handle_of(p));
 }
 
-vorl_handle_t handle_of(const void *p)
+void command_result_append_handle_list(listitem *items)
 {
-    return (vorl_handle_t)(uintptr_t)p;
-}
-
-vorl_handle_t handle_parse(const char *text)
-{
-    return text ? strtoll(text, nullptr, 10) : 0;
+    for (listitem *link = items; link; link = link->next) {
+        command_result_append_handle(link->data);
+        command_result_append_string(" ");
+    }
 }

@@ -17,6 +17,9 @@ listitem *usercommands = nullptr;
 
 namespace {
 
+// The static rows and their classifications (use_command_table).
+CommandTable table = {};
+
 // More words than this, the sub-command included, are refused.
 constexpr int kMaxWords = 20;
 constexpr char kBell = 7;
@@ -302,6 +305,11 @@ float command_word_float(const char *word)
     return (float)value;
 }
 
+void use_command_table(const CommandTable *rows)
+{
+    table = rows ? *rows : CommandTable{};
+}
+
 command_t *find_command(const char *name)
 {
     if (!name)
@@ -311,9 +319,9 @@ command_t *find_command(const char *name)
         if (!strcmp(command->name, name))
             return command;
     }
-    for (int i = 0; i < num_commands; i++)
-        if (!strcmp(commands[i].name, name))
-            return &commands[i];
+    for (int i = 0; i < table.count; i++)
+        if (!strcmp(table.rows[i].name, name))
+            return &table.rows[i];
     return nullptr;
 }
 
@@ -340,7 +348,7 @@ int do_command(int argc, char **argv)
         return 0;
     }
     debugf("executing command '%s'\n", command->name);
-    if (undo_stack_busy() && !command_only_reads(command))
+    if (undo_stack_busy() && !(table.only_reads && table.only_reads(command)))
         return refuse_while_busy(*command);
 
     // Copied: a handler may replace its own row's handler while it runs.
@@ -349,7 +357,7 @@ int do_command(int argc, char **argv)
     if (row.arg_template && !is_argv(row.arg_template)) {
         if (argc - 1 != row.nargs)
             return refuse_count(row, argc, argv);
-        if (command_wants_number_words(command) &&
+        if (table.wants_number_words && table.wants_number_words(command) &&
             !command_words_are_numbers(row.name, row.nargs, argv + 1))
             return 0;
         if (!row.typed_call && !convert_words(row, argv, words))
@@ -447,8 +455,8 @@ int command_list()
         command_result_appendf("%s %s %s\n", command->name, or_empty(command->usage),
                                or_empty(command->help));
     }
-    for (int i = 0; i < num_commands; i++)
-        command_result_appendf("%s %s \"%s\"\n", commands[i].name, or_empty(commands[i].usage),
-                               or_empty(commands[i].help));
+    for (int i = 0; i < table.count; i++)
+        command_result_appendf("%s %s \"%s\"\n", table.rows[i].name, or_empty(table.rows[i].usage),
+                               or_empty(table.rows[i].help));
     return 1;
 }

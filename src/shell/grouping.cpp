@@ -2,7 +2,6 @@
 #include "model/model.h"
 
 #include "shell/shell.h"
-#include "view/view.h"
 
 #include <cstdio>
 #include <vector>

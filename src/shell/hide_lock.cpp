@@ -1,6 +1,5 @@
 // hide_lock.cpp: hiding and locking objects, and showing and unlocking them all again.
 #include "shell/shell.h"
-#include "view/view.h"
 
 #include <unordered_set>
 #include <vector>
@@ -135,8 +134,7 @@ public:
         recompute_hide_lock_flags();
         if (deselect_after)
             clear_selection();
-        redraw_all();
-        display_status();
+        redraw_and_show_status();
         display_message(flag == Flag::kHidden ? "objects hidden: %d" : "objects locked: %d",
                         count);
     }
@@ -148,8 +146,7 @@ public:
             set_flag(it->object, flag, it->on);
         recompute_hide_lock_flags();
         vorl_selection_restore_from_snapshot(selection);
-        redraw_all();
-        display_status();
+        redraw_and_show_status();
     }
     void redo() override { execute(); }
 
@@ -207,8 +204,7 @@ public:
             objects_are_locked = 0;
             ui_update_linked_var(&objects_are_locked);
         }
-        redraw_all();
-        display_status();
+        redraw_and_show_status();
         display_message(flag == Flag::kHidden ? "show all done" : "unlock all done");
     }
     void undo() override
@@ -216,8 +212,7 @@ public:
         for (listitem *link = objects; link; link = link->next)
             set_flag(object_at(link), flag, true);
         recompute_hide_lock_flags();
-        redraw_all();
-        display_status();
+        redraw_and_show_status();
     }
     void redo() override { execute(); }
 

@@ -1,7 +1,5 @@
 // modes.cpp: the edit modes (what the mouse does) and the select modes (what a pick selects).
 #include "shell/shell.h"
-#include "view/drag.h"
-#include "view/view.h"
 
 #include <cstdint>
 #include <cstdio>

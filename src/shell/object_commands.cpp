@@ -1,6 +1,5 @@
 // object_commands.cpp: the vorl sub-commands that query and change one object named by its handle.
 #include "shell/shell.h"
-#include "view/view.h"
 
 #include <cstdio>
 
@@ -74,8 +73,7 @@ class UndoableObjectChangeSubdivision : public Undoable
     static void refresh_views()
     {
         find_bounding_box();
-        redraw_all();
-        display_status();
+        redraw_and_show_status();
     }
 
     VorlObject *object;

@@ -17,7 +17,6 @@
 #include <cstdlib>
 #include <cstring>
 
-VorlPrefs prefs;
 VorlArray<prefspec *> pref_array;
 
 // The rows are in file order: the first four as the preferences file has

@@ -1,7 +1,5 @@
 // scene_actions.cpp: the vorl sub-commands that act on the scene as a whole.
 #include "shell/shell.h"
-#include "modelling/modelling.h"
-#include "view/view.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -78,18 +76,6 @@ int command_clone_selection()
 int move_selection(point3_t *offset)
 {
     return selected_translate(offset);
-}
-
-int object_calc_texture_coors(VorlObject *object, int window)
-{
-    VorlViewWin *view = vorl_winid_to_view(window);
-    if (!view) {
-        printf("object_calc_texture_coors - invalid viewid %d\n", window);
-        return 0;
-    }
-    // Descendants are mapped too, each over its own box.
-    calc_texture_coors(object, vorl_view_get_projection(view));
-    return 1;
 }
 
 int command_move(float x, float y, float z)

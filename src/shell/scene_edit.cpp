@@ -1,6 +1,5 @@
 // scene_edit.cpp: deleting and copying the selection, and the clipboard.
 #include "shell/shell.h"
-#include "view/view.h"
 
 #include <unordered_set>
 #include <vector>
@@ -326,8 +325,7 @@ public:
         vorl_selection_restore_from_snapshot(selection);
         deleted = 0;
         scan_lights();
-        redraw_all();
-        display_status();
+        redraw_and_show_status();
     }
     void redo() override
     {
@@ -342,8 +340,7 @@ private:
         deleted = 1;
         clear_selection();
         scan_lights();
-        redraw_all();
-        display_status();
+        redraw_and_show_status();
     }
 
     // The top-level objects taken out (groups, in group mode), in the
@@ -438,7 +435,7 @@ void selected_duplicate()
     display_message("duplicating...");
     listitem *copies = clone_selected();
     // Twenty pixels of the view under the pointer; none when it is in no view.
-    float d = current_view ? vorl_view_pixels_to_distance(current_view, 20) : 0.0f;
+    float d = pointer_view_distance(20);
     point3_t offset = {d, 0, d};
     snap_to_grid(&offset);
     if (prefs.shift_duplicated)
@@ -447,8 +444,7 @@ void selected_duplicate()
     if (copies && !add_undoable_world_add_objectlist("duplicate", copies))
         objectlist_free(&copies);
     list_free(&copies);
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
     display_message("duplicate done");
 }
 

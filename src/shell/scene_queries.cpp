@@ -1,4 +1,5 @@
-// scene_commands.cpp: the vorl sub-commands that query the selection, the scene and entities.
+// scene_queries.cpp: the vorl sub-commands that query the selection, the scene and the
+// program.
 #include "shell/shell.h"
 
 #include <cstdio>
@@ -7,14 +8,6 @@
 point3_t cursor = {0, 0, 0};
 
 namespace {
-
-void append_handles(listitem *items)
-{
-    for (listitem *link = items; link; link = link->next) {
-        command_result_append_handle(link->data);
-        command_result_append_string(" ");
-    }
-}
 
 void append_point_g(const point3_t &p)
 {
@@ -27,12 +20,6 @@ VorlObject *live_current_object()
 {
     VorlObject *object = get_current_object();
     return object && object_exists(object) ? object : nullptr;
-}
-
-int refuse_entity(const char *command, vorl_handle_t handle)
-{
-    printf("%s: no entity with handle %lld\n", command, handle);
-    return 0;
 }
 
 // ---------------------------------------------------------------------------
@@ -102,42 +89,6 @@ void info_object(VorlObject *object, int depth, InfoTotals *totals)
     }
 }
 
-// ---------------------------------------------------------------------------
-// entity_get_value: a resource's value in its text form
-// ---------------------------------------------------------------------------
-
-// The widest storage of any resource type, aligned for every one of them.
-union ResourceValue {
-    int32_t integer;
-    float real;
-    uint8_t byte;
-    uint16_t half;
-    char *text;
-    VorlEntity *entity;
-    listitem *list;
-    float triple[3];
-};
-
-void append_value(VorlResource *resource, const ResourceValue &value)
-{
-    if (resource->is_type("int") || resource->is_type("boolean"))
-        command_result_append_int(value.integer);
-    else if (resource->is_type("entity"))
-        command_result_append_handle(value.entity);
-    else if (resource->is_type("uchar"))
-        command_result_append_int(value.byte);
-    else if (resource->is_type("ushort"))
-        command_result_append_int(value.half);
-    else if (resource->is_type("float"))
-        command_result_append_float(value.real);
-    else if (resource->is_type("string"))
-        command_result_append_string(value.text);
-    else if (resource->is_type("point") || resource->is_type("rgb"))
-        command_result_appendf("%g %g %g", value.triple[0], value.triple[1], value.triple[2]);
-    else if (resource->is_type("list"))
-        append_handles(value.list);
-}
-
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -159,7 +110,7 @@ int command_get_current_object()
 int command_get_selected_objects()
 {
     listitem *objects = vorl_selection_get_objects();
-    append_handles(objects);
+    command_result_append_handle_list(objects);
     list_free(&objects);
     return 1;
 }
@@ -167,7 +118,7 @@ int command_get_selected_objects()
 int command_get_lights()
 {
     listitem *found = find_lights();
-    append_handles(found);
+    command_result_append_handle_list(found);
     list_free(&found);
     return 1;
 }
@@ -311,65 +262,5 @@ int command_palette_get_material(int index)
     if (!material)
         return 0;
     command_result_append_handle(material);
-    return 1;
-}
-
-// ---------------------------------------------------------------------------
-// Entity queries
-// ---------------------------------------------------------------------------
-
-int command_entity_get_class(vorl_handle_t handle)
-{
-    VorlEntity *entity = entity_of_handle(handle);
-    if (!entity)
-        return refuse_entity("entity_get_class", handle);
-    command_result_append_handle(entity->get_class());
-    return 1;
-}
-
-int command_entity_get_class_name(vorl_handle_t handle)
-{
-    VorlEntity *entity = entity_of_handle(handle);
-    if (!entity)
-        return refuse_entity("entity_get_class_name", handle);
-    command_result_append_string(entity->get_class_name());
-    return 1;
-}
-
-int command_entity_get_resource(vorl_handle_t handle, const char *name)
-{
-    VorlEntity *entity = entity_of_handle(handle);
-    if (!entity)
-        return refuse_entity("entity_get_resource", handle);
-    VorlClass *klass = entity->get_class();
-    command_result_append_handle(klass ? klass->get_resource(name) : nullptr);
-    return 1;
-}
-
-int command_entity_get_value(vorl_handle_t handle, const char *name)
-{
-    VorlEntity *entity = entity_of_handle(handle);
-    if (!entity) {
-        printf("entity_get_value_as_string (%s): Entity %lx does not exist\n", name,
-               (unsigned long)handle);
-        return 0;
-    }
-    VorlClass *klass = entity->get_class();
-    VorlResource *resource = klass ? klass->get_resource(name) : nullptr;
-    if (!resource) {
-        const char *class_name = entity->get_class_name();
-        printf("command_entity_get_value_as_string: resource '%s' not found in entity of class "
-               "%s\n",
-               name, class_name ? class_name : "(null)");
-        printf("resource %s not found in object\n", name);
-        return 0;
-    }
-    ResourceValue value{};
-    if (!entity->read_value(resource, &value)) {
-        printf("unknown resource type (%s) in command_entity_get_value_as_string\n",
-               resource->type ? resource->type : "(null)");
-        return 0;
-    }
-    append_value(resource, value);
     return 1;
 }

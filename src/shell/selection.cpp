@@ -1,6 +1,5 @@
 // selection.cpp: the selection model: selecting per mode, the queries, snapshots and announcements.
 #include "shell/shell.h"
-#include "view/view.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -9,13 +8,10 @@
 #include <utility>
 #include <vector>
 
-int selectmode = kSelectGroup;
 listitem *selection_changed_callback_list = nullptr;
 listitem *selection_changed_userdata_list = nullptr;
 
 namespace {
-
-VorlObject *current_object = nullptr;
 
 VorlObject *object_at(listitem *link)
 {
@@ -645,7 +641,7 @@ void clear_selection()
 {
     if (world)
         clear_tree(world);
-    current_object = nullptr;
+    set_current_object(nullptr);
     currentselection->num_vertices = 0;
     currentselection->num_surfaces = 0;
     currentselection->num_objects = 0;
@@ -824,16 +820,14 @@ void select_by_name(const char *name)
 {
     if (world && name)
         select_by_name_walk(world, name, true);
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
 }
 
 void unselect_by_name(const char *name)
 {
     if (world && name)
         select_by_name_walk(world, name, false);
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
 }
 
 void select_part_selected_surfaces()
@@ -852,8 +846,7 @@ void select_part_selected_surfaces()
     }
     vorl_selection_select_by_surfaces(surfaces);
     display_message("Done.");
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
     display_message("%d surfaces selected", list_count(surfaces));
     list_free(&surfaces);
 }
@@ -1258,7 +1251,7 @@ void selection_changed(const char *reason)
         // without a clear): an empty list leaves the current object alone.
         listitem *objects = vorl_selection_get_objects();
         if (objects)
-            current_object = object_at(objects);
+            set_current_object(object_at(objects));
         list_free(&objects);
     }
 
@@ -1297,12 +1290,3 @@ int vorl_remove_selection_changed_callback(selection_changed_callback callback)
     return 1;
 }
 
-VorlObject *get_current_object()
-{
-    return current_object;
-}
-
-void set_current_object(VorlObject *object)
-{
-    current_object = object;
-}

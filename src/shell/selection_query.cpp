@@ -1,6 +1,6 @@
-// selection_query.cpp: selection queries, vertex and surface marks, and region selection.
+// selection_query.cpp: selection queries, selection by material and type, and region
+// selection.
 #include "shell/shell.h"
-#include "view/view.h"
 
 #include <cmath>
 #include <cstdio>
@@ -43,53 +43,6 @@ void walk_tree(VorlObject *root, const std::function<void(VorlObject *)> &visit)
 {
     for (VorlObject *object : object_tree_preorder(root))
         visit(object);
-}
-
-void prepend_surfaces_if(VorlObject *object, listitem **out, bool (*wanted)(Surface *))
-{
-    for (listitem *link = object->surfacelist; link; link = link->next)
-        if (wanted(surface_of(link)))
-            list_add_item_head(out, link->data);
-}
-
-bool all_corners_marked(Surface *surface)
-{
-    for (listitem *link = surface->corners; link; link = link->next)
-        if (!corner_vertex(link)->marked)
-            return false;
-    return true;
-}
-
-bool some_corner_marked(Surface *surface)
-{
-    for (listitem *link = surface->corners; link; link = link->next)
-        if (corner_vertex(link)->marked)
-            return true;
-    return false;
-}
-
-bool some_corner_selected(Surface *surface)
-{
-    for (listitem *link = surface->corners; link; link = link->next)
-        if (corner_vertex(link)->selected)
-            return true;
-    return false;
-}
-
-// Clears the marks of the object's own vertices, then marks the vertices of
-// its surfaces whose selected flag equals selected; the same for every
-// descendant.
-void mark_vertices_of_surfaces(VorlObject *root, bool selected)
-{
-    walk_tree(root, [selected](VorlObject *object) {
-        for (listitem *link = object->vertexlist; link; link = link->next)
-            static_cast<Vertex *>(link->data)->marked = 0;
-        for (listitem *link = object->surfacelist; link; link = link->next) {
-            Surface *surface = surface_of(link);
-            if ((surface->selected != 0) == selected)
-                mark_vertices_of_svertexlist(surface->corners);
-        }
-    });
 }
 
 // Appends to a list behind a kept tail, so that building a long list stays
@@ -199,8 +152,7 @@ public:
         clear_selection();
         vorl_selection_select_by_surfaces(surfaces);
         display_message("%d surfaces with material #%d", list_count(surfaces), material_index);
-        redraw_all();
-        display_status();
+        redraw_and_show_status();
         list_free(&surfaces);
         // Selected already: no step.
         if (!selection_differs_from(before))
@@ -387,8 +339,7 @@ int select_surface_loop()
     display_message("select loop: surfaces selected: %d", (int)distinct.size());
     if (found) {
         selection_changed("selloop");
-        redraw_all();
-        display_status();
+        redraw_and_show_status();
     }
     list_free(&surfaces);
     vorl_edgelist_free(&all_edges);
@@ -460,8 +411,7 @@ int select_edge_loop()
     display_message("select loop: vertices selected: %d", (int)distinct.size());
     if (found) {
         selection_changed("selloop");
-        redraw_all();
-        display_status();
+        redraw_and_show_status();
         display_message("selected %d edges", edge_count);
     }
     list_free(&vertices);
@@ -504,99 +454,6 @@ int select_ends_of_outer_edges(listitem *edges, const char *none_found)
 } // namespace
 
 // ---------------------------------------------------------------------------
-// Marks
-// ---------------------------------------------------------------------------
-
-void mark_vertices_of_svertexlist(listitem *corners)
-{
-    for (listitem *link = corners; link; link = link->next)
-        corner_vertex(link)->marked = 1;
-}
-
-void object_vertices_mark(VorlObject *root, int value)
-{
-    walk_tree(root, [value](VorlObject *object) {
-        for (listitem *link = object->vertexlist; link; link = link->next)
-            static_cast<Vertex *>(link->data)->marked = value & 1;
-    });
-}
-
-void object_mark_referenced_vertices(VorlObject *root, int value)
-{
-    walk_tree(root, [value](VorlObject *object) {
-        for (listitem *link = object->surfacelist; link; link = link->next)
-            for (listitem *corner = surface_of(link)->corners; corner; corner = corner->next)
-                corner_vertex(corner)->marked = value & 1;
-    });
-}
-
-void object_mark_vertices_of_selected_surfaces(VorlObject *object)
-{
-    mark_vertices_of_surfaces(object, true);
-}
-
-void object_mark_vertices_of_unselected_surfaces(VorlObject *object)
-{
-    mark_vertices_of_surfaces(object, false);
-}
-
-void object_get_vertices_marked(VorlObject *object, listitem **out)
-{
-    object_get_marked_vertices(object, out);
-}
-
-void object_get_surfaces_fully_marked(VorlObject *object, listitem **out)
-{
-    walk_tree(object, [out](VorlObject *each) {
-        prepend_surfaces_if(each, out, all_corners_marked);
-    });
-}
-
-void object_get_surfaces_part_marked(VorlObject *object, listitem **out)
-{
-    walk_tree(object, [out](VorlObject *each) {
-        prepend_surfaces_if(each, out, some_corner_marked);
-    });
-}
-
-void object_get_surfaces_part_selected(VorlObject *object, listitem **out)
-{
-    walk_tree(object, [out](VorlObject *each) {
-        prepend_surfaces_if(each, out, some_corner_selected);
-    });
-}
-
-void find_surfaces_with_selected_vertex(VorlObject *object, listitem **out)
-{
-    object_get_surfaces_part_selected(object, out);
-}
-
-listitem *find_vertices_of_selected_surfaces()
-{
-    if (selectmode != 2) {
-        printf("find_vertices_of_selected_surfaces not called in surface mode\n");
-        return nullptr;
-    }
-    listitem *vertices = nullptr;
-    if (world) {
-        object_mark_vertices_of_selected_surfaces(world);
-        object_get_vertices_marked(world, &vertices);
-    }
-    return vertices;
-}
-
-listitem *find_surfaces_of_svertexlist(listitem *corners)
-{
-    listitem *surfaces = nullptr;
-    if (!world)
-        return surfaces;
-    object_vertices_mark(world, 0);
-    mark_vertices_of_svertexlist(corners);
-    object_get_surfaces_part_marked(world, &surfaces);
-    return surfaces;
-}
-
-// ---------------------------------------------------------------------------
 // Boxes
 // ---------------------------------------------------------------------------
 
@@ -604,62 +461,6 @@ void find_box(point3_t *a, point3_t *b, point3_t *max_out, point3_t *min_out)
 {
     *max_out = {std::fmax(a->x, b->x), std::fmax(a->y, b->y), std::fmax(a->z, b->z)};
     *min_out = {std::fmin(a->x, b->x), std::fmin(a->y, b->y), std::fmin(a->z, b->z)};
-}
-
-void find_points_inside(VorlObject *object, point3_t *max, point3_t *min, VorlViewWin *view,
-                        listitem **vertices, listitem **objects)
-{
-    // The box is seen in an orthographic view; the perspective view (and
-    // no view) finds nothing.
-    const int projection = vorl_view_get_projection(view);
-    if (projection < 0 || projection > 5)
-        return;
-    const bool vertex_mode = selectmode == kSelectVertex;
-    walk_tree(object, [&](VorlObject *each) {
-        if (!vorl_object_is_visible(each))
-            return;
-        if (each->type == OBJECT_LIGHT) {
-            if (point_inside_box2(projection, &each->loc, max, min))
-                list_add_item_head(objects, each);
-            return;
-        }
-        bool found = false;
-        for (listitem *link = each->vertexlist; link; link = link->next) {
-            Vertex *vertex = static_cast<Vertex *>(link->data);
-            if (!point_inside_box2(projection, &vertex->position, max, min))
-                continue;
-            if (!found)
-                list_add_item_head(objects, each);
-            found = true;
-            // Outside vertex mode one vertex inside is enough.
-            if (!vertex_mode)
-                break;
-            list_add_item_head(vertices, vertex);
-        }
-    });
-}
-
-void select_all_inside(point3_t *a, point3_t *b, VorlViewWin *view, int add, int remove)
-{
-    point3_t max, min;
-    find_box(a, b, &max, &min);
-    if (!add && !remove)
-        clear_selection();
-    listitem *vertices = nullptr;
-    listitem *objects = nullptr;
-    if (world)
-        find_points_inside(world, &max, &min, view, &vertices, &objects);
-    if (selectmode == kSelectVertex) {
-        if (remove)
-            vorl_selection_deselect_vertexlist(vertices);
-        else
-            vorl_selection_select_vertexlist(vertices);
-    }
-    debugf("number of vertices selected = %d\n", list_count(vertices));
-    find_bounding_box();
-    vorl_view_redraw(view);
-    list_free(&vertices);
-    list_free(&objects);
 }
 
 // ---------------------------------------------------------------------------
@@ -820,8 +621,7 @@ int surfaces_select_by_type(int argc, char **argv)
         clear_selection();
         display_message("None found");
     }
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
     list_free(&surfaces);
     return 1;
 }
@@ -894,8 +694,7 @@ int command_surfaces_select_connected()
     VorlSelection *before = vorl_selection_get_snapshot();
     vorl_selection_select_surfacelist(surfaces);
     add_undoable_selection_since("select connected surfaces", before);
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
     list_free(&surfaces);
     return 1;
 }

@@ -16,285 +16,7 @@ struct Tcl_Interp;
 
 #include <string>
 
-// The values of the built-in preferences, with their defaults. The core reads
-// these fields directly; the scripts reach each one through its linked Tcl
-// variable "prefs_<name>" (the field of "3d_axis_line_width" is
-// threed_axis_line_width, since a name cannot start with a digit).
-struct VorlPrefs {
-    // int
-    int num_surface_div = 16;
-    int extrude_num = 1;
-    int view3dmode = 0;
-    int meshx = 8;
-    int meshy = 8;
-    int vert_size = 3;
-    int vert_size_selected = 5;
-    int handle_size = 12;
-    int hole_percent = 50;
-    int undo_levels2 = 50;
-    int revolve_degs = 360;
-    int sgi_anim_frames = 20;
-    int fov = 50;
-    int orth_xcursor = -1;
-    int spline_steps = 4;
-    int object_centre_size = 5;
-    int window_3d_width_percent = 50;
-    int window_3d_height_percent = 50;
-    int tcl_socket_port = 1655;
-    int pick_pixel_range = 6;
-    int key_rotate_degs_3d = 10;
-    int snap_near_pixels = 10;
-    int revolve_segments = 12;
-    int grid_object_x = 8;
-    int grid_object_y = 8;
-    int ellipse_segments = 16;
-    int disk_segments = 12;
-    int cylinder_segments = 12;
-    int current_tip = 0;
-    int swap_3ds_yz = 1;
-    int realtime_mirror = 0;
-    int subdivision_max_polys = 150000;
-    int windowx = 0;
-    int windowy = 0;
-    int windowwidth = 800;
-    int windowheight = 600;
-    int proj0 = 0;
-    int proj1 = 1;
-    int proj2 = 2;
-    int proj3 = 6;
-    int boundbox_space = 20;
-    int lock_axis_threshold = 4;
-    int view_to_print = 3;
-    int info_decimal_precision = 2;
-    int subdiv_max_level = 3;
-    int blockx = 3;
-    int blocky = 3;
-    int blockz = 3;
-    int edge_alpha = 127;
-    int dxf_circle_points = 60;
-    int uv_default_texture_width = 256;
-    int uv_default_texture_height = 256;
-    int texture_update_tick = 4000;
-    // boolean
-    int sphere_triangles = 0;
-    int grid3d_show = 1;
-    int show_vertices = 1;
-    int show_drawgrid = 1;
-    int show_objectcentres = 0;
-    int gridsnap = 0;
-    int wireframe_move = 0;
-    int mesh_triangles = 0;
-    int realtimecolour = 1;
-    int independent_scaling = 1;
-    int show_axis = 1;
-    int output_vrml_normals = 0;
-    int output_vrml_textures = 1;
-    int handles_hollow = 0;
-    int show_hidden_3d = 0;
-    int fit_view_after_load = 1;
-    int view3dtextures = 1;
-    int draw_moving_vertices = 0;
-    int headlight = 1;
-    int balloon_help = 1;
-    int gl_concave = 1;
-    int allow_3d_spin = 1;
-    int output_rib_header = 1;
-    int rib_textures = 0;
-    int pov_object_data = 1;
-    int pov_use_object_data = 0;
-    int pov_active_pointer = 1;
-    int use_textures_for_background_images = 1;
-    int show_vertices_3d = 1;
-    int tk_strictmotif = 0;
-    int recalc_normals = 1;
-    int rotate_about_object_centre = 0;
-    int show_window_labels = 1;
-    int rib_use_object_data = 0;
-    int show_selected_vertices_3d = 1;
-    int show_selected_vertices = 1;
-    int cylinder_has_ends = 1;
-    int allow_socket_commands = 0;
-    int show_3d_normals = 0;
-    int middle_button_drags_view = 1;
-    int windows_show_console = 0;
-    int use_rgb_for_orth = 1;
-    int snap_near = 0;
-    int filled_orth = 1;
-    int orth_textures = 1;
-    int orth_headlight = 1;
-    int right_button_zooms_view = 1;
-    int show_surfaces = 1;
-    int show_surfaces_3d = 1;
-    int move_wireframe_orth = 0;
-    int show_locked_3d = 1;
-    int extrude_cap_end = 1;
-    int extrude_delete_original = 1;
-    int save_settings_on_exit = 1;
-    int extrude_flip_cap = 0;
-    int show_normals_orth = 0;
-    int triangulate_quads = 0;
-    int show_startup_tips = 1;
-    int shift_duplicated = 1;
-    int reduce_keep_original = 0;
-    int polygon_offset = 1;
-    int uveditor_antialias = 0;
-    int realtime_manipulation = 1;
-    int optimize_3ds_import = 1;
-    int printing_force_white_background = 1;
-    int printing_scale_to_fit = 1;
-    int printing_centre = 1;
-    int vrml2_use_object_name_as_desc = 0;
-    int preview_subdivisions_orth = 1;
-    int preview_subdivisions_3d = 1;
-    int show_proxy_subdivisions_3d = 0;
-    int show_proxy_subdivisions_orth = 0;
-    int zoom_accelerated = 1;
-    int md2_swap_yz = 1;
-    int show_view_controls = 1;
-    int show_orth_axis = 1;
-    int select_transparent = 1;
-    int selected_surface_stipple = 1;
-    int lock_move_axis = 0;
-    int uveditor_tile = 0;
-    int nav_select = 0;
-    int show_render_button = 0;
-    int uveditor_selected_surface_stipple = 1;
-    int uveditor_unselected_surface_stipple = 0;
-    int allow_redraws = 1;
-    int force_window_focus = 0;
-    int allow_material_rename = 0;
-    int vrml1_flexsim_mode = 0;
-    int smooth_lines = 1;
-    int smooth_surface_outlines = 0;
-    int drag_cones = 1;
-    int drag_cones_orth = 0;
-    int subdiv_hard_boundaries = 1;
-    int uv_map_keep_ratio = 1;
-    int cleanup_bad_surfaces_after_vertex_delete = 1;
-    int backup_vorl_file_overwrites = 1;
-    int hier_start_folded = 1;
-    int use_system_dialogs = 1;
-    int use_system_file_dialogs = 1;
-    int spacemouse_flip_walk_mode = 0;
-    int spacemouse_flip_spin_mode = 0;
-    int spacemouse_move_factor = 1;
-    int spacemouse_rotate_factor = 1;
-    int spacemouse_zoom_factor = 1;
-    int show_locked_objects_as_wireframe = 1;
-    int quenty_ui_mode = 0;
-    int unix_save_on_crash = 1;
-    // double
-    double grid = 0.1;
-    double drawgrid = 1;
-    double grid3d_square = 1;
-    double grid3d_size = 20;
-    double axis_size = 1;
-    double fit_view_factor = 0.8;
-    double init3d_x = 0;
-    double init3d_y = 0;
-    double init3d_z = 5;
-    double spike_factor = 0.2;
-    double lightx = -100;
-    double lighty = 10;
-    double lightz = 100;
-    double lightw = 0;
-    double font_char_offset = 0.05;
-    double zoom_factor_3d = 1.1;
-    double walk_move_speed = 0.02;
-    double walk_turn_speed = 0.05;
-    double mouse_rotate_degs = 5;
-    double convexhull_precision = 1e-05;
-    double zoom_factor_2d = 1.05;
-    double pov_up_aspect = 1;
-    double pov_right_aspect = -1.33;
-    double background_image_zoom_factor = 1.01;
-    double size_show_normals = 0.2;
-    double grid_3d_line_width = 1;
-    double bb_line_width = 1;
-    double surface_line_width = 1;
-    double last_update_id = 0;
-    double snap_together_distance = 0.05;
-    double default_crease_angle = 45;
-    double revolve_offset = 0;
-    double bevel_indent = 0.05;
-    double bevel_out = 0.05;
-    double indent_distance = 0.1;
-    double move_normal_distance = 0.1;
-    double zoom_accelerated_factor = 1.01;
-    double surface_selected_line_width = 1;
-    double ogl_near = 0.05;
-    double ogl_far = 1e+06;
-    double threed_axis_line_width = 2;
-    double mousewheel_factor = 4;
-    double whiteboard_accel = 1;
-    double material_default_ambient = 0.2;
-    double material_default_specular = 0.2;
-    double material_default_emissive = 0;
-    double material_default_shininess = 128;
-    double uv_move_x = 0.5;
-    double uv_move_y = 0.5;
-    double uv_shift_x = 0.1;
-    double uv_shift_y = 0;
-    double extrude_normal_distance = 1;
-    double uv_size_x = 256;
-    double uv_size_y = 256;
-    double sandio3d_move_factor = 0.1;
-    double sandio3d_move_pixels = 10;
-    double sandio3d_turn_degs = 2;
-    double sandio3d_zoom_factor = 5;
-    // hex
-    int col_background = 0x555555;
-    int col_foreground = 0xFFFFFF;
-    int col_line = 0xAAAAAA;
-    int col_selline = 0xFFFFFF;
-    int col_vert = 0x0080FF;
-    int col_selvert = 0x00FF00;
-    int col_box = 0x00FF00;
-    int col_grid = 0x454545;
-    int col_axis = 0x777777;
-    int col_3dgrid = 0xAAAAAA;
-    int col_3dbackground = 0x555555;
-    int col_xaxis = 0xDD0000;
-    int col_yaxis = 0x00CC00;
-    int col_zaxis = 0x6666DD;
-    int col_edge = 0x333333;
-    int col_locked = 0xBBBBBB;
-    int uveditor_edgecol = 0xFFFFFF;
-    int uveditor_selectedcol = 0x00FF00;
-    int uveditor_bgcol = 0x555555;
-    // string
-    char *font_main = nullptr;
-    char *font_menu = nullptr;
-    char *font_bold = nullptr;
-    char *render_command_new = nullptr;
-    char *fontpath = nullptr;
-    char *pov_file_header = nullptr;
-    char *default_dir = nullptr;
-    char *load_file_path = nullptr;
-    char *save_file_path = nullptr;
-    char *texture_file_path = nullptr;
-    char *import_file_path = nullptr;
-    char *export_file_path = nullptr;
-    char *recentfiles0 = nullptr;
-    char *recentfiles1 = nullptr;
-    char *recentfiles2 = nullptr;
-    char *recentfiles3 = nullptr;
-    char *render_filename = nullptr;
-    char *render_type = nullptr;
-    char *render_command_param = nullptr;
-    char *object_library_path = nullptr;
-    char *ttfont_path = nullptr;
-    char *web_browser = nullptr;
-    char *view_label_0 = nullptr;
-    char *view_label_1 = nullptr;
-    char *view_label_2 = nullptr;
-    char *view_label_3 = nullptr;
-    char *view_label_4 = nullptr;
-    char *view_label_5 = nullptr;
-    char *view_label_6 = nullptr;
-};
-
-extern VorlPrefs prefs;
+// The record of the built-in preferences' values is model/prefs_values.h.
 
 // The built-in preferences over prefs, in file order, ended by a row with a
 // NULL name. Their default column is unused: the defaults are the values
@@ -389,15 +111,14 @@ void vorl_pref_free_string(char *text);
 
 // The interpreter, or NULL when the core runs headless (tests, start-up).
 extern Tcl_Interp *interp;
-// The last percentage sent to the progress bar.
-extern int current_progress;
 
-// tcl_command, message_dialog, display_message, display_status and
-// set_progress_bar are in vorl_plugin.h.
-// How many message dialogs have been shown (or printed, headless) so far:
-// a caller tells whether a step it ran said anything.
-long message_dialog_count();
-
+// tcl_command is in vorl_plugin.h; message_dialog, display_message,
+// display_status, set_progress_bar and tcl_call reach the scripts through
+// these hooks (model/notify.h): each calls the script procedure of the
+// same name (a dialog: tk_messageBox, its answer in ::tkms; the status:
+// sync_ui), and does nothing without an interpreter (a dialog's text is
+// printed then).
+const UiHooks *tcl_ui_hooks();
 // tcl_call (script procedure with verbatim words) is in vorl_plugin.h.
 // tcl_call for an answer: NULL when the procedure failed (after the report)
 // or there is no interpreter, so that an error text is never taken for one.
@@ -417,12 +138,13 @@ void set_undo_string(const char *name);
 void set_redo_string(const char *name);
 // The script procedure popup_3d_menu with x and y.
 void popup_3d_menu(int x, int y);
-// Adds label to the menu .mbar.object.menu.texture with the command
-// "vorl set_texture <index>"; index 0 comes after a new separator.
-void create_texture_menubutton(const char *label, int index);
+// create_texture_menubutton (model/notify.h) adds label to the menu
+// .mbar.object.menu.texture with the command "vorl set_texture <index>";
+// index 0 comes after a new separator.
 
 // ===========================================================================
-// startup.cpp: the program's start-up
+// program_info.cpp: version and platform, the installation directory and the
+// current file, small diagnostics
 // ===========================================================================
 
 // Set by -dynamic, and 1 from the start: Tcl and Tk always start from their
@@ -440,12 +162,6 @@ extern char *vorl_platform;       // "Linux"
 extern char *vorl_version_string; // "Vorl 6.8.14 "
 extern const char *build_date;    // as __DATE__ gave it
 extern const char *build_time;    // as __TIME__ gave it
-
-// The program: options, installation directory, classes and world, Tcl/Tk,
-// preferences, scripts, ... in their fixed order, then the main loop.
-// Side effects: -help and a failure to start Tcl/Tk end the process here
-// (status 0 and 1); otherwise only a script's exit ends it.
-[[noreturn]] void vorl_main(int argc, char **argv);
 
 // The version getters and the diagnostics report_mem, print_time, printp,
 // calc_size and calc_centre are in vorl_plugin.h. got_signal prints "got
@@ -511,8 +227,8 @@ extern int drawmode_preserve;
 // Makes VORL_HOME the working directory for good, creates the interpreter
 // and starts Tcl and Tk, each from VORL_HOME/lib/tcl8.6 (tk8.6) when that
 // directory exists, else from the system's library; provides the package
-// tkpng 0.9 (PNG is built into Tk 8.6), creates the command vorl and starts
-// Togl.
+// tkpng 0.9 (PNG is built into Tk 8.6) and creates the command vorl (the
+// start-up then starts Togl).
 // Results: 1; 0 when Tcl_Init or Tk_Init fails, after "TCL failed" or
 // "TK failed" and the error report.
 // Side effects: with no interpreter at all, prints "unable to create TCL
@@ -526,7 +242,8 @@ void link_c_and_ui_vars();
 // link_c_and_ui_vars' variables, else a registered preference's value.
 // Side effects: prints "ui_update_linked_var - variable not found" for any
 // other address.
-void ui_update_linked_var(void *address);
+// The hook of ui_update_linked_var (model/notify.h).
+void tcl_update_linked_var(void *address);
 // Prints the name of each of link_c_and_ui_vars' variables and updates it.
 void ui_update_linked_vars();
 // Evaluates the 17 UI scripts tcl/vorlutil.tcl ... tcl/vorlttfont.tcl in
@@ -634,16 +351,6 @@ void update_ui(void);
 VorlObject *get_current_selected_object();
 
 // ===========================================================================
-// qualifier.cpp: keyboard qualifiers of an X event
-// ===========================================================================
-
-// Tests of an X event state word. Results: 1 when Shift (bit 0) / Control
-// (bit 2) / Alt (bit 3, or bit 17, Tk's ALT_MASK) is held, else 0.
-int qualifier_shift(unsigned int state);
-int qualifier_control(unsigned int state);
-int qualifier_alt(unsigned int state);
-
-// ===========================================================================
 // command_result.cpp: the answer of the current sub-command
 // ===========================================================================
 
@@ -666,15 +373,15 @@ void command_result_append_float(float value); // "%f"
 // Appends the handle of p (its address as a 64-bit decimal).
 void command_result_append_handle(const void *p);
 }
+// Appends the handle of each item, each followed by a blank.
+void command_result_append_handle_list(listitem *items);
 
-// The handle that names p to the scripts.
-vorl_handle_t handle_of(const void *p);
-// A handle word read as a 64-bit decimal ("1.5" gives 1, "abc" and NULL 0);
-// the caller still looks it up before use.
-vorl_handle_t handle_parse(const char *text);
+// handle_of and handle_parse are in model/model.h (entity.cpp).
 
 // ===========================================================================
-// command_table.cpp: the static table of vorl sub-commands
+// app/command_table.cpp: the static table of vorl sub-commands (the top
+// layer's; the row record and the table are declared here for the
+// dispatcher, which is handed the table with use_command_table)
 // ===========================================================================
 
 // Handle words (objects, entities, classes, resources) reach handlers as
@@ -725,6 +432,20 @@ inline constexpr const char *kAcceptedTemplates[] = {
 // first.
 extern listitem *usercommands;
 
+// The static rows the dispatcher serves after the run-time ones, with the
+// two classifications of a row (command_only_reads and
+// command_wants_number_words for the built-in table). The top layer hands
+// its table over at start-up (app/wiring.cpp); until then only run-time
+// sub-commands exist.
+struct CommandTable {
+    command_t *rows;
+    int count;
+    int (*only_reads)(const command_t *command);
+    int (*wants_number_words)(const command_t *command);
+};
+// Serves the table (copied); NULL serves none.
+void use_command_table(const CommandTable *table);
+
 // Runs one sub-command; word 0 is the sub-command. More than 20 words, an
 // unknown word, a wrong count of words, an f word that is not a number (rows
 // of command_wants_number_words), an unknown template letter and, while
@@ -767,59 +488,13 @@ int command_help(int argc, char **argv);
 int command_list();
 
 // ===========================================================================
-// selection_query.cpp: selection queries, marks and region selection
+// selection_query.cpp: selection queries and region selection
 // ===========================================================================
 
-// The vertex mark (Vertex::marked) is scratch space: every function that
-// reads marks sets them first. Lists returned are new (free them with
-// list_free); lists built by walking the tree come out in reverse
-// depth-first order. Each object function covers the object and all its
-// descendants.
-
-// Sets the mark of the vertex of each corner of the list.
-void mark_vertices_of_svertexlist(listitem *corners);
-// Sets (bit 0 of value is 1) or clears the mark of every vertex.
-void object_vertices_mark(VorlObject *object, int value);
-// Sets or clears the mark of every vertex some surface uses.
-void object_mark_referenced_vertices(VorlObject *object, int value);
-// Per object: clears the marks of its vertices, then marks the vertices of
-// its selected / unselected surfaces.
-void object_mark_vertices_of_selected_surfaces(VorlObject *object);
-void object_mark_vertices_of_unselected_surfaces(VorlObject *object);
-// Prepend to *out: every marked vertex; every surface whose corners are all
-// marked (one without corners too); every surface with a marked corner;
-// every surface with a selected corner vertex (find_surfaces_with_selected_vertex
-// is the same).
-void object_get_vertices_marked(VorlObject *object, listitem **out);
-void object_get_surfaces_fully_marked(VorlObject *object, listitem **out);
-void object_get_surfaces_part_marked(VorlObject *object, listitem **out);
-void object_get_surfaces_part_selected(VorlObject *object, listitem **out);
-void find_surfaces_with_selected_vertex(VorlObject *object, listitem **out);
-// Surface mode only: the vertices of the selected surfaces, each once (the
-// world's marks are left on them). Other modes print
-// "find_vertices_of_selected_surfaces not called in surface mode" and give
-// NULL.
-listitem *find_vertices_of_selected_surfaces();
-// Clears every mark of the world, marks the corners' vertices and returns
-// every surface of the world using a marked vertex.
-listitem *find_surfaces_of_svertexlist(listitem *corners);
+// The vertex marks are model/model.h's (selection_marks.cpp).
 
 // The per-axis maximum and minimum of a and b.
 void find_box(point3_t *a, point3_t *b, point3_t *max_out, point3_t *min_out);
-class VorlViewWin; // view/view.h; only its projection is read here
-// Prepends to *objects each selectable (visible, unlocked) object of the
-// tree with a vertex strictly inside the box on the two axes of the view
-// (point_inside_box2), and each selectable light whose loc is; in vertex
-// mode also every vertex inside to *vertices. Nothing for a view that is not
-// orthographic, or no view.
-void find_points_inside(VorlObject *object, point3_t *max, point3_t *min, VorlViewWin *view,
-                        listitem **vertices, listitem **objects);
-// Selects the vertices inside the box with corners a and b seen in the view:
-// without add or remove the selection is cleared first; in vertex mode the
-// vertices found are selected, or deselected with remove (announced as
-// those list calls do); other modes select nothing. Not undoable. Side
-// effects: the box is recomputed and the view redrawn.
-void select_all_inside(point3_t *a, point3_t *b, VorlViewWin *view, int add, int remove);
 
 // Surface tests, 1 or 0. A polygon (type 0) of n corners is nonplanar when
 // n > 2 and a corner lies more than 0.00001 off the plane of its Newell
@@ -1112,10 +787,6 @@ void selection_changed(const char *reason);
 void vorl_add_selection_changed_callback(selection_changed_callback callback, void *userdata);
 // Results: 1 when removed, 0 when it was not registered.
 int vorl_remove_selection_changed_callback(selection_changed_callback callback);
-// The object the selection last singled out; NULL after clear_selection
-// and once it is deleted.
-VorlObject *get_current_object();
-void set_current_object(VorlObject *object);
 
 // ===========================================================================
 // modes.cpp: edit modes and select modes
@@ -1281,12 +952,6 @@ void selection_translate(point3_t *v);
 int selection_move_to_f(float x, float y, float z);
 // Adds v to every point3_t of the list.
 void translate_pointlist(listitem *points, point3_t *v);
-// The object's virtual translate (its descendants move with it).
-void translate_object(VorlObject *object, point3_t *v);
-void translate_objectlist(listitem *objects, point3_t *v);
-// Moves the object (and descendants) so that its loc is the origin / p.
-void translate_object_zero(VorlObject *object);
-void translate_object_abs(VorlObject *object, point3_t *p);
 
 // Turns the selection by degrees about the axis a view of that projection
 // (0-5) looks along, about centre (NULL: the box centre) ("rotate
@@ -1334,9 +999,6 @@ int selection_size_to_f(float x, float y, float z);
 // A scale whose factors cannot be divided out (a zero) is named "scale
 // selected", "size-to" and "size selected" instead.
 
-// Multiplies per axis the object's loc, its scale point and its vertex
-// positions, and the same for all its descendants (no dirty marks).
-void object_scale(VorlObject *object, float sx, float sy, float sz);
 void scale_object_point(VorlObject *object, point3_t *factors);
 
 // ===========================================================================
@@ -1566,45 +1228,6 @@ void command_get_plugin_about(const char *path);
 void command_get_plugin_info_all();
 
 // ===========================================================================
-// file_names.cpp: file-name and heap-string utilities
-// ===========================================================================
-
-// "/" and "\" both separate directories. Functions writing to out need it
-// large enough: the length of the result plus one.
-extern "C" {
-// 1 for "/..." and for a drive letter ("c:\...", "c:/..."), else 0.
-int vorl_filename_has_abs_path(const char *name);
-// 1 when name begins with "..", "./" or ".\" or holds a separator, else 0.
-int vorl_filename_has_relative_path(const char *name);
-// out = dir, "/" unless dir ends in a separator, file; an empty or NULL dir
-// gives file. out may be file itself. Results: out.
-char *vorl_filename_concat_path_file(const char *dir, const char *file, char *out);
-// out = the part after the last separator (all of path without one).
-char *vorl_filename_get_file(const char *path, char *out);
-// out = the part before the last separator; without one, the working
-// directory (out must then hold 256 bytes; "" when it is longer).
-char *vorl_filename_get_path(const char *path, char *out);
-// Points into path after its last "\" when it has one, else after its last
-// "/", else at path.
-const char *vorl_basename(const char *path);
-// Points at the last "." of name (the suffix with its dot); NULL when there
-// is none or name is one character long.
-const char *string_get_suffix(const char *name);
-// 1 when stat succeeds, else 0.
-int vorl_file_exists(const char *path);
-// The size stat gives, 0 when it fails.
-long long vorl_get_filesize(const char *path);
-// Every "/" becomes "\", in place. Results: text.
-char *vorl_backslash_string(char *text);
-// *text (myalloc, may be NULL) becomes a new string: *text followed by
-// tail; the old one is freed. Results: the new string; NULL (and *text
-// unchanged) when memory runs out.
-char *string_append_string(char **text, const char *tail);
-// Frees *text and stores a copy of value (NULL for NULL).
-void string_set_value(char **text, const char *value);
-}
-
-// ===========================================================================
 // unique_names.cpp: object names not taken yet
 // ===========================================================================
 
@@ -1708,7 +1331,8 @@ extern listitem *vorl_file_exporter_list; // file_exporter_t *
 // A suffix field "matches" a suffix when it equals it (case-insensitive);
 // it "holds" it when one of its blank-separated words equals it.
 extern "C" {
-// The built-in importers / exporters in their fixed order (start-up).
+// The built-in importers / exporters in their fixed order (start-up);
+// the table is the formats' (formats/format_table.cpp).
 void vorl_register_internal_file_importers();
 void vorl_register_internal_file_exporters();
 // Find the first importer whose suffix field matches suffix, else the first
@@ -1834,8 +1458,8 @@ int set_current_object_name(const char *name);
 int set_current_object_url(const char *url);
 
 // ===========================================================================
-// scene_commands.cpp: sub-commands that query the selection, the scene and
-// entities
+// scene_queries.cpp: sub-commands that query the selection, the scene and
+// the program
 // ===========================================================================
 
 // The 3D cursor: (0, 0, 0) at start-up.
@@ -1886,20 +1510,6 @@ int command_get_version_string();
 // palette's line) for an index it has no entry for.
 int command_palette_get_material(int index);
 
-// vorl entity_get_class|entity_get_class_name|entity_get_resource
-// entity [name]: the class's handle, its name, the resource's handle ("0"
-// when the class has none of that name). A handle naming no live entity
-// prints "<sub-command>: no entity with handle <handle>" and answers
-// nothing.
-int command_entity_get_class(vorl_handle_t entity);
-int command_entity_get_class_name(vorl_handle_t entity);
-int command_entity_get_resource(vorl_handle_t entity, const char *name);
-// vorl entity_get_value entity name: the value in its type's text form
-// (int, boolean, uchar, ushort "%d"; entity a handle; float "%f"; string
-// the text; point and rgb "%g %g %g"; list each item's handle and a
-// blank). Refusals print their lines and answer nothing.
-int command_entity_get_value(vorl_handle_t entity, const char *name);
-
 // ===========================================================================
 // scene_actions.cpp: sub-commands that act on the scene as a whole
 // ===========================================================================
@@ -1921,10 +1531,6 @@ int command_new_cube();
 int command_clone_selection();
 // vorl move x y z / move_selection: selected_translate by the offset.
 int move_selection(point3_t *offset);
-// calc_texture_coors for the projection of view window (a view id) on the
-// object and its descendants. Results: 0, with "object_calc_texture_coors -
-// invalid viewid <id>" printed, when no view has that id.
-int object_calc_texture_coors(VorlObject *object, int window);
 int command_move(float x, float y, float z);
 // vorl recalc_normals_all: object_calc_normals_force on the world.
 int command_recalc_normals_all();
@@ -1935,3 +1541,65 @@ int command_set_3d_cursor(float x, float y, float z);
 int command_execute(const char *command);
 // vorl menu_credits: the credits in a message dialog.
 int command_menu_credits();
+
+// ===========================================================================
+// entity_commands.cpp: sub-commands on entities, their classes and resources
+// ===========================================================================
+
+// Each answers through the command result; a handle that names nothing is
+// refused with a line on standard output, an empty answer and 0.
+
+// vorl entity_set_value entity resource_name value
+int command_entity_set_value(vorl_handle_t entity, const char *name, const char *value);
+// vorl entitymanager_get_all: every live entity, oldest first, each + " "
+int command_entitymanager_get_all();
+// vorl entitymanager_get_by_class classname: those of that own class
+int command_entitymanager_get_by_class(const char *class_name);
+// vorl entity_class_get_resources class: own resources, then the superclass's...
+int command_entity_class_get_resources(vorl_handle_t klass);
+// vorl resource_get_name|resource_get_type|resource_get_flags resource
+int command_resource_get_name(vorl_handle_t resource);
+int command_resource_get_type(vorl_handle_t resource);
+int command_resource_get_flags(vorl_handle_t resource);
+// The class's own resources only (no table row uses it).
+int com_class_get_resources_local(vorl_handle_t klass);
+
+// ===========================================================================
+// selected_refresh.cpp: what the selection touches refreshed, its whole
+// surfaces hidden or deleted
+// ===========================================================================
+
+// The same over every object that has something selected
+// (vorl_selection_get_part_selected_objects): refresh; refresh only while
+// the recalc_normals preference is on; the forced recalculation;
+// refresh_subdivision; and the material refresh of the subdivided ones.
+void selected_objects_refresh();
+void selected_calc_normals();
+void selected_calc_normals_force();
+void selected_refresh_subdivisions();
+void selected_refresh_subdivision_material();
+// Sets subdivisions_dirty on every object that has something selected and
+// on all its descendants, so their copies are rebuilt when next asked for.
+void vorl_selected_dirty_subdivisions();
+// surfacelist_delete_with_vertices on the surfaces the selection holds
+// whole (find_selected_whole_surfaces). No undo record.
+void selected_surfaces_delete_with_vertices();
+// vorl surfaces_hide_selected: hides the surfaces the selection holds
+// whole; when there was one, redraws and refreshes the status. No undo.
+void surfaces_hide_selected();
+// vorl surfaces_unhide_all: shows every surface of the scene, redraws and
+// refreshes the status. No undo.
+void surfaces_unhide_all();
+// vorl entity_get_class|entity_get_class_name|entity_get_resource
+// entity [name]: the class's handle, its name, the resource's handle ("0"
+// when the class has none of that name). A handle naming no live entity
+// prints "<sub-command>: no entity with handle <handle>" and answers
+// nothing.
+int command_entity_get_class(vorl_handle_t entity);
+int command_entity_get_class_name(vorl_handle_t entity);
+int command_entity_get_resource(vorl_handle_t entity, const char *name);
+// vorl entity_get_value entity name: the value in its type's text form
+// (int, boolean, uchar, ushort "%d"; entity a handle; float "%f"; string
+// the text; point and rgb "%g %g %g"; list each item's handle and a
+// blank). Refusals print their lines and answer nothing.
+int command_entity_get_value(vorl_handle_t entity, const char *name);

@@ -1,6 +1,5 @@
 // snap.cpp: snapping selected vertices to the grid, together and onto an axis plane, and aligning objects.
 #include "shell/shell.h"
-#include "view/view.h"
 
 #include <tcl.h>
 
@@ -291,8 +290,7 @@ int selected_snap_to_grid()
     list_free(&vertices);
     selected_calc_normals();
     find_bounding_box();
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
     return 1;
 }
 
@@ -329,8 +327,7 @@ int selected_snap_together()
     list_free(&vertices);
     find_bounding_box();
     selected_calc_normals();
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
     return 1;
 }
 

@@ -1,6 +1,9 @@
 // tcl_bridge.cpp: how the core talks to the scripts (evaluation, messages, progress).
 #include "shell/shell.h"
 
+#include "model/formatted_text.h"
+#include "model/notify.h"
+
 #include <tcl.h>
 
 #include <climits>
@@ -10,39 +13,8 @@
 #include <cstring>
 
 Tcl_Interp *interp = nullptr;
-int current_progress = 0;
 
 namespace {
-
-// printf-formatted text of any length; short texts stay on the stack. No
-// exceptions, since these functions are called from plug-ins' C code.
-class FormattedText {
-public:
-    FormattedText(const char *format, va_list args)
-    {
-        va_list measure;
-        va_copy(measure, args);
-        int length = vsnprintf(small_, sizeof small_, format, measure);
-        va_end(measure);
-        if (length < 0) {
-            small_[0] = '\0';
-        } else if ((size_t)length >= sizeof small_) {
-            heap_ = static_cast<char *>(malloc((size_t)length + 1));
-            if (heap_)
-                vsnprintf(heap_, (size_t)length + 1, format, args);
-        }
-    }
-    ~FormattedText() { free(heap_); }
-    FormattedText(const FormattedText &) = delete;
-    FormattedText &operator=(const FormattedText &) = delete;
-
-    // Truncated to the stack buffer when the heap could not be had.
-    const char *text() const { return heap_ ? heap_ : small_; }
-
-private:
-    char small_[512];
-    char *heap_ = nullptr;
-};
 
 // Evaluates the words as one command, each word verbatim, in the global
 // frame. Returns the Tcl completion code; errors are reported here.
@@ -109,17 +81,6 @@ void tcl_trace_error(const char *where)
         printf("NO Stack Trace\n");
 }
 
-const char *tcl_call(const char *proc, ...)
-{
-    if (!interp)
-        return "";
-    va_list args;
-    va_start(args, proc);
-    call_words(proc, args);
-    va_end(args);
-    return Tcl_GetStringResult(interp);
-}
-
 const char *tcl_call_answer(const char *proc, ...)
 {
     if (!interp)
@@ -145,65 +106,6 @@ const char *tcl_command(const char *format, ...)
     if (Tcl_EvalEx(interp, script.text(), -1, 0) == TCL_ERROR)
         tcl_trace_error(script.text());
     return Tcl_GetStringResult(interp);
-}
-
-namespace {
-
-long dialogs_shown = 0;
-
-} // namespace
-
-long message_dialog_count()
-{
-    return dialogs_shown;
-}
-
-int message_dialog(const char *format, ...)
-{
-    dialogs_shown++;
-    va_list args;
-    va_start(args, format);
-    FormattedText message(format, args);
-    va_end(args);
-    if (!interp) {
-        printf("%s\n", message.text());
-        return 1;
-    }
-    const char *words[] = {"tk_messageBox", "-title", "Vorl message", "-message", message.text(),
-                           "-type",        "ok",     "-icon",        "info",     "-parent",
-                           "."};
-    if (eval_words(sizeof words / sizeof words[0], words) == TCL_OK) {
-        // The scripts read the button pressed from ::tkms.
-        Tcl_Obj *answer = Tcl_GetObjResult(interp);
-        Tcl_IncrRefCount(answer);
-        Tcl_SetVar2Ex(interp, "tkms", nullptr, answer, TCL_GLOBAL_ONLY);
-        Tcl_DecrRefCount(answer);
-    }
-    return 1;
-}
-
-void display_message(const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
-    FormattedText message(format, args);
-    va_end(args);
-    debugf("%s\n", message.text());
-    tcl_call("display_message", message.text(), nullptr);
-}
-
-void display_status()
-{
-    tcl_call("sync_ui", nullptr);
-    debugf("done display status\n");
-}
-
-void set_progress_bar(int percent)
-{
-    char word[16];
-    snprintf(word, sizeof word, "%d", percent);
-    tcl_call("set_progress_bar", word, nullptr);
-    current_progress = percent;
 }
 
 void set_progress_bar_tick(int total, int done)
@@ -243,7 +145,67 @@ void popup_3d_menu(int x, int y)
     tcl_call("popup_3d_menu", x_word, y_word, nullptr);
 }
 
-void create_texture_menubutton(const char *label, int index)
+// ---------------------------------------------------------------------------
+// The interface hooks of the notices (model/notify.h)
+// ---------------------------------------------------------------------------
+
+namespace {
+
+void show_dialog(const char *text)
+{
+    if (!interp) {
+        printf("%s\n", text);
+        return;
+    }
+    const char *words[] = {"tk_messageBox", "-title", "Vorl message", "-message", text,
+                           "-type",        "ok",     "-icon",        "info",     "-parent",
+                           "."};
+    if (eval_words(sizeof words / sizeof words[0], words) == TCL_OK) {
+        // The scripts read the button pressed from ::tkms.
+        Tcl_Obj *answer = Tcl_GetObjResult(interp);
+        Tcl_IncrRefCount(answer);
+        Tcl_SetVar2Ex(interp, "tkms", nullptr, answer, TCL_GLOBAL_ONLY);
+        Tcl_DecrRefCount(answer);
+    }
+}
+
+void show_message(const char *text)
+{
+    tcl_call("display_message", text, nullptr);
+}
+
+void sync_status()
+{
+    tcl_call("sync_ui", nullptr);
+}
+
+void show_progress(int percent)
+{
+    char word[16];
+    snprintf(word, sizeof word, "%d", percent);
+    tcl_call("set_progress_bar", word, nullptr);
+}
+
+// Calls proc with the words verbatim. Results: the interpreter's result
+// text; "" without an interpreter.
+const char *call_procedure(const char *proc, int count, const char *const *words)
+{
+    if (!interp)
+        return "";
+    const char *few[17];
+    const char **all = count < 17 ? few
+                                  : reinterpret_cast<const char **>(
+                                        Tcl_Alloc((count + 1) * sizeof(char *)));
+    all[0] = proc;
+    for (int i = 0; i < count; i++)
+        all[i + 1] = words[i];
+    eval_words(count + 1, all);
+    if (all != few)
+        Tcl_Free(reinterpret_cast<char *>(all));
+    return Tcl_GetStringResult(interp);
+}
+
+void list_texture(const char *label, int index)
 {
     const char menu[] = ".mbar.object.menu.texture";
     if (index == 0)
@@ -251,4 +213,14 @@ void create_texture_menubutton(const char *label, int index)
     char command[40];
     snprintf(command, sizeof command, "vorl set_texture %d", index);
     tcl_call(menu, "add", "command", "-label", label ? label : "", "-command", command, nullptr);
+}
+
+const UiHooks kTclHooks = {show_message,    show_dialog,           sync_status, show_progress,
+                           call_procedure, tcl_update_linked_var, list_texture};
+
+} // namespace
+
+const UiHooks *tcl_ui_hooks()
+{
+    return &kTclHooks;
 }

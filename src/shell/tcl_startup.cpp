@@ -1,6 +1,5 @@
 // tcl_startup.cpp: starting Tcl and Tk, the core variables linked to Tcl, and the UI scripts.
 #include "shell/shell.h"
-#include "view/view.h"
 
 #include <tcl.h>
 #include <tk.h>
@@ -156,8 +155,6 @@ int init_tcl_stuff(int argc, char **argv)
     // extension still find it.
     Tcl_PkgProvide(interp, "tkpng", "0.9");
     register_vorl_command(interp);
-    int togl_code = vorl_views_init_tcl(interp);
-    debugf("togl code %d  %s\n", togl_code, Tcl_GetStringResult(interp));
     return 1;
 }
 
@@ -178,7 +175,7 @@ void link_c_and_ui_vars()
     prefs_link_to_tcl();
 }
 
-void ui_update_linked_var(void *address)
+void tcl_update_linked_var(void *address)
 {
     debugf("ui_update_linked_var at %lx\n", (unsigned long)(uintptr_t)address);
     for (const LinkVar &row : kLinkVars) {

@@ -1,6 +1,5 @@
 // transform.cpp: moving, rotating and scaling the selection, with their undo records.
 #include "shell/shell.h"
-#include "view/view.h"
 
 #include <cmath>
 #include <cstdio>
@@ -728,29 +727,6 @@ void translate_pointlist(listitem *points, point3_t *v)
     }
 }
 
-void translate_object(VorlObject *object, point3_t *v)
-{
-    object->translate(v);
-}
-
-void translate_objectlist(listitem *objects, point3_t *v)
-{
-    for (listitem *link = objects; link; link = link->next)
-        translate_object(static_cast<VorlObject *>(link->data), v);
-}
-
-void translate_object_zero(VorlObject *object)
-{
-    point3_t back = {-object->loc.x, -object->loc.y, -object->loc.z};
-    translate_object(object, &back);
-}
-
-void translate_object_abs(VorlObject *object, point3_t *p)
-{
-    translate_object_zero(object);
-    translate_object(object, p);
-}
-
 // ---------------------------------------------------------------------------
 // Rotation
 // ---------------------------------------------------------------------------
@@ -914,24 +890,6 @@ int selection_size_to_f(float x, float y, float z)
 {
     point3_t size = {x, y, z};
     return selection_size_to(&size);
-}
-
-void object_scale(VorlObject *root, float sx, float sy, float sz)
-{
-    for (VorlObject *object : object_tree_preorder(root)) {
-        object->loc.x *= sx;
-        object->loc.y *= sy;
-        object->loc.z *= sz;
-        object->scale.x *= sx;
-        object->scale.y *= sy;
-        object->scale.z *= sz;
-        for (listitem *link = object->vertexlist; link; link = link->next) {
-            point3_t &p = static_cast<Vertex *>(link->data)->position;
-            p.x *= sx;
-            p.y *= sy;
-            p.z *= sz;
-        }
-    }
 }
 
 void scale_object_point(VorlObject *object, point3_t *factors)

@@ -1,6 +1,5 @@
 // undo_records.cpp: the generic undo records (selection, whole world, vertex positions, additions to the world, object centres).
 #include "shell/shell.h"
-#include "view/view.h"
 
 #include <cstdio>
 #include <unordered_set>
@@ -277,14 +276,12 @@ public:
         list_free_all(&new_centres);
         copy_centres(objects, &new_centres);
         set_centres(objects, old_centres);
-        redraw_all();
-        display_status();
+        redraw_and_show_status();
     }
     void redo() override
     {
         set_centres(objects, new_centres);
-        redraw_all();
-        display_status();
+        redraw_and_show_status();
     }
 
 private:
@@ -360,8 +357,7 @@ void UndoableSelection::undo()
     vorl_selection_free(after);
     after = vorl_selection_get_snapshot();
     vorl_selection_restore_from_snapshot(before);
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
     selection_changed("undo");
 }
 
@@ -370,8 +366,7 @@ void UndoableSelection::redo()
     vorl_selection_restore_from_snapshot(after);
     vorl_selection_free(after);
     after = nullptr;
-    redraw_all();
-    display_status();
+    redraw_and_show_status();
     selection_changed("redo");
 }
 

@@ -1,4 +1,5 @@
 // background_image.cpp: background images of the views.
+#include "modelling/modelling.h"
 #include "view/view.h"
 
 #include <cstdio>
@@ -56,4 +57,13 @@ void command_view_clear_background_image(int windownum)
         }
     }
     redraw_all();
+}
+
+int command_file_select_background_image(int windownum)
+{
+    const char *chosen = file_select_texture_name("Load a background image");
+    if (!chosen)
+        return 0;
+    command_load_background_image(chosen, windownum);
+    return 0;
 }

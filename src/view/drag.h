@@ -229,5 +229,6 @@ void draw_object_motion(VorlViewWin *view, point3_t p);
 // sizes a drag-drawn one, places a light. The caller sets the mode
 // afterwards.
 void draw_object_release(VorlViewWin *view, int button, point3_t p);
-// Finishes an object being drawn by clicks with the vertices it has.
-void cancel_draw_object();
+// Finishes an object being drawn by clicks with the vertices it has, and
+// redraws (the hook of cancel_draw_object, model/notify.h).
+void end_drawing_in_progress();

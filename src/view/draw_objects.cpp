@@ -509,7 +509,7 @@ void draw_object_release(VorlViewWin *view, int button, point3_t p)
         place_light(p);
 }
 
-void cancel_draw_object()
+void end_drawing_in_progress()
 {
     if (!drawing_in_progress())
         return;

@@ -142,3 +142,28 @@ GLenum gl_format_for_depth(int depth)
         return GL_RGBA;
     }
 }
+
+int texture_rebuild_all()
+{
+    for (int id = 0; id < numtextures; id++)
+        texture_build(texture[id]);
+    return -1;
+}
+
+int texture_rebuild_all_textures_for_current_context()
+{
+    debugf("texture_rebuild_all_textures_for_current_context\n");
+    return texture_rebuild_all();
+}
+
+void texture_build_for_all_windows(VorlImage *image)
+{
+    VorlWin *was_current = VorlWin::get_current();
+    for (listitem *link = vorl_views_get_list(); link; link = link->next) {
+        VorlViewWin *view = static_cast<VorlViewWin *>(link->data);
+        view->set_current();
+        texture_build(image);
+    }
+    if (was_current)
+        was_current->set_current();
+}

@@ -35,6 +35,9 @@ void delete_unused_buffers(VorlViewWin *view);
 // buffers are deleted while its widget lives (they go with the context
 // otherwise) and nothing of them is kept; the other groups' stay.
 void object_buffers_forget_view(VorlViewWin *view);
+// Frees the views' vertex buffers of the object (the hook of
+// notify_release_buffers).
+void free_object_buffers(VorlObject *object);
 
 // For tests: drawing from buffers switched off (every object is then drawn
 // surface by surface) or on again; the vertex buffer of the object in the

@@ -1,5 +1,5 @@
 // qualifier.cpp: the keyboard qualifiers held during an X event.
-#include "shell/shell.h"
+#include "view/view.h"
 
 namespace {
 

@@ -269,7 +269,7 @@ void render_object_overlay(VorlObject *object, int selected, VorlViewWin *view)
     if (object->visible && !object->locked) {
         if (object->type == OBJECT_JOINT) {
             if (VorlJoint *joint = dynamic_cast<VorlJoint *>(object))
-                joint->render(selected);
+                draw_joint(joint, selected);
         } else if (object->type == OBJECT_LIGHT) {
             if (VorlLightObject *light = dynamic_cast<VorlLightObject *>(object))
                 draw_light_marker(view, light, selected, 0);

@@ -85,3 +85,63 @@ void render_rubber_band(int x1, int y1, int x2, int y2)
         return;
     rubber_band_draw_rect(x1, y1, (int)w, (int)h);
 }
+
+// ---------------------------------------------------------------------------
+// Selection by a box seen in an orthographic view
+// ---------------------------------------------------------------------------
+
+void find_points_inside(VorlObject *object, point3_t *max, point3_t *min, VorlViewWin *view,
+                        listitem **vertices, listitem **objects)
+{
+    // The box is seen in an orthographic view; the perspective view (and
+    // no view) finds nothing.
+    const int projection = vorl_view_get_projection(view);
+    if (projection < 0 || projection > 5)
+        return;
+    const bool vertex_mode = selectmode == kSelectVertex;
+    for (VorlObject *each : object_tree_preorder(object)) {
+        if (!vorl_object_is_visible(each))
+            continue;
+        if (each->type == OBJECT_LIGHT) {
+            if (point_inside_box2(projection, &each->loc, max, min))
+                list_add_item_head(objects, each);
+            continue;
+        }
+        bool found = false;
+        for (listitem *link = each->vertexlist; link; link = link->next) {
+            Vertex *vertex = static_cast<Vertex *>(link->data);
+            if (!point_inside_box2(projection, &vertex->position, max, min))
+                continue;
+            if (!found)
+                list_add_item_head(objects, each);
+            found = true;
+            // Outside vertex mode one vertex inside is enough.
+            if (!vertex_mode)
+                break;
+            list_add_item_head(vertices, vertex);
+        }
+    }
+}
+
+void select_all_inside(point3_t *a, point3_t *b, VorlViewWin *view, int add, int remove)
+{
+    point3_t max, min;
+    find_box(a, b, &max, &min);
+    if (!add && !remove)
+        clear_selection();
+    listitem *vertices = nullptr;
+    listitem *objects = nullptr;
+    if (world)
+        find_points_inside(world, &max, &min, view, &vertices, &objects);
+    if (selectmode == kSelectVertex) {
+        if (remove)
+            vorl_selection_deselect_vertexlist(vertices);
+        else
+            vorl_selection_select_vertexlist(vertices);
+    }
+    debugf("number of vertices selected = %d\n", list_count(vertices));
+    find_bounding_box();
+    vorl_view_redraw(view);
+    list_free(&vertices);
+    list_free(&objects);
+}

@@ -330,7 +330,6 @@ VorlViewWin *vorl_winid_to_view(int id);
 listitem *vorl_views_get_list(void);
 int vorl_get_num_views(void);
 VorlViewWin *vorl_views_get_3d(void);
-VorlCamera *vorl_views_get_default_camera(void);
 int vorl_views_tkname_to_viewid(const char *name);
 int vorl_views_get_new_id(void);
 int vorl_view_get_projection(VorlViewWin *view);
@@ -374,7 +373,8 @@ int command_views_get_new_id();
 // vorl view_window_name_to_viewid path: the view id of the widget, -1 none
 int command_view_window_name_to_viewid(const char *tk_path);
 void fit_all_views();
-void fit_selected_all();
+// Every view frames the selection (the hook of fit_selected_all).
+void fit_views_to_selection();
 void goto_selected_all();
 void reset_views();
 // vorl zoomview viewid direction: |direction| zoom steps of the preference
@@ -385,6 +385,9 @@ void zoomview(int id, int direction);
 // else the view of that id, then redraw_all. Side effects: the dialog
 // "Failed to load '%s' as a background image" when no loader reads it.
 int command_load_background_image(const char *filename, int windownum);
+// vorl file_select_background_image windownum: asks for a picture for the
+// view's background.
+int command_file_select_background_image(int windownum);
 // vorl view_clear_background_image windownum (-1 every view); redraw_all.
 void command_view_clear_background_image(int windownum);
 // vorl remap_textures viewid: the selected whole surfaces get planar
@@ -515,6 +518,12 @@ int extension_in_list(const char *extensions, const char *name);
 int gl_version_is_1_0(const char *version);
 
 void texture_build(VorlImage *image);
+// Build every registered image in the current GL context. Results: -1.
+int texture_rebuild_all();
+int texture_rebuild_all_textures_for_current_context();
+// Builds the image in every view's context (nothing while there are none):
+// the hook of notify_texture_added.
+void texture_build_for_all_windows(VorlImage *image);
 int texture_gen_index();
 void bind_texture(VorlImage *image);
 void bind_texture_id(int id);
@@ -741,3 +750,46 @@ void set_vertex_zero_offset_recurse(VorlObject *object);
 // (the caller pushed it).
 void apply_drag_transform();
 
+// joint_drawing.cpp: draws the joint with GL in the current context: a
+// point at its position (joint_position), yellow without a parent joint;
+// with one, a line and points from the parent's position, magenta
+// (selected: the selected vertex colour). Leaves the colour white.
+void draw_joint(VorlJoint *joint, int selected);
+
+// ===========================================================================
+// qualifier.cpp: keyboard qualifiers of an X event
+// ===========================================================================
+
+// Tests of an X event state word. Results: 1 when Shift (bit 0) / Control
+// (bit 2) / Alt (bit 3, or bit 17, Tk's ALT_MASK) is held, else 0.
+int qualifier_shift(unsigned int state);
+int qualifier_control(unsigned int state);
+int qualifier_alt(unsigned int state);
+
+// view_list.cpp: what the views do with the lower layers' notices
+// (model/notify.h): redraw every view, forget an object everywhere, free its
+// buffers, upload a texture to every view, end a drawing in progress, frame
+// the selection, the first 3D view's camera, register the window and view
+// classes.
+const ViewHooks *view_list_hooks();
+
+// view_commands.cpp
+// calc_texture_coors for the projection of view window (a view id) on the
+// object and its descendants. Results: 0, with "object_calc_texture_coors -
+// invalid viewid <id>" printed, when no view has that id.
+int object_calc_texture_coors(VorlObject *object, int window);
+
+// rubber_band.cpp: selection by a box seen in an orthographic view
+// Prepends to *objects each selectable (visible, unlocked) object of the
+// tree with a vertex strictly inside the box on the two axes of the view
+// (point_inside_box2), and each selectable light whose loc is; in vertex
+// mode also every vertex inside to *vertices. Nothing for a view that is not
+// orthographic, or no view.
+void find_points_inside(VorlObject *object, point3_t *max, point3_t *min, VorlViewWin *view,
+                        listitem **vertices, listitem **objects);
+// Selects the vertices inside the box with corners a and b seen in the view:
+// without add or remove the selection is cleared first; in vertex mode the
+// vertices found are selected, or deselected with remove (announced as
+// those list calls do); other modes select nothing. Not undoable. Side
+// effects: the box is recomputed and the view redrawn.
+void select_all_inside(point3_t *a, point3_t *b, VorlViewWin *view, int add, int remove);

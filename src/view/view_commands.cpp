@@ -182,7 +182,7 @@ void fit_all_views()
     each_view([](VorlViewWin *view) { view->fit_all(); });
 }
 
-void fit_selected_all()
+void fit_views_to_selection()
 {
     each_view([](VorlViewWin *view) { view->fit_selected(); });
 }
@@ -227,4 +227,16 @@ void remap_textures(int window)
         printf(" selected_calc_texture_coors needs looking at\n");
     }
     redraw_all();
+}
+
+int object_calc_texture_coors(VorlObject *object, int window)
+{
+    VorlViewWin *view = vorl_winid_to_view(window);
+    if (!view) {
+        printf("object_calc_texture_coors - invalid viewid %d\n", window);
+        return 0;
+    }
+    // Descendants are mapped too, each over its own box.
+    calc_texture_coors(object, vorl_view_get_projection(view));
+    return 1;
 }

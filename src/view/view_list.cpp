@@ -1,5 +1,7 @@
 // view_list.cpp: the list of views, their lookups and the redraw family.
 #include "view/view.h"
+#include "view/drag.h"
+#include "view/object_buffers.h"
 
 #include <cstdio>
 #include <cstring>
@@ -107,11 +109,6 @@ void redraw_all_now()
     redraw_views(kRedrawAll, true);
 }
 
-void redraw_all(void)
-{
-    redraw_views(kRedrawAll, false);
-}
-
 void vorl_view_openglify(const char *tk_path, int id, int projection)
 {
     make_tcl_window(tk_path, id, projection);
@@ -158,12 +155,6 @@ VorlViewWin *vorl_views_get_3d(void)
     return nullptr;
 }
 
-VorlCamera *vorl_views_get_default_camera(void)
-{
-    VorlViewWin *view = vorl_views_get_3d();
-    return view ? view->camera : nullptr;
-}
-
 VorlViewWin *view_of_tk_path(const char *tk_path)
 {
     if (!tk_path)
@@ -208,4 +199,65 @@ void vorl_view_redraw(VorlViewWin *view)
 {
     if (view)
         view->redraw();
+}
+
+// ---------------------------------------------------------------------------
+// The view hooks of the notices (model/notify.h)
+// ---------------------------------------------------------------------------
+
+namespace {
+
+void redraw_every_view()
+{
+    redraw_views(kRedrawAll, false);
+}
+
+void forget_everywhere(VorlObject *object)
+{
+    drag_forget_object(object);
+    forget_drawn_object(object);
+}
+
+VorlCamera *first_3d_camera()
+{
+    VorlViewWin *view = vorl_views_get_3d();
+    return view ? view->camera : nullptr;
+}
+
+float distance_under_pointer(int pixels)
+{
+    return current_view ? vorl_view_pixels_to_distance(current_view, pixels) : 0.0f;
+}
+
+bool first_3d_size(int *width, int *height)
+{
+    VorlViewWin *view = vorl_views_get_3d();
+    if (!view)
+        return false;
+    vorl_view_get_size(view, width, height);
+    return true;
+}
+
+void register_view_classes()
+{
+    init_and_register_class_window();
+    init_and_register_class_view();
+}
+
+const ViewHooks kViewHooks = {redraw_every_view,
+                              forget_everywhere,
+                              free_object_buffers,
+                              texture_build_for_all_windows,
+                              end_drawing_in_progress,
+                              fit_views_to_selection,
+                              first_3d_camera,
+                              first_3d_size,
+                              register_view_classes,
+                              distance_under_pointer};
+
+} // namespace
+
+const ViewHooks *view_list_hooks()
+{
+    return &kViewHooks;
 }

@@ -1,5 +1,5 @@
 // qualifier_test.cpp: the keyboard qualifiers of an X event state word.
-#include "shell/shell.h"
+#include "view/view.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,22 @@
+// wiring.cpp: each layer's hooks handed to the layers below it, and the command table to the
+// dispatcher, before main runs (and before any test), in this order.
+#include "modelling/modelling.h"
+#include "shell/shell.h"
+#include "view/view.h"
+
+namespace {
+
+bool wire_subsystems()
+{
+    install_ui_hooks(tcl_ui_hooks());
+    install_view_hooks(view_list_hooks());
+    install_subdivision_hooks(subdivision_cache_hooks());
+    const CommandTable table = {commands, num_commands, command_only_reads,
+                                command_wants_number_words};
+    use_command_table(&table);
+    return true;
+}
+
+[[maybe_unused]] const bool kWired = wire_subsystems();
+
+} // namespace

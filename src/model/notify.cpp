@@ -1,0 +1,176 @@
+// notify.cpp: the notices of the lower layers, handed to whichever hooks are installed.
+#include "model/notify.h"
+
+#include "model/formatted_text.h"
+#include "model/model.h"
+
+#include <cstdarg>
+#include <cstdio>
+#include <cstdlib>
+
+int current_progress = 0;
+
+namespace {
+
+UiHooks ui = {};
+ViewHooks views = {};
+long dialogs_shown = 0;
+
+} // namespace
+
+void install_ui_hooks(const UiHooks *hooks)
+{
+    ui = hooks ? *hooks : UiHooks{};
+}
+
+void install_view_hooks(const ViewHooks *hooks)
+{
+    views = hooks ? *hooks : ViewHooks{};
+}
+
+long message_dialog_count()
+{
+    return dialogs_shown;
+}
+
+int message_dialog(const char *format, ...)
+{
+    dialogs_shown++;
+    va_list args;
+    va_start(args, format);
+    FormattedText message(format, args);
+    va_end(args);
+    if (ui.dialog)
+        ui.dialog(message.text());
+    else
+        printf("%s\n", message.text());
+    return 1;
+}
+
+void display_message(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormattedText message(format, args);
+    va_end(args);
+    debugf("%s\n", message.text());
+    if (ui.message)
+        ui.message(message.text());
+}
+
+void display_status()
+{
+    if (ui.status)
+        ui.status();
+    debugf("done display status\n");
+}
+
+void set_progress_bar(int percent)
+{
+    if (ui.progress)
+        ui.progress(percent);
+    current_progress = percent;
+}
+
+const char *tcl_call(const char *proc, ...)
+{
+    if (!ui.call)
+        return "";
+    va_list args;
+    va_start(args, proc);
+    va_list counting;
+    va_copy(counting, args);
+    int count = 0;
+    while (va_arg(counting, const char *))
+        count++;
+    va_end(counting);
+    // No exceptions: plug-ins' C code calls this.
+    const char *few[16];
+    const char **words = count <= 16 ? few
+                                     : static_cast<const char **>(malloc(count * sizeof(char *)));
+    const char *answer = "";
+    if (words) {
+        for (int i = 0; i < count; i++)
+            words[i] = va_arg(args, const char *);
+        answer = ui.call(proc, count, words);
+        if (words != few)
+            free(words);
+    }
+    va_end(args);
+    return answer;
+}
+
+void ui_update_linked_var(void *address)
+{
+    if (ui.linked_var_changed)
+        ui.linked_var_changed(address);
+}
+
+void create_texture_menubutton(const char *label, int index)
+{
+    if (ui.texture_listed)
+        ui.texture_listed(label, index);
+}
+
+void redraw_all(void)
+{
+    if (views.redraw)
+        views.redraw();
+}
+
+void redraw_and_show_status()
+{
+    redraw_all();
+    display_status();
+}
+
+void notify_object_forgotten(VorlObject *object)
+{
+    if (views.object_forgotten)
+        views.object_forgotten(object);
+}
+
+void notify_release_buffers(VorlObject *object)
+{
+    if (views.release_buffers)
+        views.release_buffers(object);
+}
+
+void notify_texture_added(VorlImage *image)
+{
+    if (views.texture_added)
+        views.texture_added(image);
+}
+
+void cancel_draw_object()
+{
+    if (views.cancel_drawing)
+        views.cancel_drawing();
+}
+
+void fit_selected_all()
+{
+    if (views.fit_selection)
+        views.fit_selection();
+}
+
+void notify_register_view_classes()
+{
+    if (views.register_classes)
+        views.register_classes();
+}
+
+int default_view_size(int *width, int *height)
+{
+    return views.default_size && views.default_size(width, height);
+}
+
+float pointer_view_distance(int pixels)
+{
+    return views.pointer_distance ? views.pointer_distance(pixels) : 0.0f;
+}
+
+VorlCamera *vorl_views_get_default_camera(void)
+{
+    return views.default_camera ? views.default_camera() : nullptr;
+}

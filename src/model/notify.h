@@ -1,0 +1,75 @@
+// notify.h: how the lower layers reach the user interface and the views.
+//
+// The model, the shell and the modelling operations tell the user things
+// and ask for redraws without knowing who listens: the Tcl bridge installs
+// the interface hooks, the view list the view hooks. A hook that is not
+// installed gives the headless behaviour: a dialog's text is printed, every
+// other notice does nothing.
+#pragma once
+
+#include "model/plugin_api.h"
+
+class VorlCamera;
+
+// What the user interface does with a notice.
+struct UiHooks {
+    void (*message)(const char *text);        // the status line
+    void (*dialog)(const char *text);         // a message box
+    void (*status)();                         // refresh every status field
+    void (*progress)(int percent);            // the progress bar
+    // Calls a script procedure with the words verbatim. Results: the
+    // interpreter's result text.
+    const char *(*call)(const char *proc, int count, const char *const *words);
+    void (*linked_var_changed)(void *address); // a core variable the scripts read
+    void (*texture_listed)(const char *label, int index); // the texture menu's new entry
+};
+
+// What the views do with a notice.
+struct ViewHooks {
+    void (*redraw)();                         // every view, when allowed
+    void (*object_forgotten)(VorlObject *);   // deleted: no view may name it
+    void (*release_buffers)(VorlObject *);    // out of the scene or gone: its GL buffers go
+    void (*texture_added)(VorlImage *);       // upload to every view
+    void (*cancel_drawing)();                 // drop an object being drawn
+    void (*fit_selection)();                  // every view frames the selection
+    VorlCamera *(*default_camera)();          // the camera exporters write
+    bool (*default_size)(int *width, int *height); // that view's size in pixels
+    void (*register_classes)();               // the window and view classes
+    float (*pointer_distance)(int pixels);    // pixels of the view under the pointer
+};
+
+// Installs the hooks (copied); NULL restores the headless behaviour.
+void install_ui_hooks(const UiHooks *hooks);
+void install_view_hooks(const ViewHooks *hooks);
+
+// tcl_call, message_dialog, display_message, display_status,
+// set_progress_bar and redraw_all are in vorl_plugin.h.
+
+// The last percentage sent to the progress bar.
+extern int current_progress;
+// How many message dialogs have been shown (or printed, headless) so far:
+// a caller tells whether a step it ran said anything.
+long message_dialog_count();
+// The common pair: redraw_all, then display_status.
+void redraw_and_show_status();
+// Tells the scripts that the linked core variable at address changed.
+void ui_update_linked_var(void *address);
+// Adds label to the texture menu as entry index.
+void create_texture_menubutton(const char *label, int index);
+
+// The view notices.
+void notify_object_forgotten(VorlObject *object);
+void notify_release_buffers(VorlObject *object);
+void notify_texture_added(VorlImage *image);
+void cancel_draw_object();
+void fit_selected_all();
+// The camera of the first 3D view, or NULL.
+VorlCamera *vorl_views_get_default_camera(void);
+// The size in pixels of the first 3D view. Results: 0, leaving width and
+// height alone, when there is none.
+int default_view_size(int *width, int *height);
+// Registers the views' entity classes (init_classes, after the model's).
+void notify_register_view_classes();
+// The scene distance that many pixels span in the view under the pointer;
+// 0 when it is in none.
+float pointer_view_distance(int pixels);
