@@ -1,6 +1,10 @@
 // delaunay_triangulation.cpp: the Delaunay triangles of plane points as the
 // lower faces of the convex hull of the points lifted onto the paraboloid
 // w = u^2 + v^2, built by the shared incremental hull with exact signs.
+//
+// Based on:
+// - K. Q. Brown, "Voronoi diagrams from convex hulls", Information
+//   Processing Letters 9(5), 1979 (the lifting map).
 #include "modelling/incremental_hull.h"
 #include "modelling/modelling.h"
 

@@ -1,6 +1,10 @@
 // exact_predicates.cpp: orientation and in-circle signs, filtered doubles
 // with an exact fallback by expansion arithmetic (sums of non-overlapping
 // doubles, smallest first, whose value is exactly the sum of its terms).
+//
+// Based on:
+// - J. R. Shewchuk, "Adaptive Precision Floating-Point Arithmetic and Fast
+//   Robust Geometric Predicates", Discrete & Computational Geometry 18(3), 1997.
 #include "modelling/exact_predicates.h"
 
 #include <cmath>

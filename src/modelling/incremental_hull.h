@@ -46,6 +46,10 @@
 // A face whose plane holds a later point is kept (only faces the point
 // strictly sees are replaced), so coplanar points on the hull's boundary
 // can be vertices, as in the record-list form of the algorithm.
+//
+// Based on:
+// - J. O'Rourke, "Computational Geometry in C", 2nd ed., Cambridge
+//   University Press, 1998, chapter 4 (the incremental hull).
 #pragma once
 
 #include <algorithm>

@@ -1,6 +1,11 @@
 // polygon_reduction.cpp: lowering an object's vertex count by edge collapse
 // (progressive meshes): each vertex knows its cheapest neighbour to move
 // onto, and the cheapest vertex of all is collapsed until enough are gone.
+//
+// Based on:
+// - S. Melax, "A Simple, Fast, and Effective Polygon Reduction Algorithm",
+//   Game Developer, November 1998 (the collapse cost);
+// - H. Hoppe, "Progressive Meshes", SIGGRAPH 1996.
 #include "modelling/modelling.h"
 
 #include <algorithm>

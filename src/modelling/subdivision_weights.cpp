@@ -1,6 +1,10 @@
 // subdivision_weights.cpp: the new vertices of one refinement level (images
 // of the source vertices, edge points, face points) with their weight lists,
 // and the surfaces they make.
+//
+// Based on:
+// - E. Catmull, J. Clark, "Recursively generated B-spline surfaces on
+//   arbitrary topological meshes", Computer-Aided Design 10(6), 1978.
 #include "modelling/modelling.h"
 #include "modelling/subdivision_refine.h"
 

@@ -2,6 +2,10 @@
 // its angles (two equations over the u, v of its corners); two pinned
 // vertices fix the map's place, turn and scale; the sparse solver finds the
 // rest in the least-squares sense.
+//
+// Based on:
+// - B. Levy, S. Petitjean, N. Ray, J. Maillot, "Least Squares Conformal Maps
+//   for Automatic Texture Atlas Generation", SIGGRAPH 2002.
 #include "uv/lscm.h"
 
 #include "modelling/modelling.h"

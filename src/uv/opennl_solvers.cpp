@@ -1,6 +1,12 @@
 // opennl_solvers.cpp: the solver dispatch, the conjugate-gradient, BiCGSTAB
 // and restarted GMRES iterations, the Jacobi and SSOR preconditioners, and
 // the BLAS wrappers they use.
+//
+// Based on:
+// - Y. Saad, "Iterative Methods for Sparse Linear Systems", 2nd ed., SIAM,
+//   2003 (CG, GMRES, the Jacobi and SSOR preconditioners);
+// - H. A. van der Vorst, "Bi-CGSTAB: A Fast and Smoothly Converging Variant
+//   of Bi-CG", SIAM J. Sci. Stat. Comput. 13(2), 1992.
 #include "uv/opennl_private.h"
 
 #include <cblas-netlib.h>
