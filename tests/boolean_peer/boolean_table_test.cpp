@@ -202,7 +202,7 @@ std::vector<VorlObject *> world_children()
     return out;
 }
 
-int run_boolean(const char *word)
+int run_boolean(const std::string &word)
 {
     char command[] = "boolean";
     std::string operation = word;
@@ -226,10 +226,16 @@ TEST(BooleanTable, ClosedResultsOfTheRightVolume)
         object_free(a0);
         object_free(b0);
         const double tolerance = 1e-6 * box;
-        const std::map<std::string, double> volume_of = {
-            {"union", exact.union_}, {"intersect", exact.intersection},
-            {"subtract", exact.difference}, {"knife", volume_a}};
-        for (const char *word : {"union", "intersect", "subtract", "knife", "knifecut"}) {
+        // Each word's result volumes, primary first; knifecut's pieces are
+        // open and checked by their area instead.
+        const std::map<std::string, std::vector<double>> volumes = {
+            {"union", {exact.union_}},
+            {"intersect", {exact.intersection}},
+            {"subtract", {exact.difference}},
+            {"cut", {exact.intersection, exact.difference}},
+            {"knife", {volume_a}},
+            {"knifecut", {}}};
+        for (const auto &[word, expected] : volumes) {
             SCOPED_TRACE(word);
             fixture::reset_scene();
             VorlObject *a = fixture::add_to_world(c.a());
@@ -237,26 +243,26 @@ TEST(BooleanTable, ClosedResultsOfTheRightVolume)
             edit_case::pick_objects({a, b});
             EXPECT_EQ(run_boolean(word), 1);
             const std::vector<VorlObject *> results = world_children();
-            EXPECT_EQ(closed_together(results), "");
             EXPECT_EQ(zero_area_surfaces(results, scale), 0);
-            if (std::string(word) == "knifecut") {
-                if (results.size() != 2u) {
-                    ADD_FAILURE() << "knifecut: " << results.size() << " objects";
-                    continue;
-                }
-                EXPECT_NEAR(solid::area(results[0]) + solid::area(results[1]), area_a,
-                            1e-6 * scale * scale);
+            if (word == "knifecut") {
+                EXPECT_EQ(results.size(), 2u);
+                EXPECT_EQ(closed_together(results), "");
+                double area = 0;
+                for (VorlObject *piece : results)
+                    area += solid::area(piece);
+                EXPECT_NEAR(area, area_a, 1e-6 * scale * scale);
                 continue;
             }
-            if (results.size() != 1u) {
-                ADD_FAILURE() << results.size() << " objects";
+            if (results.size() != expected.size()) {
+                ADD_FAILURE() << results.size() << " results";
                 continue;
             }
-            EXPECT_EQ(solid::closedness_fault(results[0]), "");
-            EXPECT_NEAR(solid::volume(results[0]), volume_of.at(word), tolerance);
-            if (std::string(word) == "knife") {
+            for (size_t i = 0; i < results.size(); i++) {
+                EXPECT_EQ(closed_together({results[i]}), "") << "result " << i;
+                EXPECT_NEAR(solid::volume(results[i]), expected[i], tolerance) << "result " << i;
+            }
+            if (word == "knife")
                 EXPECT_NEAR(solid::area(results[0]), area_a, 1e-6 * scale * scale);
-            }
         }
     }
     fixture::reset_scene();
