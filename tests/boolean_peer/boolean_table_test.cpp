@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <functional>
 #include <map>
 #include <string>
@@ -77,8 +78,9 @@ std::vector<Case> cases()
     const Box unit = cube_box(-1, -1, -1, 2);
     for (float d : {1e-3f, 1e-5f, 1e-7f}) {
         const Box moved = cube_box(-1 + d, -1 + 0.7f * d, -1 + 0.3f * d, 2);
-        out.push_back({"cubes offset " + std::to_string(d), box_solid(unit), box_solid(moved),
-                       box_volumes(unit, moved)});
+        char name[64];
+        snprintf(name, sizeof name, "cubes offset %g (0.7, 0.3)", d);
+        out.push_back({name, box_solid(unit), box_solid(moved), box_volumes(unit, moved)});
     }
     const Box skew = cube_box(-0.9f, -0.93f, -0.97f, 2);
     out.push_back({"cubes offset (0.1, 0.07, 0.03)", box_solid(unit), box_solid(skew),
