@@ -306,11 +306,76 @@ double Corefinement::tolerance_for(const BObject *a, const BObject *b)
     return kBooleanRelativeTolerance * joint.diagonal();
 }
 
+namespace {
+
+using Cut = std::pair<int, int>;
+
+// The cuts' points of one solid's faces that are not corners: those
+// within the tolerance of a face's edge, by edge (the face on the other
+// side takes them too), and the others, by face.
+struct CutPoints {
+    std::unordered_map<uint64_t, std::vector<int>> on_edge;
+    std::vector<std::vector<int>> inner;
+};
+
+// The face's pieces, in point numbers, counter-clockwise as the face: its
+// triangle with the points on its edges, the points inside it and its
+// cuts put in.
+std::vector<std::array<int, 3>> pieces_of(const BFace *f, const int corner[3],
+                                          std::vector<int> edge_points[3],
+                                          const std::vector<int> &inner,
+                                          const std::vector<Cut> &cuts, const PointPool &pool)
+{
+    const Projection project(f->normal);
+    FaceTriangulation triangulation;
+    std::vector<int> point_numbers;
+    std::unordered_map<int, int> local_of;
+    auto local = [&](int p) {
+        point_numbers.push_back(p);
+        const int l = triangulation.add_point(project(pool.at(p)));
+        local_of[p] = l;
+        return l;
+    };
+    for (int k = 0; k < 3; k++)
+        local(corner[k]);
+    if (!triangulation.start())
+        return {{corner[0], corner[1], corner[2]}}; // flat as seen: left whole
+    for (int k = 0; k < 3; k++) {
+        std::vector<int> &along_edge = edge_points[k];
+        const Point3d_t &u = pool.at(corner[k]);
+        const Point3d_t e = point3d_sub(pool.at(corner[(k + 1) % 3]), u);
+        auto place = [&](int p) { return point3d_dot(point3d_sub(pool.at(p), u), e); };
+        std::sort(along_edge.begin(), along_edge.end(),
+                  [&](int x, int y) { return place(x) < place(y); });
+        along_edge.erase(std::unique(along_edge.begin(), along_edge.end()), along_edge.end());
+        int from = k;
+        for (int p : along_edge) {
+            const int l = local(p);
+            triangulation.split_boundary(from, (k + 1) % 3, l);
+            from = l;
+        }
+    }
+    for (int p : inner)
+        triangulation.insert_point(local(p));
+    for (const Cut &c : cuts) {
+        auto x = local_of.find(c.first), y = local_of.find(c.second);
+        if (x != local_of.end() && y != local_of.end())
+            triangulation.insert_edge(x->second, y->second);
+    }
+    std::vector<std::array<int, 3>> pieces = triangulation.triangles();
+    for (auto &t : pieces)
+        for (int &corner_number : t)
+            corner_number = point_numbers[corner_number];
+    return pieces;
+}
+
+} // namespace
+
 void Corefinement::cut(BObject *solid)
 {
     Work &w = *work_;
     const int s = solid == w.solids[0] ? 0 : 1;
-    const std::vector<std::vector<std::pair<int, int>>> &cuts = w.cuts[s];
+    const std::vector<std::vector<Cut>> &cuts = w.cuts[s];
     const int face_count = solid->faces.count;
     auto corners_of = [&](const BFace *f, int out[3]) {
         out[0] = w.point_of[s].at(f->c1);
@@ -318,24 +383,21 @@ void Corefinement::cut(BObject *solid)
         out[2] = w.point_of[s].at(f->c3);
     };
 
-    // The points of the cuts that lie on a face's edge, by edge: the face
-    // on the other side of the edge takes them too.
-    std::unordered_map<uint64_t, std::vector<int>> on_edge;
-    std::vector<std::vector<int>> inner(face_count);
+    CutPoints points;
+    points.inner.resize(face_count);
     for (int i = 0; i < face_count; i++) {
         if (cuts[i].empty())
             continue;
-        const BFace *f = solid->faces.items[i];
         int corner[3];
-        corners_of(f, corner);
-        std::vector<int> points;
-        for (const auto &c : cuts[i]) {
-            points.push_back(c.first);
-            points.push_back(c.second);
+        corners_of(solid->faces.items[i], corner);
+        std::vector<int> ends;
+        for (const Cut &c : cuts[i]) {
+            ends.push_back(c.first);
+            ends.push_back(c.second);
         }
-        std::sort(points.begin(), points.end());
-        points.erase(std::unique(points.begin(), points.end()), points.end());
-        for (int p : points) {
+        std::sort(ends.begin(), ends.end());
+        ends.erase(std::unique(ends.begin(), ends.end()), ends.end());
+        for (int p : ends) {
             if (p == corner[0] || p == corner[1] || p == corner[2])
                 continue;
             bool edge_point = false;
@@ -344,30 +406,20 @@ void Corefinement::cut(BObject *solid)
                 const double d = distance_beside(w.pool.at(p), w.pool.at(corner[k]),
                                                  w.pool.at(corner[(k + 1) % 3]), &t);
                 if (d >= 0 && d <= w.tolerance) {
-                    on_edge[pair_key(corner[k], corner[(k + 1) % 3])].push_back(p);
+                    points.on_edge[pair_key(corner[k], corner[(k + 1) % 3])].push_back(p);
                     edge_point = true;
                 }
             }
             if (!edge_point)
-                inner[i].push_back(p);
+                points.inner[i].push_back(p);
         }
     }
 
-    // Each cut face (cut itself, or with points on an edge) triangulated.
+    // Each cut face (cut itself, or with points on an edge) replaced by its
+    // pieces, over new boundary vertices at the cuts' points.
     std::vector<BFace *> kept, pieces;
     kept.reserve(face_count);
     std::unordered_map<int, BVertex *> made;
-    auto solid_vertex = [&](int p, BVertex *const corner[3], const int corner_point[3]) {
-        for (int k = 0; k < 3; k++)
-            if (corner_point[k] == p)
-                return corner[k];
-        auto found = made.find(p);
-        if (found != made.end())
-            return found->second;
-        BVertex *vertex = solid->appendVertex(w.pool.at(p), BVERTEX_BOUNDARY);
-        made[p] = vertex;
-        return vertex;
-    };
     for (int i = 0; i < face_count; i++) {
         BFace *f = solid->faces.items[i];
         int corner[3];
@@ -375,63 +427,32 @@ void Corefinement::cut(BObject *solid)
         std::vector<int> edge_points[3];
         bool touched = !cuts[i].empty();
         for (int k = 0; k < 3; k++) {
-            auto found = on_edge.find(pair_key(corner[k], corner[(k + 1) % 3]));
-            if (found == on_edge.end())
-                continue;
-            edge_points[k] = found->second;
-            touched = true;
+            auto found = points.on_edge.find(pair_key(corner[k], corner[(k + 1) % 3]));
+            if (found != points.on_edge.end()) {
+                edge_points[k] = found->second;
+                touched = true;
+            }
         }
         if (!touched) {
             kept.push_back(f);
             continue;
         }
-        const Projection project(f->normal);
-        FaceTriangulation triangulation;
-        std::vector<int> point_numbers;
-        auto local = [&](int p) {
-            point_numbers.push_back(p);
-            return triangulation.add_point(project(w.pool.at(p)));
-        };
-        for (int k = 0; k < 3; k++)
-            local(corner[k]);
-        if (!triangulation.start()) {
-            kept.push_back(f); // flat seen along its own normal: left whole
-            continue;
-        }
-        std::unordered_map<int, int> local_of = {{corner[0], 0}, {corner[1], 1}, {corner[2], 2}};
-        for (int k = 0; k < 3; k++) {
-            std::vector<int> &along_edge = edge_points[k];
-            const Point3d_t &u = w.pool.at(corner[k]);
-            const Point3d_t e = point3d_sub(w.pool.at(corner[(k + 1) % 3]), u);
-            auto place = [&](int p) { return point3d_dot(point3d_sub(w.pool.at(p), u), e); };
-            std::sort(along_edge.begin(), along_edge.end(),
-                      [&](int x, int y) { return place(x) < place(y); });
-            along_edge.erase(std::unique(along_edge.begin(), along_edge.end()), along_edge.end());
-            int from = k;
-            for (int p : along_edge) {
-                const int l = local(p);
-                local_of[p] = l;
-                triangulation.split_boundary(from, (k + 1) % 3, l);
-                from = l;
-            }
-        }
-        for (int p : inner[i]) {
-            const int l = local(p);
-            local_of[p] = l;
-            triangulation.insert_point(l);
-        }
-        for (const auto &c : cuts[i]) {
-            const int x = local_of.at(c.first), y = local_of.at(c.second);
-            triangulation.insert_edge(x, y);
-        }
         BVertex *const corner_vertex[3] = {f->c1, f->c2, f->c3};
-        for (const auto &c : cuts[i])
-            for (int p : {c.first, c.second})
-                solid_vertex(p, corner_vertex, corner)->setStatus(BVERTEX_BOUNDARY);
-        for (const auto &t : triangulation.triangles()) {
-            BVertex *v[3];
+        auto vertex_at = [&](int p) {
             for (int k = 0; k < 3; k++)
-                v[k] = solid_vertex(point_numbers[t[k]], corner_vertex, corner);
+                if (corner[k] == p)
+                    return corner_vertex[k];
+            BVertex *&vertex = made[p];
+            if (!vertex)
+                vertex = solid->appendVertex(w.pool.at(p), BVERTEX_BOUNDARY);
+            return vertex;
+        };
+        for (const Cut &c : cuts[i]) {
+            vertex_at(c.first)->setStatus(BVERTEX_BOUNDARY);
+            vertex_at(c.second)->setStatus(BVERTEX_BOUNDARY);
+        }
+        for (const auto &t : pieces_of(f, corner, edge_points, points.inner[i], cuts[i], w.pool)) {
+            BVertex *v[3] = {vertex_at(t[0]), vertex_at(t[1]), vertex_at(t[2])};
             if (v[0] == v[1] || v[1] == v[2] || v[2] == v[0])
                 continue;
             BFace *piece = new BFace(v[0], v[1], v[2], f->surface);
