@@ -2,37 +2,28 @@
 // solids, so that a broken result never passes for a finished step.
 #include "modelling/boolean_closure.h"
 
+#include <algorithm>
+#include <array>
 #include <cmath>
-#include <unordered_map>
 
 namespace {
 
-// A directed edge by its ends' positions: the two pieces of knifecut meet
-// along the cut on vertices of their own.
-struct PositionEdge {
-    float at[6];
-    bool operator==(const PositionEdge &o) const
-    {
-        for (int k = 0; k < 6; k++)
-            if (at[k] != o.at[k])
-                return false;
-        return true;
-    }
-    PositionEdge reversed() const
-    {
-        return {{at[3], at[4], at[5], at[0], at[1], at[2]}};
-    }
+// One polygon's walk along an edge, the edge by its ends' positions (the
+// two pieces of knifecut meet along the cut on vertices of their own),
+// lower end first.
+struct EdgeUse {
+    std::array<float, 6> ends;
+    bool forward; // walked from the lower end
+    const Surface *by;
 };
 
-struct PositionEdgeHash {
-    size_t operator()(const PositionEdge &e) const
-    {
-        size_t h = 0;
-        for (float v : e.at)
-            h = h * 0x9E3779B1u + std::hash<float>()(v);
-        return h;
-    }
-};
+EdgeUse edge_use(const point3_t &p, const point3_t &q, const Surface *by)
+{
+    const std::array<float, 3> a = {p.x, p.y, p.z}, b = {q.x, q.y, q.z};
+    const bool forward = a < b;
+    const std::array<float, 3> &lo = forward ? a : b, &hi = forward ? b : a;
+    return {{lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]}, forward, by};
+}
 
 // Twice the polygon's area, by Newell's sum.
 double double_area(const Surface *surface)
@@ -53,11 +44,9 @@ double double_area(const Surface *surface)
 
 bool polygons_bound_a_solid(const std::vector<VorlObject *> &objects, double min_double_area)
 {
-    struct Use {
-        int count = 0;
-        const Surface *by = nullptr;
-    };
-    std::unordered_map<PositionEdge, Use, PositionEdgeHash> uses;
+    // Sorted, the uses of one edge lie together: there must be two, one
+    // each way, by different polygons.
+    std::vector<EdgeUse> uses;
     for (VorlObject *object : objects)
         for (listitem *link = object->surfacelist; link; link = link->next) {
             const auto *surface = static_cast<Surface *>(link->data);
@@ -66,18 +55,20 @@ bool polygons_bound_a_solid(const std::vector<VorlObject *> &objects, double min
             if (surface->corner_count < 3 || double_area(surface) <= min_double_area)
                 return false;
             for (listitem *c = surface->corners; c; c = c->next) {
-                const point3_t &p = static_cast<svertex_t *>(c->data)->vertex->position;
                 listitem *next = c->next ? c->next : surface->corners;
-                const point3_t &q = static_cast<svertex_t *>(next->data)->vertex->position;
-                Use &use = uses[{{p.x, p.y, p.z, q.x, q.y, q.z}}];
-                use.count++;
-                use.by = surface;
+                uses.push_back(edge_use(static_cast<svertex_t *>(c->data)->vertex->position,
+                                        static_cast<svertex_t *>(next->data)->vertex->position,
+                                        surface));
             }
         }
-    for (const auto &entry : uses) {
-        auto back = uses.find(entry.first.reversed());
-        if (entry.second.count != 1 || back == uses.end() || back->second.count != 1 ||
-            back->second.by == entry.second.by)
+    std::sort(uses.begin(), uses.end(),
+              [](const EdgeUse &x, const EdgeUse &y) { return x.ends < y.ends; });
+    for (size_t i = 0; i < uses.size(); i += 2) {
+        if (i + 1 >= uses.size() || uses[i].ends != uses[i + 1].ends)
+            return false;
+        if (i + 2 < uses.size() && uses[i + 2].ends == uses[i].ends)
+            return false;
+        if (uses[i].forward == uses[i + 1].forward || uses[i].by == uses[i + 1].by)
             return false;
     }
     return true;

@@ -209,7 +209,8 @@ struct Corefinement::Work {
     BObject *solids[2];
     double tolerance;
     PointPool pool;
-    // Per solid: each vertex's point number, and each face's cuts (pairs of
+    // Per solid: the point number of each corner of a face that can meet
+    // the other solid (its surface marked), and each face's cuts (pairs of
     // point numbers).
     std::unordered_map<const BVertex *, int> point_of[2];
     std::vector<std::vector<std::pair<int, int>>> cuts[2];
@@ -218,11 +219,14 @@ struct Corefinement::Work {
         : solids{a, b}, tolerance(tolerance), pool(tolerance)
     {
         for (int s = 0; s < 2; s++) {
-            for (int i = 0; i < solids[s]->vertices.count; i++) {
-                const BVertex *v = solids[s]->vertices.items[i];
-                point_of[s][v] = pool.add(v->position);
-            }
-            cuts[s].resize(solids[s]->faces.count);
+            const VorlArray<BFace *> &faces = solids[s]->faces;
+            for (int i = 0; i < faces.count; i++)
+                if (vorl_surface_is_marked(faces.items[i]->surface))
+                    for (const BVertex *v : {faces.items[i]->c1, faces.items[i]->c2,
+                                             faces.items[i]->c3})
+                        if (!point_of[s].count(v))
+                            point_of[s][v] = pool.add(v->position);
+            cuts[s].resize(faces.count);
         }
     }
 
@@ -377,10 +381,16 @@ void Corefinement::cut(BObject *solid)
     const int s = solid == w.solids[0] ? 0 : 1;
     const std::vector<std::vector<Cut>> &cuts = w.cuts[s];
     const int face_count = solid->faces.count;
+    // Results: false for a face that cannot meet the other solid.
     auto corners_of = [&](const BFace *f, int out[3]) {
-        out[0] = w.point_of[s].at(f->c1);
-        out[1] = w.point_of[s].at(f->c2);
-        out[2] = w.point_of[s].at(f->c3);
+        const BVertex *corner[3] = {f->c1, f->c2, f->c3};
+        for (int k = 0; k < 3; k++) {
+            auto found = w.point_of[s].find(corner[k]);
+            if (found == w.point_of[s].end())
+                return false;
+            out[k] = found->second;
+        }
+        return true;
     };
 
     CutPoints points;
@@ -389,7 +399,8 @@ void Corefinement::cut(BObject *solid)
         if (cuts[i].empty())
             continue;
         int corner[3];
-        corners_of(solid->faces.items[i], corner);
+        if (!corners_of(solid->faces.items[i], corner))
+            continue;
         std::vector<int> ends;
         for (const Cut &c : cuts[i]) {
             ends.push_back(c.first);
@@ -423,7 +434,10 @@ void Corefinement::cut(BObject *solid)
     for (int i = 0; i < face_count; i++) {
         BFace *f = solid->faces.items[i];
         int corner[3];
-        corners_of(f, corner);
+        if (!corners_of(f, corner)) {
+            kept.push_back(f);
+            continue;
+        }
         std::vector<int> edge_points[3];
         bool touched = !cuts[i].empty();
         for (int k = 0; k < 3; k++) {
