@@ -26,6 +26,24 @@ proc command_changes_scene {word} {
     return 1
 }
 
+# Runs vorl with the words, as the command line and the menus do; a command
+# that may change the scene leaves it marked changed and the views redrawn.
+# Results: the command's answer. The core refuses an unknown edit mode with
+# a line on standard output alone: the answer repeats it.
+proc run_scene_command {words} {
+    set announced $::draw_mode_announcements
+    set answer [vorl {*}$words]
+    if {[command_changes_scene [lindex $words 0]]} {
+        mark_scene_changed
+        vorl redraw_all
+    }
+    if {[lindex $words 0] eq "set_draw_mode" && [llength $words] == 2 &&
+            $::draw_mode_announcements == $announced} {
+        set answer "ERROR!!! mode [lindex $words 1] has no equiv number!"
+    }
+    return $answer
+}
+
 # The scene now matches the file at path.
 proc set_scene_file {path} {
     set ::savefile_name $path
