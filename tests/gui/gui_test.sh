@@ -519,6 +519,15 @@ MouseDrags | MouseViews | MouseViewsGone | MouseExtrude | MouseDrawing | Modelli
     run_red_cube_checks $script
     ;;
 
+FirstLook)
+    # The default window, a cube made by a command and a large model
+    # loaded, as first_look.tcl sees them.
+    make_home
+    VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/first_look.tcl" VORL_TEST_XOR_EXT="$XOR_EXT" \
+        VORL_TEST_PIXELS_EXT="$PIXELS_EXT" VORL_TEST_MODEL="$HERE/../fixtures/vorl/red_cube.vorl" run_x
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    ;;
+
 MenusOnScreen)
     # On a large and a small screen, every menu and cascade opens inside
     # it and one entry of each works (menus_on_screen.tcl); the texture
