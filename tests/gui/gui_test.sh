@@ -519,6 +519,13 @@ MouseDrags | MouseViews | MouseViewsGone | MouseExtrude | MouseDrawing | Modelli
     run_red_cube_checks $script
     ;;
 
+ModeBarKeys)
+    # Real pointer and key events from xdotool (mode_bar_keys.tcl).
+    make_home
+    VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/mode_bar_keys.tcl" run_x
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    ;;
+
 FirstLook)
     # The default window, a cube made by a command and a large model
     # loaded, as first_look.tcl sees them.
