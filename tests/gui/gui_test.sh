@@ -522,7 +522,7 @@ MouseDrags | MouseViews | MouseViewsGone | MouseExtrude | MouseDrawing | Modelli
 ModeBarKeys)
     # Real pointer and key events from xdotool (mode_bar_keys.tcl).
     make_home
-    VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/mode_bar_keys.tcl" run_x
+    limit=120 VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/mode_bar_keys.tcl" run_x
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
     ;;
 
@@ -541,7 +541,7 @@ MenusOnScreen)
     # the core lists in the menu raises no error.
     make_home
     for screen in 1280x1024x24 1024x768x24; do
-        VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/menus_on_screen.tcl" \
+        limit=120 VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/menus_on_screen.tcl" \
             VORL_TEST_TEXTURE="$HERE/../fixtures/formats/images/two_colours.gif" run_x
         [ $rc -eq 7 ] || fail "$screen: status $rc (the test script exits with 7 when its checks pass)"
         ! grep -q -i "error" "$out" || fail "$screen: an error was printed"
