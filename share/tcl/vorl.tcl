@@ -1,6 +1,6 @@
-# vorl.tcl: the main window: menus, the views, the status line, and a
-# command line that runs vorl sub-commands, with their answers in an output
-# area above it.
+# vorl.tcl: the main window: menus, the mode bar, the views, the status
+# line, and a command line that runs vorl sub-commands, with their answers
+# in an output area above it.
 
 toplevel .main
 wm title .main "Vorl"

@@ -51,28 +51,33 @@ proc set_select_mode_ui {mode} {
     set ::select_mode $mode
 }
 
-# A column of buttons, one per mode, the current one pressed in.
+# A column of buttons, one per mode, the current one pressed in, under a
+# title for each kind. The buttons are named by their modes (.sphere,
+# .select_vertex).
 proc make_mode_bar {bar} {
     frame $bar
-    set row 0
-    foreach {title modes} [list "Edit" $::edit_modes "Draw" $::drawing_modes] {
-        label $bar.title$row -text $title -anchor w
-        grid $bar.title$row -row $row -sticky ew
-        incr row
+    set rows {}
+    foreach {title modes} [list "Mode" $::edit_modes "Draw" $::drawing_modes] {
+        lappend rows title_$title $title {}
         foreach {mode label} $modes {
-            radiobutton $bar.$mode -text $label -variable ::draw_mode -value $mode \
-                -indicatoron 0 -anchor w -pady 1 -command [list vorl set_draw_mode $mode]
-            grid $bar.$mode -row $row -sticky ew
-            incr row
+            lappend rows $mode $label [list ::draw_mode $mode [list vorl set_draw_mode $mode]]
         }
     }
-    label $bar.select_title -text "Select" -anchor w
-    grid $bar.select_title -row $row -sticky ew
-    incr row
+    lappend rows title_select "Select" {}
     foreach {code mode label} $::select_modes {
-        radiobutton $bar.select_$mode -text $label -variable ::select_mode -value $mode \
-            -indicatoron 0 -anchor w -pady 1 -command [list vorl set_select_mode $code]
-        grid $bar.select_$mode -row $row -sticky ew
+        lappend rows select_$mode $label [list ::select_mode $mode \
+            [list run_scene_command [list set_select_mode $code]]]
+    }
+    set row 0
+    foreach {name label choice} $rows {
+        if {$choice eq {}} {
+            label $bar.$name -text $label -anchor w
+        } else {
+            lassign $choice variable value command
+            radiobutton $bar.$name -text $label -variable $variable -value $value \
+                -command $command -indicatoron 0 -anchor w -pady 1
+        }
+        grid $bar.$name -row $row -sticky ew
         incr row
     }
     return $bar
@@ -89,7 +94,7 @@ proc add_draw_mode_entries {menu modes} {
 proc add_select_mode_entries {menu} {
     foreach {code mode label} $::select_modes {
         $menu add radiobutton -label "$label mode" -variable ::select_mode -value $mode \
-            -command [list vorl set_select_mode $code]
+            -command [list run_scene_command [list set_select_mode $code]]
     }
 }
 

@@ -2,8 +2,9 @@
 # user_actions.tcl, on an empty scene. A user with a mouse and a keyboard,
 # as real X events from xdotool: a sphere drawn in the front view after
 # choosing its mode on the mode bar, undone and redone with Ctrl+Z,
-# Ctrl+Shift+Z and Ctrl+Y; a command typed on the command line, then a key
-# pressed with the pointer over the front view, which acts on the view.
+# Ctrl+Shift+Z and Ctrl+Y; a select mode chosen there; a command typed on
+# the command line, then a key pressed with the pointer over the front
+# view, which acts on the view.
 # Exits with 7 when every check passed, else 1.
 
 # Lets Tk take in what the X server was sent.
@@ -66,6 +67,9 @@ proc check_undo_keys {} {
 }
 
 proc check_keys_follow_pointer {} {
+    click_on .main.modes.select_object
+    check "the Object button chooses the select mode ($::select_mode)" {
+        $::select_mode eq "object" && $::status_message eq "select mode set to 'object'"}
     click_on .main.command.entry
     xdo type --delay 10 "select_all"
     xdo key Return
