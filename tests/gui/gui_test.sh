@@ -568,6 +568,7 @@ TexturedModel)
         run_x textured_cube.vorl
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
     ! grep -q -e "can't load texture" -e "can't assign texture" "$out" || fail "texture not loaded"
+    ! grep -q "invalid command name" "$out" || fail "the texture's menu entry failed"
     ;;
 
 UVEditor)
