@@ -12,9 +12,9 @@ set vorl_filetypes {{{Vorl files} {.vorl}} {{All files} {*}}}
 # redraws what it moved) and the choice of edit mode: running one leaves
 # the scene as it was.
 set query_commands {help list get_* *_get_* *_is_* entitymanager_* viewid_to_entity
-    view_window_name_to_viewid set_draw_mode fit_all views_fit_all fit_selected_all goto_selected_all
-    reset_views view_fit_all view_fit_selected view_goto_selected view_reset zoomview
-    redraw_* view_redraw}
+    view_window_name_to_viewid set_draw_mode fit_all views_fit_all fit_selected_all
+    goto_selected_all reset_views view_fit_all view_fit_selected view_goto_selected
+    view_reset zoomview redraw_* view_redraw}
 
 proc mark_scene_changed {} {
     set ::unsaved_changes 1
