@@ -235,7 +235,7 @@ TEST_F(ViewNavigation, PerspectiveFitStandsOutsideTheModel)
 {
     struct Case {
         const char *name;
-        float size;   // of the cube
+        float size; // of the cube
         int width, height;
     };
     static const Case kCases[] = {
