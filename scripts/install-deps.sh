@@ -10,9 +10,9 @@ packages="
   libgl-dev libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev libosmesa6-dev
   lib3ds-dev libtinyxml-dev libfreetype-dev libblas-dev zlib1g-dev
   libx11-dev libxext-dev libxmu-dev
-  xvfb xauth xfonts-base x11-utils fonts-dejavu-core
+  xvfb xauth xfonts-base x11-utils xdotool fonts-dejavu-core
   qhull-bin libmeshoptimizer-dev libosd-dev
-  povray admesh
+  povray admesh libcgal-dev
 "
 
 missing=""

@@ -8,10 +8,13 @@
 set savefile_name ""
 set vorl_filetypes {{{Vorl files} {.vorl}} {{All files} {*}}}
 
-# Sub-commands that only answer: running one from the command line leaves
+# Sub-commands that only answer, those that only move the views (each
+# redraws what it moved) and the choice of edit mode: running one leaves
 # the scene as it was.
 set query_commands {help list get_* *_get_* *_is_* entitymanager_* viewid_to_entity
-    view_window_name_to_viewid}
+    view_window_name_to_viewid set_draw_mode fit_all views_fit_all fit_selected_all
+    goto_selected_all reset_views view_fit_all view_fit_selected view_goto_selected
+    view_reset zoomview redraw_* view_redraw}
 
 proc mark_scene_changed {} {
     set ::unsaved_changes 1
@@ -24,6 +27,24 @@ proc command_changes_scene {word} {
         }
     }
     return 1
+}
+
+# Runs vorl with the words, as the command line and the menus do; a command
+# that may change the scene leaves it marked changed and the views redrawn.
+# Results: the command's answer. The core refuses an unknown edit mode with
+# a line on standard output alone: the answer repeats it.
+proc run_scene_command {words} {
+    set announced $::draw_mode_announcements
+    set answer [vorl {*}$words]
+    if {[command_changes_scene [lindex $words 0]]} {
+        mark_scene_changed
+        vorl redraw_all
+    }
+    if {[lindex $words 0] eq "set_draw_mode" && [llength $words] == 2 &&
+            $::draw_mode_announcements == $announced} {
+        set answer "ERROR!!! mode [lindex $words 1] has no equiv number!"
+    }
+    return $answer
 }
 
 # The scene now matches the file at path.

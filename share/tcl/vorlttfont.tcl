@@ -60,5 +60,4 @@ proc ttfont_create {} {
     destroy .ttfont
 }
 
-.main.mbar.modelling add separator
-.main.mbar.modelling add command -label "3D text..." -command ttfont_dialog
+.main.mbar.modelling.create add command -label "3D text..." -command ttfont_dialog

@@ -2,9 +2,9 @@
 #
 # This is the minimal script set: enough of a user interface to start the
 # program, look at the scene and drive the core through its vorl command.
-# The core reads and sets these globals: coors and size (the coordinate
-# read-outs), and the menu .mbar.object.menu.texture and the labels
-# .uvedit.info / .uvedit.info2 of a full interface (absent here).
+# The core sets the globals coors and size (the coordinate read-outs) and
+# adds to the menu .mbar.object.menu.texture (vorlpalette.tcl) and the
+# labels .uvedit.info / .uvedit.info2 (vorluvedit.tcl).
 
 set status_message ""
 set last_message ""

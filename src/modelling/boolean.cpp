@@ -4,6 +4,8 @@
 
 #include "shell/shell.h"
 
+#include "modelling/boolean_closure.h"
+
 #include <cstring>
 
 namespace {
@@ -138,6 +140,14 @@ int command_do_boolean(int argc, char **argv)
     VorlObject *primary = nullptr, *secondary = nullptr;
     if (!boolean_make_results(operation, a, b, &primary, &secondary))
         return 0;
+    if (!boolean_results_closed(operation, a, b, primary, secondary)) {
+        object_free(primary);
+        if (secondary)
+            object_free(secondary);
+        message_dialog("Boolean: the result would not be a closed solid, so the objects were "
+                       "left as they were.");
+        return 0;
+    }
     display_message("Boolean done");
     return add_undoable("Boolean", new UndoableRemoveAddObjects(a, b, primary, secondary));
 }

@@ -104,6 +104,39 @@ int BFace::hasPoint(const Point3d_t &point) const
     return (up && down) || on ? 1 : 0;
 }
 
+int BFace::hasPoint(const Point3d_t &point, double tolerance) const
+{
+    // Seen along the normal's largest component, the point must lie within
+    // the tolerance on the inner side of every edge: no edge is left out
+    // for running along the projection's axis, so a point on the edge
+    // between two faces lies in both.
+    const double n[3] = {std::fabs(normal.x), std::fabs(normal.y), std::fabs(normal.z)};
+    const int drop = n[0] >= n[1] && n[0] >= n[2] ? 0 : (n[1] >= n[2] ? 1 : 2);
+    auto project = [drop](const Point3d_t &q, double out[2]) {
+        const double c[3] = {q.x, q.y, q.z};
+        out[0] = c[(drop + 1) % 3];
+        out[1] = c[(drop + 2) % 3];
+    };
+    double corner[3][2], p[2];
+    project(c1->position, corner[0]);
+    project(c2->position, corner[1]);
+    project(c3->position, corner[2]);
+    project(point, p);
+    auto cross = [](const double a[2], const double b[2], const double c[2]) {
+        return (b[0] - a[0]) * (c[1] - a[1]) - (b[1] - a[1]) * (c[0] - a[0]);
+    };
+    const double turn = cross(corner[0], corner[1], corner[2]);
+    if (turn == 0)
+        return 0;
+    for (int k = 0; k < 3; k++) {
+        const double *from = corner[k], *to = corner[(k + 1) % 3];
+        const double length = std::hypot(to[0] - from[0], to[1] - from[1]);
+        if ((turn > 0 ? 1 : -1) * cross(from, to, p) < -tolerance * length)
+            return 0;
+    }
+    return 1;
+}
+
 int BFace::simpleClassify()
 {
     for (const BVertex *corner : {c1, c2, c3})
@@ -121,6 +154,10 @@ void BFace::rayTraceClassify(BObject *other)
 
 void BFace::rayTraceClassify(BObject *other, const BoxTree &tree)
 {
+    // Distances against the other solid's tolerance; the cosines of
+    // angles against the fixed one.
+    const double tolerance = other->tolerance;
+    const double kFlat = kBooleanTolerance;
     const Point3d_t centroid = {(c1->position.x + c2->position.x + c3->position.x) / 3,
                                 (c1->position.y + c2->position.y + c3->position.y) / 3,
                                 (c1->position.z + c2->position.z + c3->position.z) / 3};
@@ -140,7 +177,7 @@ void BFace::rayTraceClassify(BObject *other, const BoxTree &tree)
         if (!ok)
             continue;
         const double distance = ray.computePointToPointDistance(hit);
-        if (std::fabs(distance) < kTolerance && std::fabs(along) < kTolerance) {
+        if (std::fabs(distance) < tolerance && std::fabs(along) < kFlat) {
             // The ray lies in the face's plane: turn it a little and look
             // again from the first face.
             if (++perturbations > kMaxPerturbations) {
@@ -152,15 +189,15 @@ void BFace::rayTraceClassify(BObject *other, const BoxTree &tree)
             closest_distance = 1e9;
             tree.along_line(ray.getPoint(), ray.getDirection(), near);
             k = (size_t)-1;
-        } else if (std::fabs(distance) < kTolerance && std::fabs(along) > kTolerance) {
-            if (face->hasPoint(hit)) {
+        } else if (std::fabs(distance) < tolerance && std::fabs(along) > kFlat) {
+            if (face->hasPoint(hit, tolerance)) {
                 closest = face;
                 closest_distance = 0;
                 break;
             }
-        } else if (std::fabs(distance) >= kTolerance && std::fabs(along) > kTolerance &&
-                   distance > kTolerance && distance < closest_distance) {
-            if (face->hasPoint(hit)) {
+        } else if (std::fabs(distance) >= tolerance && std::fabs(along) > kFlat &&
+                   distance > tolerance && distance < closest_distance) {
+            if (face->hasPoint(hit, tolerance)) {
                 closest = face;
                 closest_distance = distance;
             }
@@ -171,14 +208,14 @@ void BFace::rayTraceClassify(BObject *other, const BoxTree &tree)
         return;
     }
     const double along = dot(closest->normal, ray.getDirection());
-    if (std::fabs(closest_distance) < kTolerance) {
-        if (along > kTolerance)
+    if (std::fabs(closest_distance) < tolerance) {
+        if (along > kFlat)
             status = BFACE_SAME;
-        else if (along < -kTolerance)
+        else if (along < -kFlat)
             status = BFACE_OPPOSITE;
-    } else if (along > kTolerance) {
+    } else if (along > kFlat) {
         status = BFACE_INSIDE;
-    } else if (along < -kTolerance) {
+    } else if (along < -kFlat) {
         status = BFACE_OUTSIDE;
     }
 }

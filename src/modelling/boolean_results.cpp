@@ -4,6 +4,7 @@
 
 #include "shell/shell.h"
 
+#include "modelling/boolean_corefine.h"
 #include "modelling/boolean_solid.h"
 
 namespace {
@@ -32,12 +33,14 @@ void finish(VorlObject *result, VorlObject *properties_from)
 }
 
 // The knives: a's faces outside b into outside, those inside into a new
-// object, both made polygons again. Results: the inside piece.
+// object, both made polygons again. Results: the inside piece. a's faces
+// in b's surface stay a's: with the inside piece where b lies behind them
+// (same facing), with the outside one where b lies in front (opposite).
 VorlObject *split_first_by_side(BooleanModeller &modeller, VorlObject *outside)
 {
     VorlObject *inside = new_object(OBJECT_NORMAL);
-    gather(modeller, modeller.first, outside, BFACE_OUTSIDE, BFACE_OUTSIDE);
-    gather(modeller, modeller.first, inside, BFACE_INSIDE, BFACE_INSIDE);
+    gather(modeller, modeller.first, outside, BFACE_OUTSIDE, BFACE_OPPOSITE);
+    gather(modeller, modeller.first, inside, BFACE_INSIDE, BFACE_SAME);
     de_triangulate(outside);
     de_triangulate(inside);
     return inside;
@@ -54,10 +57,14 @@ int boolean_make_results(BooleanOperation operation, VorlObject *a, VorlObject *
     mark_objects(a, b);
     BooleanModeller modeller(new BObject(a), new BObject(b));
     BObject *sa = modeller.first, *sb = modeller.second;
+    sa->tolerance = sb->tolerance = Corefinement::tolerance_for(sa, sb);
+    // Both solids' cuts are found from the faces as built, before either
+    // changes, so that the two sides of every cut meet exactly.
+    Corefinement cuts(sa, sb);
     display_message("splitting a");
-    sa->splitFaces(sb);
+    cuts.cut(sa);
     display_message("splitting b");
-    sb->splitFaces(sa);
+    cuts.cut(sb);
     display_message("classifying faces from a");
     sa->classifyFaces(sb);
     display_message("classifying faces from b");

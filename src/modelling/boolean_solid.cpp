@@ -123,6 +123,12 @@ int BBound::isInside(const BBound &o) const
            o.zMin >= zMin && o.zMax <= zMax;
 }
 
+double BBound::diagonal() const
+{
+    const Point3d_t d = {xMax - xMin, yMax - yMin, zMax - zMin};
+    return std::sqrt(point3d_dot(d, d));
+}
+
 // ---------------------------------------------------------------------------
 // BFace
 
@@ -231,10 +237,15 @@ void BObject::addFace(BFace *face)
 
 BFace *BObject::newFace(BVertex *c1, BVertex *c2, BVertex *c3, Surface *surface)
 {
-    if (c1->equals(c2) || c2->equals(c3) || c3->equals(c1))
+    auto equal = [this](const BVertex *u, const BVertex *v) {
+        return u == v || (std::fabs(u->position.x - v->position.x) < tolerance &&
+                          std::fabs(u->position.y - v->position.y) < tolerance &&
+                          std::fabs(u->position.z - v->position.z) < tolerance);
+    };
+    if (equal(c1, c2) || equal(c2, c3) || equal(c3, c1))
         return nullptr;
     BFace *face = new BFace(c1, c2, c3, surface);
-    if (face->getArea() > tol)
+    if (face->getArea() > areaTolerance)
         return face;
     delete face;
     return nullptr;
@@ -277,6 +288,11 @@ BObject::BObject(VorlObject *object) : bound({0, 0, 0}, {0, 0, 0}, {0, 0, 0})
     for (listitem *link = object->vertexlist; link; link = link->next) {
         Vertex *vertex = (Vertex *)link->data;
         solid_vertex[vertex] = appendVertex(to_double(vertex->position), BVERTEX_UNKNOWN);
+    }
+    if (vertices.count > 0) {
+        computeBound();
+        tolerance = kBooleanRelativeTolerance * bound.diagonal();
+        areaTolerance = tolerance * tolerance;
     }
     auto solid_vertex_of = [&](Vertex *vertex) {
         auto found = solid_vertex.find(vertex);

@@ -16,6 +16,9 @@
 #include <vector>
 
 constexpr double kBooleanTolerance = 1e-8;
+// The boolean command's tolerances: points closer than this share of the
+// diagonal of its inputs' box are one point.
+constexpr double kBooleanRelativeTolerance = 1e-10;
 
 struct Point3d_t {
     double x, y, z;
@@ -101,6 +104,7 @@ public:
     void checkVertex(const Point3d_t &point);
     // 1 when other lies within this box.
     int isInside(const BBound &other) const;
+    double diagonal() const;
 };
 
 // A triangle of a solid. Its corners belong to the solid.
@@ -128,6 +132,9 @@ public:
     // The same with other's ray_tree (boolean_box_tree.h) built already.
     void rayTraceClassify(BObject *other, const BoxTree &tree);
     int hasPoint(const Point3d_t &point) const;
+    // The same by the point's distances from the edges as seen along the
+    // normal, each at least -tolerance on the inner side.
+    int hasPoint(const Point3d_t &point, double tolerance) const;
     int linePositionInX(const Point3d_t &point, const Point3d_t &p1, const Point3d_t &p2) const;
     int linePositionInY(const Point3d_t &point, const Point3d_t &p1, const Point3d_t &p2) const;
     int linePositionInZ(const Point3d_t &point, const Point3d_t &p1, const Point3d_t &p2) const;
@@ -209,11 +216,19 @@ public:
     VorlArray<BFace *> faces;
     VorlArray<BFace *> discarded;
     BBound bound;
+    // The distance within which the classification takes a point to lie
+    // on a plane or an edge; the boolean command sets it from the size of
+    // its inputs.
+    double tolerance = kBooleanTolerance;
+    // newFace refuses faces of this area or less.
+    double areaTolerance = kBooleanTolerance;
 
     // An empty solid, filled with addVertex / addFace; computeBound after.
     BObject();
     // One face per triangle of each polygon surface, over one vertex per
-    // object vertex; sets every polygon surface's index word to 0.
+    // object vertex; sets every polygon surface's index word to 0. Its
+    // tolerances are small shares of its box's diagonal, so that a small
+    // object keeps all its faces.
     explicit BObject(VorlObject *object);
     ~BObject();
     BObject(const BObject &) = delete;
@@ -229,8 +244,8 @@ public:
     // else a new one appended.
     BVertex *addVertex(const Point3d_t &position, int status);
     void addFace(BFace *face);
-    // NULL when two corners are equal or the area is not above the
-    // tolerance; else a new face, not yet added.
+    // NULL when two corners are equal within the tolerance or the area is
+    // not above the area tolerance; else a new face, not yet added.
     BFace *newFace(BVertex *c1, BVertex *c2, BVertex *c3, Surface *surface);
     // Moves face i to the discarded faces; the later faces move down
     // (outside splitFaces).
@@ -264,6 +279,7 @@ public:
     VorlObject *get_vorlobject() const;
 
 private:
+    friend class Corefinement;
     // While splitFaces runs, discardFace leaves a null in the face's place
     // (holes counts them) and splitFaces closes the gaps at its end.
     bool discardLeavesHole = false;

@@ -19,6 +19,7 @@ constexpr double kEpsilon = 0x1p-53; // half an ulp of 1
 // Forward error bounds of the double evaluations below, relative to the
 // sum of the absolute values of their terms.
 constexpr double kOrientBound = (3.0 + 16.0 * kEpsilon) * kEpsilon;
+constexpr double kOrient3dBound = (7.0 + 56.0 * kEpsilon) * kEpsilon;
 constexpr double kInCircleBound = (10.0 + 96.0 * kEpsilon) * kEpsilon;
 
 using Expansion = std::vector<double>;
@@ -142,6 +143,21 @@ int orient2d_exact(const Point2 &a, const Point2 &b, const Point2 &c)
     return sign_of(cross_term(acx, bcy, acy, bcx));
 }
 
+int orient3d_exact(const Point3 &a, const Point3 &b, const Point3 &c, const Point3 &d)
+{
+    const Expansion adx = difference(a.x, d.x), ady = difference(a.y, d.y),
+                    adz = difference(a.z, d.z);
+    const Expansion bdx = difference(b.x, d.x), bdy = difference(b.y, d.y),
+                    bdz = difference(b.z, d.z);
+    const Expansion cdx = difference(c.x, d.x), cdy = difference(c.y, d.y),
+                    cdz = difference(c.z, d.z);
+    const Expansion bc = cross_term(bdx, cdy, cdx, bdy);
+    const Expansion ca = cross_term(cdx, ady, adx, cdy);
+    const Expansion ab = cross_term(adx, bdy, bdx, ady);
+    // The determinant is positive below the plane.
+    return -sign_of(add(add(multiply(adz, bc), multiply(bdz, ca)), multiply(cdz, ab)));
+}
+
 int incircle_exact(const Point2 &a, const Point2 &b, const Point2 &c, const Point2 &d)
 {
     const Expansion adx = difference(a.u, d.u), ady = difference(a.v, d.v);
@@ -167,6 +183,25 @@ int orient2d(const Point2 &a, const Point2 &b, const Point2 &c)
     if (det > bound || -det > bound)
         return sign_of(det);
     return orient2d_exact(a, b, c);
+}
+
+int orient3d(const Point3 &a, const Point3 &b, const Point3 &c, const Point3 &d)
+{
+    const double adx = a.x - d.x, ady = a.y - d.y, adz = a.z - d.z;
+    const double bdx = b.x - d.x, bdy = b.y - d.y, bdz = b.z - d.z;
+    const double cdx = c.x - d.x, cdy = c.y - d.y, cdz = c.z - d.z;
+    const double bdxcdy = bdx * cdy, cdxbdy = cdx * bdy;
+    const double cdxady = cdx * ady, adxcdy = adx * cdy;
+    const double adxbdy = adx * bdy, bdxady = bdx * ady;
+    const double det =
+        adz * (bdxcdy - cdxbdy) + bdz * (cdxady - adxcdy) + cdz * (adxbdy - bdxady);
+    const double permanent = (std::fabs(bdxcdy) + std::fabs(cdxbdy)) * std::fabs(adz) +
+                             (std::fabs(cdxady) + std::fabs(adxcdy)) * std::fabs(bdz) +
+                             (std::fabs(adxbdy) + std::fabs(bdxady)) * std::fabs(cdz);
+    const double bound = kOrient3dBound * permanent;
+    if (det > bound || -det > bound)
+        return -sign_of(det);
+    return orient3d_exact(a, b, c, d);
 }
 
 int incircle(const Point2 &a, const Point2 &b, const Point2 &c, const Point2 &d)

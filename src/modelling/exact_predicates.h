@@ -1,5 +1,5 @@
-// exact_predicates.h: the plane's orientation and in-circle tests with exact
-// signs. A double evaluation decides when its forward error bound allows;
+// exact_predicates.h: the orientation tests of the plane and of space and
+// the plane's in-circle test, with exact signs. A double evaluation decides when its forward error bound allows;
 // otherwise the determinant is evaluated exactly in expansion arithmetic.
 // Inputs are finite doubles (coordinates of floats need no care about
 // overflow or underflow).
@@ -10,6 +10,14 @@ namespace exact {
 struct Point2 {
     double u, v;
 };
+
+struct Point3 {
+    double x, y, z;
+};
+
+// +1 when d lies on the side of the plane through a, b, c that the normal
+// (b - a) x (c - a) points to, -1 on the other side, 0 exactly in it.
+int orient3d(const Point3 &a, const Point3 &b, const Point3 &c, const Point3 &d);
 
 // +1 when a, b, c turn counter-clockwise, -1 clockwise, 0 exactly on a line.
 int orient2d(const Point2 &a, const Point2 &b, const Point2 &c);

@@ -55,6 +55,8 @@ int command_new_cube()
         return 0;
     }
     command_result_append_handle(cube);
+    // The cube shows at once, as a drawn one does.
+    redraw_all();
     return 1;
 }
 

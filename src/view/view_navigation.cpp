@@ -1,6 +1,7 @@
 // view_navigation.cpp: zoom, pan, centre and fit of a view.
 #include "view/view.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -44,6 +45,8 @@ int usable_scale(double s)
 // The largest pixel offset of the origin a view keeps. Far below FLT_MAX,
 // so that a point as far on the other side still maps to a finite pixel.
 constexpr double kOriginLimit = FLT_MAX / 4;
+
+constexpr double kPi = 3.14159265358979323846;
 
 // A box from its corners in double: a float centre or size of corners far
 // apart (a model out at 1e38) overflows to infinity.
@@ -127,6 +130,35 @@ int fit_to(VorlViewWin *view, const Box &box)
     }
     centre_on(view, box.centre);
     return fitted;
+}
+
+// Sets the orbit camera's distance so that the whole box shows: its
+// bounding sphere fills fit_view_factor of the field of view across the
+// window's narrower side, and the camera stands outside it. The model is
+// drawn scaled by the camera's scale and then moved init3d away from the
+// eye, so the camera stands |init3d| / scale from the orbit origin. A
+// walk camera, a box of no size, a widget without size or an eye at the
+// orbit origin keep the scale.
+void fit_orbit_distance(VorlViewWin *view, const Box &box)
+{
+    VorlCamera *camera = view->camera;
+    if (!camera || camera->is_walk_vehicle())
+        return;
+    const double radius = std::hypot(box.size[0], box.size[1], box.size[2]) / 2;
+    const double eye = std::hypot(prefs.init3d_x, prefs.init3d_y, prefs.init3d_z);
+    int w = 0, h = 0;
+    widget_size(view, &w, &h);
+    if (!(radius > 0) || !std::isfinite(radius) || !(eye > 0) || !std::isfinite(eye) || w <= 0 ||
+        h <= 0)
+        return;
+    // The field of view spans the longer side (clamped as it is drawn).
+    const double fov = std::isfinite(camera->fov) ? std::fmin(179, std::fmax(1, camera->fov)) : 50;
+    const double narrow = double(std::min(w, h)) / std::max(w, h);
+    const double half = std::atan(std::tan(fov / 2 * kPi / 180) * narrow);
+    const double fill = std::fmin(1.0, std::fmax(0.01, prefs.fit_view_factor));
+    const double s = fill * eye * std::sin(half) / radius;
+    if (usable_scale(s))
+        camera->scale = float(s);
 }
 
 // Zooms about the window centre by f (or by 1/f when divide is set).
@@ -285,8 +317,10 @@ void VorlViewWin::fit_all()
     if (find_object_bound(world, &max, &min) < 2)
         return;
     if (projection == 6) {
-        if (camera)
+        if (camera) {
             camera->view_all();
+            fit_orbit_distance(this, box_of(max, min));
+        }
         request_redraw();
         return;
     }
@@ -301,8 +335,10 @@ void VorlViewWin::fit_selected()
         return;
     }
     if (projection == 6) {
-        if (camera)
+        if (camera) {
             camera->view_selection();
+            fit_orbit_distance(this, box_of(currentselection->max, currentselection->min));
+        }
         request_redraw();
         return;
     }

@@ -60,16 +60,16 @@ check_emergency_report() {
     rm -f "$saved"
 }
 
-# Runs vorl with the given arguments under a fresh X server, from the
-# directory start, with HOME user and VORL_HOME home (or $home_dir);
-# standard output to $out. $launcher, when set, names a program that runs
+# Runs vorl with the given arguments under a fresh X server (of $screen,
+# by default 1280x1024 at 24 bits), from the directory start, with HOME
+# user and VORL_HOME home (or $home_dir); standard output to $out. $launcher, when set, names a program that runs
 # vorl with its arguments. The status is left in rc.
 run_x() {
     (cd "$work/start" &&
         HOME="$work/user" VORL_HOME="${home_dir:-$work/home}" \
             VORL_TEST_DIALOGS="$work/dialogs" VORL_TEST_THROW_EXT="$THROW_EXT" \
             VORL_TEST_SCENE_EXT="$SCENE_EXT" \
-            sh "$HERE/../support/with_xvfb.sh" 24 timeout -k 5 "${limit:-60}" ${launcher:-} "$VORL" "$@" \
+            sh "$HERE/../support/with_xvfb.sh" "${screen:-24}" timeout -k 5 "${limit:-60}" ${launcher:-} "$VORL" "$@" \
             >"$out" 2>"$work/err")
     rc=$?
     [ $rc -ne 124 ] || fail "still running after ${limit:-60} seconds"
@@ -519,6 +519,35 @@ MouseDrags | MouseViews | MouseViewsGone | MouseExtrude | MouseDrawing | Modelli
     run_red_cube_checks $script
     ;;
 
+ModeBarKeys)
+    # Real pointer and key events from xdotool (mode_bar_keys.tcl).
+    make_home
+    limit=120 VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/mode_bar_keys.tcl" run_x
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    ;;
+
+FirstLook)
+    # The default window, a cube made by a command and a large model
+    # loaded, as first_look.tcl sees them.
+    make_home
+    VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/first_look.tcl" VORL_TEST_XOR_EXT="$XOR_EXT" \
+        VORL_TEST_PIXELS_EXT="$PIXELS_EXT" VORL_TEST_MODEL="$HERE/../fixtures/vorl/red_cube.vorl" run_x
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    ;;
+
+MenusOnScreen)
+    # On a large and a small screen, every menu and cascade opens inside
+    # it and one entry of each works (menus_on_screen.tcl); the texture
+    # the core lists in the menu raises no error.
+    make_home
+    for screen in 1280x1024x24 1024x768x24; do
+        limit=120 VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/menus_on_screen.tcl" \
+            VORL_TEST_TEXTURE="$HERE/../fixtures/formats/images/two_colours.gif" run_x
+        [ $rc -eq 7 ] || fail "$screen: status $rc (the test script exits with 7 when its checks pass)"
+        ! grep -q -i "error" "$out" || fail "$screen: an error was printed"
+    done
+    ;;
+
 ViewKeys)
     # Keys pressed in the views reach the core through the scripts'
     # bindings; view_keys.tcl checks what they did.
@@ -539,6 +568,7 @@ TexturedModel)
         run_x textured_cube.vorl
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
     ! grep -q -e "can't load texture" -e "can't assign texture" "$out" || fail "texture not loaded"
+    ! grep -q "invalid command name" "$out" || fail "the texture's menu entry failed"
     ;;
 
 UVEditor)

@@ -1,19 +1,36 @@
 # modelling_menu.tcl: run inside vorl through VORL_SCRIPTS, with
-# red_cube.vorl on the command line. The Modelling menu's entries run their
-# sub-commands on the selection, each an undo step of its own.
+# red_cube.vorl on the command line. The entries of the Modelling menu's
+# cascades run their sub-commands on the selection, each an undo step of its
+# own.
 # Exits with 7 when every check passed, else 1.
 
 source [file join [file dirname [info script]] mouse_helpers.tcl]
 
-# The index of the menu entry with that label.
-proc entry_of {label} {
-    set menu .main.mbar.modelling
-    for {set i 0} {$i <= [$menu index end]} {incr i} {
-        if {[$menu type $i] eq "command" && [$menu entrycget $i -label] eq $label} {
-            return $i
+# The menu and index of the entry with that label, in the menu or one of
+# its cascades.
+proc entry_of {label {menu .main.mbar.modelling}} {
+    # An empty menu's last index is "none".
+    set last [$menu index end]
+    for {set i 0} {$last ne "none" && $i <= $last} {incr i} {
+        switch -- [$menu type $i] {
+            command {
+                if {[$menu entrycget $i -label] eq $label} {
+                    return [list $menu $i]
+                }
+            }
+            cascade {
+                if {![catch {entry_of $label [$menu entrycget $i -menu]} found]} {
+                    return $found
+                }
+            }
         }
     }
     error "no menu entry $label"
+}
+
+proc choose {label} {
+    lassign [entry_of $label] menu index
+    $menu invoke $index
 }
 
 proc run_checks {} {
@@ -23,9 +40,9 @@ proc run_checks {} {
     vorl object_select $red
     set before [saved_vertices redcube]
 
-    .main.mbar.modelling invoke [entry_of "Mirror X"]
+    choose "Mirror X"
     check "Mirror X is an undo step: [undo_label]" {[undo_label] eq "Undo flip X"}
-    .main.mbar.modelling invoke [entry_of "Mirror X"]
+    choose "Mirror X"
     check "mirrored twice, the cube is where it was" {[saved_vertices redcube] eq $before}
 
     vorl set_select_mode 2
@@ -33,15 +50,15 @@ proc run_checks {} {
     lassign [centre_of 0] cx cy
     click 0 1 $cx $cy
     check "the front quad is picked" {[vorl selection_get_num_surfaces] == 1}
-    .main.mbar.modelling invoke [entry_of "Flat shading"]
+    choose "Flat shading"
     check "Flat shading is an undo step: [undo_label]" {[string match "Undo *" [undo_label]]}
     set surfaces [llength [vorl object_get_surfaces $red]]
-    .main.mbar.modelling invoke [entry_of "Bevel"]
+    choose "Bevel"
     check "Bevel makes four sides round the quad" {
         [llength [vorl object_get_surfaces $red]] == $surfaces + 4
     }
     vorl undo
-    .main.mbar.modelling invoke [entry_of "Remove surfaces (keep vertices)"]
+    choose "Remove surfaces (keep vertices)"
     check "the quad is removed" {[llength [vorl object_get_surfaces $red]] == $surfaces - 1}
     vorl undo
     check "undo puts it back" {[llength [vorl object_get_surfaces $red]] == $surfaces}
@@ -49,11 +66,11 @@ proc run_checks {} {
     vorl set_select_mode 1
     vorl clear_selection
     vorl object_select $red
-    .main.mbar.modelling invoke [entry_of "Unwrap texture coordinates (conformal)"]
+    choose "Unwrap texture coordinates (conformal)"
     check "the unwrap is an undo step: [undo_label]" {[undo_label] eq "Undo lscm"}
     vorl undo
 
-    .main.mbar.modelling invoke [entry_of "3D text..."]
+    choose "3D text..."
     check "the 3D text dialog opens" {[winfo exists .ttfont]}
     set ::ttfont(text) "Hi \[exit 1\]"
     set ::ttfont(kind) bevel

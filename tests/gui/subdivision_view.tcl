@@ -11,9 +11,17 @@
 source [file join [file dirname [info script]] mouse_helpers.tcl]
 load $env(VORL_TEST_PIXELS_EXT) Vorltestpixels
 
-# The box x0 y0 x1 y1 around the reddish pixels that join (side by side)
-# one of four seeds a few pixels off the view's middle: the cube, which the
-# axis lines cut into parts, without the red axis label beside it.
+# A reddish pixel with reddish pixels two rows above and below it: part of
+# a surface, not of a thin line such as the red axis that leaves the cube.
+proc solid_red {rows x y} {
+    expr {[reddish [lindex $rows $y $x]] && [reddish [lindex $rows [expr {$y - 2}] $x]] &&
+        [reddish [lindex $rows [expr {$y + 2}] $x]]}
+}
+
+# The box x0 y0 x1 y1 around the solid reddish pixels that join (side by
+# side) one of four seeds a few pixels off the view's middle: the cube,
+# which the axis lines cut into parts, without the red axis and its label
+# beside it.
 proc cube_box {rows} {
     set cx [expr {[llength [lindex $rows 0]] / 2}]
     set cy [expr {[llength $rows] / 2}]
@@ -25,7 +33,7 @@ proc cube_box {rows} {
     array set seen {}
     while {[llength $todo]} {
         set todo [lassign $todo x y]
-        if {[info exists seen($x,$y)] || ![reddish [lindex $rows $y $x]]} continue
+        if {[info exists seen($x,$y)] || ![solid_red $rows $x $y]} continue
         set seen($x,$y) 1
         lassign $box x0 y0 x1 y1
         set box [list [expr {min($x0, $x)}] [expr {min($y0, $y)}] \

@@ -94,12 +94,13 @@ proc tk_messageBox {args} {
     next_answer question $text
 }
 
-# Runs the checks once the main window is up, with the keyboard focus in
-# the command line (there is no window manager to give it); exits 1 on a
-# script error.
+# Runs the checks once the main window is up, with the pointer over the
+# command line and the keyboard focus in it (there is no window manager to
+# give it); exits 1 on a script error.
 proc when_up {script} {
     after 300 [list apply {{script} {
         update
+        event generate .main.command.entry <Motion> -warp 1 -x 10 -y 5
         focus -force .main.command.entry
         update
         if {[catch {uplevel #0 $script}]} {

@@ -31,10 +31,11 @@ proc run_key_checks {} {
     set view0 [vorl viewid_to_entity 0]
     set camera [vorl view_get_camera 3]
 
-    # Keys typed into the command line stay there, even with the pointer
-    # passing over a view.
+    # The keys follow the pointer: into a view, back to the command line.
     event generate $front <Enter>
-    check "the pointer over a view leaves the command line the focus ([focus])" \
+    check "the pointer over a view gives it the keys ([focus])" {[focus] eq $front}
+    event generate .main.command.entry <Enter>
+    check "the pointer over the command line gives it the keys ([focus])" \
         {[focus] eq ".main.command.entry"}
 
     # A click gives the view the keyboard.
@@ -68,7 +69,6 @@ proc run_key_checks {} {
     # Printed on standard output, checked by gui_test.sh.
     key $front question 1
 
-    # With a view holding the keyboard, the keys follow the pointer.
     event generate $persp <Enter>
     update
     check "the keys follow the pointer into the 3D view ([focus])" {[focus] eq $persp}

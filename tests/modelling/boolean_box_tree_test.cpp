@@ -99,9 +99,10 @@ TEST(BooleanBoxTree, SlantedLines)
     EXPECT_TRUE(found.empty());
 }
 
-// A face tilted 1e-7 off the x axis is projected along x to test a hit, so
-// a point on its plane 0.05 beyond its edge along x still counts as on it.
-// The ray from below must find that face, as it did before the tree.
+// A face tilted 1e-7 off the x axis: the ray from below must find it, as it
+// did before the tree, and only where it meets the face itself (seen along
+// the normal, not along the axis the line-position test projects on, which
+// took a point 0.05 beyond its edge for a hit).
 TEST(BooleanBoxTree, RayFindsAFaceAlmostAlongItsProjectionAxis)
 {
     const double tilt = 1e-7;
@@ -115,9 +116,8 @@ TEST(BooleanBoxTree, RayFindsAFaceAlmostAlongItsProjectionAxis)
     other.computeBound();
     ASSERT_GT(face->normal.x, kBooleanTolerance);
 
-    // The centroid (-0.05, 0.5, -1), facing up: the ray meets the plane at
-    // z = 0.05 tilt, within the tolerance of the edge from (1, 0, -tilt) to
-    // the origin in the projection.
+    // The centroid (x, 0.5, -1), facing up: at x = -0.05 the ray passes the
+    // face 0.05 beyond its edge from (0, 1, 0) to the origin.
     for (double x : {-0.05, 0.25}) {
         SCOPED_TRACE(x);
         BVertex p1({x - 0.1, 0.4, -1}, BVERTEX_UNKNOWN);
@@ -125,7 +125,7 @@ TEST(BooleanBoxTree, RayFindsAFaceAlmostAlongItsProjectionAxis)
         BVertex p3({x, 0.7, -1}, BVERTEX_UNKNOWN);
         BFace probe(&p1, &p2, &p3, nullptr);
         probe.rayTraceClassify(&other);
-        EXPECT_EQ(probe.status, BFACE_INSIDE);
+        EXPECT_EQ(probe.status, x > 0 ? BFACE_INSIDE : BFACE_OUTSIDE);
     }
 }
 

@@ -3,6 +3,7 @@
 // whose answers are known in closed form.
 #include "modelling/surface_edit_cases.h"
 
+#include "modelling/boolean_closure.h"
 #include "modelling/modelling.h"
 #include "shell/shell.h"
 #include "support/fixtures.h"
@@ -366,6 +367,49 @@ TEST(BooleanResults, KnifeCutPiecesAddUpToTheFirst)
     EXPECT_NEAR(solid::area(knifed[0]), 6, 1e-5);
     // Cut along b: the three faces inside b are their own polygons now.
     EXPECT_GT(knifed[0]->numsurface, 6);
+}
+
+// The unit cube's corners, and its six sides as fixture::cube winds them.
+const std::vector<point3_t> kCubeCorners = {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0},
+                                            {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1}};
+const std::vector<std::vector<int>> kCubeSides = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                                  {2, 3, 7, 6}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+
+TEST(BooleanClosure, OnlyClosedSlitFreeNonFlatPolygonsBoundASolid)
+{
+    fixture::reset_scene();
+    auto bounds = [](std::vector<std::vector<int>> sides, std::vector<point3_t> corners =
+                                                                kCubeCorners) {
+        VorlObject *object = fixture::mesh("m", corners, sides);
+        const bool result = polygons_bound_a_solid({object}, 1e-12);
+        object_free(object);
+        return result;
+    };
+    EXPECT_TRUE(bounds(kCubeSides));
+    std::vector<std::vector<int>> open = kCubeSides;
+    open.pop_back();
+    EXPECT_FALSE(bounds(open));
+    // The top walked out to its centre (8) and back: each edge is used
+    // once each way, the one to the centre by the top alone.
+    std::vector<point3_t> with_centre = kCubeCorners;
+    with_centre.push_back({0.5f, 0.5f, 1});
+    std::vector<std::vector<int>> slit = kCubeSides;
+    slit[1] = {4, 5, 6, 7, 8, 7};
+    EXPECT_FALSE(bounds(slit, with_centre));
+    // A flat P-Q-P surface and its reverse close each other's edges.
+    std::vector<std::vector<int>> flat = kCubeSides;
+    flat.push_back({0, 1, 0});
+    flat.push_back({1, 0, 1});
+    EXPECT_FALSE(bounds(flat));
+    // Two halves of the cube on vertices of their own close up together.
+    VorlObject *low = fixture::mesh("low", kCubeCorners, {kCubeSides[0], kCubeSides[2],
+                                                          kCubeSides[4]});
+    VorlObject *high = fixture::mesh("high", kCubeCorners, {kCubeSides[1], kCubeSides[3],
+                                                            kCubeSides[5]});
+    EXPECT_FALSE(polygons_bound_a_solid({low}, 1e-12));
+    EXPECT_TRUE(polygons_bound_a_solid({low, high}, 1e-12));
+    object_free(low);
+    object_free(high);
 }
 
 TEST(BooleanResults, SelectionOrderDecidesWhichIsFirst)

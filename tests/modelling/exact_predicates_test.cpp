@@ -162,3 +162,55 @@ TEST(ExactPredicates, SmallCasesGiveTheirSigns)
 }
 
 } // namespace
+
+namespace {
+
+struct IntPoint3 {
+    int64_t x, y, z;
+};
+
+// The side of d against the plane (a, b, c), on integer points whose
+// differences stay below 2^40 (products of three below 2^120).
+int orient3d_reference(const IntPoint3 &a, const IntPoint3 &b, const IntPoint3 &c,
+                       const IntPoint3 &d)
+{
+    const Wide ux = b.x - a.x, uy = b.y - a.y, uz = b.z - a.z;
+    const Wide vx = c.x - a.x, vy = c.y - a.y, vz = c.z - a.z;
+    const Wide wx = d.x - a.x, wy = d.y - a.y, wz = d.z - a.z;
+    return sign_of(wx * (uy * vz - uz * vy) + wy * (uz * vx - ux * vz) + wz * (ux * vy - uy * vx));
+}
+
+exact::Point3 as_double3(const IntPoint3 &p)
+{
+    return {double(p.x), double(p.y), double(p.z)};
+}
+
+} // namespace
+
+TEST(ExactPredicates, SideOfPlaneOfNearlyCoplanarPoints)
+{
+    // Points on or beside planes through a large centre: the plain
+    // evaluation's products lose the units that decide.
+    std::mt19937 random(11);
+    const int64_t centre = (int64_t(1) << 36) + 777;
+    std::uniform_int_distribution<int64_t> wide(-(int64_t(1) << 35), int64_t(1) << 35);
+    std::uniform_int_distribution<int> nudge(-1, 1);
+    int zeros = 0;
+    for (int round = 0; round < 20000; round++) {
+        IntPoint3 p[3];
+        for (IntPoint3 &q : p)
+            q = {centre + wide(random), centre + wide(random), centre + wide(random)};
+        // d = a + (b - a) + (c - a) lies in the plane; nudged by a unit.
+        IntPoint3 d = {p[1].x + p[2].x - p[0].x + nudge(random), p[1].y + p[2].y - p[0].y,
+                       p[1].z + p[2].z - p[0].z + nudge(random)};
+        const int expected = orient3d_reference(p[0], p[1], p[2], d);
+        zeros += expected == 0;
+        ASSERT_EQ(exact::orient3d(as_double3(p[0]), as_double3(p[1]), as_double3(p[2]),
+                                  as_double3(d)),
+                  expected)
+            << round;
+    }
+    EXPECT_GT(zeros, 1000);
+    EXPECT_EQ(exact::orient3d({0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {0, 0, 1}), 1);
+    EXPECT_EQ(exact::orient3d({0, 0, 0}, {0, 1, 0}, {1, 0, 0}, {0, 0, 1}), -1);
+}

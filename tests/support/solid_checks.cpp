@@ -107,7 +107,7 @@ Vertex *add_vertex(VorlObject *object, listitem **tail, double x, double y, doub
     return vertex;
 }
 
-void add_polygon(VorlObject *object, listitem **tail, std::initializer_list<Vertex *> corners)
+void add_polygon(VorlObject *object, listitem **tail, const std::vector<Vertex *> &corners)
 {
     Surface *surface = new_surface();
     listitem *corner_tail = nullptr;
@@ -149,20 +149,27 @@ double area(VorlObject *object)
 
 std::string closedness_fault(VorlObject *object)
 {
-    std::unordered_map<Edge, int, EdgeHash> uses;
+    // Each directed edge's uses, and the surface of the last.
+    std::unordered_map<Edge, std::pair<int, Surface *>, EdgeHash> uses;
     uses.reserve((size_t)object->numsurface * 4);
     for (listitem *link = object->surfacelist; link; link = link->next) {
         auto *surface = static_cast<Surface *>(link->data);
         if (!is_polygon(surface))
             continue;
-        for (listitem *c = surface->corners; c; c = c->next)
-            uses[{corner_vertex(c), corner_vertex(c->next ? c->next : surface->corners)}]++;
+        for (listitem *c = surface->corners; c; c = c->next) {
+            auto &use = uses[{corner_vertex(c), corner_vertex(c->next ? c->next : surface->corners)}];
+            use.first++;
+            use.second = surface;
+        }
     }
-    for (const auto &[edge, count] : uses) {
+    for (const auto &[edge, use] : uses) {
         auto back = uses.find({edge.second, edge.first});
-        int other_way = back == uses.end() ? 0 : back->second;
-        if (count != 1 || other_way != 1)
-            return describe(edge, count, other_way);
+        int other_way = back == uses.end() ? 0 : back->second.first;
+        if (use.first != 1 || other_way != 1)
+            return describe(edge, use.first, other_way);
+        // A slit: one polygon walks the edge there and back.
+        if (back->second.second == use.second)
+            return describe(edge, use.first, other_way) + " by one surface";
     }
     return "";
 }
@@ -213,6 +220,40 @@ VorlObject *sphere(const char *name, point3_t centre, double radius, int segment
         add_polygon(object, &surface_tail, {v(rings - 2, j), bottom, v(rings - 2, j + 1)});
     object_calc_normals_force(object);
     return object;
+}
+
+VorlObject *cylinder(const char *name, point3_t centre, double radius, double length,
+                     int segments, int axis)
+{
+    VorlObject *object = named_object(name);
+    listitem *vertex_tail = nullptr, *surface_tail = nullptr;
+    // Local (u, v, w) with w along the axis, taken to (x, y, z) cyclically.
+    auto add = [&](double u, double v, double w) {
+        double local[3] = {u, v, w}, world[3];
+        for (int k = 0; k < 3; k++)
+            world[(axis + 1 + k) % 3] = local[k];
+        return add_vertex(object, &vertex_tail, centre.x + world[0], centre.y + world[1],
+                          centre.z + world[2]);
+    };
+    std::vector<Vertex *> low, high;
+    for (int j = 0; j < segments; j++) {
+        const double phi = 2 * M_PI * j / segments;
+        low.push_back(add(radius * std::cos(phi), radius * std::sin(phi), -length / 2));
+        high.push_back(add(radius * std::cos(phi), radius * std::sin(phi), length / 2));
+    }
+    for (int j = 0; j < segments; j++) {
+        const int k = (j + 1) % segments;
+        add_polygon(object, &surface_tail, {low[j], low[k], high[k], high[j]});
+    }
+    add_polygon(object, &surface_tail, std::vector<Vertex *>(high.begin(), high.end()));
+    add_polygon(object, &surface_tail, std::vector<Vertex *>(low.rbegin(), low.rend()));
+    object_calc_normals_force(object);
+    return object;
+}
+
+double cylinder_volume(double radius, double length, int segments)
+{
+    return segments / 2.0 * std::sin(2 * M_PI / segments) * radius * radius * length;
 }
 
 double sphere_volume(double radius, int segments, int rings)

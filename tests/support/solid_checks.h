@@ -18,7 +18,8 @@ double volume(VorlObject *object);
 double area(VorlObject *object);
 
 // "" when every edge of the object's polygons is used by exactly two
-// surfaces, once in each direction (closed and consistently wound);
+// surfaces, once in each direction (closed and consistently wound; an edge
+// that one polygon walks there and back is a fault);
 // otherwise the first fault found, e.g. "edge (0 0 0)-(1 0 0) used 1 time(s)
 // this way and 0 the other". Edges are pairs of vertex records.
 std::string closedness_fault(VorlObject *object);
@@ -39,6 +40,11 @@ VorlObject *sphere(const char *name, point3_t centre, double radius, int segment
 // The exact volume of that polyhedron: a stack of frustums of regular
 // segments-gons.
 double sphere_volume(double radius, int segments, int rings);
+// A prism of segments sides around an axis (0 x, 1 y, 2 z) through
+// centre, its two caps single polygons, outward-facing, normals computed.
+VorlObject *cylinder(const char *name, point3_t centre, double radius, double length,
+                     int segments, int axis);
+double cylinder_volume(double radius, double length, int segments);
 // A cube of edge size centred at centre, turned by degrees about the z
 // axis through its centre; six outward quads.
 VorlObject *turned_cube(const char *name, point3_t centre, double size, double degrees);

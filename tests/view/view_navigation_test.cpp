@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -225,6 +226,48 @@ TEST_F(ViewNavigation, GotoAndResetPlaceTheOrigin)
     view.reset();
     EXPECT_EQ(view.scale, 100);
     expect_pixel(view, {0, 0, 0}, 200, 150);
+}
+
+// Fitting the perspective view (both ways) stands the orbit camera outside
+// the model's bounding sphere and shows the sphere within the field of
+// view across the window's narrower side, whatever the model's size.
+TEST_F(ViewNavigation, PerspectiveFitStandsOutsideTheModel)
+{
+    struct Case {
+        const char *name;
+        float size; // of the cube
+        int width, height;
+    };
+    static const Case kCases[] = {
+        {"a 200-unit model, wide view", 200, 400, 300},
+        {"a 200-unit model, tall view", 200, 300, 400},
+        {"a small model", 0.01f, 400, 300},
+        {"a large model", 1e6f, 400, 300},
+    };
+    for (const Case &c : kCases) {
+        fixture::reset_scene();
+        fixture::add_to_world(fixture::cube("model", {0, 0, 0}, c.size));
+        select_all();
+        for (bool selection : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (selection ? ", fit_selected" : ", fit_all"));
+            RecordingView view(1, 6, c.width, c.height);
+            if (selection)
+                view.fit_selected();
+            else
+                view.fit_all();
+            const double radius = std::sqrt(3.0) * c.size / 2;
+            const double eye =
+                std::sqrt(prefs.init3d_x * prefs.init3d_x + prefs.init3d_y * prefs.init3d_y +
+                          prefs.init3d_z * prefs.init3d_z);
+            const double distance = eye / view.camera->scale;
+            EXPECT_GT(distance, radius);
+            // The narrower side's half field: the camera's field spans the longer.
+            const double aspect = double(std::min(c.width, c.height)) / std::max(c.width, c.height);
+            const double half = std::atan(std::tan(view.camera->fov / 2 * M_PI / 180) * aspect);
+            EXPECT_LT(std::asin(radius / distance), half);
+            EXPECT_GT(std::asin(radius / distance), half / 2) << "the model fills the view";
+        }
+    }
 }
 
 // Models out at the edge of the float range: every way of bringing them into

@@ -1,0 +1,113 @@
+// boolean_closure.cpp: whether boolean results of closed inputs are closed
+// solids, so that a broken result never passes for a finished step.
+#include "modelling/boolean_closure.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+namespace {
+
+// One polygon's walk along an edge, the edge by its ends' positions (the
+// two pieces of knifecut meet along the cut on vertices of their own),
+// lower end first.
+struct EdgeUse {
+    std::array<float, 6> ends;
+    bool forward; // walked from the lower end
+    const Surface *by;
+};
+
+EdgeUse edge_use(const point3_t &p, const point3_t &q, const Surface *by)
+{
+    const std::array<float, 3> a = {p.x, p.y, p.z}, b = {q.x, q.y, q.z};
+    const bool forward = a < b;
+    const std::array<float, 3> &lo = forward ? a : b, &hi = forward ? b : a;
+    return {{lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]}, forward, by};
+}
+
+// Twice the polygon's area, by Newell's sum.
+double double_area(const Surface *surface)
+{
+    double n[3] = {0, 0, 0};
+    for (listitem *c = surface->corners; c; c = c->next) {
+        const point3_t &p = static_cast<svertex_t *>(c->data)->vertex->position;
+        listitem *next = c->next ? c->next : surface->corners;
+        const point3_t &q = static_cast<svertex_t *>(next->data)->vertex->position;
+        n[0] += (double(p.y) - q.y) * (double(p.z) + q.z);
+        n[1] += (double(p.z) - q.z) * (double(p.x) + q.x);
+        n[2] += (double(p.x) - q.x) * (double(p.y) + q.y);
+    }
+    return std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
+}
+
+} // namespace
+
+bool polygons_bound_a_solid(const std::vector<VorlObject *> &objects, double min_double_area)
+{
+    // Sorted, the uses of one edge lie together: there must be two, one
+    // each way, by different polygons.
+    std::vector<EdgeUse> uses;
+    for (VorlObject *object : objects)
+        for (listitem *link = object->surfacelist; link; link = link->next) {
+            const auto *surface = static_cast<Surface *>(link->data);
+            if (surface->type != SURFACE_POLYGON)
+                continue;
+            if (surface->corner_count < 3 || double_area(surface) <= min_double_area)
+                return false;
+            for (listitem *c = surface->corners; c; c = c->next) {
+                listitem *next = c->next ? c->next : surface->corners;
+                uses.push_back(edge_use(static_cast<svertex_t *>(c->data)->vertex->position,
+                                        static_cast<svertex_t *>(next->data)->vertex->position,
+                                        surface));
+            }
+        }
+    std::sort(uses.begin(), uses.end(),
+              [](const EdgeUse &x, const EdgeUse &y) { return x.ends < y.ends; });
+    for (size_t i = 0; i < uses.size(); i += 2) {
+        if (i + 1 >= uses.size() || uses[i].ends != uses[i + 1].ends)
+            return false;
+        if (i + 2 < uses.size() && uses[i + 2].ends == uses[i].ends)
+            return false;
+        if (uses[i].forward == uses[i + 1].forward || uses[i].by == uses[i + 1].by)
+            return false;
+    }
+    return true;
+}
+
+namespace {
+
+// The square of the diagonal of the objects' joint box.
+double squared_size(VorlObject *a, VorlObject *b)
+{
+    float lo[3] = {0, 0, 0}, hi[3] = {0, 0, 0};
+    bool first = true;
+    for (VorlObject *object : {a, b})
+        for (listitem *v = object->vertexlist; v; v = v->next) {
+            const point3_t &p = static_cast<Vertex *>(v->data)->position;
+            const float at[3] = {p.x, p.y, p.z};
+            for (int k = 0; k < 3; k++) {
+                lo[k] = first || at[k] < lo[k] ? at[k] : lo[k];
+                hi[k] = first || at[k] > hi[k] ? at[k] : hi[k];
+            }
+            first = false;
+        }
+    double sum = 0;
+    for (int k = 0; k < 3; k++)
+        sum += (double(hi[k]) - lo[k]) * (double(hi[k]) - lo[k]);
+    return sum;
+}
+
+} // namespace
+
+bool boolean_results_closed(BooleanOperation operation, VorlObject *a, VorlObject *b,
+                            VorlObject *primary, VorlObject *secondary)
+{
+    const double min_double_area = 1e-12 * squared_size(a, b);
+    if (!polygons_bound_a_solid({a}, 0) || !polygons_bound_a_solid({b}, 0))
+        return true;
+    if (operation == kBooleanKnifeCut)
+        return polygons_bound_a_solid({primary, secondary}, min_double_area);
+    return polygons_bound_a_solid({primary}, min_double_area) &&
+           (!secondary || polygons_bound_a_solid({secondary}, min_double_area));
+}
+

@@ -1,0 +1,276 @@
+// boolean_table_test.cpp: vorl boolean on the cases that break boolean
+// modellers (near-coincident faces, shared planes, tiny solids, curved
+// solids crossing), each result checked for closedness, degenerate
+// surfaces and volume against a closed form or CGAL's exact corefinement.
+#include "cgal_peer.h"
+
+#include "modelling/modelling.h"
+#include "modelling/surface_edit_cases.h"
+#include "shell/shell.h"
+#include "support/fixtures.h"
+#include "support/solid_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <functional>
+#include <map>
+#include <string>
+#include <tuple>
+#include <vector>
+
+namespace {
+
+using Make = std::function<VorlObject *()>;
+
+// An axis-aligned box, kept as numbers for the closed forms.
+struct Box {
+    float lo[3], hi[3];
+};
+
+Box cube_box(float x, float y, float z, float side)
+{
+    return {{x, y, z}, {x + side, y + side, z + side}};
+}
+
+double box_volume(const Box &b)
+{
+    return double(b.hi[0] - b.lo[0]) * (b.hi[1] - b.lo[1]) * (b.hi[2] - b.lo[2]);
+}
+
+double overlap_volume(const Box &a, const Box &b)
+{
+    double v = 1;
+    for (int k = 0; k < 3; k++)
+        v *= std::max(0.0, double(std::min(a.hi[k], b.hi[k])) - std::max(a.lo[k], b.lo[k]));
+    return v;
+}
+
+Make box_solid(const Box &b)
+{
+    return [b] {
+        return fixture::cube("cube", {b.lo[0], b.lo[1], b.lo[2]}, b.hi[0] - b.lo[0]);
+    };
+}
+
+// Union, intersection and difference volumes; negative: ask CGAL.
+struct Volumes {
+    double union_, intersection, difference;
+};
+
+Volumes box_volumes(const Box &a, const Box &b)
+{
+    const double i = overlap_volume(a, b);
+    return {box_volume(a) + box_volume(b) - i, i, box_volume(a) - i};
+}
+
+struct Case {
+    std::string name;
+    Make a, b;
+    Volumes exact;
+};
+
+std::vector<Case> cases()
+{
+    std::vector<Case> out;
+    const Box unit = cube_box(-1, -1, -1, 2);
+    for (float d : {1e-3f, 1e-5f, 1e-7f}) {
+        const Box moved = cube_box(-1 + d, -1 + 0.7f * d, -1 + 0.3f * d, 2);
+        char name[64];
+        snprintf(name, sizeof name, "cubes offset %g (0.7, 0.3)", d);
+        out.push_back({name, box_solid(unit), box_solid(moved), box_volumes(unit, moved)});
+    }
+    const Box skew = cube_box(-0.9f, -0.93f, -0.97f, 2);
+    out.push_back({"cubes offset (0.1, 0.07, 0.03)", box_solid(unit), box_solid(skew),
+                   box_volumes(unit, skew)});
+    out.push_back({"identical cubes", box_solid(unit), box_solid(unit), box_volumes(unit, unit)});
+    const Box beside = cube_box(0, -0.5f, -1, 2);
+    out.push_back({"cubes sharing the planes z = -1 and z = 1", box_solid(unit), box_solid(beside),
+                   box_volumes(unit, beside)});
+    const Box tiny = cube_box(0, 0, 0, 1e-4f), tiny_moved = cube_box(0.5e-4f, 0.3e-4f, 0.2e-4f, 1e-4f);
+    out.push_back({"cubes of side 1e-4", box_solid(tiny), box_solid(tiny_moved),
+                   box_volumes(tiny, tiny_moved)});
+    // A unit square and its 45-degree turn overlap in a regular octagon of
+    // area 8 (sqrt 2 - 1) for half-side 1.
+    const double octagon = 2 * 8 * (std::sqrt(2.0) - 1);
+    out.push_back({"cube and its 45-degree turn",
+                   [] { return solid::turned_cube("cube", {0, 0, 0}, 2, 0); },
+                   [] { return solid::turned_cube("turned", {0, 0, 0}, 2, 45); },
+                   {16 - octagon, octagon, 8 - octagon}});
+    const double prism = solid::cylinder_volume(0.5, 2, 24);
+    out.push_back({"cube and a coaxial cylinder with caps in its faces", box_solid(unit),
+                   [] { return solid::cylinder("cylinder", {0, 0, 0}, 0.5, 2, 24, 2); },
+                   {8, prism, 8 - prism}});
+    out.push_back({"sphere pierced by a cylinder",
+                   [] { return solid::sphere("ball", {0, 0, 0}, 1, 32, 16); },
+                   [] { return solid::cylinder("cylinder", {0, 0, 0}, 0.3, 3, 20, 2); },
+                   {-1, -1, -1}});
+    out.push_back({"crossing cylinders",
+                   [] { return solid::cylinder("x", {0, 0, 0}, 0.5, 3, 24, 0); },
+                   [] { return solid::cylinder("y", {0, 0, 0}, 0.5, 3, 24, 1); },
+                   {-1, -1, -1}});
+    return out;
+}
+
+// The object's polygons fanned into triangles over its vertices.
+cgal_peer::TriangleMesh triangles_of(VorlObject *object)
+{
+    cgal_peer::TriangleMesh mesh;
+    std::map<Vertex *, int> number;
+    for (listitem *v = object->vertexlist; v; v = v->next) {
+        auto *vertex = static_cast<Vertex *>(v->data);
+        number[vertex] = int(mesh.points.size());
+        mesh.points.push_back({vertex->position.x, vertex->position.y, vertex->position.z});
+    }
+    for (listitem *s = object->surfacelist; s; s = s->next) {
+        std::vector<int> corners;
+        for (listitem *c = static_cast<Surface *>(s->data)->corners; c; c = c->next)
+            corners.push_back(number.at(static_cast<svertex_t *>(c->data)->vertex));
+        for (size_t k = 1; k + 1 < corners.size(); k++)
+            mesh.triangles.push_back({corners[0], corners[k], corners[k + 1]});
+    }
+    return mesh;
+}
+
+Volumes peer_volumes(VorlObject *a, VorlObject *b)
+{
+    const cgal_peer::TriangleMesh ma = triangles_of(a), mb = triangles_of(b);
+    return {cgal_peer::boolean_volume(ma, mb, cgal_peer::Operation::kUnion),
+            cgal_peer::boolean_volume(ma, mb, cgal_peer::Operation::kIntersection),
+            cgal_peer::boolean_volume(ma, mb, cgal_peer::Operation::kDifference)};
+}
+
+double joint_box_volume(VorlObject *a, VorlObject *b)
+{
+    float lo[3] = {1e30f, 1e30f, 1e30f}, hi[3] = {-1e30f, -1e30f, -1e30f};
+    for (VorlObject *object : {a, b})
+        for (listitem *v = object->vertexlist; v; v = v->next) {
+            const point3_t &p = static_cast<Vertex *>(v->data)->position;
+            const float at[3] = {p.x, p.y, p.z};
+            for (int k = 0; k < 3; k++) {
+                lo[k] = std::min(lo[k], at[k]);
+                hi[k] = std::max(hi[k], at[k]);
+            }
+        }
+    return double(hi[0] - lo[0]) * (hi[1] - lo[1]) * (hi[2] - lo[2]);
+}
+
+// Edges of all the objects' polygons by their ends' positions, so that two
+// pieces that meet along a cut count as one surface: "" when each is used
+// once each way, by two different polygons.
+std::string closed_together(const std::vector<VorlObject *> &objects)
+{
+    using Key = std::tuple<float, float, float, float, float, float>;
+    std::map<Key, std::pair<int, Surface *>> uses;
+    for (VorlObject *object : objects)
+        for (listitem *s = object->surfacelist; s; s = s->next) {
+            auto *surface = static_cast<Surface *>(s->data);
+            for (listitem *c = surface->corners; c; c = c->next) {
+                const point3_t &p = static_cast<svertex_t *>(c->data)->vertex->position;
+                listitem *n = c->next ? c->next : surface->corners;
+                const point3_t &q = static_cast<svertex_t *>(n->data)->vertex->position;
+                auto &use = uses[Key(p.x, p.y, p.z, q.x, q.y, q.z)];
+                use.first++;
+                use.second = surface;
+            }
+        }
+    for (const auto &[key, use] : uses) {
+        const auto &[px, py, pz, qx, qy, qz] = key;
+        auto back = uses.find(Key(qx, qy, qz, px, py, pz));
+        if (use.first != 1 || back == uses.end() || back->second.first != 1 ||
+            back->second.second == use.second)
+            return "edge (" + std::to_string(px) + " " + std::to_string(py) + " " +
+                   std::to_string(pz) + ")-(" + std::to_string(qx) + " " + std::to_string(qy) +
+                   " " + std::to_string(qz) + ")";
+    }
+    return "";
+}
+
+int zero_area_surfaces(const std::vector<VorlObject *> &objects, double scale)
+{
+    int count = 0;
+    for (VorlObject *object : objects)
+        count += solid::zero_area_surfaces(object, 1e-12 * scale * scale);
+    return count;
+}
+
+std::vector<VorlObject *> world_children()
+{
+    std::vector<VorlObject *> out;
+    for (listitem *c = world->childrenlist; c; c = c->next)
+        out.push_back(static_cast<VorlObject *>(c->data));
+    return out;
+}
+
+int run_boolean(const std::string &word)
+{
+    char command[] = "boolean";
+    std::string operation = word;
+    char *argv[] = {command, &operation[0]};
+    return command_do_boolean(2, argv);
+}
+
+TEST(BooleanTable, ClosedResultsOfTheRightVolume)
+{
+    fixture::reset_scene();
+    const int saved_levels = prefs.undo_levels2;
+    prefs.undo_levels2 = 10;
+    for (const Case &c : cases()) {
+        SCOPED_TRACE(c.name);
+        // The reference volumes and sizes, from copies outside the scene.
+        VorlObject *a0 = c.a(), *b0 = c.b();
+        const Volumes exact = c.exact.union_ >= 0 ? c.exact : peer_volumes(a0, b0);
+        const double box = joint_box_volume(a0, b0);
+        const double scale = std::cbrt(box);
+        const double area_a = solid::area(a0), volume_a = solid::volume(a0);
+        object_free(a0);
+        object_free(b0);
+        const double tolerance = 1e-6 * box;
+        // Each word's result volumes, primary first; knifecut's pieces are
+        // open and checked by their area instead.
+        const std::map<std::string, std::vector<double>> volumes = {
+            {"union", {exact.union_}},
+            {"intersect", {exact.intersection}},
+            {"subtract", {exact.difference}},
+            {"cut", {exact.intersection, exact.difference}},
+            {"knife", {volume_a}},
+            {"knifecut", {}}};
+        for (const auto &[word, expected] : volumes) {
+            SCOPED_TRACE(word);
+            fixture::reset_scene();
+            VorlObject *a = fixture::add_to_world(c.a());
+            VorlObject *b = fixture::add_to_world(c.b());
+            edit_case::pick_objects({a, b});
+            EXPECT_EQ(run_boolean(word), 1);
+            const std::vector<VorlObject *> results = world_children();
+            EXPECT_EQ(zero_area_surfaces(results, scale), 0);
+            if (word == "knifecut") {
+                EXPECT_EQ(results.size(), 2u);
+                EXPECT_EQ(closed_together(results), "");
+                double area = 0;
+                for (VorlObject *piece : results)
+                    area += solid::area(piece);
+                EXPECT_NEAR(area, area_a, 1e-6 * scale * scale);
+                continue;
+            }
+            if (results.size() != expected.size()) {
+                ADD_FAILURE() << results.size() << " results";
+                continue;
+            }
+            for (size_t i = 0; i < results.size(); i++) {
+                EXPECT_EQ(closed_together({results[i]}), "") << "result " << i;
+                EXPECT_NEAR(solid::volume(results[i]), expected[i], tolerance) << "result " << i;
+            }
+            if (word == "knife")
+                EXPECT_NEAR(solid::area(results[0]), area_a, 1e-6 * scale * scale);
+        }
+    }
+    fixture::reset_scene();
+    clear_all_undos();
+    clear_all_redos();
+    prefs.undo_levels2 = saved_levels;
+}
+
+} // namespace

@@ -1,0 +1,52 @@
+// cgal_peer.cpp: CGAL's corefinement on exact coordinates.
+#include "cgal_peer.h"
+
+#include <CGAL/Exact_predicates_exact_constructions_kernel.h>
+#include <CGAL/Polygon_mesh_processing/corefinement.h>
+#include <CGAL/Polygon_mesh_processing/measure.h>
+#include <CGAL/Surface_mesh.h>
+
+#include <cmath>
+
+namespace cgal_peer {
+
+namespace {
+
+using Kernel = CGAL::Exact_predicates_exact_constructions_kernel;
+using Mesh = CGAL::Surface_mesh<Kernel::Point_3>;
+namespace PMP = CGAL::Polygon_mesh_processing;
+
+Mesh to_mesh(const TriangleMesh &in)
+{
+    Mesh mesh;
+    std::vector<Mesh::Vertex_index> vertices;
+    for (const auto &p : in.points)
+        vertices.push_back(mesh.add_vertex(Kernel::Point_3(p[0], p[1], p[2])));
+    for (const auto &t : in.triangles)
+        mesh.add_face(vertices[t[0]], vertices[t[1]], vertices[t[2]]);
+    return mesh;
+}
+
+} // namespace
+
+double boolean_volume(const TriangleMesh &a, const TriangleMesh &b, Operation op)
+{
+    Mesh ma = to_mesh(a), mb = to_mesh(b), out;
+    bool done = false;
+    switch (op) {
+    case Operation::kUnion:
+        done = PMP::corefine_and_compute_union(ma, mb, out);
+        break;
+    case Operation::kIntersection:
+        done = PMP::corefine_and_compute_intersection(ma, mb, out);
+        break;
+    case Operation::kDifference:
+        done = PMP::corefine_and_compute_difference(ma, mb, out);
+        break;
+    }
+    if (!done)
+        return std::nan("");
+    return out.number_of_faces() ? CGAL::to_double(PMP::volume(out)) : 0.0;
+}
+
+} // namespace cgal_peer
