@@ -81,9 +81,11 @@ constexpr float kFTDefaultBezierStep = 0.2f;
 // The smallest step used: at most about a thousand points per curve.
 constexpr double kFTMinBezierStep = 1.0 / 1000.0;
 
-// One contour flattened to a polyline. The points and tags are the
-// contour's own (FreeType tags: FT_CURVE_TAG on, conic or cubic); indices
-// wrap around the contour, so a malformed one never reads past its ends.
+// One contour flattened to a closed polyline, no point the same as the one
+// before it (the first counts as after the last). The points and tags are
+// the contour's own (FreeType tags: FT_CURVE_TAG on, conic or cubic);
+// indices wrap around the contour, so a malformed one never reads past its
+// ends.
 class FTContour {
 public:
     FTContour(const FT_Vector *points, const char *tags, unsigned count, double step);
