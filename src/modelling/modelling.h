@@ -974,9 +974,9 @@ svertex_t *surface_get_svertex_after(Surface *s, svertex_t *c);
 // again whenever fontpath has changed; it never joins the world.
 
 // Reads the font model from fontpath in place of the one loaded (deleted
-// first). The current model file stays what it was. Results: 1 and the
-// status "font loaded"; 0 after the line "no font loaded", with no font
-// model loaded.
+// first). The current model file stays what it was, and the reader's
+// dialogs are not shown. Results: 1 and the status "font loaded"; 0 after
+// the line "no font loaded", with no font model loaded.
 int setup_font();
 // The object itself when its name is name, else the first object so named
 // among its descendants, depth first with each object before its children

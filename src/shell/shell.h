@@ -397,6 +397,15 @@ extern int current_progress;
 // How many message dialogs have been shown (or printed, headless) so far:
 // a caller tells whether a step it ran said anything.
 long message_dialog_count();
+// While one lives, message_dialog shows, prints and counts nothing: for a
+// step whose failures the caller reports in its own words.
+class MutedMessageDialogs {
+public:
+    MutedMessageDialogs();
+    ~MutedMessageDialogs();
+    MutedMessageDialogs(const MutedMessageDialogs &) = delete;
+    MutedMessageDialogs &operator=(const MutedMessageDialogs &) = delete;
+};
 
 // tcl_call (script procedure with verbatim words) is in vorl_plugin.h.
 // tcl_call for an answer: NULL when the procedure failed (after the report)

@@ -150,6 +150,8 @@ const char *tcl_command(const char *format, ...)
 namespace {
 
 long dialogs_shown = 0;
+// Guards alive: MutedMessageDialogs nest.
+int dialogs_muted = 0;
 
 } // namespace
 
@@ -158,8 +160,20 @@ long message_dialog_count()
     return dialogs_shown;
 }
 
+MutedMessageDialogs::MutedMessageDialogs()
+{
+    dialogs_muted++;
+}
+
+MutedMessageDialogs::~MutedMessageDialogs()
+{
+    dialogs_muted--;
+}
+
 int message_dialog(const char *format, ...)
 {
+    if (dialogs_muted)
+        return 1;
     dialogs_shown++;
     va_list args;
     va_start(args, format);
