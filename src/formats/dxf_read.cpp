@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -619,6 +620,10 @@ void DxfReader::start_entity(const char *name)
             pending_ = each.entity;
             if (pending_ == Entity::Face)
                 groups_.fourth_point = false;
+            // A face record names only the corners it has: a triangle after
+            // a quad must not take the quad's fourth index.
+            if (pending_ == Entity::Vertex)
+                std::fill(std::begin(groups_.corner_index), std::end(groups_.corner_index), 0);
             // Groups 43 and 50 also carry other entities' widths and angles;
             // an insert without its own has no scale and no rotation.
             if (pending_ == Entity::Insert) {

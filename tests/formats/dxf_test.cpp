@@ -284,6 +284,26 @@ TEST_F(DxfImport, PolyfaceMeshSharesItsPositions)
     EXPECT_POINT(first[3], 1, 0, 0);
 }
 
+// Triangle records give 71 to 73 and no 74, as real writers emit them: a
+// triangle after a quad stays a triangle.
+TEST_F(DxfImport, PolyfaceTriangleAfterAQuadStaysATriangle)
+{
+    VorlObject *main = main_of(
+        dxf(polyface_cube("0 VERTEX\n8 cube\n70 128\n71 5\n72 6\n73 8\n"
+                          "0 VERTEX\n8 cube\n70 128\n71 1\n72 3\n73 4\n74 2\n"
+                          "0 VERTEX\n8 cube\n70 128\n71 -1\n72 2\n73 6\n")));
+    ASSERT_NE(main, nullptr);
+    const std::vector<Surface *> faces = surfaces_of(main);
+    ASSERT_EQ(faces.size(), 10u);
+    EXPECT_EQ(faces[0]->corner_count, 3);
+    EXPECT_EQ(faces[1]->corner_count, 4);
+    EXPECT_EQ(faces[2]->corner_count, 3);
+    const std::vector<point3_t> triangle = corner_positions(faces[2]);
+    EXPECT_POINT(triangle[0], 0, 0, 1);
+    EXPECT_POINT(triangle[1], 1, 0, 1);
+    EXPECT_POINT(triangle[2], 1, 1, 1);
+}
+
 TEST_F(DxfImport, ThreeDimensionalPolylinesRunBackwards)
 {
     std::string text;
