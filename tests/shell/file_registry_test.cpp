@@ -278,6 +278,9 @@ TEST_F(FileRegistry, EveryLoadThatAddsNothingSaysWhyOnce)
          "line 1: it does not begin with \"Vorl\" and a hexadecimal version"},
         {"empty.vorl", "Vorlb\nOBJECT world\nkids 0\n", 0, "' holds no objects."},
         {"model.says", "", 0, "cannot read "},
+        // Readers of simple text formats refuse what holds no model.
+        {"prose.rwx", "Dear reader,\nthis is a letter, not a model.\n", 0, "' (Renderware)."},
+        {"empty.vec", "", 0, "' (Vector)."},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
