@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -391,6 +392,9 @@ class Vrml2Reader
             if (protos && word("PROTO")) {
                 if (pos_ >= tokens_.size() || !is_identifier(tokens_[pos_].text))
                     return fail("PROTO name expected");
+                // VRML 97 defines each PROTO name once in a file.
+                if (std::count(proto_names->begin(), proto_names->end(), tokens_[pos_].text))
+                    return fail("PROTO name defined twice");
                 proto_names->push_back(tokens_[pos_++].text);
                 if (!punct("[") || !punct("]") || !punct("{"))
                     return fail("PROTO interface expected");
@@ -836,6 +840,27 @@ TEST_F(VrmlWrite, HostileNamesGiveWellFormedFiles)
             EXPECT_NE(text.find("PROTO _d_part [] {"), std::string::npos);
         }
     }
+}
+
+// Objects whose names are equal, or become equal as PROTO names, still give
+// each PROTO a name of its own, used alike in the commented lines.
+TEST_F(VrmlWrite, ProtoNamesAreUnique)
+{
+    set_palette({kRed});
+    for (const char *name : {"a b", "a_b", "Mesh", "Mesh", "Mesh_2", "Mesh", "", "unnamed6"})
+        fixture::add_to_world(fixture::triangle(name));
+    const std::string text = write(write_vrml2_proto);
+    expect_scene_geometry(text, true, false);
+    const std::vector<std::string> names = {"a_b",    "a_b_2",    "Mesh",     "Mesh_2",
+                                            "Mesh_2_2", "Mesh_3", "unnamed6", "unnamed6_2"};
+    std::string group = "#Group { children [ ";
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(text.find("\nPROTO " + name + " [] {\n"), std::string::npos);
+        EXPECT_NE(text.find("#EXTERNPROTO " + name + " [] \""), std::string::npos);
+        group += name + " {} ";
+    }
+    EXPECT_NE(text.find(group + "]}\n"), std::string::npos) << text;
 }
 
 TEST_F(VrmlWrite, DeepObjectTreesAreWrittenWithoutRecursion)
