@@ -863,6 +863,40 @@ TEST_F(VrmlWrite, ProtoNamesAreUnique)
     EXPECT_NE(text.find(group + "]}\n"), std::string::npos) << text;
 }
 
+// Coin, an independent VRML 97 reader, reads the PROTO library of objects
+// whose names clash, with an instance of each PROTO added: each instance
+// holds the points of its own object.
+TEST_F(VrmlWrite, ProtoLibraryReadsInCoinWithEveryObjectItsOwnProto)
+{
+#ifndef VORL_VRML97_PEER
+    GTEST_SKIP() << "Coin (libcoin-dev) is not installed";
+#else
+    set_palette({kRed});
+    const struct {
+        const char *name;
+        bool cube;
+        const char *proto;
+    } objects[] = {{"a b", false, "a_b"},      {"a_b", true, "a_b_2"},
+                   {"Mesh", true, "Mesh"},     {"Mesh", false, "Mesh_2"},
+                   {"Mesh", true, "Mesh_3"}};
+    std::string instances = "\n", counts;
+    for (const auto &object : objects) {
+        VorlObject *added = fixture::add_to_world(object.cube ? fixture::cube(object.name)
+                                                              : fixture::triangle(object.name));
+        instances += std::string(object.proto) + " {}\n";
+        counts += std::to_string(added->numvert) + "\n";
+    }
+    const std::string text = write(write_vrml2_proto);
+    ASSERT_FALSE(text.empty());
+    ASSERT_TRUE(write_file(path_, text + instances));
+    FILE *peer = popen((std::string(VORL_VRML97_PEER) + " '" + path_ + "' 2>&1").c_str(), "r");
+    ASSERT_NE(peer, nullptr);
+    const std::string said = stream_text(peer);
+    EXPECT_EQ(pclose(peer), 0) << said;
+    EXPECT_EQ(said, counts);
+#endif
+}
+
 TEST_F(VrmlWrite, DeepObjectTreesAreWrittenWithoutRecursion)
 {
     const int kDepth = 100000;
