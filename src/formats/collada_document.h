@@ -31,7 +31,7 @@ extern const char vorl_import_collada_info[];
 // Reads a COLLADA document (".dae"). Results: a world container holding one
 // object or more per geometry instance of the visual scenes; NULL after
 // "failed to load file" (or the reason a document is refused) in the status
-// line.
+// line and a dialog "Can't read COLLADA file %s: %s." with the reason.
 VorlObject *vorl_import_collada(char *path);
 }
 

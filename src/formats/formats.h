@@ -623,7 +623,8 @@ VorlObject *load_dxf_file(const char *path, long long max_inserted_bytes = kMaxD
 // is a clump of its own. Results: a new group whose children are the
 // closed clumps, normals computed; NULL for a file that cannot be opened
 // ("can't open file for reading") or holds a vertex that is not three
-// finite numbers (the line named), both on stdout.
+// finite numbers (the line named), both on stdout, and, in silence, for one
+// whose closed clumps hold no vertex (prose, an empty file).
 VorlObject *vorl_import_rwx(char *path);
 
 // Reads lists of 2D points: a count, then that many x y pairs, each list an
@@ -632,7 +633,7 @@ VorlObject *vorl_import_rwx(char *path);
 // file that cannot be opened ("can't open file for reading"), a count that
 // is no number or above kMaxSurfaceCorners ("file error num vect") or a
 // pair that is missing or not finite ("file error reading float pair"),
-// all on stdout.
+// all on stdout, and, in silence, for a file that holds no point.
 VorlObject *vorl_import_vector(char *path);
 
 // ===========================================================================
