@@ -176,6 +176,10 @@ std::unique_ptr<wrl_node> wrl_new_standard_node(const std::string &type);
 // A deep copy of the node (names, fields, children); the copy has no parent.
 std::unique_ptr<wrl_node> wrl_node_copy(const wrl_node &node);
 
+// Prints a diagnostic of the parse on standard output, ended by a line end
+// so that consecutive ones stay apart.
+void wrl_message(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
 // Prints "Debug (%d): %s\n" on standard error when level does not exceed
 // the trace threshold (0: nothing is printed).
 void wrl_trace(int level, const char *format, ...) __attribute__((format(printf, 2, 3)));

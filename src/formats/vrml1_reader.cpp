@@ -101,7 +101,7 @@ int wrl_read_word(wrl_parse_ctx &ctx, const char *separators)
     int c = wrl_next_char(ctx, separators);
     while (c != EOF && !in_set(c, separators)) {
         if (ctx.word.size() == kWrlWordMax && !ctx.word_refused) {
-            printf("Word longer than %zu characters (line %d)", kWrlWordMax, ctx.line);
+            wrl_message("Word longer than %zu characters (line %d)", kWrlWordMax, ctx.line);
             ctx.word_refused = true;
         }
         if (!ctx.word_refused)
@@ -120,7 +120,7 @@ int wrl_read_word(wrl_parse_ctx &ctx, const char *separators)
 #define WRL_REPORT_END(ctx, ...)         \
     do {                                 \
         if (!(ctx).word_refused)         \
-            printf(__VA_ARGS__);         \
+            wrl_message(__VA_ARGS__);         \
     } while (0)
 
 // ---------------------------------------------------------------------------
@@ -137,11 +137,11 @@ int wrl_float_parse(float *dest, wrl_parse_ctx &ctx, const char *separators)
     char *stop;
     double value = strtod(text, &stop);
     if (stop == text) {
-        printf("Could not understand %s as float, keeping default (line %d)", text, ctx.line);
+        wrl_message("Could not understand %s as float, keeping default (line %d)", text, ctx.line);
         return 0;
     }
     if (!std::isfinite((float)value)) {
-        printf("%s is out of range for a float, keeping default (line %d)", text, ctx.line);
+        wrl_message("%s is out of range for a float, keeping default (line %d)", text, ctx.line);
         return 0;
     }
     *dest = (float)value;
@@ -159,11 +159,11 @@ int wrl_long_parsex(int32_t *dest, wrl_parse_ctx &ctx, const char *separators)
     errno = 0;
     long value = strtol(text, &stop, 10);
     if (stop == text) {
-        printf("Could not understand %s as long, keeping default (line %d)", text, ctx.line);
+        wrl_message("Could not understand %s as long, keeping default (line %d)", text, ctx.line);
         return 0;
     }
     if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
-        printf("%s is out of range for a long, keeping default (line %d)", text, ctx.line);
+        wrl_message("%s is out of range for a long, keeping default (line %d)", text, ctx.line);
         return 0;
     }
     *dest = (int32_t)value;
@@ -201,7 +201,7 @@ int wrl_rgbtriplet_parse(Vorlrgb_t *dest, wrl_parse_ctx &ctx, const char *separa
             return 0;
         float value = *components[i];
         if (!(value >= 0 && value <= 1)) {
-            printf("%s value %g is not between 0 and 1 (line %d)", names[i], value, ctx.line);
+            wrl_message("%s value %g is not between 0 and 1 (line %d)", names[i], value, ctx.line);
             return 0;
         }
     }
@@ -239,7 +239,7 @@ static int parse_bitmask(wrl_field *field, wrl_parse_ctx &ctx)
         return 0;
     if (ctx.word != "(") {
         if (!word_allowed(field, ctx.word)) {
-            printf("'%s' (line %d) is not a valid BitMask flag for %s", ctx.word.c_str(),
+            wrl_message("'%s' (line %d) is not a valid BitMask flag for %s", ctx.word.c_str(),
                    ctx.line, field->name.c_str());
             return 0;
         }
@@ -253,7 +253,7 @@ static int parse_bitmask(wrl_field *field, wrl_parse_ctx &ctx)
         if (ctx.word == ")")
             return 1;
         if (!word_allowed(field, ctx.word)) {
-            printf("'%s' (line %d) is not a valid BitMask flag for %s", ctx.word.c_str(),
+            wrl_message("'%s' (line %d) is not a valid BitMask flag for %s", ctx.word.c_str(),
                    ctx.line, field->name.c_str());
             return 0;
         }
@@ -263,7 +263,7 @@ static int parse_bitmask(wrl_field *field, wrl_parse_ctx &ctx)
         if (ctx.word[0] == ')')
             return 1;
         if (ctx.word[0] != '|') {
-            printf("Unexpected word '%s' while parsing bitmask %s (line %d)", ctx.word.c_str(),
+            wrl_message("Unexpected word '%s' while parsing bitmask %s (line %d)", ctx.word.c_str(),
                    field->name.c_str(), ctx.line);
             return 0;
         }
@@ -279,7 +279,7 @@ static int parse_bool(wrl_field *field, wrl_parse_ctx &ctx)
     else if (ctx.word == "1" || ctx.word == "TRUE")
         field->integer = 1;
     else
-        printf("%s is not a valid value for SFBool fields, keeping default (line %d)",
+        wrl_message("%s is not a valid value for SFBool fields, keeping default (line %d)",
                ctx.word.c_str(), ctx.line);
     return 1;
 }
@@ -289,7 +289,7 @@ static int parse_enum(wrl_field *field, wrl_parse_ctx &ctx)
     if (!read_value_word(field, ctx, WRL_SEP_VALUE))
         return 0;
     if (!word_allowed(field, ctx.word)) {
-        printf("%s (line %d) is not a valid enum flag for %s", ctx.word.c_str(), ctx.line,
+        wrl_message("%s (line %d) is not a valid enum flag for %s", ctx.word.c_str(), ctx.line,
                field->name.c_str());
         return 0;
     }
@@ -316,7 +316,7 @@ static int parse_string(std::string *dest, const wrl_field *field, wrl_parse_ctx
     for (;;) {
         c = ctx.take();
         if (c == EOF) {
-            printf("Unexpected end of file while parsing string (line %d)", ctx.line);
+            wrl_message("Unexpected end of file while parsing string (line %d)", ctx.line);
             return 0;
         }
         if (c == '"') {
@@ -346,7 +346,7 @@ static int parse_pixel(uint32_t *pixel, wrl_parse_ctx &ctx)
     if (stop == text) {
         long decimal = strtol(text, &stop, 10);
         if (stop == text) {
-            printf("%s was neither hexadecimal, neither decimal (line %d)", text, ctx.line);
+            wrl_message("%s was neither hexadecimal, neither decimal (line %d)", text, ctx.line);
             return 0;
         }
         value = (unsigned long)decimal;
@@ -366,13 +366,13 @@ static int parse_image(wrl_field *field, wrl_parse_ctx &ctx)
     if (image.width == 0 || image.height == 0 || image.components == 0)
         return 1;
     if (image.components < 1 || image.components > 4) {
-        printf("Number of components must be in [1, 4] (line %d)", ctx.line);
+        wrl_message("Number of components must be in [1, 4] (line %d)", ctx.line);
         return 0;
     }
     if (image.width < 0 || image.height < 0 ||
         (uint64_t)image.width * (uint64_t)image.height * (uint64_t)image.components >
             kWrlMaxImageBytes) {
-        printf("Image size %d x %d x %d is out of range (line %d)", image.width, image.height,
+        wrl_message("Image size %d x %d x %d is out of range (line %d)", image.width, image.height,
                image.components, ctx.line);
         return 0;
     }
@@ -458,7 +458,7 @@ static int parse_list(wrl_field *field, wrl_parse_ctx &ctx)
     int c = wrl_next_char(ctx, " \t\r\n,]");
     clear_list(field);
     if (c == EOF) {
-        printf("Unexpected end of file while parsing %s (line %d)", field->name.c_str(),
+        wrl_message("Unexpected end of file while parsing %s (line %d)", field->name.c_str(),
                ctx.line);
         return 0;
     }
@@ -476,7 +476,7 @@ static int parse_list(wrl_field *field, wrl_parse_ctx &ctx)
         return 1;
     for (;;) {
         if (c == EOF) {
-            printf("Unexpected end of file while parsing %s (line %d)", field->name.c_str(),
+            wrl_message("Unexpected end of file while parsing %s (line %d)", field->name.c_str(),
                    ctx.line);
             clear_list(field);
             return 0;
@@ -492,7 +492,7 @@ static int parse_list(wrl_field *field, wrl_parse_ctx &ctx)
         if (c == EOF)
             continue;
         if (c != ',') {
-            printf("Missing MF separator ',' while parsing %s (line %d)", field->name.c_str(),
+            wrl_message("Missing MF separator ',' while parsing %s (line %d)", field->name.c_str(),
                    ctx.line);
             clear_list(field);
             return 0;
@@ -553,6 +553,6 @@ int wrl_field_parse(wrl_field *field, wrl_parse_ctx &ctx)
     case WRL_MFSTRING:
     case WRL_MFVEC2F:
     case WRL_MFVEC3F: return parse_list(field, ctx);
-    default: printf("Field type unknown"); return 0;
+    default: wrl_message("Field type unknown"); return 0;
     }
 }

@@ -6,6 +6,7 @@
 #include "formats/vrml1_build.h"
 #include "view/view.h"
 
+#include <sys/stat.h>
 #include <tcl.h>
 
 #include <cstring>
@@ -336,6 +337,15 @@ file_exporter_t *vorl_exporter_get_by_name(const char *name)
 
 VorlObject *vorl_import_file(const char *path)
 {
+    // Only a regular file has an end: a pipe would block the reader in its
+    // open, a device could feed it without end. A missing file is left to
+    // the importers, which say so themselves.
+    struct stat status;
+    if (path && stat(path, &status) == 0 && !S_ISREG(status.st_mode)) {
+        message_dialog("Load file:\n\ncan't open file %s for reading\n(it is not a regular file)",
+                       path);
+        return nullptr;
+    }
     // A dot in a directory name is no suffix.
     const char *suffix = path ? string_get_suffix(vorl_basename(path)) : nullptr;
     if (!suffix) {
