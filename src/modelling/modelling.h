@@ -44,14 +44,17 @@ class UndoableModifyGeometry : public Undoable {
 public:
     UndoableModifyGeometry() = default;
     ~UndoableModifyGeometry() override;
-    // Takes the change back; restored items go to the head of their
-    // objects' lists, the list's last item foremost.
+    // Takes the change back; restored items go back to their places in
+    // the objects that had something selected when the selection was
+    // recorded, and to the head of their objects' lists elsewhere, the
+    // list's last item foremost.
     void undo() override;
-    // Puts the change back the same way.
+    // Puts the change back the same way, in the order the change left.
     void redo() override;
 
     // Stores a new snapshot of the current selection as the selection
-    // before. Results: the snapshot (the record's).
+    // before, and the order of the vertex and surface lists of the objects
+    // that have something selected. Results: the snapshot (the record's).
     VorlSelection *record_selection();
     // For each surface, in list order, puts a copy of its corner list (new
     // corners over the same vertices) at the head of the backups.
@@ -78,9 +81,19 @@ public:
     int done = 1;
     listitem *svlist_backups = nullptr; // svlist_backup_t*
 
+    // The vertex and surface lists of one object, in order.
+    struct ListOrder {
+        VorlObject *object;
+        std::vector<Vertex *> vertices;
+        std::vector<Surface *> surfaces;
+    };
+
 private:
     void swap_backups(bool newest_first);
     void refresh_after_replay();
+
+    std::vector<ListOrder> order_before_;
+    std::vector<ListOrder> order_after_; // taken at the latest undo
 };
 
 // A surface and the corner list that is not in it at the moment.
