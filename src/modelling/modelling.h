@@ -40,6 +40,25 @@
 // removed items, while 0 (undone) the added ones; it always owns the links,
 // both snapshots and the backups. An aborted record owns no item: a maker
 // may list surfaces as removed before execute has taken them out.
+// The order of the vertex and surface lists of some objects at one moment,
+// so that an undo or redo can give the lists that order back.
+class ListOrders {
+public:
+    void take(const std::vector<VorlObject *> &objects);
+    std::vector<VorlObject *> objects() const;
+    // Puts each object's list in the taken order when it holds exactly the
+    // items it held then; otherwise leaves it as it is. Linear.
+    void put_back() const;
+
+private:
+    struct Lists {
+        VorlObject *object;
+        std::vector<Vertex *> vertices;
+        std::vector<Surface *> surfaces;
+    };
+    std::vector<Lists> lists_;
+};
+
 class UndoableModifyGeometry : public Undoable {
 public:
     UndoableModifyGeometry() = default;
@@ -81,19 +100,12 @@ public:
     int done = 1;
     listitem *svlist_backups = nullptr; // svlist_backup_t*
 
-    // The vertex and surface lists of one object, in order.
-    struct ListOrder {
-        VorlObject *object;
-        std::vector<Vertex *> vertices;
-        std::vector<Surface *> surfaces;
-    };
-
 private:
     void swap_backups(bool newest_first);
     void refresh_after_replay();
 
-    std::vector<ListOrder> order_before_;
-    std::vector<ListOrder> order_after_; // taken at the latest undo
+    ListOrders order_before_;
+    ListOrders order_after_; // taken at the latest undo
 };
 
 // A surface and the corner list that is not in it at the moment.
@@ -1329,6 +1341,8 @@ public:
     listitem *new_surfaces = nullptr;     // Surface*, the copies
     listitem *old_surfaces = nullptr;     // Surface*, at the same places
     listitem *removed_vertices = nullptr; // Vertex*
+    ListOrders order_before;              // of the objects welded in
+    ListOrders order_after;
 };
 // vorl weld_vertices: "weld : nothing selected" for an empty selection,
 // else pushes a GbxUndoableWeld as "weld vertices". Results: add_undoable's.

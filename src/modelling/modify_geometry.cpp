@@ -116,47 +116,6 @@ void touched_surfaces(listitem *surfaces, std::unordered_set<VorlObject *> &owne
         touched(static_cast<Surface *>(link->data), owners);
 }
 
-using ListOrder = UndoableModifyGeometry::ListOrder;
-
-template <class Item> std::vector<Item *> items_in_order(listitem *list)
-{
-    std::vector<Item *> items;
-    for (listitem *link = list; link; link = link->next)
-        items.push_back(static_cast<Item *>(link->data));
-    return items;
-}
-
-ListOrder order_of(VorlObject *object)
-{
-    return {object, items_in_order<Vertex>(object->vertexlist),
-            items_in_order<Surface>(object->surfacelist)};
-}
-
-// Puts the list's items in the recorded order, in place, when it holds
-// exactly the recorded items; otherwise leaves it as it is.
-template <class Item> void put_in_order(listitem *list, const std::vector<Item *> &order)
-{
-    std::unordered_set<void *> present;
-    for (listitem *link = list; link; link = link->next)
-        present.insert(link->data);
-    if (present.size() != order.size())
-        return;
-    for (Item *item : order)
-        if (!present.count(item))
-            return;
-    size_t next = 0;
-    for (listitem *link = list; link; link = link->next)
-        link->data = order[next++];
-}
-
-void put_in_order(const std::vector<ListOrder> &orders)
-{
-    for (const ListOrder &order : orders) {
-        put_in_order(order.object->vertexlist, order.vertices);
-        put_in_order(order.object->surfacelist, order.surfaces);
-    }
-}
-
 } // namespace
 
 UndoableModifyGeometry::~UndoableModifyGeometry()
@@ -193,10 +152,11 @@ VorlSelection *UndoableModifyGeometry::record_selection()
     selection_before = vorl_selection_get_snapshot();
     // Whatever the edit takes out comes from the objects it works on.
     listitem *objects = vorl_selection_get_part_selected_objects();
-    order_before_.clear();
+    std::vector<VorlObject *> owners;
     for (listitem *link = objects; link; link = link->next)
-        order_before_.push_back(order_of(static_cast<VorlObject *>(link->data)));
+        owners.push_back(static_cast<VorlObject *>(link->data));
     list_free(&objects);
+    order_before_.take(owners);
     return selection_before;
 }
 
@@ -287,9 +247,7 @@ void UndoableModifyGeometry::undo()
     debugf("UndoableModifyGeometry::undo\n");
     vorl_selection_free(selection_after);
     selection_after = vorl_selection_get_snapshot();
-    order_after_.clear();
-    for (const ListOrder &before : order_before_)
-        order_after_.push_back(order_of(before.object));
+    order_after_.take(order_before_.objects());
     // Cleared while every selected item is still in the scene: nothing
     // clears the flags of items outside it. The snapshot selects again.
     if (selection_before)
@@ -299,7 +257,7 @@ void UndoableModifyGeometry::undo()
     unlink_surfaces(added_surfaces);
     relink_vertices(removed_vertices);
     relink_surfaces(removed_surfaces);
-    put_in_order(order_before_);
+    order_before_.put_back();
     if (selection_before)
         vorl_selection_restore_from_snapshot(selection_before);
     refresh_after_replay();
@@ -315,7 +273,7 @@ void UndoableModifyGeometry::redo()
     unlink_surfaces(removed_surfaces);
     relink_vertices(added_vertices);
     relink_surfaces(added_surfaces);
-    put_in_order(order_after_);
+    order_after_.put_back();
     if (selection_after)
         vorl_selection_restore_from_snapshot(selection_after);
     refresh_after_replay();
