@@ -941,6 +941,12 @@ private:
     // Each surface of from leaves its object and the matching one of to
     // takes its place; then to is selected.
     static void swap(listitem *from, listitem *to);
+
+    // Taken at the first execute, so that undo gives back the lists and
+    // the selection exactly, and redo the lists the swap made.
+    VorlSelection *selection_before_ = nullptr;
+    ListOrders order_before_;
+    ListOrders order_after_;
 };
 
 // vorl flip_edge: two selected triangles of one object that share an edge
