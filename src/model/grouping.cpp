@@ -149,9 +149,9 @@ public:
 
     void undo() override
     {
-        // Cleared first, so that the group leaves the scene unselected and the
-        // counts name only what is in the scene.
-        clear_selection();
+        // The group leaves the scene unselected; the restore below counts
+        // only what is in the scene.
+        group_->selected = 0;
         object_remove_child_nocleanup(group_->parent, group_);
         owned_group_ = group_;
         // Without clean-up: the emptied group stays alive for a redo. Last
@@ -246,7 +246,6 @@ public:
     void undo() override
     {
         debugf("undo ungroup\n");
-        clear_selection();
         // Last ungrouped, first back in its place.
         for (auto entry = ungrouped_.rbegin(); entry != ungrouped_.rend(); ++entry) {
             objectlist_remove_from_parent(entry->children);
