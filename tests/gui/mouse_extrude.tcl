@@ -9,8 +9,7 @@ proc counts {h} {
     list [llength [vorl object_get_vertices $h]] [llength [vorl object_get_surfaces $h]]
 }
 
-# The saved scene with each object's surfaces sorted: undo and redo put the
-# surfaces they bring back at the head of their object's list.
+# The saved scene with each object's surfaces sorted.
 proc digest_any_surface_order {} {
     set out ""
     set blocks {}
