@@ -397,11 +397,11 @@ int vorl_world_import_file(const char *path)
             message_dialog("Load file:\n\nThe file '%s' holds no objects.", path);
             return 0;
         }
-        clear_selection();
+        // The step replaces the selection with what it adds, and its undo
+        // puts back the selection before it.
         add_undoable_world_add_objectlist("load file", children);
         list_free(&children);
     } else {
-        clear_selection();
         add_undoable_world_add_object("load file", model);
     }
     if (prefs.fit_view_after_load)

@@ -482,17 +482,20 @@ TEST_F(FileRegistry, LoadedNativeFileAddsItsObjectsAsOneUndoStep)
     ASSERT_EQ(vorl_object_get_num_children(world), 1);
     EXPECT_EQ(world->childrenlist->data, old);
 
-    // load_vorl does the same after clearing the selection.
+    // load_vorl does the same; its undo gives back the selection before it.
     vorl_select_object(old);
     sink.clear();
     char load_vorl[] = "load_vorl";
     argv[0] = load_vorl;
     do_command(2, argv);
     std::vector<std::string> shown = sink.messages();
-    shown.resize(2);
-    EXPECT_EQ(shown, (std::vector<std::string>{"nothing selected", "Loading Vorl file..."}));
+    shown.resize(1);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Loading Vorl file..."}));
     EXPECT_EQ(vorl_object_get_num_children(world), 4);
     EXPECT_EQ(selection_get_num_objects(), 3);
+    UNDO();
+    EXPECT_EQ(selection_get_num_objects(), 1);
+    EXPECT_TRUE(old->selected);
 }
 
 } // namespace
