@@ -12,7 +12,7 @@ packages="
   libx11-dev libxext-dev libxmu-dev
   xvfb xauth xfonts-base x11-utils xdotool fonts-dejavu-core
   qhull-bin libmeshoptimizer-dev libosd-dev
-  povray admesh libcgal-dev
+  povray admesh libcgal-dev libcoin-dev
 "
 
 missing=""

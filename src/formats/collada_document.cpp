@@ -4,6 +4,8 @@
 
 #include <tinyxml.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cfloat>
 #include <cmath>
@@ -60,6 +62,22 @@ template <typename Add> bool for_each_piece(const char *text, Add add)
     return true;
 }
 
+// A number written under a comma-decimal locale ("1,5", "-0,25e3"): one
+// comma between digits and no point, read as the decimal separator.
+bool read_decimal_comma(const char *start, const char *end, double *value)
+{
+    const char *comma = std::find(start, end, ',');
+    if (comma == start || comma == end || comma + 1 == end ||
+        std::find(comma + 1, end, ',') != end || std::find(start, end, '.') != end ||
+        !isdigit((unsigned char)comma[-1]) || !isdigit((unsigned char)comma[1]))
+        return false;
+    std::string text(start, end);
+    text[size_t(comma - start)] = '.';
+    char *stop = nullptr;
+    *value = strtod(text.c_str(), &stop);
+    return stop == text.c_str() + text.size();
+}
+
 } // namespace
 
 void refuse(const std::string &message)
@@ -92,8 +110,9 @@ bool GetValueArray(const char *text, std::vector<float> &values)
         // end of the text; anything else left over is not part of a number.
         char *stop = nullptr;
         errno = 0;
-        const double value = strtod(start, &stop);
-        const bool whole = stop == end && stop != start;
+        double value = strtod(start, &stop);
+        const bool whole =
+            (stop == end && stop != start) || read_decimal_comma(start, end, &value);
         if (!whole || !std::isfinite(value) || std::fabs(value) > FLT_MAX) {
             refuse("not a number in a number list: " + quoted_piece(start, end));
             return false;

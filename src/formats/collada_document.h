@@ -31,7 +31,7 @@ extern const char vorl_import_collada_info[];
 // Reads a COLLADA document (".dae"). Results: a world container holding one
 // object or more per geometry instance of the visual scenes; NULL after
 // "failed to load file" (or the reason a document is refused) in the status
-// line.
+// line and a dialog "Can't read COLLADA file %s: %s." with the reason.
 VorlObject *vorl_import_collada(char *path);
 }
 
@@ -91,8 +91,10 @@ void LoadItem(const TiXmlElement *element, const char *name, text<Index> &out);
 
 // Splits text into numbers at XML white space (space, tab, line feed,
 // carriage return); empty pieces are ignored, so NULL or blank text gives
-// no numbers. Floats are read in the C locale and must be finite; indices
-// are decimal integers from 0 to 4294967295.
+// no numbers. Floats are read in the C locale, or with one comma between
+// digits as the decimal separator (files written under a comma-decimal
+// locale), and must be finite; indices are decimal integers from 0 to
+// 4294967295.
 // Results: true; false after refuse() when a piece is not such a number
 // (the numbers before it are appended).
 bool GetValueArray(const char *text, std::vector<float> &values);
@@ -460,8 +462,11 @@ VorlObject *Load(const std::string &path);
 
 // Reads and parses the document at path for Load: bounds its size and
 // nesting and refuses document type declarations before TinyXML parses it.
-// Results: true with the parsed document; false with *error set ("failed
-// to load file" for a file that cannot be read or is not well-formed XML).
-bool parse_document(const std::string &path, TiXmlDocument *document, std::string *error);
+// Results: true with the parsed document; false with *error set to the
+// status line ("failed to load file" for a file that cannot be read or is
+// not well-formed XML) and *reason to what the user is told (where the XML
+// goes wrong, UTF-16 text).
+bool parse_document(const std::string &path, TiXmlDocument *document, std::string *error,
+                    std::string *reason);
 
 } // namespace collada

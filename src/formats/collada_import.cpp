@@ -103,6 +103,27 @@ std::string normalised_lines(const std::vector<unsigned char> &bytes)
     return data;
 }
 
+// Text in UTF-16, with or without a byte order mark: the parser reads
+// UTF-8 (and its ASCII subset) only.
+bool is_utf16(const std::vector<unsigned char> &bytes)
+{
+    if (bytes.size() < 2)
+        return false;
+    const unsigned char a = bytes[0], b = bytes[1];
+    return (a == 0xFF && b == 0xFE) || (a == 0xFE && b == 0xFF) || (a == '<' && b == 0) ||
+           (a == 0 && b == '<');
+}
+
+// Says why a document is refused: the status line, and a dialog with the
+// reason, so that the load does not end in a bare "nothing could be read".
+VorlObject *refuse_document(const std::string &path, const std::string &status,
+                            const std::string &reason)
+{
+    display_message("%s", status.c_str());
+    message_dialog("Can't read COLLADA file %s: %s.", path.c_str(), reason.c_str());
+    return nullptr;
+}
+
 // Reads every child of root named name into a list.
 template <typename T> element<T> read_all(const TiXmlElement *root, const char *name)
 {
@@ -113,28 +134,44 @@ template <typename T> element<T> read_all(const TiXmlElement *root, const char *
 
 } // namespace
 
-bool parse_document(const std::string &path, TiXmlDocument *document, std::string *error)
+bool parse_document(const std::string &path, TiXmlDocument *document, std::string *error,
+                    std::string *reason)
 {
     // A size known in advance is refused before anything is read; a
     // stream is bounded while it is read.
     std::error_code unknown;
     const auto size = std::filesystem::file_size(path, unknown);
     if (!unknown && size > kMaxDocumentBytes) {
-        *error = "file larger than 1 GiB not read";
+        *error = *reason = "file larger than 1 GiB not read";
         return false;
     }
     std::vector<unsigned char> bytes;
     if (!read_whole_file(path.c_str(), &bytes, kMaxDocumentBytes)) {
         *error = kFailedToLoad;
+        *reason = "the file cannot be read";
+        return false;
+    }
+    if (bytes.empty()) {
+        *error = kFailedToLoad;
+        *reason = "the file is empty";
+        return false;
+    }
+    if (is_utf16(bytes)) {
+        *error = kFailedToLoad;
+        *reason = "the file is UTF-16 text; only UTF-8 documents are read";
         return false;
     }
     const std::string data = normalised_lines(bytes);
     bytes = std::vector<unsigned char>();
-    if (!check_markup(data, error))
+    if (!check_markup(data, error)) {
+        *reason = *error;
         return false;
+    }
     document->Parse(data.c_str(), nullptr, TIXML_DEFAULT_ENCODING);
     if (document->Error()) {
         *error = kFailedToLoad;
+        *reason = std::string("it is not well-formed XML (line ") +
+                  std::to_string(document->ErrorRow()) + ": " + document->ErrorDesc() + ")";
         return false;
     }
     return true;
@@ -146,17 +183,13 @@ VorlObject *Load(const std::string &path)
     DocumentStateGuard guard;
 
     TiXmlDocument document;
-    std::string error;
-    if (!parse_document(path, &document, &error)) {
-        display_message("%s", error.c_str());
-        return nullptr;
-    }
+    std::string error, reason;
+    if (!parse_document(path, &document, &error, &reason))
+        return refuse_document(path, error, reason);
     set_progress_bar(5);
     const TiXmlElement *root = document.FirstChildElement("COLLADA");
-    if (!root) {
-        display_message(kFailedToLoad);
-        return nullptr;
-    }
+    if (!root)
+        return refuse_document(path, kFailedToLoad, "it holds no COLLADA element");
     set_progress_bar(8);
 
     // Images before effects (an effect looks up its texture), effects
@@ -181,8 +214,7 @@ VorlObject *Load(const std::string &path)
 
     if (!refusal().empty()) {
         set_progress_bar(0);
-        display_message("%s", refusal().c_str());
-        return nullptr;
+        return refuse_document(path, refusal(), refusal());
     }
 
     VorlObject *world = vorl_new_world();
@@ -201,8 +233,7 @@ VorlObject *Load(const std::string &path)
     if (!placing_refused.empty()) {
         object_free(world);
         set_progress_bar(0);
-        display_message("%s", placing_refused.c_str());
-        return nullptr;
+        return refuse_document(path, placing_refused, placing_refused);
     }
     object_calc_normals(world);
     set_progress_bar(0);

@@ -6,6 +6,7 @@
 
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <climits>
 #include <cmath>
 #include <cstdio>
@@ -85,13 +86,103 @@ char *trimmed(char *value)
     return value;
 }
 
-// The number of objects and vertices of an object and its descendants.
-long long tree_size(VorlObject *object)
+// What the records of a copy take in memory, each with its list link and
+// the allocator's share, measured on the records a clone makes.
+constexpr long long kObjectBytes = 512, kVertexBytes = 112, kSurfaceBytes = 96,
+                    kCornerBytes = 64;
+
+// What a copy of an object and its descendants takes in memory.
+long long copy_bytes(VorlObject *object)
 {
-    long long count = 0;
-    for (VorlObject *each : object_tree_preorder(object))
-        count += 1 + each->numvert;
-    return count;
+    long long bytes = 0;
+    for (VorlObject *each : object_tree_preorder(object)) {
+        bytes += kObjectBytes + each->numvert * kVertexBytes + each->numsurface * kSurfaceBytes;
+        for (listitem *link = each->surfacelist; link; link = link->next)
+            bytes += ((Surface *)link->data)->corner_count * kCornerBytes;
+    }
+    return bytes;
+}
+
+// The refusal of a drawing whose inserts would copy more than the most.
+void refuse_inserts(long long max_bytes, long long line, const std::string &block)
+{
+    message_dialog("Load DXF file:\n\nThe drawing is not loaded: the copies its inserts make "
+                   "would take more than %lld MiB (at line %lld, an insert of block '%s').",
+                   max_bytes >> 20, line, block.c_str());
+}
+
+// Counts, from the drawing's structure alone and before anything is made,
+// the least the copies of its inserts take: one object per copy and its
+// block's own lines and polylines, blocks nested as the reader nests them.
+// Blocks that insert each other over and over are so refused at once, not
+// after their copies have filled memory; the reader's own count of each
+// copy stays the exact bound.
+// Results: true when the least stays within max_bytes; false after the
+// refusal.
+bool inserts_fit(FILE *file, long long max_bytes)
+{
+    struct Block {
+        long long bytes;
+        int nesting;
+    };
+    std::unordered_map<std::string, Block> blocks;
+    std::string defining, insert_of, last_entity;
+    bool in_block = false, header = false;
+    Block own = {0, 0};
+    long long total = 0, line = 0;
+    auto end_block = [&] {
+        if (in_block)
+            blocks[defining] = own;
+        in_block = false;
+    };
+    FileText text(file);
+    for (;;) {
+        char *code_line = text.line();
+        char *value = code_line ? text.line() : nullptr;
+        long long code = 0;
+        if (!value || number_scan_whole(code_line, &code) != NumberScan::Read)
+            return true; // the reader reports what is wrong
+        line += 2;
+        if (code == 2) {
+            if (last_entity == "INSERT")
+                insert_of = trimmed(value);
+            else if (header)
+                defining = trimmed(value);
+        }
+        if (code != 0)
+            continue;
+        auto found = blocks.find(insert_of);
+        if (last_entity == "INSERT" && found != blocks.end() &&
+            !(in_block && insert_of == defining)) {
+            const int nesting = found->second.nesting + 1;
+            if (!in_block || nesting <= kMaxDxfBlockNesting) {
+                total += found->second.bytes;
+                if (in_block) {
+                    own.bytes += found->second.bytes;
+                    own.nesting = std::max(own.nesting, nesting);
+                }
+                if (total > max_bytes) {
+                    refuse_inserts(max_bytes, line, insert_of);
+                    return false;
+                }
+            }
+        }
+        last_entity = trimmed(value);
+        insert_of.clear();
+        header = false;
+        if (last_entity == "BLOCK") {
+            end_block();
+            in_block = header = true;
+            defining.clear();
+            own = {kObjectBytes, 0};
+        } else if (last_entity == "ENDBLK") {
+            end_block();
+        } else if (in_block && (last_entity == "LINE" || last_entity == "LWPOLYLINE")) {
+            own.bytes += kSurfaceBytes;
+        } else if (last_entity == "EOF") {
+            return true;
+        }
+    }
 }
 
 // An object that collects geometry, with the table that finds its vertex at
@@ -142,8 +233,8 @@ struct Target {
 
 class DxfReader {
 public:
-    DxfReader(FILE *file, long long max_inserted)
-        : file_(file), text_(file), max_inserted_(max_inserted)
+    DxfReader(FILE *file, long long max_inserted_bytes)
+        : file_(file), text_(file), max_inserted_bytes_(max_inserted_bytes)
     {
     }
     ~DxfReader();
@@ -201,9 +292,14 @@ private:
     point3_t block_base_ = {0, 0, 0};
     std::vector<VorlObject *> instances_;
     std::string defining_name_;
-    long long max_inserted_;
-    long long inserted_ = 0;
-    bool insert_limit_said_ = false;
+    // The bytes the copies made so far take, the most they may, and the
+    // bytes a copy of each finished block takes (blocks do not change once
+    // defined).
+    long long max_inserted_bytes_;
+    long long inserted_bytes_ = 0;
+    std::unordered_map<VorlObject *, long long> bytes_of_block_;
+    // Set when an insert would pass the most: the read ends.
+    bool refused_ = false;
     // How deep each block's copies of other blocks nest (0: none), and of
     // the block being defined.
     std::unordered_map<VorlObject *, int> nesting_of_block_;
@@ -498,21 +594,23 @@ void DxfReader::build_insert()
     if (into_block && name == defining_name_) {
         printf("DXF import: block '%s' inserts itself at line %lld, insert skipped\n",
                name.c_str(), line_);
-    } else if (found != block_by_name_.end() && !insert_limit_said_) {
+    } else if (found != block_by_name_.end()) {
         VorlObject *block = found->second;
         const int nesting = nesting_of_block_[block] + 1;
-        const long long count = tree_size(block);
+        auto known = bytes_of_block_.find(block);
+        if (known == bytes_of_block_.end())
+            known = bytes_of_block_.emplace(block, copy_bytes(block)).first;
+        const long long bytes = known->second;
         if (into_block && nesting > kMaxDxfBlockNesting) {
             printf("DXF import: block '%s' would nest blocks deeper than %d at line %lld, "
                    "insert skipped\n",
                    defining_name_.c_str(), kMaxDxfBlockNesting, line_);
-        } else if (count > max_inserted_ - inserted_) {
-            printf("DXF import: inserted blocks would hold more than %lld vertices and "
-                   "objects, the inserts from line %lld on are skipped\n",
-                   max_inserted_, line_);
-            insert_limit_said_ = true;
+        } else if (bytes > max_inserted_bytes_ - inserted_bytes_) {
+            // Counted before the copy is made.
+            refuse_inserts(max_inserted_bytes_, line_, name);
+            refused_ = true;
         } else if (VorlObject *copy = object_clone(block)) {
-            inserted_ += count;
+            inserted_bytes_ += bytes;
             if (into_block && nesting > defining_nesting_)
                 defining_nesting_ = nesting;
             point3_t base = base_of_block_[block];
@@ -619,6 +717,10 @@ void DxfReader::start_entity(const char *name)
             pending_ = each.entity;
             if (pending_ == Entity::Face)
                 groups_.fourth_point = false;
+            // A face record names only the corners it has: a triangle after
+            // a quad must not take the quad's fourth index.
+            if (pending_ == Entity::Vertex)
+                std::fill(std::begin(groups_.corner_index), std::end(groups_.corner_index), 0);
             // Groups 43 and 50 also carry other entities' widths and angles;
             // an insert without its own has no scale and no rotation.
             if (pending_ == Entity::Insert) {
@@ -671,6 +773,10 @@ VorlObject *DxfReader::read()
             continue;
         move_progress();
         build_pending();
+        if (refused_) {
+            fprintf(stderr, "failed to load dxf file\n");
+            return nullptr;
+        }
         const char *name = trimmed(value);
         if (strcmp(name, "EOF") == 0)
             return finish();
@@ -730,14 +836,24 @@ VorlObject *DxfReader::finish()
 
 } // namespace
 
-VorlObject *load_dxf_file(const char *path, long long max_inserted)
+VorlObject *load_dxf_file(const char *path, long long max_inserted_bytes)
 {
     FILE *file = path ? fopen(path, "r") : nullptr;
     if (!file)
         return nullptr;
+    // Only a regular file can be read twice.
+    struct stat status;
+    if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode)) {
+        const bool fit = inserts_fit(file, max_inserted_bytes);
+        if (!fit || fseek(file, 0, SEEK_SET) != 0) {
+            fprintf(stderr, "failed to load dxf file\n");
+            fclose(file);
+            return nullptr;
+        }
+    }
     VorlObject *world;
     {
-        DxfReader reader(file, max_inserted);
+        DxfReader reader(file, max_inserted_bytes);
         world = reader.read();
     }
     fclose(file);

@@ -588,10 +588,12 @@ void dxf_colour(int number, float rgb[3]);
 // The entry as a packed 0xRRGGBB, each component times 255 truncated.
 long dxf_colour_rgb(int number);
 
-// The most vertices and objects the copies made for INSERT entities may
-// hold in all; a drawing whose blocks insert each other many times over
-// stops copying there with a message.
-constexpr long long kMaxDxfInserted = 20000000;
+// The most memory, in bytes, the copies made for INSERT entities may take
+// in all. A drawing whose blocks insert each other many times over (each
+// level doubling the one before) is refused with a message: at once when
+// its structure shows it, else when its next copy would pass the most,
+// before that copy is made.
+constexpr long long kMaxDxfInsertedBytes = 512ll << 20;
 // The deepest blocks may nest inside blocks; an insert that would nest
 // deeper is skipped with a message.
 constexpr int kMaxDxfBlockNesting = 256;
@@ -608,20 +610,21 @@ constexpr int kMaxDxfBlockNesting = 256;
 // the block definitions (each kept when it has vertices or children);
 // NULL when the file cannot be opened, and, after "failed to load dxf
 // file" on stderr, for a file that ends before its "EOF" entity or holds
-// an unreadable group code or value.
+// an unreadable group code or value; after a message dialog when the
+// copies its inserts make would pass kMaxDxfInsertedBytes.
 // Side effects: status-line messages and the progress bar; the selection
 // is cleared when something was read; trace lines on stdout.
 VorlObject *vorl_import_dxf(char *path);
-// The reader itself, with the most vertices and objects inserted copies
-// may hold.
-VorlObject *load_dxf_file(const char *path, long long max_inserted = kMaxDxfInserted);
+// The reader itself, with the most bytes inserted copies may take.
+VorlObject *load_dxf_file(const char *path, long long max_inserted_bytes = kMaxDxfInsertedBytes);
 
 // Reads the clumps of a RenderWare script ("ClumpBegin" ... "ClumpEnd"
 // with "Vertex", "Triangle" and "Quad" lines); a clump begun inside another
 // is a clump of its own. Results: a new group whose children are the
 // closed clumps, normals computed; NULL for a file that cannot be opened
 // ("can't open file for reading") or holds a vertex that is not three
-// finite numbers (the line named), both on stdout.
+// finite numbers (the line named), both on stdout, and, in silence, for one
+// whose closed clumps hold no vertex (prose, an empty file).
 VorlObject *vorl_import_rwx(char *path);
 
 // Reads lists of 2D points: a count, then that many x y pairs, each list an
@@ -630,7 +633,7 @@ VorlObject *vorl_import_rwx(char *path);
 // file that cannot be opened ("can't open file for reading"), a count that
 // is no number or above kMaxSurfaceCorners ("file error num vect") or a
 // pair that is missing or not finite ("file error reading float pair"),
-// all on stdout.
+// all on stdout, and, in silence, for a file that holds no point.
 VorlObject *vorl_import_vector(char *path);
 
 // ===========================================================================

@@ -104,7 +104,12 @@ VorlObject *vorl_import_rwx(char *path)
     // A clump without its end is not part of the result.
     for (auto &clump : open)
         object_free(clump->object);
-    if (!good) {
+    // Text that is no script (prose, an empty file, a directory) builds no
+    // clump with a vertex: it is refused rather than loaded as nothing.
+    bool holds_vertex = false;
+    for (listitem *link = group->childrenlist; link; link = link->next)
+        holds_vertex = holds_vertex || ((VorlObject *)link->data)->numvert > 0;
+    if (!good || !holds_vertex) {
         object_free(group);
         return nullptr;
     }

@@ -72,5 +72,11 @@ VorlObject *vorl_import_vector(char *path)
         surface_set_type(surface, SURFACE_LINE);
         ends.add_surface(surface);
     }
+    // An empty file, or one of comments and empty lists only, holds no
+    // point: nothing to load.
+    if (object->numvert == 0) {
+        object_free(object);
+        return nullptr;
+    }
     return object;
 }

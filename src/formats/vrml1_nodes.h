@@ -131,6 +131,10 @@ struct wrl_node {
     const wrl_field *field(const char *name) const;
 };
 
+// Prints a diagnostic of the parse on standard output, ended by a line end
+// so that consecutive ones stay apart.
+void wrl_message(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
 // Prints "Debug (%d): %s\n" on standard error when level does not exceed
 // the trace threshold (0: nothing is printed).
 void wrl_trace(int level, const char *format, ...) __attribute__((format(printf, 2, 3)));

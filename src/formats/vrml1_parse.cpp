@@ -44,7 +44,7 @@ bool skip_rest_of_node(wrl_parse_ctx &ctx)
     for (int level = 1;;) {
         int c = wrl_next_char(ctx, "");
         if (c == EOF) {
-            printf("Unexpected end of file (line %d)", ctx.line);
+            wrl_message("Unexpected end of file (line %d)", ctx.line);
             return false;
         }
         if (c == '{')
@@ -67,11 +67,11 @@ bool read_node_name(wrl_parse_ctx &ctx, std::string *name)
 {
     if (!wrl_read_word(ctx, WRL_SEP_VALUE)) {
         if (!ctx.word_refused)
-            printf("Unexpected end of file when parsing node name (line %d)", ctx.line);
+            wrl_message("Unexpected end of file when parsing node name (line %d)", ctx.line);
         return false;
     }
     if (!valid_node_name(ctx.word)) {
-        printf("Wrong syntax for node name '%s' (line %d)", ctx.word.c_str(), ctx.line);
+        wrl_message("Wrong syntax for node name '%s' (line %d)", ctx.word.c_str(), ctx.line);
         return false;
     }
     *name = ctx.word;
@@ -121,14 +121,14 @@ std::unique_ptr<wrl_node> use_copy(wrl_parse_ctx &ctx, const wrl_node &source,
     Extent extent;
     measure(source, 1, node_room, byte_room, &extent);
     if (extent.nodes > node_room || extent.bytes > byte_room) {
-        printf("Can not USE '%s', the copies would pass the limit of %zu nodes or %zu MiB "
+        wrl_message("Can not USE '%s', the copies would pass the limit of %zu nodes or %zu MiB "
                "per file (line %d)",
                name.c_str(), kWrlMaxNodes, kWrlMaxCopiedBytes >> 20, ctx.line);
         ctx.fatal = true;
         return nullptr;
     }
     if (depth + extent.height - 1 > kWrlMaxDepth) {
-        printf("Nodes nested deeper than %d levels (line %d)", kWrlMaxDepth, ctx.line);
+        wrl_message("Nodes nested deeper than %d levels (line %d)", kWrlMaxDepth, ctx.line);
         return nullptr;
     }
     ctx.nodes_made += extent.nodes;
@@ -165,7 +165,7 @@ bool parse_node_body(wrl_parse_ctx &ctx, wrl_node *node, const wrl_node_descript
             return false;
         int c = wrl_next_char(ctx, " \t\r\n{[");
         if (c == EOF) {
-            printf("Unexpected end of file when parsing field (line %d)", ctx.line);
+            wrl_message("Unexpected end of file when parsing field (line %d)", ctx.line);
             return false;
         }
         if (c == '}')
@@ -179,11 +179,11 @@ bool parse_node_body(wrl_parse_ctx &ctx, wrl_node *node, const wrl_node_descript
         if (ctx.word == "fields") {
             wrl_node_description own;
             if (!wrl_description_parse(&own, ctx)) {
-                printf("Error when describing a standard node (line %d)", ctx.line);
+                wrl_message("Error when describing a standard node (line %d)", ctx.line);
                 return false;
             }
             if (!description_matches(own, standard, node->type))
-                printf("Self-description of a standard node does not match the specification, "
+                wrl_message("Self-description of a standard node does not match the specification, "
                        "keeping the one from the specification (line %d)",
                        ctx.line);
             continue;
@@ -193,7 +193,7 @@ bool parse_node_body(wrl_parse_ctx &ctx, wrl_node *node, const wrl_node_descript
             continue;
         }
         if (leaf) {
-            printf("Found %s inside a %s, which is a terminator node (line %d), ignoring all "
+            wrl_message("Found %s inside a %s, which is a terminator node (line %d), ignoring all "
                    "information until closing brace of node...",
                    ctx.word.c_str(), node->type.c_str(), ctx.line);
             skip_rest_of_node(ctx);
@@ -229,7 +229,7 @@ std::unique_ptr<wrl_node> node_parse(wrl_parse_ctx &ctx, const std::string *firs
         wrl_trace(1, "Using node of with name '%s'", name.c_str());
         auto found = ctx.dictionary.find(name);
         if (found == ctx.dictionary.end()) {
-            printf("Can not USE '%s', it has never been DEF'ined (line %d)", name.c_str(),
+            wrl_message("Can not USE '%s', it has never been DEF'ined (line %d)", name.c_str(),
                    ctx.line);
             return nullptr;
         }
@@ -237,7 +237,7 @@ std::unique_ptr<wrl_node> node_parse(wrl_parse_ctx &ctx, const std::string *firs
     }
 
     if (++ctx.nodes_made > kWrlMaxNodes) {
-        printf("More than %zu nodes in the file (line %d)", kWrlMaxNodes, ctx.line);
+        wrl_message("More than %zu nodes in the file (line %d)", kWrlMaxNodes, ctx.line);
         ctx.fatal = true;
         return nullptr;
     }
@@ -248,28 +248,28 @@ std::unique_ptr<wrl_node> node_parse(wrl_parse_ctx &ctx, const std::string *firs
         wrl_trace(1, "Defining node with name '%s'", node->def_name.c_str());
         if (!wrl_read_word(ctx, WRL_SEP_NODE)) {
             if (!ctx.word_refused)
-                printf("Unexpected end of file when parsing node type (line %d)", ctx.line);
+                wrl_message("Unexpected end of file when parsing node type (line %d)", ctx.line);
             return failed(ctx, std::move(node));
         }
         word = ctx.word;
     }
     if (!valid_type_name(word)) {
-        printf("Wrong syntax for node type - %s (line %d)", word.c_str(), ctx.line);
+        wrl_message("Wrong syntax for node type - %s (line %d)", word.c_str(), ctx.line);
         return failed(ctx, std::move(node));
     }
     int c = wrl_next_char(ctx, WRL_SEP_VALUE);
     if (c == EOF) {
-        printf("Unexpected end of file when parsing '{' (line %d)", ctx.line);
+        wrl_message("Unexpected end of file when parsing '{' (line %d)", ctx.line);
         return failed(ctx, std::move(node));
     }
     if (c != '{') {
-        printf("No opening brace after node type - %s (line %d)", word.c_str(), ctx.line);
+        wrl_message("No opening brace after node type - %s (line %d)", word.c_str(), ctx.line);
         return failed(ctx, std::move(node));
     }
     node->type = word;
     wrl_trace(1, "Parsing node of type '%s'", word.c_str());
     if (depth > kWrlMaxDepth) {
-        printf("Nodes nested deeper than %d levels (line %d)", kWrlMaxDepth, ctx.line);
+        wrl_message("Nodes nested deeper than %d levels (line %d)", kWrlMaxDepth, ctx.line);
         skip_rest_of_node(ctx);
         return failed(ctx, std::move(node));
     }
@@ -282,11 +282,11 @@ std::unique_ptr<wrl_node> node_parse(wrl_parse_ctx &ctx, const std::string *firs
     } else {
         if (!wrl_read_word(ctx, WRL_SEP_NODE)) {
             if (!ctx.word_refused)
-                printf("Unexpected end of file when parsing '{' (line %d)", ctx.line);
+                wrl_message("Unexpected end of file when parsing '{' (line %d)", ctx.line);
             return failed(ctx, std::move(node));
         }
         if (ctx.word != "fields") {
-            printf("'%s' is not a standard node, its description should start with the keyword "
+            wrl_message("'%s' is not a standard node, its description should start with the keyword "
                    "'fields' (line %d)",
                    word.c_str(), ctx.line);
             if (ctx.word != "}")
@@ -295,7 +295,7 @@ std::unique_ptr<wrl_node> node_parse(wrl_parse_ctx &ctx, const std::string *firs
         }
         wrl_node_description own;
         if (!wrl_description_parse(&own, ctx)) {
-            printf("Unrecognized node type - %s (line %d)", word.c_str(), ctx.line);
+            wrl_message("Unrecognized node type - %s (line %d)", word.c_str(), ctx.line);
             return failed(ctx, std::move(node));
         }
         node->fields = wrl_node_init_fields(own);
@@ -320,7 +320,7 @@ std::unique_ptr<wrl_node> parse_top(wrl_parse_ctx &ctx)
         c = ctx.take();
     while (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '}');
     if (c == EOF) {
-        printf("Unexpected end of file when parsing '#' (line %d)", ctx.line);
+        wrl_message("Unexpected end of file when parsing '#' (line %d)", ctx.line);
         show_failure();
         return nullptr;
     }
@@ -337,7 +337,7 @@ std::unique_ptr<wrl_node> parse_top(wrl_parse_ctx &ctx)
             heading += (char)c;
         }
         if (heading != "VRML V1.0 ascii" && heading != "Inventor V2.1 ascii")
-            printf("File does not starts with a valid VRML heading line,\ntrying to continue as "
+            wrl_message("File does not starts with a valid VRML heading line,\ntrying to continue as "
                    "VRML 1.0 anyhow...");
     } else {
         ctx.put_back();
@@ -346,12 +346,12 @@ std::unique_ptr<wrl_node> parse_top(wrl_parse_ctx &ctx)
     std::unique_ptr<wrl_node> top = node_parse(ctx, nullptr, 1);
     if (!top) {
         if (!ctx.fatal)
-            printf("Could not parse any top node");
+            wrl_message("Could not parse any top node");
         show_failure();
         return nullptr;
     }
     if (wrl_next_char(ctx, WRL_SEP_VALUE) != EOF) {
-        printf("Adding additional topmost node");
+        wrl_message("Adding additional topmost node");
         std::unique_ptr<wrl_node> wrapper = wrl_new_standard_node("Separator");
         ctx.put_back();
         top->parent = wrapper.get();
@@ -370,7 +370,7 @@ std::unique_ptr<wrl_node> parse_top(wrl_parse_ctx &ctx)
         return nullptr;
     }
     if (!wrl_node_types(top.get(), kTopTypes)) {
-        printf("wrl_parse: Top node is not of an allowed type!");
+        wrl_message("wrl_parse: Top node is not of an allowed type!");
         return nullptr;
     }
     return top;
@@ -382,7 +382,7 @@ std::unique_ptr<wrl_node> parse_guarded(wrl_parse_ctx &ctx)
     try {
         return parse_top(ctx);
     } catch (const std::bad_alloc &) {
-        printf("Not enough memory to create new node");
+        wrl_message("Not enough memory to create new node");
         show_failure();
         return nullptr;
     }
@@ -390,7 +390,7 @@ std::unique_ptr<wrl_node> parse_guarded(wrl_parse_ctx &ctx)
 
 void start_import(const char *path)
 {
-    printf("VRML Parsing %s", path);
+    wrl_message("VRML Parsing %s", path);
     display_message("Importing VRML1 file...");
     wrl_build_description_db();
     current_filename = path;
@@ -405,16 +405,16 @@ int wrl_description_parse(wrl_node_description *description, wrl_parse_ctx &ctx)
     description->fields.clear();
     int c = wrl_next_char(ctx, WRL_SEP_VALUE);
     if (c == EOF) {
-        printf("Unexpected end of file when parsing node description (line %d)", ctx.line);
+        wrl_message("Unexpected end of file when parsing node description (line %d)", ctx.line);
         return 0;
     }
     if (c != '[') {
-        printf("Node description must start with a '['");
+        wrl_message("Node description must start with a '['");
         return 0;
     }
     c = wrl_next_char(ctx, WRL_SEP_VALUE);
     if (c == EOF) {
-        printf("Unexpected end of file while parsing node descrition (line %d)", ctx.line);
+        wrl_message("Unexpected end of file while parsing node descrition (line %d)", ctx.line);
         return 0;
     }
     if (c == ']')
@@ -425,7 +425,7 @@ int wrl_description_parse(wrl_node_description *description, wrl_parse_ctx &ctx)
         if (wrl_read_word(ctx, WRL_SEP_ELEMENT)) {
             type = wrl_field_type_code(ctx.word);
             if (type < 0) {
-                printf("'%s' is an unknown field type (line %d)", ctx.word.c_str(), ctx.line);
+                wrl_message("'%s' is an unknown field type (line %d)", ctx.word.c_str(), ctx.line);
                 break;
             }
         }
@@ -437,12 +437,12 @@ int wrl_description_parse(wrl_node_description *description, wrl_parse_ctx &ctx)
             if (c == ',')
                 continue;
             if (c != EOF) {
-                printf("Missing coma after field description (line %d)", ctx.line);
+                wrl_message("Missing coma after field description (line %d)", ctx.line);
                 break;
             }
         }
         if (!ctx.word_refused)
-            printf("Unexpected end of file when parsing node description (line %d)", ctx.line);
+            wrl_message("Unexpected end of file when parsing node description (line %d)", ctx.line);
         break;
     }
     description->fields.clear();
@@ -504,7 +504,7 @@ std::unique_ptr<wrl_node> wrl_parse_file(const char *path)
     start_import(path);
     FILE *file = fopen(path, "r");
     if (!file) {
-        printf("Could not open file");
+        wrl_message("Could not open file");
         show_failure();
         return nullptr;
     }

@@ -103,7 +103,7 @@ int wrl_read_word(wrl_parse_ctx &ctx, const char *separators)
     int c = wrl_next_char(ctx, separators);
     while (c != EOF && !in_set(c, separators)) {
         if (ctx.word.size() == kWrlWordMax && !ctx.word_refused) {
-            printf("Word longer than %zu characters (line %d)", kWrlWordMax, ctx.line);
+            wrl_message("Word longer than %zu characters (line %d)", kWrlWordMax, ctx.line);
             ctx.word_refused = true;
         }
         if (!ctx.word_refused)
@@ -122,7 +122,7 @@ int wrl_read_word(wrl_parse_ctx &ctx, const char *separators)
 #define WRL_REPORT_END(ctx, ...)         \
     do {                                 \
         if (!(ctx).word_refused)         \
-            printf(__VA_ARGS__);         \
+            wrl_message(__VA_ARGS__);         \
     } while (0)
 
 // ---------------------------------------------------------------------------
@@ -139,11 +139,11 @@ int wrl_float_parse(float *dest, wrl_parse_ctx &ctx, const char *separators)
     char *stop;
     double value = strtod(text, &stop);
     if (stop == text) {
-        printf("Could not understand %s as float, keeping default (line %d)", text, ctx.line);
+        wrl_message("Could not understand %s as float, keeping default (line %d)", text, ctx.line);
         return 0;
     }
     if (!std::isfinite((float)value)) {
-        printf("%s is out of range for a float, keeping default (line %d)", text, ctx.line);
+        wrl_message("%s is out of range for a float, keeping default (line %d)", text, ctx.line);
         return 0;
     }
     *dest = (float)value;
@@ -161,11 +161,11 @@ int wrl_long_parsex(int32_t *dest, wrl_parse_ctx &ctx, const char *separators)
     errno = 0;
     long value = strtol(text, &stop, 10);
     if (stop == text) {
-        printf("Could not understand %s as long, keeping default (line %d)", text, ctx.line);
+        wrl_message("Could not understand %s as long, keeping default (line %d)", text, ctx.line);
         return 0;
     }
     if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
-        printf("%s is out of range for a long, keeping default (line %d)", text, ctx.line);
+        wrl_message("%s is out of range for a long, keeping default (line %d)", text, ctx.line);
         return 0;
     }
     *dest = (int32_t)value;
@@ -203,7 +203,7 @@ int wrl_rgbtriplet_parse(Vorlrgb_t *dest, wrl_parse_ctx &ctx, const char *separa
             return 0;
         float value = *components[i];
         if (!(value >= 0 && value <= 1)) {
-            printf("%s value %g is not between 0 and 1 (line %d)", names[i], value, ctx.line);
+            wrl_message("%s value %g is not between 0 and 1 (line %d)", names[i], value, ctx.line);
             return 0;
         }
     }
@@ -241,7 +241,7 @@ static int parse_bitmask(wrl_field *field, wrl_parse_ctx &ctx)
         return 0;
     if (ctx.word != "(") {
         if (!word_allowed(field, ctx.word)) {
-            printf("'%s' (line %d) is not a valid BitMask flag for %s", ctx.word.c_str(),
+            wrl_message("'%s' (line %d) is not a valid BitMask flag for %s", ctx.word.c_str(),
                    ctx.line, field->name.c_str());
             return 0;
         }
@@ -255,7 +255,7 @@ static int parse_bitmask(wrl_field *field, wrl_parse_ctx &ctx)
         if (ctx.word == ")")
             return 1;
         if (!word_allowed(field, ctx.word)) {
-            printf("'%s' (line %d) is not a valid BitMask flag for %s", ctx.word.c_str(),
+            wrl_message("'%s' (line %d) is not a valid BitMask flag for %s", ctx.word.c_str(),
                    ctx.line, field->name.c_str());
             return 0;
         }
@@ -265,7 +265,7 @@ static int parse_bitmask(wrl_field *field, wrl_parse_ctx &ctx)
         if (ctx.word[0] == ')')
             return 1;
         if (ctx.word[0] != '|') {
-            printf("Unexpected word '%s' while parsing bitmask %s (line %d)", ctx.word.c_str(),
+            wrl_message("Unexpected word '%s' while parsing bitmask %s (line %d)", ctx.word.c_str(),
                    field->name.c_str(), ctx.line);
             return 0;
         }
@@ -281,7 +281,7 @@ static int parse_bool(wrl_field *field, wrl_parse_ctx &ctx)
     else if (ctx.word == "1" || ctx.word == "TRUE")
         field->integer = 1;
     else
-        printf("%s is not a valid value for SFBool fields, keeping default (line %d)",
+        wrl_message("%s is not a valid value for SFBool fields, keeping default (line %d)",
                ctx.word.c_str(), ctx.line);
     return 1;
 }
@@ -291,7 +291,7 @@ static int parse_enum(wrl_field *field, wrl_parse_ctx &ctx)
     if (!read_value_word(field, ctx, WRL_SEP_VALUE))
         return 0;
     if (!word_allowed(field, ctx.word)) {
-        printf("%s (line %d) is not a valid enum flag for %s", ctx.word.c_str(), ctx.line,
+        wrl_message("%s (line %d) is not a valid enum flag for %s", ctx.word.c_str(), ctx.line,
                field->name.c_str());
         return 0;
     }
@@ -318,7 +318,7 @@ static int parse_string(std::string *dest, const wrl_field *field, wrl_parse_ctx
     for (;;) {
         c = ctx.take();
         if (c == EOF) {
-            printf("Unexpected end of file while parsing string (line %d)", ctx.line);
+            wrl_message("Unexpected end of file while parsing string (line %d)", ctx.line);
             return 0;
         }
         if (c == '"') {
@@ -348,7 +348,7 @@ static int parse_pixel(uint32_t *pixel, wrl_parse_ctx &ctx)
     if (stop == text) {
         long decimal = strtol(text, &stop, 10);
         if (stop == text) {
-            printf("%s was neither hexadecimal, neither decimal (line %d)", text, ctx.line);
+            wrl_message("%s was neither hexadecimal, neither decimal (line %d)", text, ctx.line);
             return 0;
         }
         value = (unsigned long)decimal;
@@ -368,13 +368,13 @@ static int parse_image(wrl_field *field, wrl_parse_ctx &ctx)
     if (image.width == 0 || image.height == 0 || image.components == 0)
         return 1;
     if (image.components < 1 || image.components > 4) {
-        printf("Number of components must be in [1, 4] (line %d)", ctx.line);
+        wrl_message("Number of components must be in [1, 4] (line %d)", ctx.line);
         return 0;
     }
     if (image.width < 0 || image.height < 0 ||
         (uint64_t)image.width * (uint64_t)image.height * (uint64_t)image.components >
             kWrlMaxImageBytes) {
-        printf("Image size %d x %d x %d is out of range (line %d)", image.width, image.height,
+        wrl_message("Image size %d x %d x %d is out of range (line %d)", image.width, image.height,
                image.components, ctx.line);
         return 0;
     }
@@ -460,7 +460,7 @@ static int parse_list(wrl_field *field, wrl_parse_ctx &ctx)
     int c = wrl_next_char(ctx, " \t\r\n,]");
     clear_list(field);
     if (c == EOF) {
-        printf("Unexpected end of file while parsing %s (line %d)", field->name.c_str(),
+        wrl_message("Unexpected end of file while parsing %s (line %d)", field->name.c_str(),
                ctx.line);
         return 0;
     }
@@ -478,7 +478,7 @@ static int parse_list(wrl_field *field, wrl_parse_ctx &ctx)
         return 1;
     for (;;) {
         if (c == EOF) {
-            printf("Unexpected end of file while parsing %s (line %d)", field->name.c_str(),
+            wrl_message("Unexpected end of file while parsing %s (line %d)", field->name.c_str(),
                    ctx.line);
             clear_list(field);
             return 0;
@@ -494,7 +494,7 @@ static int parse_list(wrl_field *field, wrl_parse_ctx &ctx)
         if (c == EOF)
             continue;
         if (c != ',') {
-            printf("Missing MF separator ',' while parsing %s (line %d)", field->name.c_str(),
+            wrl_message("Missing MF separator ',' while parsing %s (line %d)", field->name.c_str(),
                    ctx.line);
             clear_list(field);
             return 0;
@@ -555,7 +555,7 @@ int wrl_field_parse(wrl_field *field, wrl_parse_ctx &ctx)
     case WRL_MFSTRING:
     case WRL_MFVEC2F:
     case WRL_MFVEC3F: return parse_list(field, ctx);
-    default: printf("Field type unknown"); return 0;
+    default: wrl_message("Field type unknown"); return 0;
     }
 }
 
@@ -568,6 +568,15 @@ namespace {
 const int kTraceThreshold = 0;
 
 } // namespace
+
+void wrl_message(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vprintf(format, args);
+    va_end(args);
+    putchar('\n');
+}
 
 void wrl_trace(int level, const char *format, ...)
 {

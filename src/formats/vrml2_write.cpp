@@ -4,6 +4,10 @@
 
 #include <cmath>
 #include <cstring>
+#include <string>
+#include <unordered_map>
+#include <unordered_set>
+#include <vector>
 
 const char *vorl_export_vrml2_info = "internal, version 1.22, by Talbrook";
 
@@ -37,6 +41,27 @@ std::string proto_name(VorlObject *object, int position)
                    : bad_name_char((unsigned char)name[i]))
             name[i] = '_';
     return name;
+}
+
+// The PROTO names of the objects, each defined once as VRML 97 requires:
+// a name already taken (two objects "Mesh", or "a b" and "a_b" made alike)
+// gets the first free suffix "_2", "_3", ...
+std::vector<std::string> unique_proto_names(const std::vector<VorlObject *> &objects)
+{
+    std::vector<std::string> names;
+    std::unordered_set<std::string> taken;
+    // The next suffix to try for each name, so that many equal names cost
+    // one try each.
+    std::unordered_map<std::string, int> next_suffix;
+    for (size_t i = 0; i < objects.size(); i++) {
+        const std::string name = proto_name(objects[i], (int)i);
+        std::string unique = name;
+        int &suffix = next_suffix.emplace(name, 2).first->second;
+        while (!taken.insert(unique).second)
+            unique = name + "_" + std::to_string(suffix++);
+        names.push_back(unique);
+    }
+    return names;
 }
 
 void write_material(FILE *file, int common, bool lines)
@@ -169,8 +194,7 @@ int write_vrml2_file(char *path, VorlObject *world, bool protos)
             objects.push_back((VorlObject *)link->data);
     std::vector<std::string> names;
     if (protos)
-        for (size_t i = 0; i < objects.size(); i++)
-            names.push_back(proto_name(objects[i], (int)i));
+        names = unique_proto_names(objects);
 
     return vrml_write::save(options, [&](FILE *file) {
         fputs("#VRML V2.0 utf8\n\n", file);

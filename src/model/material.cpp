@@ -666,7 +666,10 @@ int vorl_palette_append_material(VorlMaterial *material)
     palette_items[palette_count++] = material;
     if (!palette_index.stale)
         palette_index.add(index);
-    palette_index.names_stale = true;
+    // Kept current rather than marked stale: a reader that looks up each
+    // material line by name would otherwise rebuild it once per line.
+    if (!palette_index.names_stale && material->name)
+        palette_index.by_name.emplace(material->name, index);
     char colour_word[16], index_word[16];
     snprintf(colour_word, sizeof colour_word, "#%06lx", rgb_floatv_to_long(material->diffuse));
     snprintf(index_word, sizeof index_word, "%d", index);

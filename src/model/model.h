@@ -1469,6 +1469,9 @@ void objectlist_delete(listitem *objects);
 // (replacing the destination's); a light copied onto a light also gets its
 // type, colours, direction, exponent and cutoff.
 void object_copy_data(VorlObject *source, VorlObject *destination);
+// A deep copy like object_clone's whose vertices and surfaces keep their
+// order, so that the copy can stand in for the source unchanged.
+VorlObject *object_clone_in_order(VorlObject *source);
 // Moves each child to the end of the world's children; the object, left
 // empty, is deleted when it has no vertices (do not touch it afterwards).
 void object_ungroup(VorlObject *object);

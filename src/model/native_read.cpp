@@ -406,6 +406,21 @@ ObjectEnds &ends_of(Reader &r, VorlObject *object)
 // (the fault recorded).
 typedef bool (*KeywordHandler)(Reader &r, VorlObject *&object);
 
+// The palette entry of a material line: one equal to it in values and in
+// name, else a new one. A material that differs from another only by its
+// name (or by the rounding of its values in a file) is an entry of its own:
+// merging the two would lose one of the user's names.
+int palette_entry_of(material_template_t *values, const char *name)
+{
+    int index = vorl_palette_find_material(values);
+    if (index >= 0 && material_compare_name(vorl_palette_get_material(index), values, name))
+        return index;
+    index = vorl_palette_find_material_by_name(name);
+    if (index >= 0 && material_compare_name(vorl_palette_get_material(index), values, name))
+        return index;
+    return vorl_palette_get_new_material_index2(values, name);
+}
+
 bool read_material(Reader &r, VorlObject *&)
 {
     // Word positions, counting the keyword as 0: name 1, "rgb" 2, diffuse
@@ -416,12 +431,11 @@ bool read_material(Reader &r, VorlObject *&)
         !real_words(r, 11, 3, t.emissive) || !real_words(r, 15, 3, t.specular) ||
         !real_word(r, r.words[19], &t.shininess) || !real_word(r, r.words[21], &t.transparency))
         return false;
-    int index = vorl_palette_get_new_material_index(&t);
+    int index = palette_entry_of(&t, r.words[1]);
     // Surfaces hold 16-bit indexes: a later entry would name another
     // material once stored.
     if (!surface_material_fits(r, index))
         return false;
-    vorl_palette_set_material_name(index, r.words[1]);
     r.materials.push_back(index);
     debugf("line %d new material (number %d in file, global id is %d)\n", r.line_number,
            (int)r.materials.size() - 1, index);

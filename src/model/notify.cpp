@@ -15,6 +15,8 @@ namespace {
 UiHooks ui = {};
 ViewHooks views = {};
 long dialogs_shown = 0;
+// Guards alive: MutedMessageDialogs nest.
+int dialogs_muted = 0;
 
 } // namespace
 
@@ -33,8 +35,20 @@ long message_dialog_count()
     return dialogs_shown;
 }
 
+MutedMessageDialogs::MutedMessageDialogs()
+{
+    dialogs_muted++;
+}
+
+MutedMessageDialogs::~MutedMessageDialogs()
+{
+    dialogs_muted--;
+}
+
 int message_dialog(const char *format, ...)
 {
+    if (dialogs_muted)
+        return 1;
     dialogs_shown++;
     va_list args;
     va_start(args, format);

@@ -50,6 +50,15 @@ extern int current_progress;
 // How many message dialogs have been shown (or printed, headless) so far:
 // a caller tells whether a step it ran said anything.
 long message_dialog_count();
+// While one lives, message_dialog shows, prints and counts nothing: for a
+// step whose failures the caller reports in its own words.
+class MutedMessageDialogs {
+public:
+    MutedMessageDialogs();
+    ~MutedMessageDialogs();
+    MutedMessageDialogs(const MutedMessageDialogs &) = delete;
+    MutedMessageDialogs &operator=(const MutedMessageDialogs &) = delete;
+};
 // The common pair: redraw_all, then display_status.
 void redraw_and_show_status();
 // Tells the scripts that the linked core variable at address changed.

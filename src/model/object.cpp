@@ -1280,6 +1280,17 @@ VorlObject *clone_one(VorlObject *source)
     return copy;
 }
 
+// clone_one's copy with its lists turned back into the source's order.
+VorlObject *clone_one_in_order(VorlObject *source)
+{
+    VorlObject *copy = clone_one(source);
+    if (copy) {
+        list_reverse(&copy->vertexlist);
+        list_reverse(&copy->surfacelist);
+    }
+    return copy;
+}
+
 } // namespace
 
 VorlObject *object_clone(VorlObject *source)
@@ -1287,6 +1298,11 @@ VorlObject *object_clone(VorlObject *source)
     VorlObject *copy = object_tree_copy(source, clone_one);
     debugf("clone done\n");
     return copy;
+}
+
+VorlObject *object_clone_in_order(VorlObject *source)
+{
+    return object_tree_copy(source, clone_one_in_order);
 }
 
 void object_ungroup(VorlObject *object)

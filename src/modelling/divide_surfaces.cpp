@@ -45,6 +45,40 @@ Surface *quad_of(Surface *source, std::initializer_list<svertex_t *> corners, Ve
     return q;
 }
 
+bool is_polygon(Surface *s)
+{
+    return surface_get_type(s) == SURFACE_POLYGON;
+}
+
+// Keeps the edges of polygons: a line or closed line stays as it is.
+void drop_edges_of_lines(listitem **edges)
+{
+    listitem *kept = nullptr, *tail = nullptr;
+    for (listitem *link = *edges; link; link = link->next) {
+        auto *edge = static_cast<VorlEdge_t *>(link->data);
+        bool of_polygon = false;
+        for (listitem *s = edge->surfaces; s && !of_polygon; s = s->next)
+            of_polygon = is_polygon(static_cast<Surface *>(s->data));
+        if (of_polygon)
+            tail = list_add_item_fast(&kept, tail, edge);
+        else
+            vorl_edge_free(edge);
+    }
+    list_free(edges);
+    *edges = kept;
+}
+
+// Takes the lines and closed lines out of the list.
+void drop_lines(listitem **surfaces)
+{
+    listitem *kept = nullptr, *tail = nullptr;
+    for (listitem *link = *surfaces; link; link = link->next)
+        if (is_polygon(static_cast<Surface *>(link->data)))
+            tail = list_add_item_fast(&kept, tail, link->data);
+    list_free(surfaces);
+    *surfaces = kept;
+}
+
 // The added lists keep the order things were made in: redo puts them back
 // at the head of their objects one by one, so the last made is foremost
 // again, as after execute.
@@ -136,6 +170,7 @@ void UndoableDivideSurfaces::execute()
 {
     display_message("dividing");
     listitem *edges = vorl_selection_get_edges(0);
+    drop_edges_of_lines(&edges);
     if (user_break()) {
         display_message("divide cancelled.");
         vorl_edgelist_free(&edges);
@@ -148,6 +183,7 @@ void UndoableDivideSurfaces::execute()
         return;
     }
     listitem *selected = vorl_selection_get_whole_surfaces_all();
+    drop_lines(&selected);
     if (!selected) {
         display_message("no whole surfaces selected");
         vorl_edgelist_free(&edges);
@@ -156,6 +192,7 @@ void UndoableDivideSurfaces::execute()
     }
     EdgeMidpoints midpoints(edges);
     listitem *bordering = vorl_edgelist_get_surfaces(edges);
+    drop_lines(&bordering);
     if (!check(selected, bordering, midpoints)) {
         list_free(&bordering);
         list_free(&selected);

@@ -79,7 +79,7 @@ int flip(listitem *selected)
     list_add_item(&old_surfaces, b);
     list_add_item(&new_surfaces, first);
     list_add_item(&new_surfaces, second);
-    clear_selection();
+    // The step clears the selection itself, after noting it for its undo.
     const int pushed =
         add_undoable("flip edge", new UndoableReplaceSurfaces(old_surfaces, new_surfaces));
     if (pushed)

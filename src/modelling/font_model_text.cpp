@@ -55,7 +55,13 @@ int setup_font()
     // The font model is no model of the user's: it must not become the file
     // that relative texture names and saving refer to.
     const std::string current = current_file_path();
-    VorlObject *font = vorl_import_vorl(path.c_str());
+    VorlObject *font;
+    {
+        // A font model that cannot be read is said on standard output
+        // alone, at every text: a dialog each time would stand in the way.
+        MutedMessageDialogs quiet;
+        font = vorl_import_vorl(path.c_str());
+    }
     if (!font) {
         printf("no font loaded\n");
         return 0;

@@ -316,6 +316,7 @@ struct FTTextRequest {
 
 // Reads the command's words (argv[0] the sub-command itself). A request
 // that cannot be made prints its "ttfont: ..." line to standard output and
-// gives false. An empty text, an unknown object type, a word that is not a
-// finite number and a point size of 0 or beyond the largest are refused.
+// gives false. An empty text, an unknown object type, a number word that
+// reads as an infinity or NaN and a point size beyond the largest are
+// refused; a word that is not a number reads as 0.
 bool ReadTextRequest(int argc, char **argv, FTTextRequest &request);

@@ -1,6 +1,7 @@
 // ft_glyph.cpp: the solids of 3D text glyphs; see ft_glyph.h.
 #include "modelling/ft_glyph.h"
 
+#include "modelling/ft_glyph_cap.h"
 #include "shell/shell.h"
 
 #include <algorithm>
@@ -215,25 +216,7 @@ void FTGlyph::ReleaseGlyph()
 namespace
 {
 
-// The tessellation of the filled outline as triangles at depth z.
-void add_cap(VorlPointConverter &converter, FTVectoriser &vectoriser, double zNormal, double z,
-             bool twoSided)
-{
-    vectoriser.MakeMesh(zNormal);
-    const FTMesh *mesh = vectoriser.GetMesh();
-    for (size_t t = 0; t < mesh->TesselationCount(); ++t) {
-        const FTTesselation *tesselation = mesh->Tesselation(t);
-        converter.initSurface(int(tesselation->PolygonType()), twoSided, false);
-        for (size_t i = 0; i < tesselation->PointCount(); ++i) {
-            const FTPoint &point = tesselation->Point(i);
-            converter.addVertex(point.x * kGlyphScale, point.y * kGlyphScale, z);
-        }
-        converter.completeSurface();
-    }
-}
-
-// The contours a side or an outline can be made of: a single point bounds
-// nothing.
+// The contours an outline can be made of: a single point bounds nothing.
 bool has_sides(const FTContour *contour)
 {
     return contour && contour->PointCount() >= 2;
@@ -259,20 +242,15 @@ void FTGlyph::Build(bool useTree, double creaseAngle,
 namespace
 {
 
-// Both caps of a solid glyph, then one surface of the type for each contour
-// that bounds anything, filled by side(contour, reverse fill).
+// Both caps of a solid glyph, then one surface of the type for each loop
+// that bounds them, filled by side(loop, reverse fill).
 void add_solid(VorlPointConverter &converter, FTVectoriser &vectoriser, float depth, int sideType,
-               const std::function<void(const FTContour &, bool)> &side)
+               const std::function<void(const FTLoop &, bool)> &side)
 {
-    add_cap(converter, vectoriser, 1.0, 0, false);
-    add_cap(converter, vectoriser, -1.0, -depth, false);
     const bool reverse = (vectoriser.ContourFlag() & FT_OUTLINE_REVERSE_FILL) != 0;
-    for (size_t c = 0; c < vectoriser.ContourCount(); ++c) {
-        const FTContour *contour = vectoriser.Contour(c);
-        if (!has_sides(contour))
-            continue;
+    for (const FTLoop &loop : add_glyph_caps(converter, vectoriser, depth)) {
         converter.initSurface(sideType, false, true);
-        side(*contour, reverse);
+        side(loop, reverse);
         converter.completeSurface();
     }
 }
@@ -282,7 +260,7 @@ void add_solid(VorlPointConverter &converter, FTVectoriser &vectoriser, float de
 FTPolyGlyph::FTPolyGlyph(FT_Glyph glyph, float step) : FTGlyph(glyph, step)
 {
     Build(true, -1, [](VorlPointConverter &converter, FTVectoriser &vectoriser) {
-        add_cap(converter, vectoriser, 1.0, 0, true);
+        add_glyph_face(converter, vectoriser, true);
     });
 }
 
@@ -307,10 +285,10 @@ FTExtrdGlyph::FTExtrdGlyph(FT_Glyph glyph, float step, float depth)
     bBox.upper.z = -depth;
     Build(true, -1, [depth](VorlPointConverter &converter, FTVectoriser &vectoriser) {
         add_solid(converter, vectoriser, depth, GL_QUAD_STRIP,
-                  [&](const FTContour &contour, bool reverse) {
-                      const size_t n = contour.PointCount();
+                  [&](const FTLoop &loop, bool reverse) {
+                      const size_t n = loop.size();
                       for (size_t j = 0; j <= n; ++j) {
-                          const FTPoint &point = contour.Point(j % n);
+                          const FTPoint &point = loop[j % n];
                           const double x = point.x * kGlyphScale, y = point.y * kGlyphScale;
                           converter.addVertex(x, y, reverse ? 0 : -depth);
                           converter.addVertex(x, y, reverse ? -depth : 0);
@@ -322,24 +300,22 @@ FTExtrdGlyph::FTExtrdGlyph(FT_Glyph glyph, float step, float depth)
 namespace
 {
 
-// The three quad bands of a bevelled side between the rings of contour point
+// The three quad bands of a bevelled side between the rings of loop point
 // k - 1 and k, for k = 1 ... n (k = n repeating point 0).
-void add_bevel_side(VorlPointConverter &converter, const FTContour &contour, bool reverse,
-                    float depth, float bevelDepth, float bevelAngle)
+void add_bevel_side(VorlPointConverter &converter, const FTLoop &loop, bool reverse, float depth,
+                    float bevelDepth, float bevelAngle)
 {
-    const size_t n = contour.PointCount();
+    const size_t n = loop.size();
     // The tree may replace a vertex by the one it holds at the same place:
     // the rings hold what addVertex leaves in them.
     Vertex *prev[4] = {nullptr, nullptr, nullptr, nullptr};
     Vertex *cur[4] = {nullptr, nullptr, nullptr, nullptr};
     for (size_t k = 0; k <= n; ++k) {
         const size_t j = k < n ? k : 0;
-        const FTPoint normal = GetCreaseNormal(contour.Point(j == 0 ? n - 1 : j - 1),
-                                               contour.Point(j),
-                                               contour.Point(j + 1 == n ? 0 : j + 1));
+        const FTPoint normal =
+            GetCreaseNormal(loop[j == 0 ? n - 1 : j - 1], loop[j], loop[j + 1 == n ? 0 : j + 1]);
         point3_t ring[4];
-        bevel_ring(contour.Point(j).x, contour.Point(j).y, normal, depth, bevelDepth, bevelAngle,
-                   ring);
+        bevel_ring(loop[j].x, loop[j].y, normal, depth, bevelDepth, bevelAngle, ring);
         for (int i = 0; i < 4; ++i) {
             prev[i] = cur[i];
             cur[i] = new_vertex_set(ring[i].x, ring[i].y, ring[i].z);
@@ -379,8 +355,8 @@ FTBevelGlyph::FTBevelGlyph(FT_Glyph glyph, float step, float depth, float bevelD
     Build(true, bevel_crease_angle(bevelAngle),
           [=](VorlPointConverter &converter, FTVectoriser &vectoriser) {
               add_solid(converter, vectoriser, depth, GL_QUADS,
-                        [&](const FTContour &contour, bool reverse) {
-                            add_bevel_side(converter, contour, reverse, depth, bevelDepth,
+                        [&](const FTLoop &loop, bool reverse) {
+                            add_bevel_side(converter, loop, reverse, depth, bevelDepth,
                                            bevelAngle);
                         });
           });

@@ -79,6 +79,10 @@ FTContour::FTContour(const FT_Vector *points, const char *tags, unsigned count, 
             ++i;
         }
     }
+    // A contour is a loop: a last point equal to the first is the first again
+    // (a closing curve ends there when the step divides 1).
+    if (pointList.size() > 1 && pointList.back() == pointList[0])
+        pointList.pop_back();
 }
 
 void FTContour::AddPoint(double x, double y)
@@ -409,14 +413,25 @@ bool VorlPointConverter::addVertex(double x, double y, double z, bool /*add*/)
 
 void VorlPointConverter::addCorners(Vertex *a, Vertex *b, Vertex *c, Vertex *d)
 {
-    Surface *surface = new_surface();
+    completed_ = true;
+    // The tree may have merged neighbouring corners into one vertex: the
+    // repeats are dropped, and what is left of fewer than three corners
+    // would be no surface but a fold with an edge from a point to itself.
+    Vertex *corners[4];
+    int count = 0;
     for (Vertex *vertex : {a, b, c, d})
-        if (vertex)
-            surface_add_vertex(surface, vertex, 0, 0);
+        if (vertex && (count == 0 || corners[count - 1] != vertex))
+            corners[count++] = vertex;
+    while (count > 1 && corners[count - 1] == corners[0])
+        --count;
+    if (count < 3)
+        return;
+    Surface *surface = new_surface();
+    for (int i = 0; i < count; ++i)
+        surface_add_vertex(surface, corners[i], 0, 0);
     surface_set_twosided(surface, twoSided_);
     surface_set_shading(surface, smooth_);
     object_add_surface(object_, surface);
-    completed_ = true;
 }
 
 bool VorlPointConverter::addVertex(Vertex *&vertex, bool add)

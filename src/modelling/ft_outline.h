@@ -58,6 +58,7 @@ public:
         items_[size_++] = item;
     }
     void clear() { size_ = 0; }
+    void pop_back() { --size_; }
     size_t size() const { return size_; }
     size_t capacity() const { return capacity_; }
     bool empty() const { return size_ == 0; }
@@ -80,9 +81,11 @@ constexpr float kFTDefaultBezierStep = 0.2f;
 // The smallest step used: at most about a thousand points per curve.
 constexpr double kFTMinBezierStep = 1.0 / 1000.0;
 
-// One contour flattened to a polyline. The points and tags are the
-// contour's own (FreeType tags: FT_CURVE_TAG on, conic or cubic); indices
-// wrap around the contour, so a malformed one never reads past its ends.
+// One contour flattened to a closed polyline, no point the same as the one
+// before it (the first counts as after the last). The points and tags are
+// the contour's own (FreeType tags: FT_CURVE_TAG on, conic or cubic);
+// indices wrap around the contour, so a malformed one never reads past its
+// ends.
 class FTContour {
 public:
     FTContour(const FT_Vector *points, const char *tags, unsigned count, double step);
@@ -225,8 +228,10 @@ public:
     bool addVertex(double x, double y, double z, bool add = true);
     // When the tree holds a vertex at the same point, the given one is freed
     // and vertex names the held one: keep using the reference. add false:
-    // the vertex is the object's already. Results: whether the vertex made
-    // a surface.
+    // the vertex is the object's already. A triangle or quad whose corners
+    // the tree merged keeps each vertex once in a row, and makes no surface
+    // with fewer than three left. Results: whether the vertex completed a
+    // primitive.
     bool addVertex(Vertex *&vertex, bool add);
     void completeSurface();
     // Hands the object over with its normals computed; the converter holds

@@ -40,18 +40,40 @@
 // removed items, while 0 (undone) the added ones; it always owns the links,
 // both snapshots and the backups. An aborted record owns no item: a maker
 // may list surfaces as removed before execute has taken them out.
+// The order of the vertex and surface lists of some objects at one moment,
+// so that an undo or redo can give the lists that order back.
+class ListOrders {
+public:
+    void take(const std::vector<VorlObject *> &objects);
+    std::vector<VorlObject *> objects() const;
+    // Puts each object's list in the taken order when it holds exactly the
+    // items it held then; otherwise leaves it as it is. Linear.
+    void put_back() const;
+
+private:
+    struct Lists {
+        VorlObject *object;
+        std::vector<Vertex *> vertices;
+        std::vector<Surface *> surfaces;
+    };
+    std::vector<Lists> lists_;
+};
+
 class UndoableModifyGeometry : public Undoable {
 public:
     UndoableModifyGeometry() = default;
     ~UndoableModifyGeometry() override;
-    // Takes the change back; restored items go to the head of their
-    // objects' lists, the list's last item foremost.
+    // Takes the change back; restored items go back to their places in
+    // the objects that had something selected when the selection was
+    // recorded, and to the head of their objects' lists elsewhere, the
+    // list's last item foremost.
     void undo() override;
-    // Puts the change back the same way.
+    // Puts the change back the same way, in the order the change left.
     void redo() override;
 
     // Stores a new snapshot of the current selection as the selection
-    // before. Results: the snapshot (the record's).
+    // before, and the order of the vertex and surface lists of the objects
+    // that have something selected. Results: the snapshot (the record's).
     VorlSelection *record_selection();
     // For each surface, in list order, puts a copy of its corner list (new
     // corners over the same vertices) at the head of the backups.
@@ -81,6 +103,9 @@ public:
 private:
     void swap_backups(bool newest_first);
     void refresh_after_replay();
+
+    ListOrders order_before_;
+    ListOrders order_after_; // taken at the latest undo
 };
 
 // A surface and the corner list that is not in it at the moment.
@@ -713,6 +738,12 @@ private:
     // Each surface of from leaves its object and the matching one of to
     // takes its place; then to is selected.
     static void swap(listitem *from, listitem *to);
+
+    // Taken at the first execute, so that undo gives back the lists and
+    // the selection exactly, and redo the lists the swap made.
+    VorlSelection *selection_before_ = nullptr;
+    ListOrders order_before_;
+    ListOrders order_after_;
 };
 
 // vorl flip_edge: two selected triangles of one object that share an edge
@@ -771,9 +802,9 @@ svertex_t *surface_get_svertex_after(Surface *s, svertex_t *c);
 // again whenever fontpath has changed; it never joins the world.
 
 // Reads the font model from fontpath in place of the one loaded (deleted
-// first). The current model file stays what it was. Results: 1 and the
-// status "font loaded"; 0 after the line "no font loaded", with no font
-// model loaded.
+// first). The current model file stays what it was, and the reader's
+// dialogs are not shown. Results: 1 and the status "font loaded"; 0 after
+// the line "no font loaded", with no font model loaded.
 int setup_font();
 // The object itself when its name is name, else the first object so named
 // among its descendants, depth first with each object before its children
@@ -1127,6 +1158,8 @@ public:
     listitem *new_surfaces = nullptr;     // Surface*, the copies
     listitem *old_surfaces = nullptr;     // Surface*, at the same places
     listitem *removed_vertices = nullptr; // Vertex*
+    ListOrders order_before;              // of the objects welded in
+    ListOrders order_after;
 };
 // vorl weld_vertices: "weld : nothing selected" for an empty selection,
 // else pushes a GbxUndoableWeld as "weld vertices". Results: add_undoable's.

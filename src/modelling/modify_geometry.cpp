@@ -149,6 +149,13 @@ VorlSelection *UndoableModifyGeometry::record_selection()
 {
     vorl_selection_free(selection_before);
     selection_before = vorl_selection_get_snapshot();
+    // Whatever the edit takes out comes from the objects it works on.
+    listitem *objects = vorl_selection_get_part_selected_objects();
+    std::vector<VorlObject *> owners;
+    for (listitem *link = objects; link; link = link->next)
+        owners.push_back(static_cast<VorlObject *>(link->data));
+    list_free(&objects);
+    order_before_.take(owners);
     return selection_before;
 }
 
@@ -238,6 +245,7 @@ void UndoableModifyGeometry::undo()
     debugf("UndoableModifyGeometry::undo\n");
     vorl_selection_free(selection_after);
     selection_after = vorl_selection_get_snapshot();
+    order_after_.take(order_before_.objects());
     // Cleared while every selected item is still in the scene: nothing
     // clears the flags of items outside it. The snapshot selects again.
     if (selection_before)
@@ -247,6 +255,7 @@ void UndoableModifyGeometry::undo()
     unlink_surfaces(added_surfaces);
     relink_vertices(removed_vertices);
     relink_surfaces(removed_surfaces);
+    order_before_.put_back();
     if (selection_before)
         vorl_selection_restore_from_snapshot(selection_before);
     refresh_after_replay();
@@ -262,6 +271,7 @@ void UndoableModifyGeometry::redo()
     unlink_surfaces(removed_surfaces);
     relink_vertices(added_vertices);
     relink_surfaces(added_surfaces);
+    order_after_.put_back();
     if (selection_after)
         vorl_selection_restore_from_snapshot(selection_after);
     refresh_after_replay();

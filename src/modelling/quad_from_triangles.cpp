@@ -79,7 +79,7 @@ int quadrangulate(listitem *selected)
     list_add_item(&old_surfaces, b);
     list_add_item(&new_surfaces, quad);
     list_add_item(&new_surfaces, nullptr);
-    clear_selection();
+    // The step clears the selection itself, after noting it for its undo.
     const int pushed =
         add_undoable("quadrangulate", new UndoableReplaceSurfaces(old_surfaces, new_surfaces));
     if (pushed) {

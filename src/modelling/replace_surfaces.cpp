@@ -2,6 +2,7 @@
 #include "modelling/modelling.h"
 
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 UndoableReplaceSurfaces::UndoableReplaceSurfaces(listitem *old_list, listitem *new_list)
@@ -13,6 +14,7 @@ UndoableReplaceSurfaces::~UndoableReplaceSurfaces()
 {
     // The surfaces out of the scene are the record's; the others are their
     // objects'. An unexecuted record still holds its new surfaces.
+    vorl_selection_free(selection_before_);
     if (done) {
         vorl_surfacelist_free(&old_surfaces);
         list_free(&new_surfaces);
@@ -70,12 +72,30 @@ void UndoableReplaceSurfaces::swap(listitem *from, listitem *to)
 
 void UndoableReplaceSurfaces::execute()
 {
+    const bool first = !selection_before_;
+    if (first) {
+        selection_before_ = vorl_selection_get_snapshot();
+        std::unordered_set<VorlObject *> seen;
+        std::vector<VorlObject *> owners;
+        for (listitem *list : {old_surfaces, new_surfaces})
+            for (listitem *link = list; link; link = link->next)
+                if (auto *surface = static_cast<Surface *>(link->data))
+                    if (surface->owner && seen.insert(surface->owner).second)
+                        owners.push_back(surface->owner);
+        order_before_.take(owners);
+    }
     swap(old_surfaces, new_surfaces);
+    if (first)
+        order_after_.take(order_before_.objects());
+    else
+        order_after_.put_back();
     done = 1;
 }
 
 void UndoableReplaceSurfaces::undo()
 {
     swap(new_surfaces, old_surfaces);
+    order_before_.put_back();
+    vorl_selection_restore_from_snapshot(selection_before_);
     done = 0;
 }

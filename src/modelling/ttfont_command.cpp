@@ -36,16 +36,16 @@ bool read_kind(const char *word, FTTextKind &kind)
 }
 
 // The whole size the face is set at, and the scale to the size asked for.
+// Below one point the face is set at one point; a whole size is never
+// scaled, so 0 (and a word that is not a number) gives 1-point text.
 void size_and_scale(double size, FTTextRequest &request)
 {
-    if (size < 1.0) {
-        request.faceSize = 1;
-        request.scale = size;
-        return;
-    }
-    double whole = std::floor(size);
-    request.faceSize = unsigned(whole);
-    request.scale = size / whole;
+    const double whole = std::floor(size);
+    request.faceSize = whole < 1.0 ? 1 : unsigned(whole);
+    if (size == whole)
+        request.scale = 1.0;
+    else
+        request.scale = whole < 1.0 ? size : size / whole;
 }
 
 } // namespace
@@ -79,10 +79,6 @@ bool ReadTextRequest(int argc, char **argv, FTTextRequest &request)
         }
     }
     double size = std::fabs(numbers[3]);
-    if (size == 0.0) {
-        printf("ttfont: failed to set font size to %d, try another point size\n", 0);
-        return false;
-    }
     if (size > kLargestPointSize) {
         printf("ttfont: the %s \"%s\" is too large\n", kWordNames[3], argv[4]);
         return false;

@@ -206,6 +206,7 @@ void GbxUndoableWeld::execute()
     for (std::vector<Vertex *> &group : groups)
         std::reverse(group.begin(), group.end());
 
+    order_before.take(objects);
     // Every surface that uses a vertex of the set is replaced by a copy,
     // which alone is edited, so that undo can put the surface back.
     std::vector<std::pair<Surface *, Surface *>> copies;
@@ -260,6 +261,7 @@ void GbxUndoableWeld::execute()
         object->geometry_changed = 1;
         object_calc_normals_force(object);
     }
+    order_after.take(objects);
 
     message_dialog("Removed %d vertices", list_count(removed_vertices));
     selection_changed("weld");
@@ -273,6 +275,7 @@ void GbxUndoableWeld::undo()
     append_surfaces(old_surfaces);
     unlink_surfaces(new_surfaces);
     pass_selection(new_surfaces, old_surfaces);
+    order_before.put_back();
     if (selectmode == kSelectVertex && removed_vertices)
         vorl_selection_select_vertexlist(removed_vertices);
     refresh_owners(old_surfaces);
@@ -289,6 +292,7 @@ void GbxUndoableWeld::redo()
     unlink_surfaces(old_surfaces);
     append_surfaces(new_surfaces);
     pass_selection(old_surfaces, new_surfaces);
+    order_after.put_back();
     refresh_owners(new_surfaces);
     undone = 0;
     selection_changed("weld");

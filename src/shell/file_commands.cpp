@@ -19,9 +19,13 @@ int command_save_vorl(const char *path)
 
 int command_load_vorl(const char *path)
 {
-    clear_selection();
     display_message("Loading Vorl file...");
-    return vorl_world_import_file(path);
+    // A load selects what it adds, and its undo gives back the selection
+    // before it; a failed load leaves nothing selected.
+    if (vorl_world_import_file(path))
+        return 1;
+    clear_selection();
+    return 0;
 }
 
 VorlObject *command_load_vorl_object(const char *path)

@@ -1,6 +1,7 @@
 // file_registry.cpp: the importer and exporter registry; imports into and exports from the world.
 #include "shell/shell.h"
 
+#include <sys/stat.h>
 #include <tcl.h>
 
 #include <cstring>
@@ -269,6 +270,15 @@ file_exporter_t *vorl_exporter_get_by_name(const char *name)
 
 VorlObject *vorl_import_file(const char *path)
 {
+    // Only a regular file has an end: a pipe would block the reader in its
+    // open, a device could feed it without end. A missing file is left to
+    // the importers, which say so themselves.
+    struct stat status;
+    if (path && stat(path, &status) == 0 && !S_ISREG(status.st_mode)) {
+        message_dialog("Load file:\n\ncan't open file %s for reading\n(it is not a regular file)",
+                       path);
+        return nullptr;
+    }
     // A dot in a directory name is no suffix.
     const char *suffix = path ? string_get_suffix(vorl_basename(path)) : nullptr;
     if (!suffix) {
@@ -320,11 +330,11 @@ int vorl_world_import_file(const char *path)
             message_dialog("Load file:\n\nThe file '%s' holds no objects.", path);
             return 0;
         }
-        clear_selection();
+        // The step replaces the selection with what it adds, and its undo
+        // puts back the selection before it.
         add_undoable_world_add_objectlist("load file", children);
         list_free(&children);
     } else {
-        clear_selection();
         add_undoable_world_add_object("load file", model);
     }
     if (prefs.fit_view_after_load)

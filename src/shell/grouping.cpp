@@ -23,11 +23,33 @@ void append_all(listitem **list, listitem **tail, listitem *items)
         *tail = list_add_item_fast(list, *tail, link->data);
 }
 
-// Moves one object to a position among the children of a new parent.
+// The selection before a step, put back by its undo.
+class SelectionBefore {
+public:
+    ~SelectionBefore() { vorl_selection_free(snapshot_); }
+    void take()
+    {
+        vorl_selection_free(snapshot_);
+        snapshot_ = vorl_selection_get_snapshot();
+    }
+    void restore() const
+    {
+        if (snapshot_)
+            vorl_selection_restore_from_snapshot(snapshot_);
+    }
+
+private:
+    VorlSelection *snapshot_ = nullptr;
+};
+
+// Moves one object to a position among the children of a new parent; a
+// group dropped into a group may leave the selection with the move.
 class UndoableReparent : public Undoable {
 public:
-    UndoableReparent(VorlObject *object, VorlObject *new_parent, int new_position)
-        : object_(object), new_parent_(new_parent), new_position_(new_position)
+    UndoableReparent(VorlObject *object, VorlObject *new_parent, int new_position,
+                     bool deselect)
+        : object_(object), new_parent_(new_parent), new_position_(new_position),
+          deselect_(deselect)
     {
     }
 
@@ -49,8 +71,11 @@ public:
             abort();
             return;
         }
+        selection_.take();
         object_remove_child_nocleanup(old_parent_, object_);
         object_add_child_at(new_parent_, object_, new_position_);
+        if (deselect_)
+            vorl_unselect_object(object_);
         tree_changed();
     }
 
@@ -58,6 +83,7 @@ public:
     {
         object_remove_child_nocleanup(new_parent_, object_);
         object_add_child_at(old_parent_, object_, old_position_);
+        selection_.restore();
         tree_changed();
     }
 
@@ -67,6 +93,8 @@ private:
     int old_position_ = -1;
     VorlObject *new_parent_;
     int new_position_;
+    bool deselect_;
+    SelectionBefore selection_;
 };
 
 // Puts the listed objects into a new group, a child of the world.
@@ -96,11 +124,15 @@ public:
             object_set_name(group_, "group");
             owned_group_ = group_;
         }
+        selection_.take();
+        places_.clear();
         for (listitem *link = objects_; link; link = link->next) {
             auto *object = static_cast<VorlObject *>(link->data);
+            VorlObject *parent = object->parent;
+            places_.push_back({parent, list_index(parent->childrenlist, object)});
             // A parent group left empty is deleted, as when its last child
             // is taken away by hand.
-            object_remove_child(object->parent, object);
+            object_remove_child(parent, object);
             object_add_child(group_, object);
         }
         object_add_child(world, group_);
@@ -116,26 +148,42 @@ public:
 
     void undo() override
     {
-        // Without clean-up: the emptied group stays alive for a redo.
-        for (listitem *link = objects_; link; link = link->next) {
-            auto *object = static_cast<VorlObject *>(link->data);
-            if (object_remove_child_nocleanup(group_, object))
-                object_add_child(world, object);
+        // The group leaves the scene unselected; the restore below counts
+        // only what is in the scene.
+        group_->selected = 0;
+        object_remove_child_nocleanup(group_->parent, group_);
+        owned_group_ = group_;
+        // Without clean-up: the emptied group stays alive for a redo. Last
+        // moved, first back, each where it was; one whose old parent was
+        // emptied and deleted goes to the end of the world's children.
+        std::vector<VorlObject *> objects;
+        for (listitem *link = objects_; link; link = link->next)
+            objects.push_back(static_cast<VorlObject *>(link->data));
+        for (size_t i = objects.size(); i-- > 0;) {
+            if (!object_remove_child_nocleanup(group_, objects[i]))
+                continue;
+            const Place &place = places_[i];
+            if (!vorl_entity_exists(place.parent) ||
+                !object_add_child_at(place.parent, objects[i], place.position))
+                object_add_child(world, objects[i]);
         }
-        // Cleared first, so that the group leaves the scene unselected and the
-        // counts name only what is in the scene.
-        clear_selection();
-        vorl_selection_select_objectlist(objects_);
+        selection_.restore();
         find_bounding_box();
         display_message("ungrouped");
         display_status();
         redraw_all();
-        object_remove_child_nocleanup(group_->parent, group_);
-        owned_group_ = group_;
     }
 
 private:
+    // Where a grouped object was among its parent's children.
+    struct Place {
+        VorlObject *parent;
+        int position;
+    };
+
     listitem *objects_;
+    std::vector<Place> places_; // one for each of objects_
+    SelectionBefore selection_;
     VorlObject *group_ = nullptr;
     VorlObject *owned_group_ = nullptr; // the group while it is out of the scene
 };
@@ -163,6 +211,7 @@ public:
             abort();
             return;
         }
+        selection_.take();
         clear_selection();
         listitem *moved = nullptr;
         listitem *moved_tail = nullptr;
@@ -179,9 +228,11 @@ public:
             // Only an empty container leaves the scene: an object with
             // geometry of its own stays where it is, without its children.
             bool take_out = !group->vertexlist && !group->surfacelist;
+            VorlObject *parent = group->parent;
+            int position = parent ? list_index(parent->childrenlist, group) : -1;
             if (take_out)
-                object_remove_child_nocleanup(group->parent, group);
-            ungrouped_.push_back(Ungrouped{group, children, take_out});
+                object_remove_child_nocleanup(parent, group);
+            ungrouped_.push_back(Ungrouped{group, children, take_out, parent, position});
         }
         vorl_selection_select_objectlist(moved);
         list_free(&moved);
@@ -194,18 +245,15 @@ public:
     void undo() override
     {
         debugf("undo ungroup\n");
-        clear_selection();
-        listitem *groups = nullptr;
-        listitem *groups_tail = nullptr;
-        for (Ungrouped &entry : ungrouped_) {
-            objectlist_remove_from_parent(entry.children);
-            object_add_children(entry.group, entry.children);
-            if (entry.taken_out)
-                object_add_child(world, entry.group);
-            groups_tail = list_add_item_fast(&groups, groups_tail, entry.group);
+        // Last ungrouped, first back in its place.
+        for (auto entry = ungrouped_.rbegin(); entry != ungrouped_.rend(); ++entry) {
+            objectlist_remove_from_parent(entry->children);
+            object_add_children(entry->group, entry->children);
+            if (entry->taken_out &&
+                !object_add_child_at(entry->parent, entry->group, entry->position))
+                object_add_child(world, entry->group);
         }
-        vorl_selection_select_objectlist(groups);
-        list_free(&groups);
+        selection_.restore();
         // A redo runs execute afresh.
         forget_ungrouped();
         find_bounding_box();
@@ -218,6 +266,8 @@ private:
         VorlObject *group;
         listitem *children; // the children moved out, in their order
         bool taken_out;     // the group left the scene (the record owns it)
+        VorlObject *parent; // and where it was
+        int position;
     };
 
     void forget_ungrouped()
@@ -229,6 +279,7 @@ private:
 
     listitem *groups_;
     std::vector<Ungrouped> ungrouped_;
+    SelectionBefore selection_;
 };
 
 } // namespace
@@ -311,22 +362,19 @@ int command_object_reparent(vorl_handle_t dragged_handle, vorl_handle_t target_h
         display_message("Hierarchy: cannot reparent ancestor");
         return 0;
     }
-    if (target->type == OBJECT_GROUP || target->type == OBJECT_WORLD) {
-        int done = add_undoable("reparent object", new UndoableReparent(dragged, target, 0));
-        if (done && dragged->type == OBJECT_GROUP && target->type == OBJECT_GROUP)
-            vorl_unselect_object(dragged);
-        return done;
-    }
+    const bool group = dragged->type == OBJECT_GROUP;
+    if (target->type == OBJECT_GROUP || target->type == OBJECT_WORLD)
+        return add_undoable("reparent object",
+                            new UndoableReparent(dragged, target, 0,
+                                                 group && target->type == OBJECT_GROUP));
     VorlObject *parent = target->parent;
     int position = list_index(parent->childrenlist, target);
     if (dragged->parent != parent) {
         // In front of the target, among its siblings.
-        int done = add_undoable("reparent object", new UndoableReparent(dragged, parent, position));
-        if (done && dragged->type == OBJECT_GROUP && parent != world)
-            vorl_unselect_object(dragged);
-        return done;
+        return add_undoable("reparent object",
+                            new UndoableReparent(dragged, parent, position, group && parent != world));
     }
     // The target's position as it is before the dragged object leaves it.
     return add_undoable("adjust position in parent",
-                        new UndoableReparent(dragged, parent, position));
+                        new UndoableReparent(dragged, parent, position, false));
 }

@@ -242,26 +242,13 @@ VorlObject *selected_part_of(VorlObject *object, int mode)
 // Deleting
 // ---------------------------------------------------------------------------
 
-void append_to_world(const std::vector<VorlObject *> &objects)
-{
-    for (VorlObject *object : objects)
-        object_add_child(world, object);
-}
-
-void take_out_all(const std::vector<VorlObject *> &objects)
-{
-    for (VorlObject *object : objects)
-        if (object->parent)
-            object_remove_child_nocleanup(object->parent, object);
-}
-
 // Deletes the selection. Group mode takes the selected top-level objects
 // out; the other modes take out each part-selected top-level object and
 // put its remainder, if any, in its place (surface mode: at the end of the
-// world's children). Undo and redo append what they put back at the end of
-// the world's children, as the scripts have always seen. The record owns
-// what is out of the scene: the removed objects while the delete is in
-// effect, the remainders while it is undone.
+// world's children). Undo puts each object back in its place, redo each
+// remainder where the delete put it. The record owns what is out of the
+// scene: the removed objects while the delete is in effect, the remainders
+// while it is undone.
 class UndoableDelete : public Undoable {
 public:
     ~UndoableDelete() override
@@ -301,19 +288,20 @@ public:
                 vorl_object_refresh(remainder);
                 replacements.push_back(remainder);
             }
-            int position = list_index(world->childrenlist, object);
-            object_remove_child_nocleanup(world, object);
-            if (!remainder)
-                continue;
-            if (mode == kSelectSurface || !object_add_child_at(world, remainder, position))
-                object_add_child(world, remainder);
+            remainders.push_back(remainder);
         }
+        put_remainders();
         finish_delete();
     }
     void undo() override
     {
-        take_out_all(replacements);
-        append_to_world(removed);
+        // Last out, first back: each goes back where it was taken from.
+        for (size_t i = removed.size(); i-- > 0;) {
+            if (remainders[i] && remainders[i]->parent)
+                object_remove_child_nocleanup(remainders[i]->parent, remainders[i]);
+            if (!object_add_child_at(world, removed[i], positions[i]))
+                object_add_child(world, removed[i]);
+        }
         if (mode == kSelectGroup) {
             clear_selection();
             listitem *groups = nullptr;
@@ -329,12 +317,25 @@ public:
     }
     void redo() override
     {
-        take_out_all(removed);
-        append_to_world(replacements);
+        put_remainders();
         finish_delete();
     }
 
 private:
+    // Takes each removed object out and puts its remainder in its place
+    // (surface mode: at the end), in the order execute found them.
+    void put_remainders()
+    {
+        positions.resize(removed.size());
+        for (size_t i = 0; i < removed.size(); i++) {
+            positions[i] = list_index(world->childrenlist, removed[i]);
+            object_remove_child_nocleanup(world, removed[i]);
+            if (remainders[i] && (mode == kSelectSurface ||
+                                  !object_add_child_at(world, remainders[i], positions[i])))
+                object_add_child(world, remainders[i]);
+        }
+    }
+
     void finish_delete()
     {
         deleted = 1;
@@ -347,6 +348,10 @@ private:
     // order the selection gives them, and what was left of them.
     std::vector<VorlObject *> removed;
     std::vector<VorlObject *> replacements;
+    // For each removed object: its place among the world's children when
+    // it was taken out, and its remainder (NULL for none).
+    std::vector<int> positions;
+    std::vector<VorlObject *> remainders;
     VorlSelection *selection = nullptr;
     int mode = kSelectGroup;
     int deleted = 0;

@@ -1191,7 +1191,7 @@ VorlSelection *vorl_selection_get_snapshot()
     // them their numbers back in the same order.
     switch (selectmode) {
     case kSelectGroup:
-        snapshot->items = selected_children_of_world();
+        snapshot->items = sorted(selected_children_of_world(), compare_object_order);
         break;
     case kSelectObject:
         snapshot->items = vorl_selection_get_objects_ordered();

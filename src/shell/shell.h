@@ -1358,7 +1358,10 @@ const char *stristr(const char *text, const char *part);
 // it, then those whose field holds it, each in registration order, until
 // one returns a model. A settings function answering 0 stops the search.
 // Results: the model (not in the scene); NULL, after one message dialog
-// that says why: the name has no suffix, no importer takes it, an importer
+// that says why: the path names something other than a regular file (a
+// pipe, a device, a directory: "Load file:\n\ncan't open file %s for
+// reading\n(it is not a regular file)", before any importer runs), the
+// name has no suffix, no importer takes it, an importer
 // refused the file with its own dialog, or (when no importer said anything)
 // "Load file:\n\nNothing could be read from the file '%s' (%s)." with the
 // importer's description. A settings function answering 0 cancels in

@@ -2,7 +2,9 @@
 #include "shell/shell.h"
 
 #include <cstdio>
+#include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -15,20 +17,55 @@ VorlObject *object_at(listitem *link)
 // UndoableAll: a copy of the whole scene
 // ---------------------------------------------------------------------------
 
+// Makes the snapshot name the copy's items in place of the source's: the
+// copy has the source's tree, and each object's vertices and surfaces in
+// the source's order.
+void snapshot_to_copy(VorlSelection *snapshot, VorlObject *source, VorlObject *copy)
+{
+    std::unordered_map<void *, listitem *> wanted;
+    for (listitem *link = snapshot->items; link; link = link->next)
+        wanted.emplace(link->data, link);
+    auto take = [&](void *from, void *to) {
+        auto found = wanted.find(from);
+        if (found != wanted.end())
+            found->second->data = to;
+    };
+    const std::vector<VorlObject *> sources = object_tree_preorder(source);
+    const std::vector<VorlObject *> copies = object_tree_preorder(copy);
+    for (size_t i = 0; i < sources.size() && i < copies.size(); i++) {
+        take(sources[i], copies[i]);
+        listitem *VorlObject::*items = snapshot->mode == kSelectSurface  ? &VorlObject::surfacelist
+                                       : snapshot->mode == kSelectVertex ? &VorlObject::vertexlist
+                                                                         : nullptr;
+        if (!items)
+            continue;
+        for (listitem *from = sources[i]->*items, *to = copies[i]->*items; from && to;
+             from = from->next, to = to->next)
+            take(from->data, to->data);
+    }
+}
+
 class UndoableAll : public Undoable {
 public:
     UndoableAll()
     {
         further_undos = 0;
-        // The copy is of the world's own class, so it can stand in for it.
-        saved_world = world ? object_clone(world) : nullptr;
+        // The copy is of the world's own class, so it can stand in for it,
+        // and keeps every list's order, so that undo gives the scene back
+        // as it was.
+        saved_world = world ? object_clone_in_order(world) : nullptr;
         // Without a copy the step could not be taken back, and pushing it
         // would still end every older one.
-        if (!saved_world)
+        if (!saved_world) {
             abort();
+            return;
+        }
+        selection_before = vorl_selection_get_snapshot();
+        snapshot_to_copy(selection_before, world, saved_world);
     }
     ~UndoableAll() override
     {
+        vorl_selection_free(selection_before);
         vorl_selection_free(selection);
         if (saved_world)
             object_free(saved_world);
@@ -47,7 +84,8 @@ public:
         saved_world = nullptr;
         object_calc_normals(world);
         scan_lights();
-        clear_selection();
+        // The restore clears the flags the copy came with first.
+        vorl_selection_restore_from_snapshot(selection_before);
         redraw_all();
     }
     void redo() override
@@ -66,6 +104,7 @@ private:
     VorlObject *saved_world = nullptr;
     VorlObject *taken_world = nullptr;
     VorlSelection *selection = nullptr;
+    VorlSelection *selection_before = nullptr; // naming the copy's items
 };
 
 // ---------------------------------------------------------------------------

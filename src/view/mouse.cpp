@@ -90,10 +90,13 @@ void stop_walking(VorlViewWin *view)
 // Press
 // ---------------------------------------------------------------------------
 
-// An extrusion of the selection from p; moved by the drag that follows.
+const point3_t kExtrudeNudge = {kExtrudeStart, kExtrudeStart, kExtrudeStart};
+
+// An extrusion of the selection from p, a nudge long so that its new
+// surfaces stand apart; moved by the drag that follows.
 void start_extrusion(point3_t p)
 {
-    point3_t end = {p.x + kExtrudeStart, p.y + kExtrudeStart, p.z + kExtrudeStart};
+    point3_t end = plus(p, kExtrudeNudge);
     if (extrude_selected(&p, &end, 1)) {
         current_extrude_context = drag_context_new();
         mode = drag_extrude;
@@ -526,6 +529,11 @@ void finish_drag(VorlViewWin *view, int x, int y, int button)
         release_move();
         break;
     case drag_extrude:
+        // The move ends the drag's length from where the extrusion started:
+        // the nudge it was made with is taken back.
+        draginfo.delta = minus(draginfo.delta, kExtrudeNudge);
+        if (current_extrude_context)
+            drag_context_move_preview(current_extrude_context, &draginfo.delta);
         release_move();
         redraw_all();
         break;

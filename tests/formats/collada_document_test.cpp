@@ -30,6 +30,9 @@ TEST(ColladaNumbers, FloatListsSplitOnAnyWhiteSpace)
         {"1\t2\r\n3", {1, 2, 3}},
         {"  4  5  ", {4, 5}},
         {"+.25 -0 1E-50", {0.25f, -0.0f, 0.0f}},
+        // Written under a comma-decimal locale: a lone comma between digits.
+        {"1,5 0 0", {1.5f, 0, 0}},
+        {"0,5 1,25 -2,5e1", {0.5f, 1.25f, -25.0f}},
         {"", {}},
         {" \n\t ", {}},
         {nullptr, {}},
@@ -84,7 +87,11 @@ TEST(ColladaNumbers, PiecesThatAreNoNumberAreRefused)
         {"3.4e38 4e38", false, "not a number in a number list: \"4e38\""},
         {"nan", false, "not a number in a number list: \"nan\""},
         {"1.5abc", false, "not a number in a number list: \"1.5abc\""},
-        {"1,5", false, "not a number in a number list: \"1,5\""},
+        {"1,5,3", false, "not a number in a number list: \"1,5,3\""},
+        {"1.5,3", false, "not a number in a number list: \"1.5,3\""},
+        {",5", false, "not a number in a number list: \",5\""},
+        {"1,", false, "not a number in a number list: \"1,\""},
+        {"1,5x", false, "not a number in a number list: \"1,5x\""},
         {"123456789012345678901234567890123456789x", false,
          "not a number in a number list: \"12345678901234567890123456789012...\""},
     };
@@ -120,9 +127,9 @@ protected:
         const std::string path = dir_.path() + "/doc.dae";
         write_file(path, text);
         document_ = std::make_unique<TiXmlDocument>();
-        std::string error;
-        if (!collada::parse_document(path, document_.get(), &error)) {
-            ADD_FAILURE() << error;
+        std::string error, reason;
+        if (!collada::parse_document(path, document_.get(), &error, &reason)) {
+            ADD_FAILURE() << reason;
             return nullptr;
         }
         return document_->RootElement();
@@ -532,6 +539,49 @@ TEST_F(ColladaImport, HostileFilesAreRefusedWithOneMessage)
     EXPECT_EQ(ui.messages(),
               (std::vector<std::string>{"failed to load file", "file larger than 1 GiB not read"}));
     expect_state_empty();
+}
+
+// A refused document says why in one dialog, so that the load does not end
+// in the registry's bare "Nothing could be read".
+TEST_F(ColladaImport, RefusalsSayWhyInOneDialog)
+{
+    const std::string mesh = "<COLLADA><library_geometries><geometry id=\"g\"><mesh><source>"
+                             "<float_array>1;5 0 0</float_array></source></mesh></geometry>"
+                             "</library_geometries></COLLADA>";
+    std::string utf16 = "\xFF\xFE";
+    for (char c : std::string("<COLLADA/>"))
+        utf16 += std::string(1, c) + '\0';
+    std::string utf16_without_mark = utf16.substr(2);
+    struct Refused {
+        const char *what;
+        std::string text;
+        const char *reason;
+    };
+    const Refused cases[] = {
+        {"unbalanced", "<COLLADA>\n<asset></COLLADA>",
+         "it is not well-formed XML (line 2: Error reading end tag.)"},
+        {"empty", "", "the file is empty"},
+        {"UTF-16 with its mark", utf16, "the file is UTF-16 text; only UTF-8 documents are read"},
+        {"UTF-16 without a mark", utf16_without_mark,
+         "the file is UTF-16 text; only UTF-8 documents are read"},
+        {"no COLLADA root", "<collada/>", "it holds no COLLADA element"},
+        {"a number refused", mesh, "not a number in a number list: \"1;5\""},
+    };
+    UiSink ui;
+    if (!vorl_get_file_importer_by_suffix(".dae"))
+        vorl_register_internal_file_importers();
+    for (const Refused &each : cases) {
+        SCOPED_TRACE(each.what);
+        const std::string path = file(each.text, "refused.dae");
+        ui.clear();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(vorl_import_file(path.c_str()), nullptr);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ui.calls("tk_messageBox"),
+                  std::vector<std::string>{"Can't read COLLADA file " + path + ": " + each.reason +
+                                           "."});
+        expect_state_empty();
+    }
 }
 
 TEST_F(ColladaImport, EveryCutOfARealFileIsReadOrRefused)

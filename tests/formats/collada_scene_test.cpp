@@ -134,6 +134,9 @@ TEST_F(ColladaSceneTest, NodeTransformsPlaceVerticesAsTheModelviewStackWould)
         {"short elements are skipped", "",
          "<node id=\"short\" name=\"n\"><translate>1 2</translate><rotate>0 0 1</rotate>" + g + "</node>",
          {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, "node short: translate with 2 of its 3 values skipped"},
+        {"decimal commas", "",
+         "<node name=\"n\"><translate>1,5 0 0</translate><scale>0,5 1 1</scale>" + g + "</node>",
+         {2, 0, 0}, {1.5f, 1, 0}, {1.5f, 0, 1}, nullptr},
         {"a zero rotation axis is no rotation", "",
          "<node name=\"n\"><rotate>0 0 0 90</rotate>" + g + "</node>", {1, 0, 0}, {0, 1, 0}, {0, 0, 1}, nullptr},
     };

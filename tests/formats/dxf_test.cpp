@@ -8,7 +8,12 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <map>
 #include <set>
@@ -282,6 +287,26 @@ TEST_F(DxfImport, PolyfaceMeshSharesItsPositions)
     const std::vector<point3_t> first = corner_positions(faces[6]);
     EXPECT_POINT(first[1], 0, 1, 0);
     EXPECT_POINT(first[3], 1, 0, 0);
+}
+
+// Triangle records give 71 to 73 and no 74, as real writers emit them: a
+// triangle after a quad stays a triangle.
+TEST_F(DxfImport, PolyfaceTriangleAfterAQuadStaysATriangle)
+{
+    VorlObject *main = main_of(
+        dxf(polyface_cube("0 VERTEX\n8 cube\n70 128\n71 5\n72 6\n73 8\n"
+                          "0 VERTEX\n8 cube\n70 128\n71 1\n72 3\n73 4\n74 2\n"
+                          "0 VERTEX\n8 cube\n70 128\n71 -1\n72 2\n73 6\n")));
+    ASSERT_NE(main, nullptr);
+    const std::vector<Surface *> faces = surfaces_of(main);
+    ASSERT_EQ(faces.size(), 10u);
+    EXPECT_EQ(faces[0]->corner_count, 3);
+    EXPECT_EQ(faces[1]->corner_count, 4);
+    EXPECT_EQ(faces[2]->corner_count, 3);
+    const std::vector<point3_t> triangle = corner_positions(faces[2]);
+    EXPECT_POINT(triangle[0], 0, 0, 1);
+    EXPECT_POINT(triangle[1], 1, 0, 1);
+    EXPECT_POINT(triangle[2], 1, 1, 1);
 }
 
 TEST_F(DxfImport, ThreeDimensionalPolylinesRunBackwards)
@@ -599,8 +624,8 @@ TEST_F(DxfImport, DamagedAndHostileDrawings)
 
 TEST_F(DxfImport, InsertedCopiesStopAtTheirLimits)
 {
-    // Each block inserts the one before ten times. Objects and vertices of
-    // the trees copied: b0 3, b1 31, b2 311.
+    // Each block inserts the one before ten times: b3 holds 1,000 copies of
+    // b0's line, its copy in the drawing 1,000 more.
     std::string text = arm_block("b0");
     for (int level = 1; level <= 3; level++) {
         text += "0 BLOCK\n2 b" + std::to_string(level) + "\n";
@@ -610,21 +635,38 @@ TEST_F(DxfImport, InsertedCopiesStopAtTheirLimits)
     }
     text += insert("b3", 0, 0, 0) + insert("b0", 0, 0, 0);
     const std::string path = file(dxf(text), "nested.dxf");
-    testing::internal::CaptureStdout();
-    VorlObject *drawing = load_dxf_file(path.c_str(), 1000);
-    out_ = testing::internal::GetCapturedStdout();
-    ASSERT_NE(drawing, nullptr);
-    read_.push_back(drawing);
-    EXPECT_NE(out_.find("DXF import: inserted blocks would hold more than 1000 vertices and "
-                        "objects"),
-              std::string::npos);
+    VorlObject *drawing = import_with(vorl_import_dxf, path);
+    ASSERT_NE(drawing, nullptr) << out_;
     long long vertices = 0;
     for (VorlObject *each : object_tree_preorder(drawing))
         vertices += each->numvert;
-    // The blocks themselves: 2 + 20 + 200 (340 copied), and b3 holding the
-    // two copies of b2 that fit in the limit (962). No copy of b3 is made,
-    // nor of b0 after the limit was met.
-    EXPECT_EQ(vertices, 2 + 20 + 200 + 2 * 200);
+    EXPECT_EQ(vertices, 2 * (1 + 10 + 100 + 1000 + 1000 + 1));
+
+    // Copies that would pass the most they may take are never made: the
+    // drawing is refused with one dialog that says why, whether its
+    // structure alone shows it (b3's copies) or only the copies' faces do.
+    std::string faces = "0 BLOCK\n2 tiles\n";
+    for (int i = 0; i < 100; i++)
+        faces += "0 3DFACE\n10 " + std::to_string(i) + "\n11 " + std::to_string(i + 1) +
+                 "\n12 " + std::to_string(i + 1) + "\n22 1\n13 " + std::to_string(i) + "\n23 1\n";
+    faces += "0 ENDBLK\n";
+    for (int i = 0; i < 40; i++)
+        faces += insert("tiles", 0, 0, (float)i);
+    for (const std::string &drawing_path : {path, file(dxf(faces), "tiles.dxf")}) {
+        SCOPED_TRACE(drawing_path);
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        drawing = load_dxf_file(drawing_path.c_str(), 1 << 20);
+        out_ = testing::internal::GetCapturedStdout();
+        EXPECT_NE(testing::internal::GetCapturedStderr().find("failed to load dxf file"),
+                  std::string::npos);
+        EXPECT_EQ(drawing, nullptr);
+        EXPECT_NE(out_.find("Load DXF file:\n\nThe drawing is not loaded: the copies its "
+                            "inserts make would take more than 1 MiB (at line "),
+                  std::string::npos)
+            << out_;
+    }
+    EXPECT_NE(import_with(vorl_import_dxf, file(dxf(faces), "tiles.dxf")), nullptr);
 
     // A chain of blocks, each inserting the one before once, stops nesting
     // at the deepest level blocks may have: the deepest block whole.
@@ -639,6 +681,40 @@ TEST_F(DxfImport, InsertedCopiesStopAtTheirLimits)
     std::vector<int> depths;
     object_tree_preorder(children_of(drawing)[0], &depths);
     EXPECT_EQ(*std::max_element(depths.begin(), depths.end()), kMaxDxfBlockNesting);
+}
+
+// A 2 KB drawing whose blocks each insert the one before twice, twenty
+// levels deep, asks for 2^20 copies of a face: tens of GB. It is refused
+// before the copies pass what memory holds, within seconds; the import
+// runs in a child process so that its peak memory can be measured.
+TEST_F(DxfImport, InsertBombIsRefusedQuicklyInLittleMemory)
+{
+    const std::string said = dir_.path() + "/said.txt";
+    const auto start = std::chrono::steady_clock::now();
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // Only what the import prints: a dialog headless goes to stdout.
+        if (!freopen(said.c_str(), "w", stdout))
+            _exit(2);
+        VorlObject *drawing = load_dxf_file((kDxfDir + "insert_bomb.dxf").c_str());
+        fflush(stdout);
+        _exit(drawing ? 1 : 0);
+    }
+    int status = 0;
+    struct rusage usage;
+    ASSERT_EQ(wait4(child, &status, 0, &usage), child);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the drawing was read";
+    EXPECT_NE(read_file(said).find("The drawing is not loaded: the copies its inserts make would "
+                                   "take more than 512 MiB"),
+              std::string::npos)
+        << read_file(said);
+    EXPECT_LT(seconds, 20.0);
+    EXPECT_LT(usage.ru_maxrss, 1024L * 1024) << "KiB at the peak";
+    printf("insert bomb refused in %.2f s, peak %ld KiB\n", seconds, usage.ru_maxrss);
 }
 
 } // namespace

@@ -4,6 +4,7 @@
 #include "import_fixture.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <string>
 #include <vector>
@@ -82,6 +83,15 @@ TEST_F(VectorFormats, RenderWareRefusals)
 {
     EXPECT_EQ(import_with(vorl_import_rwx, dir_.path() + "/missing.rwx"), nullptr);
     EXPECT_TRUE(said("can't open file for reading"));
+    // Files that are no script build no clump with a vertex: refused, so
+    // that nothing empty is loaded.
+    for (const char *text : {"", "Dear reader,\nthis is a letter, not a model.\n",
+                             "ClumpBegin\nTriangle 1 2 3\nClumpEnd\n"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(import_with(vorl_import_rwx, file(text, "prose.rwx")), nullptr);
+    }
+    ASSERT_EQ(mkdir((dir_.path() + "/folder.rwx").c_str(), 0755), 0);
+    EXPECT_EQ(import_with(vorl_import_rwx, dir_.path() + "/folder.rwx"), nullptr);
     for (const char *vertex : {"Vertex 1 nan 0", "Vertex 1 2"}) {
         SCOPED_TRACE(vertex);
         const std::string path =
@@ -104,7 +114,6 @@ TEST_F(VectorFormats, VectorFilesAreLinesInTheXzPlane)
         {"comments, an empty record, pairs across lines",
          "# two lists\n\n3 0 0\n1 1\n2 0\n0\n# the end",
          {{{0, 0, 0}, {1, 0, 1}, {2, 0, 0}}, {}}},
-        {"an empty file", "", {}},
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.what);
@@ -144,6 +153,11 @@ TEST_F(VectorFormats, VectorFileRefusals)
     }
     EXPECT_EQ(import_with(vorl_import_vector, dir_.path() + "/missing.vec"), nullptr);
     EXPECT_TRUE(said("can't open file for reading"));
+    // No point in the file: nothing to load.
+    for (const char *text : {"", "# only a comment\n", "0\n0\n"}) {
+        SCOPED_TRACE(text);
+        EXPECT_EQ(import_with(vorl_import_vector, file(text, "empty.vec")), nullptr);
+    }
 }
 
 } // namespace

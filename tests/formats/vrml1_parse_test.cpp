@@ -40,7 +40,7 @@ size_t occurrences(const std::string &text, const std::string &part)
 // What the parse prints apart from the import's own start line.
 std::string diagnostics(const std::string &out)
 {
-    const std::string start = "VRML Parsing <text>";
+    const std::string start = "VRML Parsing <text>\n";
     return out.compare(0, start.size(), start) == 0 ? out.substr(start.size()) : out;
 }
 
@@ -230,10 +230,13 @@ TEST(VrmlFields, EveryTypeReadsItsValueOrKeepsItsDefault)
         ASSERT_EQ(parsed.top->children.size(), 1u);
         const wrl_field *field = parsed.top->children[0]->field(row.field);
         ASSERT_TRUE(field);
-        if (*row.message)
+        if (*row.message) {
             EXPECT_EQ(occurrences(parsed.out, row.message), 1u) << parsed.out;
-        else
+            // Ended, so that the next one starts a line of its own.
+            EXPECT_EQ(parsed.out.back(), '\n');
+        } else {
             EXPECT_EQ(diagnostics(parsed.out), "");
+        }
         if (row.check)
             row.check(*field);
     }
@@ -368,7 +371,7 @@ TEST(VrmlNodes, StructureOfFiles)
              EXPECT_EQ(top.children[0]->type, "Cube");
          }},
         {"Separator { Foo { fields [ SFWhat x ] } Cube { } }",
-         "'SFWhat' is an unknown field type (line 1)Unrecognized node type - Foo (line 1)",
+         "'SFWhat' is an unknown field type (line 1)\nUnrecognized node type - Foo (line 1)",
          nullptr},
         {"Separator { Foo { fields [ SFFloat a SFFloat b ] } }",
          "Missing coma after field description (line 1)", nullptr},
@@ -388,16 +391,19 @@ TEST(VrmlNodes, StructureOfFiles)
         {"Separator { Cube [ ] }", "No opening brace after node type - Cube (line 1)", nullptr},
         {"Separator {\n\n Cube { width x }\n}",
          "Could not understand x as float, keeping default (line 3)", nullptr},
-        {"Separator { Cube { }", "Unexpected end of file when parsing field (line 1)Could not parse any top node",
+        {"Separator { Cube { }", "Unexpected end of file when parsing field (line 1)\nCould not parse any top node",
          nullptr},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.text);
         Parsed parsed = parse(row.text);
-        if (*row.message)
+        if (*row.message) {
             EXPECT_EQ(occurrences(parsed.out, row.message), 1u) << parsed.out;
-        else
+            // Ended, so that the next one starts a line of its own.
+            EXPECT_EQ(parsed.out.back(), '\n');
+        } else {
             EXPECT_EQ(diagnostics(parsed.out), "");
+        }
         if (row.check) {
             ASSERT_TRUE(parsed.top) << parsed.out;
             row.check(*parsed.top);

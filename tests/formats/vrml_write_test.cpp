@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <functional>
@@ -391,6 +392,9 @@ class Vrml2Reader
             if (protos && word("PROTO")) {
                 if (pos_ >= tokens_.size() || !is_identifier(tokens_[pos_].text))
                     return fail("PROTO name expected");
+                // VRML 97 defines each PROTO name once in a file.
+                if (std::count(proto_names->begin(), proto_names->end(), tokens_[pos_].text))
+                    return fail("PROTO name defined twice");
                 proto_names->push_back(tokens_[pos_++].text);
                 if (!punct("[") || !punct("]") || !punct("{"))
                     return fail("PROTO interface expected");
@@ -836,6 +840,61 @@ TEST_F(VrmlWrite, HostileNamesGiveWellFormedFiles)
             EXPECT_NE(text.find("PROTO _d_part [] {"), std::string::npos);
         }
     }
+}
+
+// Objects whose names are equal, or become equal as PROTO names, still give
+// each PROTO a name of its own, used alike in the commented lines.
+TEST_F(VrmlWrite, ProtoNamesAreUnique)
+{
+    set_palette({kRed});
+    for (const char *name : {"a b", "a_b", "Mesh", "Mesh", "Mesh_2", "Mesh", "", "unnamed6"})
+        fixture::add_to_world(fixture::triangle(name));
+    const std::string text = write(write_vrml2_proto);
+    expect_scene_geometry(text, true, false);
+    const std::vector<std::string> names = {"a_b",    "a_b_2",    "Mesh",     "Mesh_2",
+                                            "Mesh_2_2", "Mesh_3", "unnamed6", "unnamed6_2"};
+    std::string group = "#Group { children [ ";
+    for (const std::string &name : names) {
+        SCOPED_TRACE(name);
+        EXPECT_NE(text.find("\nPROTO " + name + " [] {\n"), std::string::npos);
+        EXPECT_NE(text.find("#EXTERNPROTO " + name + " [] \""), std::string::npos);
+        group += name + " {} ";
+    }
+    EXPECT_NE(text.find(group + "]}\n"), std::string::npos) << text;
+}
+
+// Coin, an independent VRML 97 reader, reads the PROTO library of objects
+// whose names clash, with an instance of each PROTO added: each instance
+// holds the points of its own object.
+TEST_F(VrmlWrite, ProtoLibraryReadsInCoinWithEveryObjectItsOwnProto)
+{
+#ifndef VORL_VRML97_PEER
+    GTEST_SKIP() << "Coin (libcoin-dev) is not installed";
+#else
+    set_palette({kRed});
+    const struct {
+        const char *name;
+        bool cube;
+        const char *proto;
+    } objects[] = {{"a b", false, "a_b"},      {"a_b", true, "a_b_2"},
+                   {"Mesh", true, "Mesh"},     {"Mesh", false, "Mesh_2"},
+                   {"Mesh", true, "Mesh_3"}};
+    std::string instances = "\n", counts;
+    for (const auto &object : objects) {
+        VorlObject *added = fixture::add_to_world(object.cube ? fixture::cube(object.name)
+                                                              : fixture::triangle(object.name));
+        instances += std::string(object.proto) + " {}\n";
+        counts += std::to_string(added->numvert) + "\n";
+    }
+    const std::string text = write(write_vrml2_proto);
+    ASSERT_FALSE(text.empty());
+    ASSERT_TRUE(write_file(path_, text + instances));
+    FILE *peer = popen((std::string(VORL_VRML97_PEER) + " '" + path_ + "' 2>&1").c_str(), "r");
+    ASSERT_NE(peer, nullptr);
+    const std::string said = stream_text(peer);
+    EXPECT_EQ(pclose(peer), 0) << said;
+    EXPECT_EQ(said, counts);
+#endif
 }
 
 TEST_F(VrmlWrite, DeepObjectTreesAreWrittenWithoutRecursion)

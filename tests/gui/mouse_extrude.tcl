@@ -9,8 +9,7 @@ proc counts {h} {
     list [llength [vorl object_get_vertices $h]] [llength [vorl object_get_surfaces $h]]
 }
 
-# The saved scene with each object's surfaces sorted: undo and redo put the
-# surfaces they bring back at the head of their object's list.
+# The saved scene with each object's surfaces sorted.
 proc digest_any_surface_order {} {
     set out ""
     set blocks {}
@@ -59,6 +58,18 @@ proc run_checks {} {
     vorl redo
     vorl redo
     check "redo makes it again" {[digest_any_surface_order] eq $after}
+
+    # On the grid the cap ends on it: the nudge the press gives the new
+    # surfaces is taken back at the release.
+    vorl undo
+    vorl undo
+    set ::prefs_gridsnap 1
+    set ::prefs_grid 0.1
+    vorl set_draw_mode extrude
+    drag 1 1 $cx [expr {$cy + 50}] $cx [expr {$cy + 78}]
+    set ::prefs_gridsnap 0
+    check "on the grid the cap went 0.3 out, square: [bound $red]" \
+        {[all_near [bound $red] {0.5 0.5 0.8 -0.5 -0.5 -0.5} 1e-6]}
 }
 
 after idle {run_when_mapped run_checks}

@@ -250,7 +250,10 @@ TEST_F(NativeRead, BoxFileReadsToTheBox)
     EXPECT_FLOAT_EQ(object_get_surface_at(box, 0)->normal.z, -1);
 }
 
-TEST_F(NativeRead, MaterialLineFindsTheEntryAndRenamesIt)
+// A material line equal in values to palette entry 1 but of another name
+// is an entry of its own: entry 1 keeps its name. Read again, it finds the
+// entry it made.
+TEST_F(NativeRead, MaterialLineOfAnotherNameIsAnEntryOfItsOwn)
 {
     int before = vorl_get_num_palette();
     // Palette entry 1 is white with the default settings; the line matches it.
@@ -264,13 +267,58 @@ TEST_F(NativeRead, MaterialLineFindsTheEntryAndRenamesIt)
              t.diffuse[0], t.diffuse[1], t.diffuse[2], t.ambient[0], t.ambient[1], t.ambient[2],
              t.emissive[0], t.emissive[1], t.emissive[2], t.specular[0], t.specular[1],
              t.specular[2], t.shininess, t.transparency);
-    VorlObject *top = read_text(std::string("Vorlb\n") + line +
-                                "OBJECT poly\nnumvert 1\n0 0 0\nnumsurf 1\nmat 0\nrefs 1\n0 0 0\n"
-                                "kids 0\n");
-    ASSERT_NE(top, nullptr);
-    EXPECT_EQ(vorl_get_num_palette(), before);
-    EXPECT_EQ(object_get_surface_at(top, 0)->material, 1);
-    EXPECT_STREQ(white->name, "chalk");
+    const std::string text = std::string("Vorlb\n") + line +
+                             "OBJECT poly\nnumvert 1\n0 0 0\nnumsurf 1\nmat 0\nrefs 1\n0 0 0\n"
+                             "kids 0\n";
+    for (int reading = 0; reading < 2; reading++) {
+        SCOPED_TRACE(reading);
+        VorlObject *top = read_text(text);
+        ASSERT_NE(top, nullptr);
+        EXPECT_EQ(vorl_get_num_palette(), before + 1);
+        EXPECT_EQ(object_get_surface_at(top, 0)->material, before);
+        EXPECT_STREQ(vorl_material_get_name_index(before), "chalk");
+        EXPECT_STREQ(white->name, "vorlmat1");
+    }
+}
+
+// Twelve materials that differ only by name and by less than the file's
+// rounding keep twelve entries, and their names, across a save and a
+// reload, whether the palette already holds them or not.
+TEST_F(NativeRead, MaterialsDifferingOnlyByNameSurviveSaveAndReload)
+{
+    const int kCount = 12;
+    for (int i = 0; i < kCount; i++) {
+        VorlMaterial *material = vorl_new_material_rgb(0x808080);
+        material->diffuse[0] = 0.5f + 0.0004f * (float)i;
+        material->set_name(("stone " + std::to_string(i)).c_str());
+        const int index = vorl_palette_append_material(material);
+        ASSERT_GE(index, 0);
+        VorlObject *object = fixture::cube(("block " + std::to_string(i)).c_str());
+        object_set_col_index(object, index);
+        fixture::add_to_world(object);
+    }
+    const std::string saved = dir_.path() + "/stones.vorl";
+    ASSERT_EQ(write_vorl_object(saved.c_str(), world), 1);
+    auto names_in = [](const std::string &text) {
+        std::vector<std::string> names;
+        for (const std::string &line : lines_starting(text, "MATERIAL "))
+            names.push_back(line.substr(9, line.find(" rgb") - 9));
+        return names;
+    };
+    const std::vector<std::string> names = names_in(read_file(saved));
+    ASSERT_EQ(names.size(), (size_t)kCount);
+    for (bool fresh_palette : {false, true}) {
+        SCOPED_TRACE(fresh_palette ? "into a new palette" : "into the palette that holds them");
+        if (fresh_palette)
+            create_palette();
+        const int before = vorl_get_num_palette();
+        VorlObject *top = read(saved);
+        ASSERT_NE(top, nullptr) << out_;
+        EXPECT_EQ(vorl_get_num_palette(), before + (fresh_palette ? kCount : 0));
+        const std::string again = dir_.path() + "/again.vorl";
+        ASSERT_EQ(write_vorl_object(again.c_str(), top), 1);
+        EXPECT_EQ(names_in(read_file(again)), names);
+    }
 }
 
 struct WrongLine {

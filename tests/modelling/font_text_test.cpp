@@ -180,15 +180,17 @@ TEST(FontText, AMissingFontFileIsTriedAgainAtEveryText)
     edit_case::check_refused({"missing font file", "cube", nullptr,
                               [] { EXPECT_EQ(add_text("AB"), nullptr); }, {}},
                              "create_text: no font loaded");
-    std::string first, second;
-    EXPECT_EQ(quiet_create_text("A", &first), nullptr);
-    EXPECT_EQ(quiet_create_text("A", &second), nullptr);
-    const std::string printed = first + second;
-    // Both texts tried the file and failed.
-    EXPECT_EQ(lines_starting(printed, "Loading font file '/nonexistent/fonts/none.vorl'").size(),
-              2u);
-    EXPECT_EQ(lines_starting(printed, "no font loaded").size(), 2u);
-    EXPECT_EQ(lines_starting(printed, "create_text: no font loaded").size(), 2u);
+    // Both texts tried the file and failed, with these lines alone: no
+    // dialog of the reader (headless, its text would be printed too).
+    const long dialogs = message_dialog_count();
+    for (int attempt = 0; attempt < 2; attempt++) {
+        std::string printed;
+        EXPECT_EQ(quiet_create_text("A", &printed), nullptr);
+        EXPECT_EQ(printed, "Loading font file '/nonexistent/fonts/none.vorl'\n"
+                           "no font loaded\n"
+                           "create_text: no font loaded\n");
+    }
+    EXPECT_EQ(message_dialog_count(), dialogs);
 }
 
 TEST(FontText, AChangedFontPathLoadsTheNewFontInPlaceOfTheOld)

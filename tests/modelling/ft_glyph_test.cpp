@@ -11,7 +11,9 @@
 #include <cmath>
 #include <functional>
 #include <map>
+#include <cstdio>
 #include <string>
+#include <tuple>
 #include <vector>
 
 namespace
@@ -613,6 +615,141 @@ TEST_F(GlyphBuild, RenderMovesACopy)
     EXPECT_TRUE(has_position(positions(glyph.Object()), {1, 1, 0}));
     EXPECT_FALSE(has_position(positions(glyph.Object()), {11, 3, -1}));
     object_free(placed);
+}
+
+
+using Position = std::tuple<float, float, float>;
+
+Position position_of(const svertex_t *corner)
+{
+    const point3_t &p = corner->vertex->position;
+    return {p.x, p.y, p.z};
+}
+
+// The edges of the object's surfaces matched by the positions of their ends,
+// not by vertex records: "" when each is used exactly once in each direction,
+// else how many are not, and the first of them. An edge from a point to
+// itself is never closed.
+std::string open_edges_by_position(const VorlObject *object)
+{
+    std::map<std::pair<Position, Position>, int> uses;
+    for (Surface *surface : list_items<Surface>(object->surfacelist)) {
+        const std::vector<svertex_t *> corners = list_items<svertex_t>(surface->corners);
+        for (size_t i = 0; i < corners.size(); ++i)
+            uses[{position_of(corners[i]), position_of(corners[(i + 1) % corners.size()])}]++;
+    }
+    int open = 0;
+    std::string first;
+    for (const auto &[edge, count] : uses) {
+        auto back = uses.find({edge.second, edge.first});
+        const int other_way = back == uses.end() ? 0 : back->second;
+        if (count == 1 && other_way == 1 && edge.first != edge.second)
+            continue;
+        if (open++ == 0) {
+            char text[200];
+            std::snprintf(text, sizeof text, "(%g %g %g)-(%g %g %g) used %d and %d",
+                          std::get<0>(edge.first), std::get<1>(edge.first),
+                          std::get<2>(edge.first), std::get<0>(edge.second),
+                          std::get<1>(edge.second), std::get<2>(edge.second), count, other_way);
+            first = text;
+        }
+    }
+    return open ? std::to_string(open) + " open, the first " + first : "";
+}
+
+// A curve that closes a contour ends on its first point; with a step that
+// divides 1 it yields that point again, which must not come round twice.
+TEST_F(GlyphBuild, OutlineLoopsNeverRepeatAPoint)
+{
+    for (float step : {0.25f, 0.2f}) {
+        for (char c : std::string("OS8")) {
+            SCOPED_TRACE(std::string(1, c) + " step " + std::to_string(step));
+            FTOutlineGlyph lines(dejavu_glyph(c), step);
+            for (Surface *loop : list_items<Surface>(lines.Object()->surfacelist)) {
+                const std::vector<svertex_t *> corners = list_items<svertex_t>(loop->corners);
+                for (size_t i = 0; i < corners.size(); ++i)
+                    EXPECT_NE(position_of(corners[i]),
+                              position_of(corners[(i + 1) % corners.size()]))
+                        << "corner " << i << " of " << corners.size();
+            }
+        }
+    }
+}
+
+// Contours that cross or touch: the tessellator splits their edges at points
+// of its own, and leaves pieces inside the fill out of the caps' boundary.
+// Every solid stays closed, faces outwards and holds the filled area times
+// the depth; the bevel also with no bevel depth, where its rings collapse.
+TEST_F(GlyphBuild, CrossingAndTouchingContoursGiveClosedSolids)
+{
+    const double pi = std::acos(-1.0);
+    const int u = 4096; // one model unit
+    struct Row {
+        const char *name;
+        std::vector<std::vector<FT_Vector>> contours;
+        double area; // filled
+    } rows[] = {
+        {"overlapping squares",
+         {{{0, 0}, {0, 2 * u}, {2 * u, 2 * u}, {2 * u, 0}},
+          {{u, u}, {u, 3 * u}, {3 * u, 3 * u}, {3 * u, u}}},
+         7},
+        {"a square against part of another's side",
+         {{{0, 0}, {0, 2 * u}, {2 * u, 2 * u}, {2 * u, 0}},
+          {{2 * u, u}, {2 * u, 3 * u}, {4 * u, 3 * u}, {4 * u, u}}},
+         8},
+        // Tips once round, the middle twice: filled by the non-zero rule.
+        {"a five-pointed star as one contour",
+         {{{8192, 16384}, {3377, 1565}, {15983, 10723}, {401, 10723}, {13007, 1565}}},
+         4.4899925},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.name);
+        FTExtrdGlyph extruded(outline(row.contours), 0, 2);
+        EXPECT_EQ(open_edges_by_position(extruded.Object()), "");
+        EXPECT_NEAR(solid::volume(const_cast<VorlObject *>(extruded.Object())), 2 * row.area,
+                    1e-4);
+        for (float bevel_depth : {0.1f, 0.0f}) {
+            SCOPED_TRACE("bevel depth " + std::to_string(bevel_depth));
+            FTBevelGlyph bevelled(outline(row.contours), 0, 2, bevel_depth,
+                                  float(pi / 4));
+            EXPECT_EQ(open_edges_by_position(bevelled.Object()), "");
+            const double volume = solid::volume(const_cast<VorlObject *>(bevelled.Object()));
+            if (bevel_depth > 0)
+                EXPECT_GT(volume, 2 * row.area);
+            else
+                EXPECT_NEAR(volume, 2 * row.area, 1e-4);
+        }
+    }
+}
+
+// Every printable character of three fonts at the text dialog's settings
+// (12 points, curve detail 4, depth 1, bevel 10 % at 45°), as the command
+// builds them.
+TEST_F(GlyphBuild, EveryPrintableGlyphOfThreeFontsIsClosed)
+{
+    const double pi = std::acos(-1.0);
+    const float step = 0.25f;
+    for (const char *font : {"DejaVuSans.ttf", "DejaVuSerif-Bold.ttf", "DejaVuSansMono.ttf"}) {
+        SCOPED_TRACE(font);
+        const std::string path = std::string("/usr/share/fonts/truetype/dejavu/") + font;
+        FT_Face face = nullptr;
+        ASSERT_EQ(FT_New_Face(library_, path.c_str(), 0, &face), 0);
+        ASSERT_EQ(FT_Set_Char_Size(face, 12 * 64, 12 * 64, 4608, 4608), 0);
+        for (char c = ' '; c <= '~'; ++c) {
+            SCOPED_TRACE(std::string(1, c));
+            auto load = [&]() {
+                FT_Glyph glyph = nullptr;
+                EXPECT_EQ(FT_Load_Char(face, FT_ULong(c), FT_LOAD_NO_HINTING), 0);
+                EXPECT_EQ(FT_Get_Glyph(face->glyph, &glyph), 0);
+                return glyph;
+            };
+            FTExtrdGlyph extruded(load(), step, 1);
+            EXPECT_EQ(open_edges_by_position(extruded.Object()), "") << "extruded";
+            FTBevelGlyph bevelled(load(), step, 1, 0.1f, float(pi / 4));
+            EXPECT_EQ(open_edges_by_position(bevelled.Object()), "") << "bevelled";
+        }
+        FT_Done_Face(face);
+    }
 }
 
 } // namespace

@@ -106,8 +106,8 @@ TEST_F(MeshCleanup, EveryCommandRoundTrips)
         {"flatten cube", "cube", all, flatten, {1, 8, 6}},
         {"insert on two triangles", "two_triangles", all_vertices, insert, {1, 9, 2}},
         {"insert on two quads", "grid", two_quads, insert, {1, 23, 9}},
-        {"optimize", "duplicates", whole, optimize, {5, 7, 4}, true},
-        {"optimize surfaces", "duplicates", whole, optimize_surfaces, {4, 8, 2}, true},
+        {"optimize", "duplicates", whole, optimize, {5, 7, 4}},
+        {"optimize surfaces", "duplicates", whole, optimize_surfaces, {4, 8, 2}},
     };
     for (const Case &c : cases)
         edit_case::check_round_trip(c);

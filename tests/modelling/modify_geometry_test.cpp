@@ -189,6 +189,8 @@ public:
         list_free(&select);
         before = canonical(s.object);
         first_before = corner_values(s.first);
+        vertices_before = items<Vertex>(s.object->vertexlist);
+        surfaces_before = items<Surface>(s.object->surfacelist);
     }
     void TearDown() override
     {
@@ -241,9 +243,9 @@ public:
         EXPECT_FALSE(holds(s.object->surfacelist, edit->added));
         EXPECT_EQ(edit->e->owner, s.object);
         EXPECT_EQ(edit->added->owner, s.object);
-        // Restored items stand first in their lists.
-        EXPECT_EQ(s.object->vertexlist->data, s.d);
-        EXPECT_EQ(s.object->surfacelist->data, s.second);
+        // Restored items stand in their old places.
+        EXPECT_EQ(items<Vertex>(s.object->vertexlist), vertices_before);
+        EXPECT_EQ(items<Surface>(s.object->surfacelist), surfaces_before);
         EXPECT_TRUE(corner_values(s.first) == first_before);
         EXPECT_GT(s.first->normal.z, 0) << "the normal follows the restored corners";
         EXPECT_TRUE(s.first->selected);
@@ -256,6 +258,8 @@ public:
     Square s;
     std::string before;
     std::vector<CornerValue> first_before;
+    std::vector<Vertex *> vertices_before;
+    std::vector<Surface *> surfaces_before;
     int pushed = 0;
 };
 
@@ -266,6 +270,8 @@ TEST_F(ModifyGeometry, ExecuteUndoRedoUndoThenDestroy)
     expect_edited(edit);
     std::string edited = canonical(s.object);
     std::vector<CornerValue> first_edited = corner_values(s.first);
+    const std::vector<Vertex *> vertices_edited = items<Vertex>(s.object->vertexlist);
+    const std::vector<Surface *> surfaces_edited = items<Surface>(s.object->surfacelist);
 
     s.object->geometry_changed = 0;
     s.object->subdivisions_dirty = 0;
@@ -277,8 +283,9 @@ TEST_F(ModifyGeometry, ExecuteUndoRedoUndoThenDestroy)
     expect_edited(edit);
     EXPECT_EQ(canonical(s.object), edited);
     EXPECT_TRUE(corner_values(s.first) == first_edited);
-    EXPECT_EQ(s.object->vertexlist->data, edit->e);
-    EXPECT_EQ(s.object->surfacelist->data, edit->added);
+    // In the order the edit left.
+    EXPECT_EQ(items<Vertex>(s.object->vertexlist), vertices_edited);
+    EXPECT_EQ(items<Surface>(s.object->surfacelist), surfaces_edited);
 
     UNDO();
     expect_original(edit);

@@ -283,10 +283,10 @@ TEST_F(PolygonReduction, CommandRoundTrips)
     // "grid": 16 vertices, 4 inside; 75 % leaves the 12 on the border over
     // 10 triangles.
     const Case cases[] = {
-        {"in place", "grid", select_object, reduce_with(0, 75), {1, 12, 10}, true},
+        {"in place", "grid", select_object, reduce_with(0, 75), {1, 12, 10}},
         {"beside", "grid", select_object, reduce_with(1, 75), {2, 16 + 12, 9 + 10}},
-        {"group", "grid", select_group, reduce_with(0, 75), {3, 24, 20}, true},
-        {"nothing kept", "grid", select_object, reduce_with(0, 0), {1, 0, 0}, true},
+        {"group", "grid", select_group, reduce_with(0, 75), {3, 24, 20}},
+        {"nothing kept", "grid", select_object, reduce_with(0, 0), {1, 0, 0}},
     };
     for (const Case &c : cases)
         edit_case::check_round_trip(c);

@@ -69,22 +69,22 @@ TEST(Restructure, EveryCommandRoundTrips)
     const Case cases[] = {
         {"unweld an inner grid vertex: 3 copies", "grid",
          [](VorlObject *grid) { select_vertices({vertices_of(grid)[5]}); },
-         [] { selected_unshare_vertices(); }, {1, 19, 9}, true},
+         [] { selected_unshare_vertices(); }, {1, 19, 9}},
         {"unweld every cube vertex: 2 copies each", "cube",
          [](VorlObject *cube) { select_vertices(vertices_of(cube)); },
-         [] { selected_unshare_vertices(); }, {1, 24, 6}, true},
+         [] { selected_unshare_vertices(); }, {1, 24, 6}},
         {"unweld from surface mode: the top's vertices", "cube",
          [](VorlObject *cube) { select_surfaces({face_at(cube, 2, 1)}); },
-         [] { selected_unshare_vertices(); }, {1, 16, 6}, true},
+         [] { selected_unshare_vertices(); }, {1, 16, 6}},
         {"merge two objects", "cube",
          [](VorlObject *cube) { select_objects({cube, add_triangle()}); },
-         [] { selected_object_merge(); }, {1, 11, 7}, true},
+         [] { selected_object_merge(); }, {1, 11, 7}},
         {"merge an object with a child and another", "cube",
          [](VorlObject *cube) {
              VorlObject *child = fixture::add(cube, fixture::cube("child", {2, 0, 0}));
              pick_objects({cube, child, add_triangle()});
          },
-         [] { selected_object_merge(); }, {1, 19, 13}, true},
+         [] { selected_object_merge(); }, {1, 19, 13}},
         {"merge objects of unselected groups, which are emptied", "cube",
          [](VorlObject *cube) {
              nest_in_group(cube, "outer");
@@ -92,7 +92,7 @@ TEST(Restructure, EveryCommandRoundTrips)
              nest_in_group(triangle, "other");
              select_objects({triangle, cube});
          },
-         [] { selected_object_merge(); }, {1, 11, 7}, true},
+         [] { selected_object_merge(); }, {1, 11, 7}},
         {"create a surface in one object", "cube",
          [](VorlObject *cube) {
              auto v = vertices_of(cube);
@@ -106,39 +106,39 @@ TEST(Restructure, EveryCommandRoundTrips)
          },
          [] { selected_create_surface(); }, {3, 14, 8}},
         {"fragment a cube", "cube", select_object, [] { selected_object_fragment(); },
-         {6, 24, 6}, true},
+         {6, 24, 6}},
         {"fragment a group of two levels", "cube",
          [](VorlObject *cube) {
              VorlObject *group = nest_in_group(cube, "group");
              fixture::add(group, fixture::triangle("leaf"));
              select_objects({group});
          },
-         [] { selected_object_fragment(); }, {7, 27, 7}, true},
+         [] { selected_object_fragment(); }, {7, 27, 7}},
         {"fragment an object in an unselected group", "grid",
          [](VorlObject *grid) {
              nest_in_group(grid, "group");
              select_objects({grid});
          },
-         [] { selected_object_fragment(); }, {9, 36, 9}, true},
+         [] { selected_object_fragment(); }, {9, 36, 9}},
         {"explode a cube", "cube", select_object, [] { selected_object_explode(1); },
-         {6, 24, 6}, true},
+         {6, 24, 6}},
         {"cut away the cube's top: its vertices stay for the walls", "cube",
          [](VorlObject *cube) { select_surfaces({face_at(cube, 2, 1)}); },
-         [] { selected_surfaces_create_object(); }, {2, 12, 6}, true},
+         [] { selected_surfaces_create_object(); }, {2, 12, 6}},
         {"cut away one triangle: the vertex only it used goes", "two_triangles",
          [](VorlObject *pair) {
              for (Surface *s : surfaces_of(pair))
                  if (surface_contains_vertex(s, vertices_of(pair)[0]))
                      select_surfaces({s});
          },
-         [] { selected_surfaces_create_object(); }, {2, 6, 2}, true},
+         [] { selected_surfaces_create_object(); }, {2, 6, 2}},
         {"cut away every surface of a nested object: it and its group go", "two_triangles",
          [](VorlObject *pair) {
              nest_in_group(pair, "group");
              add_triangle();
              edit_case::select_all_surfaces(pair);
          },
-         [] { selected_surfaces_create_object(); }, {3, 7, 3}, true},
+         [] { selected_surfaces_create_object(); }, {3, 7, 3}},
         {"remove the cube's top", "cube",
          [](VorlObject *cube) { select_surfaces({face_at(cube, 2, 1)}); },
          [] { selected_remove_surfaces(); }, {1, 8, 5}},

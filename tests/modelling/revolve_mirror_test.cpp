@@ -149,25 +149,25 @@ TEST(RevolveMirror, EveryCommandRoundTrips)
     };
     const Case cases[] = {
         {"revolve a square 360 degrees in 12", "square", select_object, revolve(360, 12, 0),
-         {1, 4 + 12 * 4, 12 * 4 + 2}, true},
+         {1, 4 + 12 * 4, 12 * 4 + 2}},
         {"revolve a square 90 degrees in 3", "square", select_object, revolve(90, 3, 0),
-         {1, 4 + 3 * 4, 3 * 4 + 2}, true},
+         {1, 4 + 3 * 4, 3 * 4 + 2}},
         {"revolve a square once round as a helix", "square", select_object, revolve(360, 12, 1),
-         {1, 4 + 12 * 4, 12 * 4 + 2}, true},
+         {1, 4 + 12 * 4, 12 * 4 + 2}},
         {"revolve a square in one step", "square", select_object, revolve(360, 1, 0),
-         {1, 4 + 4, 4 + 2}, true},
+         {1, 4 + 4, 4 + 2}},
         {"revolve an object and its selected child once each", "square",
          [](VorlObject *square) {
              pick_objects({square, fixture::add(square, fixture::mesh("child",
                                                                       {{3, 0, 0}, {4, 0, 0}, {4, 1, 0}},
                                                                       {{0, 1, 2}}))});
          },
-         revolve(180, 2, 0), {2, (4 + 2 * 4) + (3 + 2 * 3), (2 * 4 + 2) + (2 * 3 + 2)}, true},
+         revolve(180, 2, 0), {2, (4 + 2 * 4) + (3 + 2 * 3), (2 * 4 + 2) + (2 * 3 + 2)}},
         {"revolve a line profile: no line left, the axis vertices give triangles", "square",
          [](VorlObject *) {
              select_object(add_line_profile({{0, 0, 0}, {1, 1, 0}, {0, 2, 0}}));
          },
-         revolve(360, 12, 0), {2, 4 + 3 + 12 * 3, 1 + 12 * 2}, true},
+         revolve(360, 12, 0), {2, 4 + 3 + 12 * 3, 1 + 12 * 2}},
         {"smooth every vertex of the grid", "grid",
          [](VorlObject *grid) { select_vertices(vertices_of(grid)); },
          [] { selected_smooth_vertices(); }, {1, 16, 9}},

@@ -138,10 +138,8 @@ TEST(SurfaceSpline, RoundTrips)
          [] { spline_selected(); },
          {1, 16, 1}},
     };
-    for (Case c : kCases) {
-        c.undo_clears_selection = true;
+    for (const Case &c : kCases)
         edit_case::check_round_trip(c);
-    }
 }
 
 // A mirror never adds or removes anything. Each row flips something that

@@ -357,37 +357,24 @@ TEST(SurfaceDivision, ClosedMeshesStayClosed)
     fixture::reset_scene();
 }
 
-// A ring of odd length after the midpoints (an open polyline of 4 points
-// gets 7 corners) closes with a triangle: the fan around the centre has no
-// gap. A surface of 5 corners or fewer keeps no loose centre vertex.
-TEST(SurfaceDivision, OddRingsCloseAndSmallSurfacesGetNoCentre)
+// Lines and closed lines are not divided, nor do they get midpoints: they
+// stay as they are and nothing is pushed.
+TEST(SurfaceDivision, LinesAndClosedLinesStayAsTheyAre)
 {
-    fixture::reset_scene();
-    VorlObject *line = fixture::add_to_world(regular_polygon(4, SURFACE_LINE));
-    edit_case::select_all_surfaces(line);
-    ASSERT_EQ(selected_subdivide_surfaces(), 1);
-    EXPECT_EQ(line->numvert, 4 + 3 + 1);
-    std::vector<Surface *> pieces = edit_case::surfaces_of(line);
-    EXPECT_EQ(pieces.size(), 4u);
-    Vertex *centre = edit_case::vertices_of(line)[0]; // made last, at the head
-    int spokes = 0;
-    for (const auto &use : edge_uses(line)) {
-        if (use.first.first == centre || use.first.second == centre) {
-            spokes++;
-            EXPECT_EQ(use.second, 2) << "a gap in the fan";
+    for (int type : {SURFACE_LINE, SURFACE_CLOSEDLINE}) {
+        for (int corners : {2, 4}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", " << corners << " corners");
+            fixture::reset_scene();
+            VorlObject *line = fixture::add_to_world(regular_polygon(corners, type));
+            edit_case::select_all_surfaces(line);
+            const int undos = undo_count;
+            EXPECT_EQ(selected_subdivide_surfaces(), 0);
+            EXPECT_EQ(undo_count, undos);
+            EXPECT_EQ(line->numvert, corners);
+            EXPECT_EQ(line->numsurface, 1);
+            EXPECT_EQ(static_cast<Surface *>(line->surfacelist->data)->corner_count, corners);
         }
     }
-    EXPECT_EQ(spokes, 4);
-
-    fixture::reset_scene();
-    VorlObject *segment = fixture::add_to_world(regular_polygon(2, SURFACE_LINE));
-    edit_case::select_all_surfaces(segment);
-    ASSERT_EQ(selected_subdivide_surfaces(), 1);
-    EXPECT_EQ(segment->numvert, 3) << "the midpoint only, no centre";
-    EXPECT_EQ(segment->numsurface, 1);
-    EXPECT_EQ(static_cast<Surface *>(segment->surfacelist->data)->corner_count, 3);
-    UNDO();
-    EXPECT_EQ(segment->numvert, 2);
     fixture::reset_scene();
 }
 

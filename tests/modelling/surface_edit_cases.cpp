@@ -279,15 +279,8 @@ void check_round_trip(const Case &c)
         UndoSetting undo_on(50);
         if (!prepare(c))
             return;
-        std::string before = scene_digest_with_attributes();
+        const std::string before = scene_digest_with_attributes();
         const std::string untouched = before;
-        if (c.undo_clears_selection) {
-            VorlSelection *selection = vorl_selection_get_snapshot();
-            clear_selection();
-            before = scene_digest_with_attributes();
-            vorl_selection_restore_from_snapshot(selection);
-            vorl_selection_free(selection);
-        }
         c.run();
         after = scene_digest_with_attributes();
         EXPECT_NE(after, untouched) << "the command changed nothing";

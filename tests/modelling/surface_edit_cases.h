@@ -77,9 +77,6 @@ struct Case {
     std::function<void(VorlObject *)> select;  // what the command works on
     std::function<void()> run;                 // the command
     Counts after;                              // the scene after it
-    // A whole-world step (add_undoable_all): its undo puts back a copy of
-    // the world and clears the selection, so undo is compared without it.
-    bool undo_clears_selection = false;
 };
 
 // Runs the case: before -> after (with the expected counts, a changed

@@ -55,6 +55,10 @@ TEST(TtfontWords, ReadAsTheFontsTakeThem)
          -pi / 2, 0.001f},
         // Words that are not numbers read as 0.
         {words("E", "3", "abc", "x", "y", "z"), FTTextKind::Extruded, 3, 1, 0, 0, 0, 0.2f},
+        // Below one point: one point, scaled only by a size that is not whole.
+        {words("S", "0", "0", "0", "0", "0"), FTTextKind::Polygon, 1, 1, 0, 0, 0, 0.2f},
+        {words("S", "abc", "0", "0", "0", "0"), FTTextKind::Polygon, 1, 1, 0, 0, 0, 0.2f},
+        {words("S", "-0.25", "0", "0", "0", "0"), FTTextKind::Polygon, 1, 0.25, 0, 0, 0, 0.2f},
     };
     for (const Case &c : cases) {
         Words w(c.words);
@@ -62,8 +66,10 @@ TEST(TtfontWords, ReadAsTheFontsTakeThem)
                      c.words[6] + " " + c.words[7]);
         FTTextRequest request;
         testing::internal::CaptureStdout();
-        ASSERT_TRUE(ReadTextRequest(w.argc(), w.argv.data(), request));
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), "ttfont: creating text \"Hi\"\n");
+        const bool read = ReadTextRequest(w.argc(), w.argv.data(), request);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(read) << printed;
+        EXPECT_EQ(printed, "ttfont: creating text \"Hi\"\n");
         EXPECT_STREQ(request.fontPath, kDejaVu);
         EXPECT_STREQ(request.text, "Hi");
         EXPECT_EQ(request.kind, c.kind);
@@ -88,8 +94,6 @@ TEST(TtfontWords, RefusedWithALine)
         {words("x3", "12", "0", "0", "0", "0"),
          creating + "ttfont: unknown font object type \"x3\"\n"},
         {words("", "12", "0", "0", "0", "0"), creating + "ttfont: unknown font object type \"\"\n"},
-        {words("S", "0", "0", "0", "0", "0"),
-         creating + "ttfont: failed to set font size to 0, try another point size\n"},
         {words("S", "nan", "0", "0", "0", "0"),
          creating + "ttfont: the point size \"nan\" is not a finite number\n"},
         {words("S", "-inf", "0", "0", "0", "0"),

@@ -305,13 +305,17 @@ TEST(TtfontCommand, RoundTrip)
                                  {3, 8 + 4, 6 + 2}});
 }
 
-TEST(TtfontCommand, FractionalSizesScaleTheFaceInXAndY)
+// A fractional size scales the face's whole size in x and y; below one point
+// the face is set at one point, and 0 or a word that is not a number gives
+// that 1-point text as it is.
+TEST(TtfontCommand, PointSizesSetTheFaceAndScaleXAndY)
 {
     struct Case {
         const char *size;
         const char *whole;
         double factor;
-    } cases[] = {{"12.5", "12", 12.5 / 12}, {"0.5", "1", 0.5}, {"-12", "12", 1.0}};
+    } cases[] = {{"12.5", "12", 12.5 / 12}, {"0.5", "1", 0.5}, {"-12", "12", 1.0},
+                 {"0", "1", 1.0},           {"abc", "1", 1.0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.size);
         edit_case::build("cube");
@@ -340,8 +344,6 @@ TEST(TtfontCommand, Refusals)
         {text_command("/nonexistent.ttf", "A", "S", "12"), "ttfont: font initialization error"},
         {text_command(std::string(VORL_FIXTURES_DIR) + "/fonts/font2.vorl", "A", "S", "12"),
          "ttfont: font initialization error"},
-        {text_command(kDejaVu, "A", "S", "0"),
-         "ttfont: failed to set font size to 0, try another point size"},
         {text_command(kDejaVu, "A", "S", "nan"), "ttfont: the point size \"nan\" is not a finite number"},
         {text_command(kDejaVu, "A", "Q", "12"), "ttfont: unknown font object type \"Q\""},
         {{"ttfont_create_text", kDejaVu, "A", "S"},

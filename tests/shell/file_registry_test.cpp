@@ -6,6 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -275,6 +278,9 @@ TEST_F(FileRegistry, EveryLoadThatAddsNothingSaysWhyOnce)
          "line 1: it does not begin with \"Vorl\" and a hexadecimal version"},
         {"empty.vorl", "Vorlb\nOBJECT world\nkids 0\n", 0, "' holds no objects."},
         {"model.says", "", 0, "cannot read "},
+        // Readers of simple text formats refuse what holds no model.
+        {"prose.rwx", "Dear reader,\nthis is a letter, not a model.\n", 0, "' (Renderware)."},
+        {"empty.vec", "", 0, "' (Vector)."},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
@@ -294,6 +300,31 @@ TEST_F(FileRegistry, EveryLoadThatAddsNothingSaysWhyOnce)
         EXPECT_EQ(shown[0].substr(shown[0].size() - std::min(shown[0].size(), tail.size())),
                   tail);
     }
+}
+
+// A pipe, a device or a directory never reaches an importer, whose open
+// would block on the pipe and whose reading of a device would not end.
+TEST_F(FileRegistry, WhatIsNoRegularFileIsRefusedBeforeAnyImporter)
+{
+    register_importers();
+    TempDir dir("vorl_registry_");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string fifo = dir.path() + "/x.dxf";
+    const std::string zero = dir.path() + "/zero.dxf";
+    const std::string folder = dir.path() + "/folder.vec";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    ASSERT_EQ(symlink("/dev/zero", zero.c_str()), 0);
+    ASSERT_EQ(mkdir(folder.c_str(), 0700), 0);
+    for (const std::string &path : {fifo, zero, folder, std::string("/dev/zero")}) {
+        SCOPED_TRACE(path);
+        sink.clear();
+        EXPECT_EQ(vorl_world_import_file(path.c_str()), 0);
+        EXPECT_EQ(message_boxes(), std::vector<std::string>{"Load file:\n\ncan't open file " +
+                                                            path + " for reading\n(it is not "
+                                                                   "a regular file)"});
+    }
+    EXPECT_TRUE(calls.empty());
+    EXPECT_EQ(vorl_object_get_num_children(world), 0);
 }
 
 TEST_F(FileRegistry, ExporterIsChosenByNameAmongSeveralOnOneSuffix)
@@ -451,17 +482,20 @@ TEST_F(FileRegistry, LoadedNativeFileAddsItsObjectsAsOneUndoStep)
     ASSERT_EQ(vorl_object_get_num_children(world), 1);
     EXPECT_EQ(world->childrenlist->data, old);
 
-    // load_vorl does the same after clearing the selection.
+    // load_vorl does the same; its undo gives back the selection before it.
     vorl_select_object(old);
     sink.clear();
     char load_vorl[] = "load_vorl";
     argv[0] = load_vorl;
     do_command(2, argv);
     std::vector<std::string> shown = sink.messages();
-    shown.resize(2);
-    EXPECT_EQ(shown, (std::vector<std::string>{"nothing selected", "Loading Vorl file..."}));
+    shown.resize(1);
+    EXPECT_EQ(shown, (std::vector<std::string>{"Loading Vorl file..."}));
     EXPECT_EQ(vorl_object_get_num_children(world), 4);
     EXPECT_EQ(selection_get_num_objects(), 3);
+    UNDO();
+    EXPECT_EQ(selection_get_num_objects(), 1);
+    EXPECT_TRUE(old->selected);
 }
 
 } // namespace

@@ -153,16 +153,15 @@ TEST_F(SceneEdit, DeleteRebuildsTreeKeepingLights)
     EXPECT_EQ(lights->data, new_lamp);
     const std::string after = object_digest(new_outer, 1);
 
-    // Undo and redo append what they put back at the end of the world's
-    // children.
+    // Undo puts the object back in its place, redo the remainder.
     UNDO();
     EXPECT_EQ(world->numchildren, 2);
-    EXPECT_EQ(object_get_kid_at(world, 1), outer);
+    EXPECT_EQ(object_get_kid_at(world, 0), outer);
     EXPECT_EQ(object_digest(outer, 1), before);
     EXPECT_EQ(lights->data, lamp);
     REDO();
     EXPECT_EQ(world->numchildren, 2);
-    EXPECT_EQ(object_get_kid_at(world, 1), new_outer);
+    EXPECT_EQ(object_get_kid_at(world, 0), new_outer);
     EXPECT_EQ(object_digest(new_outer, 1), after);
     EXPECT_EQ(lights->data, new_lamp);
 }

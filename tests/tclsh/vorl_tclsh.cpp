@@ -107,8 +107,41 @@ int capture_stdout(Tcl_Interp *tcl, Tcl_Obj *script)
     return TCL_OK;
 }
 
-// vorltest selection: the select mode, the counts and the names of the
-// flagged objects in order-number order, as a dictionary.
+// The place of an item in its owner's list, as "object/N".
+template <class Item> std::string item_place(Item *item, listitem *VorlObject::*items)
+{
+    VorlObject *owner = item->owner;
+    if (!owner)
+        return "?";
+    int n = 0;
+    for (listitem *link = owner->*items; link && link->data != item; link = link->next)
+        n++;
+    return std::string(owner->name ? owner->name : "") + "/" + std::to_string(n);
+}
+
+// The items a snapshot of the selection holds, in its order: object names,
+// or the places of surfaces and vertices.
+Tcl_Obj *snapshot_items()
+{
+    Tcl_Obj *items = Tcl_NewListObj(0, nullptr);
+    VorlSelection *snapshot = vorl_selection_get_snapshot();
+    for (listitem *link = snapshot->items; link; link = link->next) {
+        std::string text;
+        if (snapshot->mode == kSelectSurface)
+            text = item_place(static_cast<Surface *>(link->data), &VorlObject::surfacelist);
+        else if (snapshot->mode == kSelectVertex)
+            text = item_place(static_cast<Vertex *>(link->data), &VorlObject::vertexlist);
+        else if (const char *name = static_cast<VorlObject *>(link->data)->name)
+            text = name;
+        Tcl_ListObjAppendElement(nullptr, items, Tcl_NewStringObj(text.data(), (int)text.size()));
+    }
+    vorl_selection_free(snapshot);
+    return items;
+}
+
+// vorltest selection: the select mode, the counts, the names of the
+// flagged objects in order-number order and the items a snapshot of the
+// selection holds, as a dictionary.
 int describe_selection(Tcl_Interp *tcl)
 {
     Tcl_Obj *names = Tcl_NewListObj(0, nullptr);
@@ -127,6 +160,7 @@ int describe_selection(Tcl_Interp *tcl)
     put("surfaces", Tcl_NewIntObj(currentselection->num_surfaces));
     put("objects", Tcl_NewIntObj(currentselection->num_objects));
     put("names", names);
+    put("items", snapshot_items());
     Tcl_SetObjResult(tcl, dict);
     return TCL_OK;
 }

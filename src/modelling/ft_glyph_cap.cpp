@@ -1,0 +1,214 @@
+// ft_glyph_cap.cpp: the caps of glyphs and the loops bounding them; see
+// ft_glyph_cap.h.
+#include "modelling/ft_glyph_cap.h"
+
+#include "modelling/ft_glyph.h"
+
+#include <functional>
+#include <unordered_map>
+#include <utility>
+
+namespace
+{
+
+struct PairHash {
+    template <typename A, typename B> size_t operator()(const std::pair<A, B> &pair) const
+    {
+        const size_t first = std::hash<A>()(pair.first);
+        return first ^ (std::hash<B>()(pair.second) + 0x9e3779b97f4a7c15ULL + (first << 6) +
+                        (first >> 2));
+    }
+};
+
+// The vertices of a cap and the outline points they were made from: the
+// loops are traced over vertices and handed back as outline points, so that
+// the walls are computed from the same numbers as the contours.
+class CapPoints
+{
+  public:
+    void add(Vertex *vertex, const FTPoint &point)
+    {
+        outline_.emplace(vertex, point);
+        vertices_.emplace(std::make_pair(point.x, point.y), vertex);
+    }
+    const FTPoint &outline(Vertex *vertex) const { return outline_.at(vertex); }
+    // Results: NULL for a point the tessellator did not deliver.
+    Vertex *vertex_at(const FTPoint &point) const
+    {
+        auto found = vertices_.find(std::make_pair(point.x, point.y));
+        return found == vertices_.end() ? nullptr : found->second;
+    }
+
+  private:
+    std::unordered_map<Vertex *, FTPoint> outline_;
+    std::unordered_map<std::pair<double, double>, Vertex *, PairHash> vertices_;
+};
+
+bool is_triangle_primitive(GLenum type)
+{
+    return type == GL_TRIANGLES || type == GL_TRIANGLE_STRIP || type == GL_TRIANGLE_FAN;
+}
+
+// Feeds the tessellation of the outline to the converter at z = 0; when
+// points is given, records where each vertex came from.
+void add_face(VorlPointConverter &converter, FTVectoriser &vectoriser, bool twoSided,
+              CapPoints *points)
+{
+    vectoriser.MakeMesh(1.0);
+    const FTMesh *mesh = vectoriser.GetMesh();
+    for (size_t t = 0; t < mesh->TesselationCount(); ++t) {
+        const FTTesselation *tesselation = mesh->Tesselation(t);
+        // The tessellator reports nothing else; the vertex is only taken by
+        // a converter that knows the primitive.
+        if (!is_triangle_primitive(tesselation->PolygonType()))
+            continue;
+        converter.initSurface(int(tesselation->PolygonType()), twoSided, false);
+        for (size_t i = 0; i < tesselation->PointCount(); ++i) {
+            const FTPoint &point = tesselation->Point(i);
+            Vertex *vertex = new_vertex_set(float(point.x * kGlyphScale),
+                                            float(point.y * kGlyphScale), 0);
+            if (!vertex)
+                continue;
+            converter.addVertex(vertex, true);
+            if (points)
+                points->add(vertex, point);
+        }
+        converter.completeSurface();
+    }
+}
+
+std::vector<Vertex *> corners_of(const Surface *surface)
+{
+    std::vector<Vertex *> corners;
+    for (listitem *link = surface->corners; link; link = link->next)
+        corners.push_back(static_cast<svertex_t *>(link->data)->vertex);
+    return corners;
+}
+
+// The boundary of a cap as edges in the contour direction, each walked once.
+class CapBoundary
+{
+  public:
+    // The edges of the triangles used once: an edge two triangles share runs
+    // both ways and cancels. againstTriangles: walk each edge against the
+    // triangles' own direction, with the fill on the right.
+    CapBoundary(const std::vector<Surface *> &triangles, bool againstTriangles)
+    {
+        for (const Surface *triangle : triangles) {
+            const std::vector<Vertex *> corners = corners_of(triangle);
+            for (size_t i = 0; i < corners.size(); ++i)
+                count(corners[i], corners[(i + 1) % corners.size()]);
+        }
+        for (const Edge &edge : edges_)
+            for (int k = 0; k < edge.uses; ++k) {
+                Vertex *from = againstTriangles ? edge.to : edge.from;
+                Vertex *to = againstTriangles ? edge.from : edge.to;
+                out_[from].push_back(walks_.size());
+                walks_.push_back({from, to});
+            }
+    }
+
+    // Traces the loop from the vertex while it has an edge not yet walked.
+    void trace_from(Vertex *start, const CapPoints &points, std::vector<FTLoop> &loops)
+    {
+        while (Walk *first = next_walk(start)) {
+            FTLoop loop;
+            loop.push_back(points.outline(start));
+            Walk *walk = first;
+            // Balanced in- and out-edges at every vertex: the walk ends where
+            // it began.
+            while (walk) {
+                walk->walked = true;
+                if (walk->to == start)
+                    break;
+                loop.push_back(points.outline(walk->to));
+                walk = next_walk(walk->to);
+            }
+            loops.push_back(std::move(loop));
+        }
+    }
+    // Traces every loop not traced yet, in the order of the triangles.
+    void trace_rest(const CapPoints &points, std::vector<FTLoop> &loops)
+    {
+        for (Walk &walk : walks_)
+            if (!walk.walked)
+                trace_from(walk.from, points, loops);
+    }
+
+  private:
+    struct Edge {
+        Vertex *from, *to;
+        int uses;
+    };
+    struct Walk {
+        Vertex *from, *to;
+        bool walked = false;
+    };
+
+    void count(Vertex *from, Vertex *to)
+    {
+        auto back = index_.find({to, from});
+        if (back != index_.end() && edges_[back->second].uses > 0) {
+            edges_[back->second].uses--;
+            return;
+        }
+        auto found = index_.emplace(std::make_pair(from, to), edges_.size());
+        if (found.second)
+            edges_.push_back({from, to, 0});
+        edges_[found.first->second].uses++;
+    }
+    Walk *next_walk(Vertex *from)
+    {
+        auto found = out_.find(from);
+        if (found == out_.end())
+            return nullptr;
+        for (size_t index : found->second)
+            if (!walks_[index].walked)
+                return &walks_[index];
+        return nullptr;
+    }
+
+    // In order of first use, so that the loops come out the same every run.
+    std::vector<Edge> edges_;
+    std::unordered_map<std::pair<Vertex *, Vertex *>, size_t, PairHash> index_;
+    std::vector<Walk> walks_;
+    std::unordered_map<Vertex *, std::vector<size_t>> out_;
+};
+
+} // namespace
+
+void add_glyph_face(VorlPointConverter &converter, FTVectoriser &vectoriser, bool twoSided)
+{
+    add_face(converter, vectoriser, twoSided, nullptr);
+}
+
+std::vector<FTLoop> add_glyph_caps(VorlPointConverter &converter, FTVectoriser &vectoriser,
+                                   float depth)
+{
+    CapPoints points;
+    add_face(converter, vectoriser, false, &points);
+    std::vector<Surface *> front;
+    for (listitem *link = converter.object()->surfacelist; link; link = link->next)
+        front.push_back(static_cast<Surface *>(link->data));
+
+    converter.initSurface(GL_TRIANGLES, false, false);
+    for (const Surface *triangle : front) {
+        const std::vector<Vertex *> corners = corners_of(triangle);
+        // Turned over: the first corner, then the others backwards.
+        for (size_t i = 0; i < corners.size(); ++i) {
+            const point3_t &p = corners[(corners.size() - i) % corners.size()]->position;
+            converter.addVertex(p.x, p.y, -depth);
+        }
+    }
+    converter.completeSurface();
+
+    const bool reverse = (vectoriser.ContourFlag() & FT_OUTLINE_REVERSE_FILL) != 0;
+    CapBoundary boundary(front, !reverse);
+    std::vector<FTLoop> loops;
+    for (size_t c = 0; c < vectoriser.ContourCount(); ++c)
+        for (const FTPoint &point : vectoriser.Contour(c)->Points())
+            if (Vertex *vertex = points.vertex_at(point))
+                boundary.trace_from(vertex, points, loops);
+    boundary.trace_rest(points, loops);
+    return loops;
+}
