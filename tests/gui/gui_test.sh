@@ -541,6 +541,15 @@ TexturedModel)
     ! grep -q -e "can't load texture" -e "can't assign texture" "$out" || fail "texture not loaded"
     ;;
 
+TexturedAfterLine)
+    # A line surface before a textured quad in one object leaves the quad's
+    # texture as it is on a quad alone (textured_line_quad.tcl).
+    make_home
+    VORL_SCRIPTS="$HERE/textured_line_quad.tcl" VORL_TEST_PIXELS_EXT="$PIXELS_EXT" run_x
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    ! grep -q -e "can't load texture" -e "can't assign texture" "$out" || fail "texture not loaded"
+    ;;
+
 UVEditor)
     # The texture-coordinate editor opened on a textured cube, driven with
     # the pointer (uv_editor.tcl); a wrong path is refused with its line.
