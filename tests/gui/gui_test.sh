@@ -275,6 +275,17 @@ CrashEndsWithoutDialog)
     [ "$loaded" = "$crash_scene" ] || fail "the emergency file reads back as: $loaded"
     ;;
 
+CrashDuringStartUp)
+    # A fault while start-up runs the user's scripts saves the scene and
+    # ends the program as one in the main loop does.
+    make_home
+    VORL_SCRIPTS="$HERE/crash_startup.tcl" run_x
+    [ "$rc" -eq 1 ] || fail "status $rc"
+    check_emergency_report
+    loaded=$(DISPLAY= "$TCLSH" "$HERE/read_model.tcl" "$work/saved.vorl" 2>>"$work/err" | tail -n 1)
+    [ "$loaded" = "$crash_scene" ] || fail "the emergency file reads back as: $loaded"
+    ;;
+
 FirstHour)
     # first_hour.tcl opens, imports, saves and quits through the File
     # menu's keys; here the files are checked afterwards.
