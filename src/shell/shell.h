@@ -737,6 +737,12 @@ extern listitem *usercommands;
 // Side effects: the answer is freed first and then holds the handler's
 // answer, or the refusal's text; refusals print on standard output.
 int do_command(int argc, char **argv);
+// Whether a sub-command's handler is running now.
+bool command_running();
+// Adds a hook (once, however often it is asked) that runs at the end of
+// each outermost sub-command's handler, still counted as running: work
+// asked for many times while a command runs is done there once.
+void add_command_end_hook(void (*hook)());
 // The record of a word: the run-time sub-commands from the newest, then the
 // static table in order. Results: NULL when absent.
 command_t *find_command(const char *name);
