@@ -493,9 +493,7 @@ void UVEditModel::display_coords(float u, float v)
 // The undo record
 // ---------------------------------------------------------------------------
 
-namespace {
-
-void refresh_current_editor()
+void refresh_current_uveditor()
 {
     if (!current_uveditor)
         return;
@@ -503,8 +501,6 @@ void refresh_current_editor()
     current_uveditor->calc_bb();
     current_uveditor->redisplay();
 }
-
-} // namespace
 
 UndoableUVEditCoors::UndoableUVEditCoors(listitem *surfaces, listitem *corners)
     : UndoableChangeTextureCoords(surfaces, corners)
@@ -514,13 +510,13 @@ UndoableUVEditCoors::UndoableUVEditCoors(listitem *surfaces, listitem *corners)
 void UndoableUVEditCoors::undo()
 {
     UndoableChangeTextureCoords::undo();
-    refresh_current_editor();
+    refresh_current_uveditor();
 }
 
 void UndoableUVEditCoors::redo()
 {
     UndoableChangeTextureCoords::redo();
-    refresh_current_editor();
+    refresh_current_uveditor();
 }
 
 int add_undo_uveditor_texture_coords(const char *name, const std::vector<Surface *> &surfaces,

@@ -164,6 +164,9 @@ private:
 
 // The current editor, or NULL.
 extern UVEditModel *current_uveditor;
+// After corners' coordinates changed outside the editor: the current
+// editor, if any, drops what died, recomputes its box and redisplays.
+void refresh_current_uveditor();
 // Set once the uv_* sub-commands are added.
 extern int uv_commands_registered;
 // Adds the 23 uv_* sub-commands once per process (later calls do nothing).
