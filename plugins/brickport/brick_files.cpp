@@ -26,8 +26,7 @@ split_path_t main_file;
 
 namespace {
 
-// The directory the last split wrote into ("" when none is left): mpd_path,
-// or a private one when mpd_path could not be made.
+// The private directory the last split wrote into ("" when none is left).
 std::string g_MpdDirectory;
 
 // A file found by the search: its path ("" when found nowhere) and, when
@@ -174,17 +173,14 @@ void close_section(FILE *&file, const std::string &name)
                        name.c_str());
 }
 
-// Empties the temporary directory's place and makes it anew: mpd_path, or
-// a private directory when mpd_path cannot be made (a read-only plug-in
-// directory). Results: false after a message when neither can be made.
+// Makes the private directory of this import's sections under the
+// system's temporary directory: each import, in this process or another,
+// writes and removes only its own. Results: false after a message when it
+// cannot be made.
 bool make_mpd_directory()
 {
     remove_mpd_directory();
     std::error_code error;
-    if (!mpd_path.empty() && fs::create_directory(mpd_path, error)) {
-        g_MpdDirectory = mpd_path;
-        return true;
-    }
     fs::path base = fs::temp_directory_path(error);
     if (error)
         base = "/tmp";
@@ -297,9 +293,12 @@ void remove_mpd_directory()
     std::error_code error;
     if (!g_MpdDirectory.empty())
         fs::remove_all(g_MpdDirectory, error);
-    if (!mpd_path.empty())
-        fs::remove_all(mpd_path, error);
     g_MpdDirectory.clear();
+}
+
+const std::string &mpd_directory()
+{
+    return g_MpdDirectory;
 }
 
 FILE *brk_open(const char *name)

@@ -19,9 +19,6 @@ namespace brickport {
 /* The plug-in directory given at load, every backslash turned into a
  * slash. */
 extern std::string vorl_plugin_path;
-/* The directory for the sections of multi-part files:
- * "<plug-in directory>/BRICKPORT_MPD". */
-extern std::string mpd_path;
 /* Values of the string preferences brickport_base_path (root directory of
  * the part library) and brickport_settings (the option string): texts from
  * the Tcl allocator, linked to prefs_brickport_*; a script may replace
@@ -56,9 +53,10 @@ extern split_path_t main_file;
 
 /*
  * Splits a multi-part file (extension "mpd" in any case) into one file per
- * section in the temporary directory (mpd_path, made anew; a private
- * directory under the system's temporary directory when mpd_path cannot be
- * made). Sections with an unsafe name are skipped with a message.
+ * section in a private directory made anew under the system's temporary
+ * directory (TMPDIR), so that imports running at once never share one; the
+ * last split's directory is removed first. Sections with an unsafe name are
+ * skipped with a message.
  * Results: the path of the first section written; "" when the file is not
  * a multi-part file, cannot be opened or has no section (the temporary
  * directory is then removed).
@@ -75,6 +73,8 @@ std::string brickport_mpd(const char *path);
 std::string split_mpd(FILE *file, const std::string &directory);
 /* Removes the temporary directory of the last brickport_mpd, if any. */
 void remove_mpd_directory();
+/* The temporary directory of the last brickport_mpd; "" once removed. */
+const std::string &mpd_directory();
 
 /*
  * Opens a model file for reading, searching: the name as given; the main

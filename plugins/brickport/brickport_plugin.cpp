@@ -10,7 +10,6 @@
 namespace brickport {
 
 std::string vorl_plugin_path;
-std::string mpd_path;
 char *brickport_base_path = nullptr;
 char *brickport_settings = nullptr;
 
@@ -96,8 +95,6 @@ VORL_PLUGIN_ENTRY int VorlPluginInit(plugin_init_t *record)
     std::string script = vorl_plugin_path + "/brickport.tcl";
     tcl_call("source", script.c_str(), static_cast<const char *>(nullptr));
     tcl_command("set brk_version 1.1");
-
-    mpd_path = vorl_plugin_path + "/BRICKPORT_MPD";
     return 0;
 }
 

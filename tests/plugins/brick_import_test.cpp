@@ -13,9 +13,12 @@
 #include <math.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
@@ -160,7 +163,11 @@ protected:
     void SetUp() override
     {
         sink_.eval(kScriptStubs);
-        mpd_path = dir_.path() + "/BRICKPORT_MPD";
+        temporary_ = dir_.path() + "/tmp";
+        ASSERT_EQ(mkdir(temporary_.c_str(), 0700), 0);
+        const char *old = getenv("TMPDIR");
+        saved_tmpdir_ = old ? std::make_unique<std::string>(old) : nullptr;
+        setenv("TMPDIR", temporary_.c_str(), 1);
         set_options("");
         set_base_path(fixture_library());
     }
@@ -170,6 +177,7 @@ protected:
             object_delete(made);
         brickport_settings = nullptr;
         brickport_base_path = nullptr;
+        saved_tmpdir_ ? setenv("TMPDIR", saved_tmpdir_->c_str(), 1) : unsetenv("TMPDIR");
     }
 
     void set_options(const std::string &options)
@@ -214,8 +222,14 @@ protected:
 
     std::vector<std::string> messages() { return sink_.calls("tk_messageBox"); }
 
+    // The temporary directories of multi-part files, none once an import
+    // has ended.
+    std::vector<std::string> sections_left() { return directory_entries(temporary_); }
+
     UiSink sink_;
     TempDir dir_{"brick_import_"};
+    std::string temporary_; // TMPDIR during the test
+    std::unique_ptr<std::string> saved_tmpdir_;
     std::vector<char> options_, base_path_;
     std::vector<VorlObject *> made_;
 };
@@ -282,8 +296,34 @@ TEST_F(BrickImport, MultiPartTowerWithRotatedPair)
     EXPECT_NEAR(tower.high.z, 1.6, 1e-5);
     EXPECT_NEAR(tower.low.y, -0.96, 1e-5);
     EXPECT_NEAR(tower.high.y, 3.04, 1e-5);
-    struct stat about;
-    EXPECT_NE(stat(mpd_path.c_str(), &about), 0) << "the sections are removed afterwards";
+    EXPECT_EQ(sections_left(), std::vector<std::string>()) << "the sections are removed afterwards";
+}
+
+// Two processes importing the same multi-part model at once each get the
+// whole model: every import splits into a directory of its own.
+TEST_F(BrickImport, ConcurrentMultiPartImportsAreWhole)
+{
+    const int rounds = 40;
+    auto whole_imports = [&] {
+        int whole = 0;
+        for (int i = 0; i < rounds; i++) {
+            VorlObject *top = brickport_import((fixture_library() + "/tower.mpd").c_str());
+            whole += summary_of(top).triangles == 4 * 128;
+            object_delete(top);
+        }
+        return whole;
+    };
+    fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(whole_imports() == rounds && messages().empty() ? 0 : 1);
+    EXPECT_EQ(whole_imports(), rounds);
+    EXPECT_EQ(messages(), std::vector<std::string>());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's imports";
+    EXPECT_EQ(sections_left(), std::vector<std::string>());
 }
 
 // ---- line types and options ----
@@ -585,8 +625,7 @@ TEST_F(BrickImport, CancelChangesNothing)
     EXPECT_EQ(sink_.calls("brk_settings").size(), 1u);
     EXPECT_TRUE(sink_.calls("brk_abort_start").empty());
     EXPECT_TRUE(sink_.messages().empty());
-    struct stat about;
-    EXPECT_NE(stat(mpd_path.c_str(), &about), 0);
+    EXPECT_EQ(sections_left(), std::vector<std::string>());
 }
 
 // The stop button ends a long read; what was read before is kept, and the
