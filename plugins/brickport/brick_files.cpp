@@ -23,6 +23,7 @@ namespace brickport {
 
 xlist_t<std::string> file_list(1000);
 split_path_t main_file;
+split_path_t model_file;
 
 namespace {
 
@@ -209,6 +210,20 @@ void copy_file(FILE *in, FILE *out)
         fwrite(block, 1, read, out);
 }
 
+// The folder whose PARTS, P and MODELS brk_open searches: the part
+// library, or with none set the model's own folder.
+std::string library_root()
+{
+    if (brickport_base_path && *brickport_base_path)
+        return brickport_base_path;
+    std::string folder = model_file.directory;
+    if (folder.empty())
+        return ".";
+    if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
+        folder.pop_back();
+    return folder == "/" ? "" : folder;
+}
+
 } // namespace
 
 std::string split_mpd(FILE *file, const std::string &directory)
@@ -307,8 +322,9 @@ FILE *brk_open(const char *name)
         return nullptr;
     if (file_list.count() == 0)
         g_Found.clear();
-    std::string base = brickport_base_path ? brickport_base_path : "";
-    std::string key = std::string(name) + '\n' + main_file.directory + '\n' + base;
+    std::string base = library_root();
+    std::string key = std::string(name) + '\n' + main_file.directory + '\n' +
+                      model_file.directory + '\n' + base;
     auto known = g_Found.find(key);
     if (known != g_Found.end()) {
         FoundFile &found = known->second;
@@ -337,6 +353,7 @@ FILE *brk_open(const char *name)
 
     const std::string places[] = {"",
                                   main_file.directory,
+                                  model_file.directory,
                                   base + "/PARTS/",
                                   base + "/parts/",
                                   base + "/P/",

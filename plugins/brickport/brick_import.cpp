@@ -655,10 +655,8 @@ void Import::finish()
 
 VorlObject *Import::run()
 {
-    tcl_command("update");
-    if (strcmp(tcl_command("brk_settings"), "0") == 0)
-        return nullptr;
     display_message("Loading brickport File ...");
+    model_file.set(given_path_);
     std::string main_path = given_path_;
     std::string section = brickport_mpd(given_path_.c_str());
     if (!section.empty())
@@ -678,13 +676,17 @@ VorlObject *Import::run()
     }
     matrix_t identity;
     load_brk(&main_path[0], target_, identity, true);
+    const bool read_nothing = surfaces_.empty();
     finish();
     if (test_opt(21)) {
         complete_mpd(given_path_.c_str());
         clear_opt(21);
     }
     file_list.free_list();
-    display_message("%s", "Done.");
+    if (read_nothing)
+        display_message("Nothing was read from the file '%s'.", given_path_.c_str());
+    else
+        display_message("%s", "Done.");
     set_progress_bar(0);
     if (!test_opt(20))
         remove_mpd_directory();
@@ -743,10 +745,21 @@ bool printed_key(double x, double y, double z, PrintedKey *key, std::string *tex
     return true;
 }
 
-VorlObject *brickport_import(const char *path)
+bool brk_ask_settings()
+{
+    tcl_command("update");
+    return strcmp(tcl_command("brk_settings"), "0") != 0;
+}
+
+VorlObject *brickport_read(const char *path)
 {
     Import import(path);
     return import.run();
+}
+
+VorlObject *brickport_import(const char *path)
+{
+    return brk_ask_settings() ? brickport_read(path) : nullptr;
 }
 
 } // namespace brickport

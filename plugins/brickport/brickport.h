@@ -37,9 +37,20 @@ void clear_opt(int position);
 /* ---- brick_import.cpp ---- */
 
 /*
- * Reads a brick model (".brk", ".dat" or ".mpd") with its sub-files.
- * Results: the container object holding the model, not in the scene; NULL
- * when the user cancels.
+ * Asks the user for the options and the part library (the script's
+ * brk_settings). Results: false when the user cancels.
+ */
+bool brk_ask_settings();
+/*
+ * Reads a brick model (".brk", ".dat" or ".mpd") with its sub-files, with
+ * the options as they stand. An import that makes nothing shows so in the
+ * status line instead of "Done.".
+ * Results: the container object holding the model, not in the scene.
+ */
+VorlObject *brickport_read(const char *path);
+/*
+ * brk_ask_settings, then brickport_read.
+ * Results: as brickport_read; NULL when the user cancels.
  */
 VorlObject *brickport_import(const char *path);
 
@@ -50,6 +61,10 @@ extern xlist_t<std::string> file_list;
 /* The file an import reads first (the first section of a multi-part
  * file); brk_open searches its directory. */
 extern split_path_t main_file;
+/* The file the user named (the multi-part file itself, not its section);
+ * brk_open searches its directory too, and with no part library set that
+ * directory stands for the library. */
+extern split_path_t model_file;
 
 /*
  * Splits a multi-part file (extension "mpd" in any case) into one file per
@@ -78,7 +93,9 @@ const std::string &mpd_directory();
 
 /*
  * Opens a model file for reading, searching: the name as given; the main
- * file's directory; PARTS, P and MODELS under brickport_base_path. Each
+ * file's directory; the model file's directory; PARTS, P and MODELS under
+ * brickport_base_path, or under the model file's directory when no part
+ * library is set (a model shipped with its parts). Each
  * place is also tried with the name's backslashes turned into slashes and
  * then with that name in lower case, and the library folders also in
  * lower case. Only regular files are opened.

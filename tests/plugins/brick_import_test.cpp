@@ -326,6 +326,36 @@ TEST_F(BrickImport, ConcurrentMultiPartImportsAreWhole)
     EXPECT_EQ(sections_left(), std::vector<std::string>());
 }
 
+// With no part library set, the folder of the model the user named stands
+// for it (a multi-part file's own folder, not its sections'); an import
+// that reads nothing says so in the status line instead of "Done.".
+TEST_F(BrickImport, NoLibraryMeansTheModelsOwnFolder)
+{
+    set_base_path("");
+    for (const char *folder : {"/shipped", "/shipped/parts", "/shipped/p"})
+        ASSERT_EQ(mkdir((dir_.path() + folder).c_str(), 0700), 0);
+    file("shipped/parts/part.dat", "3 16 0 0 0 1 0 0 0 1 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 prim.dat\n");
+    file("shipped/p/prim.dat", "3 16 0 0 0 2 0 0 0 2 0\n");
+    struct Case {
+        const char *name, *text;
+        int triangles;
+    } cases[] = {
+        {"shipped/model.mpd", "0 FILE main.ldr\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 part.dat\n", 2},
+        {"shipped/model.ldr", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 part.dat\n", 2},
+        {"shipped/none.ldr", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 missing.dat\n", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink_.clear();
+        const std::string path = file(c.name, c.text);
+        EXPECT_EQ(summary_of(import(path)).triangles, c.triangles);
+        const std::vector<std::string> status = sink_.messages();
+        ASSERT_FALSE(status.empty());
+        EXPECT_EQ(status.back(), c.triangles ? "Done."
+                                             : "Nothing was read from the file '" + path + "'.");
+    }
+}
+
 // ---- line types and options ----
 
 TEST_F(BrickImport, LineTypesUnderOptions)
