@@ -177,9 +177,47 @@ bool starts_with_stud(const char *name)
     return strncasecmp(name, "stud", 4) == 0;
 }
 
+double determinant(const matrix_t &matrix)
+{
+    const double *m = matrix.m;
+    return m[0] * (m[4] * m[8] - m[7] * m[5]) - m[3] * (m[1] * m[8] - m[7] * m[2]) +
+           m[6] * (m[1] * m[5] - m[4] * m[2]);
+}
+
 // ---------------------------------------------------------------------------
 // One import
 // ---------------------------------------------------------------------------
+
+// Which way round the polygons of the file being read face, after the
+// format's back-face meta commands ("0 BFC ..."): a file lists its polygons
+// counter-clockwise seen from outside unless it says CW, and a placement
+// that mirrors (negative determinant) or follows "0 BFC INVERTNEXT" turns
+// everything it places inside out. The program's surfaces are all listed
+// counter-clockwise from outside, so that normals point outward.
+struct Winding {
+    bool inverted = false;    // placed inside out, an odd number of times
+    bool clockwise = false;   // this file lists its polygons clockwise
+    bool invert_next = false; // the next sub-file goes in inside out
+
+    bool reversed() const { return inverted != clockwise; }
+    // The words after "BFC": CW and CCW set the file's order from here on
+    // (alone or with CERTIFY, CLIP or NOCLIP); INVERTNEXT marks the next
+    // sub-file.
+    void read(const char *words)
+    {
+        char word[16];
+        int used;
+        while (sscanf(words, " %15s%n", word, &used) == 1) {
+            words += used;
+            if (strcasecmp(word, "CW") == 0)
+                clockwise = true;
+            else if (strcasecmp(word, "CCW") == 0)
+                clockwise = false;
+            else if (strcasecmp(word, "INVERTNEXT") == 0)
+                invert_next = true;
+        }
+    }
+};
 
 // An object the import made, with the vertex sharing of its own.
 struct MadeObject {
@@ -202,13 +240,16 @@ public:
     VorlObject *run();
 
 private:
-    int load_brk(char *path, VorlObject *object, const matrix_t &matrix, bool first);
+    int load_brk(char *path, VorlObject *object, const matrix_t &matrix, bool first,
+                 bool inverted);
     int do_line(char *line, int line_number, VorlObject *object, const matrix_t &matrix,
-                FILE *file);
-    int command_comment(char *text, FILE *file);
-    int command_subfile(char *text, VorlObject *object, const matrix_t &matrix);
+                FILE *file, Winding &winding);
+    int command_comment(char *text, FILE *file, Winding &winding);
+    int command_subfile(char *text, VorlObject *object, const matrix_t &matrix,
+                        bool inverted);
     int command_line(int type, char *text, VorlObject *object, const matrix_t &matrix);
-    int command_triangle_quad(int type, char *text, VorlObject *object, const matrix_t &matrix);
+    int command_triangle_quad(int type, char *text, VorlObject *object, const matrix_t &matrix,
+                              bool reversed);
     void brk_new_surface(VorlObject *object, int n, const vector_t *points, int type, int colour,
                          int twosided, int shading);
 
@@ -362,8 +403,12 @@ void Import::brk_new_surface(VorlObject *object, int n, const vector_t *points, 
     surface_set_shading(surface, shading);
 }
 
-int Import::command_comment(char *text, FILE *file)
+int Import::command_comment(char *text, FILE *file, Winding &winding)
 {
+    if (strncasecmp(text, "BFC", 3) == 0 && (text[3] == ' ' || text[3] == '\t')) {
+        winding.read(text + 3);
+        return 0;
+    }
     char first[31], name[31], third[31];
     if (sscanf(text, "%30s %30s %30s", first, name, third) != 3 ||
         strcasecmp(first, "BUFEXCHG") != 0 || strcasecmp(third, "STORE") != 0)
@@ -381,7 +426,10 @@ int Import::command_comment(char *text, FILE *file)
     return 0;
 }
 
-int Import::command_subfile(char *text, VorlObject *object, const matrix_t &matrix)
+// inverted: whether the sub-file goes in inside out before its own
+// placement is counted.
+int Import::command_subfile(char *text, VorlObject *object, const matrix_t &matrix,
+                            bool inverted)
 {
     int colour;
     double n[12];
@@ -419,7 +467,7 @@ int Import::command_subfile(char *text, VorlObject *object, const matrix_t &matr
         }
     }
     const int pushed = brk_color(colour, true);
-    load_brk(&path[0], object, combined, false);
+    load_brk(&path[0], object, combined, false, inverted != (determinant(placement) < 0));
     brk_color(pushed, true);
     return 0;
 }
@@ -442,7 +490,7 @@ int Import::command_line(int type, char *text, VorlObject *object, const matrix_
 }
 
 int Import::command_triangle_quad(int type, char *text, VorlObject *object,
-                                  const matrix_t &matrix)
+                                  const matrix_t &matrix, bool reversed)
 {
     int colour;
     double n[12] = {0};
@@ -463,6 +511,8 @@ int Import::command_triangle_quad(int type, char *text, VorlObject *object,
         if (!is_convex(4, points, kRightAngle))
             std::swap(points[2], points[3]);
     }
+    if (reversed)
+        std::reverse(points, points + corners);
     if (test_opt(16)) {
         brk_new_surface(object, corners, points, SURFACE_POLYGON, material, 0, 1);
         vector_t reversed[4];
@@ -476,7 +526,7 @@ int Import::command_triangle_quad(int type, char *text, VorlObject *object,
 }
 
 int Import::do_line(char *line, int line_number, VorlObject *object, const matrix_t &matrix,
-                    FILE *file)
+                    FILE *file, Winding &winding)
 {
     (void)line_number;
     while (*line == ' ' || *line == '\t')
@@ -489,17 +539,20 @@ int Import::do_line(char *line, int line_number, VorlObject *object, const matri
     char *rest = line + 1;
     while (*rest == ' ' || *rest == '\t')
         rest++;
+    if (type == 0)
+        return command_comment(rest, file, winding);
+    // INVERTNEXT holds for the line right after it only
+    const bool invert = winding.invert_next;
+    winding.invert_next = false;
     switch (type) {
-    case 0:
-        return command_comment(rest, file);
     case 1:
-        return command_subfile(rest, object, matrix);
+        return command_subfile(rest, object, matrix, winding.inverted != invert);
     case 2:
     case 5:
         return command_line(type, rest, object, matrix);
     case 3:
     case 4:
-        return command_triangle_quad(type, rest, object, matrix);
+        return command_triangle_quad(type, rest, object, matrix, winding.reversed());
     default:
         return 0;
     }
@@ -527,7 +580,9 @@ void Import::show_progress()
     tcl_command(".brickport_abort.status configure -text \"%s\"", status.c_str());
 }
 
-int Import::load_brk(char *path, VorlObject *object, const matrix_t &matrix, bool first)
+// inverted: the file goes in inside out (Winding).
+int Import::load_brk(char *path, VorlObject *object, const matrix_t &matrix, bool first,
+                     bool inverted)
 {
     if (first) {
         level_ = 0;
@@ -570,6 +625,8 @@ int Import::load_brk(char *path, VorlObject *object, const matrix_t &matrix, boo
     ssize_t length;
     int line_number = 0;
     int result = 0;
+    Winding winding;
+    winding.inverted = inverted;
     while ((length = getline(&line, &capacity, file)) >= 0) {
         while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
             line[--length] = '\0';
@@ -584,7 +641,7 @@ int Import::load_brk(char *path, VorlObject *object, const matrix_t &matrix, boo
         }
         if (check)
             show_progress();
-        result = do_line(line, line_number, object, matrix, file);
+        result = do_line(line, line_number, object, matrix, file, winding);
         if (f_abort_) {
             if (strcmp(tcl_command("brk_abort_test"), "1") == 0)
                 break;
@@ -675,7 +732,7 @@ VorlObject *Import::run()
         target_ = group_;
     }
     matrix_t identity;
-    load_brk(&main_path[0], target_, identity, true);
+    load_brk(&main_path[0], target_, identity, true, false);
     const bool read_nothing = surfaces_.empty();
     finish();
     if (test_opt(21)) {

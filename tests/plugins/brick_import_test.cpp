@@ -143,6 +143,51 @@ std::vector<Point> corners_of(Surface *surface)
     return points;
 }
 
+// The volume the polygons below object enclose (each a fan from its first
+// corner): positive when they face outward, counter-clockwise seen from
+// outside.
+double signed_volume(VorlObject *object)
+{
+    double volume = 0;
+    for (listitem *l = vorl_object_get_surfacelist(object); l; l = l->next) {
+        Surface *s = static_cast<Surface *>(l->data);
+        if (s->type != SURFACE_POLYGON)
+            continue;
+        std::vector<Point> p = corners_of(s);
+        for (size_t i = 1; i + 1 < p.size(); i++)
+            volume += (p[0].x * (p[i].y * p[i + 1].z - p[i].z * p[i + 1].y) -
+                       p[0].y * (p[i].x * p[i + 1].z - p[i].z * p[i + 1].x) +
+                       p[0].z * (p[i].x * p[i + 1].y - p[i].y * p[i + 1].x)) /
+                      6;
+    }
+    for (listitem *l = vorl_object_get_childrenlist(object); l; l = l->next)
+        volume += signed_volume(static_cast<VorlObject *>(l->data));
+    return volume;
+}
+
+// Edges that two polygons of one object run along the same way: where
+// neighbours face alike, each shared edge runs once each way.
+int edges_run_the_same_way(VorlObject *object)
+{
+    std::map<std::pair<Vertex *, Vertex *>, int> runs;
+    for (listitem *l = vorl_object_get_surfacelist(object); l; l = l->next) {
+        Surface *s = static_cast<Surface *>(l->data);
+        if (s->type != SURFACE_POLYGON)
+            continue;
+        for (listitem *c = s->corners; c; c = c->next) {
+            listitem *next = c->next ? c->next : s->corners;
+            runs[{static_cast<svertex_t *>(c->data)->vertex,
+                  static_cast<svertex_t *>(next->data)->vertex}]++;
+        }
+    }
+    int same = 0;
+    for (const auto &run : runs)
+        same += run.second > 1;
+    for (listitem *l = vorl_object_get_childrenlist(object); l; l = l->next)
+        same += edges_run_the_same_way(static_cast<VorlObject *>(l->data));
+    return same;
+}
+
 // The diffuse colour of a palette material, in bytes.
 std::vector<int> diffuse_bytes(int material)
 {
@@ -259,6 +304,86 @@ TEST_F(BrickImport, RealBrickPlacedInRed)
     const std::vector<int> red = {204, 0, 0}, light_red = {255, 85, 85};
     for (Surface *s : brick.surfaces)
         ASSERT_EQ(diffuse_bytes(s->material), s->type == SURFACE_LINE ? light_red : red);
+}
+
+// The brick's parts place their primitives through mirrors (the tubes'
+// walls) and turn the hollow's box inside out: every polygon faces outward.
+// Neighbours run along their shared edges in opposite directions, and the
+// volume enclosed is the brick's, from its file's measures: a box of 80 x
+// 24 x 40 less its 72 x 20 x 32 hollow, eight studs of radius 6 and height
+// 4 and three tubes between radii 6 and 8, 20 high, as 16-sided prisms. The
+// tubes are open at their tops, against the hollow's ceiling 4 below the
+// origin: that leaves 4/3 of each top's area to the volume measured from
+// the origin (the studs' open bottoms lie in a plane through it).
+TEST_F(BrickImport, RealBrickFacesOutward)
+{
+    VorlObject *top = import_model("1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
+    ASSERT_TRUE(top);
+    EXPECT_EQ(edges_run_the_same_way(top), 0);
+    const double sixteen_gon = 8 * sin(M_PI / 8); // its area over its radius squared
+    const double tube_top = sixteen_gon * (8 * 8 - 6 * 6);
+    const double file_units = 80 * 24 * 40 - 72 * 20 * 32 + 8 * sixteen_gon * 6 * 6 * 4 +
+                              3 * tube_top * 20 + 3 * tube_top * 4 / 3;
+    const double scale = 0.04 * 0.04 * 0.04;
+    EXPECT_NEAR(signed_volume(top), file_units * scale, 1e-3 * file_units * scale);
+}
+
+// The faces +x, +y and +z of the cube [-25, 25]^3, counter-clockwise seen
+// from outside; the same clockwise in a file that says so; a cube of side
+// 50 made of one half and the other through a mirror (-1 on every axis).
+const char kHalfCube[] = "4 16 25 -25 -25 25 25 -25 25 25 25 25 -25 25\n"
+                         "4 16 -25 25 -25 -25 25 25 25 25 25 25 25 -25\n"
+                         "4 16 -25 -25 25 25 -25 25 25 25 25 -25 25 25\n";
+const char kClockwiseHalfCube[] = "0 BFC CERTIFY CW\n"
+                                  "4 16 25 -25 25 25 25 25 25 25 -25 25 -25 -25\n"
+                                  "4 16 25 25 -25 25 25 25 -25 25 25 -25 25 -25\n"
+                                  "4 16 -25 25 25 25 25 25 25 -25 25 -25 -25 25\n";
+
+// Which way polygons face: a file lists them counter-clockwise seen from
+// outside unless it says CW, and a mirroring placement and INVERTNEXT each
+// turn what they place inside out, INVERTNEXT for the next line only. The
+// volume the surfaces enclose tells: 8 for a cube of side 2 facing
+// outward, -8 inside out, 7 with an inverted cube of side 1 in it.
+TEST_F(BrickImport, PolygonsFaceOutwardUnderMirrorsAndInvertNext)
+{
+    file("half.dat", kHalfCube);
+    file("cw_half.dat", kClockwiseHalfCube);
+    file("cube.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 half.dat\n"
+                     "1 16 0 0 0 -1 0 0 0 -1 0 0 0 -1 half.dat\n");
+    file("cw_cube.dat", "1 16 0 0 0 -1 0 0 0 -1 0 0 0 -1 cw_half.dat\n"
+                        "1 16 0 0 0 1 0 0 0 1 0 0 0 1 cw_half.dat\n");
+    const std::string cube = "1 16 0 0 0 1 0 0 0 1 0 0 0 1 cube.dat\n";
+    const std::string small = "1 16 0 0 0 0.5 0 0 0 0.5 0 0 0 0.5 cube.dat\n";
+    const std::string invert = "0 BFC INVERTNEXT\n";
+    struct Case {
+        std::string model;
+        double volume;
+        bool closed; // every edge shared by two of its polygons
+    } cases[] = {
+        {cube, 8, true},
+        {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 cw_cube.dat\n", 8, true},
+        {"1 16 0 0 0 -1 0 0 0 1 0 0 0 1 cube.dat\n", 8, true},      // mirrored in x
+        {"1 16 0 0 0 0 0 1 0 1 0 1 0 0 cube.dat\n", 8, true},       // x and z swapped
+        {"1 16 0 0 0 0 1 0 -1 0 0 0 0 1 cube.dat\n", 8, true},      // turned
+        {invert + cube, -8, true},
+        {invert + "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 cube.dat\n", -8, true},
+        {"0 BFC invertnext\n" + cube, -8, true},
+        {cube + invert + small, 7, false},
+        {invert + cube + small, -7, false},                         // the next line only
+        {invert + "2 24 0 0 0 1 1 1\n" + cube, 8, true},            // spent on another line
+        {"0 BFC CERTIFY CW\n" + cube, 8, true},                    // each file its own order
+        {"0 BFC CW\n" + std::string(kHalfCube) + "0 BFC CCW\n" +
+             "1 16 0 0 0 -1 0 0 0 -1 0 0 0 -1 half.dat\n",
+         0, false}, // CW from there on: the counter-clockwise half taken inside out
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.model);
+        VorlObject *top = import_model(c.model);
+        ASSERT_TRUE(top);
+        EXPECT_NEAR(signed_volume(top), c.volume, 1e-5);
+        if (c.closed)
+            EXPECT_EQ(edges_run_the_same_way(top), 0);
+    }
 }
 
 // Codes outside the table, -1 and direct colours among them, are drawn in
