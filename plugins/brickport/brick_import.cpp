@@ -3,6 +3,7 @@
 #include "brick_import.h"
 
 #include "brick_colours.h"
+#include "brick_count.h"
 #include "brickport.h"
 
 #include <ctype.h>
@@ -30,9 +31,6 @@ constexpr int kExactSharingLimit = 500;
 // Progress, the status line and the stop button are looked at once every
 // this many lines.
 constexpr int kLinesPerCheck = 1000;
-// Sub-files nested deeper than this are not read: real models stay far
-// below it, and it bounds the stack a hostile chain of files can take.
-constexpr int kMaxDepth = 64;
 // Files on the stack whose progress the status line shows.
 constexpr int kStatusFiles = 20;
 constexpr size_t kStatusTextMax = 255;
@@ -172,11 +170,6 @@ int read_fields(const char *text, int *colour, double *numbers, int count, const
     return fields;
 }
 
-bool starts_with_stud(const char *name)
-{
-    return strncasecmp(name, "stud", 4) == 0;
-}
-
 double determinant(const matrix_t &matrix)
 {
     const double *m = matrix.m;
@@ -261,6 +254,7 @@ private:
     void show_progress();
     void tell_once(const std::string &message);
     const std::string &identity_of(const std::string &path);
+    bool refused_as_too_big(const std::string &main_path);
     void finish();
 
     std::string given_path_;
@@ -291,18 +285,9 @@ void Import::tell_once(const std::string &message)
         message_dialog("%s", message.c_str());
 }
 
-// The real path of an opened file (its own text when it cannot be
-// resolved), looked up once per import: a model opens the same few parts
-// thousands of times.
 const std::string &Import::identity_of(const std::string &path)
 {
-    auto found = identities_.emplace(path, std::string());
-    if (found.second) {
-        char *real = realpath(path.c_str(), nullptr);
-        found.first->second = real ? real : path;
-        free(real);
-    }
-    return found.first->second;
+    return file_identity(identities_, path);
 }
 
 // Where the import keeps the object it made (geometry goes nowhere else).
@@ -432,40 +417,18 @@ int Import::command_subfile(char *text, VorlObject *object, const matrix_t &matr
                             bool inverted)
 {
     int colour;
-    double n[12];
-    const char *end;
-    if (read_fields(text, &colour, n, 12, &end) < 13)
-        return 1;
-    while (isspace((unsigned char)*end))
-        end++;
-    const char *name_end = end;
-    while (*name_end && !isspace((unsigned char)*name_end))
-        name_end++;
-    if (name_end == end)
-        return 1;
     matrix_t placement(0);
-    placement.t.x = n[0];
-    placement.t.y = n[1];
-    placement.t.z = n[2];
-    const int order[9] = {0, 3, 6, 1, 4, 7, 2, 5, 8};
-    for (int i = 0; i < 9; i++)
-        placement.m[order[i]] = n[3 + i];
+    std::string path;
+    if (!read_subfile_line(text, &colour, &placement, &path))
+        return 1;
     // A singular placement is legal (a part flattened); one that cannot
     // give finite points is not.
     const matrix_t combined = placement * matrix;
     if (!finite_matrix(placement) || !finite_matrix(combined))
         return 1;
-
-    std::string path(end, name_end);
-    split_path_t parts(path);
-    if (starts_with_stud(parts.name.c_str())) {
-        if (test_opt(10))
-            return 0;
-        if (test_opt(11) && parts.file_name.size() >= 4) {
-            path = parts.file_name;
-            path[3] = '2';
-        }
-    }
+    path = subfile_to_read(path);
+    if (path.empty())
+        return 0;
     const int pushed = brk_color(colour, true);
     load_brk(&path[0], object, combined, false, inverted != (determinant(placement) < 0));
     brk_color(pushed, true);
@@ -529,16 +492,10 @@ int Import::do_line(char *line, int line_number, VorlObject *object, const matri
                     FILE *file, Winding &winding)
 {
     (void)line_number;
-    while (*line == ' ' || *line == '\t')
-        line++;
-    if (*line == '\0')
-        return 0;
-    if (*line < '0' || *line > '9' || (line[1] != '\0' && line[1] != ' ' && line[1] != '\t'))
-        return 1;
-    const int type = *line - '0';
-    char *rest = line + 1;
-    while (*rest == ' ' || *rest == '\t')
-        rest++;
+    char *rest;
+    const int type = line_type(line, &rest);
+    if (type < 0)
+        return type == kEmptyLine ? 0 : 1;
     if (type == 0)
         return command_comment(rest, file, winding);
     // INVERTNEXT holds for the line right after it only
@@ -710,6 +667,24 @@ void Import::finish()
     object_calc_normals_force(newworld_);
 }
 
+// Counts what the model would make before anything is made, and refuses
+// one beyond kMadeLimit with a message: a few lines of sub-files that place
+// one another over and over would fill the memory.
+bool Import::refused_as_too_big(const std::string &main_path)
+{
+    MadeCounter counter(kMadeLimit, identities_);
+    if (counter.count(main_path) <= kMadeLimit)
+        return false;
+    message_dialog("The model '%s' would make more than %llu surfaces, lines and sub-file "
+                   "placements (its sub-files place one another over and over); it is not read.",
+                   given_path_.c_str(), static_cast<unsigned long long>(kMadeLimit));
+    file_list.free_list();
+    if (!test_opt(20))
+        remove_mpd_directory();
+    display_message("Nothing was read from the file '%s'.", given_path_.c_str());
+    return true;
+}
+
 VorlObject *Import::run()
 {
     display_message("Loading brickport File ...");
@@ -718,10 +693,12 @@ VorlObject *Import::run()
     std::string section = brickport_mpd(given_path_.c_str());
     if (!section.empty())
         main_path = section;
+    main_file.set(main_path);
+    if (refused_as_too_big(main_path))
+        return nullptr;
     newworld_ = new_object(OBJECT_WORLD);
     status_text_len_ = 0;
     tcl_command("brk_abort_start\n");
-    main_file.set(main_path);
     target_ = newworld_;
     if (test_opt(1)) {
         group_ = new_object(OBJECT_GROUP);
@@ -800,6 +777,68 @@ bool printed_key(double x, double y, double z, PrintedKey *key, std::string *tex
         key->code[i] = millionths * 2 + (signbit(xyz[i]) ? 1 : 0);
     }
     return true;
+}
+
+int line_type(char *line, char **rest)
+{
+    while (*line == ' ' || *line == '\t')
+        line++;
+    if (*line == '\0')
+        return kEmptyLine;
+    if (*line < '0' || *line > '9' || (line[1] != '\0' && line[1] != ' ' && line[1] != '\t'))
+        return kMalformedLine;
+    *rest = line + 1;
+    while (**rest == ' ' || **rest == '\t')
+        ++*rest;
+    return *line - '0';
+}
+
+bool read_subfile_line(const char *text, int *colour, matrix_t *placement, std::string *name)
+{
+    double n[12];
+    const char *end;
+    if (read_fields(text, colour, n, 12, &end) < 13)
+        return false;
+    while (isspace((unsigned char)*end))
+        end++;
+    const char *name_end = end;
+    while (*name_end && !isspace((unsigned char)*name_end))
+        name_end++;
+    if (name_end == end)
+        return false;
+    placement->t = vector_t{n[0], n[1], n[2]};
+    const int order[9] = {0, 3, 6, 1, 4, 7, 2, 5, 8};
+    for (int i = 0; i < 9; i++)
+        placement->m[order[i]] = n[3 + i];
+    name->assign(end, name_end);
+    return true;
+}
+
+std::string subfile_to_read(const std::string &name)
+{
+    split_path_t parts(name);
+    if (strncasecmp(parts.name.c_str(), "stud", 4) != 0)
+        return name;
+    if (test_opt(10))
+        return "";
+    if (test_opt(11) && parts.file_name.size() >= 4) {
+        std::string low_resolution = parts.file_name;
+        low_resolution[3] = '2';
+        return low_resolution;
+    }
+    return name;
+}
+
+const std::string &file_identity(std::unordered_map<std::string, std::string> &known,
+                                 const std::string &path)
+{
+    auto found = known.emplace(path, std::string());
+    if (found.second) {
+        char *real = realpath(path.c_str(), nullptr);
+        found.first->second = real ? real : path;
+        free(real);
+    }
+    return found.first->second;
 }
 
 bool brk_ask_settings()

@@ -45,7 +45,9 @@ bool brk_ask_settings();
  * Reads a brick model (".brk", ".dat" or ".mpd") with its sub-files, with
  * the options as they stand. An import that makes nothing shows so in the
  * status line instead of "Done.".
- * Results: the container object holding the model, not in the scene.
+ * Results: the container object holding the model, not in the scene; NULL
+ * after a message, with nothing made, for a model that would make more
+ * than kMadeLimit surfaces, lines and placements.
  */
 VorlObject *brickport_read(const char *path);
 /*

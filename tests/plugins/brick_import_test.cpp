@@ -1,6 +1,7 @@
 // brick_import_test.cpp: the brickport plug-in's reader, compiled from the
 // plug-in's sources against the core, in a Tcl interpreter without Tk whose
 // stub procedures stand in for the plug-in's dialogs.
+#include "brick_count.h"
 #include "brick_export.h"
 #include "brick_import.h"
 #include "brickport.h"
@@ -12,16 +13,19 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The core's start-up steps the reader depends on.
@@ -264,6 +268,17 @@ protected:
         return top;
     }
     Summary import_text(const std::string &text) { return summary_of(import_model(text)); }
+    // Files f1.dat to f<depth>.dat, each placing the one before twice, side
+    // by side; f0.dat holds leaf.
+    void fan_out(const std::string &leaf, int depth)
+    {
+        file("f0.dat", leaf);
+        for (int i = 1; i <= depth; i++) {
+            const std::string before = "f" + std::to_string(i - 1) + ".dat\n";
+            file("f" + std::to_string(i) + ".dat", "1 16 1 0 0 1 0 0 0 1 0 0 0 1 " + before +
+                                                       "1 16 0 1 0 1 0 0 0 1 0 0 0 1 " + before);
+        }
+    }
 
     std::vector<std::string> messages() { return sink_.calls("tk_messageBox"); }
 
@@ -381,8 +396,9 @@ TEST_F(BrickImport, PolygonsFaceOutwardUnderMirrorsAndInvertNext)
         VorlObject *top = import_model(c.model);
         ASSERT_TRUE(top);
         EXPECT_NEAR(signed_volume(top), c.volume, 1e-5);
-        if (c.closed)
+        if (c.closed) {
             EXPECT_EQ(edges_run_the_same_way(top), 0);
+        }
     }
 }
 
@@ -685,6 +701,74 @@ TEST_F(BrickImport, DeepChainEndsCleanly)
     ASSERT_TRUE(top);
     EXPECT_EQ(summary_of(top).triangles, 64);
     EXPECT_EQ(messages().size(), 1u);
+}
+
+// Files that each place the one before twice, 30 deep, would make 2^30
+// triangles from 31 small files: the import counts before it makes, and
+// refuses the model with a message at once, having made nothing.
+TEST_F(BrickImport, SubFilesThatFanOutAreRefusedBeforeAnythingIsMade)
+{
+    fan_out("3 16 0 0 0 1 0 0 0 1 0\n", 30);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(import(dir_.path() + "/f30.dat"), nullptr);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(seconds, 5);
+    struct rusage usage;
+    ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 1L << 20) << "KiB at the peak";
+    EXPECT_EQ(messages(),
+              std::vector<std::string>{"The model '" + dir_.path() +
+                                       "/f30.dat' would make more than 4000000 surfaces, lines "
+                                       "and sub-file placements (its sub-files place one another "
+                                       "over and over); it is not read."});
+    EXPECT_TRUE(sink_.calls("brk_abort_start").empty());
+    EXPECT_EQ(sections_left(), std::vector<std::string>());
+}
+
+// The count before an import: every surface and line the files' lines
+// make and every placement followed, as the import reads them.
+TEST_F(BrickImport, CountOfWhatAnImportWouldMake)
+{
+    fan_out("3 16 0 0 0 1 0 0 0 1 0\n2 24 0 0 0 1 1 1\n5 24 0 0 0 1 1 1 0 0 1 0 0 2\n", 5);
+    file("self.dat", "3 16 0 0 0 1 0 0 0 1 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 self.dat\n");
+    file("a.dat", "3 16 0 0 0 1 0 0 0 1 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 b.dat\n");
+    file("b.dat", "4 16 0 0 0 1 0 0 1 1 0 0 1 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n");
+    file("x.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n");
+    file("y.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 b.dat\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 x.dat\n");
+    file("studs.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 stud.dat\n3 16 0 0 0 1 0 0 0 1 0\n");
+    file("stud.dat", "3 16 0 0 0 1 0 0 0 1 0\n");
+    struct Case {
+        const char *file, *options;
+        uint64_t made;
+    } cases[] = {
+        {"f5.dat", "", 32 * 2 + 62}, // a triangle and a line at each of 32 leaves
+        {"f5.dat", "000001", 32 + 62},                 // no lines
+        {"f5.dat", "000000000000000100", 32 + 62},     // no polygons
+        {"f5.dat", "000000000000000010", 32 * 3 + 62}, // polygons twice
+        {"self.dat", "", 2},  // its triangle and the placement of itself, left out
+        {"a.dat", "", 4},
+        {"x.dat", "", 2 * (1 + 4)},
+        // b is counted whole, as where it began its loop, also where a places
+        // it: the count may run over, never short
+        {"y.dat", "", (1 + 4) + 1 + 2 * (1 + 1 + 1 + 4)},
+        {"studs.dat", "", 3},
+        {"studs.dat", "0000000000100", 1},
+        {"missing.dat", "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.options);
+        set_options(c.options);
+        std::unordered_map<std::string, std::string> identities;
+        MadeCounter counter(1000, identities);
+        main_file.set(dir_.path() + "/" + c.file);
+        EXPECT_EQ(counter.count(dir_.path() + "/" + c.file), c.made);
+        file_list.free_list();
+    }
+    // past the limit the count stops
+    std::unordered_map<std::string, std::string> identities;
+    EXPECT_GT(MadeCounter(100, identities).count(dir_.path() + "/f5.dat"), 100u);
+    file_list.free_list();
 }
 
 // ---- vertex sharing ----
