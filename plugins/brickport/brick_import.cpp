@@ -198,15 +198,21 @@ struct Winding {
     // sub-file.
     void read(const char *words)
     {
-        char word[16];
-        int used;
-        while (sscanf(words, " %15s%n", word, &used) == 1) {
-            words += used;
-            if (strcasecmp(word, "CW") == 0)
+        for (;;) {
+            while (isspace((unsigned char)*words))
+                words++;
+            if (!*words)
+                return;
+            const char *end = words;
+            while (*end && !isspace((unsigned char)*end))
+                end++;
+            const std::string word(words, end);
+            words = end;
+            if (strcasecmp(word.c_str(), "CW") == 0)
                 clockwise = true;
-            else if (strcasecmp(word, "CCW") == 0)
+            else if (strcasecmp(word.c_str(), "CCW") == 0)
                 clockwise = false;
-            else if (strcasecmp(word, "INVERTNEXT") == 0)
+            else if (strcasecmp(word.c_str(), "INVERTNEXT") == 0)
                 invert_next = true;
         }
     }

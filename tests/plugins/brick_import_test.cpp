@@ -643,12 +643,16 @@ TEST_F(BrickImport, MalformedAndNonFiniteLinesAreSkipped)
     }
 }
 
-// Lines are read whole, however long.
+// Lines are read whole, however long, in time that grows with their length
+// (a meta command of many words included).
 TEST_F(BrickImport, LongLinesAreReadWhole)
 {
     const std::string blanks(100000, ' ');
     const std::string letters(100000, 'x');
-    Summary made = import_text("0 " + letters + "\n3 16 0 0 0" + blanks +
+    std::string words;
+    for (int i = 0; i < 100000; i++)
+        words += "CLIP ";
+    Summary made = import_text("0 " + letters + "\n0 BFC " + words + "\n3 16 0 0 0" + blanks +
                                "1 0 0 0 1 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + letters + ".dat\n");
     EXPECT_EQ(made.triangles, 1);
     EXPECT_EQ(messages(),
