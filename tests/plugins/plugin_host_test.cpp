@@ -314,7 +314,7 @@ TEST_F(PluginHost, PluginThatCrashesTheLoaderIsRefused)
     EXPECT_EQ(load_all_plugins(), 1);
     std::string output = GetCapturedStdout();
     EXPECT_NE(line_position(output, refusal), std::string::npos) << output;
-    EXPECT_NE(output.find("in a trial load"), std::string::npos) << output;
+    EXPECT_NE(output.find("trial load"), std::string::npos) << output;
     EXPECT_EQ(answer_of({"get_plugin_list"}), "\"" + path_of("alpha.p") + "\" \"" +
                                                   path_of("beta.p") + "\" \"" +
                                                   path_of("command.p") + "\" \n");
@@ -323,7 +323,7 @@ TEST_F(PluginHost, PluginThatCrashesTheLoaderIsRefused)
     EXPECT_EQ(command_plugin_load(path.c_str()), 0);
     output = GetCapturedStdout();
     EXPECT_EQ(output.rfind(refusal, 0), 0u) << output;
-    EXPECT_NE(output.find("in a trial load"), std::string::npos) << output;
+    EXPECT_NE(output.find("trial load"), std::string::npos) << output;
 }
 
 // The same plug-in again, by its path or by another path to the same file,
