@@ -1552,7 +1552,9 @@ int load_all_plugins();
 // Results: 1 when the plug-in was accepted and joined pluginlist (its about
 // text printed); 0 after a printed line naming the file when it is no
 // regular file or an ELF file cut short (checked before the loader maps
-// it), when the loader, a missing VorlPluginInit or VorlPluginExit, or
+// it), when a trial load in a child process died (a damaged file that
+// crashes the loader), when the loader, a missing VorlPluginInit or
+// VorlPluginExit, or
 // init's -1 refused it, or when the same library is already loaded.
 int plugin_load(const char *path, plugin_init_t *record);
 // vorl plugin_load path: plugin_load with the record a start-up load
