@@ -49,7 +49,6 @@ void start_plugin()
     g_BasePath.push_back('\0');
     brickport::brickport_base_path = g_BasePath.data();
     brickport::brickport_settings = nullptr; // every option off
-    brickport::mpd_path = "/tmp/vorl_bench_" + std::to_string(getpid()) + "_BRICKPORT_MPD";
 }
 
 // The import, its messages to a headless host kept off the output.

@@ -428,6 +428,13 @@ file_importer_t *vorl_register_file_importer(const char *name, const char *suffi
 file_exporter_t *vorl_register_file_exporter(const char *name, const char *suffixes,
                                              const char *description,
                                              vorl_exporter_func function, const char *info);
+/**
+ * Gives the importer found by suffix (the first whose suffix field is that
+ * suffix, else the first that holds it) a settings function, which runs
+ * before it: an answer of 0 cancels the import without a further message.
+ * Results: 1; 0 after a printed message when no importer takes the suffix.
+ */
+int vorl_importer_set_settings_function(const char *suffix, vorl_settings_func settings);
 
 /* ---- scripts and messages ---- */
 

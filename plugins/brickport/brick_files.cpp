@@ -23,11 +23,11 @@ namespace brickport {
 
 xlist_t<std::string> file_list(1000);
 split_path_t main_file;
+split_path_t model_file;
 
 namespace {
 
-// The directory the last split wrote into ("" when none is left): mpd_path,
-// or a private one when mpd_path could not be made.
+// The private directory the last split wrote into ("" when none is left).
 std::string g_MpdDirectory;
 
 // A file found by the search: its path ("" when found nowhere) and, when
@@ -174,17 +174,14 @@ void close_section(FILE *&file, const std::string &name)
                        name.c_str());
 }
 
-// Empties the temporary directory's place and makes it anew: mpd_path, or
-// a private directory when mpd_path cannot be made (a read-only plug-in
-// directory). Results: false after a message when neither can be made.
+// Makes the private directory of this import's sections under the
+// system's temporary directory: each import, in this process or another,
+// writes and removes only its own. Results: false after a message when it
+// cannot be made.
 bool make_mpd_directory()
 {
     remove_mpd_directory();
     std::error_code error;
-    if (!mpd_path.empty() && fs::create_directory(mpd_path, error)) {
-        g_MpdDirectory = mpd_path;
-        return true;
-    }
     fs::path base = fs::temp_directory_path(error);
     if (error)
         base = "/tmp";
@@ -211,6 +208,20 @@ void copy_file(FILE *in, FILE *out)
     size_t read;
     while ((read = fread(block, 1, sizeof block, in)) > 0)
         fwrite(block, 1, read, out);
+}
+
+// The folder whose PARTS, P and MODELS brk_open searches: the part
+// library, or with none set the model's own folder.
+std::string library_root()
+{
+    if (brickport_base_path && *brickport_base_path)
+        return brickport_base_path;
+    std::string folder = model_file.directory;
+    if (folder.empty())
+        return ".";
+    if (folder.size() > 1 && (folder.back() == '/' || folder.back() == '\\'))
+        folder.pop_back();
+    return folder == "/" ? "" : folder;
 }
 
 } // namespace
@@ -297,9 +308,12 @@ void remove_mpd_directory()
     std::error_code error;
     if (!g_MpdDirectory.empty())
         fs::remove_all(g_MpdDirectory, error);
-    if (!mpd_path.empty())
-        fs::remove_all(mpd_path, error);
     g_MpdDirectory.clear();
+}
+
+const std::string &mpd_directory()
+{
+    return g_MpdDirectory;
 }
 
 FILE *brk_open(const char *name)
@@ -308,8 +322,9 @@ FILE *brk_open(const char *name)
         return nullptr;
     if (file_list.count() == 0)
         g_Found.clear();
-    std::string base = brickport_base_path ? brickport_base_path : "";
-    std::string key = std::string(name) + '\n' + main_file.directory + '\n' + base;
+    std::string base = library_root();
+    std::string key = std::string(name) + '\n' + main_file.directory + '\n' +
+                      model_file.directory + '\n' + base;
     auto known = g_Found.find(key);
     if (known != g_Found.end()) {
         FoundFile &found = known->second;
@@ -338,6 +353,7 @@ FILE *brk_open(const char *name)
 
     const std::string places[] = {"",
                                   main_file.directory,
+                                  model_file.directory,
                                   base + "/PARTS/",
                                   base + "/parts/",
                                   base + "/P/",

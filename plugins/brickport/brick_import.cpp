@@ -3,6 +3,7 @@
 #include "brick_import.h"
 
 #include "brick_colours.h"
+#include "brick_count.h"
 #include "brickport.h"
 
 #include <ctype.h>
@@ -30,9 +31,6 @@ constexpr int kExactSharingLimit = 500;
 // Progress, the status line and the stop button are looked at once every
 // this many lines.
 constexpr int kLinesPerCheck = 1000;
-// Sub-files nested deeper than this are not read: real models stay far
-// below it, and it bounds the stack a hostile chain of files can take.
-constexpr int kMaxDepth = 64;
 // Files on the stack whose progress the status line shows.
 constexpr int kStatusFiles = 20;
 constexpr size_t kStatusTextMax = 255;
@@ -172,14 +170,53 @@ int read_fields(const char *text, int *colour, double *numbers, int count, const
     return fields;
 }
 
-bool starts_with_stud(const char *name)
+double determinant(const matrix_t &matrix)
 {
-    return strncasecmp(name, "stud", 4) == 0;
+    const double *m = matrix.m;
+    return m[0] * (m[4] * m[8] - m[7] * m[5]) - m[3] * (m[1] * m[8] - m[7] * m[2]) +
+           m[6] * (m[1] * m[5] - m[4] * m[2]);
 }
 
 // ---------------------------------------------------------------------------
 // One import
 // ---------------------------------------------------------------------------
+
+// Which way round the polygons of the file being read face, after the
+// format's back-face meta commands ("0 BFC ..."): a file lists its polygons
+// counter-clockwise seen from outside unless it says CW, and a placement
+// that mirrors (negative determinant) or follows "0 BFC INVERTNEXT" turns
+// everything it places inside out. The program's surfaces are all listed
+// counter-clockwise from outside, so that normals point outward.
+struct Winding {
+    bool inverted = false;    // placed inside out, an odd number of times
+    bool clockwise = false;   // this file lists its polygons clockwise
+    bool invert_next = false; // the next sub-file goes in inside out
+
+    bool reversed() const { return inverted != clockwise; }
+    // The words after "BFC": CW and CCW set the file's order from here on
+    // (alone or with CERTIFY, CLIP or NOCLIP); INVERTNEXT marks the next
+    // sub-file.
+    void read(const char *words)
+    {
+        for (;;) {
+            while (isspace((unsigned char)*words))
+                words++;
+            if (!*words)
+                return;
+            const char *end = words;
+            while (*end && !isspace((unsigned char)*end))
+                end++;
+            const std::string word(words, end);
+            words = end;
+            if (strcasecmp(word.c_str(), "CW") == 0)
+                clockwise = true;
+            else if (strcasecmp(word.c_str(), "CCW") == 0)
+                clockwise = false;
+            else if (strcasecmp(word.c_str(), "INVERTNEXT") == 0)
+                invert_next = true;
+        }
+    }
+};
 
 // An object the import made, with the vertex sharing of its own.
 struct MadeObject {
@@ -202,13 +239,16 @@ public:
     VorlObject *run();
 
 private:
-    int load_brk(char *path, VorlObject *object, const matrix_t &matrix, bool first);
+    int load_brk(char *path, VorlObject *object, const matrix_t &matrix, bool first,
+                 bool inverted);
     int do_line(char *line, int line_number, VorlObject *object, const matrix_t &matrix,
-                FILE *file);
-    int command_comment(char *text, FILE *file);
-    int command_subfile(char *text, VorlObject *object, const matrix_t &matrix);
+                FILE *file, Winding &winding);
+    int command_comment(char *text, FILE *file, Winding &winding);
+    int command_subfile(char *text, VorlObject *object, const matrix_t &matrix,
+                        bool inverted);
     int command_line(int type, char *text, VorlObject *object, const matrix_t &matrix);
-    int command_triangle_quad(int type, char *text, VorlObject *object, const matrix_t &matrix);
+    int command_triangle_quad(int type, char *text, VorlObject *object, const matrix_t &matrix,
+                              bool reversed);
     void brk_new_surface(VorlObject *object, int n, const vector_t *points, int type, int colour,
                          int twosided, int shading);
 
@@ -220,6 +260,7 @@ private:
     void show_progress();
     void tell_once(const std::string &message);
     const std::string &identity_of(const std::string &path);
+    bool refused_as_too_big(const std::string &main_path);
     void finish();
 
     std::string given_path_;
@@ -250,18 +291,9 @@ void Import::tell_once(const std::string &message)
         message_dialog("%s", message.c_str());
 }
 
-// The real path of an opened file (its own text when it cannot be
-// resolved), looked up once per import: a model opens the same few parts
-// thousands of times.
 const std::string &Import::identity_of(const std::string &path)
 {
-    auto found = identities_.emplace(path, std::string());
-    if (found.second) {
-        char *real = realpath(path.c_str(), nullptr);
-        found.first->second = real ? real : path;
-        free(real);
-    }
-    return found.first->second;
+    return file_identity(identities_, path);
 }
 
 // Where the import keeps the object it made (geometry goes nowhere else).
@@ -362,8 +394,12 @@ void Import::brk_new_surface(VorlObject *object, int n, const vector_t *points, 
     surface_set_shading(surface, shading);
 }
 
-int Import::command_comment(char *text, FILE *file)
+int Import::command_comment(char *text, FILE *file, Winding &winding)
 {
+    if (strncasecmp(text, "BFC", 3) == 0 && (text[3] == ' ' || text[3] == '\t')) {
+        winding.read(text + 3);
+        return 0;
+    }
     char first[31], name[31], third[31];
     if (sscanf(text, "%30s %30s %30s", first, name, third) != 3 ||
         strcasecmp(first, "BUFEXCHG") != 0 || strcasecmp(third, "STORE") != 0)
@@ -381,45 +417,26 @@ int Import::command_comment(char *text, FILE *file)
     return 0;
 }
 
-int Import::command_subfile(char *text, VorlObject *object, const matrix_t &matrix)
+// inverted: whether the sub-file goes in inside out before its own
+// placement is counted.
+int Import::command_subfile(char *text, VorlObject *object, const matrix_t &matrix,
+                            bool inverted)
 {
     int colour;
-    double n[12];
-    const char *end;
-    if (read_fields(text, &colour, n, 12, &end) < 13)
-        return 1;
-    while (isspace((unsigned char)*end))
-        end++;
-    const char *name_end = end;
-    while (*name_end && !isspace((unsigned char)*name_end))
-        name_end++;
-    if (name_end == end)
-        return 1;
     matrix_t placement(0);
-    placement.t.x = n[0];
-    placement.t.y = n[1];
-    placement.t.z = n[2];
-    const int order[9] = {0, 3, 6, 1, 4, 7, 2, 5, 8};
-    for (int i = 0; i < 9; i++)
-        placement.m[order[i]] = n[3 + i];
+    std::string path;
+    if (!read_subfile_line(text, &colour, &placement, &path))
+        return 1;
     // A singular placement is legal (a part flattened); one that cannot
     // give finite points is not.
     const matrix_t combined = placement * matrix;
     if (!finite_matrix(placement) || !finite_matrix(combined))
         return 1;
-
-    std::string path(end, name_end);
-    split_path_t parts(path);
-    if (starts_with_stud(parts.name.c_str())) {
-        if (test_opt(10))
-            return 0;
-        if (test_opt(11) && parts.file_name.size() >= 4) {
-            path = parts.file_name;
-            path[3] = '2';
-        }
-    }
+    path = subfile_to_read(path);
+    if (path.empty())
+        return 0;
     const int pushed = brk_color(colour, true);
-    load_brk(&path[0], object, combined, false);
+    load_brk(&path[0], object, combined, false, inverted != (determinant(placement) < 0));
     brk_color(pushed, true);
     return 0;
 }
@@ -442,7 +459,7 @@ int Import::command_line(int type, char *text, VorlObject *object, const matrix_
 }
 
 int Import::command_triangle_quad(int type, char *text, VorlObject *object,
-                                  const matrix_t &matrix)
+                                  const matrix_t &matrix, bool reversed)
 {
     int colour;
     double n[12] = {0};
@@ -463,6 +480,8 @@ int Import::command_triangle_quad(int type, char *text, VorlObject *object,
         if (!is_convex(4, points, kRightAngle))
             std::swap(points[2], points[3]);
     }
+    if (reversed)
+        std::reverse(points, points + corners);
     if (test_opt(16)) {
         brk_new_surface(object, corners, points, SURFACE_POLYGON, material, 0, 1);
         vector_t reversed[4];
@@ -476,30 +495,27 @@ int Import::command_triangle_quad(int type, char *text, VorlObject *object,
 }
 
 int Import::do_line(char *line, int line_number, VorlObject *object, const matrix_t &matrix,
-                    FILE *file)
+                    FILE *file, Winding &winding)
 {
     (void)line_number;
-    while (*line == ' ' || *line == '\t')
-        line++;
-    if (*line == '\0')
-        return 0;
-    if (*line < '0' || *line > '9' || (line[1] != '\0' && line[1] != ' ' && line[1] != '\t'))
-        return 1;
-    const int type = *line - '0';
-    char *rest = line + 1;
-    while (*rest == ' ' || *rest == '\t')
-        rest++;
+    char *rest;
+    const int type = line_type(line, &rest);
+    if (type < 0)
+        return type == kEmptyLine ? 0 : 1;
+    if (type == 0)
+        return command_comment(rest, file, winding);
+    // INVERTNEXT holds for the line right after it only
+    const bool invert = winding.invert_next;
+    winding.invert_next = false;
     switch (type) {
-    case 0:
-        return command_comment(rest, file);
     case 1:
-        return command_subfile(rest, object, matrix);
+        return command_subfile(rest, object, matrix, winding.inverted != invert);
     case 2:
     case 5:
         return command_line(type, rest, object, matrix);
     case 3:
     case 4:
-        return command_triangle_quad(type, rest, object, matrix);
+        return command_triangle_quad(type, rest, object, matrix, winding.reversed());
     default:
         return 0;
     }
@@ -527,7 +543,9 @@ void Import::show_progress()
     tcl_command(".brickport_abort.status configure -text \"%s\"", status.c_str());
 }
 
-int Import::load_brk(char *path, VorlObject *object, const matrix_t &matrix, bool first)
+// inverted: the file goes in inside out (Winding).
+int Import::load_brk(char *path, VorlObject *object, const matrix_t &matrix, bool first,
+                     bool inverted)
 {
     if (first) {
         level_ = 0;
@@ -570,6 +588,8 @@ int Import::load_brk(char *path, VorlObject *object, const matrix_t &matrix, boo
     ssize_t length;
     int line_number = 0;
     int result = 0;
+    Winding winding;
+    winding.inverted = inverted;
     while ((length = getline(&line, &capacity, file)) >= 0) {
         while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
             line[--length] = '\0';
@@ -584,7 +604,7 @@ int Import::load_brk(char *path, VorlObject *object, const matrix_t &matrix, boo
         }
         if (check)
             show_progress();
-        result = do_line(line, line_number, object, matrix, file);
+        result = do_line(line, line_number, object, matrix, file, winding);
         if (f_abort_) {
             if (strcmp(tcl_command("brk_abort_test"), "1") == 0)
                 break;
@@ -653,20 +673,38 @@ void Import::finish()
     object_calc_normals_force(newworld_);
 }
 
+// Counts what the model would make before anything is made, and refuses
+// one beyond kMadeLimit with a message: a few lines of sub-files that place
+// one another over and over would fill the memory.
+bool Import::refused_as_too_big(const std::string &main_path)
+{
+    MadeCounter counter(kMadeLimit, identities_);
+    if (counter.count(main_path) <= kMadeLimit)
+        return false;
+    message_dialog("The model '%s' would make more than %llu surfaces, lines and sub-file "
+                   "placements (its sub-files place one another over and over); it is not read.",
+                   given_path_.c_str(), static_cast<unsigned long long>(kMadeLimit));
+    file_list.free_list();
+    if (!test_opt(20))
+        remove_mpd_directory();
+    display_message("Nothing was read from the file '%s'.", given_path_.c_str());
+    return true;
+}
+
 VorlObject *Import::run()
 {
-    tcl_command("update");
-    if (strcmp(tcl_command("brk_settings"), "0") == 0)
-        return nullptr;
     display_message("Loading brickport File ...");
+    model_file.set(given_path_);
     std::string main_path = given_path_;
     std::string section = brickport_mpd(given_path_.c_str());
     if (!section.empty())
         main_path = section;
+    main_file.set(main_path);
+    if (refused_as_too_big(main_path))
+        return nullptr;
     newworld_ = new_object(OBJECT_WORLD);
     status_text_len_ = 0;
     tcl_command("brk_abort_start\n");
-    main_file.set(main_path);
     target_ = newworld_;
     if (test_opt(1)) {
         group_ = new_object(OBJECT_GROUP);
@@ -677,14 +715,18 @@ VorlObject *Import::run()
         target_ = group_;
     }
     matrix_t identity;
-    load_brk(&main_path[0], target_, identity, true);
+    load_brk(&main_path[0], target_, identity, true, false);
+    const bool read_nothing = surfaces_.empty();
     finish();
     if (test_opt(21)) {
         complete_mpd(given_path_.c_str());
         clear_opt(21);
     }
     file_list.free_list();
-    display_message("%s", "Done.");
+    if (read_nothing)
+        display_message("Nothing was read from the file '%s'.", given_path_.c_str());
+    else
+        display_message("%s", "Done.");
     set_progress_bar(0);
     if (!test_opt(20))
         remove_mpd_directory();
@@ -743,10 +785,83 @@ bool printed_key(double x, double y, double z, PrintedKey *key, std::string *tex
     return true;
 }
 
-VorlObject *brickport_import(const char *path)
+int line_type(char *line, char **rest)
+{
+    while (*line == ' ' || *line == '\t')
+        line++;
+    if (*line == '\0')
+        return kEmptyLine;
+    if (*line < '0' || *line > '9' || (line[1] != '\0' && line[1] != ' ' && line[1] != '\t'))
+        return kMalformedLine;
+    *rest = line + 1;
+    while (**rest == ' ' || **rest == '\t')
+        ++*rest;
+    return *line - '0';
+}
+
+bool read_subfile_line(const char *text, int *colour, matrix_t *placement, std::string *name)
+{
+    double n[12];
+    const char *end;
+    if (read_fields(text, colour, n, 12, &end) < 13)
+        return false;
+    while (isspace((unsigned char)*end))
+        end++;
+    const char *name_end = end;
+    while (*name_end && !isspace((unsigned char)*name_end))
+        name_end++;
+    if (name_end == end)
+        return false;
+    placement->t = vector_t{n[0], n[1], n[2]};
+    const int order[9] = {0, 3, 6, 1, 4, 7, 2, 5, 8};
+    for (int i = 0; i < 9; i++)
+        placement->m[order[i]] = n[3 + i];
+    name->assign(end, name_end);
+    return true;
+}
+
+std::string subfile_to_read(const std::string &name)
+{
+    split_path_t parts(name);
+    if (strncasecmp(parts.name.c_str(), "stud", 4) != 0)
+        return name;
+    if (test_opt(10))
+        return "";
+    if (test_opt(11) && parts.file_name.size() >= 4) {
+        std::string low_resolution = parts.file_name;
+        low_resolution[3] = '2';
+        return low_resolution;
+    }
+    return name;
+}
+
+const std::string &file_identity(std::unordered_map<std::string, std::string> &known,
+                                 const std::string &path)
+{
+    auto found = known.emplace(path, std::string());
+    if (found.second) {
+        char *real = realpath(path.c_str(), nullptr);
+        found.first->second = real ? real : path;
+        free(real);
+    }
+    return found.first->second;
+}
+
+bool brk_ask_settings()
+{
+    tcl_command("update");
+    return strcmp(tcl_command("brk_settings"), "0") != 0;
+}
+
+VorlObject *brickport_read(const char *path)
 {
     Import import(path);
     return import.run();
+}
+
+VorlObject *brickport_import(const char *path)
+{
+    return brk_ask_settings() ? brickport_read(path) : nullptr;
 }
 
 } // namespace brickport

@@ -9,6 +9,7 @@
 #include <stdint.h>
 
 #include <string>
+#include <unordered_map>
 
 namespace brickport {
 
@@ -25,6 +26,39 @@ double safe_acos(double x);
  *   (n >= 3) differ by more than angle (radians).
  */
 bool is_convex(int n, const vector_t *points, double angle);
+
+/* Sub-files nested deeper than this are not read: real models stay far
+ * below it, and it bounds the stack a hostile chain of files can take. */
+constexpr int kMaxDepth = 64;
+
+/* line_type's answers for a line that holds nothing and for one that does
+ * not begin with a type. */
+constexpr int kEmptyLine = -1;
+constexpr int kMalformedLine = -2;
+
+/*
+ * The type of a model line (0 to 9: its first character, a digit followed
+ * by white space or the end) and in *rest where its fields begin.
+ * Results: the type, kEmptyLine or kMalformedLine (*rest then unset).
+ */
+int line_type(char *line, char **rest);
+
+/*
+ * The fields of a sub-file line (after its type): colour, placement and
+ * the file's name. Results: false for a malformed line (fewer than 13
+ * numbers, or no name).
+ */
+bool read_subfile_line(const char *text, int *colour, matrix_t *placement, std::string *name);
+
+/* The file to read for a sub-file named name under the options: files
+ * whose name begins with "stud" are left out (option 10, answering "") or
+ * read in their low-resolution form (option 11). */
+std::string subfile_to_read(const std::string &name);
+
+/* The real path of a file (its own text when it cannot be resolved), kept
+ * in known: a model opens the same few parts thousands of times. */
+const std::string &file_identity(std::unordered_map<std::string, std::string> &known,
+                                 const std::string &path);
 
 /*
  * Where vertices are shared by printed position, two points are one vertex

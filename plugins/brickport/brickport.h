@@ -19,9 +19,6 @@ namespace brickport {
 /* The plug-in directory given at load, every backslash turned into a
  * slash. */
 extern std::string vorl_plugin_path;
-/* The directory for the sections of multi-part files:
- * "<plug-in directory>/BRICKPORT_MPD". */
-extern std::string mpd_path;
 /* Values of the string preferences brickport_base_path (root directory of
  * the part library) and brickport_settings (the option string): texts from
  * the Tcl allocator, linked to prefs_brickport_*; a script may replace
@@ -40,9 +37,22 @@ void clear_opt(int position);
 /* ---- brick_import.cpp ---- */
 
 /*
- * Reads a brick model (".brk", ".dat" or ".mpd") with its sub-files.
+ * Asks the user for the options and the part library (the script's
+ * brk_settings). Results: false when the user cancels.
+ */
+bool brk_ask_settings();
+/*
+ * Reads a brick model (".brk", ".dat" or ".mpd") with its sub-files, with
+ * the options as they stand. An import that makes nothing shows so in the
+ * status line instead of "Done.".
  * Results: the container object holding the model, not in the scene; NULL
- * when the user cancels.
+ * after a message, with nothing made, for a model that would make more
+ * than kMadeLimit surfaces, lines and placements.
+ */
+VorlObject *brickport_read(const char *path);
+/*
+ * brk_ask_settings, then brickport_read.
+ * Results: as brickport_read; NULL when the user cancels.
  */
 VorlObject *brickport_import(const char *path);
 
@@ -53,12 +63,17 @@ extern xlist_t<std::string> file_list;
 /* The file an import reads first (the first section of a multi-part
  * file); brk_open searches its directory. */
 extern split_path_t main_file;
+/* The file the user named (the multi-part file itself, not its section);
+ * brk_open searches its directory too, and with no part library set that
+ * directory stands for the library. */
+extern split_path_t model_file;
 
 /*
  * Splits a multi-part file (extension "mpd" in any case) into one file per
- * section in the temporary directory (mpd_path, made anew; a private
- * directory under the system's temporary directory when mpd_path cannot be
- * made). Sections with an unsafe name are skipped with a message.
+ * section in a private directory made anew under the system's temporary
+ * directory (TMPDIR), so that imports running at once never share one; the
+ * last split's directory is removed first. Sections with an unsafe name are
+ * skipped with a message.
  * Results: the path of the first section written; "" when the file is not
  * a multi-part file, cannot be opened or has no section (the temporary
  * directory is then removed).
@@ -75,10 +90,14 @@ std::string brickport_mpd(const char *path);
 std::string split_mpd(FILE *file, const std::string &directory);
 /* Removes the temporary directory of the last brickport_mpd, if any. */
 void remove_mpd_directory();
+/* The temporary directory of the last brickport_mpd; "" once removed. */
+const std::string &mpd_directory();
 
 /*
  * Opens a model file for reading, searching: the name as given; the main
- * file's directory; PARTS, P and MODELS under brickport_base_path. Each
+ * file's directory; the model file's directory; PARTS, P and MODELS under
+ * brickport_base_path, or under the model file's directory when no part
+ * library is set (a model shipped with its parts). Each
  * place is also tried with the name's backslashes turned into slashes and
  * then with that name in lower case, and the library folders also in
  * lower case. Only regular files are opened.

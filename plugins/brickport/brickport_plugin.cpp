@@ -10,7 +10,6 @@
 namespace brickport {
 
 std::string vorl_plugin_path;
-std::string mpd_path;
 char *brickport_base_path = nullptr;
 char *brickport_settings = nullptr;
 
@@ -24,11 +23,17 @@ prefspec g_PrefBrickportSettings;
 
 const char kRowInfo[] = "plugin, version 1.1, by the Vorl developers";
 
-// The registry calls importers with a writable path; the import itself
-// only reads it.
+// The registry asks for the settings first, so that a cancel ends the load
+// without a word; the importer then only reads. The registry calls it with
+// a writable path, which the import only reads.
+int settings_row()
+{
+    return brk_ask_settings() ? 1 : 0;
+}
+
 VorlObject *import_row(char *path)
 {
-    return brickport_import(path);
+    return brickport_read(path);
 }
 
 // Starts a string preference empty, registers it and links it to
@@ -86,6 +91,7 @@ VORL_PLUGIN_ENTRY int VorlPluginInit(plugin_init_t *record)
 
     vorl_register_file_importer("brickport", ".brk .dat .mpd", "brickport Model File (Lego)",
                                 import_row, kRowInfo);
+    vorl_importer_set_settings_function(".brk", settings_row);
     vorl_register_file_exporter("brickport", ".brk", "brickport (Lego)", brickport_export,
                                 kRowInfo);
 
@@ -96,8 +102,6 @@ VORL_PLUGIN_ENTRY int VorlPluginInit(plugin_init_t *record)
     std::string script = vorl_plugin_path + "/brickport.tcl";
     tcl_call("source", script.c_str(), static_cast<const char *>(nullptr));
     tcl_command("set brk_version 1.1");
-
-    mpd_path = vorl_plugin_path + "/BRICKPORT_MPD";
     return 0;
 }
 

@@ -222,6 +222,10 @@ void vorl_main(int argc, char **argv)
     vorl_register_builtin_texture_loaders();
     vorl_register_internal_file_importers();
     vorl_register_internal_file_exporters();
+    // Plug-ins, user scripts and importers are outside code: a fault in
+    // any of them, or in the callbacks they leave for the update below,
+    // saves the scene as one in the main loop does.
+    arm_crash_save();
     load_all_plugins();
     process_user_tcl_scripts();
 

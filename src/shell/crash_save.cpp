@@ -174,6 +174,18 @@ void crash_save_handler(int signal_number)
     end_after_crash();
 }
 
+void arm_crash_save()
+{
+    static bool armed = false;
+    if (armed)
+        return;
+    armed = true;
+    // Read once: changing the preference later takes effect at the next start.
+    if (prefs.unix_save_on_crash && !install_crash_handler())
+        printf("the emergency save could not be set up\n");
+    let_crash_signals_reach_this_thread();
+}
+
 void keep_crash_signals_off_new_threads()
 {
     sigset_t signals;

@@ -3,6 +3,7 @@
 
 #include <tcl.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -12,6 +13,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 listitem *usercommands = nullptr;
 
@@ -27,6 +29,8 @@ constexpr char kBell = 7;
 // Handlers running now: a sub-command that starts while one runs (from an
 // event the handler pumped) is nested in it.
 int running_handlers = 0;
+
+std::vector<void (*)()> command_end_hooks;
 
 class RunningHandler {
 public:
@@ -371,9 +375,24 @@ int do_command(int argc, char **argv)
             row.typed_call(argc, argv);
         else
             call_handler(row, argc, argv, words);
+        if (running_handlers == 1)
+            for (void (*hook)() : command_end_hooks)
+                hook();
     }
     debugf("RESULT: \"%s\"\n", or_empty(command_result_get()));
     return 1;
+}
+
+bool command_running()
+{
+    return running_handlers > 0;
+}
+
+void add_command_end_hook(void (*hook)())
+{
+    if (std::find(command_end_hooks.begin(), command_end_hooks.end(), hook) ==
+        command_end_hooks.end())
+        command_end_hooks.push_back(hook);
 }
 
 int command_word_proc(void *client_data, Tcl_Interp *tcl, int argc, const char *argv[])

@@ -26,10 +26,7 @@ void win_mainloop()
 
 void vorl_mainloop()
 {
-    // Read once: changing the preference later takes effect at the next start.
-    if (prefs.unix_save_on_crash && !install_crash_handler())
-        printf("the emergency save could not be set up\n");
-    let_crash_signals_reach_this_thread();
+    arm_crash_save();
     for (;;) {
         try {
             win_mainloop();

@@ -5,8 +5,13 @@
 #include <dlfcn.h>
 #include <elf.h>
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
 
 #include <algorithm>
 #include <cstdint>
@@ -112,6 +117,47 @@ std::string unloadable_reason(const char *path)
     return reason;
 }
 
+// A trial load that takes longer than this is taken for a hung loader.
+const unsigned kTrialSeconds = 30;
+
+// Why loading the file would end the process, or "" when it would not. A
+// damaged file (a flipped bit in its dynamic section, say) can crash the
+// dynamic loader itself, which no look at its headers foresees: a child
+// process loads it first and finds its init function, and only a file
+// whose trial comes back is loaded here. A file the loader merely refuses
+// comes back too; the real load then reports the loader's reason.
+std::string trial_load_failure(const std::string &file)
+{
+    fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0)
+        return "";
+    if (child == 0) {
+        // the child's death is the answer: no emergency save, no core file
+        for (int signal_number : {SIGSEGV, SIGBUS, SIGILL, SIGFPE, SIGABRT, SIGSYS, SIGTRAP})
+            signal(signal_number, SIG_DFL);
+        struct rlimit no_core = {0, 0};
+        setrlimit(RLIMIT_CORE, &no_core);
+        alarm(kTrialSeconds);
+        if (void *library = dlopen(file.c_str(), RTLD_NOW | RTLD_LOCAL))
+            dlsym(library, "VorlPluginInit");
+        _exit(0);
+    }
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0)
+        if (errno != EINTR)
+            return "";
+    if (WIFSIGNALED(status))
+        return WTERMSIG(status) == SIGALRM
+                   ? "it did not finish within " + std::to_string(kTrialSeconds) +
+                         " seconds in a trial load"
+                   : "the dynamic loader died on it (signal " +
+                         std::to_string(WTERMSIG(status)) + ") in a trial load";
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 0)
+        return "it ended a trial load with status " + std::to_string(WEXITSTATUS(status));
+    return "";
+}
+
 plugin_t *find_plugin(const char *path)
 {
     if (!path)
@@ -188,6 +234,8 @@ int plugin_load(const char *path, plugin_init_t *record)
     // search for along the library path.
     const std::string file = strchr(path, '/') ? path : std::string("./") + path;
     std::string reason = unloadable_reason(file.c_str());
+    if (reason.empty())
+        reason = trial_load_failure(file);
     if (!reason.empty()) {
         printf("failed to load plugin '%s'\nerror: %s\n", path, reason.c_str());
         return 0;

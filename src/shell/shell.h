@@ -172,8 +172,8 @@ void got_signal(int signal_number);
 // main_loop.cpp: the main loop and the exit handler
 // ===========================================================================
 
-// Installs the emergency save (while the preference unix_save_on_crash is
-// on) and runs Tk's event loop. An std::exception that leaves the loop is
+// Installs the emergency save when start-up has not (arm_crash_save) and
+// runs Tk's event loop. An std::exception that leaves the loop is
 // reported ("Exception in the mainloop code of Vorl") and the loop goes on.
 // Side effects: once Tk has no main window left (a script destroyed "."),
 // the process ends with status 0 through Tcl_Exit, so the exit handler runs.
@@ -194,11 +194,14 @@ void exiting();
 int install_crash_handler();
 // Blocks SIGSEGV and SIGBUS in the calling thread, before the GL driver
 // starts its threads, which inherit the block: a crash signal sent to the
-// process then reaches the main thread alone (vorl_mainloop unblocks it
-// there with let_crash_signals_reach_this_thread), so the emergency save
-// never runs on a driver thread.
+// process then reaches the main thread alone (arm_crash_save unblocks it
+// there), so the emergency save never runs on a driver thread.
 void keep_crash_signals_off_new_threads();
 void let_crash_signals_reach_this_thread();
+// Once per process (later calls do nothing): install_crash_handler when the
+// preference unix_save_on_crash is on, then let_crash_signals_reach_this_thread.
+// Start-up calls it before the first outside code runs, vorl_mainloop on entry.
+void arm_crash_save();
 // The SIGSEGV / SIGBUS handler: saves the scene to an emergency file as a
 // native model file (write_vorl_stream), prints on standard error where it
 // went, or that it could not be written, and ends the process with status
@@ -455,6 +458,12 @@ void use_command_table(const CommandTable *table);
 // Side effects: the answer is freed first and then holds the handler's
 // answer, or the refusal's text; refusals print on standard output.
 int do_command(int argc, char **argv);
+// Whether a sub-command's handler is running now.
+bool command_running();
+// Adds a hook (once, however often it is asked) that runs at the end of
+// each outermost sub-command's handler, still counted as running: work
+// asked for many times while a command runs is done there once.
+void add_command_end_hook(void (*hook)());
 // The record of a word: the run-time sub-commands from the newest, then the
 // static table in order. Results: NULL when absent.
 command_t *find_command(const char *name);
@@ -1196,7 +1205,9 @@ int load_all_plugins();
 // Results: 1 when the plug-in was accepted and joined pluginlist (its about
 // text printed); 0 after a printed line naming the file when it is no
 // regular file or an ELF file cut short (checked before the loader maps
-// it), when the loader, a missing VorlPluginInit or VorlPluginExit, or
+// it), when a trial load in a child process died (a damaged file that
+// crashes the loader), when the loader, a missing VorlPluginInit or
+// VorlPluginExit, or
 // init's -1 refused it, or when the same library is already loaded.
 int plugin_load(const char *path, plugin_init_t *record);
 // vorl plugin_load path: plugin_load with the record a start-up load

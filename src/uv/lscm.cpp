@@ -10,6 +10,7 @@
 
 #include "modelling/modelling.h"
 #include "uv/opennl.h"
+#include "uv/uv_edit_model.h"
 
 #include <errno.h>
 
@@ -151,6 +152,7 @@ int unwrap_objects(const std::vector<VorlObject *> &objects)
     for (const Unwrap &work : works)
         write_coords(work);
     redraw_all();
+    refresh_current_uveditor();
     return 1;
 }
 

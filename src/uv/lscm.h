@@ -131,7 +131,8 @@ private:
 
 // vorl object_lscm: unwraps each selected object (in selection order) and
 // writes the coordinates into every corner, as one undoable step
-// ("lscm"), and redraws. Objects without vertices are skipped with a line on
+// ("lscm"), and redraws the views and the texture-coordinate editor
+// (refresh_current_uveditor). Objects without vertices are skipped with a line on
 // standard error. When any solved value is not a finite float, nothing is
 // written or pushed and "LSCM failed" is shown.
 int selected_object_lscm();

@@ -6,12 +6,11 @@
 
 namespace {
 
-// The current editor with whatever died since the last command dropped, or
-// NULL.
+// The current editor brought up to date (catch_up), or NULL.
 UVEditModel *editor()
 {
     if (current_uveditor)
-        current_uveditor->forget_dead_items();
+        current_uveditor->catch_up();
     return current_uveditor;
 }
 

@@ -20,7 +20,13 @@ namespace {
 void on_selection_changed(const char *, void *)
 {
     if (current_uveditor)
-        current_uveditor->vorl_selection_changed();
+        current_uveditor->request_refresh();
+}
+
+void refresh_when_pending()
+{
+    if (current_uveditor && current_uveditor->refresh_pending)
+        current_uveditor->catch_up();
 }
 
 // Texture sizes divide every transform: never below one pixel.
@@ -45,6 +51,7 @@ UVEditModel::UVEditModel()
     // One callback serves whichever editor is current.
     vorl_remove_selection_changed_callback(on_selection_changed);
     vorl_add_selection_changed_callback(on_selection_changed, nullptr);
+    add_command_end_hook(refresh_when_pending);
     register_uv_commands();
 }
 
@@ -124,11 +131,16 @@ void UVEditModel::read_texture_details(VorlObject *object)
 
 bool UVEditModel::forget_dead_items()
 {
-    // Only pointers are compared: a dead surface or corner is never read.
+    // Only pointers are compared: a dead object, surface or corner is never
+    // read. One walk of the scene serves every owner.
+    std::unordered_set<VorlObject *> live_objects;
+    if (!edited_owners.empty() || edited_object)
+        for (VorlObject *object : object_tree_preorder(world))
+            live_objects.insert(object);
     std::unordered_set<Surface *> live_surfaces;
     std::vector<VorlObject *> live_owners;
     for (VorlObject *owner : edited_owners) {
-        if (!object_exists(owner))
+        if (!live_objects.count(owner))
             continue;
         live_owners.push_back(owner);
         for (listitem *link = owner->surfacelist; link; link = link->next)
@@ -152,7 +164,7 @@ bool UVEditModel::forget_dead_items()
             selected_corners.end());
     }
     edited_owners.swap(live_owners);
-    if (edited_object && !object_exists(edited_object))
+    if (edited_object && !live_objects.count(edited_object))
         edited_object = nullptr;
     bool dropped =
         edited_surfaces.size() + selected_surfaces.size() + selected_corners.size() != before;
@@ -368,8 +380,25 @@ void UVEditModel::set_edited_surfaces(listitem *surfaces)
     }
 }
 
+void UVEditModel::request_refresh()
+{
+    if (command_running())
+        refresh_pending = true;
+    else
+        vorl_selection_changed();
+}
+
+void UVEditModel::catch_up()
+{
+    if (refresh_pending)
+        vorl_selection_changed();
+    forget_dead_items();
+}
+
 void UVEditModel::vorl_selection_changed()
 {
+    refresh_pending = false;
+    refreshes++;
     clear_selection();
     edited_surfaces.clear();
     edited_owners.clear();
@@ -464,9 +493,7 @@ void UVEditModel::display_coords(float u, float v)
 // The undo record
 // ---------------------------------------------------------------------------
 
-namespace {
-
-void refresh_current_editor()
+void refresh_current_uveditor()
 {
     if (!current_uveditor)
         return;
@@ -474,8 +501,6 @@ void refresh_current_editor()
     current_uveditor->calc_bb();
     current_uveditor->redisplay();
 }
-
-} // namespace
 
 UndoableUVEditCoors::UndoableUVEditCoors(listitem *surfaces, listitem *corners)
     : UndoableChangeTextureCoords(surfaces, corners)
@@ -485,13 +510,13 @@ UndoableUVEditCoors::UndoableUVEditCoors(listitem *surfaces, listitem *corners)
 void UndoableUVEditCoors::undo()
 {
     UndoableChangeTextureCoords::undo();
-    refresh_current_editor();
+    refresh_current_uveditor();
 }
 
 void UndoableUVEditCoors::redo()
 {
     UndoableChangeTextureCoords::redo();
-    refresh_current_editor();
+    refresh_current_uveditor();
 }
 
 int add_undo_uveditor_texture_coords(const char *name, const std::vector<Surface *> &surfaces,

@@ -78,8 +78,9 @@ public:
 
     // ---- selection ----
     // Drops edited and selected items that no longer belong to a live object
-    // (a deletion or undo the editor was not told of). Linear in the edited
-    // objects' surfaces. Results: true when something was dropped.
+    // (a deletion or undo the editor was not told of). Linear in the scene's
+    // objects and the edited objects' surfaces. Results: true when something
+    // was dropped.
     bool forget_dead_items();
     // The selection box from the selected corners, or the corners of the
     // selected surfaces; box_valid 0 (box kept) when there are none.
@@ -114,6 +115,15 @@ public:
     // Edited surfaces, object and texture from the program's selection, then
     // select_all and report.
     void vorl_selection_changed();
+    // A change of the program's selection: refreshed now, or once at the end
+    // of the command that is running (a command may change the selection
+    // once per object).
+    void request_refresh();
+    // Brings the editor up to date before it is used: the refresh the
+    // running command asked for, then forget_dead_items.
+    void catch_up();
+    bool refresh_pending = false;
+    unsigned long refreshes = 0; // runs of vorl_selection_changed
 
     // ---- output to the scripts ----
     // The two status labels and uv_do_sensitivity.
@@ -154,6 +164,9 @@ private:
 
 // The current editor, or NULL.
 extern UVEditModel *current_uveditor;
+// After corners' coordinates changed outside the editor: the current
+// editor, if any, drops what died, recomputes its box and redisplays.
+void refresh_current_uveditor();
 // Set once the uv_* sub-commands are added.
 extern int uv_commands_registered;
 // Adds the 23 uv_* sub-commands once per process (later calls do nothing).

@@ -46,7 +46,7 @@ void UVEdit::preview_end()
 void UVEdit::mousepress(int x, int y, int button, unsigned state)
 {
     // The scene may have changed under the editor since it last drew.
-    forget_dead_items();
+    catch_up();
     const int shift = qualifier_shift(state), control = qualifier_control(state);
     press_x = last_x = x;
     press_y = last_y = y;

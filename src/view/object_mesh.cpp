@@ -5,11 +5,14 @@
 
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
+// The texture coordinates of entries drawn untextured (lines, points).
+constexpr float kNoUv[2] = {0, 0};
 
 const svertex_t *corner_of(const listitem *link)
 {
@@ -148,9 +151,13 @@ private:
         const long i = number_of(vertex);
         return i >= 0 ? positions_[(size_t)i] : shown_.of(vertex);
     }
-    uint32_t add_vertex(const point3_t &p, const point3_t &normal)
+    // Every entry of a textured mesh has its two texture floats, whichever
+    // drawing it serves: the arrays are read by the same index.
+    uint32_t add_vertex(const point3_t &p, const point3_t &normal, const float uv[2] = kNoUv)
     {
         mesh_.vertices.push_back({{p.x, p.y, p.z}, {normal.x, normal.y, normal.z}});
+        if (key_.textured)
+            mesh_.texcoords.insert(mesh_.texcoords.end(), {uv[0], uv[1]});
         return (uint32_t)(mesh_.vertices.size() - 1);
     }
     // The entry of a polygon corner drawn with that normal.
@@ -198,9 +205,7 @@ uint32_t MeshBuilder::corner_entry(const svertex_t *corner, const point3_t &norm
             (!key_.textured || same_bits(&mesh_.texcoords[2 * (size_t)last], uv, 2)))
             return last;
     }
-    const uint32_t entry = add_vertex(position_of(corner->vertex), normal);
-    if (key_.textured)
-        mesh_.texcoords.insert(mesh_.texcoords.end(), {uv[0], uv[1]});
+    const uint32_t entry = add_vertex(position_of(corner->vertex), normal, uv);
     if (i >= 0)
         last_entry_[(size_t)i] = entry;
     return entry;
@@ -212,8 +217,6 @@ uint32_t MeshBuilder::point_entry(const Vertex *vertex)
     if (i >= 0 && last_entry_[(size_t)i] != kNone)
         return last_entry_[(size_t)i];
     const uint32_t entry = add_vertex(position_of(vertex), {0, 0, 0});
-    if (key_.textured)
-        mesh_.texcoords.insert(mesh_.texcoords.end(), {0.0f, 0.0f});
     if (i >= 0)
         last_entry_[(size_t)i] = entry;
     return entry;
@@ -466,6 +469,13 @@ void MeshBuilder::build(bool apply_flags)
     mesh_.points = {MeshBatch::Points, MeshBatch::LineColour, false, 0,
                     (uint32_t)mesh_.indices.size(), (uint32_t)point_indices_.size()};
     mesh_.indices.insert(mesh_.indices.end(), point_indices_.begin(), point_indices_.end());
+    // GL and corner_entry read an entry's texture coordinates by its index:
+    // arrays out of step would be read past their end.
+    if (key_.textured && mesh_.texcoords.size() != 2 * mesh_.vertices.size()) {
+        fprintf(stderr, "object mesh: %zu texture floats for %zu vertices\n",
+                mesh_.texcoords.size(), mesh_.vertices.size());
+        abort();
+    }
 }
 
 } // namespace

@@ -47,10 +47,47 @@ proc run_checks {} {
     brk_abort_end
     check "the progress window goes" [expr {![winfo exists .brickport_abort]}]
 
+    load_checks
+
     foreach failure $::failed {
         puts stderr "FAILED: $failure"
     }
     exit [expr {[llength $::failed] == 0 ? 7 : 1}]
+}
+
+# The surfaces of an object and everything under it.
+proc surfaces_under {object} {
+    set count [llength [vorl object_get_surfaces $object]]
+    foreach child [vorl object_get_children $object] {
+        incr count [surfaces_under $child]
+    }
+    return $count
+}
+
+# Loads of the tower model through the options dialog: a cancel there adds
+# nothing and shows no dialog; with no part library set, the parts are
+# found in the folders beside the model and every brick comes in.
+proc load_checks {} {
+    set tower [file join $::env(HERE) .. fixtures plugins brickport tower.mpd]
+    set world [vorl get_world]
+    set before [vorl object_get_children $world]
+    set ::test_dialogs {}
+    after 100 {.brk_settings.buttons.cancel invoke}
+    vorl load_file $tower
+    check "a cancelled load adds nothing" [expr {[vorl object_get_children $world] eq $before}]
+    check "a cancelled load says nothing ($::test_dialogs)" [expr {$::test_dialogs eq {}}]
+
+    set ::prefs_brickport_base_path ""
+    after 100 {.brk_settings.buttons.ok invoke}
+    vorl load_file $tower
+    set added [lrange [vorl object_get_children $world] [llength $before] end]
+    set surfaces 0
+    foreach object $added {
+        incr surfaces [surfaces_under $object]
+    }
+    # four bricks of 128 triangles, 286 quads and 472 edge lines each
+    check "the whole tower ($surfaces surfaces)" [expr {$surfaces == 4 * (128 + 286 + 472)}]
+    check "no dialog for the tower ($::test_dialogs)" [expr {$::test_dialogs eq {}}]
 }
 
 # A script error ends the run at once instead of at the time limit.

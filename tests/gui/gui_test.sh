@@ -275,6 +275,17 @@ CrashEndsWithoutDialog)
     [ "$loaded" = "$crash_scene" ] || fail "the emergency file reads back as: $loaded"
     ;;
 
+CrashDuringStartUp)
+    # A fault while start-up runs the user's scripts saves the scene and
+    # ends the program as one in the main loop does.
+    make_home
+    VORL_SCRIPTS="$HERE/crash_startup.tcl" run_x
+    [ "$rc" -eq 1 ] || fail "status $rc"
+    check_emergency_report
+    loaded=$(DISPLAY= "$TCLSH" "$HERE/read_model.tcl" "$work/saved.vorl" 2>>"$work/err" | tail -n 1)
+    [ "$loaded" = "$crash_scene" ] || fail "the emergency file reads back as: $loaded"
+    ;;
+
 FirstHour)
     # first_hour.tcl opens, imports, saves and quits through the File
     # menu's keys; here the files are checked afterwards.
@@ -402,7 +413,7 @@ GreeblePlugin)
 BrickportPlugin)
     # The staged brickport plug-in in the real program: brickport_plugin.tcl
     # checks its importer row, preferences, options dialog and progress
-    # window.
+    # window, and loads the tower model through the dialog.
     make_home
     VORL_SCRIPTS="$HERE/brickport_plugin.tcl" run_x
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
@@ -569,6 +580,15 @@ TexturedModel)
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
     ! grep -q -e "can't load texture" -e "can't assign texture" "$out" || fail "texture not loaded"
     ! grep -q "invalid command name" "$out" || fail "the texture's menu entry failed"
+    ;;
+
+TexturedAfterLine)
+    # A line surface before a textured quad in one object leaves the quad's
+    # texture as it is on a quad alone (textured_line_quad.tcl).
+    make_home
+    VORL_SCRIPTS="$HERE/textured_line_quad.tcl" VORL_TEST_PIXELS_EXT="$PIXELS_EXT" run_x
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    ! grep -q -e "can't load texture" -e "can't assign texture" "$out" || fail "texture not loaded"
     ;;
 
 UVEditor)

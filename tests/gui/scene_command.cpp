@@ -3,14 +3,17 @@
 // "vorl test_add_cube NAME", which puts a unit cube of that name into the
 // world through the host's exported functions, as a plug-in would,
 // "vorl test_add_chain DEPTH", which puts a chain of DEPTH objects each
-// holding the next into the world, and "vorl test_crash", which sends the
-// program the fatal signal SIGSEGV.
+// holding the next into the world, "vorl test_crash", which sends the
+// program the fatal signal SIGSEGV, and "vorl test_fault", which writes to
+// memory it may not touch: a fault the kernel raises in the calling thread
+// whether or not that thread blocks the signal.
 #include "vorl_plugin.h"
 
 #include <tcl.h>
 
 #include <signal.h>
 #include <stdio.h>
+#include <sys/mman.h>
 
 extern "C" int Vorltestscene_Init(Tcl_Interp *interp);
 
@@ -67,6 +70,17 @@ int crash()
     return 0;
 }
 
+int fault()
+{
+    // A page of its own, never writable: the write faults even under the
+    // sanitizers, which would report a null pointer first.
+    void *page = mmap(nullptr, 4096, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    if (page == MAP_FAILED)
+        return 0;
+    *static_cast<volatile int *>(page) = 1;
+    return 0;
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int Vorltestscene_Init(Tcl_Interp *interp)
@@ -77,5 +91,7 @@ extern "C" __attribute__((visibility("default"))) int Vorltestscene_Init(Tcl_Int
                           "<depth>", "add a chain of nested objects to the world");
     vorl_add_command_full("test_crash", reinterpret_cast<vorl_command_func>(crash), 0, nullptr,
                           nullptr, "send the program SIGSEGV");
+    vorl_add_command_full("test_fault", reinterpret_cast<vorl_command_func>(fault), 0, nullptr,
+                          nullptr, "write to memory that may not be written");
     return TCL_OK;
 }

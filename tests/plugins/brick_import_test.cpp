@@ -1,6 +1,7 @@
 // brick_import_test.cpp: the brickport plug-in's reader, compiled from the
 // plug-in's sources against the core, in a Tcl interpreter without Tk whose
 // stub procedures stand in for the plug-in's dialogs.
+#include "brick_count.h"
 #include "brick_export.h"
 #include "brick_import.h"
 #include "brickport.h"
@@ -12,13 +13,19 @@
 
 #include <math.h>
 #include <stdio.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <map>
+#include <memory>
 #include <random>
 #include <set>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 // The core's start-up steps the reader depends on.
@@ -140,6 +147,51 @@ std::vector<Point> corners_of(Surface *surface)
     return points;
 }
 
+// The volume the polygons below object enclose (each a fan from its first
+// corner): positive when they face outward, counter-clockwise seen from
+// outside.
+double signed_volume(VorlObject *object)
+{
+    double volume = 0;
+    for (listitem *l = vorl_object_get_surfacelist(object); l; l = l->next) {
+        Surface *s = static_cast<Surface *>(l->data);
+        if (s->type != SURFACE_POLYGON)
+            continue;
+        std::vector<Point> p = corners_of(s);
+        for (size_t i = 1; i + 1 < p.size(); i++)
+            volume += (p[0].x * (p[i].y * p[i + 1].z - p[i].z * p[i + 1].y) -
+                       p[0].y * (p[i].x * p[i + 1].z - p[i].z * p[i + 1].x) +
+                       p[0].z * (p[i].x * p[i + 1].y - p[i].y * p[i + 1].x)) /
+                      6;
+    }
+    for (listitem *l = vorl_object_get_childrenlist(object); l; l = l->next)
+        volume += signed_volume(static_cast<VorlObject *>(l->data));
+    return volume;
+}
+
+// Edges that two polygons of one object run along the same way: where
+// neighbours face alike, each shared edge runs once each way.
+int edges_run_the_same_way(VorlObject *object)
+{
+    std::map<std::pair<Vertex *, Vertex *>, int> runs;
+    for (listitem *l = vorl_object_get_surfacelist(object); l; l = l->next) {
+        Surface *s = static_cast<Surface *>(l->data);
+        if (s->type != SURFACE_POLYGON)
+            continue;
+        for (listitem *c = s->corners; c; c = c->next) {
+            listitem *next = c->next ? c->next : s->corners;
+            runs[{static_cast<svertex_t *>(c->data)->vertex,
+                  static_cast<svertex_t *>(next->data)->vertex}]++;
+        }
+    }
+    int same = 0;
+    for (const auto &run : runs)
+        same += run.second > 1;
+    for (listitem *l = vorl_object_get_childrenlist(object); l; l = l->next)
+        same += edges_run_the_same_way(static_cast<VorlObject *>(l->data));
+    return same;
+}
+
 // The diffuse colour of a palette material, in bytes.
 std::vector<int> diffuse_bytes(int material)
 {
@@ -160,7 +212,11 @@ protected:
     void SetUp() override
     {
         sink_.eval(kScriptStubs);
-        mpd_path = dir_.path() + "/BRICKPORT_MPD";
+        temporary_ = dir_.path() + "/tmp";
+        ASSERT_EQ(mkdir(temporary_.c_str(), 0700), 0);
+        const char *old = getenv("TMPDIR");
+        saved_tmpdir_ = old ? std::make_unique<std::string>(old) : nullptr;
+        setenv("TMPDIR", temporary_.c_str(), 1);
         set_options("");
         set_base_path(fixture_library());
     }
@@ -170,6 +226,7 @@ protected:
             object_delete(made);
         brickport_settings = nullptr;
         brickport_base_path = nullptr;
+        saved_tmpdir_ ? setenv("TMPDIR", saved_tmpdir_->c_str(), 1) : unsetenv("TMPDIR");
     }
 
     void set_options(const std::string &options)
@@ -211,11 +268,28 @@ protected:
         return top;
     }
     Summary import_text(const std::string &text) { return summary_of(import_model(text)); }
+    // Files f1.dat to f<depth>.dat, each placing the one before twice, side
+    // by side; f0.dat holds leaf.
+    void fan_out(const std::string &leaf, int depth)
+    {
+        file("f0.dat", leaf);
+        for (int i = 1; i <= depth; i++) {
+            const std::string before = "f" + std::to_string(i - 1) + ".dat\n";
+            file("f" + std::to_string(i) + ".dat", "1 16 1 0 0 1 0 0 0 1 0 0 0 1 " + before +
+                                                       "1 16 0 1 0 1 0 0 0 1 0 0 0 1 " + before);
+        }
+    }
 
     std::vector<std::string> messages() { return sink_.calls("tk_messageBox"); }
 
+    // The temporary directories of multi-part files, none once an import
+    // has ended.
+    std::vector<std::string> sections_left() { return directory_entries(temporary_); }
+
     UiSink sink_;
     TempDir dir_{"brick_import_"};
+    std::string temporary_; // TMPDIR during the test
+    std::unique_ptr<std::string> saved_tmpdir_;
     std::vector<char> options_, base_path_;
     std::vector<VorlObject *> made_;
 };
@@ -245,6 +319,87 @@ TEST_F(BrickImport, RealBrickPlacedInRed)
     const std::vector<int> red = {204, 0, 0}, light_red = {255, 85, 85};
     for (Surface *s : brick.surfaces)
         ASSERT_EQ(diffuse_bytes(s->material), s->type == SURFACE_LINE ? light_red : red);
+}
+
+// The brick's parts place their primitives through mirrors (the tubes'
+// walls) and turn the hollow's box inside out: every polygon faces outward.
+// Neighbours run along their shared edges in opposite directions, and the
+// volume enclosed is the brick's, from its file's measures: a box of 80 x
+// 24 x 40 less its 72 x 20 x 32 hollow, eight studs of radius 6 and height
+// 4 and three tubes between radii 6 and 8, 20 high, as 16-sided prisms. The
+// tubes are open at their tops, against the hollow's ceiling 4 below the
+// origin: that leaves 4/3 of each top's area to the volume measured from
+// the origin (the studs' open bottoms lie in a plane through it).
+TEST_F(BrickImport, RealBrickFacesOutward)
+{
+    VorlObject *top = import_model("1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
+    ASSERT_TRUE(top);
+    EXPECT_EQ(edges_run_the_same_way(top), 0);
+    const double sixteen_gon = 8 * sin(M_PI / 8); // its area over its radius squared
+    const double tube_top = sixteen_gon * (8 * 8 - 6 * 6);
+    const double file_units = 80 * 24 * 40 - 72 * 20 * 32 + 8 * sixteen_gon * 6 * 6 * 4 +
+                              3 * tube_top * 20 + 3 * tube_top * 4 / 3;
+    const double scale = 0.04 * 0.04 * 0.04;
+    EXPECT_NEAR(signed_volume(top), file_units * scale, 1e-3 * file_units * scale);
+}
+
+// The faces +x, +y and +z of the cube [-25, 25]^3, counter-clockwise seen
+// from outside; the same clockwise in a file that says so; a cube of side
+// 50 made of one half and the other through a mirror (-1 on every axis).
+const char kHalfCube[] = "4 16 25 -25 -25 25 25 -25 25 25 25 25 -25 25\n"
+                         "4 16 -25 25 -25 -25 25 25 25 25 25 25 25 -25\n"
+                         "4 16 -25 -25 25 25 -25 25 25 25 25 -25 25 25\n";
+const char kClockwiseHalfCube[] = "0 BFC CERTIFY CW\n"
+                                  "4 16 25 -25 25 25 25 25 25 25 -25 25 -25 -25\n"
+                                  "4 16 25 25 -25 25 25 25 -25 25 25 -25 25 -25\n"
+                                  "4 16 -25 25 25 25 25 25 25 -25 25 -25 -25 25\n";
+
+// Which way polygons face: a file lists them counter-clockwise seen from
+// outside unless it says CW, and a mirroring placement and INVERTNEXT each
+// turn what they place inside out, INVERTNEXT for the next line only. The
+// volume the surfaces enclose tells: 8 for a cube of side 2 facing
+// outward, -8 inside out, 7 with an inverted cube of side 1 in it.
+TEST_F(BrickImport, PolygonsFaceOutwardUnderMirrorsAndInvertNext)
+{
+    file("half.dat", kHalfCube);
+    file("cw_half.dat", kClockwiseHalfCube);
+    file("cube.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 half.dat\n"
+                     "1 16 0 0 0 -1 0 0 0 -1 0 0 0 -1 half.dat\n");
+    file("cw_cube.dat", "1 16 0 0 0 -1 0 0 0 -1 0 0 0 -1 cw_half.dat\n"
+                        "1 16 0 0 0 1 0 0 0 1 0 0 0 1 cw_half.dat\n");
+    const std::string cube = "1 16 0 0 0 1 0 0 0 1 0 0 0 1 cube.dat\n";
+    const std::string small = "1 16 0 0 0 0.5 0 0 0 0.5 0 0 0 0.5 cube.dat\n";
+    const std::string invert = "0 BFC INVERTNEXT\n";
+    struct Case {
+        std::string model;
+        double volume;
+        bool closed; // every edge shared by two of its polygons
+    } cases[] = {
+        {cube, 8, true},
+        {"1 16 0 0 0 1 0 0 0 1 0 0 0 1 cw_cube.dat\n", 8, true},
+        {"1 16 0 0 0 -1 0 0 0 1 0 0 0 1 cube.dat\n", 8, true},      // mirrored in x
+        {"1 16 0 0 0 0 0 1 0 1 0 1 0 0 cube.dat\n", 8, true},       // x and z swapped
+        {"1 16 0 0 0 0 1 0 -1 0 0 0 0 1 cube.dat\n", 8, true},      // turned
+        {invert + cube, -8, true},
+        {invert + "1 16 0 0 0 -1 0 0 0 1 0 0 0 1 cube.dat\n", -8, true},
+        {"0 BFC invertnext\n" + cube, -8, true},
+        {cube + invert + small, 7, false},
+        {invert + cube + small, -7, false},                         // the next line only
+        {invert + "2 24 0 0 0 1 1 1\n" + cube, 8, true},            // spent on another line
+        {"0 BFC CERTIFY CW\n" + cube, 8, true},                    // each file its own order
+        {"0 BFC CW\n" + std::string(kHalfCube) + "0 BFC CCW\n" +
+             "1 16 0 0 0 -1 0 0 0 -1 0 0 0 -1 half.dat\n",
+         0, false}, // CW from there on: the counter-clockwise half taken inside out
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.model);
+        VorlObject *top = import_model(c.model);
+        ASSERT_TRUE(top);
+        EXPECT_NEAR(signed_volume(top), c.volume, 1e-5);
+        if (c.closed) {
+            EXPECT_EQ(edges_run_the_same_way(top), 0);
+        }
+    }
 }
 
 // Codes outside the table, -1 and direct colours among them, are drawn in
@@ -282,8 +437,64 @@ TEST_F(BrickImport, MultiPartTowerWithRotatedPair)
     EXPECT_NEAR(tower.high.z, 1.6, 1e-5);
     EXPECT_NEAR(tower.low.y, -0.96, 1e-5);
     EXPECT_NEAR(tower.high.y, 3.04, 1e-5);
-    struct stat about;
-    EXPECT_NE(stat(mpd_path.c_str(), &about), 0) << "the sections are removed afterwards";
+    EXPECT_EQ(sections_left(), std::vector<std::string>()) << "the sections are removed afterwards";
+}
+
+// Two processes importing the same multi-part model at once each get the
+// whole model: every import splits into a directory of its own.
+TEST_F(BrickImport, ConcurrentMultiPartImportsAreWhole)
+{
+    const int rounds = 40;
+    auto whole_imports = [&] {
+        int whole = 0;
+        for (int i = 0; i < rounds; i++) {
+            VorlObject *top = brickport_import((fixture_library() + "/tower.mpd").c_str());
+            whole += summary_of(top).triangles == 4 * 128;
+            object_delete(top);
+        }
+        return whole;
+    };
+    fflush(nullptr);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0)
+        _exit(whole_imports() == rounds && messages().empty() ? 0 : 1);
+    EXPECT_EQ(whole_imports(), rounds);
+    EXPECT_EQ(messages(), std::vector<std::string>());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << "the other process's imports";
+    EXPECT_EQ(sections_left(), std::vector<std::string>());
+}
+
+// With no part library set, the folder of the model the user named stands
+// for it (a multi-part file's own folder, not its sections'); an import
+// that reads nothing says so in the status line instead of "Done.".
+TEST_F(BrickImport, NoLibraryMeansTheModelsOwnFolder)
+{
+    set_base_path("");
+    for (const char *folder : {"/shipped", "/shipped/parts", "/shipped/p"})
+        ASSERT_EQ(mkdir((dir_.path() + folder).c_str(), 0700), 0);
+    file("shipped/parts/part.dat", "3 16 0 0 0 1 0 0 0 1 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 prim.dat\n");
+    file("shipped/p/prim.dat", "3 16 0 0 0 2 0 0 0 2 0\n");
+    struct Case {
+        const char *name, *text;
+        int triangles;
+    } cases[] = {
+        {"shipped/model.mpd", "0 FILE main.ldr\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 part.dat\n", 2},
+        {"shipped/model.ldr", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 part.dat\n", 2},
+        {"shipped/none.ldr", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 missing.dat\n", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        sink_.clear();
+        const std::string path = file(c.name, c.text);
+        EXPECT_EQ(summary_of(import(path)).triangles, c.triangles);
+        const std::vector<std::string> status = sink_.messages();
+        ASSERT_FALSE(status.empty());
+        EXPECT_EQ(status.back(), c.triangles ? "Done."
+                                             : "Nothing was read from the file '" + path + "'.");
+    }
 }
 
 // ---- line types and options ----
@@ -432,12 +643,16 @@ TEST_F(BrickImport, MalformedAndNonFiniteLinesAreSkipped)
     }
 }
 
-// Lines are read whole, however long.
+// Lines are read whole, however long, in time that grows with their length
+// (a meta command of many words included).
 TEST_F(BrickImport, LongLinesAreReadWhole)
 {
     const std::string blanks(100000, ' ');
     const std::string letters(100000, 'x');
-    Summary made = import_text("0 " + letters + "\n3 16 0 0 0" + blanks +
+    std::string words;
+    for (int i = 0; i < 100000; i++)
+        words += "CLIP ";
+    Summary made = import_text("0 " + letters + "\n0 BFC " + words + "\n3 16 0 0 0" + blanks +
                                "1 0 0 0 1 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + letters + ".dat\n");
     EXPECT_EQ(made.triangles, 1);
     EXPECT_EQ(messages(),
@@ -490,6 +705,74 @@ TEST_F(BrickImport, DeepChainEndsCleanly)
     ASSERT_TRUE(top);
     EXPECT_EQ(summary_of(top).triangles, 64);
     EXPECT_EQ(messages().size(), 1u);
+}
+
+// Files that each place the one before twice, 30 deep, would make 2^30
+// triangles from 31 small files: the import counts before it makes, and
+// refuses the model with a message at once, having made nothing.
+TEST_F(BrickImport, SubFilesThatFanOutAreRefusedBeforeAnythingIsMade)
+{
+    fan_out("3 16 0 0 0 1 0 0 0 1 0\n", 30);
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(import(dir_.path() + "/f30.dat"), nullptr);
+    const double seconds =
+        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+    EXPECT_LT(seconds, 5);
+    struct rusage usage;
+    ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
+    EXPECT_LT(usage.ru_maxrss, 1L << 20) << "KiB at the peak";
+    EXPECT_EQ(messages(),
+              std::vector<std::string>{"The model '" + dir_.path() +
+                                       "/f30.dat' would make more than 4000000 surfaces, lines "
+                                       "and sub-file placements (its sub-files place one another "
+                                       "over and over); it is not read."});
+    EXPECT_TRUE(sink_.calls("brk_abort_start").empty());
+    EXPECT_EQ(sections_left(), std::vector<std::string>());
+}
+
+// The count before an import: every surface and line the files' lines
+// make and every placement followed, as the import reads them.
+TEST_F(BrickImport, CountOfWhatAnImportWouldMake)
+{
+    fan_out("3 16 0 0 0 1 0 0 0 1 0\n2 24 0 0 0 1 1 1\n5 24 0 0 0 1 1 1 0 0 1 0 0 2\n", 5);
+    file("self.dat", "3 16 0 0 0 1 0 0 0 1 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 self.dat\n");
+    file("a.dat", "3 16 0 0 0 1 0 0 0 1 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 b.dat\n");
+    file("b.dat", "4 16 0 0 0 1 0 0 1 1 0 0 1 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n");
+    file("x.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n");
+    file("y.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 b.dat\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 x.dat\n");
+    file("studs.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 stud.dat\n3 16 0 0 0 1 0 0 0 1 0\n");
+    file("stud.dat", "3 16 0 0 0 1 0 0 0 1 0\n");
+    struct Case {
+        const char *file, *options;
+        uint64_t made;
+    } cases[] = {
+        {"f5.dat", "", 32 * 2 + 62}, // a triangle and a line at each of 32 leaves
+        {"f5.dat", "000001", 32 + 62},                 // no lines
+        {"f5.dat", "000000000000000100", 32 + 62},     // no polygons
+        {"f5.dat", "000000000000000010", 32 * 3 + 62}, // polygons twice
+        {"self.dat", "", 2},  // its triangle and the placement of itself, left out
+        {"a.dat", "", 4},
+        {"x.dat", "", 2 * (1 + 4)},
+        // b is counted whole, as where it began its loop, also where a places
+        // it: the count may run over, never short
+        {"y.dat", "", (1 + 4) + 1 + 2 * (1 + 1 + 1 + 4)},
+        {"studs.dat", "", 3},
+        {"studs.dat", "0000000000100", 1},
+        {"missing.dat", "", 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.file) + " " + c.options);
+        set_options(c.options);
+        std::unordered_map<std::string, std::string> identities;
+        MadeCounter counter(1000, identities);
+        main_file.set(dir_.path() + "/" + c.file);
+        EXPECT_EQ(counter.count(dir_.path() + "/" + c.file), c.made);
+        file_list.free_list();
+    }
+    // past the limit the count stops
+    std::unordered_map<std::string, std::string> identities;
+    EXPECT_GT(MadeCounter(100, identities).count(dir_.path() + "/f5.dat"), 100u);
+    file_list.free_list();
 }
 
 // ---- vertex sharing ----
@@ -585,8 +868,7 @@ TEST_F(BrickImport, CancelChangesNothing)
     EXPECT_EQ(sink_.calls("brk_settings").size(), 1u);
     EXPECT_TRUE(sink_.calls("brk_abort_start").empty());
     EXPECT_TRUE(sink_.messages().empty());
-    struct stat about;
-    EXPECT_NE(stat(mpd_path.c_str(), &about), 0);
+    EXPECT_EQ(sections_left(), std::vector<std::string>());
 }
 
 // The stop button ends a long read; what was read before is kept, and the

@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -65,8 +66,7 @@ TEST(BrickportOptions, ClearingTurnsOneOptionOffAndNeverWritesPastTheText)
     brickport_settings = nullptr;
 }
 
-// A directory given DOS-style is used with slashes, the temporary
-// directory included.
+// A directory given DOS-style is used with slashes.
 TEST(BrickportEntry, DirectoryWithBackslashesIsUsedWithSlashes)
 {
     char directory[] = "C:\\vorl\\plugins";
@@ -76,7 +76,6 @@ TEST(BrickportEntry, DirectoryWithBackslashesIsUsedWithSlashes)
     EXPECT_EQ(VorlPluginInit(&record), 0);
     GetCapturedStdout();
     EXPECT_EQ(vorl_plugin_path, "C:/vorl/plugins");
-    EXPECT_EQ(mpd_path, "C:/vorl/plugins/BRICKPORT_MPD");
 }
 
 // ---- support types ----
@@ -202,7 +201,8 @@ TEST(BrickportSupport, MatrixProductAppliesTheLeftOneFirst)
 
 // ---- files ----
 
-// A private directory holding the plug-in's directory, with mpd_path in it.
+// A private directory holding the plug-in's directory and the temporary
+// directory (TMPDIR) that the sections of multi-part files go under.
 class BrickportFiles : public testing::Test {
 protected:
     void SetUp() override
@@ -210,7 +210,11 @@ protected:
         ASSERT_FALSE(dir_.path().empty());
         plugin_ = dir_.path() + "/plugins";
         ASSERT_EQ(mkdir(plugin_.c_str(), 0755), 0);
-        mpd_path = plugin_ + "/BRICKPORT_MPD";
+        temporary_ = dir_.path() + "/tmp";
+        ASSERT_EQ(mkdir(temporary_.c_str(), 0700), 0);
+        const char *old = getenv("TMPDIR");
+        saved_tmpdir_ = old ? std::make_unique<std::string>(old) : nullptr;
+        setenv("TMPDIR", temporary_.c_str(), 1);
         file_list.free_list();
         main_file = split_path_t();
         brickport_base_path = nullptr;
@@ -219,6 +223,7 @@ protected:
     {
         remove_mpd_directory();
         file_list.free_list();
+        saved_tmpdir_ ? setenv("TMPDIR", saved_tmpdir_->c_str(), 1) : unsetenv("TMPDIR");
     }
     std::string at(const std::string &name) const { return dir_.path() + "/" + name; }
     std::string write(const std::string &name, const std::string &text) const
@@ -236,7 +241,8 @@ protected:
     }
 
     TempDir dir_{"brickport_files"};
-    std::string plugin_;
+    std::string plugin_, temporary_;
+    std::unique_ptr<std::string> saved_tmpdir_;
 };
 
 TEST_F(BrickportFiles, SplitsSectionsSkippingNofileAndKeepingLongLines)
@@ -252,18 +258,22 @@ TEST_F(BrickportFiles, SplitsSectionsSkippingNofileAndKeepingLongLines)
                                               "3 4 0 0 0 1 0 0 0 1 0\n"
                                               "0 file lower.dat\n"
                                               "4 4 0 0 0 1 0 0 1 1 0 0 1 0\n");
-    ASSERT_EQ(mkdir(mpd_path.c_str(), 0755), 0);
-    write_file(mpd_path + "/old.dat", "left from the last import");
+    // the directory of the last split goes with the next one
+    ASSERT_NE(brickport_mpd(path.c_str()), "");
+    const std::string earlier = mpd_directory();
 
     std::string first;
     EXPECT_EQ(printed([&] { first = brickport_mpd(path.c_str()); }), "");
-    EXPECT_EQ(first, mpd_path + "/main.ldr");
-    EXPECT_EQ(directory_entries(mpd_path), (std::vector<std::string>{"main.ldr", "sub.dat"}));
-    EXPECT_EQ(read_file(mpd_path + "/main.ldr"), "1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub.dat\n");
-    EXPECT_EQ(read_file(mpd_path + "/sub.dat"), long_line + "3 4 0 0 0 1 0 0 0 1 0\n");
+    const std::string sections = mpd_directory();
+    EXPECT_EQ(access(earlier.c_str(), F_OK), -1);
+    EXPECT_EQ(first, sections + "/main.ldr");
+    EXPECT_EQ(directory_entries(sections), (std::vector<std::string>{"main.ldr", "sub.dat"}));
+    EXPECT_EQ(read_file(sections + "/main.ldr"), "1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub.dat\n");
+    EXPECT_EQ(read_file(sections + "/sub.dat"), long_line + "3 4 0 0 0 1 0 0 0 1 0\n");
 
     remove_mpd_directory();
-    EXPECT_EQ(access(mpd_path.c_str(), F_OK), -1);
+    EXPECT_EQ(access(sections.c_str(), F_OK), -1);
+    EXPECT_EQ(directory_entries(temporary_), std::vector<std::string>{});
 }
 
 TEST_F(BrickportFiles, OnlyMultiPartFilesAreSplit)
@@ -278,14 +288,15 @@ TEST_F(BrickportFiles, OnlyMultiPartFilesAreSplit)
         SCOPED_TRACE(c.name);
         std::string path = write(c.name, text);
         std::string first = brickport_mpd(path.c_str());
-        EXPECT_EQ(first, c.split ? mpd_path + "/a.dat" : "");
-        EXPECT_EQ(access(mpd_path.c_str(), F_OK), c.split ? 0 : -1);
+        EXPECT_EQ(first, c.split ? mpd_directory() + "/a.dat" : "");
+        EXPECT_EQ(directory_entries(temporary_).size(), c.split ? 1u : 0u);
         remove_mpd_directory();
     }
-    // a multi-part file that cannot be opened removes the directory
-    ASSERT_EQ(mkdir(mpd_path.c_str(), 0755), 0);
+    // a multi-part file that cannot be opened leaves no directory, the
+    // last split's included
+    ASSERT_NE(brickport_mpd(write("first.mpd", text).c_str()), "");
     EXPECT_EQ(brickport_mpd(at("missing.mpd").c_str()), "");
-    EXPECT_EQ(access(mpd_path.c_str(), F_OK), -1);
+    EXPECT_EQ(directory_entries(temporary_), std::vector<std::string>{});
 }
 
 // Section names come from the file: each one that would leave the
@@ -305,11 +316,12 @@ TEST_F(BrickportFiles, SectionNamesThatAreNoPlainFileNamesAreSkipped)
     std::string first;
     std::string shown = printed([&] { first = brickport_mpd(path.c_str()); });
     // a section's name is its first word
-    EXPECT_EQ(first, mpd_path + "/[exec");
+    EXPECT_EQ(first, mpd_directory() + "/[exec");
     EXPECT_EQ(read_file(first), "1 first\n");
-    EXPECT_EQ(directory_entries(mpd_path),
+    EXPECT_EQ(directory_entries(mpd_directory()),
               (std::vector<std::string>{"[exec", "[exec_touch_x].dat"}));
-    EXPECT_EQ(directory_entries(dir_.path()), (std::vector<std::string>{"hostile.mpd", "plugins"}));
+    EXPECT_EQ(directory_entries(dir_.path()),
+              (std::vector<std::string>{"hostile.mpd", "plugins", "tmp"}));
     EXPECT_EQ(access(marker.c_str(), F_OK), -1);
     for (const char *name : bad)
         EXPECT_NE(shown.find(std::string("brickport : section '") + name +
@@ -362,27 +374,24 @@ TEST_F(BrickportFiles, ExistingFilesInTheDirectoryAreNeverOpened)
         << shown;
 }
 
-// When the plug-in's directory cannot take the sections, a private
-// directory under TMPDIR does, and it goes again with the sections.
-TEST_F(BrickportFiles, PrivateDirectoryWhenThePluginDirectoryCannotTakeTheSections)
+// Every split makes a private directory of its own under TMPDIR, never one
+// in the plug-in's directory, and it goes again with the sections.
+TEST_F(BrickportFiles, SectionsGoIntoAPrivateDirectoryUnderTmpdir)
 {
-    mpd_path = write("not_a_directory", "") + "/BRICKPORT_MPD";
-    std::string temporary = at("tmp");
-    ASSERT_EQ(mkdir(temporary.c_str(), 0700), 0);
-    const char *old = getenv("TMPDIR");
-    std::string saved = old ? old : "";
-    setenv("TMPDIR", temporary.c_str(), 1);
     std::string path = write("model.mpd", "0 FILE main.ldr\n3 4 0 0 0 1 0 0 0 1 0\n");
     std::string first = brickport_mpd(path.c_str());
-    old ? setenv("TMPDIR", saved.c_str(), 1) : unsetenv("TMPDIR");
 
-    std::vector<std::string> made = directory_entries(temporary);
+    std::vector<std::string> made = directory_entries(temporary_);
     ASSERT_EQ(made.size(), 1u);
     EXPECT_EQ(made[0].rfind("brickport_mpd.", 0), 0u) << made[0];
-    EXPECT_EQ(first, temporary + "/" + made[0] + "/main.ldr");
+    EXPECT_EQ(first, temporary_ + "/" + made[0] + "/main.ldr");
     EXPECT_EQ(read_file(first), "3 4 0 0 0 1 0 0 0 1 0\n");
+    struct stat about;
+    ASSERT_EQ(stat(mpd_directory().c_str(), &about), 0);
+    EXPECT_EQ(about.st_mode & 0777, 0700u);
+    EXPECT_EQ(directory_entries(plugin_), std::vector<std::string>{});
     remove_mpd_directory();
-    EXPECT_EQ(directory_entries(temporary), std::vector<std::string>{});
+    EXPECT_EQ(directory_entries(temporary_), std::vector<std::string>{});
 }
 
 // The search: the name as given, the main file's folder, then PARTS, P and
@@ -484,7 +493,7 @@ TEST_F(BrickportFiles, CombinedFileHoldsEachFileReadOnce)
                                                     "\n0\n");
     EXPECT_EQ(directory_entries(dir_.path()),
               (std::vector<std::string>{"a.dat", "b.dat", "model-complete.mpd", "model.ldr",
-                                        "plugins"}));
+                                        "plugins", "tmp"}));
 
     // a folder that does not exist: a message, nothing written
     std::string shown;

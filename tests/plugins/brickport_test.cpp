@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -101,7 +102,8 @@ TEST_F(Brickport, LoadsItsImporterRowScriptAndTexts)
     EXPECT_STREQ(row->suffixes, ".brk .dat .mpd");
     EXPECT_STREQ(row->description, "brickport Model File (Lego)");
     EXPECT_EQ(std::string(row->info).rfind("plugin, version 1.1, by ", 0), 0u) << row->info;
-    EXPECT_EQ(row->settings, nullptr);
+    // the options dialog runs as the row's settings function
+    EXPECT_NE(row->settings, nullptr);
     EXPECT_EQ(vorl_get_file_importer_by_suffix(".MPD"), row);
 
     // the script came from the plug-in directory, given with backslashes
@@ -147,6 +149,48 @@ TEST_F(Brickport, PreferencesStartEmptyAndAreLinked)
         // the value cell is the plug-in's own variable
         EXPECT_STREQ(*static_cast<char **>(spec->value), value.c_str());
         sink_->eval(("set " + variable + " {}").c_str());
+    }
+}
+
+// The triangles of a tree.
+int triangles_in(VorlObject *object)
+{
+    int count = 0;
+    for (listitem *l = vorl_object_get_surfacelist(object); l; l = l->next)
+        count += static_cast<Surface *>(l->data)->corner_count == 3;
+    for (listitem *l = vorl_object_get_childrenlist(object); l; l = l->next)
+        count += triangles_in(static_cast<VorlObject *>(l->data));
+    return count;
+}
+
+// A load through the registry, as the program makes it: the options dialog
+// comes first, and a cancel there ends the load without another word. With
+// no part library set, the parts are found in the folders beside the model:
+// the tower's four bricks come whole.
+TEST_F(Brickport, RegistryLoadAsksFirstAndACancelSaysNothing)
+{
+    init_classes();
+    create_palette();
+    sink_->eval("proc brk_settings {} { lappend ::asked 1; return $::answer }\n"
+                "proc brk_abort_start {} {}\nproc brk_abort_end {} {}\n"
+                "proc brk_abort_test {} { return 0 }\n"
+                "proc .brickport_abort.status {args} {}\nproc centre_window_on_screen {w} {}\n"
+                "set ::prefs_brickport_base_path {}\nset ::prefs_brickport_settings {}");
+    const std::string tower = VORL_FIXTURES_DIR "/plugins/brickport/tower.mpd";
+    struct Case {
+        const char *answer;
+        int triangles; // -1: nothing returned
+    } cases[] = {{"0", -1}, {"1", 4 * 128}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer);
+        sink_->clear();
+        sink_->eval((std::string("set ::asked {}; set ::answer ") + c.answer).c_str());
+        VorlObject *model = vorl_import_file(tower.c_str());
+        EXPECT_EQ(sink_->eval("llength $::asked"), "1");
+        EXPECT_EQ(sink_->calls("tk_messageBox"), std::vector<std::string>());
+        EXPECT_EQ(model ? triangles_in(model) : -1, c.triangles);
+        if (model)
+            object_delete(model);
     }
 }
 

@@ -271,6 +271,61 @@ TEST_F(PluginHost, DamagedPluginFilesAreRefusedWithTheirName)
     EXPECT_EQ(answer_of({"get_plugin_list"}), "\n");
 }
 
+// alpha.p with one bit flipped in the address of its string table, which
+// the dynamic loader follows while it links: loading it kills the process
+// with SIGSEGV inside the loader.
+std::string with_string_table_bit_flipped(std::string elf)
+{
+    Elf64_Ehdr header;
+    memcpy(&header, elf.data(), sizeof header);
+    for (int i = 0; i < header.e_phnum; i++) {
+        Elf64_Phdr segment;
+        memcpy(&segment, elf.data() + header.e_phoff + i * sizeof segment, sizeof segment);
+        if (segment.p_type != PT_DYNAMIC)
+            continue;
+        for (size_t at = segment.p_offset; at + sizeof(Elf64_Dyn) <= segment.p_offset + segment.p_filesz;
+             at += sizeof(Elf64_Dyn)) {
+            Elf64_Dyn entry;
+            memcpy(&entry, elf.data() + at, sizeof entry);
+            if (entry.d_tag == DT_STRTAB) {
+                entry.d_un.d_ptr ^= uint64_t(1) << 40;
+                memcpy(&elf[at], &entry, sizeof entry);
+                return elf;
+            }
+        }
+    }
+    return "";
+}
+
+// A damaged plug-in that crashes the dynamic loader is refused by name,
+// at start-up (the plug-ins after it still load) and by plugin_load.
+TEST_F(PluginHost, PluginThatCrashesTheLoaderIsRefused)
+{
+    const std::string damaged = with_string_table_bit_flipped(
+        file_bytes(std::string(FIXTURE_PLUGIN_DIR) + "/alpha.p"));
+    ASSERT_FALSE(damaged.empty());
+    // named to come first
+    const std::string path = path_of("000_damaged.p");
+    std::ofstream(path, std::ios::binary) << damaged;
+    // (under AddressSanitizer the trial ends with its report instead)
+    const std::string refusal = "failed to load plugin '" + path + "'\nerror: ";
+
+    CaptureStdout();
+    EXPECT_EQ(load_all_plugins(), 1);
+    std::string output = GetCapturedStdout();
+    EXPECT_NE(line_position(output, refusal), std::string::npos) << output;
+    EXPECT_NE(output.find("trial load"), std::string::npos) << output;
+    EXPECT_EQ(answer_of({"get_plugin_list"}), "\"" + path_of("alpha.p") + "\" \"" +
+                                                  path_of("beta.p") + "\" \"" +
+                                                  path_of("command.p") + "\" \n");
+
+    CaptureStdout();
+    EXPECT_EQ(command_plugin_load(path.c_str()), 0);
+    output = GetCapturedStdout();
+    EXPECT_EQ(output.rfind(refusal, 0), 0u) << output;
+    EXPECT_NE(output.find("trial load"), std::string::npos) << output;
+}
+
 // The same plug-in again, by its path or by another path to the same file,
 // is refused: its init and exit run once.
 TEST_F(PluginHost, SamePluginIsLoadedOnce)

@@ -3,14 +3,17 @@
 // objects give finite coordinates, and the step goes through undo and redo.
 #include "uv/lscm.h"
 
+#include "support/commands.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"
 #include "support/scene_digest.h"
 #include "support/ui_sink.h"
 #include "uv/undo_scene.h"
+#include "uv/uv_edit_model.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <map>
 #include <string>
@@ -318,6 +321,39 @@ TEST_F(Unwrap, NothingToUnwrapPushesNothing)
     unwrap({});
     EXPECT_EQ(undo_count, 0);
     EXPECT_TRUE(ui.messages().empty());
+}
+
+// An editor counting its pictures.
+class ShownEditor : public UVEditModel {
+public:
+    void redisplay() override { shown++; }
+    int shown = 0;
+};
+
+// The open texture-coordinate editor shows the new coordinates at once:
+// its box spans them and it has drawn again.
+TEST_F(Unwrap, EditorShowsTheUnwrappedCoordinates)
+{
+    VorlObject *dome = fixture::add_to_world(fixture::hemisphere("dome", 12, 4));
+    select({dome});
+    ui.eval("foreach p {.uvedit.info .uvedit.info2 uv_do_sensitivity} {proc $p args {}}");
+    ShownEditor editor;
+    editor.vorl_selection_changed();
+    editor.shown = 0;
+    EXPECT_EQ("", answer({"object_lscm"}));
+    float min_u = INFINITY, min_v = INFINITY, max_u = -INFINITY, max_v = -INFINITY;
+    for (const auto &vertex_uv : uv_of(dome)) {
+        min_u = std::min(min_u, (float)vertex_uv.second.first);
+        max_u = std::max(max_u, (float)vertex_uv.second.first);
+        min_v = std::min(min_v, (float)vertex_uv.second.second);
+        max_v = std::max(max_v, (float)vertex_uv.second.second);
+    }
+    EXPECT_GE(editor.shown, 1);
+    EXPECT_EQ(1, editor.box_valid);
+    EXPECT_EQ(min_u, editor.box_min_u);
+    EXPECT_EQ(min_v, editor.box_min_v);
+    EXPECT_EQ(max_u, editor.box_max_u);
+    EXPECT_EQ(max_v, editor.box_max_v);
 }
 
 // Undo gives back every corner's coordinates exactly, redo the unwrap's.

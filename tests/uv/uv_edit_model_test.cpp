@@ -3,6 +3,8 @@
 // what happens when the edited object goes away.
 #include "uv_sheet.h"
 
+#include "support/commands.h"
+
 #include <cmath>
 #include <string>
 
@@ -271,6 +273,34 @@ TEST_F(UvSheet, EditedObjectDeletedUnderTheEditor)
     EXPECT_EQ(nullptr, e.edited_object);
     EXPECT_EQ(0, e.box_valid);
     e.report();
+}
+
+// A command that changes the selection once per object refreshes the
+// editor once, at its end, from the selection it leaves.
+TEST_F(UvSheet, OneRefreshPerCommand)
+{
+    for (int i = 0; i < 6; i++)
+        fixture::add_to_world(fixture::triangle("many", {0, 0, (float)i}));
+    ::clear_selection();
+    selectmode = kSelectObject;
+    UVEditModel &e = open_editor();
+    const struct {
+        std::vector<std::string> words;
+        size_t edited; // surfaces edited after it
+    } kCommands[] = {
+        {{"select_by_name", "many"}, 6},
+        {{"unselect_by_name", "many"}, 1}, // the current object's, a triangle
+        {{"select_all"}, 8},
+        {{"clear_selection"}, 0},
+    };
+    for (const auto &c : kCommands) {
+        SCOPED_TRACE(c.words[0]);
+        const unsigned long before = e.refreshes;
+        answer(c.words);
+        EXPECT_EQ(before + 1, e.refreshes);
+        EXPECT_FALSE(e.refresh_pending);
+        EXPECT_EQ(c.edited, e.edited_surfaces.size());
+    }
 }
 
 TEST_F(UvSheet, OneCallbackFollowsWhicheverEditorIsCurrent)

@@ -8,6 +8,7 @@
 #include "gl_fixture.h"
 #include "modelling/modelling.h"
 #include "support/fixtures.h"
+#include "support/surface_kinds.h"
 #include "view/drag.h"
 
 #include <gtest/gtest.h>
@@ -158,6 +159,15 @@ protected:
         return view;
     }
 
+    // The 2 x 1 red and blue texture, loaded. Results: its index (-1: failed).
+    int red_blue_texture()
+    {
+        vorl_register_texture_loader(".redblue", "test images", load_red_blue);
+        eval("if {![winfo exists .mbar]} {menu .mbar; menu .mbar.object; menu .mbar.object.menu;"
+             " menu .mbar.object.menu.texture}; proc watch_texture {args} {}");
+        return add_new_texture_opt("buffers.redblue", "buffers.redblue");
+    }
+
     static Rgb pixel_of(VorlViewWin *view, const Frame &frame, point3_t p)
     {
         int x = 0, y = 0;
@@ -192,10 +202,7 @@ struct EditCase {
 // after it is probed.
 TEST_F(BuffersGl, EveryKindOfEditShowsInTheNextFrame)
 {
-    vorl_register_texture_loader(".redblue", "test images", load_red_blue);
-    eval("if {![winfo exists .mbar]} {menu .mbar; menu .mbar.object; menu .mbar.object.menu;"
-         " menu .mbar.object.menu.texture}; proc watch_texture {args} {}");
-    const int texture = add_new_texture_opt("buffers.redblue", "buffers.redblue");
+    const int texture = red_blue_texture();
     ASSERT_GE(texture, 0);
     VorlViewWin *view = scene_view();
     ASSERT_NE(view, nullptr);
@@ -481,6 +488,37 @@ TEST_F(BuffersGl, SharingViewsHoldOneCopy)
     draw_and_read(second);
     EXPECT_FALSE(buffer_known_in(second, shared));
     eval("vorl view_destroy 4; destroy .first .second");
+}
+
+// A textured object of two surfaces of any kinds, in either order, draws
+// from buffers what it draws surface by surface: line strips, short
+// polygons and wireframe fans take no texture coordinates from the
+// polygons' entries.
+TEST_F(BuffersGl, TexturedSurfacesOfEveryKindInEveryOrder)
+{
+    const int texture = red_blue_texture();
+    ASSERT_GE(texture, 0);
+    VorlViewWin *view = make_view(1, 0, 160, 160);
+    ASSERT_NE(view, nullptr);
+    view->request_redraw();
+    update();
+    view->scale = 60;
+    const std::vector<fixture::SurfaceKind> &kinds = fixture::surface_kinds();
+    for (const fixture::SurfaceKind &first : kinds) {
+        for (const fixture::SurfaceKind &second : kinds) {
+            SCOPED_TRACE(std::string(first.name) + ", then " + second.name);
+            VorlObject *object = fixture::textured_surfaces({first, second});
+            object->texture_index = (uint8_t)texture;
+            fixture::add_to_world(object);
+            object_buffers_set_enabled(false);
+            const Frame direct = draw_and_read(view);
+            object_buffers_set_enabled(true);
+            const Frame buffered = draw_and_read(view);
+            EXPECT_TRUE(direct.rgb == buffered.rgb);
+            object_delete(object);
+        }
+    }
+    destroy_view(view);
 }
 
 // The scenes and settings under which drawing from buffers must give the
