@@ -76,9 +76,13 @@ UndoableRemoveAddObjects::~UndoableRemoveAddObjects()
 
 void UndoableRemoveAddObjects::execute()
 {
+    // Places are taken one removal at a time, so that undo, putting b back
+    // before a, finds each index as it was.
     a_parent = a->parent;
-    b_parent = b->parent;
+    a_position = list_index(a_parent->childrenlist, a);
     object_remove_child_nocleanup(a_parent, a);
+    b_parent = b->parent;
+    b_position = list_index(b_parent->childrenlist, b);
     object_remove_child_nocleanup(b_parent, b);
     object_add_child(world, primary);
     if (secondary)
@@ -97,8 +101,8 @@ void UndoableRemoveAddObjects::undo()
     object_remove_child(primary->parent, primary);
     if (secondary)
         object_remove_child(world, secondary);
-    object_add_child(a_parent, a);
-    object_add_child(b_parent, b);
+    object_add_child_at(b_parent, b, b_position);
+    object_add_child_at(a_parent, a, a_position);
     clear_selection();
     vorl_select_object(a);
     vorl_select_object(b);

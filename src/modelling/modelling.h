@@ -1260,6 +1260,7 @@ public:
 private:
     VorlObject *a, *b;
     VorlObject *a_parent = nullptr, *b_parent = nullptr;
+    int a_position = 0, b_position = 0; // among the parents' children
     VorlObject *primary, *secondary;
     int done = 0;
 };
