@@ -98,8 +98,10 @@ run_crashed() {
         echo $rc >"$work/rc"
     ) &
     runner=$!
+    # Up to the run's own limit: a busy machine can take half a minute
+    # to bring the program up.
     tries=0
-    while [ ! -f "$work/ready" ] && [ $tries -lt 300 ]; do
+    while [ ! -f "$work/ready" ] && [ $tries -lt $((${limit:-60} * 10)) ]; do
         sleep 0.1
         tries=$((tries + 1))
     done
