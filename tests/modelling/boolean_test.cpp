@@ -149,8 +149,8 @@ struct RecordScene {
     {
         fixture::reset_scene();
         selectmode = kSelectObject;
-        // a leads a group with a sibling behind it: undo puts it back at
-        // the end.
+        // a leads a group with a sibling behind it: undo puts it back in
+        // front, where it was.
         group = fixture::add_to_world(fixture::group("group"));
         a = fixture::add(group, fixture::cube("a"));
         sibling = fixture::add(group, fixture::cube("sibling", {5, 0, 0}));
@@ -187,7 +187,7 @@ TEST(Boolean, RecordSwapsInputsForResultsAndBack)
 
     UNDO();
     EXPECT_EQ(s.children(world), (std::vector<VorlObject *>{s.group, s.b}));
-    EXPECT_EQ(s.children(s.group), (std::vector<VorlObject *>{s.sibling, s.a}));
+    EXPECT_EQ(s.children(s.group), (std::vector<VorlObject *>{s.a, s.sibling}));
     EXPECT_EQ(s.r1->parent, nullptr);
     EXPECT_EQ(s.selected(), (std::vector<VorlObject *>{s.a, s.b}));
     EXPECT_EQ(validation_problems(world), 0);
