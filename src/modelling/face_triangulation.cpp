@@ -65,13 +65,19 @@ int third_corner(const int v[3], int a, int b)
 
 void FaceTriangulation::split_boundary(int from, int to, int p)
 {
+    split_triangle(from, to, p);
+}
+
+int FaceTriangulation::split_triangle(int from, int to, int p)
+{
     const int t = across(from, to);
     if (t < 0)
-        return;
+        return -1;
     const int z = third_corner(triangles_[t].v, from, to);
     remove(t);
     add(from, p, z);
     add(p, to, z);
+    return z;
 }
 
 void FaceTriangulation::legalize(int p, int a, int b)
@@ -101,25 +107,17 @@ void FaceTriangulation::legalize(int p, int a, int b)
 
 void FaceTriangulation::split_edge(int a, int b, int p)
 {
-    const int t1 = across(a, b);
-    const int t2 = across(b, a);
     if (fixed_.erase(undirected(a, b))) {
         fixed_.insert(undirected(a, p));
         fixed_.insert(undirected(p, b));
     }
-    if (t1 >= 0) {
-        const int c = third_corner(triangles_[t1].v, a, b);
-        remove(t1);
-        add(a, p, c);
-        add(p, b, c);
+    const int c = split_triangle(a, b, p);
+    if (c >= 0) {
         legalize(p, b, c);
         legalize(p, c, a);
     }
-    if (t2 >= 0) {
-        const int d = third_corner(triangles_[t2].v, b, a);
-        remove(t2);
-        add(b, p, d);
-        add(p, a, d);
+    const int d = split_triangle(b, a, p);
+    if (d >= 0) {
         legalize(p, a, d);
         legalize(p, d, b);
     }

@@ -51,6 +51,9 @@ private:
     int across(int a, int b) const;
     int add(int a, int b, int c);
     void remove(int t);
+    // Splits the triangle on the directed edge (from, to) at p. Results:
+    // its third corner, -1 when there is no such triangle.
+    int split_triangle(int from, int to, int p);
     void split_edge(int a, int b, int p);
     void legalize(int p, int a, int b);
     void fill_pocket(int a, int b, const std::vector<int> &chain, size_t from, size_t to);
