@@ -1,6 +1,8 @@
 // object.cpp: object contents (vertices, surfaces, texts, flags) and object lifetime.
 #include "model/model.h"
 
+#include "model/object_table.h"
+
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -646,21 +648,7 @@ listitem *vorl_object_get_triangle_surfaces(VorlObject *object)
 
 int object_exists(VorlObject *object)
 {
-    if (!object || !world)
-        return 0;
-    // Only the tree's own nodes are read: the candidate is compared by
-    // address and never dereferenced, since scripts and plug-ins pass
-    // handles that may name nothing.
-    std::vector<VorlObject *> pending{world};
-    while (!pending.empty()) {
-        VorlObject *node = pending.back();
-        pending.pop_back();
-        if (node == object)
-            return 1;
-        for (listitem *link = node->childrenlist; link; link = link->next)
-            pending.push_back((VorlObject *)link->data);
-    }
-    return 0;
+    return object_table_holds(object);
 }
 
 // ---------------------------------------------------------------------------

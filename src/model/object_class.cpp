@@ -1,6 +1,8 @@
 // object_class.cpp: the scene object classes, their record, transforms and animation keys.
 #include "model/model.h"
 
+#include "model/object_table.h"
+
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -172,6 +174,7 @@ VorlObject::VorlObject()
 
 VorlObject::~VorlObject()
 {
+    object_table_forget(this);
     notify_release_buffers(this);
     vorl_forget_position_stencil(this);
     // Keys are never shared: the records go with their lists.

@@ -206,6 +206,16 @@ VorlObject *find(const char *name)
     return world && name ? find_below(world, name) : nullptr;
 }
 
+bool reached_from_world(const void *address)
+{
+    if (!world)
+        return false;
+    for (VorlObject *object : object_tree_preorder(world))
+        if (object == address)
+            return true;
+    return false;
+}
+
 void hide(VorlObject *object)
 {
     object_set_visible(object, 0);
