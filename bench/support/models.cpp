@@ -74,3 +74,14 @@ VorlObject *grid_world(int triangles)
     }
     return world;
 }
+
+listitem *cube_rows(int count)
+{
+    listitem *cubes = nullptr;
+    listitem *tail = nullptr;
+    for (int i = 0; i < count; i++) {
+        point3_t centre = {(float)(i % 128), (float)(i / 128), 0};
+        tail = list_add_item_fast(&cubes, tail, create_regular_cube_at(&centre));
+    }
+    return cubes;
+}
