@@ -485,16 +485,33 @@ int callback_position(selection_changed_callback callback)
     return list_index(selection_changed_callback_list, callback_word(callback));
 }
 
+// Deselects each match with vorl_unselect_object. Selects each match not
+// yet selected as vorl_select_object does, announcing each, but finds the
+// box (a walk of the whole selection) once at the end: a name that many
+// objects share, as the greeble plug-in's do, would cost the selection per
+// match. A growing selection's box depends on its end alone; a selection
+// callback may read the box after each match, and then it is found each
+// time. Deselecting keeps a box per step: a selection that ends empty keeps
+// the box of the last step that held something.
 void select_by_name_walk(VorlObject *root, const char *name, bool select)
 {
+    const bool box_each = selection_changed_callback_list != nullptr;
+    bool selected_any = false;
     for (VorlObject *object : object_tree_preorder(root)) {
         if (object == world || !object->name || strcmp(object->name, name) || !selectable(object))
             continue;
-        if (!select)
+        if (!select) {
             vorl_unselect_object(object);
-        else if (!object->selected)
-            vorl_select_object(object);
+        } else if (!object->selected) {
+            select_object_recurse(object);
+            if (box_each)
+                find_bounding_box();
+            selection_changed("select_object");
+            selected_any = true;
+        }
     }
+    if (selected_any && !box_each)
+        find_bounding_box();
 }
 
 } // namespace
