@@ -10,6 +10,8 @@
 // script_digest/n: the walk the test digests and the scripts make: from the
 // world down through object_get_children, each object's name, type, flags,
 // centre and class by its handle, then get_info and the selected objects.
+// by_name/n: select_by_name and unselect_by_name of the name every cube
+// shares ("box").
 #include "model/model.h"
 #include "shell/shell.h"
 #include "support/core.h"
@@ -117,6 +119,14 @@ void script_digest(benchmark::State &state)
     state.counters["lines"] = (double)atoi(Tcl_GetStringResult(script_interp()));
 }
 BENCHMARK(script_digest)->Arg(2000)->Arg(16000)->Unit(benchmark::kMillisecond);
+
+void by_name(benchmark::State &state)
+{
+    make_greebled_scene((int)state.range(0));
+    for (auto _ : state)
+        run_script(state, "vorl select_by_name box; vorl unselect_by_name box");
+}
+BENCHMARK(by_name)->Arg(2000)->Arg(16000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

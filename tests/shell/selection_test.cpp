@@ -528,8 +528,9 @@ void note_announcement(const char *reason, void *)
     announced.push_back(std::string(reason) + " " + box_text());
 }
 
-// Three selectable cubes "twin" (one in a group), a hidden one and another
-// name, selected and deselected by name, or one match after the other.
+// Three selectable cubes "twin" (one in a group), a hidden one, an empty
+// group "twin" last and another name, selected and deselected by name, or
+// one match after the other.
 std::string by_name_trip(int mode, bool listening, bool one_by_one)
 {
     fixture::reset_scene();
@@ -539,6 +540,7 @@ std::string by_name_trip(int mode, bool listening, bool one_by_one)
     fixture::add(group, fixture::cube("other", {6, 0, 0}));
     fixture::hide(fixture::add_to_world(fixture::cube("twin", {0, 5, 0})));
     fixture::add_to_world(fixture::cube("twin", {-4, 1, 2}, 0.5f));
+    fixture::add_to_world(fixture::group("twin"));
     selectmode = mode;
     announced.clear();
     if (listening)
