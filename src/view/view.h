@@ -5,8 +5,14 @@
 // that X11's macros stay out of every file that includes this one.
 #pragma once
 
-#include "model/model.h"
-#include "shell/shell.h"
+#include "model/camera.h"
+#include "model/entity.h"
+#include "model/joint.h"
+#include "model/notify.h"
+#include "model/object_class.h"
+#include "model/texture.h"
+#include "model/vertex.h"
+#include "shell/program.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
