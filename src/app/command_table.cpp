@@ -40,6 +40,7 @@
 #include "shell/undo.h"
 
 #include "uv/lscm.h"
+#include "view/keys.h"
 #include "view/view.h"
 #include "uv/uv_edit.h"
 

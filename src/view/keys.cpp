@@ -15,6 +15,7 @@
 #include "shell/selection.h"
 #include "shell/transform.h"
 #include "view/drag.h"
+#include "view/keys.h"
 #include "view/view.h"
 
 #include <cctype>

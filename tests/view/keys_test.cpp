@@ -11,6 +11,7 @@
 #include "shell/prefs.h"
 #include "shell/selection.h"
 #include "shell/tcl_bridge.h"
+#include "view/keys.h"
 #include "view/view.h"
 
 #include "support/commands.h"
