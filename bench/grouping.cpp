@@ -5,8 +5,12 @@
 // "sparse" rows). group/n: one "group" step and its undo; ungroup/n: one
 // "ungroup" of a group holding the n cubes and its undo. Each iteration
 // times the step and its undo; the scene is back as it was after both.
-#include "model/model.h"
-#include "shell/shell.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/world.h"
+#include "shell/grouping.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "support/core.h"
 #include "support/models.h"
 

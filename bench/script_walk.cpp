@@ -12,8 +12,14 @@
 // centre and class by its handle, then get_info and the selected objects.
 // by_name/n: select_by_name and unselect_by_name of the name every cube
 // shares ("box").
-#include "model/model.h"
-#include "shell/shell.h"
+#include "model/entity.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/world.h"
+#include "shell/dispatcher.h"
+#include "shell/selection.h"
 #include "support/core.h"
 #include "support/models.h"
 

@@ -1,7 +1,9 @@
 // object_table.cpp: the objects of the scene tree, found by address in constant time.
 #include "model/object_table.h"
 
-#include "model/model.h"
+#include "model/hierarchy.h"
+#include "model/object_class.h"
+#include "model/world.h"
 
 #include <unordered_set>
 #include <vector>

@@ -1,6 +1,12 @@
 // Tests of the scene's object table: through every change of the tree,
 // object_exists answers what a walk down from the world answers.
-#include "model/model.h"
+#include "model/entity.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "model/world.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
