@@ -5,6 +5,7 @@
 // "sparse" rows). group/n: one "group" step and its undo; ungroup/n: one
 // "ungroup" of a group holding the n cubes and its undo. Each iteration
 // times the step and its undo; the scene is back as it was after both.
+#include "model/bounds.h"
 #include "model/hierarchy.h"
 #include "model/list.h"
 #include "model/world.h"

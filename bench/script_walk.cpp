@@ -12,6 +12,7 @@
 // centre and class by its handle, then get_info and the selected objects.
 // by_name/n: select_by_name and unselect_by_name of the name every cube
 // shares ("box").
+#include "model/bounds.h"
 #include "model/entity.h"
 #include "model/hierarchy.h"
 #include "model/list.h"

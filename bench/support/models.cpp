@@ -1,5 +1,6 @@
 // models.cpp: large models built in code for the benchmarks.
 #include "support/models.h"
+#include "model/list.h"
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/primitives.h"
