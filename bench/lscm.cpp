@@ -10,8 +10,11 @@
 // clearing the undo record are untimed. UnwrapSolve runs domes of 128 x 98,
 // 181 x 139 and 256 x 196 (about 12,500, 25,000 and 50,000 vertices): the
 // growth exponent is log(t2 / t1) / log(n2 / n1) between two of them.
-#include "model/model.h"
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "support/core.h"
 #include "support/fixtures.h"
 #include "uv/lscm.h"
