@@ -1,5 +1,6 @@
 // object_class.cpp: the scene object classes, their record, transforms and animation keys.
 #include "model/model.h"
+#include "model/notify.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -248,10 +249,12 @@ void VorlObject::translate(point3_t *d)
 bool VorlObject::translate_self(point3_t *d)
 {
     debugf("VorlObject::translate %s\n", name ? name : "");
+    const unsigned long long changes_before = change_count;
     object_changed(this);
     add_to_point(&loc, d);
     for (listitem *l = vertexlist; l; l = l->next)
         add_to_point(&((Vertex *)l->data)->position, d);
+    notify_positions_moved(this, changes_before);
     for (listitem *l = surfacelist; l; l = l->next)
         add_to_point(&((Surface *)l->data)->centre, d);
     if (subdivision_level != 0) {

@@ -1,6 +1,8 @@
 // kept_positions.cpp: the positions a change of geometry replaces, kept so that its undo is exact.
 #include "shell/shell.h"
 
+#include "model/notify.h"
+
 #include <cmath>
 
 namespace {
@@ -79,8 +81,10 @@ void KeptPositions::restore(const std::vector<Vertex *> &vertices) const
             if (object->type == OBJECT_JOINT)
                 object->init_transform_recurse();
         }
+        const unsigned long long changes_before = object->change_count;
         for (listitem *link = object->vertexlist; link && next < own_.size(); link = link->next)
             put_vertex(static_cast<Vertex *>(link->data), own_[next++]);
+        notify_positions_moved(object, changes_before);
     }
 }
 
