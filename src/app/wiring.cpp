@@ -1,7 +1,9 @@
 // wiring.cpp: each layer's hooks handed to the layers below it, and the command table to the
 // dispatcher, before main runs (and before any test), in this order.
+#include "model/positions_notice.h"
 #include "modelling/modelling.h"
 #include "shell/shell.h"
+#include "view/object_buffers.h"
 #include "view/view.h"
 
 namespace {
@@ -10,6 +12,7 @@ bool wire_subsystems()
 {
     install_ui_hooks(tcl_ui_hooks());
     install_view_hooks(view_list_hooks());
+    install_positions_moved_hook(object_positions_moved);
     install_subdivision_hooks(subdivision_cache_hooks());
     const CommandTable table = {commands, num_commands, command_only_reads,
                                 command_wants_number_words};

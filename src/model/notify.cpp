@@ -150,12 +150,6 @@ void notify_release_buffers(VorlObject *object)
         views.release_buffers(object);
 }
 
-void notify_positions_moved(VorlObject *object, unsigned long long changes_before)
-{
-    if (views.positions_moved)
-        views.positions_moved(object, changes_before);
-}
-
 void notify_texture_added(VorlImage *image)
 {
     if (views.texture_added)

@@ -36,10 +36,6 @@ struct ViewHooks {
     bool (*default_size)(int *width, int *height); // that view's size in pixels
     void (*register_classes)();               // the window and view classes
     float (*pointer_distance)(int pixels);    // pixels of the view under the pointer
-    // Since its change count was changes_before, only the positions of the
-    // object's own vertices changed: the views may keep its buffers and
-    // take the new positions alone.
-    void (*positions_moved)(VorlObject *, unsigned long long changes_before);
 };
 
 // Installs the hooks (copied); NULL restores the headless behaviour.
@@ -73,7 +69,6 @@ void create_texture_menubutton(const char *label, int index);
 // The view notices.
 void notify_object_forgotten(VorlObject *object);
 void notify_release_buffers(VorlObject *object);
-void notify_positions_moved(VorlObject *object, unsigned long long changes_before);
 void notify_texture_added(VorlImage *image);
 void cancel_draw_object();
 void fit_selected_all();

@@ -1,6 +1,6 @@
 // object_class.cpp: the scene object classes, their record, transforms and animation keys.
 #include "model/model.h"
-#include "model/notify.h"
+#include "model/positions_notice.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // kept_positions.cpp: the positions a change of geometry replaces, kept so that its undo is exact.
 #include "shell/shell.h"
 
-#include "model/notify.h"
+#include "model/positions_notice.h"
 
 #include <cmath>
 

@@ -253,8 +253,7 @@ const ViewHooks kViewHooks = {redraw_every_view,
                               first_3d_camera,
                               first_3d_size,
                               register_view_classes,
-                              distance_under_pointer,
-                              object_positions_moved};
+                              distance_under_pointer};
 
 } // namespace
 
