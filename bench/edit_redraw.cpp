@@ -15,8 +15,11 @@
 // figure over the rounds, and its ratio to the floor's median.
 // --session runs select all, move, undo, redo, clone and delete, each with
 // its redraw, once per round and prints the resident size after each round.
-#include "model/model.h"
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/world.h"
+#include "shell/tcl_bridge.h"
 #include "support/models.h"
 #include "support/views.h"
 #include "view/view.h"

@@ -1,7 +1,9 @@
 // kept_positions.cpp: the positions a change of geometry replaces, kept so that its undo is exact.
-#include "shell/shell.h"
-
+#include "model/hierarchy.h"
+#include "model/object_class.h"
 #include "model/positions_notice.h"
+#include "model/vertex.h"
+#include "shell/undo.h"
 
 #include <cmath>
 
