@@ -69,7 +69,9 @@ BoxTree::BoxTree(std::vector<Box> boxes) : boxes_(std::move(boxes))
             centres[i].at[k] = (boxes_[i].lo[k] + boxes_[i].hi[k]) / 2;
         centres[i].item = i;
     }
-    nodes_.reserve(count > 0 ? 2 * (count / kLeafSize + 1) : 0);
+    // Halving never leaves a leaf of fewer than two items (a node of five
+    // splits two and three), so there are at most count nodes.
+    nodes_.reserve(count);
     if (count > 0)
         build(centres, 0, count);
     order_.resize(count);
