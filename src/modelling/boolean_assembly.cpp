@@ -237,21 +237,17 @@ void delete_vertices_keep_object(VorlObject *object, const std::unordered_set<Ve
     object->geometry_changed = 1;
 }
 
-// The object's edges seen from each end, grouped by end: every pair of
-// vertices that follow each other around a polygon (around a line but for
-// its closing pair), once however often and whichever way, as
+// The edges of an object of polygons (as boolean results are) seen from
+// each end, grouped by end: every pair of vertices that follow each other
+// around a polygon, once however often and whichever way, as
 // vorl_object_get_edges finds them; an edge from a vertex to itself is
 // seen once.
 std::vector<std::pair<Vertex *, Vertex *>> edges_by_end(VorlObject *object)
 {
     std::vector<std::pair<Vertex *, Vertex *>> edges;
     for (listitem *link = object->surfacelist; link; link = link->next) {
-        auto *surface = static_cast<Surface *>(link->data);
-        listitem *first = surface->corners;
-        const bool open_line = surface_get_type(surface) == SURFACE_LINE;
+        listitem *first = static_cast<Surface *>(link->data)->corners;
         for (listitem *c = first; c; c = c->next) {
-            if (!c->next && open_line)
-                break;
             Vertex *a = static_cast<svertex_t *>(c->data)->vertex;
             Vertex *b = static_cast<svertex_t *>((c->next ? c->next : first)->data)->vertex;
             edges.push_back(std::less<Vertex *>()(b, a) ? std::make_pair(b, a)
