@@ -143,11 +143,13 @@ bool boolean_results_closed(BooleanOperation operation, VorlObject *a, VorlObjec
                             VorlObject *primary, VorlObject *secondary)
 {
     const double min_double_area = 1e-12 * squared_size(a, b);
-    if (!polygons_bound_a_solid({a}, 0) || !polygons_bound_a_solid({b}, 0))
-        return true;
-    if (operation == kBooleanKnifeCut)
-        return polygons_bound_a_solid({primary, secondary}, min_double_area);
-    return polygons_bound_a_solid({primary}, min_double_area) &&
-           (!secondary || polygons_bound_a_solid({secondary}, min_double_area));
+    // Results that bound a solid pass whatever the inputs are, so the
+    // inputs are looked at only for results that do not.
+    const bool closed =
+        operation == kBooleanKnifeCut
+            ? polygons_bound_a_solid({primary, secondary}, min_double_area)
+            : polygons_bound_a_solid({primary}, min_double_area) &&
+                  (!secondary || polygons_bound_a_solid({secondary}, min_double_area));
+    return closed || !polygons_bound_a_solid({a}, 0) || !polygons_bound_a_solid({b}, 0);
 }
 
