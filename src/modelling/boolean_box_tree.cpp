@@ -110,6 +110,11 @@ BoxTree::BoxTree(std::vector<Box> boxes) : boxes_(std::move(boxes))
         order_[i] = codes[i].second;
         codes_[i] = codes[i].first;
     }
+    // The boxes in the leaves' order, so that a leaf's are read in a row.
+    std::vector<Box> in_order(count);
+    for (int i = 0; i < count; i++)
+        in_order[i] = boxes_[order_[i]];
+    boxes_ = std::move(in_order);
     nodes_.reserve(2 * count);
     build(0, count);
     codes_.clear();
@@ -121,9 +126,9 @@ int BoxTree::build(int first, int count)
     const int index = (int)nodes_.size();
     nodes_.push_back({});
     if (count <= kLeafSize) {
-        Box box = boxes_[order_[first]];
+        Box box = boxes_[first];
         for (int i = first + 1; i < first + count; i++)
-            box = merged(box, boxes_[order_[i]]);
+            box = merged(box, boxes_[i]);
         nodes_[index] = {box, first, count, -1, -1};
         return index;
     }
@@ -159,7 +164,7 @@ template <class Meets> void BoxTree::collect(Meets meets, std::vector<int> &out)
             continue;
         if (node.count > 0) {
             for (int i = node.first; i < node.first + node.count; i++)
-                if (meets(boxes_[order_[i]]))
+                if (meets(boxes_[i]))
                     out.push_back(order_[i]);
         } else {
             stack[depth++] = node.left;

@@ -34,7 +34,7 @@ class BoxTree
         int first, count; // a leaf's items: order_[first .. first + count)
         int left, right;  // an inner node's children
     };
-    std::vector<Box> boxes_;
+    std::vector<Box> boxes_; // item order_[i]'s box is boxes_[i]
     std::vector<int> order_;
     std::vector<Node> nodes_;
 
