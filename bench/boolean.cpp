@@ -107,7 +107,7 @@ void difference_of_spheres(benchmark::State &state)
 }
 
 // Rounds of each benchmark beside CGAL.
-const int kRounds = 3;
+const int kRounds = 5;
 
 double thread_cpu_ms()
 {
