@@ -19,11 +19,14 @@
 // exact ones), the medians of the rounds' ratios to each (ratio and
 // ratio_exact; wall_ratio from wall-clock times, to the first) and CGAL's
 // result size.
-#include "model/model.h"
-#include "modelling/modelling.h"
 #include "boolean_peer/fanned_triangles.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/world.h"
+#include "modelling/boolean.h"
 #include "peers/cgal_corefine.h"
-#include "shell/shell.h"
+#include "shell/selection.h"
 #include "support/core.h"
 #include "support/solid_checks.h"
 

@@ -1,7 +1,7 @@
 // fanned_triangles.cpp: an object's polygons fanned into triangles.
 #include "fanned_triangles.h"
 
-#include "model/model.h"
+#include "model/object_class.h"
 
 #include <unordered_map>
 #include <vector>
