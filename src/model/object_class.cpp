@@ -8,6 +8,7 @@
 #include "model/matrix.h"
 #include "model/notify.h"
 #include "model/object.h"
+#include "model/positions_notice.h"
 #include "model/prefs_values.h"
 #include "model/subdivision_level.h"
 #include "model/vertex.h"
@@ -259,10 +260,12 @@ void VorlObject::translate(point3_t *d)
 bool VorlObject::translate_self(point3_t *d)
 {
     debugf("VorlObject::translate %s\n", name ? name : "");
+    const unsigned long long changes_before = change_count;
     object_changed(this);
     add_to_point(&loc, d);
     for (listitem *l = vertexlist; l; l = l->next)
         add_to_point(&((Vertex *)l->data)->position, d);
+    notify_positions_moved(this, changes_before);
     for (listitem *l = surfacelist; l; l = l->next)
         add_to_point(&((Surface *)l->data)->centre, d);
     if (subdivision_level != 0) {
