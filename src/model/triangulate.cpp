@@ -110,19 +110,35 @@ bool corners_are_finite(const Surface *surface)
     return true;
 }
 
-// Runs the tessellator over the surface; the triangles are left in tess.
-void tessellate(Surface *surface)
+// One tessellator serves run after run: making one costs more than
+// tessellating a quad. A run that reports an error drops it, so that
+// nothing of a failed run carries over to the next.
+GLUtesselator *kept_tesselator = nullptr;
+
+GLUtesselator *tesselator_for_run()
 {
+    if (kept_tesselator)
+        return kept_tesselator;
     GLUtesselator *tesselator = gluNewTess();
-    if (!tesselator) {
-        tess.error = 1;
-        return;
-    }
+    if (!tesselator)
+        return nullptr;
     gluTessCallback(tesselator, GLU_TESS_BEGIN, reinterpret_cast<_GLUfuncptr>(on_begin));
     gluTessCallback(tesselator, GLU_TESS_VERTEX, reinterpret_cast<_GLUfuncptr>(on_vertex));
     gluTessCallback(tesselator, GLU_TESS_END, reinterpret_cast<_GLUfuncptr>(on_end));
     gluTessCallback(tesselator, GLU_TESS_ERROR, reinterpret_cast<_GLUfuncptr>(on_error));
     gluTessCallback(tesselator, GLU_TESS_EDGE_FLAG, reinterpret_cast<_GLUfuncptr>(on_edge_flag));
+    kept_tesselator = tesselator;
+    return tesselator;
+}
+
+// Runs the tessellator over the surface; the triangles are left in tess.
+void tessellate(Surface *surface)
+{
+    GLUtesselator *tesselator = tesselator_for_run();
+    if (!tesselator) {
+        tess.error = 1;
+        return;
+    }
 
     // GLU copies the coordinates at each call, so one buffer serves all.
     GLdouble coords[3];
@@ -137,7 +153,10 @@ void tessellate(Surface *surface)
     }
     gluTessEndContour(tesselator);
     gluTessEndPolygon(tesselator);
-    gluDeleteTess(tesselator);
+    if (tess.error) {
+        gluDeleteTess(tesselator);
+        kept_tesselator = nullptr;
+    }
     finish_triangle();
 }
 

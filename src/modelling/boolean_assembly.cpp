@@ -13,8 +13,10 @@
 #include "modelling/boolean.h"
 #include "modelling/outline_edges.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <functional>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -242,38 +244,62 @@ void delete_vertices_keep_object(VorlObject *object, const std::unordered_set<Ve
     object->geometry_changed = 1;
 }
 
+// The edges of an object of polygons (as boolean results are) seen from
+// each end, grouped by end: every pair of vertices that follow each other
+// around a polygon, once however often and whichever way, as
+// vorl_object_get_edges finds them; an edge from a vertex to itself is
+// seen once.
+std::vector<std::pair<Vertex *, Vertex *>> edges_by_end(VorlObject *object)
+{
+    std::vector<std::pair<Vertex *, Vertex *>> edges;
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        listitem *first = static_cast<Surface *>(link->data)->corners;
+        for (listitem *c = first; c; c = c->next) {
+            Vertex *a = static_cast<svertex_t *>(c->data)->vertex;
+            Vertex *b = static_cast<svertex_t *>((c->next ? c->next : first)->data)->vertex;
+            edges.push_back(std::less<Vertex *>()(b, a) ? std::make_pair(b, a)
+                                                        : std::make_pair(a, b));
+        }
+    }
+    std::sort(edges.begin(), edges.end());
+    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
+    std::vector<std::pair<Vertex *, Vertex *>> by_end;
+    by_end.reserve(2 * edges.size());
+    for (const auto &edge : edges) {
+        by_end.push_back(edge);
+        if (edge.first != edge.second)
+            by_end.push_back({edge.second, edge.first});
+    }
+    std::sort(by_end.begin(), by_end.end());
+    return by_end;
+}
+
 // Both spare-vertex passes: every deletion is decided from one snapshot of
 // the edges before anything is deleted. A vertex no corner uses goes too.
 void remove_straight_and_unused_vertices(VorlObject *object)
 {
-    listitem *edges = vorl_object_get_edges(object);
-    std::unordered_map<Vertex *, VertexEdges> at;
-    for (listitem *e = edges; e; e = e->next) {
-        auto *edge = static_cast<VorlEdge_t *>(e->data);
-        if (edge->vertex1 == edge->vertex2) {
-            VertexEdges &self = at[edge->vertex1];
-            self.count++;
-            self.to_itself = true;
-            continue;
-        }
-        for (Vertex *end : {edge->vertex1, edge->vertex2}) {
-            VertexEdges &info = at[end];
-            if (info.count < 2)
-                info.other[info.count] = OutlineEdges::other_end(edge, end);
-            info.count++;
-        }
-    }
+    const std::vector<std::pair<Vertex *, Vertex *>> by_end = edges_by_end(object);
     std::unordered_set<Vertex *> doomed;
     for (listitem *link = object->vertexlist; link; link = link->next) {
         auto *vertex = static_cast<Vertex *>(link->data);
-        auto found = at.find(vertex);
-        if (found == at.end())
-            doomed.insert(vertex);
-        else if (found->second.count == 2 && !found->second.to_itself &&
-                 straight_through(vertex, found->second))
+        auto from = std::lower_bound(by_end.begin(), by_end.end(),
+                                     std::make_pair(vertex, static_cast<Vertex *>(nullptr)),
+                                     [](const std::pair<Vertex *, Vertex *> &x,
+                                        const std::pair<Vertex *, Vertex *> &y) {
+                                         return std::less<Vertex *>()(x.first, y.first);
+                                     });
+        VertexEdges edges;
+        for (auto e = from; e != by_end.end() && e->first == vertex; ++e) {
+            if (e->second == vertex)
+                edges.to_itself = true;
+            else if (edges.count < 2)
+                edges.other[edges.count] = e->second;
+            edges.count++;
+        }
+        if (edges.count == 0 ||
+            (edges.count == 2 && !edges.to_itself && straight_through(vertex, edges)))
             doomed.insert(vertex);
     }
-    vorl_edgelist_free(&edges);
     delete_vertices_keep_object(object, doomed);
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <utility>
 
 namespace
@@ -25,6 +26,18 @@ BoxTree::Box merged(const BoxTree::Box &a, const BoxTree::Box &b)
         m.hi[k] = std::max(a.hi[k], b.hi[k]);
     }
     return m;
+}
+
+// The low 21 bits of v moved to every third bit, for interleaving.
+uint64_t spread_bits(uint64_t v)
+{
+    v &= 0x1fffff;
+    v = (v | v << 32) & 0x1f00000000ffffull;
+    v = (v | v << 16) & 0x1f0000ff0000ffull;
+    v = (v | v << 8) & 0x100f00f00f00f00full;
+    v = (v | v << 4) & 0x10c30c30c30c30c3ull;
+    v = (v | v << 2) & 0x1249249249249249ull;
+    return v;
 }
 
 bool boxes_meet(const BoxTree::Box &a, const BoxTree::Box &b)
@@ -63,51 +76,76 @@ bool line_meets(const BoxTree::Box &box, const Point3d_t &point, const Point3d_t
 BoxTree::BoxTree(std::vector<Box> boxes) : boxes_(std::move(boxes))
 {
     const int count = (int)boxes_.size();
-    std::vector<Centre> centres(count);
+    if (count == 0)
+        return;
+    // The centres' box, each centre's place in it on a grid of 2^21 steps
+    // per axis, and the places' bits interleaved: the Morton code.
+    double lo[3], hi[3];
+    for (int k = 0; k < 3; k++)
+        lo[k] = hi[k] = (boxes_[0].lo[k] + boxes_[0].hi[k]) / 2;
+    for (const Box &box : boxes_)
+        for (int k = 0; k < 3; k++) {
+            const double centre = (box.lo[k] + box.hi[k]) / 2;
+            lo[k] = std::min(lo[k], centre);
+            hi[k] = std::max(hi[k], centre);
+        }
+    const double steps = double((1 << 21) - 1);
+    std::vector<std::pair<uint64_t, int>> codes(count);
     for (int i = 0; i < count; i++) {
-        for (int k = 0; k < 3; k++)
-            centres[i].at[k] = (boxes_[i].lo[k] + boxes_[i].hi[k]) / 2;
-        centres[i].item = i;
+        uint64_t code = 0;
+        for (int k = 0; k < 3; k++) {
+            const double centre = (boxes_[i].lo[k] + boxes_[i].hi[k]) / 2;
+            // A box without a finite centre goes to the grid's corner: the
+            // order only makes the tree good, never its answers right.
+            const double t = (centre - lo[k]) / (hi[k] - lo[k]);
+            const uint64_t place = t > 0 ? uint64_t(std::min(t, 1.0) * steps) : 0;
+            code |= spread_bits(place) << k;
+        }
+        codes[i] = {code, i};
     }
-    nodes_.reserve(count > 0 ? 2 * (count / kLeafSize + 1) : 0);
-    if (count > 0)
-        build(centres, 0, count);
+    std::sort(codes.begin(), codes.end());
     order_.resize(count);
+    codes_.resize(count);
+    for (int i = 0; i < count; i++) {
+        order_[i] = codes[i].second;
+        codes_[i] = codes[i].first;
+    }
+    // The boxes in the leaves' order, so that a leaf's are read in a row.
+    std::vector<Box> in_order(count);
     for (int i = 0; i < count; i++)
-        order_[i] = centres[i].item;
+        in_order[i] = boxes_[order_[i]];
+    boxes_ = std::move(in_order);
+    nodes_.reserve(2 * count);
+    build(0, count);
+    codes_.clear();
+    codes_.shrink_to_fit();
 }
 
-int BoxTree::build(std::vector<Centre> &centres, int first, int count)
+int BoxTree::build(int first, int count)
 {
     const int index = (int)nodes_.size();
     nodes_.push_back({});
     if (count <= kLeafSize) {
-        Box box = boxes_[centres[first].item];
+        Box box = boxes_[first];
         for (int i = first + 1; i < first + count; i++)
-            box = merged(box, boxes_[centres[i].item]);
+            box = merged(box, boxes_[i]);
         nodes_[index] = {box, first, count, -1, -1};
         return index;
     }
-    // Halve the items at the median of their centres on the axis along
-    // which the centres spread most.
-    double lo[3], hi[3];
-    for (int k = 0; k < 3; k++)
-        lo[k] = hi[k] = centres[first].at[k];
-    for (int i = first + 1; i < first + count; i++)
-        for (int k = 0; k < 3; k++) {
-            lo[k] = std::min(lo[k], centres[i].at[k]);
-            hi[k] = std::max(hi[k], centres[i].at[k]);
-        }
-    int axis = 0;
-    for (int k = 1; k < 3; k++)
-        if (hi[k] - lo[k] > hi[axis] - lo[axis])
-            axis = k;
-    const int half = count / 2;
-    std::nth_element(centres.begin() + first, centres.begin() + first + half,
-                     centres.begin() + first + count,
-                     [axis](const Centre &a, const Centre &b) { return a.at[axis] < b.at[axis]; });
-    const int left = build(centres, first, half);
-    const int right = build(centres, first + half, count - half);
+    // Split where the highest bit in which the range's codes differ turns
+    // to 1: the halves are the two halves of a cell of the grid, so their
+    // boxes seldom overlap. Equal codes are halved by count.
+    const int last = first + count - 1;
+    int half = count / 2;
+    const uint64_t differ = codes_[first] ^ codes_[last];
+    if (differ) {
+        const uint64_t bit = uint64_t(1) << (63 - __builtin_clzll(differ));
+        half = int(std::partition_point(codes_.begin() + first, codes_.begin() + last + 1,
+                                        [bit](uint64_t code) { return !(code & bit); }) -
+                   (codes_.begin() + first));
+    }
+    const int left = build(first, half);
+    const int right = build(first + half, count - half);
     nodes_[index] = {merged(nodes_[left].box, nodes_[right].box), first, 0, left, right};
     return index;
 }
@@ -126,7 +164,7 @@ template <class Meets> void BoxTree::collect(Meets meets, std::vector<int> &out)
             continue;
         if (node.count > 0) {
             for (int i = node.first; i < node.first + node.count; i++)
-                if (meets(boxes_[order_[i]]))
+                if (meets(boxes_[i]))
                     out.push_back(order_[i]);
         } else {
             stack[depth++] = node.left;

@@ -1,10 +1,14 @@
 // boolean_box_tree.h: a bounding volume hierarchy over the boxes of a
 // solid's faces, so that the faces near a box or a line are found without a
-// walk over all of them.
+// walk over all of them. It is built as a linear BVH (Lauterbach et al.,
+// "Fast BVH Construction on GPUs", 2009): the items sorted along the Morton
+// curve of their box centres, then split where the codes' highest
+// differing bit turns.
 #pragma once
 
 #include "modelling/boolean_solid.h"
 
+#include <cstdint>
 #include <vector>
 
 class BoxTree
@@ -30,16 +34,14 @@ class BoxTree
         int first, count; // a leaf's items: order_[first .. first + count)
         int left, right;  // an inner node's children
     };
-    std::vector<Box> boxes_;
+    std::vector<Box> boxes_; // item order_[i]'s box is boxes_[i]
     std::vector<int> order_;
     std::vector<Node> nodes_;
 
-    // While building: an item's box centre, kept beside it for the sorts.
-    struct Centre {
-        double at[3];
-        int item;
-    };
-    int build(std::vector<Centre> &centres, int first, int count);
+    // While building: the Morton code of each item of order_.
+    std::vector<uint64_t> codes_;
+    // The node over order_[first .. first + count), split down to leaves.
+    int build(int first, int count);
     template <class Meets> void collect(Meets meets, std::vector<int> &out) const;
 };
 

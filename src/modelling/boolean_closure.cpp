@@ -8,6 +8,10 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdint>
+#include <cstring>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -43,13 +47,33 @@ double double_area(const Surface *surface)
     return std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
 }
 
+// A hash of the ends, the same for ends that compare equal (a zero of
+// either sign counts as +0).
+uint64_t ends_hash(const std::array<float, 6> &ends)
+{
+    uint64_t hash = 0x9E3779B97F4A7C15ull;
+    for (float end : ends) {
+        const float value = end == 0 ? 0.0f : end;
+        uint32_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        hash = (hash ^ bits) * 0xff51afd7ed558ccdull;
+        hash ^= hash >> 32;
+    }
+    return hash;
+}
+
 } // namespace
 
 bool polygons_bound_a_solid(const std::vector<VorlObject *> &objects, double min_double_area)
 {
-    // Sorted, the uses of one edge lie together: there must be two, one
+    // Grouped, the uses of one edge lie together: there must be two, one
     // each way, by different polygons.
     std::vector<EdgeUse> uses;
+    size_t corners = 0;
+    for (VorlObject *object : objects)
+        for (listitem *link = object->surfacelist; link; link = link->next)
+            corners += static_cast<Surface *>(link->data)->corner_count;
+    uses.reserve(corners);
     for (VorlObject *object : objects)
         for (listitem *link = object->surfacelist; link; link = link->next) {
             const auto *surface = static_cast<Surface *>(link->data);
@@ -64,14 +88,30 @@ bool polygons_bound_a_solid(const std::vector<VorlObject *> &objects, double min
                                         surface));
             }
         }
-    std::sort(uses.begin(), uses.end(),
-              [](const EdgeUse &x, const EdgeUse &y) { return x.ends < y.ends; });
-    for (size_t i = 0; i < uses.size(); i += 2) {
-        if (i + 1 >= uses.size() || uses[i].ends != uses[i + 1].ends)
+    // An end at a NaN equals no end, so its use can have no partner.
+    for (const EdgeUse &use : uses)
+        for (float end : use.ends)
+            if (std::isnan(end))
+                return false;
+    // Sorted by hash, then by ends where hashes are equal: equal ends lie
+    // together, and the uses' small keys move instead of the uses.
+    std::vector<std::pair<uint64_t, uint32_t>> order(uses.size());
+    for (size_t i = 0; i < uses.size(); i++)
+        order[i] = {ends_hash(uses[i].ends), uint32_t(i)};
+    std::sort(order.begin(), order.end(),
+              [&uses](const std::pair<uint64_t, uint32_t> &x,
+                      const std::pair<uint64_t, uint32_t> &y) {
+                  if (x.first != y.first)
+                      return x.first < y.first;
+                  return uses[x.second].ends < uses[y.second].ends;
+              });
+    auto use = [&](size_t i) -> const EdgeUse & { return uses[order[i].second]; };
+    for (size_t i = 0; i < order.size(); i += 2) {
+        if (i + 1 >= order.size() || use(i).ends != use(i + 1).ends)
             return false;
-        if (i + 2 < uses.size() && uses[i + 2].ends == uses[i].ends)
+        if (i + 2 < order.size() && use(i + 2).ends == use(i).ends)
             return false;
-        if (uses[i].forward == uses[i + 1].forward || uses[i].by == uses[i + 1].by)
+        if (use(i).forward == use(i + 1).forward || use(i).by == use(i + 1).by)
             return false;
     }
     return true;
@@ -106,11 +146,13 @@ bool boolean_results_closed(BooleanOperation operation, VorlObject *a, VorlObjec
                             VorlObject *primary, VorlObject *secondary)
 {
     const double min_double_area = 1e-12 * squared_size(a, b);
-    if (!polygons_bound_a_solid({a}, 0) || !polygons_bound_a_solid({b}, 0))
-        return true;
-    if (operation == kBooleanKnifeCut)
-        return polygons_bound_a_solid({primary, secondary}, min_double_area);
-    return polygons_bound_a_solid({primary}, min_double_area) &&
-           (!secondary || polygons_bound_a_solid({secondary}, min_double_area));
+    // Results that bound a solid pass whatever the inputs are, so the
+    // inputs are looked at only for results that do not.
+    const bool closed =
+        operation == kBooleanKnifeCut
+            ? polygons_bound_a_solid({primary, secondary}, min_double_area)
+            : polygons_bound_a_solid({primary}, min_double_area) &&
+                  (!secondary || polygons_bound_a_solid({secondary}, min_double_area));
+    return closed || !polygons_bound_a_solid({a}, 0) || !polygons_bound_a_solid({b}, 0);
 }
 

@@ -2,6 +2,7 @@
 // and boxes, and the marking of the surfaces that can meet.
 #include "modelling/boolean_solid.h"
 #include "modelling/boolean_box_tree.h"
+#include "model/alloc.h"
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/surface.h"
@@ -11,6 +12,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <new>
 #include <utility>
 
 namespace {
@@ -29,6 +31,13 @@ const double kCellSize = 1e-6;
 int64_t cell_coordinate(double v)
 {
     return (int64_t)std::floor(v / kCellSize);
+}
+
+void *record_slot(size_t size)
+{
+    if (void *slot = record_new(size))
+        return slot;
+    throw std::bad_alloc();
 }
 
 } // namespace
@@ -51,6 +60,16 @@ Point3d_t normalize_point3d(const Point3d_t &p)
 // BVertex
 
 BVertex::BVertex(const Point3d_t &position, int status) : position(position), status(status) {}
+
+void *BVertex::operator new(size_t size)
+{
+    return record_slot(size);
+}
+
+void BVertex::operator delete(void *block)
+{
+    record_delete(block);
+}
 
 int BVertex::equals(const Point3d_t &p) const
 {
@@ -144,6 +163,16 @@ BFace::BFace(BVertex *c1, BVertex *c2, BVertex *c3, Surface *surface)
         point3d_cross(point3d_sub(c2->position, c1->position), point3d_sub(c3->position, c1->position)));
 }
 
+void *BFace::operator new(size_t size)
+{
+    return record_slot(size);
+}
+
+void BFace::operator delete(void *block)
+{
+    record_delete(block);
+}
+
 double BFace::getArea() const
 {
     double a = point3d_dist(c1->position, c2->position);
@@ -187,14 +216,17 @@ BObject::CellKey BObject::cellOf(double x, double y, double z) const
     return {cell_coordinate(x), cell_coordinate(y), cell_coordinate(z)};
 }
 
-void BObject::indexVertex(BVertex *vertex)
+void BObject::indexVertices()
 {
-    const Point3d_t &p = vertex->position;
-    cells[cellOf(p.x, p.y, p.z)].push_back({vertices.count - 1, vertex});
+    for (; indexed < vertices.count; indexed++) {
+        const Point3d_t &p = vertices.items[indexed]->position;
+        cells[cellOf(p.x, p.y, p.z)].push_back({indexed, vertices.items[indexed]});
+    }
 }
 
-BVertex *BObject::findVertex(const Point3d_t &p) const
+BVertex *BObject::findVertex(const Point3d_t &p)
 {
+    indexVertices();
     // The cells the tolerance box around p reaches (usually one).
     CellKey low = cellOf(p.x - tol, p.y - tol, p.z - tol);
     CellKey high = cellOf(p.x + tol, p.y + tol, p.z + tol);
@@ -220,7 +252,6 @@ BVertex *BObject::appendVertex(const Point3d_t &position, int status)
 {
     BVertex *vertex = new BVertex(position, status);
     vertices.append(vertex);
-    indexVertex(vertex); // after append: the entry holds its place in the list
     return vertex;
 }
 
@@ -289,6 +320,7 @@ BObject::BObject(VorlObject *object) : bound({0, 0, 0}, {0, 0, 0}, {0, 0, 0})
     // Each object vertex's solid vertex, by a map of this solid's own: the
     // vertices' integer index words cannot hold a pointer.
     std::unordered_map<Vertex *, BVertex *> solid_vertex;
+    solid_vertex.reserve(object->numvert);
     for (listitem *link = object->vertexlist; link; link = link->next) {
         Vertex *vertex = (Vertex *)link->data;
         solid_vertex[vertex] = appendVertex(to_double(vertex->position), BVERTEX_UNKNOWN);

@@ -78,6 +78,10 @@ public:
     int status; // BVERTEX_*
 
     BVertex(const Point3d_t &position, int status);
+    // Slots of the scene's record slabs (record_new): a solid makes one
+    // vertex and one face per triangle, too many for the system allocator.
+    static void *operator new(size_t size);
+    static void operator delete(void *block);
     // 1 when x, y and z each differ from the other's by less than the
     // tolerance (so always for the same vertex).
     int equals(const BVertex *other) const;
@@ -119,6 +123,9 @@ public:
     Point3d_t normal;   // unit ((c2 - c1) x (c3 - c1)) at construction
 
     BFace(BVertex *c1, BVertex *c2, BVertex *c3, Surface *surface);
+    // Record slab slots, as BVertex's.
+    static void *operator new(size_t size);
+    static void operator delete(void *block);
     const Point3d_t &getNormal() const { return normal; }
     int getStatus() const { return status; }
     // Heron's formula on the side lengths.
@@ -286,7 +293,8 @@ private:
     bool discardLeavesHole = false;
     int holes = 0;
     // Cells of the vertex index: addVertex finds equal vertices without a
-    // walk over all of them.
+    // walk over all of them. Most solids never look a vertex up, so the
+    // index is built on the first look-up and kept up to date after it.
     struct CellKey {
         int64_t x, y, z;
         bool operator==(const CellKey &o) const { return x == o.x && y == o.y && z == o.z; }
@@ -296,9 +304,10 @@ private:
     };
     // Each cell's vertices with their places in vertices.
     std::unordered_map<CellKey, std::vector<std::pair<int, BVertex *>>, CellHash> cells;
+    int indexed = 0; // vertices[0 .. indexed) are in cells
     CellKey cellOf(double x, double y, double z) const;
-    void indexVertex(BVertex *vertex);
-    BVertex *findVertex(const Point3d_t &position) const;
+    void indexVertices();
+    BVertex *findVertex(const Point3d_t &position);
     BVertex *appendVertex(const Point3d_t &position, int status);
     // Replaces face i by count new faces (at most 5), each three corners
     // numbered c1, c2, c3 of face i, then the vertices at points (at most

@@ -46,11 +46,12 @@ Vertex *vertex_of(listitem *corner_link)
     return static_cast<svertex_t *>(corner_link->data)->vertex;
 }
 
-// Each edge's uses from its lower vertex address to its higher, less the
-// uses the other way: zero on an edge two surfaces share properly.
-std::unordered_map<VertexPair, int, PointerPairHash> edge_balance(VorlObject *object)
+// The edges whose uses from the lower vertex address to the higher do not
+// match the uses the other way, as two surfaces sharing an edge properly
+// do. The uses are sorted by edge, so that each edge's lie together.
+std::vector<VertexPair> unbalanced_edges(VorlObject *object)
 {
-    std::unordered_map<VertexPair, int, PointerPairHash> balance;
+    std::vector<std::pair<VertexPair, int>> uses;
     for (listitem *link = object->surfacelist; link; link = link->next) {
         auto *surface = static_cast<Surface *>(link->data);
         if (!is_polygon(surface))
@@ -59,10 +60,21 @@ std::unordered_map<VertexPair, int, PointerPairHash> edge_balance(VorlObject *ob
             Vertex *a = vertex_of(from);
             Vertex *b = vertex_of(to);
             if (a != b)
-                balance[undirected(a, b)] += a < b ? 1 : -1;
+                uses.push_back({undirected(a, b), a < b ? 1 : -1});
         });
     }
-    return balance;
+    std::sort(uses.begin(), uses.end());
+    std::vector<VertexPair> unbalanced;
+    for (size_t i = 0; i < uses.size();) {
+        int balance = 0;
+        size_t k = i;
+        for (; k < uses.size() && uses[k].first == uses[i].first; k++)
+            balance += uses[k].second;
+        if (balance != 0)
+            unbalanced.push_back(uses[i].first);
+        i = k;
+    }
+    return unbalanced;
 }
 
 double distance(const point3_t &a, const point3_t &b)
@@ -205,10 +217,7 @@ bool insert_into_edges(Surface *surface, const Inserts &inserts)
 
 int mend_t_junctions(VorlObject *object)
 {
-    std::vector<VertexPair> open_edges;
-    for (const auto &[edge, balance] : edge_balance(object))
-        if (balance != 0)
-            open_edges.push_back(edge);
+    const std::vector<VertexPair> open_edges = unbalanced_edges(object);
     if (open_edges.empty())
         return 0;
     const Inserts inserts = find_t_junctions(open_edges);

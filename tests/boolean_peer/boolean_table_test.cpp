@@ -3,6 +3,7 @@
 // solids crossing), each result checked for closedness, degenerate
 // surfaces and volume against a closed form or CGAL's exact corefinement.
 #include "cgal_peer.h"
+#include "fanned_triangles.h"
 
 #include "model/object.h"
 #include "model/object_class.h"
@@ -120,29 +121,9 @@ std::vector<Case> cases()
     return out;
 }
 
-// The object's polygons fanned into triangles over its vertices.
-cgal_peer::TriangleMesh triangles_of(VorlObject *object)
-{
-    cgal_peer::TriangleMesh mesh;
-    std::map<Vertex *, int> number;
-    for (listitem *v = object->vertexlist; v; v = v->next) {
-        auto *vertex = static_cast<Vertex *>(v->data);
-        number[vertex] = int(mesh.points.size());
-        mesh.points.push_back({vertex->position.x, vertex->position.y, vertex->position.z});
-    }
-    for (listitem *s = object->surfacelist; s; s = s->next) {
-        std::vector<int> corners;
-        for (listitem *c = static_cast<Surface *>(s->data)->corners; c; c = c->next)
-            corners.push_back(number.at(static_cast<svertex_t *>(c->data)->vertex));
-        for (size_t k = 1; k + 1 < corners.size(); k++)
-            mesh.triangles.push_back({corners[0], corners[k], corners[k + 1]});
-    }
-    return mesh;
-}
-
 Volumes peer_volumes(VorlObject *a, VorlObject *b)
 {
-    const cgal_peer::TriangleMesh ma = triangles_of(a), mb = triangles_of(b);
+    const cgal_peer::TriangleMesh ma = cgal_peer::triangles_of(a), mb = cgal_peer::triangles_of(b);
     return {cgal_peer::boolean_volume(ma, mb, cgal_peer::Operation::kUnion),
             cgal_peer::boolean_volume(ma, mb, cgal_peer::Operation::kIntersection),
             cgal_peer::boolean_volume(ma, mb, cgal_peer::Operation::kDifference)};

@@ -20,8 +20,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cinttypes>
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -352,6 +357,72 @@ TEST(BooleanResults, VolumesNoZeroAreaThroughUndoAndRedo)
 TEST(BooleanResults, ResultsAreClosedAndFaceOutwards)
 {
     check_known_cases(true);
+}
+
+// FNV-1a of the results: each vertex's exact position, in list order,
+// then each surface's corners as places in the vertex list, in order from
+// its lowest-placed corner on (the corner a merged polygon starts at
+// follows the addresses of its edges, so it changes from run to run).
+std::string results_hash(const std::vector<VorlObject *> &results)
+{
+    uint64_t hash = 0xcbf29ce484222325ull;
+    auto add = [&hash](const std::string &text) {
+        for (unsigned char c : text) {
+            hash ^= c;
+            hash *= 0x100000001b3ull;
+        }
+    };
+    char text[128];
+    for (VorlObject *result : results) {
+        std::unordered_map<const Vertex *, int> place;
+        for (listitem *v = result->vertexlist; v; v = v->next) {
+            const point3_t &p = static_cast<Vertex *>(v->data)->position;
+            place.emplace(static_cast<Vertex *>(v->data), int(place.size()));
+            snprintf(text, sizeof text, "v %a %a %a\n", p.x, p.y, p.z);
+            add(text);
+        }
+        for (listitem *s = result->surfacelist; s; s = s->next) {
+            std::vector<int> corners;
+            for (listitem *c = static_cast<Surface *>(s->data)->corners; c; c = c->next)
+                corners.push_back(place.at(static_cast<svertex_t *>(c->data)->vertex));
+            std::rotate(corners.begin(), std::min_element(corners.begin(), corners.end()),
+                        corners.end());
+            add("s");
+            for (int corner : corners)
+                add(" " + std::to_string(corner));
+            add("\n");
+        }
+    }
+    snprintf(text, sizeof text, "%016" PRIx64, hash);
+    return text;
+}
+
+// The results bit for bit as the modeller gave them when these hashes were
+// taken: making it faster must not move a vertex or reorder anything.
+TEST(BooleanResults, SameResultsBitForBit)
+{
+    UndoLevels undo_on(50);
+    auto ball = [] { return solid::sphere("ball", {0, 0, 0}, 1, 48, 25); };
+    auto moved_ball = [] { return solid::sphere("moved", {0.5f, 0.1f, 0.05f}, 1, 48, 25); };
+    auto small_ball = [] { return solid::sphere("small", {0, 0, 0}, 1, 32, 16); };
+    auto rod = [] { return solid::cylinder("rod", {0, 0, 0}, 0.3, 3, 20, 2); };
+    struct Expected {
+        std::function<VorlObject *()> a, b;
+        const char *word, *hash;
+    };
+    const Expected cases[] = {
+        {ball, moved_ball, "union", "53bbb78f71ccdf47"},
+        {ball, moved_ball, "subtract", "b2dcc6bfc553f32f"},
+        {ball, moved_ball, "intersect", "6998bf6e23212a6a"},
+        {small_ball, rod, "cut", "f22fa500afb72e68"},
+        {small_ball, rod, "knifecut", "c2ae42499296db09"},
+        {cube_at(0, 0, 0), cube_at(0.5f, 0.5f, 0.5f), "knife", "119a208fa2f5d2dd"},
+        {cube_at(0, 0, 0), cube_at(0.5f, 0, 0), "union", "32e50fbbd7200dd5"},
+    };
+    for (const Expected &expected : cases) {
+        SCOPED_TRACE(expected.word);
+        EXPECT_EQ(results_hash(run_on(expected.a, expected.b, expected.word)), expected.hash);
+    }
 }
 
 TEST(BooleanResults, KnifeCutPiecesAddUpToTheFirst)
