@@ -46,6 +46,9 @@ struct TUV_t {
 
 struct PMTriangle;
 
+// The fields that costing reads of every vertex and triangle around the
+// one it costs come first, within one cache line where they fit: the
+// reduction's time goes mostly to fetching these records.
 struct PMVertex {
     point3_t position;
     int id = 0;
@@ -54,17 +57,15 @@ struct PMVertex {
     float cost = 0;
     PMVertex *collapse = nullptr;
     int index = 0;
-    bool stale = false;  // its cost waits until it reaches the queue's front
-    int ring_slot = -1; // scratch: its place in the neighbour list being costed
-
+    bool stale = false; // its cost waits until it reaches the queue's front
 };
 
 struct PMTriangle {
     PMVertex *vertex[3];
     point3_t normal;
+    TUV_t uv[3];
     point3_t first_normal; // as made: turns add up over many collapses
     int flags = 0;
-    TUV_t uv[3];
     int material = 1;
     int index = 0;
 
@@ -358,12 +359,13 @@ Ring ring;
 void gather_ring(const PMVertex *u)
 {
     const int faces = u->face.num(), neighbours = u->neighbor.num();
-    for (int i = 0; i < neighbours; i++)
-        u->neighbor[i]->ring_slot = i;
-    // A triangle's vertex that is not a listed neighbour is no edge of u.
+    // Looked up in u's own short list rather than marked on the vertices,
+    // which would fetch each of them. A triangle's vertex that is not a
+    // listed neighbour is no edge of u.
+    PMVertex *const *listed = u->neighbor.element.data();
     auto slot_of = [&](const PMVertex *w) {
-        const int slot = w->ring_slot;
-        return w != u && slot >= 0 && slot < neighbours && u->neighbor[slot] == w ? slot : -1;
+        const int slot = (int)(std::find(listed, listed + neighbours, w) - listed);
+        return slot < neighbours ? slot : -1;
     };
     ring.first.assign((size_t)neighbours + 1, 0);
     for (const PMTriangle *f : u->face.element)
