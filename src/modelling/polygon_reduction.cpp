@@ -87,8 +87,11 @@ std::vector<PMVertex *> vertices;
 std::vector<PMTriangle *> triangles;
 int reduce_vertices_removed = 0;
 int reduce_triangles_removed = 0;
-// The queue of vertices by collapse cost: a binary heap, ties to the vertex
-// made first.
+// The queue of vertices by collapse cost, ties to the vertex made first: a
+// heap of four children to a node, whose entries fill a cache line, and half
+// the depth of a binary one. Keys are unique, so the order of taking is
+// that of any heap.
+const int kQueueArity = 4;
 struct QueueEntry {
     float cost;
     int id;
@@ -215,7 +218,7 @@ void sift_up(int slot)
 {
     const QueueEntry entry = queue[(size_t)slot];
     while (slot > 0) {
-        const int parent = (slot - 1) / 2;
+        const int parent = (slot - 1) / kQueueArity;
         if (!cheaper(entry, queue[(size_t)parent]))
             break;
         place(slot, queue[(size_t)parent]);
@@ -229,11 +232,13 @@ void sift_down(int slot)
     const QueueEntry entry = queue[(size_t)slot];
     const int n = (int)queue.size();
     for (;;) {
-        int child = 2 * slot + 1;
-        if (child >= n)
+        const int first = kQueueArity * slot + 1;
+        if (first >= n)
             break;
-        if (child + 1 < n && cheaper(queue[(size_t)child + 1], queue[(size_t)child]))
-            child++;
+        int child = first;
+        for (int other = first + 1; other < std::min(first + kQueueArity, n); other++)
+            if (cheaper(queue[(size_t)other], queue[(size_t)child]))
+                child = other;
         if (!cheaper(queue[(size_t)child], entry))
             break;
         place(slot, queue[(size_t)child]);
