@@ -199,6 +199,14 @@ void discard_vertex(PMVertex *v)
     remove_from(vertices, v);
 }
 
+// Asks for a record's cache lines ahead of its use: the hot fields of a
+// vertex or triangle span at most its first two.
+template <typename T> void prefetch_record(const T *record)
+{
+    __builtin_prefetch(record);
+    __builtin_prefetch((const char *)record + 63);
+}
+
 // ---- the queue ----
 
 // Each entry holds its vertex's key, so that sifting reads the queue's own
@@ -303,6 +311,8 @@ bool are_neighbours(const PMVertex *a, const PMVertex *b)
 
 bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
 {
+    for (const PMTriangle *f : u->face.element)
+        prefetch_record(f);
     // The vertices facing the edge: two on a closed surface, one on a
     // border; a non-manifold edge may have more.
     PMVertex *facing[8];
@@ -368,15 +378,26 @@ void gather_ring(const PMVertex *u)
     // which would fetch each of them. A triangle's vertex that is not a
     // listed neighbour is no edge of u.
     PMVertex *const *listed = u->neighbor.element.data();
-    auto slot_of = [&](const PMVertex *w) {
-        const int slot = (int)(std::find(listed, listed + neighbours, w) - listed);
-        return slot < neighbours ? slot : -1;
-    };
-    ring.first.assign((size_t)neighbours + 1, 0);
+    // The records are fetched all at once rather than one after another as
+    // the loops come to them.
     for (const PMTriangle *f : u->face.element)
-        for (const PMVertex *w : f->vertex)
-            if (const int slot = slot_of(w); slot >= 0)
+        prefetch_record(f);
+    for (int i = 0; i < neighbours; i++)
+        prefetch_record(listed[i]);
+    // Each corner's place in the neighbour list, -1 for none.
+    static std::vector<int> corner_slot;
+    corner_slot.resize((size_t)faces * 3);
+    ring.first.assign((size_t)neighbours + 1, 0);
+    for (int a = 0; a < faces; a++)
+        for (int k = 0; k < 3; k++) {
+            const PMVertex *w = u->face[a]->vertex[k];
+            int slot = 0;
+            while (slot < neighbours && listed[slot] != w)
+                slot++;
+            corner_slot[(size_t)(3 * a + k)] = slot < neighbours ? slot : -1;
+            if (slot < neighbours)
                 ring.first[(size_t)slot + 1]++;
+        }
     ring.border = false;
     for (int i = 0; i < neighbours; i++) {
         ring.border = ring.border || ring.first[(size_t)i + 1] == 1;
@@ -386,8 +407,8 @@ void gather_ring(const PMVertex *u)
     static std::vector<int> next;
     next.assign(ring.first.begin(), ring.first.end() - 1);
     for (int a = 0; a < faces; a++)
-        for (const PMVertex *w : u->face[a]->vertex)
-            if (const int slot = slot_of(w); slot >= 0)
+        for (int k = 0; k < 3; k++)
+            if (const int slot = corner_slot[(size_t)(3 * a + k)]; slot >= 0)
                 ring.sides[(size_t)next[(size_t)slot]++] = a;
 
     ring.uv.resize((size_t)faces);
