@@ -577,6 +577,10 @@ void Collapse(PMVertex *u, PMVertex *v)
     for (int i = u->face.num() - 1; i >= 0; i--)
         u->face[i]->ReplaceVertex(u, v);
     discard_vertex(u);
+    for (PMVertex *n : old_neighbours) {
+        __builtin_prefetch(n->face.element.data());
+        __builtin_prefetch(n->neighbor.element.data());
+    }
     for (PMVertex *n : old_neighbours)
         recompute_after_change(n, u);
 }
