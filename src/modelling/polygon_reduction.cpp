@@ -8,6 +8,7 @@
 // - H. Hoppe, "Progressive Meshes", SIGGRAPH 1996.
 #include "modelling/polygon_reduction.h"
 
+#include "model/alloc.h"
 #include "model/hierarchy.h"
 #include "model/list.h"
 #include "model/normals.h"

@@ -3,12 +3,15 @@
 // the reduce command through undo and redo.
 #include "modelling/surface_edit_cases.h"
 
+#include "formats/format_table.h"
+#include "model/hierarchy.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
 #include "model/surface.h"
 #include "model/vertex.h"
 #include "model/world.h"
 #include "modelling/polygon_reduction.h"
+#include "shell/file_registry.h"
 #include "shell/selection.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"
