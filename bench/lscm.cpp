@@ -7,7 +7,9 @@
 // selected dome: loading, projection, assembly, solve, writing and its undo
 // record) is timed whole; the solve alone is the solver context's own
 // time, with the iterations it used. Building and selecting the dome and
-// clearing the undo record are untimed.
+// clearing the undo record are untimed. UnwrapSolve runs domes of 128 x 98,
+// 181 x 139 and 256 x 196 (about 12,500, 25,000 and 50,000 vertices): the
+// growth exponent is log(t2 / t1) / log(n2 / n1) between two of them.
 #include "model/bounds.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
@@ -27,11 +29,11 @@ namespace
 
 constexpr int kSegments = 256, kRings = 196;
 
-VorlObject *dome_selected()
+VorlObject *dome_selected(int segments = kSegments, int rings = kRings)
 {
     start_bench_core();
     prefs.undo_levels2 = 50;
-    VorlObject *dome = alone_and_selected(fixture::hemisphere("dome", kSegments, kRings));
+    VorlObject *dome = alone_and_selected(fixture::hemisphere("dome", segments, rings));
     selectmode = kSelectObject;
     clear_selection();
     vorl_select_object(dome);
@@ -77,7 +79,7 @@ BENCHMARK(BM_UnwrapCommand)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_UnwrapSolve(benchmark::State &state)
 {
-    VorlObject *dome = dome_selected();
+    VorlObject *dome = dome_selected(int(state.range(0)), int(state.range(1)));
     QuietStderr quiet;
     double solve_seconds = 0;
     int iterations = 0;
@@ -91,8 +93,14 @@ void BM_UnwrapSolve(benchmark::State &state)
     }
     state.counters["solve_s"] = solve_seconds / state.iterations();
     state.counters["cg_iterations"] = iterations;
+    state.counters["vertices"] = dome->numvert;
 }
-BENCHMARK(BM_UnwrapSolve)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_UnwrapSolve)
+    ->Args({128, 98})
+    ->Args({181, 139})
+    ->Args({kSegments, kRings})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 } // namespace
 

@@ -1,7 +1,9 @@
 // models.cpp: large models built in code for the benchmarks.
 #include "support/models.h"
+#include "model/list.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/primitives.h"
 #include "model/vertex.h"
 #include "model/world.h"
 
@@ -77,4 +79,15 @@ VorlObject *grid_world(int triangles)
         object_add_child(world, triangle_grid(triangles));
     }
     return world;
+}
+
+listitem *cube_rows(int count)
+{
+    listitem *cubes = nullptr;
+    listitem *tail = nullptr;
+    for (int i = 0; i < count; i++) {
+        point3_t centre = {(float)(i % 128), (float)(i / 128), 0};
+        tail = list_add_item_fast(&cubes, tail, create_regular_cube_at(&centre));
+    }
+    return cubes;
 }

@@ -13,3 +13,6 @@ VorlObject *grid_world(int triangles);
 // columns x rows quads in the XY plane over shared vertices, 0.01 apart,
 // facing +z. Not in any scene.
 VorlObject *quad_grid(int columns, int rows);
+// count unit cubes side by side, 128 to a row, in a new list (the caller
+// frees it with list_free). Not in any scene.
+listitem *cube_rows(int count);

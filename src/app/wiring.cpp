@@ -2,10 +2,12 @@
 // dispatcher, before main runs (and before any test), in this order.
 #include "app/command_table.h"
 #include "model/notify.h"
+#include "model/positions_notice.h"
 #include "model/subdivision_level.h"
 #include "modelling/subdivision.h"
 #include "shell/dispatcher.h"
 #include "shell/tcl_bridge.h"
+#include "view/object_buffers.h"
 #include "view/view.h"
 
 namespace {
@@ -14,6 +16,7 @@ bool wire_subsystems()
 {
     install_ui_hooks(tcl_ui_hooks());
     install_view_hooks(view_list_hooks());
+    install_positions_moved_hook(object_positions_moved);
     install_subdivision_hooks(subdivision_cache_hooks());
     const CommandTable table = {commands, num_commands, command_only_reads,
                                 command_wants_number_words};

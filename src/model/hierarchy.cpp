@@ -7,6 +7,7 @@
 #include "model/notify.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/object_table.h"
 #include "model/vertex.h"
 #include "model/vorl_array.h"
 #include "model/world.h"
@@ -66,6 +67,7 @@ void adopted(VorlObject *parent, VorlObject *child)
 {
     parent->numchildren++;
     child->parent = parent;
+    object_table_linked(parent, child);
 }
 
 // who names the caller in the messages.
@@ -84,6 +86,7 @@ int unlink_child(VorlObject *parent, VorlObject *child, const char *who)
     }
     parent->numchildren--;
     child->parent = nullptr;
+    object_table_unlinked(parent, child);
     // Out of the scene (in an undo record, say) nothing of it is drawn: the
     // views' buffers are let go, made again should it come back.
     for (VorlObject *object : object_tree_preorder(child))
@@ -436,8 +439,10 @@ int object_reparent(VorlObject *object, VorlObject *new_parent)
         return 0;
     if (object->parent) {
         VorlObject *old_parent = object->parent;
-        if (list_remove_item(&old_parent->childrenlist, object))
+        if (list_remove_item(&old_parent->childrenlist, object)) {
             old_parent->numchildren--;
+            object_table_unlinked(old_parent, object);
+        }
         object->parent = nullptr;
     }
     object_add_child(new_parent, object);

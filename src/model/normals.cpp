@@ -43,14 +43,52 @@ point3_t shown_position(const Vertex *vertex)
             vertex->position.z + vertex->offset.z};
 }
 
+// Storage kept from one calculation to the next (the scene is used from
+// one thread): refreshing a large refined copy after every move of a drag
+// would otherwise have the kernel fault in and zero tens of megabytes of
+// fresh pages each time. It keeps the size of the largest object seen.
+template <class T> std::vector<T> &sized_scratch(std::vector<T> &kept, size_t size)
+{
+    if (kept.capacity() < size) {
+        std::vector<T>().swap(kept);
+        kept.reserve(size);
+        populate_pages(kept.data(), kept.capacity() * sizeof(T));
+    }
+    kept.clear();
+    return kept;
+}
+
+std::vector<uint32_t> &kept_starts()
+{
+    static std::vector<uint32_t> kept;
+    return kept;
+}
+
+std::vector<Surface *> &kept_items()
+{
+    static std::vector<Surface *> kept;
+    return kept;
+}
+
+std::vector<int32_t> &kept_corner_slots()
+{
+    static std::vector<int32_t> kept;
+    return kept;
+}
+
 // The surfaces around each vertex of an object that wants them (every
 // vertex, or the dirty ones), while one calculation runs: all in one array,
 // in slots found through the vertices' index words (slot + 1; 0 for a
-// vertex without one), so that a million vertices cost two allocations
-// rather than two each.
+// vertex without one), so that a million vertices cost no allocation per
+// vertex. Each corner's slot is read from its vertex once and kept in
+// corner order: the vertices lie scattered in memory, and the passes after
+// the count read the slots from that array instead. One calculation at a
+// time: the arrays are the kept scratch.
 class SurfacesAtVertices {
 public:
-    SurfacesAtVertices(VorlObject *object, bool dirty_only) : object_(object)
+    SurfacesAtVertices(VorlObject *object, bool dirty_only)
+        : object_(object), starts_(kept_starts()), items_(kept_items()),
+          corner_slots_(kept_corner_slots())
     {
         // The corners' vertices are cleared first, so that a corner at a
         // vertex missing from the vertex list never reads a stale index word
@@ -70,17 +108,21 @@ public:
         // final size: slot k's count goes to starts_[k + 2], the running
         // sums make starts_[k + 1] the start of slot k, and filling moves
         // that on to its end, which is where slot k + 1 starts.
-        starts_.reserve(size_t(slots) + 2);
-        populate_pages(starts_.data(), starts_.capacity() * sizeof(uint32_t));
-        starts_.assign(size_t(slots) + 2, 0);
-        for_each_slotted_corner([this](size_t slot, Surface *) { starts_[slot + 2]++; });
+        sized_scratch(starts_, size_t(slots) + 2).assign(size_t(slots) + 2, 0);
+        sized_scratch(corner_slots_, corner_count(object));
+        for (listitem *s = object->surfacelist; s; s = s->next)
+            for (listitem *c = static_cast<Surface *>(s->data)->corners; c; c = c->next) {
+                const intptr_t slot = slot_of(static_cast<svertex_t *>(c->data)->vertex);
+                corner_slots_.push_back(int32_t(slot));
+                if (slot >= 0)
+                    starts_[size_t(slot) + 2]++;
+            }
         for (size_t i = 1; i < starts_.size(); i++)
             starts_[i] += starts_[i - 1];
-        items_.reserve(starts_.back());
-        populate_pages(items_.data(), items_.capacity() * sizeof(Surface *));
-        items_.resize(starts_.back());
-        for_each_slotted_corner(
-            [this](size_t slot, Surface *surface) { items_[starts_[slot + 1]++] = surface; });
+        sized_scratch(items_, starts_.back()).resize(starts_.back());
+        for_each_slotted_corner([this](Surface *surface, svertex_t *, size_t slot) {
+            items_[starts_[slot + 1]++] = surface;
+        });
     }
 
     // The index words go back to 0; clear_dirty also clears the dirty flag
@@ -104,22 +146,32 @@ public:
         return {items_.data() + starts_[slot], int(starts_[slot + 1] - starts_[slot])};
     }
 
-private:
+    // Each corner at a vertex with a slot, in the order of the object's
+    // surfaces and their corners: visit(surface, corner, slot).
     template <class Visit> void for_each_slotted_corner(Visit visit) const
     {
+        const int32_t *slot = corner_slots_.data();
         for (listitem *s = object_->surfacelist; s; s = s->next) {
             Surface *surface = static_cast<Surface *>(s->data);
-            for (listitem *c = surface->corners; c; c = c->next) {
-                intptr_t slot = slot_of(static_cast<svertex_t *>(c->data)->vertex);
-                if (slot >= 0)
-                    visit(size_t(slot), surface);
-            }
+            for (listitem *c = surface->corners; c; c = c->next, slot++)
+                if (*slot >= 0)
+                    visit(surface, static_cast<svertex_t *>(c->data), size_t(*slot));
         }
     }
 
+private:
+    static size_t corner_count(const VorlObject *object)
+    {
+        size_t count = 0;
+        for (listitem *s = object->surfacelist; s; s = s->next)
+            count += static_cast<Surface *>(s->data)->corner_count;
+        return count;
+    }
+
     VorlObject *object_;
-    std::vector<uint32_t> starts_; // slot k: items_[starts_[k]] up to starts_[k + 1]
-    std::vector<Surface *> items_;
+    std::vector<uint32_t> &starts_; // slot k: items_[starts_[k]] up to starts_[k + 1]
+    std::vector<Surface *> &items_;
+    std::vector<int32_t> &corner_slots_; // each corner's slot (-1: none), in corner order
 };
 
 // The normal of a corner of surface at a vertex used by the surfaces in
@@ -203,24 +255,17 @@ void smooth_corners_at(VorlObject *object, const SurfacesAtVertices &at)
 {
     const float cos_crease = cos_of_degrees(object->crease);
     std::unordered_map<intptr_t, Fan> fans;
-    for (listitem *s = object->surfacelist; s; s = s->next) {
-        Surface *surface = static_cast<Surface *>(s->data);
-        for (listitem *c = surface->corners; c; c = c->next) {
-            svertex_t *corner = static_cast<svertex_t *>(c->data);
-            const intptr_t slot = at.slot_of(corner->vertex);
-            if (slot < 0)
-                continue;
-            const SurfacesAround around = at.around(slot);
-            if (around.count <= kFanSurfaces) {
-                corner->normal = smoothed_corner_normal(surface, around, cos_crease);
-                continue;
-            }
-            auto found = fans.find(slot);
-            if (found == fans.end())
-                found = fans.emplace(slot, fan_of(around)).first;
-            corner->normal = fan_corner_normal(surface, found->second, cos_crease);
+    at.for_each_slotted_corner([&](Surface *surface, svertex_t *corner, size_t slot) {
+        const SurfacesAround around = at.around(intptr_t(slot));
+        if (around.count <= kFanSurfaces) {
+            corner->normal = smoothed_corner_normal(surface, around, cos_crease);
+            return;
         }
-    }
+        auto found = fans.find(intptr_t(slot));
+        if (found == fans.end())
+            found = fans.emplace(intptr_t(slot), fan_of(around)).first;
+        corner->normal = fan_corner_normal(surface, found->second, cos_crease);
+    });
 }
 
 // Corner normals of the object's vertices (every one, or the dirty ones)
@@ -382,7 +427,8 @@ void VorlObject::dirty_affected_surfaces_and_vertex()
     // so that the vertices dirtied here do not spread the mark any further.
     // Each surface's corners are walked at most twice: one polygon of n
     // dirty corners costs n, not n * n.
-    std::vector<Surface *> affected;
+    static std::vector<Surface *> kept;
+    std::vector<Surface *> &affected = sized_scratch(kept, size_t(numsurface > 0 ? numsurface : 0));
     for (listitem *s = surfacelist; s; s = s->next) {
         Surface *surface = static_cast<Surface *>(s->data);
         for (listitem *c = surface->corners; c; c = c->next) {

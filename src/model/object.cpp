@@ -8,6 +8,7 @@
 #include "model/list.h"
 #include "model/notify.h"
 #include "model/object_class.h"
+#include "model/object_table.h"
 #include "model/prefs_values.h"
 #include "model/selection_marks.h"
 #include "model/subdivision_level.h"
@@ -661,21 +662,7 @@ listitem *vorl_object_get_triangle_surfaces(VorlObject *object)
 
 int object_exists(VorlObject *object)
 {
-    if (!object || !world)
-        return 0;
-    // Only the tree's own nodes are read: the candidate is compared by
-    // address and never dereferenced, since scripts and plug-ins pass
-    // handles that may name nothing.
-    std::vector<VorlObject *> pending{world};
-    while (!pending.empty()) {
-        VorlObject *node = pending.back();
-        pending.pop_back();
-        if (node == object)
-            return 1;
-        for (listitem *link = node->childrenlist; link; link = link->next)
-            pending.push_back((VorlObject *)link->data);
-    }
-    return 0;
+    return object_table_holds(object);
 }
 
 // ---------------------------------------------------------------------------

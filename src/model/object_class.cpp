@@ -8,6 +8,8 @@
 #include "model/matrix.h"
 #include "model/notify.h"
 #include "model/object.h"
+#include "model/object_table.h"
+#include "model/positions_notice.h"
 #include "model/prefs_values.h"
 #include "model/subdivision_level.h"
 #include "model/vertex.h"
@@ -183,6 +185,7 @@ VorlObject::VorlObject()
 
 VorlObject::~VorlObject()
 {
+    object_table_forget(this);
     notify_release_buffers(this);
     vorl_forget_position_stencil(this);
     // Keys are never shared: the records go with their lists.
@@ -259,10 +262,12 @@ void VorlObject::translate(point3_t *d)
 bool VorlObject::translate_self(point3_t *d)
 {
     debugf("VorlObject::translate %s\n", name ? name : "");
+    const unsigned long long changes_before = change_count;
     object_changed(this);
     add_to_point(&loc, d);
     for (listitem *l = vertexlist; l; l = l->next)
         add_to_point(&((Vertex *)l->data)->position, d);
+    notify_positions_moved(this, changes_before);
     for (listitem *l = surfacelist; l; l = l->next)
         add_to_point(&((Surface *)l->data)->centre, d);
     if (subdivision_level != 0) {

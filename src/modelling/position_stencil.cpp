@@ -85,6 +85,12 @@ bool fill_entries(PositionStencil &stencil, const VorlObject *copy, const VorlOb
     std::vector<uint32_t> slot(control_count, 0);
     std::vector<uint32_t> slot_owner(control_count, kUnseen);
     std::vector<double> sums;
+    // Merging only shortens the lists: their total bounds the entries, so
+    // the array is never regrown and copied (tens of megabytes at level 2).
+    size_t weight_count = 0;
+    for (listitem *v = copy->vertexlist; v; v = v->next)
+        weight_count += size_t(static_cast<Vertex *>(v->data)->weights.count);
+    stencil.entries.reserve(weight_count);
     stencil.outputs.reserve(copy->numvert);
     stencil.first.reserve(copy->numvert + 1);
     stencil.first.push_back(0);

@@ -136,6 +136,9 @@ public:
         }
         selection_.take();
         places_.clear();
+        // Appended behind a kept tail: a walk to the end for each object
+        // would make a large group quadratic.
+        listitem *tail = list_end(group_->childrenlist);
         for (listitem *link = objects_; link; link = link->next) {
             auto *object = static_cast<VorlObject *>(link->data);
             VorlObject *parent = object->parent;
@@ -143,7 +146,8 @@ public:
             // A parent group left empty is deleted, as when its last child
             // is taken away by hand.
             object_remove_child(parent, object);
-            object_add_child(group_, object);
+            if (listitem *added = object_add_child_fast(group_, object, tail))
+                tail = added;
         }
         object_add_child(world, group_);
         owned_group_ = nullptr;
@@ -163,14 +167,19 @@ public:
         group_->selected = 0;
         object_remove_child_nocleanup(group_->parent, group_);
         owned_group_ = group_;
-        // Without clean-up: the emptied group stays alive for a redo. Last
-        // moved, first back, each where it was; one whose old parent was
-        // emptied and deleted goes to the end of the world's children.
+        // Without clean-up: the emptied group stays alive for a redo. All
+        // leave it first, in its order, so that each is taken from its
+        // head. Then last moved, first back, each where it was; one whose
+        // old parent was emptied and deleted goes to the end of the world's
+        // children.
         std::vector<VorlObject *> objects;
-        for (listitem *link = objects_; link; link = link->next)
+        std::vector<bool> taken;
+        for (listitem *link = objects_; link; link = link->next) {
             objects.push_back(static_cast<VorlObject *>(link->data));
+            taken.push_back(object_remove_child_nocleanup(group_, objects.back()) != 0);
+        }
         for (size_t i = objects.size(); i-- > 0;) {
-            if (!object_remove_child_nocleanup(group_, objects[i]))
+            if (!taken[i])
                 continue;
             const Place &place = places_[i];
             if (!vorl_entity_exists(place.parent) ||

@@ -1,6 +1,7 @@
 // kept_positions.cpp: the positions a change of geometry replaces, kept so that its undo is exact.
 #include "model/hierarchy.h"
 #include "model/object_class.h"
+#include "model/positions_notice.h"
 #include "model/vertex.h"
 #include "shell/undo.h"
 
@@ -82,8 +83,10 @@ void KeptPositions::restore(const std::vector<Vertex *> &vertices) const
             if (object->type == OBJECT_JOINT)
                 object->init_transform_recurse();
         }
+        const unsigned long long changes_before = object->change_count;
         for (listitem *link = object->vertexlist; link && next < own_.size(); link = link->next)
             put_vertex(static_cast<Vertex *>(link->data), own_[next++]);
+        notify_positions_moved(object, changes_before);
     }
 }
 

@@ -15,6 +15,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <type_traits>
 #include <unordered_set>
 #include <utility>
 #include <vector>
@@ -172,30 +173,84 @@ void select_object_recurse(VorlObject *root)
     });
 }
 
-void unselect_object_recurse(VorlObject *root)
+// Calls visit on every item that deselecting root clears in the current
+// mode: the vertices, surfaces or objects of its tree, in group mode its
+// top-level object.
+template <class Visit>
+void deselection_walk(VorlObject *root, Visit &&visit)
 {
-    object_tree_walk(root, [](VorlObject *object) {
+    object_tree_walk(root, [&visit](VorlObject *object) {
         switch (selectmode) {
         case kSelectVertex:
             for (listitem *link = object->vertexlist; link; link = link->next)
-                deselect_vertex(vertex_at(link));
+                visit(vertex_at(link));
             break;
         case kSelectSurface:
             for (listitem *link = object->surfacelist; link; link = link->next)
-                deselect_surface(surface_at(link));
+                visit(surface_at(link));
             break;
         case kSelectObject:
-            deselect_object_flag(object);
+            visit(object);
             break;
         case kSelectGroup:
             if (VorlObject *top = object_top_ancestor(object))
-                deselect_object_flag(top);
+                visit(top);
             return false;
         default:
             return false;
         }
         return true;
     });
+}
+
+void deselect_item(Vertex *vertex)
+{
+    deselect_vertex(vertex);
+}
+
+void deselect_item(Surface *surface)
+{
+    deselect_surface(surface);
+}
+
+void deselect_item(VorlObject *object)
+{
+    deselect_object_flag(object);
+}
+
+void unselect_object_recurse(VorlObject *root)
+{
+    deselection_walk(root, [](auto *item) { deselect_item(item); });
+}
+
+bool selection_is_empty()
+{
+    return currentselection->num_vertices == 0 && currentselection->num_surfaces == 0 &&
+           currentselection->num_objects == 0;
+}
+
+// Whether deselecting root would leave nothing selected. Results: false
+// when nothing is selected now.
+bool deselecting_empties(VorlObject *root)
+{
+    if (selection_is_empty())
+        return false;
+    // The walk meets each item once.
+    int vertices = 0, surfaces = 0, objects = 0;
+    deselection_walk(root, [&](auto *item) {
+        if (!item->selected)
+            return;
+        using Item = std::remove_pointer_t<decltype(item)>;
+        if (std::is_same<Item, Vertex>::value)
+            vertices++;
+        else if (std::is_same<Item, Surface>::value)
+            surfaces++;
+        else
+            objects++;
+    });
+    return vertices == currentselection->num_vertices &&
+           surfaces == currentselection->num_surfaces &&
+           objects == currentselection->num_objects;
 }
 
 // In object mode a group stands for its children: a child group is entered
@@ -496,16 +551,38 @@ int callback_position(selection_changed_callback callback)
     return list_index(selection_changed_callback_list, callback_word(callback));
 }
 
+// Selects or deselects each match as vorl_select_object or
+// vorl_unselect_object does, announcing each, but finds the box (a walk of
+// the whole selection) once at the end: a name that many objects share, as
+// the greeble plug-in's do, would cost the selection per match. The box
+// depends on the final selection alone, but for one case: a selection that
+// ends empty keeps the box of the last step that held something, so that
+// box is found before the deselection that empties it. A selection callback
+// may read the box after each match, and then it is found each time.
 void select_by_name_walk(VorlObject *root, const char *name, bool select)
 {
+    const bool box_each = selection_changed_callback_list != nullptr;
+    bool changed_any = false;
     for (VorlObject *object : object_tree_preorder(root)) {
         if (object == world || !object->name || strcmp(object->name, name) || !selectable(object))
             continue;
-        if (!select)
-            vorl_unselect_object(object);
-        else if (!object->selected)
-            vorl_select_object(object);
+        if (select && object->selected)
+            continue;
+        if (select) {
+            select_object_recurse(object);
+        } else {
+            debugf("vorl_unselect_object\n");
+            if (!box_each && changed_any && deselecting_empties(object))
+                find_bounding_box();
+            unselect_object_recurse(object);
+        }
+        if (box_each)
+            find_bounding_box();
+        selection_changed(select ? "select_object" : "unselect_object");
+        changed_any = true;
     }
+    if (changed_any && !box_each)
+        find_bounding_box();
 }
 
 } // namespace

@@ -160,14 +160,18 @@ struct ObjectBuffers {
         GLuint vertex_buffer;
         GLuint index_buffer;
         unsigned long long generation;
+        unsigned long long positions; // the positions_version it holds
     };
 
     MeshKey key;
     bool built = false;
     bool flags_applied = false;
     unsigned long long generation = 0; // changes with every new mesh
+    // Changes with every move of the object's vertices that kept the mesh.
+    unsigned long long positions_version = 0;
     ObjectMesh mesh;
     bool arrays_held = false; // mesh's arrays still held for an upload
+    unsigned long long arrays_positions = 0; // the positions_version they hold
     size_t vertex_count = 0, texcoord_count = 0, edge_flag_count = 0, index_count = 0;
     std::vector<Upload> uploads;
 
@@ -181,6 +185,7 @@ struct ObjectBuffers {
         built = true;
         flags_applied = apply_flags;
         arrays_held = true;
+        arrays_positions = positions_version;
         vertex_count = mesh.vertices.size();
         texcoord_count = mesh.texcoords.size();
         edge_flag_count = mesh.edge_flags.size();
@@ -202,7 +207,7 @@ struct ObjectBuffers {
         for (Upload &upload : uploads)
             if (upload.group == group.id)
                 return upload;
-        uploads.push_back({group.id, 0, 0, 0});
+        uploads.push_back({group.id, 0, 0, 0, 0});
         return uploads.back();
     }
 
@@ -241,7 +246,33 @@ struct ObjectBuffers {
             return false;
         }
         upload.generation = generation;
+        upload.positions = arrays_positions;
         return true;
+    }
+
+    // The held arrays take the vertices' positions now.
+    void move_array_positions(VorlObject *object)
+    {
+        mesh.write_positions(object, mesh.vertices.data()->position, sizeof(MeshVertex));
+        arrays_positions = positions_version;
+    }
+
+    // The group's copy of the mesh takes the vertices' positions now, in
+    // place: the rest of it stands. Results: false when GL could not map
+    // the buffer (its copy is then made again).
+    bool move_positions_in(VorlObject *object, Upload &upload)
+    {
+        glBindBuffer(GL_ARRAY_BUFFER, upload.vertex_buffer);
+        void *data = glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY);
+        if (data) {
+            MeshVertex *vertices = static_cast<MeshVertex *>(data);
+            mesh.write_positions(object, vertices->position, sizeof(MeshVertex));
+        }
+        const bool moved = data && glUnmapBuffer(GL_ARRAY_BUFFER);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        if (moved)
+            upload.positions = positions_version;
+        return moved;
     }
 
     // Whether the group holds a copy of the current mesh.
@@ -340,9 +371,14 @@ BoundMesh bind_object_mesh(VorlObject *object, VorlViewWin *view, bool proxy, bo
         buffers.build(object, key, true, false);
     }
     ObjectBuffers::Upload &upload = buffers.upload_for(*group);
+    if (upload.generation == buffers.generation && upload.positions != buffers.positions_version &&
+        !buffers.move_positions_in(object, upload))
+        upload.generation = 0;
     if (upload.generation != buffers.generation) {
         if (!buffers.arrays_held)
             buffers.build(object, key, buffers.flags_applied, false);
+        else if (buffers.arrays_positions != buffers.positions_version)
+            buffers.move_array_positions(object);
         if (!buffers.copy_into(*group, upload))
             return bound;
     }
@@ -359,6 +395,17 @@ BoundMesh bind_object_mesh(VorlObject *object, VorlViewWin *view, bool proxy, bo
     glVertexPointer(3, GL_FLOAT, sizeof(MeshVertex),
                     reinterpret_cast<const void *>(offsetof(MeshVertex, position)));
     return bound;
+}
+
+void object_positions_moved(VorlObject *object, unsigned long long changes_before)
+{
+    ObjectBuffers *buffers = object ? object->draw_buffers : nullptr;
+    // Only a mesh that was current before the move can follow it.
+    if (!buffers || !buffers->built || buffers->key.changes != changes_before ||
+        !buffers->mesh.positions_follow_vertices)
+        return;
+    buffers->key.changes = object->change_count;
+    buffers->positions_version++;
 }
 
 void free_object_buffers(VorlObject *object)

@@ -38,6 +38,10 @@ void object_buffers_forget_view(VorlViewWin *view);
 // Frees the views' vertex buffers of the object (the hook of
 // notify_release_buffers).
 void free_object_buffers(VorlObject *object);
+// Only the object's vertex positions changed since its change count was
+// changes_before (the hook of notify_positions_moved, model/positions_notice.h): buffers current
+// then keep their mesh and take the new positions as each view draws.
+void object_positions_moved(VorlObject *object, unsigned long long changes_before);
 
 // For tests: drawing from buffers switched off (every object is then drawn
 // surface by surface) or on again; the vertex buffer of the object in the

@@ -155,11 +155,17 @@ private:
         const long i = number_of(vertex);
         return i >= 0 ? positions_[(size_t)i] : shown_.of(vertex);
     }
-    // Every entry of a textured mesh has its two texture floats, whichever
-    // drawing it serves: the arrays are read by the same index.
-    uint32_t add_vertex(const point3_t &p, const point3_t &normal, const float uv[2] = kNoUv)
+    // An entry at the vertex's display position. Every entry of a textured
+    // mesh has its two texture floats, whichever drawing it serves: the
+    // arrays are read by the same index.
+    uint32_t add_vertex(const Vertex *vertex, const point3_t &normal, const float uv[2] = kNoUv)
     {
+        const long i = number_of(vertex);
+        const point3_t p = position_of(vertex);
         mesh_.vertices.push_back({{p.x, p.y, p.z}, {normal.x, normal.y, normal.z}});
+        mesh_.entry_vertex.push_back(i >= 0 ? (uint32_t)i : kNone);
+        if (i < 0)
+            mesh_.positions_follow_vertices = false;
         if (key_.textured)
             mesh_.texcoords.insert(mesh_.texcoords.end(), {uv[0], uv[1]});
         return (uint32_t)(mesh_.vertices.size() - 1);
@@ -195,7 +201,7 @@ private:
     std::vector<uint32_t> point_indices_;
     // Per-polygon scratch, kept from one polygon to the next.
     std::vector<uint32_t> entries_;
-    std::vector<point3_t> points_;
+    std::vector<const Vertex *> corner_vertices_;
 };
 
 uint32_t MeshBuilder::corner_entry(const svertex_t *corner, const point3_t &normal)
@@ -209,7 +215,7 @@ uint32_t MeshBuilder::corner_entry(const svertex_t *corner, const point3_t &norm
             (!key_.textured || same_bits(&mesh_.texcoords[2 * (size_t)last], uv, 2)))
             return last;
     }
-    const uint32_t entry = add_vertex(position_of(corner->vertex), normal, uv);
+    const uint32_t entry = add_vertex(corner->vertex, normal, uv);
     if (i >= 0)
         last_entry_[(size_t)i] = entry;
     return entry;
@@ -220,7 +226,7 @@ uint32_t MeshBuilder::point_entry(const Vertex *vertex)
     const long i = number_of(vertex);
     if (i >= 0 && last_entry_[(size_t)i] != kNone)
         return last_entry_[(size_t)i];
-    const uint32_t entry = add_vertex(position_of(vertex), {0, 0, 0});
+    const uint32_t entry = add_vertex(vertex, {0, 0, 0});
     if (i >= 0)
         last_entry_[(size_t)i] = entry;
     return entry;
@@ -230,9 +236,9 @@ uint32_t MeshBuilder::add_strip(const Surface *surface, bool closed)
 {
     const GLint first = (GLint)mesh_.vertices.size();
     for (const listitem *l = surface->corners; l; l = l->next)
-        add_vertex(position_of(corner_of(l)->vertex), {0, 0, 0});
+        add_vertex(corner_of(l)->vertex, {0, 0, 0});
     if (closed && surface->corners)
-        add_vertex(position_of(corner_of(surface->corners)->vertex), {0, 0, 0});
+        add_vertex(corner_of(surface->corners)->vertex, {0, 0, 0});
     mesh_.strip_first.push_back(first);
     mesh_.strip_count.push_back((GLsizei)(mesh_.vertices.size() - (size_t)first));
     return (uint32_t)(mesh_.strip_first.size() - 1);
@@ -271,6 +277,8 @@ bool MeshBuilder::tessellate(const Surface *surface, const std::vector<uint32_t>
     GLUtesselator *tess = capture_tessellator();
     if (!tess)
         return false;
+    // Its triangles depend on where the corners are.
+    mesh_.positions_follow_vertices = false;
     TessCapture capture;
     gluTessBeginPolygon(tess, &capture);
     gluTessBeginContour(tess);
@@ -405,10 +413,10 @@ void MeshBuilder::wireframe_surface(const Surface *surface, int corners, uint32_
                                     batch.first, 3});
         return;
     }
-    std::vector<point3_t> &p = points_;
+    std::vector<const Vertex *> &p = corner_vertices_;
     p.clear();
     for (const listitem *l = surface->corners; l; l = l->next)
-        p.push_back(position_of(corner_of(l)->vertex));
+        p.push_back(corner_of(l)->vertex);
     const uint32_t first = (uint32_t)mesh_.vertices.size();
     if (mesh_.edge_flags.size() < first)
         mesh_.edge_flags.resize(first, 1);
@@ -442,6 +450,7 @@ void MeshBuilder::reserve()
         triangles += n > 2 ? (size_t)(n - 2) : 0;
     }
     mesh_.vertices.reserve(numbered_.size());
+    mesh_.entry_vertex.reserve(numbered_.size());
     if (key_.textured)
         mesh_.texcoords.reserve(2 * numbered_.size());
     mesh_.indices.reserve(3 * triangles + 2 * corners + numbered_.size());
@@ -551,4 +560,23 @@ void ObjectMesh::build(VorlObject *object, const MeshKey &key, bool apply_flags)
 {
     *this = ObjectMesh();
     MeshBuilder(object, key, *this).build(apply_flags);
+    if (!positions_follow_vertices)
+        entry_vertex = std::vector<uint32_t>();
+}
+
+void ObjectMesh::write_positions(const VorlObject *object, float *first, size_t stride) const
+{
+    std::vector<const Vertex *> numbered;
+    for (const listitem *l = object->vertexlist; l; l = l->next)
+        numbered.push_back(static_cast<const Vertex *>(l->data));
+    const DisplayPositions shown(object);
+    char *out = reinterpret_cast<char *>(first);
+    for (uint32_t number : entry_vertex) {
+        const point3_t p = shown.of(numbered[number]);
+        float *position = reinterpret_cast<float *>(out);
+        position[0] = p.x;
+        position[1] = p.y;
+        position[2] = p.z;
+        out += stride;
+    }
 }

@@ -110,6 +110,15 @@ struct ObjectMesh {
     std::vector<GLint> strip_first;
     std::vector<GLsizei> strip_count;
 
+    // The vertex each entry stands at, by its place in the object's vertex
+    // list; kept while positions_follow_vertices.
+    std::vector<uint32_t> entry_vertex;
+    // Every entry is at one of the object's own vertices and no triangle
+    // depends on where they are (nothing went through the tessellator):
+    // after a change of positions alone, write_positions gives what a new
+    // build would.
+    bool positions_follow_vertices = true;
+
     std::vector<MeshBatch> filled;    // render_object_surfaces, filled
     std::vector<MeshBatch> wireframe; // render_object_wireframe
     MeshBatch points = {};            // render_object_vertices_all: indices as GL_POINTS
@@ -126,6 +135,9 @@ struct ObjectMesh {
     // Builds the mesh of object under key. apply_flags: set each drawn
     // polygon's triangulation_failed as filled drawing does.
     void build(VorlObject *object, const MeshKey &key, bool apply_flags);
+    // The entries' display positions now, 3 floats each, stride bytes apart
+    // from first; the object's vertex list must be the one built from.
+    void write_positions(const VorlObject *object, float *first, size_t stride) const;
 };
 
 // Polygons of more corners than this are refused by filled drawing: such a

@@ -18,9 +18,11 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <set>
 #include <string>
 #include <utility>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -508,6 +510,72 @@ TEST_F(Subdivision, MovedVertexRenormalsTheCopyAtTheLevel)
     for (size_t i = 0; i < surfaces.size(); i++)
         expect_point(refreshed[i], surfaces[i]->normal.x, surfaces[i]->normal.y,
                      surfaces[i]->normal.z, "surface " + std::to_string(i));
+}
+
+// Everything a copy shows, in list order: each vertex's position, each
+// surface's normal and centre, each corner's vertex (by its place in the
+// vertex list), texture coordinates and normal.
+struct Shown {
+    std::vector<float> values;
+    std::vector<size_t> corner_vertices;
+};
+
+Shown shown(VorlObject *copy)
+{
+    Shown out;
+    std::unordered_map<const Vertex *, size_t> place;
+    auto add = [&out](const point3_t &p) { out.values.insert(out.values.end(), {p.x, p.y, p.z}); };
+    for (Vertex *vertex : vertices_of(copy)) {
+        place.emplace(vertex, place.size());
+        add(vertex->position);
+    }
+    for (Surface *surface : surfaces_of(copy)) {
+        add(surface->normal);
+        add(surface->centre);
+        for (listitem *c = surface->corners; c; c = c->next) {
+            const svertex_t *corner = static_cast<svertex_t *>(c->data);
+            out.corner_vertices.push_back(place.at(corner->vertex));
+            out.values.insert(out.values.end(), {corner->u, corner->v});
+            add(corner->normal);
+        }
+    }
+    return out;
+}
+
+// A refresh after cage moves leaves the copy bit for bit as a fresh build
+// of the moved cage makes it: positions, normals, centres, corners and their
+// order. The dome has a boundary, a fan of triangles and quads, so every
+// rule and both the smoothed and the fan normals are met.
+TEST_F(Subdivision, RefreshedCopyEqualsFreshBuild)
+{
+    VorlObject *dome = at_level(fixture::hemisphere("dome", 70, 3), 2);
+    ASSERT_NE(vorl_object_get_subdivision(dome), nullptr);
+    dome->refresh();
+    const point3_t moves[] = {{0.1f, -0.2f, 0.3f}, {0.0f, 0.05f, -0.4f}, {-0.3f, 0.2f, 0.1f}};
+    const int moved[] = {0, 5, 140};
+    for (int i = 0; i < 3; i++) {
+        Vertex *vertex = object_get_vertex_at(dome, moved[i]);
+        point3_t to = {vertex->position.x + moves[i].x, vertex->position.y + moves[i].y,
+                       vertex->position.z + moves[i].z};
+        vertex_set_point(vertex, &to);
+    }
+    dome->refresh_subdivision();
+    VorlObject *refreshed_copy = vorl_object_get_subdivision(dome);
+    const Shown refreshed = shown(refreshed_copy);
+
+    dome->subdivisions_dirty = 1;
+    VorlObject *rebuilt = vorl_object_get_subdivision(dome);
+    ASSERT_NE(rebuilt, nullptr);
+    const Shown fresh = shown(rebuilt);
+    EXPECT_EQ(refreshed.corner_vertices, fresh.corner_vertices);
+    ASSERT_EQ(refreshed.values.size(), fresh.values.size());
+    size_t differing = 0;
+    for (size_t i = 0; i < fresh.values.size(); i++)
+        if (std::memcmp(&refreshed.values[i], &fresh.values[i], sizeof(float)) != 0 &&
+            differing++ == 0)
+            ADD_FAILURE() << "first difference at value " << i << ": " << refreshed.values[i]
+                          << " refreshed, " << fresh.values[i] << " built";
+    EXPECT_EQ(differing, 0u);
 }
 
 // A stale cache is never served: a topology change or the dirty mark

@@ -1,6 +1,7 @@
 // selection_test.cpp: selecting per mode, the queries, snapshots, announcements and picks.
 #include "model/bounds.h"
 #include "model/edges.h"
+#include "model/hierarchy.h"
 #include "model/list.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -17,6 +18,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstring>
 #include <limits>
 #include <string>
 #include <vector>
@@ -518,6 +521,78 @@ TEST_F(Selection, PickAnnouncesWithTheNewBox)
     vorl_remove_selection_changed_callback(note_box);
     EXPECT_EQ(box_seen_valid, 1);
     EXPECT_FLOAT_EQ(box_seen_max.x, 4.0f) << "cube2 ends at x 4; cube1 at x 1";
+}
+
+// Announcements with the box each one sees.
+std::vector<std::string> announced;
+
+std::string box_text()
+{
+    const VorlSelection *box = currentselection;
+    char text[160];
+    snprintf(text, sizeof text, "%d %g %g %g %g %g %g", box->valid, box->max.x, box->max.y,
+             box->max.z, box->min.x, box->min.y, box->min.z);
+    return text;
+}
+
+void note_announcement(const char *reason, void *)
+{
+    announced.push_back(std::string(reason) + " " + box_text());
+}
+
+// Three selectable cubes "twin" (one in a group), a hidden one, an empty
+// group "twin" last and another name, selected and deselected by name, or
+// one match after the other.
+std::string by_name_trip(int mode, bool listening, bool one_by_one)
+{
+    fixture::reset_scene();
+    fixture::add_to_world(fixture::cube("twin"));
+    VorlObject *group = fixture::add_to_world(fixture::group("g"));
+    fixture::add(group, fixture::cube("twin", {3, 0, 0}));
+    fixture::add(group, fixture::cube("other", {6, 0, 0}));
+    fixture::hide(fixture::add_to_world(fixture::cube("twin", {0, 5, 0})));
+    fixture::add_to_world(fixture::cube("twin", {-4, 1, 2}, 0.5f));
+    fixture::add_to_world(fixture::group("twin"));
+    selectmode = mode;
+    announced.clear();
+    if (listening)
+        vorl_add_selection_changed_callback(note_announcement, nullptr);
+    std::string trip;
+    for (bool select : {true, false}) {
+        if (!one_by_one) {
+            (select ? select_by_name : unselect_by_name)("twin");
+        } else {
+            for (VorlObject *object : object_tree_preorder(world)) {
+                if (object == world || strcmp(object->name, "twin") || !object->visible ||
+                    object->locked)
+                    continue;
+                if (!select)
+                    vorl_unselect_object(object);
+                else if (!object->selected)
+                    vorl_select_object(object);
+            }
+        }
+        VorlObject *current = get_current_object();
+        trip += scene_digest() + box_text() + " " + counts() + " current " +
+                (current ? current->name : "none") + "\n";
+        for (const std::string &name : selected_names())
+            trip += name + " ";
+    }
+    if (listening)
+        vorl_remove_selection_changed_callback(note_announcement);
+    for (const std::string &line : announced)
+        trip += line + "\n";
+    return trip;
+}
+
+TEST_F(Selection, ByNameEndsAsSelectingEachMatchInTurn)
+{
+    for (int mode : {kSelectGroup, kSelectObject, kSelectSurface, kSelectVertex})
+        for (bool listening : {false, true}) {
+            SCOPED_TRACE(std::to_string(mode) + (listening ? " listening" : ""));
+            const std::string expected = by_name_trip(mode, listening, true);
+            EXPECT_EQ(by_name_trip(mode, listening, false), expected);
+        }
 }
 
 TEST_F(Selection, UndoOfAPickRestoresTheSelectionBefore)

@@ -1,13 +1,16 @@
 // undo_records_test.cpp: the generic undo records, as round trips of the whole scene.
 #include "model/bounds.h"
+#include "model/hierarchy.h"
 #include "model/list.h"
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
 #include "model/vertex.h"
 #include "model/world.h"
+#include "shell/scene_edit.h"
 #include "shell/selection.h"
 #include "shell/undo.h"
+#include "support/commands.h"
 #include "support/fixtures.h"
 #include "support/scene_digest.h"
 #include "support/ui_sink.h"
@@ -15,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -331,6 +335,42 @@ TEST_F(UndoRecords, AddedObjectRedoneAndUndoneManyTimes)
     UNDO();
     // A new step ends the redo of the undone addition, which deletes it.
     add_undoable_change_selection("new step");
+}
+
+TEST_F(UndoRecords, ExistsFollowsDeletingCopyingAndGroupingThroughUndoAndRedo)
+{
+    // Every object any step made or kept is asked about after every step,
+    // freed ones included: the answer must be the walk's from the world.
+    // "whole world" is the record that keeps a copy of the world and swaps
+    // it in on undo.
+    static const char *const kSteps[] = {
+        "select_all",     "group",         "undo",            "redo",        "ungroup",
+        "undo",           "select_all",    "duplicate",       "undo",        "redo",
+        "clipboard_copy", "clipboard_cut", "clipboard_paste", "undo",        "undo",
+        "redo",           "select_all",    "delete",          "undo",        "redo",
+        "undo",           "whole world",   "delete",          "undo",        "undo",
+        "redo",
+    };
+    UiSink ui;
+    std::set<const void *> seen;
+    auto remember = [&seen](VorlObject *top) {
+        for (VorlObject *object : object_tree_preorder(top))
+            seen.insert(object);
+    };
+    for (const char *step : kSteps) {
+        SCOPED_TRACE(step);
+        if (std::string(step) == "whole world")
+            add_undoable_all(step);
+        else
+            answer({step});
+        remember(world);
+        for (listitem *link = clipboard; link; link = link->next)
+            remember(static_cast<VorlObject *>(link->data));
+        for (const void *address : seen)
+            EXPECT_EQ(object_exists((VorlObject *)address),
+                      fixture::reached_from_world(address) ? 1 : 0);
+    }
+    objectlist_free(&clipboard);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 
 #include "model/bounds.h"
 #include "model/entity.h"
+#include "model/hierarchy.h"
 #include "model/matrix.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -214,6 +215,16 @@ VorlObject *add_to_world(VorlObject *object)
 VorlObject *find(const char *name)
 {
     return world && name ? find_below(world, name) : nullptr;
+}
+
+bool reached_from_world(const void *address)
+{
+    if (!world)
+        return false;
+    for (VorlObject *object : object_tree_preorder(world))
+        if (object == address)
+            return true;
+    return false;
 }
 
 void hide(VorlObject *object)

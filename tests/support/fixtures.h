@@ -51,6 +51,10 @@ VorlObject *add(VorlObject *parent, VorlObject *child);
 VorlObject *add_to_world(VorlObject *object);
 // The first object of that name in the scene (depth first), or NULL.
 VorlObject *find(const char *name);
+// Whether a walk down the children lists from the world meets the address:
+// what object_exists answers by definition. Only the tree's own nodes are
+// read, so any address may be asked about.
+bool reached_from_world(const void *address);
 // The object and all its descendants hidden / locked, as the program does.
 void hide(VorlObject *object);
 void lock(VorlObject *object);

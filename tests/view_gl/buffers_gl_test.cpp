@@ -19,6 +19,8 @@
 #include "model/vertex.h"
 #include "shell/prefs.h"
 #include "shell/selection.h"
+#include "shell/transform.h"
+#include "shell/undo.h"
 #include "support/fixtures.h"
 #include "support/surface_kinds.h"
 #include "view/drag.h"
@@ -411,6 +413,72 @@ bool buffer_known_in(VorlViewWin *view, GLuint name)
 {
     view->set_current();
     return name && glIsBuffer(name);
+}
+
+// The bytes of the object's vertex buffer in the view's context.
+std::vector<unsigned char> vertex_buffer_bytes(VorlObject *object, VorlViewWin *view)
+{
+    view->set_current();
+    glBindBuffer(GL_ARRAY_BUFFER, object_vertex_buffer(object, view));
+    GLint size = 0;
+    glGetBufferParameteriv(GL_ARRAY_BUFFER, GL_BUFFER_SIZE, &size);
+    std::vector<unsigned char> bytes((size_t)size);
+    glGetBufferSubData(GL_ARRAY_BUFFER, 0, size, bytes.data());
+    glBindBuffer(GL_ARRAY_BUFFER, 0);
+    return bytes;
+}
+
+// A move of whole objects, its undo and its redo keep the object's mesh
+// and write the new positions into its buffers, which then hold what a new
+// build gives, and show its picture. Polygons the tessellator cut depend on
+// where their corners are: their mesh is built again.
+TEST_F(BuffersGl, MovedObjectsTakeTheirNewPositionsAsANewBuildWould)
+{
+    std::vector<fixture::SurfaceKind> up_to_quads;
+    for (const fixture::SurfaceKind &kind : fixture::surface_kinds())
+        if (kind.corners <= 4)
+            up_to_quads.push_back(kind);
+    struct Case {
+        const char *name;
+        std::vector<fixture::SurfaceKind> kinds;
+        unsigned long builds_per_step;
+    };
+    const std::vector<Case> cases = {
+        {"surfaces of up to four corners", up_to_quads, 0},
+        {"a tessellated heptagon among them", fixture::surface_kinds(), 1},
+    };
+    const std::vector<std::pair<const char *, std::function<void()>>> steps = {
+        {"move", [] {
+             point3_t by = {0.1f, -0.03f, 0.2f};
+             selected_translate(&by);
+         }},
+        {"undo", [] { UNDO(); }},
+        {"redo", [] { UNDO(); REDO(); }},
+    };
+    VorlViewWin *view = scene_view();
+    ASSERT_NE(view, nullptr);
+    view->scale = 60;
+    for (const Case &c : cases) {
+        VorlObject *object = fixture::add_to_world(fixture::textured_surfaces(c.kinds));
+        set_new_select_mode(kSelectObject);
+        vorl_select_object(object);
+        draw_and_read(view);
+        for (const auto &step : steps) {
+            SCOPED_TRACE(std::string(c.name) + ", " + step.first);
+            const unsigned long before = object_mesh_builds();
+            step.second();
+            const Frame moved = draw_and_read(view);
+            EXPECT_EQ(object_mesh_builds() - before, c.builds_per_step);
+            const std::vector<unsigned char> kept = vertex_buffer_bytes(object, view);
+            object_changed(object);
+            const Frame built = draw_and_read(view);
+            EXPECT_EQ(kept, vertex_buffer_bytes(object, view));
+            EXPECT_TRUE(moved.rgb == built.rgb);
+        }
+        clear_all_undos();
+        clear_all_redos();
+        object_delete(object);
+    }
 }
 
 // A buffer is deleted in its own context, when that context is next drawn

@@ -64,8 +64,9 @@ std::vector<unsigned long> plus_one(std::vector<unsigned long> counts)
 }
 
 // A load fits every view (two redraws per orthographic view) and redraws
-// all; fits and strings of redraw commands ask for as many. Nothing is
-// drawn during the command, each view once when Tk is next idle.
+// all; fits and strings of redraw commands ask for as many; so may the
+// steps of an edit and of its undo and redo. Nothing is drawn during the
+// command, each view once when Tk is next idle.
 TEST_F(RedrawQueueGl, CommandsDrawEachViewOnceAtIdleTime)
 {
     const std::string load = "vorl load_file {" VORL_FIXTURES_DIR "/vorl/red_cube.vorl}";
@@ -79,6 +80,11 @@ TEST_F(RedrawQueueGl, CommandsDrawEachViewOnceAtIdleTime)
         {"several", "vorl redraw_all; vorl redraw_3d; vorl redraw_orth; vorl view_redraw 0;"
                     " vorl view_camera_set_fov 3 40; vorl view_fit_all 1;"
                     " vorl view_fit_selected 2; vorl view_goto_selected 3; vorl redraw_all"},
+        {"move", "vorl move 0.1 0 0"},
+        {"undo", "vorl undo"},
+        {"redo", "vorl redo"},
+        {"clone", "vorl clone_selection"},
+        {"delete", "vorl delete"},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
