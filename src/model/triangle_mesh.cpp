@@ -70,6 +70,7 @@ bool make_record(const std::unordered_map<const Vertex *, int> &numbers, Surface
 std::vector<VorlMeshTriangle_t> object_triangle_records(VorlObject *object)
 {
     std::vector<VorlMeshTriangle_t> records;
+    records.reserve((size_t)std::max(object->numsurface, 0)); // exact for a triangle mesh
     const auto numbers = number_vertices(object);
     for (listitem *link = object->surfacelist; link; link = link->next) {
         Surface *surface = (Surface *)link->data;

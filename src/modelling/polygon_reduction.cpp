@@ -8,6 +8,7 @@
 // - H. Hoppe, "Progressive Meshes", SIGGRAPH 1996.
 #include "modelling/polygon_reduction.h"
 
+#include "model/alloc.h"
 #include "model/hierarchy.h"
 #include "model/list.h"
 #include "model/normals.h"
@@ -58,6 +59,9 @@ struct TUV_t {
 
 struct PMTriangle;
 
+// The fields that costing reads of every vertex and triangle around the
+// one it costs come first, within one cache line where they fit: the
+// reduction's time goes mostly to fetching these records.
 struct PMVertex {
     point3_t position;
     int id = 0;
@@ -66,18 +70,15 @@ struct PMVertex {
     float cost = 0;
     PMVertex *collapse = nullptr;
     int index = 0;
-    int heap_slot = -1; // -1 while out of the queue
-    bool stale = false;  // its cost waits until it reaches the queue's front
-
-    bool IsBorder() const;
+    bool stale = false; // its cost waits until it reaches the queue's front
 };
 
 struct PMTriangle {
     PMVertex *vertex[3];
     point3_t normal;
+    TUV_t uv[3];
     point3_t first_normal; // as made: turns add up over many collapses
     int flags = 0;
-    TUV_t uv[3];
     int material = 1;
     int index = 0;
 
@@ -99,14 +100,20 @@ std::vector<PMVertex *> vertices;
 std::vector<PMTriangle *> triangles;
 int reduce_vertices_removed = 0;
 int reduce_triangles_removed = 0;
-// The queue of vertices by collapse cost: a binary heap, ties to the vertex
-// made first.
+// The queue of vertices by collapse cost, ties to the vertex made first: a
+// heap of four children to a node, whose entries fill a cache line, and half
+// the depth of a binary one. Keys are unique, so the order of taking is
+// that of any heap.
+const int kQueueArity = 4;
 struct QueueEntry {
     float cost;
     int id;
     PMVertex *vertex;
 };
 std::vector<QueueEntry> queue;
+// Each vertex's place in the queue by id, -1 while out of it: kept apart
+// from the vertices so that sifting touches only the queue and this array.
+std::vector<int> queue_slot;
 
 point3_t sub(point3_t a, point3_t b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 point3_t cross(point3_t a, point3_t b)
@@ -142,6 +149,8 @@ void RemoveIfNonNeighbor(PMVertex *v, PMVertex *n)
     v->neighbor.Remove(n);
 }
 
+// `from` is on its way out: it leaves its neighbours' lists when it is
+// discarded, which keeps their order as dropping it here would.
 void PMTriangle::ReplaceVertex(PMVertex *from, PMVertex *to)
 {
     for (PMVertex *&v : vertex)
@@ -149,28 +158,11 @@ void PMTriangle::ReplaceVertex(PMVertex *from, PMVertex *to)
             v = to;
     from->face.Remove(this);
     to->face.Add(this);
-    for (PMVertex *v : vertex) {
-        RemoveIfNonNeighbor(from, v);
-        RemoveIfNonNeighbor(v, from);
-    }
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++)
             if (i != j)
                 vertex[i]->neighbor.AddUnique(vertex[j]);
     ComputeNormal();
-}
-
-bool PMVertex::IsBorder() const
-{
-    for (PMVertex *n : neighbor.element) {
-        int count = 0;
-        for (PMTriangle *f : face.element)
-            if (f->HasVertex(n))
-                count++;
-        if (count == 1)
-            return true;
-    }
-    return false;
 }
 
 template <typename T> void remove_from(std::vector<T *> &list, T *item)
@@ -220,6 +212,14 @@ void discard_vertex(PMVertex *v)
     remove_from(vertices, v);
 }
 
+// Asks for a record's cache lines ahead of its use: the hot fields of a
+// vertex or triangle span at most its first two.
+template <typename T> void prefetch_record(const T *record)
+{
+    __builtin_prefetch(record);
+    __builtin_prefetch((const char *)record + 63);
+}
+
 // ---- the queue ----
 
 // Each entry holds its vertex's key, so that sifting reads the queue's own
@@ -232,14 +232,14 @@ bool cheaper(const QueueEntry &a, const QueueEntry &b)
 void place(int slot, const QueueEntry &entry)
 {
     queue[(size_t)slot] = entry;
-    entry.vertex->heap_slot = slot;
+    queue_slot[(size_t)entry.id] = slot;
 }
 
 void sift_up(int slot)
 {
     const QueueEntry entry = queue[(size_t)slot];
     while (slot > 0) {
-        const int parent = (slot - 1) / 2;
+        const int parent = (slot - 1) / kQueueArity;
         if (!cheaper(entry, queue[(size_t)parent]))
             break;
         place(slot, queue[(size_t)parent]);
@@ -253,11 +253,13 @@ void sift_down(int slot)
     const QueueEntry entry = queue[(size_t)slot];
     const int n = (int)queue.size();
     for (;;) {
-        int child = 2 * slot + 1;
-        if (child >= n)
+        const int first = kQueueArity * slot + 1;
+        if (first >= n)
             break;
-        if (child + 1 < n && cheaper(queue[(size_t)child + 1], queue[(size_t)child]))
-            child++;
+        int child = first;
+        for (int other = first + 1; other < std::min(first + kQueueArity, n); other++)
+            if (cheaper(queue[(size_t)other], queue[(size_t)child]))
+                child = other;
         if (!cheaper(queue[(size_t)child], entry))
             break;
         place(slot, queue[(size_t)child]);
@@ -269,29 +271,33 @@ void sift_down(int slot)
 void queue_update(PMVertex *v)
 {
     const QueueEntry entry = {v->cost, v->id, v};
-    if (v->heap_slot < 0) {
+    int &slot = queue_slot[(size_t)v->id];
+    // An unchanged key stays where it is.
+    if (slot >= 0 && queue[(size_t)slot].cost == v->cost)
+        return;
+    if (slot < 0) {
         queue.push_back(entry);
-        v->heap_slot = (int)queue.size() - 1;
+        slot = (int)queue.size() - 1;
     } else {
-        queue[(size_t)v->heap_slot] = entry;
+        queue[(size_t)slot] = entry;
     }
-    sift_up(v->heap_slot);
-    sift_down(v->heap_slot);
+    sift_up(slot);
+    sift_down(slot);
 }
 
 void queue_remove(PMVertex *v)
 {
-    const int slot = v->heap_slot;
+    const int slot = queue_slot[(size_t)v->id];
     if (slot < 0)
         return;
-    v->heap_slot = -1;
+    queue_slot[(size_t)v->id] = -1;
     const QueueEntry last = queue.back();
     queue.pop_back();
     if (last.vertex == v)
         return;
     place(slot, last);
     sift_up(slot);
-    sift_down(last.vertex->heap_slot);
+    sift_down(queue_slot[(size_t)last.id]);
 }
 
 // ---- costs ----
@@ -318,6 +324,8 @@ bool are_neighbours(const PMVertex *a, const PMVertex *b)
 
 bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
 {
+    for (const PMTriangle *f : u->face.element)
+        prefetch_record(f);
     // The vertices facing the edge: two on a closed surface, one on a
     // border; a non-manifold edge may have more.
     PMVertex *facing[8];
@@ -330,12 +338,12 @@ bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
                         return false;
                     facing[facing_count++] = w;
                 }
-    // The common neighbours, walked from the end with fewer of them.
-    const bool from_u = u->neighbor.num() <= v->neighbor.num();
-    const PMVertex *near = from_u ? u : v, *far = from_u ? v : u;
+    // The common neighbours: those of u also in the list of v (a vertex
+    // shares a triangle with exactly its neighbours), found in the two
+    // lists alone without visiting the vertices.
     int common = 0;
-    for (PMVertex *n : near->neighbor.element)
-        if (n != far && are_neighbours(n, far)) {
+    for (PMVertex *n : u->neighbor.element)
+        if (n != v && v->neighbor.Contains(n)) {
             if (std::find(facing, facing + facing_count, n) == facing + facing_count)
                 return false;
             common++;
@@ -361,52 +369,118 @@ bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
 
 bool same_uv(const TUV_t &a, const TUV_t &b) { return a.u == b.u && a.v == b.v; }
 
-// border: u->IsBorder(); one_uv: whether every triangle of u has the same
-// texture coordinates at u. Both are asked once per vertex rather than per
-// neighbour.
-float ComputeEdgeCollapseCost(PMVertex *u, PMVertex *v, bool border, bool one_uv)
+// What costing a vertex u learns once for all its neighbours, in storage
+// kept between calls: this runs for every vertex whose surroundings change.
+struct Ring {
+    // The triangles on the edge to neighbour i (two on a closed surface),
+    // as positions in u's face list, in that list's order: sides[first[i]]
+    // up to sides[first[i + 1]].
+    std::vector<int> first, sides;
+    // (1.002 - n_a . n_b) / 2 for triangles a and b of u, row by row.
+    std::vector<float> bend;
+    std::vector<TUV_t> uv; // each triangle's texture coordinates at u
+    bool border = false;   // a neighbour is in one triangle only
+    bool one_uv = true;    // every triangle has the same coordinates at u
+};
+Ring ring;
+
+void gather_ring(const PMVertex *u)
 {
-    const float distance = length(sub(v->position, u->position));
-    if (border)
+    const int faces = u->face.num(), neighbours = u->neighbor.num();
+    // Looked up in u's own short list rather than marked on the vertices,
+    // which would fetch each of them. A triangle's vertex that is not a
+    // listed neighbour is no edge of u.
+    PMVertex *const *listed = u->neighbor.element.data();
+    // The records are fetched all at once rather than one after another as
+    // the loops come to them.
+    for (const PMTriangle *f : u->face.element)
+        prefetch_record(f);
+    for (int i = 0; i < neighbours; i++)
+        prefetch_record(listed[i]);
+    // Each corner's place in the neighbour list, -1 for none.
+    static std::vector<int> corner_slot;
+    corner_slot.resize((size_t)faces * 3);
+    ring.first.assign((size_t)neighbours + 1, 0);
+    for (int a = 0; a < faces; a++)
+        for (int k = 0; k < 3; k++) {
+            const PMVertex *w = u->face[a]->vertex[k];
+            int slot = 0;
+            while (slot < neighbours && listed[slot] != w)
+                slot++;
+            corner_slot[(size_t)(3 * a + k)] = slot < neighbours ? slot : -1;
+            if (slot < neighbours)
+                ring.first[(size_t)slot + 1]++;
+        }
+    ring.border = false;
+    for (int i = 0; i < neighbours; i++) {
+        ring.border = ring.border || ring.first[(size_t)i + 1] == 1;
+        ring.first[(size_t)i + 1] += ring.first[(size_t)i];
+    }
+    ring.sides.resize((size_t)ring.first[(size_t)neighbours]);
+    static std::vector<int> next;
+    next.assign(ring.first.begin(), ring.first.end() - 1);
+    for (int a = 0; a < faces; a++)
+        for (int k = 0; k < 3; k++)
+            if (const int slot = corner_slot[(size_t)(3 * a + k)]; slot >= 0)
+                ring.sides[(size_t)next[(size_t)slot]++] = a;
+
+    ring.uv.resize((size_t)faces);
+    ring.one_uv = true;
+    for (int a = 0; a < faces; a++) {
+        ring.uv[(size_t)a] = u->face[a]->uv_at(u);
+        ring.one_uv = ring.one_uv && same_uv(ring.uv[(size_t)a], ring.uv[0]);
+    }
+    if (ring.border)
+        return;
+    ring.bend.resize((size_t)faces * (size_t)faces);
+    for (int a = 0; a < faces; a++)
+        for (int b = a; b < faces; b++) {
+            const float bend = (1.002f - dot(u->face[a]->normal, u->face[b]->normal)) / 2;
+            ring.bend[(size_t)(a * faces + b)] = bend;
+            ring.bend[(size_t)(b * faces + a)] = bend;
+        }
+}
+
+// The cost of moving u onto its neighbour i, from the ring of u.
+float ComputeEdgeCollapseCost(const PMVertex *u, int i)
+{
+    const float distance = length(sub(u->neighbor[i]->position, u->position));
+    if (ring.border)
         return 9999.9f * distance;
-    // The triangles on the edge (two on a closed surface), in scratch
-    // storage kept between calls: this runs for every neighbour of every
-    // vertex whose surroundings change.
-    static std::vector<PMTriangle *> sides;
-    sides.clear();
-    for (PMTriangle *f : u->face.element)
-        if (f->HasVertex(v))
-            sides.push_back(f);
+    const int *sides = ring.sides.data() + ring.first[(size_t)i];
+    const int side_count = ring.first[(size_t)i + 1] - ring.first[(size_t)i];
+    const int faces = u->face.num();
 
     // With one texture coordinate pair at u every triangle matches a side.
-    bool seam = sides.empty();
-    for (PMTriangle *f : u->face.element) {
-        if (seam || one_uv)
+    bool seam = side_count == 0;
+    for (int a = 0; a < faces; a++) {
+        if (seam || ring.one_uv)
             break;
         bool matched = false;
-        for (PMTriangle *side : sides)
-            matched = matched || same_uv(f->uv_at(u), side->uv_at(u));
+        for (int k = 0; k < side_count; k++)
+            matched = matched || same_uv(ring.uv[(size_t)a], ring.uv[(size_t)sides[k]]);
         seam = !matched;
     }
     if (seam)
         return distance;
     float curvature = 0.001f;
-    for (PMTriangle *f : u->face.element) {
+    for (int a = 0; a < faces; a++) {
+        const float *row = ring.bend.data() + (size_t)a * (size_t)faces;
         float least = 1;
-        for (PMTriangle *side : sides)
-            least = std::min(least, (1.002f - dot(f->normal, side->normal)) / 2);
+        for (int k = 0; k < side_count; k++)
+            least = std::min(least, row[sides[k]]);
         curvature = std::max(curvature, least);
     }
     return curvature * distance;
 }
 
-// The vertex's cheapest collapse, or with sound_only its cheapest sound
-// one. Soundness costs more than the cost itself, so the neighbours are
-// costed first and tested in cost order (ties in neighbour order) until one
-// is sound. Without sound_only the cost is a lower bound of the sound one:
-// the queue tests the target when the vertex comes to its front, and
-// costs it again with sound_only when the target fails, which gives the
-// order of testing every time at a fraction of the tests.
+// The vertex's cheapest collapse (ties to the earlier neighbour), or with
+// sound_only its cheapest sound one. Soundness costs more than the cost
+// itself, so the neighbours are costed first and tested in cost order
+// until one is sound. Without sound_only the cost is a lower bound of the
+// sound one: the queue tests the target when the vertex comes to its
+// front, and costs it again with sound_only when the target fails, which
+// gives the order of testing every time at a fraction of the tests.
 void ComputeEdgeCostAtVertex(PMVertex *v, bool sound_only = false)
 {
     if (v->neighbor.num() == 0) {
@@ -417,18 +491,25 @@ void ComputeEdgeCostAtVertex(PMVertex *v, bool sound_only = false)
     // A vertex none of whose collapses is sound waits at the end.
     v->cost = INFINITY;
     v->collapse = nullptr;
-    const bool border = v->IsBorder();
-    bool one_uv = true;
-    for (PMTriangle *f : v->face.element)
-        one_uv = one_uv && same_uv(f->uv_at(v), v->face[0]->uv_at(v));
+    gather_ring(v);
+    if (!sound_only) {
+        for (int i = 0; i < v->neighbor.num(); i++) {
+            const float cost = ComputeEdgeCollapseCost(v, i);
+            if (!v->collapse || cost < v->cost) {
+                v->collapse = v->neighbor[i];
+                v->cost = cost;
+            }
+        }
+        return;
+    }
     static std::vector<std::pair<float, int>> costed;
     costed.clear();
     for (int i = 0; i < v->neighbor.num(); i++)
-        costed.push_back({ComputeEdgeCollapseCost(v, v->neighbor[i], border, one_uv), i});
+        costed.push_back({ComputeEdgeCollapseCost(v, i), i});
     std::sort(costed.begin(), costed.end());
     for (const auto &candidate : costed) {
         PMVertex *n = v->neighbor[candidate.second];
-        if (!sound_only || collapse_is_valid(v, n)) {
+        if (collapse_is_valid(v, n)) {
             v->collapse = n;
             v->cost = candidate.first;
             return;
@@ -467,7 +548,7 @@ bool recompute_stale_unsound()
 {
     bool any = false;
     for (PMVertex *v : stale_unsound)
-        if (v->stale && v->heap_slot >= 0) {
+        if (v->stale && queue_slot[(size_t)v->id] >= 0) {
             v->stale = false;
             ComputeEdgeCostAtVertex(v);
             queue_update(v);
@@ -484,8 +565,11 @@ void Collapse(PMVertex *u, PMVertex *v)
         discard_vertex(u);
         return;
     }
-    std::vector<PMVertex *> old_neighbours = u->neighbor.element;
-    std::vector<PMTriangle *> sides;
+    // Scratch kept between collapses.
+    static std::vector<PMVertex *> old_neighbours;
+    static std::vector<PMTriangle *> sides;
+    old_neighbours = u->neighbor.element;
+    sides.clear();
     for (PMTriangle *f : u->face.element)
         if (f->HasVertex(v))
             sides.push_back(f);
@@ -506,6 +590,10 @@ void Collapse(PMVertex *u, PMVertex *v)
     for (int i = u->face.num() - 1; i >= 0; i--)
         u->face[i]->ReplaceVertex(u, v);
     discard_vertex(u);
+    for (PMVertex *n : old_neighbours) {
+        __builtin_prefetch(n->face.element.data());
+        __builtin_prefetch(n->neighbor.element.data());
+    }
     for (PMVertex *n : old_neighbours)
         recompute_after_change(n, u);
 }
@@ -558,8 +646,17 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
     stale_unsound.clear();
     vertices.reserve(vertex_store.size());
     triangles.reserve(triangle_store.size());
+    // Each vertex's lists sized for its triangles at the start: one
+    // allocation each rather than a growing series.
+    std::vector<int> uses((size_t)mesh->num_vertices, 0);
+    for (int t = 0; t < mesh->num_triangles; t++)
+        for (int n : mesh->triangles[t].vertex)
+            if (n >= 0 && n < mesh->num_vertices)
+                uses[(size_t)n]++;
     for (int n = 0; n < mesh->num_vertices; n++) {
         PMVertex *v = &vertex_store[(size_t)n];
+        v->face.element.reserve((size_t)uses[(size_t)n]);
+        v->neighbor.element.reserve((size_t)uses[(size_t)n] + 1);
         v->position = mesh->vertices[n];
         v->id = n;
         v->index = n;
@@ -578,6 +675,7 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
         make_triangle(tri, vertices[(size_t)n[0]], vertices[(size_t)n[1]], vertices[(size_t)n[2]]);
     }
     queue.reserve(vertices.size());
+    queue_slot.assign(vertices.size(), -1);
     for (PMVertex *v : vertices) {
         ComputeEdgeCostAtVertex(v);
         queue_update(v);
@@ -636,6 +734,25 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
     return result;
 }
 
+// The object's triangles over its vertex positions, as vorl_object_to_mesh
+// gives them but without the edge records, which the reduction never reads;
+// none when it has no triangles.
+VorlMesh_t *mesh_without_edges(VorlObject *object)
+{
+    VorlMeshTriangle_t *triangles = nullptr;
+    const int count = vorl_object_get_meshtriangle_array(object, &triangles);
+    VorlMesh_t *mesh = count > 0 ? vorl_new_mesh() : nullptr;
+    if (!mesh) {
+        if (triangles)
+            myfree(triangles);
+        return nullptr;
+    }
+    mesh->triangles = triangles;
+    mesh->num_triangles = count;
+    vorl_mesh_get_object_vertices(object, mesh);
+    return mesh;
+}
+
 // The objects of the trees, in preorder, that give a mesh, with their
 // meshes.
 std::vector<std::pair<VorlObject *, VorlMesh_t *>> meshes_of(listitem *roots)
@@ -643,7 +760,7 @@ std::vector<std::pair<VorlObject *, VorlMesh_t *>> meshes_of(listitem *roots)
     std::vector<std::pair<VorlObject *, VorlMesh_t *>> found;
     for (listitem *link = roots; link; link = link->next)
         for (VorlObject *each : object_tree_preorder((VorlObject *)link->data))
-            if (VorlMesh_t *mesh = vorl_object_to_mesh(each))
+            if (VorlMesh_t *mesh = mesh_without_edges(each))
                 found.emplace_back(each, mesh);
     return found;
 }

@@ -3,12 +3,15 @@
 // the reduce command through undo and redo.
 #include "modelling/surface_edit_cases.h"
 
+#include "formats/format_table.h"
+#include "model/hierarchy.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
 #include "model/surface.h"
 #include "model/vertex.h"
 #include "model/world.h"
 #include "modelling/polygon_reduction.h"
+#include "shell/file_registry.h"
 #include "shell/selection.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"
@@ -18,8 +21,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <functional>
 #include <map>
 #include <set>
+#include <string>
 #include <utility>
 
 namespace {
@@ -350,6 +358,105 @@ TEST_F(PolygonReduction, RefusalsPushNothing)
     };
     for (const auto &r : refusals)
         edit_case::check_refused_keeps_older_step(r.c, r.message);
+}
+
+// FNV-1a over everything a reduced object keeps: its vertices in list
+// order, and each surface's type, flags, material and corners (vertex
+// numbers and texture coordinates) in list order.
+class Fnv
+{
+  public:
+    template <typename T> void add(const T &value)
+    {
+        unsigned char bytes[sizeof(T)];
+        std::memcpy(bytes, &value, sizeof(T));
+        for (unsigned char b : bytes)
+            hash_ = (hash_ ^ b) * 0x100000001b3ull;
+    }
+    std::string hex() const
+    {
+        char text[17];
+        std::snprintf(text, sizeof text, "%016llx", (unsigned long long)hash_);
+        return text;
+    }
+
+  private:
+    uint64_t hash_ = 0xcbf29ce484222325ull;
+};
+
+std::string reduced_digest(VorlObject *object)
+{
+    Fnv fnv;
+    std::map<Vertex *, int> number;
+    for (Vertex *v : vertices_of(object)) {
+        number.emplace(v, (int)number.size());
+        fnv.add(v->position);
+    }
+    for (Surface *s : surfaces_of(object)) {
+        fnv.add(s->type);
+        fnv.add(vorl_surface_get_flags(s));
+        fnv.add(vorl_surface_get_col(s));
+        for (svertex_t *c : list_items<svertex_t>(s->corners)) {
+            fnv.add(number.at(c->vertex));
+            fnv.add(c->u);
+            fnv.add(c->v);
+        }
+    }
+    return fnv.hex();
+}
+
+// Which vertices survive, and the order of everything left, follow from
+// the order of the collapses; each prefix of that order is seen at three
+// targets. Flat grids and symmetric spheres are full of equal costs, the
+// hemisphere's pole has more neighbours than are costed eagerly, and the
+// duck has texture seams. The digests were taken from the straightforward
+// implementation; a faster one must leave them as they are.
+TEST_F(PolygonReduction, CollapseOrderIsFixed)
+{
+    auto seam_grid = [] {
+        VorlObject *grid = fixture::grid("g", 8, 8);
+        for (Surface *s : surfaces_of(grid))
+            for (svertex_t *c : list_items<svertex_t>(s->corners)) {
+                c->u = c->vertex->position.x / 8 + (c->vertex->position.x > 4 ? 0.5f : 0);
+                c->v = c->vertex->position.y / 8;
+            }
+        return grid;
+    };
+    auto duck = [] {
+        vorl_register_internal_file_importers();
+        VorlObject *read = vorl_import_file(VORL_FIXTURES_DIR "/formats/collada/duck.dae");
+        VorlObject *mesh = nullptr;
+        for (VorlObject *each : object_tree_preorder(read))
+            if (!mesh && each->numsurface > 1000)
+                mesh = object_clone(each);
+        object_free(read);
+        return mesh;
+    };
+    const struct {
+        const char *name;
+        std::function<VorlObject *()> build;
+        const char *digests[3]; // at 90, 50 and 10 %
+    } cases[] = {
+        {"grid", [] { return fixture::grid("g", 12, 12); }, {"f4cdc4ffd1906eb4", "cd96a70e8e032245", "9ac6e0fd42716592"}},
+        {"seam grid", seam_grid, {"ce5a56e02dddc706", "f3f67eee3517b578", "dc6ed69fe0152aa0"}},
+        {"sphere", [] { return sphere(24, 16, 1); }, {"5593690612357d74", "cae1c22e6471595f", "79bf86d1dfe53b30"}},
+        {"hemisphere", [] { return fixture::hemisphere("h", 30, 8); }, {"d24c8f4303bcddb9", "0ac387e01f0de9d3", "0db8b388b53da973"}},
+        {"duck", duck, {"6b5c62c79a3979db", "186e6eb9e8183367", "6f713f9a92c95305"}},
+    };
+    const int percents[] = {90, 50, 10};
+    for (const auto &c : cases) {
+        VorlObject *object = c.build();
+        ASSERT_NE(object, nullptr) << c.name;
+        fixture::add_to_world(object);
+        for (int k = 0; k < 3; k++) {
+            listitem *made = vorl_object_reduce(object, percents[k], 1);
+            ASSERT_EQ(list_count(made), 1) << c.name;
+            VorlObject *reduced = (VorlObject *)made->data;
+            list_free(&made);
+            EXPECT_EQ(reduced_digest(reduced), c.digests[k]) << c.name << " at " << percents[k];
+            object_free(reduced);
+        }
+    }
 }
 
 TEST(MeshDistance, AgainstHandNumbers)
