@@ -11,8 +11,11 @@
 //          drawing: the time a user waits for the first picture of the model;
 // and counts the frames each view showed during the load. The report gives the median of
 // the runs, load / read, and the frames per view of the first run.
-#include "model/model.h"
-#include "shell/shell.h"
+#include "formats/format_table.h"
+#include "model/native_file.h"
+#include "model/object_class.h"
+#include "model/world.h"
+#include "shell/tcl_bridge.h"
 #include "support/core.h"
 #include "support/models.h"
 #include "support/views.h"

@@ -2,7 +2,9 @@
 // vertex buffers (object_mesh.cpp), and the display positions it is taken at.
 #pragma once
 
-#include "model/model.h"
+#include "model/matrix.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
 
 #include <GL/gl.h>
 
