@@ -24,6 +24,7 @@
 
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/prefs_values.h"
 #include "model/world.h"
 #include "shell/selection.h"
 #include "shell/tcl_bridge.h"
