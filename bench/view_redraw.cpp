@@ -10,9 +10,13 @@
 // is the first redraw after the model was made. BM_FloorVertexBuffer is
 // the floor to compare it with: the same lit triangles from one vertex
 // buffer per view, drawn in the same four views with the same projection,
-// lights and swap, and nothing else. BM_RubberBandStep moves an XOR rubber
-// band in the front view over the same model (erase, draw, show): its cost
-// should not grow with the model. BM_RedrawDeepChain redraws the same four
+// lights and swap, and nothing else. BM_FloorOutlinedPicture is that
+// program drawing also what else the frame of BM_RedrawFourViews holds: the
+// vertices as points and every triangle's sides as lines over them, with
+// the renderer's states; the ratio of the two is what the renderer adds to
+// the picture. BM_RubberBandStep moves an XOR rubber band in the front view
+// over the same model (erase, draw, show): its cost should not grow with
+// the model. BM_RedrawDeepChain redraws the same four
 // views over a chain of state.range(0) nested groups around one small
 // model: each level costs the same, whatever its depth.
 // Vertex buffers are GL 1.5: their prototypes come with glext.h.
@@ -20,6 +24,7 @@
 
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/prefs_values.h"
 #include "model/world.h"
 #include "shell/selection.h"
 #include "shell/tcl_bridge.h"
@@ -33,6 +38,7 @@
 
 #include <chrono>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace {
@@ -109,10 +115,39 @@ std::vector<GLfloat> triangle_array(VorlObject *model)
     return data;
 }
 
-// The view's frame set-up as the renderer makes it (cleared, projection,
-// position, the lights of its kind, a lit white material), then the
-// triangles of its buffer, then the swap.
-void draw_floor_frame(VorlViewWin *view, GLuint buffer, GLsizei corners)
+// The model's vertex positions, in list order.
+std::vector<GLfloat> vertex_array(VorlObject *model)
+{
+    std::vector<GLfloat> data;
+    for (listitem *l = model->vertexlist; l; l = l->next) {
+        const point3_t &p = static_cast<const Vertex *>(l->data)->position;
+        data.insert(data.end(), {p.x, p.y, p.z});
+    }
+    return data;
+}
+
+// Each polygon's sides as GL_LINES over vertex_array, as the outline draws
+// them: a side two polygons share, once from each.
+std::vector<GLuint> side_indices(VorlObject *model)
+{
+    std::unordered_map<const Vertex *, GLuint> number;
+    for (listitem *l = model->vertexlist; l; l = l->next)
+        number.emplace(static_cast<const Vertex *>(l->data), (GLuint)number.size());
+    std::vector<GLuint> lines;
+    for (listitem *l = model->surfacelist; l; l = l->next) {
+        const listitem *first = static_cast<const Surface *>(l->data)->corners;
+        for (const listitem *c = first; c; c = c->next) {
+            const listitem *next = c->next ? c->next : first;
+            lines.push_back(number[static_cast<const svertex_t *>(c->data)->vertex]);
+            lines.push_back(number[static_cast<const svertex_t *>(next->data)->vertex]);
+        }
+    }
+    return lines;
+}
+
+// The view's frame set-up as the renderer makes it: cleared, projection,
+// position, the lights of its kind, a lit white material.
+void begin_floor_frame(VorlViewWin *view)
 {
     view->set_current();
     view->draw_to_back();
@@ -138,6 +173,11 @@ void draw_floor_frame(VorlViewWin *view, GLuint buffer, GLsizei corners)
     glEnable(GL_LIGHTING);
     glDisable(GL_CULL_FACE);
     set_col_lit(0);
+}
+
+// The triangles of the buffer: positions and normals interleaved.
+void draw_floor_triangles(GLuint buffer, GLsizei corners)
+{
     glBindBuffer(GL_ARRAY_BUFFER, buffer);
     glEnableClientState(GL_VERTEX_ARRAY);
     glEnableClientState(GL_NORMAL_ARRAY);
@@ -148,7 +188,56 @@ void draw_floor_frame(VorlViewWin *view, GLuint buffer, GLsizei corners)
     glDisableClientState(GL_NORMAL_ARRAY);
     glDisableClientState(GL_VERTEX_ARRAY);
     glBindBuffer(GL_ARRAY_BUFFER, 0);
-    view->swap_buffers();
+}
+
+// One view's copies of the arrays a floor draws, made in its context.
+struct FloorView {
+    VorlViewWin *view;
+    std::vector<GLuint> buffers;
+};
+
+// Times frames of draw(view) in each view after the model was made, where
+// view holds copies of arrays (byte vectors) in the order given.
+template <typename Draw>
+void time_floor_frames(benchmark::State &state, VorlObject *model,
+                       const std::vector<std::vector<char>> &arrays, Draw draw)
+{
+    std::vector<FloorView> views;
+    for (listitem *l = view_list; l; l = l->next) {
+        FloorView floor = {static_cast<VorlViewWin *>(l->data), {}};
+        floor.view->set_current();
+        floor.buffers.resize(arrays.size());
+        glGenBuffers((GLsizei)arrays.size(), floor.buffers.data());
+        for (size_t i = 0; i < arrays.size(); i++) {
+            glBindBuffer(GL_ARRAY_BUFFER, floor.buffers[i]);
+            glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)arrays[i].size(), arrays[i].data(),
+                         GL_STATIC_DRAW);
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        views.push_back(floor);
+    }
+    auto frame = [&] {
+        for (const FloorView &floor : views)
+            draw(floor);
+        glFinish();
+    };
+    const auto start = std::chrono::steady_clock::now();
+    frame();
+    state.counters["first_frame_ms"] = milliseconds_since(start);
+    for (auto _ : state)
+        frame();
+    count_frames(state);
+    for (const FloorView &floor : views) {
+        floor.view->set_current();
+        glDeleteBuffers((GLsizei)floor.buffers.size(), floor.buffers.data());
+    }
+    object_delete(model);
+}
+
+template <typename T> std::vector<char> bytes_of(const std::vector<T> &array)
+{
+    const char *begin = reinterpret_cast<const char *>(array.data());
+    return std::vector<char>(begin, begin + array.size() * sizeof(T));
 }
 
 // The floor of BM_RedrawFourViews: a minimal program drawing the same lit
@@ -160,40 +249,63 @@ void BM_FloorVertexBuffer(benchmark::State &state)
         return;
     const std::vector<GLfloat> data = triangle_array(model);
     const GLsizei corners = (GLsizei)(data.size() / 6);
-    std::vector<std::pair<VorlViewWin *, GLuint>> views;
-    for (listitem *l = view_list; l; l = l->next) {
-        VorlViewWin *view = static_cast<VorlViewWin *>(l->data);
-        view->set_current();
-        GLuint buffer = 0;
-        glGenBuffers(1, &buffer);
-        glBindBuffer(GL_ARRAY_BUFFER, buffer);
-        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(data.size() * sizeof(GLfloat)), data.data(),
-                     GL_STATIC_DRAW);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
-        views.emplace_back(view, buffer);
-    }
-    auto frame = [&] {
-        for (const auto &view : views)
-            draw_floor_frame(view.first, view.second, corners);
-        glFinish();
-    };
-    const auto start = std::chrono::steady_clock::now();
-    frame();
-    state.counters["first_frame_ms"] = milliseconds_since(start);
-    for (auto _ : state)
-        frame();
-    count_frames(state);
-    for (const auto &view : views) {
-        view.first->set_current();
-        glDeleteBuffers(1, &view.second);
-    }
-    object_delete(model);
+    time_floor_frames(state, model, {bytes_of(data)}, [corners](const FloorView &floor) {
+        begin_floor_frame(floor.view);
+        draw_floor_triangles(floor.buffers[0], corners);
+        floor.view->swap_buffers();
+    });
 }
 BENCHMARK(BM_FloorVertexBuffer)
     ->Arg(20000)
     ->Arg(200000)
     ->Arg(1000000)
     ->ArgName("triangles")
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
+
+// The floor's triangles behind the polygon offset, then, unlit and winning
+// depth ties, the vertices as points and the sides as lines in the colours
+// of the model unselected (second argument 0: lines blended) or selected.
+void BM_FloorOutlinedPicture(benchmark::State &state)
+{
+    VorlObject *model = views_with_model(state);
+    if (!model)
+        return;
+    const bool selected = state.range(1) != 0;
+    const std::vector<GLfloat> data = triangle_array(model);
+    const GLsizei corners = (GLsizei)(data.size() / 6);
+    const std::vector<GLfloat> points = vertex_array(model);
+    const std::vector<GLuint> sides = side_indices(model);
+    const std::vector<std::vector<char>> arrays = {bytes_of(data), bytes_of(points),
+                                                   bytes_of(sides)};
+    time_floor_frames(state, model, arrays, [&](const FloorView &floor) {
+        begin_floor_frame(floor.view);
+        glEnable(GL_POLYGON_OFFSET_FILL);
+        glPolygonOffset(1.0f, 1.0f);
+        draw_floor_triangles(floor.buffers[0], corners);
+        glDisable(GL_POLYGON_OFFSET_FILL);
+        glDisable(GL_LIGHTING);
+        glDepthFunc(GL_LEQUAL);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        set_col(selected ? 5 : 4);
+        glPointSize(prefs.vert_size);
+        glBindBuffer(GL_ARRAY_BUFFER, floor.buffers[1]);
+        glVertexPointer(3, GL_FLOAT, 0, nullptr);
+        glDrawArrays(GL_POINTS, 0, (GLsizei)(points.size() / 3));
+        outline_colour(selected);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, floor.buffers[2]);
+        glDrawElements(GL_LINES, (GLsizei)sides.size(), GL_UNSIGNED_INT, nullptr);
+        glDisable(GL_BLEND);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glDisableClientState(GL_VERTEX_ARRAY);
+        glDepthFunc(GL_LESS);
+        floor.view->swap_buffers();
+    });
+}
+BENCHMARK(BM_FloorOutlinedPicture)
+    ->ArgsProduct({{200000, 1000000}, {0, 1}})
+    ->ArgNames({"triangles", "selected"})
     ->Unit(benchmark::kMillisecond)
     ->UseRealTime();
 

@@ -524,18 +524,23 @@ void render_object_wireframe(VorlViewWin *view, int cull, int material_colours,
     }
 }
 
-void render_object_outline(VorlViewWin *view, VorlObject *object, int selected, int cull)
+void outline_colour(int selected)
 {
     if (selected) {
         set_col(5);
-        render_object_wireframe(view, cull, 0, object, 0);
         return;
     }
     set_col_alpha(14, prefs.edge_alpha);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glEnable(GL_BLEND);
+}
+
+void render_object_outline(VorlViewWin *view, VorlObject *object, int selected, int cull)
+{
+    outline_colour(selected);
     render_object_wireframe(view, cull, 0, object, 0);
-    glDisable(GL_BLEND);
+    if (!selected)
+        glDisable(GL_BLEND);
 }
 
 void render_selectable_surfaces(VorlViewWin *view, VorlObject *object, int selected, int a,

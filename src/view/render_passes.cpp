@@ -184,13 +184,7 @@ void render_subdivision_cage_edges(VorlObject *copy, int selected)
     glDisable(GL_LIGHTING);
     if (prefs.smooth_surface_outlines)
         anti_alias_lines_on();
-    if (selected) {
-        set_col(5);
-    } else {
-        set_col_alpha(14, prefs.edge_alpha);
-        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-        glEnable(GL_BLEND);
-    }
+    outline_colour(selected);
     if (const VorlEdgeArray *edges = copy->get_edges()) {
         glBegin(GL_LINES);
         for (int i = 0; i < edges->count; i++) {

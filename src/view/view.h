@@ -576,6 +576,9 @@ void render_surface(Surface *surface, int textured, int selected, int proxy);
 void render_object_wireframe(VorlViewWin *view, int cull, int material_colours,
                              VorlObject *object, int lines_only);
 void render_object_outline(VorlViewWin *view, VorlObject *object, int selected, int cull);
+// The colour of an object's outline: the selection colour, else the edge
+// colour blended at prefs.edge_alpha (blending left on for the caller to end).
+void outline_colour(int selected);
 void render_selectable_surfaces(VorlViewWin *view, VorlObject *object, int selected, int a,
                                 int b);
 void render_object_vertices_all(VorlObject *object, int selected, VorlViewWin *view);

@@ -27,6 +27,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdlib>
 #include <functional>
 #include <initializer_list>
@@ -602,6 +603,21 @@ TEST_F(BuffersGl, TexturedSurfacesOfEveryKindInEveryOrder)
     destroy_view(view);
 }
 
+// How many pixels of the view drawn from buffers differ from the view drawn
+// surface by surface.
+int pixels_unlike_direct_drawing(VorlViewWin *view)
+{
+    object_buffers_set_enabled(false);
+    const Frame direct = draw_and_read(view);
+    object_buffers_set_enabled(true);
+    const Frame buffered = draw_and_read(view);
+    int differ = 0;
+    for (size_t i = 0; i < direct.rgb.size(); i += 3)
+        if (!std::equal(&direct.rgb[i], &direct.rgb[i] + 3, &buffered.rgb[i]))
+            differ++;
+    return differ;
+}
+
 // The scenes and settings under which drawing from buffers must give the
 // very pixels that drawing surface by surface gives. One case is left out:
 // a one-sided polygon seen exactly edge-on while the polygon offset is on.
@@ -688,17 +704,66 @@ TEST_F(BuffersGl, SamePictureAsSurfaceBySurfaceDrawing)
         update();
         view->scale = 60;
         setting.set(m, cube);
-        object_buffers_set_enabled(false);
-        const Frame direct = draw_and_read(view);
-        object_buffers_set_enabled(true);
-        const Frame buffered = draw_and_read(view);
-        int differ = 0;
-        for (size_t i = 0; i < direct.rgb.size(); i += 3)
-            if (!std::equal(&direct.rgb[i], &direct.rgb[i] + 3, &buffered.rgb[i]))
-                differ++;
-        EXPECT_EQ(differ, 0);
+        EXPECT_EQ(pixels_unlike_direct_drawing(view), 0);
         destroy_view(view);
     }
+}
+
+// Triangles over a jittered grid of cells x cells, diagonals alternating:
+// lines of every slope, each inner edge shared by two triangles that draw
+// it in opposite directions.
+VorlObject *jittered_triangles(const char *name, int cells, float side)
+{
+    std::vector<point3_t> points;
+    for (int r = 0; r <= cells; r++)
+        for (int c = 0; c <= cells; c++) {
+            const float jx = 0.3f * std::sin(c * 12.9898f + r * 78.233f);
+            const float jy = 0.3f * std::sin(c * 39.3468f + r * 11.135f);
+            points.push_back(
+                {(c + jx - cells / 2.0f) * side, (r + jy - cells / 2.0f) * side, 0.2f * jx});
+        }
+    auto at = [cells](int c, int r) { return r * (cells + 1) + c; };
+    std::vector<std::vector<int>> triangles;
+    for (int r = 0; r < cells; r++)
+        for (int c = 0; c < cells; c++) {
+            const int a = at(c, r), b = at(c + 1, r), d = at(c + 1, r + 1), e = at(c, r + 1);
+            if ((c + r) % 2) {
+                triangles.push_back({a, b, d});
+                triangles.push_back({a, d, e});
+            } else {
+                triangles.push_back({a, b, e});
+                triangles.push_back({b, d, e});
+            }
+        }
+    return fixture::mesh(name, points, triangles);
+}
+
+// Outlines over shared edges, drawn from buffers, have the pixels of every
+// polygon's outline drawn whole, in flat and perspective views. Each shared
+// edge is drawn both ways: Mesa's rasteriser lights a different pixel here
+// and there along a line drawn the other way, so even the opaque outline of
+// a selected object would lose pixels with each edge drawn once.
+TEST_F(BuffersGl, OutlinesOverSharedEdgesKeepTheirPixels)
+{
+    for (int selected : {0, 1})
+        for (int projection : {0, 2, 6}) {
+            SCOPED_TRACE(testing::Message()
+                         << "selected " << selected << ", projection " << projection);
+            fixture::reset_scene();
+            prefs_set_defaults();
+            colours();
+            VorlObject *triangles =
+                fixture::add_to_world(jittered_triangles("triangles", 16, 0.22f));
+            VorlObject *dome = fixture::add_to_world(fixture::hemisphere("dome", 20, 6));
+            triangles->selected = dome->selected = selected;
+            VorlViewWin *view = make_view(1, projection, 240, 240);
+            ASSERT_NE(view, nullptr);
+            view->request_redraw();
+            update();
+            view->scale = 60;
+            EXPECT_EQ(pixels_unlike_direct_drawing(view), 0);
+            destroy_view(view);
+        }
 }
 
 } // namespace
