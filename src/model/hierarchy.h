@@ -1,14 +1,13 @@
 // hierarchy.h: the object hierarchy and the geometry container
 #pragma once
 
+#include "model/object_class.h"
 #include "model/plugin_api.h"
 
 #include <functional>
 #include <unordered_map>
 #include <utility>
 #include <vector>
-
-class VorlObject;
 
 // object_parent, vorl_object_get_childrenlist, object_add_child,
 // object_add_children and object_reparent are in vorl_plugin.h.

@@ -250,8 +250,9 @@ TEST(BooleanTable, ClosedResultsOfTheRightVolume)
                 EXPECT_EQ(closed_together({results[i]}), "") << "result " << i;
                 EXPECT_NEAR(solid::volume(results[i]), expected[i], tolerance) << "result " << i;
             }
-            if (word == "knife")
+            if (word == "knife") {
                 EXPECT_NEAR(solid::area(results[0]), area_a, 1e-6 * scale * scale);
+            }
         }
     }
     fixture::reset_scene();

@@ -261,8 +261,9 @@ TEST_F(FtFont, TinyFontShapesAndAdvances)
             continue;
         }
         EXPECT_EQ(solid::closedness_fault(glyph), "");
-        if (row.vertices)
+        if (row.vertices) {
             EXPECT_EQ(edit_case::vertices_of(glyph).size(), row.vertices);
+        }
         if (row.volume)
             EXPECT_NEAR(solid::volume(glyph), row.volume, 1e-6);
         else
