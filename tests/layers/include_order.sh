@@ -4,40 +4,41 @@
 # view do not include each other. Plug-ins include only the plug-in header
 # and their own files.
 # Usage: include_order.sh <source root>
+# One awk pass over every file: a process per file and include made the
+# check take half a minute.
 root=${1:-.}
-rank() {
-    case $1 in
-        model) echo 0 ;; shell) echo 1 ;; modelling) echo 2 ;;
-        formats | view) echo 3 ;; uv) echo 4 ;; app) echo 5 ;; *) echo -1 ;;
-    esac
-}
-bad=0
-for dir in "$root"/src/*/; do
-    layer=$(basename "$dir")
-    own=$(rank "$layer")
-    [ "$own" -ge 0 ] || continue
-    for file in "$dir"*.h "$dir"*.cpp; do
-        [ -f "$file" ] || continue
-        grep -o '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z_]*/' "$file" |
-            sed 's/.*"\(.*\)\//\1/' | sort -u |
-            while read -r used; do
-                theirs=$(rank "$used")
-                [ "$theirs" -ge 0 ] || continue
-                if [ "$theirs" -gt "$own" ] ||
-                    { [ "$theirs" -eq "$own" ] && [ "$used" != "$layer" ]; }; then
-                    echo "${file#"$root"/} ($layer) includes $used/"
-                fi
-            done
-    done
-done >"${TMPDIR:-/tmp}/include_order.$$"
-for file in "$root"/plugins/*/*.c "$root"/plugins/*/*.cpp "$root"/plugins/*/*.h; do
-    [ -f "$file" ] || continue
-    grep -H '^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z_]*/' "$file" |
-        sed "s|^$root/||" >>"${TMPDIR:-/tmp}/include_order.$$"
-done
-if [ -s "${TMPDIR:-/tmp}/include_order.$$" ]; then
-    cat "${TMPDIR:-/tmp}/include_order.$$"
-    bad=1
-fi
-rm -f "${TMPDIR:-/tmp}/include_order.$$"
-exit $bad
+src_files=$(ls "$root"/src/*/*.h "$root"/src/*/*.cpp 2>/dev/null)
+plugin_files=$(ls "$root"/plugins/*/*.c "$root"/plugins/*/*.cpp "$root"/plugins/*/*.h 2>/dev/null)
+# shellcheck disable=SC2086
+awk -v root="$root/" '
+    BEGIN {
+        rank["model"] = 0; rank["shell"] = 1; rank["modelling"] = 2
+        rank["formats"] = 3; rank["view"] = 3; rank["uv"] = 4; rank["app"] = 5
+        bad = 0
+    }
+    FNR == 1 {
+        name = substr(FILENAME, length(root) + 1)
+        plugin = (name ~ /^plugins\//)
+        split(name, part, "/")
+        layer = part[2]
+        delete seen
+    }
+    /^[[:space:]]*#[[:space:]]*include[[:space:]]*"[a-z_]*\// {
+        if (plugin) {
+            print name ":" $0
+            bad = 1
+            next
+        }
+        if (!(layer in rank)) next
+        used = $0
+        sub(/^[^"]*"/, "", used)
+        sub(/\/.*/, "", used)
+        if (!(used in rank) || (used in seen)) next
+        seen[used] = 1
+        if (rank[used] > rank[layer] || (rank[used] == rank[layer] && used != layer)) {
+            print name " (" layer ") includes " used "/"
+            bad = 1
+        }
+    }
+    END { exit bad }
+' $src_files $plugin_files
