@@ -8,9 +8,14 @@
 // executed record holds: the links of its added and removed lists, the
 // replaced quads with their corners (freed with the record), the selection
 // snapshot and the record itself, each at its slot size.
-#include "model/model.h"
-#include "modelling/modelling.h"
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/world.h"
+#include "modelling/bevel.h"
+#include "modelling/modify_geometry.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "support/core.h"
 #include "support/models.h"
 

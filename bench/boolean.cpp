@@ -8,9 +8,12 @@
 // step's execute). Building the spheres and dropping the step are untimed.
 // result_triangles is the primary result's triangle count (a polygon of n
 // corners counting n - 2).
-#include "model/model.h"
-#include "modelling/modelling.h"
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/world.h"
+#include "modelling/boolean.h"
+#include "shell/selection.h"
 #include "support/core.h"
 #include "support/solid_checks.h"
 

@@ -8,7 +8,9 @@
 // fixtures' part library. The scene it makes is saved once as a native
 // file for the peer read. All files go to /tmp.
 // The host's headers first: they give Vertex its full record.
-#include "model/model.h"
+#include "model/native_file.h"
+#include "model/object.h"
+#include "model/object_class.h"
 #include "support/core.h"
 #include "support/reads.h"
 

@@ -7,7 +7,9 @@
 // (one triangles element over one positions source); then one child per
 // load reads a file and reports its time.
 #include "formats/collada_document.h"
-#include "model/model.h"
+#include "model/native_file.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
 #include "support/core.h"
 #include "support/models.h"
 

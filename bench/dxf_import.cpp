@@ -6,6 +6,10 @@
 // entities (each triangle's fourth point repeating its third, as drawing
 // programs write them) and once as a native file, both to /tmp.
 #include "formats/formats.h"
+#include "model/native_file.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/world.h"
 #include "support/core.h"
 #include "support/models.h"
 #include "support/reads.h"

@@ -6,9 +6,11 @@
 // walls, every triangle gets a cap, and the originals go with their inner
 // vertices. Each benchmark times one step on a fresh grid; building it and
 // selecting it are untimed.
-#include "model/model.h"
-#include "modelling/modelling.h"
-#include "shell/shell.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "modelling/extrude.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "support/core.h"
 #include "support/models.h"
 

@@ -19,8 +19,11 @@
 // once all four views have drawn), beside the bytes of the floor's raw positions and corner
 // indices. The report gives the median of the runs, each time as a ratio to the floor, and
 // the frames per view of the first run.
-#include "model/model.h"
-#include "shell/shell.h"
+#include "formats/format_table.h"
+#include "model/native_file.h"
+#include "model/object_class.h"
+#include "model/world.h"
+#include "shell/tcl_bridge.h"
 #include "support/core.h"
 #include "support/floor_parse.h"
 #include "support/models.h"

@@ -19,9 +19,17 @@
 // meshoptimizer's time is the call alone, best of --runs. The reduction's error is the mean
 // distance from the original vertices to the reduced surface, the same metric and points
 // for both. The data are seeded: every run sees the same points.
-#include "model/model.h"
-#include "modelling/modelling.h"
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/convex_hull.h"
+#include "modelling/delaunay.h"
+#include "modelling/polygon_reduction.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "support/core.h"
 #include "support/mesh_distance.h"
 

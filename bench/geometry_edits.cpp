@@ -6,9 +6,23 @@
 // into one object, the grid clone copies a million quads (alone, and as the
 // clone command with its undo), and the polygon cases scale, clone,
 // triangulate, map and divide one polygon of up to 65,535 corners.
-#include "model/model.h"
-#include "modelling/modelling.h"
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/native_file.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/primitives.h"
+#include "model/surface.h"
+#include "model/texture_mapping.h"
+#include "model/triangulate.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/mesh_cleanup.h"
+#include "shell/scene_commands.h"
+#include "shell/scene_edit.h"
+#include "shell/selection.h"
+#include "shell/transform.h"
+#include "shell/undo.h"
 #include "support/core.h"
 #include "support/models.h"
 

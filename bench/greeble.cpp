@@ -5,8 +5,7 @@
 // selected whole in surface mode; each run is a preview (no undo record)
 // whose result is deleted untimed before the next one.
 // The host's headers first: they give Vertex its full record.
-#include "model/model.h"
-#include "shell/shell.h"
+#include "model/object_class.h"
 #include "support/core.h"
 #include "support/models.h"
 

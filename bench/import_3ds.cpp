@@ -7,7 +7,9 @@
 // (what 3DS counts hold), as a 3DS file with the direct writer and as a
 // native file, then starts itself once per load and prints the times.
 #include "formats/formats.h"
-#include "model/model.h"
+#include "model/native_file.h"
+#include "model/object_class.h"
+#include "model/world.h"
 #include "support/core.h"
 #include "support/models.h"
 

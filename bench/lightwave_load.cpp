@@ -5,12 +5,12 @@
 // points, 130050 triangles); the smaller sizes show that the time grows
 // with the file, not faster.
 #include "formats/formats.h"
-#include "model/model.h"
+#include "model/object.h"
+#include "model/object_class.h"
 #include "support/core.h"
 #include "support/reads.h"
 
 #include <benchmark/benchmark.h>
-
 
 #include <cstdio>
 #include <cstring>

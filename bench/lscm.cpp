@@ -8,8 +8,11 @@
 // record) is timed whole; the solve alone is the solver context's own
 // time, with the iterations it used. Building and selecting the dome and
 // clearing the undo record are untimed.
-#include "model/model.h"
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "support/core.h"
 #include "support/fixtures.h"
 #include "uv/lscm.h"

@@ -12,7 +12,8 @@
 // at the least (a surface, its link, three corners and their links, and the
 // share of a vertex position and its link), with no allocator overhead at
 // all.
-#include "model/model.h"
+#include "model/native_file.h"
+#include "model/object_class.h"
 #include "support/core.h"
 #include "support/models.h"
 

@@ -8,7 +8,12 @@
 // normals that moved. BM_MoveDragPress is the press's context (marking and
 // the normals it will recalculate); BM_MoveDragRelease the release's commit
 // of the offsets and the undo step recorded for it (undone again, untimed).
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/transform.h"
+#include "shell/undo.h"
 #include "support/core.h"
 #include "support/models.h"
 #include "view/drag.h"

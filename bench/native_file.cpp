@@ -6,7 +6,8 @@
 // reads a file of many short lines that add to one object. peak_rss_MB is the
 // process's peak resident memory so far (getrusage), so run one size alone
 // to see what that size needs.
-#include "model/model.h"
+#include "model/native_file.h"
+#include "model/object_class.h"
 #include "support/core.h"
 #include "support/models.h"
 #include "support/reads.h"

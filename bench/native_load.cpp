@@ -11,7 +11,9 @@
 // Each child loads once, so the cost of fresh memory is in every figure; peak_B/tri is how
 // far the child's peak resident memory (VmHWM) rose over what it held before the load,
 // per triangle. With --runs N each figure is the median of N children.
-#include "model/model.h"
+#include "model/native_file.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
 #include "support/core.h"
 #include "support/floor_parse.h"
 #include "support/resident.h"

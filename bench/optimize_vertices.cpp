@@ -8,9 +8,11 @@
 // the list twice (the copies after the originals, in shuffled order), and a
 // quad per grid cell with two corners on copies. Building the object is
 // untimed; the object is freed after each iteration, untimed.
-#include "model/model.h"
-#include "modelling/modelling.h"
-#include "shell/shell.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "modelling/mesh_cleanup.h"
 #include "support/core.h"
 
 #include <benchmark/benchmark.h>

@@ -7,7 +7,7 @@
 // the reader refuses the file at the line that would need one more, so the
 // files above 60,000 time 65,521 searches and appends and the refusal; the
 // palette counter gives the entries the read left.
-#include "model/model.h"
+#include "model/material.h"
 #include "support/core.h"
 #include "support/reads.h"
 

@@ -5,6 +5,8 @@
 // Run on a Release build: bench_pov_export [--benchmark_filter=...]. Files
 // go to /tmp and are removed afterwards; file_MB is the scene's size.
 #include "formats/formats.h"
+#include "model/object_class.h"
+#include "model/texture.h"
 #include "support/core.h"
 #include "support/saves.h"
 

@@ -5,6 +5,7 @@
 // file goes to /tmp and is removed afterwards; file_MB is its size. The
 // writer's per-object lines on standard output are few (one object).
 #include "formats/formats.h"
+#include "model/object_class.h"
 #include "support/saves.h"
 
 #include <benchmark/benchmark.h>

@@ -5,6 +5,7 @@
 // Each file goes to /tmp and is removed afterwards; file_MB is the size of
 // what one save writes.
 #include "formats/formats.h"
+#include "model/object_class.h"
 #include "support/saves.h"
 
 #include <benchmark/benchmark.h>

@@ -4,8 +4,15 @@
 // scene is one object holding a square cloud of n vertices, selected in
 // vertex mode. Each benchmark times one step; the steps before it (made with
 // the timer paused) set up the selection and the undo stack it works on.
-#include "model/model.h"
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/entity.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/world.h"
+#include "shell/prefs.h"
+#include "shell/scene_commands.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <benchmark/benchmark.h>
 

@@ -5,7 +5,13 @@
 // every vertex selected in vertex mode. The distance 0.015 gathers each
 // vertex with its untaken neighbours, diagonals included, so the clusters
 // hold up to nine vertices. Each iteration is the step and its undo.
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/selection.h"
+#include "shell/transform.h"
+#include "shell/undo.h"
 #include "support/core.h"
 #include "support/models.h"
 

@@ -4,7 +4,8 @@
 // Run on a Release build: bench_stl_export [--benchmark_filter=...]. Each
 // file goes to /tmp and is removed afterwards; file_MB is its size.
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "model/object_class.h"
+#include "shell/prefs.h"
 #include "support/core.h"
 #include "support/saves.h"
 

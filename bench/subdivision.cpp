@@ -24,8 +24,10 @@
 // Vorl/Reposition's setup checks that the refined copy has as many vertices
 // as OpenSubdiv's level 2 and reports, as bbox_diff, how far the corners of
 // the two level-2 bounding boxes lie apart.
-#include "model/model.h"
-#include "shell/shell.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/subdivision_level.h"
+#include "model/vertex.h"
 #include "support/core.h"
 #include "support/fixtures.h"
 

@@ -8,9 +8,15 @@
 // record keeps, counted from its contents; rss_MiB, the growth of the
 // resident size over one push (new geometry and record together; slots
 // freed by earlier grids are reused, so it is a lower bound).
-#include "model/model.h"
-#include "modelling/modelling.h"
-#include "shell/shell.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "modelling/divide.h"
+#include "modelling/modify_geometry.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "support/core.h"
 
 #include <benchmark/benchmark.h>

@@ -7,6 +7,7 @@
 // and starts afresh every few thousand codes). Counters: the file's size and
 // megapixels per second.
 #include "formats/formats.h"
+#include "model/texture.h"
 #include "support/core.h"
 #include "support/gif_writer.h"
 

@@ -7,7 +7,15 @@
 // iteration is one step and its undo; the redo list it leaves is ended by
 // the next step, so one record at a time is alive. peak_rss_MB is the
 // process's peak resident memory so far (getrusage).
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/entity.h"
+#include "model/material.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/selection.h"
+#include "shell/transform.h"
+#include "shell/undo.h"
 #include "support/models.h"
 
 #include <benchmark/benchmark.h>

@@ -5,6 +5,10 @@
 // Each file is written once to /tmp and read back by the read benchmarks.
 // MD2 indexes vertices with 16 bits, so its grid stays below 65536 vertices.
 #include "formats/formats.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/texture.h"
+#include "model/world.h"
 #include "support/core.h"
 #include "support/models.h"
 

@@ -9,9 +9,7 @@
 //   it: the font opened and sized, the text laid out, the group added to the
 //   world with its undo record.
 #include "modelling/ft_font.h"
-#include "modelling/modelling.h"
-#include "model/model.h"
-#include "shell/shell.h"
+#include "modelling/text3d.h"
 #include "support/core.h"
 
 #include <benchmark/benchmark.h>

@@ -18,8 +18,11 @@
 // Vertex buffers are GL 1.5: their prototypes come with glext.h.
 #define GL_GLEXT_PROTOTYPES 1
 
-#include "model/model.h"
-#include "shell/shell.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/world.h"
+#include "shell/selection.h"
+#include "shell/tcl_bridge.h"
 #include "support/models.h"
 #include "support/views.h"
 #include "view/view.h"

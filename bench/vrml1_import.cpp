@@ -6,7 +6,11 @@
 // IndexedFaceSet, the native file as written by write_vorl_object. The
 // smaller sizes show that the time grows with the file, not faster.
 #include "formats/vrml1_build.h"
-#include "model/model.h"
+#include "model/native_file.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "model/world.h"
 #include "support/core.h"
 #include "support/models.h"
 #include "support/reads.h"

@@ -4,6 +4,7 @@
 // Run on a Release build: bench_vrml2_export [--benchmark_filter=...]. Each
 // file goes to /tmp and is removed afterwards; file_MB is its size.
 #include "formats/formats.h"
+#include "model/object_class.h"
 #include "support/saves.h"
 
 #include <benchmark/benchmark.h>

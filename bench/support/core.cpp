@@ -1,8 +1,13 @@
 // core.cpp: the core as the benchmarks need it, started once per process.
 #include "support/core.h"
 
-#include "model/model.h"
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/entity.h"
+#include "model/material.h"
+#include "model/object_class.h"
+#include "model/world.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <sys/wait.h>
 #include <unistd.h>

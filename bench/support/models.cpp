@@ -1,5 +1,9 @@
 // models.cpp: large models built in code for the benchmarks.
 #include "support/models.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "model/world.h"
 
 #include <cmath>
 #include <map>

@@ -1,7 +1,7 @@
 // models.h: large models built in code for the benchmarks.
 #pragma once
 
-#include "model/model.h"
+#include "model/object_class.h"
 
 // A near-square grid of quads in the XY plane, each split into two
 // triangles: at least `triangles` triangles over shared vertices, 0.01 apart,

@@ -1,11 +1,14 @@
 // reads.cpp: timing reads of native model files.
 #include "support/reads.h"
 
-#include "model/model.h"
+#include "model/native_file.h"
+#include "model/object.h"
+#include "model/object_class.h"
 
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 #include <map>
 
 const std::string &bench_file(const std::string &name, const std::function<std::string()> &make)

@@ -1,5 +1,7 @@
 // Timing writers of model files.
 #include "support/saves.h"
+#include "model/native_file.h"
+#include "model/object_class.h"
 #include "support/core.h"
 #include "support/models.h"
 
@@ -7,6 +9,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <functional>
 
 void time_save(benchmark::State &state, const char *suffix,
                const std::function<int(std::string &, VorlObject *)> &save,

@@ -1,7 +1,7 @@
 // saves.h: timing writers of model files.
 #pragma once
 
-#include "model/model.h"
+#include "model/object_class.h"
 
 #include <benchmark/benchmark.h>
 

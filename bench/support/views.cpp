@@ -1,8 +1,12 @@
 // views.cpp: the four views of the minimal scripts on screen, for the benchmarks that draw.
 #include "support/views.h"
 
-#include "model/model.h"
-#include "shell/shell.h"
+#include "model/entity.h"
+#include "model/material.h"
+#include "model/world.h"
+#include "shell/dispatcher.h"
+#include "shell/prefs.h"
+#include "shell/tcl_bridge.h"
 #include "view/view.h"
 
 #include <tcl.h>

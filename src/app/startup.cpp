@@ -1,7 +1,21 @@
 // startup.cpp: the program's start-up: options, installation directory and the start-up order.
 #include "app/app.h"
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "formats/format_table.h"
+#include "model/alloc.h"
+#include "model/entity.h"
+#include "model/file_names.h"
+#include "model/material.h"
+#include "model/prefs_values.h"
+#include "model/texture.h"
+#include "model/world.h"
+#include "shell/file_registry.h"
+#include "shell/plugin_host.h"
+#include "shell/prefs.h"
+#include "shell/program.h"
+#include "shell/selection.h"
+#include "shell/status.h"
+#include "shell/tcl_bridge.h"
 #include "view/view.h"
 
 #include <tcl.h>

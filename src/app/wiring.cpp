@@ -1,7 +1,11 @@
 // wiring.cpp: each layer's hooks handed to the layers below it, and the command table to the
 // dispatcher, before main runs (and before any test), in this order.
-#include "modelling/modelling.h"
-#include "shell/shell.h"
+#include "app/command_table.h"
+#include "model/notify.h"
+#include "model/subdivision_level.h"
+#include "modelling/subdivision.h"
+#include "shell/dispatcher.h"
+#include "shell/tcl_bridge.h"
 #include "view/view.h"
 
 namespace {

@@ -1,7 +1,9 @@
 // bmp_image.cpp: uncompressed 24-bit BMP files as textures.
 #include "formats/formats.h"
+#include "model/texture.h"
 
 #include <cstdio>
+#include <utility>
 
 namespace {
 

@@ -1,6 +1,11 @@
 // Reading Quake III levels: the plain polygon faces, one object per texture.
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "model/file_names.h"
+#include "model/hierarchy.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/texture.h"
 
 #include <cmath>
 #include <cstring>

@@ -1,7 +1,8 @@
 // The chunk walk of 3DS files that both readers share: every chunk must be
 // at least its own header long and end within its parent.
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "model/file_names.h"
+#include "model/object_class.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,7 +3,12 @@
 // keyframer. Every length, count and index is checked against the chunk
 // that holds it.
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "model/material.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/texture.h"
+#include "model/vertex.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -3,7 +3,14 @@
 // coordinates, and every palette material; the file is written (little-
 // endian, through save_file_safely) only once the whole tree is made.
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "model/file_names.h"
+#include "model/material.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/primitives.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/world.h"
 
 #include <cstdio>
 #include <cstring>

@@ -13,7 +13,8 @@
 // ends with that one message and no objects.
 #pragma once
 
-#include "model/model.h"
+#include "model/matrix.h"
+#include "model/object_class.h"
 
 #include <array>
 #include <cstddef>

@@ -2,7 +2,10 @@
 // order their dependencies need, then places every visual scene.
 #include "formats/collada_document.h"
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "model/normals.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/world.h"
 
 #include <tinyxml.h>
 

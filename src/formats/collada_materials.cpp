@@ -2,6 +2,8 @@
 // materials, the material table, and a primitive's material symbol into a
 // palette index.
 #include "formats/collada_scene.h"
+#include "model/material.h"
+#include "model/texture.h"
 
 #include <tinyxml.h>
 

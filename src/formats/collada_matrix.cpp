@@ -1,5 +1,6 @@
 // collada_matrix.cpp: software modelview matrices for COLLADA transforms.
 #include "formats/collada_matrix.h"
+#include "model/matrix.h"
 
 #include <cmath>
 

@@ -8,7 +8,7 @@
 
 #include <array>
 
-#include "model/model.h"
+#include "model/matrix.h"
 
 namespace collada {
 

@@ -4,6 +4,11 @@
 // of their own, all others share one. Vertices are shared within an object
 // wherever positions are exactly equal, found through a hash.
 #include "formats/collada_scene.h"
+#include "model/material.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
 
 #include <cstdio>
 #include <memory>

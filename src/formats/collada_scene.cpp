@@ -3,6 +3,12 @@
 // instances turned into named objects in scene coordinates, node
 // instances looked up in the node libraries.
 #include "formats/collada_scene.h"
+#include "model/alloc.h"
+#include "model/hierarchy.h"
+#include "model/matrix.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
 
 #include <tinyxml.h>
 

@@ -1,6 +1,12 @@
 // Writing DIVE world files (".vr"): objects with their materials, polygon
 // and line views, and point lights.
 #include "formats/formats.h"
+#include "model/hierarchy.h"
+#include "model/material.h"
+#include "model/matrix.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/world.h"
 #include "formats/text_write.h"
 
 #include <cstdio>

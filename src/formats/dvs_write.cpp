@@ -1,6 +1,10 @@
 // Writing DIV-VIZ2 (DVS) scenes: a material file (".vmf") of the palette
 // and a geometry file (".vgf") that refers to it by its path.
 #include "formats/formats.h"
+#include "model/hierarchy.h"
+#include "model/material.h"
+#include "model/object_class.h"
+#include "model/world.h"
 #include "formats/text_write.h"
 
 #include <cstdio>

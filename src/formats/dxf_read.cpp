@@ -1,8 +1,21 @@
 // Reading DXF drawings: pairs of lines, a group code and its value, read
 // one line at a time and built into objects entity by entity.
 #include "formats/formats.h"
-#include "modelling/modelling.h"
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "model/file_text.h"
+#include "model/hierarchy.h"
+#include "model/material.h"
+#include "model/matrix.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/primitives.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/text3d.h"
+#include "shell/selection.h"
+#include "shell/tcl_bridge.h"
 
 #include <sys/stat.h>
 

@@ -1,7 +1,9 @@
 // export_camera.cpp: the camera values the scene exporters write.
 #include "formats/export_camera.h"
 
-#include "shell/shell.h"
+#include "model/camera.h"
+#include "model/notify.h"
+#include "model/prefs_values.h"
 
 #include <stdio.h>
 

@@ -2,7 +2,7 @@
 // write it.
 #pragma once
 
-#include "model/model.h"
+#include "model/plugin_api.h"
 
 // The camera values a scene file is written with: the default camera's, or
 // these defaults (and the pref's field of view) when there is no 3D view.

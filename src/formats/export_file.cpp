@@ -1,6 +1,8 @@
 // Writing an exported file through a temporary one, and reporting how it went.
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "model/file_names.h"
+#include "model/file_text.h"
+#include "model/plugin_api.h"
 
 #include <cstdio>
 #include <string>

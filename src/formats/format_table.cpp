@@ -3,7 +3,12 @@
 #include "formats/collada_document.h"
 #include "formats/formats.h"
 #include "formats/vrml1_build.h"
-#include "shell/shell.h"
+#include "formats/format_table.h"
+
+#include "model/native_file.h"
+#include "model/object_class.h"
+#include "model/texture.h"
+#include "shell/program.h"
 
 namespace {
 

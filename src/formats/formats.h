@@ -7,7 +7,9 @@
 // message, never read past its end.
 #pragma once
 
-#include "model/model.h"
+#include "model/object_class.h"
+#include "model/texture.h"
+#include "model/world.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -698,6 +700,6 @@ int write_stl(char *path, VorlObject *world);
 // format_table.cpp: the built-in importers, exporters and texture loaders
 // ===========================================================================
 
-// vorl_register_builtin_texture_loaders (model.h) and
-// vorl_register_internal_file_importers / _exporters (shell.h), the tables
+// vorl_register_builtin_texture_loaders (model/texture.h) and
+// vorl_register_internal_file_importers / _exporters (format_table.h), the tables
 // the registries below this layer are filled from at start-up.

@@ -2,7 +2,7 @@
 // the LZW decoder and interlaced rows.
 #include "formats/formats.h"
 
-#include "shell/shell.h"
+#include "model/texture.h"
 
 #include <array>
 #include <cstdio>

@@ -1,6 +1,7 @@
 // image_pixels.cpp: the pixel buffers of the texture readers and the images
 // that take them over.
 #include "formats/formats.h"
+#include "model/texture.h"
 
 PixelBuffer new_pixel_buffer(long long width, long long height, int depth)
 {

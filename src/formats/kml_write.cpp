@@ -1,7 +1,15 @@
 // Writing KML placemarks: each surface a polygon placed on the earth around
 // a reference point read from the preferences.
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "model/hierarchy.h"
+#include "model/material.h"
+#include "model/matrix.h"
+#include "model/object_class.h"
+#include "model/subdivision_level.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/file_registry.h"
+#include "shell/prefs.h"
 
 #include <cmath>
 #include <cstring>

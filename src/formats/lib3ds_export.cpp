@@ -5,7 +5,15 @@
 // succeeded, through save_file_safely.
 #include "formats/formats.h"
 #include "formats/lib3ds_support.h"
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "model/file_names.h"
+#include "model/material.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/primitives.h"
+#include "model/texture.h"
+#include "model/vertex.h"
+#include "model/world.h"
 
 #include <lib3ds/material.h>
 #include <lib3ds/mesh.h>

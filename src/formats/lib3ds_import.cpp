@@ -3,7 +3,12 @@
 // of a mesh.
 #include "formats/formats.h"
 #include "formats/lib3ds_support.h"
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "model/material.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/texture.h"
+#include "model/vertex.h"
 
 #include <lib3ds/material.h>
 #include <lib3ds/matrix.h>

@@ -1,7 +1,7 @@
 // The LightWave importer: a scene or an object file, told apart by the
 // first four bytes.
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "model/object_class.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,7 +1,15 @@
 // LightWave object files of the first generation: an IFF form "LWOB" of
 // points, polygons, surface names and surface colours and flags.
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "model/list.h"
+#include "model/material.h"
+#include "model/normals.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "shell/program.h"
 
 #include <algorithm>
 #include <cstdio>

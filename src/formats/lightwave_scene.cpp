@@ -1,7 +1,12 @@
 // LightWave scene files: the objects a scene loads or adds as nulls, their
 // parents and their first motion key, placed into one world container.
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "model/file_text.h"
+#include "model/hierarchy.h"
+#include "model/matrix.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
 
 #include <sys/stat.h>
 

@@ -2,6 +2,10 @@
 // nested braces holding its surfaces as shapes and its descendants as
 // nested objects.
 #include "formats/formats.h"
+#include "model/hierarchy.h"
+#include "model/material.h"
+#include "model/object_class.h"
+#include "model/world.h"
 #include "formats/text_write.h"
 
 #include <cstdio>

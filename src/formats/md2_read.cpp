@@ -1,7 +1,11 @@
 // Reading Quake II MD2 models: the first frame as one object of textured
 // triangles.
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "model/file_text.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/vertex.h"
 
 #include <cstring>
 #include <string>

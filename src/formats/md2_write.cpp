@@ -1,6 +1,11 @@
 // Writing Quake II MD2 models: the triangles of the scene as one frame.
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "model/hierarchy.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/texture.h"
+#include "model/vertex.h"
+#include "model/world.h"
 
 #include <cmath>
 #include <cstring>

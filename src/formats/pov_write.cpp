@@ -3,7 +3,14 @@
 #include "formats/export_camera.h"
 #include "formats/formats.h"
 #include "formats/vrml_write.h"
-#include "shell/shell.h"
+#include "model/hierarchy.h"
+#include "model/material.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/subdivision_level.h"
+#include "model/texture.h"
+#include "model/world.h"
 
 #include <algorithm>
 #include <cctype>

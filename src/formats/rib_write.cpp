@@ -6,8 +6,14 @@
 #include "formats/export_camera.h"
 #include "formats/formats.h"
 #include "formats/vrml_write.h"
-#include "modelling/modelling.h"
-#include "shell/shell.h"
+#include "model/hierarchy.h"
+#include "model/material.h"
+#include "model/matrix.h"
+#include "model/notify.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/triangulate.h"
+#include "model/world.h"
 
 #include <vector>
 

@@ -1,7 +1,11 @@
 // Reading RenderWare scripts: the vertices and the triangles and quads of
 // their clumps, one line at a time.
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "model/file_text.h"
+#include "model/hierarchy.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
 
 #include <cstdio>
 #include <cstring>

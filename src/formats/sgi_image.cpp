@@ -1,6 +1,7 @@
 // sgi_image.cpp: SGI image files (.rgb, .rgba) as textures: run-length and
 // verbatim storage, one to four channels of one byte.
 #include "formats/formats.h"
+#include "model/texture.h"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,7 +1,9 @@
 // Writing ASCII STL files: every polygon of the scene as triangles with
 // their normals.
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "model/hierarchy.h"
+#include "model/object_class.h"
+#include "model/world.h"
 
 #include <charconv>
 #include <cmath>

@@ -1,6 +1,7 @@
 // What the scene text writers share: surfaces grouped by material, quoted
 // strings.
 #include "formats/text_write.h"
+#include "model/object_class.h"
 
 #include <algorithm>
 

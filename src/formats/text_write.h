@@ -3,7 +3,7 @@
 // quoted strings.
 #pragma once
 
-#include "model/model.h"
+#include "model/object_class.h"
 
 #include <string>
 #include <utility>

@@ -1,7 +1,14 @@
 // Reading triangle files: binary Alias object-separated triangles, and text
 // triangles one per line.
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "model/file_text.h"
+#include "model/list.h"
+#include "model/material.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
 
 #include <cstdlib>
 #include <cstring>

@@ -1,7 +1,11 @@
 // Writing text triangle files: one line per triangle of every polygon.
 #include "formats/formats.h"
-#include "modelling/modelling.h"
-#include "shell/shell.h"
+#include "model/file_text.h"
+#include "model/hierarchy.h"
+#include "model/material.h"
+#include "model/object_class.h"
+#include "model/triangulate.h"
+#include "model/world.h"
 
 const char *vorl_export_tri_info = "internal, version 1.1, by Talbrook";
 

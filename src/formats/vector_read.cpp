@@ -1,7 +1,11 @@
 // Reading vector files: lists of 2D points, each a count and then that
 // many x y pairs, read as open lines in the x-z plane.
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "model/file_text.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
 
 #include <cstdio>
 #include <cstring>

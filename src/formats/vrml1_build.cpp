@@ -2,8 +2,19 @@
 // objects, palette materials and textures.
 #include "formats/vrml1_build.h"
 
-#include "modelling/modelling.h"
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "model/hierarchy.h"
+#include "model/material.h"
+#include "model/matrix.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/object_transform.h"
+#include "model/primitives.h"
+#include "model/surface.h"
+#include "model/texture.h"
+#include "model/vertex.h"
+#include "shell/program.h"
+#include "shell/transform.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -5,7 +5,7 @@
 #pragma once
 
 #include "formats/vrml1_parse.h"
-#include "model/model.h"
+#include "model/object_class.h"
 
 #include <vector>
 

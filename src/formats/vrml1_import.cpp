@@ -1,7 +1,9 @@
 // The VRML 1.0 / Inventor 2.1 importer: reads the file into a node tree,
 // rearranges it and builds a world container from it.
 #include "formats/vrml1_build.h"
-#include "shell/shell.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/world.h"
 
 #include <cstdio>
 

@@ -4,7 +4,9 @@
 #include "formats/vrml1_parse.h"
 #include "formats/vrml1_reader.h"
 
+#include <cstddef>
 #include <unordered_map>
+#include <utility>
 
 namespace {
 

@@ -2,8 +2,9 @@
 // fields and the node descriptions that type them; the reader's trace.
 #pragma once
 
-#include "model/model.h"
+#include "model/plugin_api.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <memory>

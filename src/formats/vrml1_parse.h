@@ -11,7 +11,6 @@
 #pragma once
 
 #include "formats/vrml1_nodes.h"
-#include "model/model.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -3,12 +3,13 @@
 #include "formats/vrml1_reader.h"
 
 #include <cerrno>
-#include <cstdarg>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <utility>
 
 const char *const wrl_field_type_names[WRL_FIELD_TYPE_COUNT] = {
     "SFBitMask", "SFBool",   "SFColor",  "SFEnum",   "SFFloat",   "SFImage",

@@ -1,6 +1,10 @@
 // Writing VRML 1.0 and Inventor text: one writer, two first lines.
 #include "formats/vrml_write.h"
-#include "shell/shell.h"
+#include "model/hierarchy.h"
+#include "model/material.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/world.h"
 
 #include <cmath>
 

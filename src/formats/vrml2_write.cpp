@@ -1,6 +1,10 @@
 // Writing VRML 2.0 text: a plain scene in one Group, or a library of PROTOs.
 #include "formats/vrml_write.h"
-#include "shell/shell.h"
+#include "model/entity.h"
+#include "model/material.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/world.h"
 
 #include <cmath>
 #include <cstring>

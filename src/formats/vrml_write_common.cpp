@@ -1,7 +1,10 @@
 // What the VRML 1.0 and VRML 2.0 writers share: strings, vertex numbers,
 // the coordinate, normal and texture-coordinate lists, and the safe save.
 #include "formats/vrml_write.h"
-#include "shell/shell.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/texture.h"
+#include "model/vertex.h"
 
 #include <algorithm>
 

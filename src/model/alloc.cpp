@@ -1,5 +1,7 @@
 // alloc.cpp: the program's allocator (myalloc/myfree) and trace output (debugf).
-#include "model/model.h"
+#include "model/alloc.h"
+
+#include "model/plugin_api.h"
 
 #include "model/record_slabs.h"
 

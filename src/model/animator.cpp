@@ -1,5 +1,9 @@
 // animator.cpp: the keyframe clock that places every object at the current time.
-#include "model/model.h"
+#include "model/animator.h"
+
+#include "model/hierarchy.h"
+#include "model/object_class.h"
+#include "model/world.h"
 
 #include <cstdio>
 #include <vector>

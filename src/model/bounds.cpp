@@ -1,5 +1,11 @@
 // bounds.cpp: extents of object trees and the selection's bounding box with its resize.
-#include "model/model.h"
+#include "model/bounds.h"
+
+#include "model/alloc.h"
+#include "model/hierarchy.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "model/world.h"
 
 #include <cmath>
 #include <cstdio>

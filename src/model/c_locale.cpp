@@ -1,5 +1,5 @@
 // Reading and writing numbers in the C locale, whatever the user's is.
-#include "model/model.h"
+#include "model/file_text.h"
 
 CNumericLocale::CNumericLocale()
 {

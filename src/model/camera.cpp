@@ -1,5 +1,11 @@
 // camera.cpp: the camera entity, its moves and turns, box fitting and its sub-commands.
-#include "model/model.h"
+#include "model/camera.h"
+
+#include "model/bounds.h"
+#include "model/entity.h"
+#include "model/matrix.h"
+#include "model/prefs_values.h"
+#include "model/world.h"
 
 #include <cfloat>
 #include <cmath>

@@ -1,5 +1,6 @@
 // The model file last read or written, the base for relative texture names.
-#include "model/model.h"
+#include "model/alloc.h"
+#include "model/file_names.h"
 #include <string>
 
 namespace {

@@ -1,5 +1,16 @@
 // edges.cpp: edge records, the edge hash tables and the edge-list queries built on them.
-#include "model/model.h"
+#include "model/edges.h"
+
+#include "model/alloc.h"
+#include "model/bounds.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/object_class.h"
+#include "model/selection_marks.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/vorl_array.h"
+#include "model/world.h"
 
 #include <cstdint>
 #include <cstdio>

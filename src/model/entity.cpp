@@ -1,5 +1,14 @@
 // entity.cpp: the entity class system (classes, typed resources, live entities).
-#include "model/model.h"
+#include "model/entity.h"
+
+#include "model/alloc.h"
+#include "model/camera.h"
+#include "model/joint.h"
+#include "model/list.h"
+#include "model/material.h"
+#include "model/notify.h"
+#include "model/object_class.h"
+#include "model/texture.h"
 
 #include <cstdint>
 #include <cstdio>

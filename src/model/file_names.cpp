@@ -1,5 +1,8 @@
 // file_names.cpp: file-name and heap-string utilities of the host.
-#include "model/model.h"
+#include "model/file_names.h"
+
+#include "model/alloc.h"
+#include "model/plugin_api.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

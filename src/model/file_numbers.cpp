@@ -1,5 +1,8 @@
 // file_numbers.cpp: numbers read from model files, refused when they are not finite.
-#include "model/model.h"
+#include "model/file_text.h"
+#include "model/hierarchy.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
 
 #include <charconv>
 #include <climits>

@@ -1,5 +1,5 @@
 // file_text.cpp: a text file read in large blocks, handed out by bytes, lines and runs.
-#include "model/model.h"
+#include "model/file_text.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,5 +1,15 @@
 // hierarchy.cpp: the object tree (links, order, reparenting) and the geometry container.
-#include "model/model.h"
+#include "model/hierarchy.h"
+
+#include "model/alloc.h"
+#include "model/list.h"
+#include "model/matrix.h"
+#include "model/notify.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "model/vorl_array.h"
+#include "model/world.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,7 @@
 // image.cpp: images (entity class "image"): pixels with their size, depth and names.
-#include "model/model.h"
+#include "model/alloc.h"
+#include "model/entity.h"
+#include "model/texture.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,5 +1,10 @@
 // joint.cpp: joints (bones), their class, bounds and moves; translation to a parent.
-#include "model/model.h"
+#include "model/joint.h"
+
+#include "model/entity.h"
+#include "model/hierarchy.h"
+#include "model/matrix.h"
+#include "model/object_class.h"
 
 #include <cstdio>
 #include <cstdlib>

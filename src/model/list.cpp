@@ -1,5 +1,7 @@
 // list.cpp: listitem, the singly linked list of the scene and of most query results.
-#include "model/model.h"
+#include "model/list.h"
+
+#include "model/alloc.h"
 
 #include <algorithm>
 #include <climits>

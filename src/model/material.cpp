@@ -1,5 +1,11 @@
 // material.cpp: materials, the palette and colour conversions.
-#include "model/model.h"
+#include "model/material.h"
+
+#include "model/alloc.h"
+#include "model/entity.h"
+#include "model/hierarchy.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
 
 #include <algorithm>
 #include <array>

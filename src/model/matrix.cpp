@@ -1,5 +1,10 @@
 // matrix.cpp: 4x4 and 3x3 matrices, rotations, frames and surface centres.
-#include "model/model.h"
+#include "model/matrix.h"
+
+#include "model/alloc.h"
+#include "model/hierarchy.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
 
 #include <cmath>
 #include <cstdint>

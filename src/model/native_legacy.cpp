@@ -1,5 +1,17 @@
 // native_legacy.cpp: reading native model files of versions 0 to 10 (fixed record layout).
-#include "model/model.h"
+#include "model/alloc.h"
+#include "model/file_text.h"
+#include "model/hierarchy.h"
+#include "model/material.h"
+#include "model/matrix.h"
+#include "model/native_file.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/object_transform.h"
+#include "model/primitives.h"
+#include "model/surface.h"
+#include "model/texture.h"
+#include "model/vertex.h"
 
 #include <sys/stat.h>
 

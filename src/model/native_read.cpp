@@ -1,5 +1,24 @@
 // native_read.cpp: reading the native model file (version 11, and newer versions as 11).
-#include "model/model.h"
+#include "model/alloc.h"
+#include "model/entity.h"
+#include "model/file_names.h"
+#include "model/file_text.h"
+#include "model/hierarchy.h"
+#include "model/joint.h"
+#include "model/list.h"
+#include "model/material.h"
+#include "model/matrix.h"
+#include "model/native_file.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/object_transform.h"
+#include "model/prefs_values.h"
+#include "model/primitives.h"
+#include "model/subdivision_level.h"
+#include "model/surface.h"
+#include "model/texture.h"
+#include "model/vertex.h"
+#include "model/world.h"
 
 #include <sys/stat.h>
 

@@ -1,5 +1,16 @@
 // native_write.cpp: writing the native model file (version 11).
-#include "model/model.h"
+#include "model/alloc.h"
+#include "model/file_names.h"
+#include "model/file_text.h"
+#include "model/hierarchy.h"
+#include "model/material.h"
+#include "model/matrix.h"
+#include "model/native_file.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/texture.h"
+#include "model/vertex.h"
+#include "model/world.h"
 
 #include <sys/stat.h>
 #include <unistd.h>

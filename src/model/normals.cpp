@@ -1,5 +1,10 @@
 // normals.cpp: surface and corner normals, and the refresh that keeps them current.
-#include "model/model.h"
+#include "model/normals.h"
+
+#include "model/hierarchy.h"
+#include "model/object_class.h"
+#include "model/subdivision_level.h"
+#include "model/vertex.h"
 
 #include "model/fresh_pages.h"
 

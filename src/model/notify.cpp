@@ -2,7 +2,10 @@
 #include "model/notify.h"
 
 #include "model/formatted_text.h"
-#include "model/model.h"
+#include "model/alloc.h"
+#include "model/camera.h"
+#include "model/object_class.h"
+#include "model/texture.h"
 
 #include <cstdarg>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // number_text.cpp: numbers as the C formats write them, into a buffer instead of a stream.
-#include "model/model.h"
+#include "model/file_text.h"
 
 #include <charconv>
 

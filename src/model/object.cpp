@@ -1,5 +1,20 @@
 // object.cpp: object contents (vertices, surfaces, texts, flags) and object lifetime.
-#include "model/model.h"
+#include "model/object.h"
+
+#include "model/alloc.h"
+#include "model/bounds.h"
+#include "model/entity.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/notify.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/selection_marks.h"
+#include "model/subdivision_level.h"
+#include "model/surface.h"
+#include "model/triangulate.h"
+#include "model/vertex.h"
+#include "model/world.h"
 
 #include <cmath>
 #include <cstdio>

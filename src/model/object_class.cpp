@@ -1,5 +1,16 @@
 // object_class.cpp: the scene object classes, their record, transforms and animation keys.
-#include "model/model.h"
+#include "model/object_class.h"
+
+#include "model/alloc.h"
+#include "model/entity.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/matrix.h"
+#include "model/notify.h"
+#include "model/object.h"
+#include "model/prefs_values.h"
+#include "model/subdivision_level.h"
+#include "model/vertex.h"
 
 #include <cstdint>
 #include <cstdio>

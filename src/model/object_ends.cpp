@@ -1,5 +1,8 @@
 // object_ends.cpp: appending to an object's lists behind ends kept between appends.
-#include "model/model.h"
+#include "model/list.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
 
 namespace {
 

@@ -1,5 +1,9 @@
 // object_transform.cpp: moving and scaling an object with its descendants, without undo.
-#include "model/model.h"
+#include "model/object_transform.h"
+
+#include "model/hierarchy.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
 
 void translate_object(VorlObject *object, point3_t *v)
 {

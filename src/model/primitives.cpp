@@ -1,5 +1,16 @@
 // primitives.cpp: the ready-made shapes, from the box to the icosahedron.
-#include "model/model.h"
+#include "model/primitives.h"
+
+#include "model/alloc.h"
+#include "model/list.h"
+#include "model/normals.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/object_transform.h"
+#include "model/prefs_values.h"
+#include "model/surface.h"
+#include "model/texture_mapping.h"
+#include "model/vertex.h"
 
 #include <algorithm>
 #include <cmath>

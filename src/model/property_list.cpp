@@ -1,7 +1,9 @@
 // property_list.cpp: lists of named, typed text values.
-#include "model/model.h"
+#include "model/alloc.h"
+#include "model/list.h"
 
 #include <cstdlib>
+#include <initializer_list>
 #include <cstring>
 
 VorlProp_t *vorl_new_prop(const char *name, const char *type, const char *value)

@@ -1,5 +1,5 @@
 // Writing a file so that a failed save never destroys the previous one.
-#include "model/model.h"
+#include "model/file_names.h"
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -1,6 +1,13 @@
 // selection_marks.cpp: the select mode, the current object and the vertex marks that the
 // walks over the scene share.
-#include "model/model.h"
+#include "model/selection_marks.h"
+
+#include "model/bounds.h"
+#include "model/hierarchy.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/world.h"
 
 #include <cstdio>
 

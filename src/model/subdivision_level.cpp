@@ -1,5 +1,10 @@
 // subdivision_level.cpp: an object's subdivision level and its cache of subdivided copies.
-#include "model/model.h"
+#include "model/subdivision_level.h"
+
+#include "model/alloc.h"
+#include "model/hierarchy.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,5 +1,17 @@
 // surface.cpp: surfaces, their corner lists and operations over lists of surfaces.
-#include "model/model.h"
+#include "model/surface.h"
+
+#include "model/alloc.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/material.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/selection_marks.h"
+#include "model/triangulate.h"
+#include "model/vertex.h"
+#include "model/world.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,5 +1,12 @@
 // texture.cpp: the texture registry: loaders, loading once, the search path, textures on objects.
-#include "model/model.h"
+#include "model/texture.h"
+
+#include "model/alloc.h"
+#include "model/file_names.h"
+#include "model/hierarchy.h"
+#include "model/notify.h"
+#include "model/object_class.h"
+#include "model/subdivision_level.h"
 
 #include <strings.h>
 #include <sys/stat.h>

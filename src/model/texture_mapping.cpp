@@ -1,5 +1,10 @@
 // texture_mapping.cpp: automatic texture coordinates (planar by view, spherical with seam and pole fixes) and angle helpers.
-#include "model/model.h"
+#include "model/texture_mapping.h"
+
+#include "model/alloc.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,6 @@
 // tokenizer.cpp: splitting one line of a text file (native models, preferences) into words.
-#include "model/model.h"
+#include "model/file_text.h"
+#include "model/plugin_api.h"
 
 namespace {
 

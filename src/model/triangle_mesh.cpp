@@ -1,5 +1,10 @@
 // triangle_mesh.cpp: the indexed triangle mesh and its conversions.
-#include "model/model.h"
+#include "model/alloc.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/triangulate.h"
+#include "model/vertex.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,5 +1,12 @@
 // triangulate.cpp: triangulation of surfaces with the GLU tessellator, and the convexity test.
-#include "model/model.h"
+#include "model/triangulate.h"
+
+#include "model/alloc.h"
+#include "model/list.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
 
 #include <GL/glu.h>
 

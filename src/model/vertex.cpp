@@ -1,5 +1,13 @@
 // vertex.cpp: vertices, surface corners and the point helpers used with them.
-#include "model/model.h"
+#include "model/vertex.h"
+
+#include "model/alloc.h"
+#include "model/list.h"
+#include "model/matrix.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vorl_array.h"
 
 #include <cmath>
 #include <cstdint>

@@ -1,5 +1,6 @@
 // The vertex exactly at a point, found through a hash on the point's bits.
-#include "model/model.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
 
 VertexAtPoint::VertexAtPoint(VorlObject *object)
 {

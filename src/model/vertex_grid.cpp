@@ -1,5 +1,5 @@
 // vertex_grid.cpp: vertices sorted into the cells of a grid, to find those near a point.
-#include "model/model.h"
+#include "model/vertex.h"
 
 #include <algorithm>
 #include <cmath>

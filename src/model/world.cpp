@@ -1,5 +1,10 @@
 // world.cpp: the root of the scene and the registry of its lights.
-#include "model/model.h"
+#include "model/world.h"
+
+#include "model/entity.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/object_class.h"
 
 VorlObject *world = nullptr;
 listitem *lights = nullptr;

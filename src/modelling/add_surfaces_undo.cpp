@@ -1,6 +1,12 @@
 // add_surfaces_undo.cpp: the undo record of surfaces added to objects that
 // already hold them when it is pushed.
-#include "modelling/modelling.h"
+#include "model/list.h"
+#include "model/normals.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "modelling/delaunay.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <unordered_map>
 #include <vector>

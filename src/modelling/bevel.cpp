@@ -1,5 +1,13 @@
 // bevel.cpp: bevel and indent, an inset copy of each surface joined to its outline by quads.
 #include "modelling/surface_rings.h"
+#include "modelling/bevel.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "shell/tcl_bridge.h"
+#include "shell/undo.h"
 
 #include <cmath>
 #include <cstdio>

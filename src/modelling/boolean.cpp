@@ -1,8 +1,15 @@
 // boolean.cpp: vorl boolean and UndoableRemoveAddObjects, the step that
 // swaps the two inputs for the results.
-#include "modelling/modelling.h"
+#include "modelling/boolean.h"
 
-#include "shell/shell.h"
+#include "model/edges.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/world.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include "modelling/boolean_closure.h"
 

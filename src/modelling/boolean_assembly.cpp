@@ -3,7 +3,14 @@
 // in the middle of straight edges removed.
 #include "modelling/boolean_solid.h"
 #include "modelling/edge_midpoints.h"
-#include "modelling/modelling.h"
+#include "model/alloc.h"
+#include "model/edges.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/vorl_array.h"
+#include "modelling/boolean.h"
 #include "modelling/outline_edges.h"
 
 #include <cmath>

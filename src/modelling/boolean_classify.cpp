@@ -2,7 +2,9 @@
 // the other solid, or on its surface facing the same or the opposite way.
 #include "modelling/boolean_box_tree.h"
 #include "modelling/boolean_solid.h"
-#include "modelling/modelling.h"
+#include "model/alloc.h"
+#include "modelling/boolean.h"
+#include "shell/tcl_bridge.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,6 +1,9 @@
 // boolean_closure.cpp: whether boolean results of closed inputs are closed
 // solids, so that a broken result never passes for a finished step.
 #include "modelling/boolean_closure.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "modelling/boolean.h"
 
 #include <algorithm>
 #include <array>

@@ -2,7 +2,8 @@
 // its inputs.
 #pragma once
 
-#include "modelling/modelling.h"
+#include "model/object_class.h"
+#include "modelling/boolean.h"
 
 #include <vector>
 

@@ -5,7 +5,9 @@
 
 #include "modelling/boolean_box_tree.h"
 #include "modelling/face_triangulation.h"
-#include "modelling/modelling.h"
+#include "model/surface.h"
+#include "model/vorl_array.h"
+#include "shell/tcl_bridge.h"
 #include "modelling/exact_predicates.h"
 
 #include <algorithm>

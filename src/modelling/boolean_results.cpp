@@ -1,8 +1,9 @@
 // boolean_results.cpp: the results of a boolean operation, gathered from
 // the two solids of the boolean modeller.
-#include "modelling/modelling.h"
-
-#include "shell/shell.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "modelling/boolean.h"
+#include "modelling/restructure.h"
 
 #include "modelling/boolean_corefine.h"
 #include "modelling/boolean_solid.h"

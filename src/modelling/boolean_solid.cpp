@@ -2,7 +2,12 @@
 // and boxes, and the marking of the surfaces that can meet.
 #include "modelling/boolean_solid.h"
 #include "modelling/boolean_box_tree.h"
-#include "modelling/modelling.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/triangulate.h"
+#include "model/vertex.h"
+#include "model/vorl_array.h"
 
 #include <cmath>
 #include <cstdio>
@@ -16,7 +21,6 @@ Point3d_t to_double(const point3_t &p)
 {
     return {(double)p.x, (double)p.y, (double)p.z};
 }
-
 
 // Cells of the vertex index; larger than the tolerance, so an equal vertex
 // lies in the same cell or a neighbour.

@@ -8,7 +8,8 @@
 // Every comparison uses the one tolerance kBooleanTolerance.
 #pragma once
 
-#include "model/model.h"
+#include "model/object_class.h"
+#include "model/vorl_array.h"
 
 #include <cstdint>
 #include <unordered_map>

@@ -3,7 +3,8 @@
 // the breaks that replace a face by the pieces on either side of a segment.
 #include "modelling/boolean_box_tree.h"
 #include "modelling/boolean_solid.h"
-#include "modelling/modelling.h"
+#include "model/surface.h"
+#include "shell/tcl_bridge.h"
 
 #include <cmath>
 #include <cstdio>

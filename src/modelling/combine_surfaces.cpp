@@ -1,6 +1,14 @@
 // combine_surfaces.cpp: adjacent selected surfaces merged into one polygon
 // along their outline.
 #include "modelling/edge_midpoints.h"
+#include "model/edges.h"
+#include "model/list.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "modelling/mesh_cleanup.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "modelling/outline_edges.h"
 
 #include <cstdint>

@@ -1,7 +1,16 @@
 // convex_hull.cpp: the convex hull of the selected vertices as a new object:
 // a closed triangle mesh from the integer 3D hull, or one polygon from the
 // planar hull when the points lie in one plane.
-#include "modelling/modelling.h"
+#include "modelling/convex_hull.h"
+
+#include "model/alloc.h"
+#include "model/normals.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "shell/selection.h"
+#include "shell/status.h"
 
 #include "modelling/incremental_hull.h"
 

@@ -1,5 +1,6 @@
 // corner_neighbours.cpp: the corners either side of a corner of a surface's ring.
-#include "modelling/modelling.h"
+#include "model/vertex.h"
+#include "modelling/divide.h"
 
 namespace {
 

@@ -1,5 +1,15 @@
 // create_quad.cpp: a quad filling the corner between two border edges.
-#include "modelling/modelling.h"
+#include "model/bounds.h"
+#include "model/edges.h"
+#include "model/notify.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "modelling/divide.h"
+#include "modelling/mesh_edits.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <utility>
 

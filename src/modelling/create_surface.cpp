@@ -1,5 +1,13 @@
 // create_surface.cpp: a surface through the selected vertices, and its undo record.
-#include "modelling/modelling.h"
+#include "model/normals.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "modelling/extrude.h"
+#include "modelling/restructure.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <initializer_list>
 #include <unordered_map>

@@ -1,5 +1,15 @@
 // cut_away.cpp: the selected surfaces cut away from their objects into a new object.
-#include "modelling/modelling.h"
+#include "model/entity.h"
+#include "model/normals.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/delaunay.h"
+#include "shell/scene_edit.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <unordered_map>
 #include <unordered_set>

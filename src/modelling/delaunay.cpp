@@ -1,6 +1,14 @@
 // delaunay.cpp: vorl delaunay, the selected vertices triangulated as seen
 // along an axis.
-#include "modelling/modelling.h"
+#include "modelling/delaunay.h"
+
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "modelling/exact_predicates.h"
+#include "modelling/extrude.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <array>
 #include <new>

@@ -6,7 +6,9 @@
 // - K. Q. Brown, "Voronoi diagrams from convex hulls", Information
 //   Processing Letters 9(5), 1979 (the lifting map).
 #include "modelling/incremental_hull.h"
-#include "modelling/modelling.h"
+#include "model/alloc.h"
+#include "modelling/delaunay.h"
+#include "modelling/exact_predicates.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,15 @@
 // divide_edges.cpp: splitting the edge between two selected vertices in the triangles that use it.
-#include "modelling/modelling.h"
+#include "model/alloc.h"
+#include "model/bounds.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "modelling/divide.h"
+#include "modelling/modify_geometry.h"
+#include "shell/selection.h"
+#include "shell/status.h"
+#include "shell/undo.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,9 +1,20 @@
 // divide_surfaces.cpp: selected edges split at their middles, selected surfaces into quads around their centres.
 #include "modelling/edge_midpoints.h"
+#include "model/edges.h"
+#include "model/list.h"
+#include "model/matrix.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "modelling/divide.h"
+#include "modelling/modify_geometry.h"
+#include "shell/selection.h"
+#include "shell/status.h"
+#include "shell/undo.h"
 
 #include <cmath>
 #include <cstdint>
 #include <functional>
+#include <initializer_list>
 #include <unordered_map>
 #include <utility>
 #include <vector>

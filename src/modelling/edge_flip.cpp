@@ -1,5 +1,9 @@
 // edge_flip.cpp: turning the shared edge of two triangles into the other diagonal.
-#include "modelling/modelling.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "modelling/divide.h"
+#include "modelling/restructure.h"
+#include "shell/undo.h"
 
 #include <array>
 

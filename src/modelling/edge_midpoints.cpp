@@ -1,6 +1,11 @@
 // edge_midpoints.cpp: a vertex at the middle of each edge of a set, put into
 // the surfaces bordering the edges.
 #include "modelling/edge_midpoints.h"
+#include "model/edges.h"
+#include "model/list.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
 
 namespace {
 

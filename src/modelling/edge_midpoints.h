@@ -3,7 +3,8 @@
 // division and vertex insertion).
 #pragma once
 
-#include "modelling/modelling.h"
+#include "model/edges.h"
+#include "model/vertex.h"
 
 #include <cstdint>
 #include <functional>

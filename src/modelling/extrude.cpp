@@ -1,6 +1,20 @@
 // extrude.cpp: extrusion of whole surfaces along a vector or their normals, and the
 // edge, cap and link builders of the same family.
-#include "modelling/modelling.h"
+#include "modelling/extrude.h"
+
+#include "model/bounds.h"
+#include "model/list.h"
+#include "model/normals.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/vorl_array.h"
+#include "model/world.h"
+#include "modelling/modify_geometry.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <algorithm>
 #include <climits>

@@ -1,5 +1,13 @@
 // extrude_edges.cpp: a quad on each selected edge, its far edge ready to be dragged away.
-#include "modelling/modelling.h"
+#include "model/bounds.h"
+#include "model/edges.h"
+#include "model/notify.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "modelling/extrude.h"
+#include "modelling/mesh_edits.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 namespace {
 

@@ -1,6 +1,13 @@
 // extrude_path.cpp: a profile swept along a path into a new object, with a
 // mitred ring wherever the path turns.
-#include "modelling/modelling.h"
+#include "model/alloc.h"
+#include "model/list.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "modelling/extrude.h"
+#include "shell/selection.h"
 
 #include <cmath>
 #include <cstdarg>

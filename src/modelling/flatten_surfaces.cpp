@@ -1,5 +1,11 @@
 // flatten_surfaces.cpp: the selected surfaces pressed onto their mean plane.
-#include "modelling/modelling.h"
+#include "model/list.h"
+#include "model/normals.h"
+#include "model/notify.h"
+#include "model/vertex.h"
+#include "modelling/mesh_cleanup.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <unordered_set>
 

@@ -1,5 +1,15 @@
 // font_model_text.cpp: 3D text made of copies of the glyphs of a font model.
-#include "modelling/modelling.h"
+#include "model/bounds.h"
+#include "model/file_names.h"
+#include "model/hierarchy.h"
+#include "model/native_file.h"
+#include "model/notify.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/object_transform.h"
+#include "model/prefs_values.h"
+#include "model/world.h"
+#include "modelling/text3d.h"
 
 #include <algorithm>
 #include <array>

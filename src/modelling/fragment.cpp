@@ -1,6 +1,18 @@
 // fragment.cpp: one object per surface (fragment), optionally moved apart along the
 // surfaces' normals (explode).
-#include "modelling/modelling.h"
+#include "model/entity.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/normals.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/delaunay.h"
+#include "modelling/restructure.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <vector>
 

@@ -2,7 +2,10 @@
 #include "modelling/ft_glyph.h"
 
 #include "modelling/ft_glyph_cap.h"
-#include "shell/shell.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/object_transform.h"
+#include "model/vertex.h"
 
 #include <algorithm>
 #include <cmath>

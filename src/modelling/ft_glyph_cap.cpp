@@ -1,6 +1,7 @@
 // ft_glyph_cap.cpp: the caps of glyphs and the loops bounding them; see
 // ft_glyph_cap.h.
 #include "modelling/ft_glyph_cap.h"
+#include "model/vertex.h"
 
 #include "modelling/ft_glyph.h"
 

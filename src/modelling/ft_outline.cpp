@@ -1,6 +1,11 @@
 // ft_outline.cpp: flattening glyph contours, tessellating them, and turning
 // primitive streams into surfaces.
 #include "modelling/ft_outline.h"
+#include "model/normals.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
 
 #include <cstdio>
 

@@ -4,7 +4,8 @@
 // values taken as plain numbers); nothing here knows about fonts or layout.
 #pragma once
 
-#include "model/model.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H

@@ -1,6 +1,9 @@
 // ft_text_layout.cpp: the glyph cache of a sized face and the fonts that lay
 // characters out along a pen, kerned, as copies of their glyphs.
 #include "modelling/ft_font.h"
+#include "model/hierarchy.h"
+#include "model/object.h"
+#include "model/object_class.h"
 
 #include "modelling/ft_glyph.h"
 

@@ -1,5 +1,14 @@
 // insert_vertex.cpp: a vertex at the middle of each selected edge.
 #include "modelling/edge_midpoints.h"
+#include "model/bounds.h"
+#include "model/edges.h"
+#include "model/list.h"
+#include "model/notify.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "modelling/mesh_cleanup.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 void UndoableInsertVertex::execute()
 {

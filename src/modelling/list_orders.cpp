@@ -1,5 +1,7 @@
 // list_orders.cpp: the order of objects' vertex and surface lists, taken and given back.
-#include "modelling/modelling.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "modelling/modify_geometry.h"
 
 #include <unordered_set>
 

@@ -1,5 +1,13 @@
 // make_hole.cpp: make hole, an inner ring of quads in each surface with its middle left open.
 #include "modelling/surface_rings.h"
+#include "model/list.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "modelling/bevel.h"
+#include "shell/tcl_bridge.h"
+#include "shell/undo.h"
 
 namespace
 {

@@ -1,6 +1,15 @@
 // merge_objects.cpp: gathering the geometry of object trees into one object, and the
 // merge command built on it.
-#include "modelling/modelling.h"
+#include "model/entity.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/restructure.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <unordered_set>
 #include <vector>

@@ -1,5 +1,15 @@
 // mirror.cpp: flipping the selection about the centre of its box along one axis.
-#include "modelling/modelling.h"
+#include "modelling/mirror.h"
+
+#include "model/bounds.h"
+#include "model/hierarchy.h"
+#include "model/notify.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <unordered_set>
 

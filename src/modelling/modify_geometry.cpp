@@ -1,5 +1,16 @@
 // modify_geometry.cpp: the undo record shared by mesh edits (added and removed items, corner backups).
-#include "modelling/modelling.h"
+#include "modelling/modify_geometry.h"
+
+#include "model/alloc.h"
+#include "model/bounds.h"
+#include "model/list.h"
+#include "model/normals.h"
+#include "model/notify.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "shell/selection.h"
 
 #include <algorithm>
 #include <unordered_map>

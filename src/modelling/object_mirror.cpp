@@ -1,5 +1,13 @@
 // object_mirror.cpp: adding the mirror image of objects across a plane, welded along it.
-#include "modelling/modelling.h"
+#include "model/alloc.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/notify.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "modelling/mirror.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <unordered_map>
 

@@ -1,6 +1,17 @@
 // optimize.cpp: merging vertices at equal positions, and removing duplicate
 // and degenerate surfaces and the objects they leave empty.
-#include "modelling/modelling.h"
+#include "model/alloc.h"
+#include "model/list.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/mesh_cleanup.h"
+#include "modelling/restructure.h"
+#include "shell/selection.h"
+#include "shell/tcl_bridge.h"
+#include "shell/undo.h"
 
 #include <algorithm>
 #include <cstdint>

@@ -2,7 +2,8 @@
 // in constant time, for walks along the outline.
 #pragma once
 
-#include "model/model.h"
+#include "model/edges.h"
+#include "model/vertex.h"
 
 #include <unordered_map>
 #include <vector>

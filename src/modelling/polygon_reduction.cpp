@@ -6,7 +6,19 @@
 // - S. Melax, "A Simple, Fast, and Effective Polygon Reduction Algorithm",
 //   Game Developer, November 1998 (the collapse cost);
 // - H. Hoppe, "Progressive Meshes", SIGGRAPH 1996.
-#include "modelling/modelling.h"
+#include "modelling/polygon_reduction.h"
+
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/normals.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "modelling/restructure.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,9 @@
 // (control indexes and weights, repeated controls of a list merged), so
 // that each re-positioning after a vertex move reads the control positions
 // from one contiguous array instead of chasing pointers per weight.
-#include "modelling/modelling.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "modelling/subdivision.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,10 @@
 // quad_from_triangles.cpp: joining two triangles that share an edge into one quad.
-#include "modelling/modelling.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "modelling/divide.h"
+#include "modelling/mesh_edits.h"
+#include "modelling/restructure.h"
+#include "shell/undo.h"
 
 namespace {
 

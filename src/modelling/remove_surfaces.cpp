@@ -1,5 +1,10 @@
 // remove_surfaces.cpp: taking the selected surfaces out of their objects, vertices kept.
-#include "modelling/modelling.h"
+#include "model/normals.h"
+#include "model/notify.h"
+#include "model/object_class.h"
+#include "modelling/delaunay.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <unordered_set>
 

@@ -1,5 +1,10 @@
 // replace_surfaces.cpp: the undo record that swaps surfaces for others in their objects.
-#include "modelling/modelling.h"
+#include "model/list.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "modelling/divide.h"
+#include "shell/selection.h"
+#include "shell/status.h"
 
 #include <unordered_map>
 #include <unordered_set>

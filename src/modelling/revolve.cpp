@@ -1,5 +1,19 @@
 // revolve.cpp: turning the selected objects about a coordinate axis (lathe), ring by ring.
-#include "modelling/modelling.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/matrix.h"
+#include "model/notify.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "modelling/extrude.h"
+#include "modelling/mirror.h"
+#include "modelling/restructure.h"
+#include "shell/selection.h"
+#include "shell/transform.h"
+#include "shell/undo.h"
 
 #include <vector>
 

@@ -1,5 +1,13 @@
 // slice_surface.cpp: cutting surfaces in two between two of their selected vertices.
-#include "modelling/modelling.h"
+#include "model/alloc.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "modelling/divide.h"
+#include "modelling/mesh_edits.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <unordered_map>
 #include <utility>

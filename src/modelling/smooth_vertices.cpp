@@ -1,5 +1,10 @@
 // smooth_vertices.cpp: pulling vertices towards the centres of the surfaces around them.
-#include "modelling/modelling.h"
+#include "model/notify.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "modelling/mirror.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <unordered_map>
 #include <unordered_set>

@@ -1,5 +1,13 @@
 // spike.cpp: spike, a fan of triangles from each surface's outline to a tip above its centre.
 #include "modelling/surface_rings.h"
+#include "model/matrix.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "modelling/bevel.h"
+#include "shell/tcl_bridge.h"
+#include "shell/undo.h"
 
 namespace
 {

@@ -1,6 +1,13 @@
 // subdivision.cpp: an object's refined copies: one level of refinement and
 // the cache of levels.
-#include "modelling/modelling.h"
+#include "modelling/subdivision.h"
+
+#include "model/edges.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/subdivision_level.h"
+#include "model/vertex.h"
 #include "modelling/subdivision_refine.h"
 
 #include <vector>

@@ -1,6 +1,15 @@
 // subdivision_commands.cpp: changing the subdivision level of the selection, remaking the
 // refined copies, and committing them as the objects' own geometry.
-#include "modelling/modelling.h"
+#include "model/bounds.h"
+#include "model/hierarchy.h"
+#include "model/normals.h"
+#include "model/notify.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/world.h"
+#include "modelling/subdivision.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <algorithm>
 #include <climits>

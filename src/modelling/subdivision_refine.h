@@ -2,7 +2,9 @@
 // (subdivision.cpp) and the surface rules (subdivision_weights.cpp).
 #pragma once
 
-#include "model/model.h"
+#include "model/edges.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
 
 #include <vector>
 

@@ -5,7 +5,13 @@
 // Based on:
 // - E. Catmull, J. Clark, "Recursively generated B-spline surfaces on
 //   arbitrary topological meshes", Computer-Aided Design 10(6), 1978.
-#include "modelling/modelling.h"
+#include "model/edges.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/vorl_array.h"
+#include "modelling/subdivision.h"
 #include "modelling/subdivision_refine.h"
 
 namespace {

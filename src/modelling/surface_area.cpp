@@ -1,5 +1,6 @@
 // surface_area.cpp: the total area of the selected surfaces, in a message box.
-#include "modelling/modelling.h"
+#include "model/surface.h"
+#include "modelling/mesh_edits.h"
 
 int selected_calc_area()
 {

@@ -1,6 +1,13 @@
 // surface_attributes.cpp: material, shading, sides and type of the selected surfaces, their
 // facing and their first corner, as undoable steps over the surfaces selected when given.
-#include "modelling/modelling.h"
+#include "modelling/surface_attributes.h"
+
+#include "model/list.h"
+#include "model/normals.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/surface.h"
+#include "shell/undo.h"
 
 #include <unordered_set>
 #include <utility>

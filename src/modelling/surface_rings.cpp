@@ -1,5 +1,10 @@
 // surface_rings.cpp: the shape of a surface and the run of the surface-replacing commands.
 #include "modelling/surface_rings.h"
+#include "model/list.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "modelling/modify_geometry.h"
+#include "shell/selection.h"
 
 #include <cmath>
 

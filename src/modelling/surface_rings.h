@@ -2,7 +2,9 @@
 // a surface, and the run of one such command over the selected surfaces.
 #pragma once
 
-#include "modelling/modelling.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "modelling/modify_geometry.h"
 
 #include <vector>
 

@@ -1,5 +1,15 @@
 // surface_spline.cpp: resampling surfaces on the quadratic B-spline of their corners.
-#include "modelling/modelling.h"
+#include "model/list.h"
+#include "model/notify.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "modelling/extrude.h"
+#include "shell/selection.h"
+#include "shell/tcl_bridge.h"
+#include "shell/undo.h"
 
 #include <unordered_map>
 #include <unordered_set>

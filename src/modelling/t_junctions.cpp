@@ -7,7 +7,11 @@
 // can hold such a vertex, and only the ends of such edges can be one, so
 // both are found through the edge balance and a grid of those ends.
 #include "modelling/edge_midpoints.h"
-#include "modelling/modelling.h"
+#include "model/list.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "modelling/boolean.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,9 @@
 // texcoord_undo.cpp: the undo record of texture-coordinate edits made in place.
-#include "modelling/modelling.h"
+#include "model/alloc.h"
+#include "model/list.h"
+#include "model/object_class.h"
+#include "modelling/modify_geometry.h"
+#include "shell/undo.h"
 
 #include <new>
 

@@ -1,6 +1,12 @@
 // texture_commands.cpp: the texture, its offset and its repeat on the selected objects (not
 // undoable), and the texture file dialog.
-#include "modelling/modelling.h"
+#include "model/bounds.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/texture.h"
+#include "modelling/surface_attributes.h"
+#include "shell/plugin_host.h"
+#include "shell/selection.h"
 
 #include <cstdio>
 #include <string>

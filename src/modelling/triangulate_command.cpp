@@ -1,6 +1,13 @@
 // triangulate_command.cpp: the triangulate command: the selected polygons replaced by their
 // triangles as one undoable step.
-#include "modelling/modelling.h"
+#include "model/list.h"
+#include "model/object_class.h"
+#include "model/triangulate.h"
+#include "modelling/mesh_cleanup.h"
+#include "modelling/modify_geometry.h"
+#include "shell/selection.h"
+#include "shell/tcl_bridge.h"
+#include "shell/undo.h"
 
 namespace {
 

@@ -2,7 +2,12 @@
 // TrueType font.
 #include "modelling/ft_font.h"
 
-#include "modelling/modelling.h"
+#include "model/notify.h"
+#include "model/object_class.h"
+#include "model/object_transform.h"
+#include "modelling/text3d.h"
+#include "shell/dispatcher.h"
+#include "shell/selection.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,5 +1,12 @@
 // unweld.cpp: giving each surface at a selected vertex a vertex of its own.
-#include "modelling/modelling.h"
+#include "model/bounds.h"
+#include "model/list.h"
+#include "model/normals.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "modelling/restructure.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <unordered_map>
 #include <unordered_set>

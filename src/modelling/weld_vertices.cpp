@@ -1,5 +1,15 @@
 // weld_vertices.cpp: merging the selected vertices that lie at (almost) the same point.
-#include "modelling/modelling.h"
+#include "model/bounds.h"
+#include "model/list.h"
+#include "model/notify.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "modelling/delaunay.h"
+#include "modelling/mesh_edits.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,5 +1,8 @@
 // command_result.cpp: the answer string of the current sub-command, and handle words.
-#include "shell/shell.h"
+#include "shell/command_result.h"
+
+#include "model/alloc.h"
+#include "model/entity.h"
 
 #include <climits>
 #include <cstdarg>

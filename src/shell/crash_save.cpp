@@ -1,5 +1,8 @@
 // crash_save.cpp: the emergency save after a fatal signal, and the stack it runs on.
-#include "shell/shell.h"
+#include "model/native_file.h"
+#include "model/prefs_values.h"
+#include "model/world.h"
+#include "shell/program.h"
 
 #include <fcntl.h>
 #include <pthread.h>

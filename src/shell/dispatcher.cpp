@@ -1,5 +1,10 @@
 // dispatcher.cpp: the vorl Tcl command, its sub-command dispatcher, and help and list.
-#include "shell/shell.h"
+#include "shell/dispatcher.h"
+
+#include "model/alloc.h"
+#include "model/entity.h"
+#include "shell/command_result.h"
+#include "shell/undo.h"
 
 #include <tcl.h>
 

@@ -1,5 +1,9 @@
 // entity_commands.cpp: sub-commands on entities, their classes and resources.
-#include "shell/shell.h"
+#include "shell/entity_commands.h"
+
+#include "model/entity.h"
+#include "shell/command_result.h"
+#include "shell/selection.h"
 
 #include <cstdint>
 #include <cstdio>

@@ -1,5 +1,12 @@
 // file_commands.cpp: the sub-commands that load and save native files.
-#include "shell/shell.h"
+#include "shell/file_commands.h"
+
+#include "model/native_file.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "shell/file_registry.h"
+#include "shell/scene_edit.h"
+#include "shell/selection.h"
 
 int save_path_given(const char *path)
 {

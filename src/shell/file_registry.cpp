@@ -1,5 +1,19 @@
 // file_registry.cpp: the importer and exporter registry; imports into and exports from the world.
-#include "shell/shell.h"
+#include "shell/file_registry.h"
+
+#include "model/alloc.h"
+#include "model/file_names.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/notify.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/world.h"
+#include "shell/command_result.h"
+#include "shell/file_commands.h"
+#include "shell/plugin_host.h"
+#include "shell/program.h"
 
 #include <sys/stat.h>
 #include <tcl.h>

@@ -1,7 +1,17 @@
 // grouping.cpp: grouping, ungrouping and reparenting objects as undoable steps, and their sub-commands.
-#include "model/model.h"
+#include "shell/grouping.h"
 
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "model/bounds.h"
+#include "model/entity.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/world.h"
+#include "shell/command_result.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <cstdio>
 #include <vector>

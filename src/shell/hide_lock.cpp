@@ -1,5 +1,16 @@
 // hide_lock.cpp: hiding and locking objects, and showing and unlocking them all again.
-#include "shell/shell.h"
+#include "shell/hide_lock.h"
+
+#include "model/bounds.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/notify.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <unordered_set>
 #include <vector>

@@ -1,5 +1,8 @@
 // kept_positions.cpp: the positions a change of geometry replaces, kept so that its undo is exact.
-#include "shell/shell.h"
+#include "model/hierarchy.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "shell/undo.h"
 
 #include <cmath>
 

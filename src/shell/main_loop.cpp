@@ -1,5 +1,7 @@
 // main_loop.cpp: the main loop and the exit handler.
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "shell/plugin_host.h"
+#include "shell/program.h"
 
 #include <tcl.h>
 #include <tk.h>

@@ -1,5 +1,8 @@
 // modes.cpp: the edit modes (what the mouse does) and the select modes (what a pick selects).
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/notify.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <cstdint>
 #include <cstdio>

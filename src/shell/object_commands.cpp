@@ -1,5 +1,17 @@
 // object_commands.cpp: the vorl sub-commands that query and change one object named by its handle.
-#include "shell/shell.h"
+#include "shell/object_commands.h"
+
+#include "model/bounds.h"
+#include "model/entity.h"
+#include "model/hierarchy.h"
+#include "model/notify.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/selection_marks.h"
+#include "model/subdivision_level.h"
+#include "shell/command_result.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <cstdio>
 

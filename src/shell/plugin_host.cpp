@@ -1,5 +1,11 @@
 // plugin_host.cpp: finding, loading and unloading plug-ins, and the scripts' questions about them.
-#include "shell/shell.h"
+#include "shell/plugin_host.h"
+
+#include "model/alloc.h"
+#include "model/file_names.h"
+#include "model/list.h"
+#include "shell/command_result.h"
+#include "shell/program.h"
 
 #include <dirent.h>
 #include <dlfcn.h>

@@ -1,5 +1,5 @@
 // plugin_scene.cpp: the scene as plug-ins read it (object names and contents).
-#include "shell/shell.h"
+#include "model/object_class.h"
 
 const char *vorl_object_get_name(VorlObject *object)
 {

@@ -1,5 +1,7 @@
 // plugin_ui.cpp: menu items and file dialogs that plug-ins and the core ask the scripts for.
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "shell/plugin_host.h"
+#include "shell/tcl_bridge.h"
 
 #include <string>
 

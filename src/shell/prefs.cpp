@@ -1,5 +1,13 @@
 // prefs.cpp: the preferences: their table, registry, defaults, Tcl links and file.
-#include "shell/shell.h"
+#include "shell/prefs.h"
+
+#include "model/alloc.h"
+#include "model/file_names.h"
+#include "model/file_text.h"
+#include "model/prefs_values.h"
+#include "model/vorl_array.h"
+#include "shell/program.h"
+#include "shell/tcl_bridge.h"
 
 #include <tcl.h>
 #include <tk.h>

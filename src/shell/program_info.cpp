@@ -1,6 +1,8 @@
 // program_info.cpp: the program's version and platform, its installation directory and
 // current file, and small diagnostics.
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "model/plugin_api.h"
+#include "shell/program.h"
 
 #include <sys/time.h>
 

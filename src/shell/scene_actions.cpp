@@ -1,5 +1,15 @@
 // scene_actions.cpp: the vorl sub-commands that act on the scene as a whole.
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/primitives.h"
+#include "model/world.h"
+#include "shell/command_result.h"
+#include "shell/scene_commands.h"
+#include "shell/scene_edit.h"
+#include "shell/selection.h"
+#include "shell/transform.h"
+#include "shell/undo.h"
 
 #include <cstdio>
 #include <cstdlib>

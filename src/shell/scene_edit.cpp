@@ -1,5 +1,24 @@
 // scene_edit.cpp: deleting and copying the selection, and the clipboard.
-#include "shell/shell.h"
+#include "shell/scene_edit.h"
+
+#include "model/alloc.h"
+#include "model/bounds.h"
+#include "model/entity.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/normals.h"
+#include "model/notify.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/object_transform.h"
+#include "model/prefs_values.h"
+#include "model/selection_marks.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/selection.h"
+#include "shell/transform.h"
+#include "shell/undo.h"
 
 #include <unordered_set>
 #include <vector>

@@ -1,6 +1,19 @@
 // scene_queries.cpp: the vorl sub-commands that query the selection, the scene and the
 // program.
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "model/animator.h"
+#include "model/bounds.h"
+#include "model/hierarchy.h"
+#include "model/material.h"
+#include "model/object_class.h"
+#include "model/selection_marks.h"
+#include "model/subdivision_level.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/command_result.h"
+#include "shell/program.h"
+#include "shell/scene_commands.h"
+#include "shell/selection.h"
 
 #include <cstdio>
 #include <string>

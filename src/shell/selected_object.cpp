@@ -1,5 +1,6 @@
 // selected_object.cpp: the one selected object that single-object helpers work on.
-#include "shell/shell.h"
+#include "model/object_class.h"
+#include "shell/selection.h"
 
 #include <cstdio>
 

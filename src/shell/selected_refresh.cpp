@@ -1,6 +1,13 @@
 // selected_refresh.cpp: what the selection touches refreshed (normals, subdivided copies),
 // and its whole surfaces hidden or deleted.
-#include "shell/shell.h"
+#include "model/normals.h"
+#include "model/notify.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/subdivision_level.h"
+#include "model/surface.h"
+#include "model/world.h"
+#include "shell/selection.h"
 
 // ---------------------------------------------------------------------------
 // Normals and subdivided copies of the objects that have something selected

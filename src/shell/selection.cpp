@@ -1,5 +1,16 @@
 // selection.cpp: the selection model: selecting per mode, the queries, snapshots and announcements.
-#include "shell/shell.h"
+#include "shell/selection.h"
+
+#include "model/alloc.h"
+#include "model/bounds.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/notify.h"
+#include "model/object_class.h"
+#include "model/selection_marks.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/undo.h"
 
 #include <algorithm>
 #include <cstdio>

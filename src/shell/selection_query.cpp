@@ -1,6 +1,19 @@
 // selection_query.cpp: selection queries, selection by material and type, and region
 // selection.
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "model/bounds.h"
+#include "model/edges.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/material.h"
+#include "model/notify.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,15 @@
 // snap.cpp: snapping selected vertices to the grid, together and onto an axis plane, and aligning objects.
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "model/bounds.h"
+#include "model/hierarchy.h"
+#include "model/notify.h"
+#include "model/object_class.h"
+#include "model/object_transform.h"
+#include "model/prefs_values.h"
+#include "model/vertex.h"
+#include "shell/selection.h"
+#include "shell/transform.h"
+#include "shell/undo.h"
 
 #include <tcl.h>
 

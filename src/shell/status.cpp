@@ -1,8 +1,12 @@
 // status.cpp: the coordinate, size and distance read-outs of the status area, and its refresh.
-#include "shell/shell.h"
+#include "shell/status.h"
+
+#include "model/prefs_values.h"
+#include "shell/tcl_bridge.h"
 
 #include <cmath>
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 

@@ -1,5 +1,6 @@
 // tcl_access.cpp: the interpreter's variables, its pending events and the main window's place.
-#include "shell/shell.h"
+#include "model/plugin_api.h"
+#include "shell/tcl_bridge.h"
 
 #include <tcl.h>
 #include <tk.h>

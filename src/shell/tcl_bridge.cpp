@@ -1,5 +1,7 @@
 // tcl_bridge.cpp: how the core talks to the scripts (evaluation, messages, progress).
-#include "shell/shell.h"
+#include "shell/tcl_bridge.h"
+
+#include "model/alloc.h"
 
 #include "model/formatted_text.h"
 #include "model/notify.h"

@@ -1,5 +1,11 @@
 // tcl_startup.cpp: starting Tcl and Tk, the core variables linked to Tcl, and the UI scripts.
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "model/object.h"
+#include "shell/dispatcher.h"
+#include "shell/prefs.h"
+#include "shell/program.h"
+#include "shell/tcl_bridge.h"
+#include "shell/undo.h"
 
 #include <tcl.h>
 #include <tk.h>

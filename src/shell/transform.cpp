@@ -1,5 +1,18 @@
 // transform.cpp: moving, rotating and scaling the selection, with their undo records.
-#include "shell/shell.h"
+#include "shell/transform.h"
+
+#include "model/alloc.h"
+#include "model/bounds.h"
+#include "model/hierarchy.h"
+#include "model/matrix.h"
+#include "model/object_class.h"
+#include "model/object_transform.h"
+#include "model/prefs_values.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/command_result.h"
+#include "shell/dispatcher.h"
+#include "shell/undo.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,9 @@
 // undo.cpp: undo records and the undo stack.
-#include "shell/shell.h"
+#include "shell/undo.h"
+
+#include "model/alloc.h"
+#include "model/list.h"
+#include "model/prefs_values.h"
 
 #include <climits>
 #include <cstdint>

@@ -1,5 +1,17 @@
 // undo_records.cpp: the generic undo records (selection, whole world, vertex positions, additions to the world, object centres).
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "model/bounds.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/normals.h"
+#include "model/notify.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <cstdio>
 #include <unordered_map>

@@ -1,5 +1,7 @@
 // unique_names.cpp: object names not yet taken, in a list of names or in the world.
-#include "shell/shell.h"
+#include "model/object_class.h"
+#include "model/world.h"
+#include "shell/file_commands.h"
 
 #include <cstdio>
 #include <string>

@@ -1,5 +1,8 @@
 // web_browser.cpp: starting the user's web browser on a URL.
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "model/plugin_api.h"
+#include "model/prefs_values.h"
+#include "shell/program.h"
 
 #include <tcl.h>
 

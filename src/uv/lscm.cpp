@@ -8,7 +8,10 @@
 //   for Automatic Texture Atlas Generation", SIGGRAPH 2002.
 #include "uv/lscm.h"
 
-#include "modelling/modelling.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "modelling/modify_geometry.h"
+#include "shell/selection.h"
 #include "uv/opennl.h"
 #include "uv/uv_edit_model.h"
 

@@ -2,8 +2,9 @@
 // flag of vertices.
 #pragma once
 
-#include "model/model.h"
-#include "shell/shell.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "shell/undo.h"
 
 #include <iosfwd>
 #include <utility>

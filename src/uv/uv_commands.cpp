@@ -2,7 +2,11 @@
 // Without an editor they do nothing and the queries answer "0" or "0 0".
 #include "uv/uv_edit_model.h"
 
-#include "shell/shell.h"
+#include "model/prefs_values.h"
+#include "shell/command_result.h"
+#include "shell/scene_commands.h"
+#include "shell/selection.h"
+#include "shell/transform.h"
 
 namespace {
 

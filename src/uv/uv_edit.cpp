@@ -1,6 +1,8 @@
 // uv_edit.cpp: the texture-coordinate editor's window: construction on a
 // Togl widget, the widget's callbacks and its destruction, and inituv.
 #include "uv/uv_edit.h"
+#include "model/alloc.h"
+#include "model/texture.h"
 
 #include <tcl.h>
 #include <tk.h>

@@ -2,8 +2,12 @@
 // texture and its frame, the outlines of the edited surfaces, the selection
 // and its box, and the drag previews, all in window pixels with y down.
 #include "uv/uv_edit.h"
+#include "model/material.h"
+#include "model/prefs_values.h"
+#include "model/texture.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace
 {

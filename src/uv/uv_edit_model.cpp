@@ -2,7 +2,16 @@
 // from the program's selection, reports to the scripts and the undo record.
 #include "uv/uv_edit_model.h"
 
-#include "shell/shell.h"
+#include "model/hierarchy.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/selection_marks.h"
+#include "model/texture.h"
+#include "model/world.h"
+#include "modelling/modify_geometry.h"
+#include "shell/dispatcher.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "view/view.h"
 
 #include <algorithm>

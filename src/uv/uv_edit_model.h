@@ -5,8 +5,12 @@
 // redisplay() and texture_loaded() to draw. Everything here runs headless.
 #pragma once
 
-#include "model/model.h"
-#include "modelling/modelling.h"
+#include "model/object_class.h"
+#include "model/texture.h"
+#include "modelling/modify_geometry.h"
+#include "shell/scene_commands.h"
+#include "shell/selection.h"
+#include "shell/transform.h"
 
 #include <cstdlib>
 #include <vector>

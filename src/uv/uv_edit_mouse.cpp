@@ -2,6 +2,8 @@
 // starts a drag (rubber band, move, resize, rotate, pan, zoom), motion
 // previews it, the release applies it with one undo step.
 #include "uv/uv_edit.h"
+#include "model/prefs_values.h"
+#include "shell/selection.h"
 
 #include <tk.h>
 

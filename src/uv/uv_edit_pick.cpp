@@ -2,6 +2,8 @@
 // surfaces by their outlines, corners by their points. Names are positions
 // in the edited-surface list or in the pass's corner table.
 #include "uv/uv_edit.h"
+#include "model/prefs_values.h"
+#include "shell/selection.h"
 
 #include <algorithm>
 #include <cstdlib>

@@ -2,7 +2,10 @@
 // move, snap, stretch, size and remap, each one undoable step.
 #include "uv/uv_edit_model.h"
 
-#include "shell/shell.h"
+#include "model/prefs_values.h"
+#include "model/texture_mapping.h"
+#include "shell/scene_commands.h"
+#include "shell/transform.h"
 
 #include <cmath>
 #include <cstdio>

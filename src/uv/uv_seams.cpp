@@ -1,6 +1,9 @@
 // uv_seams.cpp: the seam flag of the selected vertices, set and cleared as
 // one undoable step.
 #include "uv/lscm.h"
+#include "model/vertex.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 UndoableVertexSeams::UndoableVertexSeams(listitem *vertices, int set_to)
     : after(static_cast<unsigned char>(set_to & 1))

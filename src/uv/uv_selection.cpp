@@ -2,7 +2,10 @@
 // program, and its view (zoom, pan, texture size).
 #include "uv/uv_edit_model.h"
 
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/prefs_values.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "view/view.h"
 
 #include <cmath>

@@ -1,5 +1,7 @@
 // background_image.cpp: background images of the views.
-#include "modelling/modelling.h"
+#include "model/texture.h"
+#include "modelling/surface_attributes.h"
+#include "shell/program.h"
 #include "view/view.h"
 
 #include <cstdio>

@@ -1,5 +1,8 @@
 // bbox_handles.cpp: the selection box, its resize handles, drag cones and pick sides.
 #include "view/view.h"
+#include "model/bounds.h"
+#include "model/prefs_values.h"
+#include "shell/selection.h"
 
 #include <math.h>
 

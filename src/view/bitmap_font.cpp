@@ -1,5 +1,6 @@
 // bitmap_font.cpp: bitmap text for the windows, from a core X font.
 #include "view/view.h"
+#include "shell/tcl_bridge.h"
 
 #include <tk.h>
 #include <togl.h>

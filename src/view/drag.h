@@ -3,7 +3,8 @@
 // the mouse (draw_objects.cpp).
 #pragma once
 
-#include "model/model.h"
+#include "model/normals.h"
+#include "model/object_class.h"
 
 #include <memory>
 #include <unordered_set>

@@ -1,7 +1,14 @@
 // drag_offsets.cpp: per-vertex drag previews: marking, pending offsets and the contexts of a drag.
 #include "view/drag.h"
 
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/matrix.h"
+#include "model/normals.h"
+#include "model/object_class.h"
+#include "model/subdivision_level.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/selection.h"
 
 #include <cstdint>
 #include <cstdio>

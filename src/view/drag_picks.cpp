@@ -1,6 +1,11 @@
 // drag_picks.cpp: what lies under the pointer at a press (box handles, cones, sides) and the drag's
 // rays and planes.
 #include "view/drag.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/vertex.h"
+#include "model/world.h"
 #include "view/drag_rules.h"
 #include "view/view.h"
 

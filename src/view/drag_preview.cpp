@@ -1,5 +1,10 @@
 // drag_preview.cpp: showing a pending move, resize or rotate while dragging.
 #include "view/view.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/vertex.h"
+#include "model/world.h"
 
 #include "view/scene_walk.h"
 

@@ -2,7 +2,7 @@
 // geometry.
 #include "view/drag_rules.h"
 
-#include "shell/shell.h"
+#include "shell/selection.h"
 #include "view/drag.h"
 
 #include <cmath>

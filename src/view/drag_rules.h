@@ -3,7 +3,7 @@
 // rotate angle, the walk rates and the edit mode after a release.
 #pragma once
 
-#include "model/model.h"
+#include "shell/selection.h"
 
 #include <functional>
 

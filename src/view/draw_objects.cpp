@@ -3,7 +3,23 @@
 #include "view/drag.h"
 #include "view/view.h"
 
-#include "modelling/modelling.h"
+#include "model/bounds.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/normals.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/object_transform.h"
+#include "model/prefs_values.h"
+#include "model/primitives.h"
+#include "model/surface.h"
+#include "model/texture_mapping.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/selection.h"
+#include "shell/status.h"
+#include "shell/transform.h"
+#include "shell/undo.h"
 
 #include <cmath>
 #include <vector>

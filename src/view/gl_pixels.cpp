@@ -1,5 +1,6 @@
 // gl_pixels.cpp: reading a view's pixels back.
 #include "view/view.h"
+#include "model/alloc.h"
 
 #include <limits.h>
 #include <stdio.h>

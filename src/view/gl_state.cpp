@@ -1,9 +1,13 @@
 // gl_state.cpp: GL probe, display colours, state switches, debug printers and render hooks.
 #include "view/view.h"
+#include "model/material.h"
+#include "model/prefs_values.h"
 
 #include <stdio.h>
 #include <string.h>
 #include <time.h>
+
+#include <cstddef>
 
 int old_opengl = 1;
 int tex_obj_EXT = 0;

@@ -1,5 +1,7 @@
 // gl_textures.cpp: GL textures of the texture images.
 #include "view/view.h"
+#include "model/alloc.h"
+#include "model/texture.h"
 
 #include <stdint.h>
 #include <stdio.h>

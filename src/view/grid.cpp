@@ -1,5 +1,7 @@
 // grid.cpp: the grids, origin axes and corner axis guide of the orthographic views.
 #include "view/view.h"
+#include "model/prefs_values.h"
+#include "shell/transform.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // joint_drawing.cpp: a joint (bone) drawn with GL as a line and points from its parent.
-#include "model/model.h"
+#include "model/joint.h"
 #include "view/view.h"
 
 #include <GL/gl.h>

@@ -4,8 +4,18 @@
 // an X key-symbol name. Orthographic views pan, zoom and move the
 // background image with the arrows; the perspective view steers its
 // camera; both share one table of letters.
-#include "modelling/modelling.h"
+#include "model/camera.h"
+#include "model/notify.h"
+#include "model/object.h"
+#include "model/prefs_values.h"
+#include "modelling/bevel.h"
+#include "modelling/mesh_cleanup.h"
+#include "shell/hide_lock.h"
+#include "shell/scene_edit.h"
+#include "shell/selection.h"
+#include "shell/transform.h"
 #include "view/drag.h"
+#include "view/keys.h"
 #include "view/view.h"
 
 #include <cctype>

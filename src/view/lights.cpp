@@ -1,5 +1,10 @@
 // lights.cpp: GL lights of a frame and the markers of light objects.
 #include "view/view.h"
+#include "model/alloc.h"
+#include "model/camera.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/world.h"
 
 #include <stdio.h>
 

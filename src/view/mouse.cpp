@@ -8,7 +8,18 @@
 #include "view/drag_rules.h"
 #include "view/view.h"
 
-#include "modelling/modelling.h"
+#include "model/bounds.h"
+#include "model/camera.h"
+#include "model/matrix.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/selection_marks.h"
+#include "model/world.h"
+#include "modelling/extrude.h"
+#include "shell/selection.h"
+#include "shell/status.h"
+#include "shell/tcl_bridge.h"
+#include "shell/transform.h"
 
 #include <cmath>
 

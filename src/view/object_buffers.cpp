@@ -19,6 +19,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 
 #include "view/object_buffers.h"
+#include "model/object_class.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -7,6 +7,12 @@
 #define GL_GLEXT_PROTOTYPES 1
 
 #include "view/object_buffers.h"
+#include "model/material.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/subdivision_level.h"
+#include "model/vertex.h"
+#include "shell/selection.h"
 #include "view/view.h"
 
 #include <cmath>

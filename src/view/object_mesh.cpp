@@ -1,5 +1,9 @@
 // object_mesh.cpp: an object's surfaces, wireframe and vertices as arrays and batches for GL buffers.
 #include "view/object_mesh.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/vertex.h"
 
 #include "view/view.h"
 

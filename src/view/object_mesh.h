@@ -2,8 +2,10 @@
 // vertex buffers (object_mesh.cpp), and the display positions it is taken at.
 #pragma once
 
-#include "model/model.h"
+#include "model/matrix.h"
+#include "model/object_class.h"
 #include "model/page_blocks.h"
+#include "model/vertex.h"
 
 #include <GL/gl.h>
 

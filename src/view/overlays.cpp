@@ -1,5 +1,7 @@
 // overlays.cpp: the 3D cursor, crosses and XOR lines drawn over the views.
 #include "view/view.h"
+#include "model/vertex.h"
+#include "shell/scene_commands.h"
 
 int cursorsize = 12;
 

@@ -1,6 +1,8 @@
 // pick_codes.cpp: colour codes, hit records and the item table of a pick.
 #include "view/view.h"
+#include "shell/selection.h"
 
+#include <cstddef>
 #include <vector>
 
 pick_matrix_info_t pick_matrix_info;

@@ -1,5 +1,12 @@
 // picking.cpp: picking items in a view, by GL_SELECT or by colour codes.
 #include "view/view.h"
+#include "model/alloc.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/selection.h"
 
 #include "view/object_mesh.h"
 #include "view/scene_walk.h"

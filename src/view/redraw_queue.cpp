@@ -7,6 +7,8 @@
 // once. Whatever needs the new picture at once (a pixel readback, a pick,
 // an XOR shape drawn over the picture) draws the pending repaint first.
 #include "view/view.h"
+#include "model/plugin_api.h"
+#include "shell/tcl_bridge.h"
 
 #include <tcl.h>
 

@@ -1,5 +1,10 @@
 // render_frame.cpp: the orthographic and perspective frames of a view.
 #include "view/view.h"
+#include "model/bounds.h"
+#include "model/camera.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/texture.h"
 
 #include <cmath>
 #include <cstdio>

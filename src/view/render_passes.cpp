@@ -1,5 +1,12 @@
 // render_passes.cpp: the scene passes of a frame (selection highlight, surfaces, overlays, mirror).
 #include "view/view.h"
+#include "model/bounds.h"
+#include "model/edges.h"
+#include "model/joint.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/vertex.h"
+#include "model/world.h"
 
 #include "view/object_buffers.h"
 #include "view/scene_walk.h"

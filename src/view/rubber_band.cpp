@@ -6,6 +6,14 @@
 // scene for every motion. Drawn again it goes; a new frame of the window
 // takes it away by itself.
 #include "view/drag.h"
+#include "model/alloc.h"
+#include "model/bounds.h"
+#include "model/hierarchy.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/selection.h"
 #include "view/view.h"
 
 #include <climits>

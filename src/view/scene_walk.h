@@ -5,7 +5,7 @@
 // place in the tree on a stack of their own.
 #pragma once
 
-#include "model/model.h"
+#include "model/object_class.h"
 
 #include <vector>
 

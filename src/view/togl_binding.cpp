@@ -1,5 +1,9 @@
 // togl_binding.cpp: binding drawing windows to Togl widgets, Tk events and cursors.
 #include "view/drag.h"
+#include "model/alloc.h"
+#include "model/entity.h"
+#include "shell/scene_commands.h"
+#include "shell/tcl_bridge.h"
 #include "view/view.h"
 
 #include <tcl.h>

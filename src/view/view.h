@@ -5,8 +5,14 @@
 // that X11's macros stay out of every file that includes this one.
 #pragma once
 
-#include "model/model.h"
-#include "shell/shell.h"
+#include "model/camera.h"
+#include "model/entity.h"
+#include "model/joint.h"
+#include "model/notify.h"
+#include "model/object_class.h"
+#include "model/texture.h"
+#include "model/vertex.h"
+#include "shell/program.h"
 
 #include <GL/gl.h>
 #include <GL/glu.h>
@@ -400,43 +406,6 @@ void command_view_clear_background_image(int windownum);
 // texture coordinates for the view's projection as the undo step "remap
 // texture coords"; redraw_all in every case.
 void remap_textures(int window);
-
-// ===========================================================================
-// keys.cpp: keyboard shortcuts in the views
-// ===========================================================================
-
-// The eye distance of anaglyph stereo pictures (0.005 at first).
-extern float anaglyph_stereo_eyedist;
-
-// A key pressed in the view of that id: key is one character (compared in
-// upper case) or an X key-symbol name, qualifiers the X modifier mask.
-// Ignored while a mouse button is held in a view and for an id that names
-// no view. The perspective view takes every key; an orthographic view
-// takes named keys and the characters of its letter table typed without
-// Shift and Control. Results: 1 when the key was taken, else 0.
-// vorl keypress viewid key qualifiers (no answer).
-int handle_key_press(int view_id, const char *key, int qualifiers);
-// vorl keypresswin tkpath key qualifiers: the same for the view of that
-// window; a path that is no view's is ignored. Results: as
-// handle_key_press.
-int command_keypresswin(const char *tk_path, const char *key, int qualifiers);
-// The perspective view's keys. Results: 1 when taken (a character typed
-// with Shift or Control counts as taken and does nothing), 0 for a
-// character without a row.
-int handle_key_3d(VorlViewWin *view, const char *key, int shift, int control, int alt);
-// The named keys (Up, Down, Left, Right, Delete, BackSpace, bracketright,
-// bracketleft, braceright, braceleft, plus, minus; comma and period in the
-// perspective view). Results: 0 for any other name.
-int handle_special_key_press(VorlViewWin *view, const char *key, int qualifiers);
-int handle_special_key_3d(VorlViewWin *view, const char *key, int shift, int control, int alt);
-// Moves the selection by distance along the average normal of its whole
-// surfaces as the step "move selection"; without whole surfaces it only
-// says so ("move along normals: no whole surfaces selected").
-void selected_move_surfaces_forward(float distance);
-// anaglyph_stereo_eyedist up / down by 0.001, printed; the perspective
-// views are redrawn.
-void anaglyph_stereo_increase_eyedist();
-void anaglyph_stereo_decrease_eyedist();
 
 // ===========================================================================
 // view_projection.cpp: the perspective frame and its antialiasing

@@ -1,7 +1,16 @@
 // view_commands.cpp: the view sub-commands of vorl and the scene-wide view actions.
 #include "view/view.h"
 
-#include "modelling/modelling.h"
+#include "model/bounds.h"
+#include "model/entity.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/texture_mapping.h"
+#include "model/world.h"
+#include "modelling/modify_geometry.h"
+#include "shell/command_result.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <algorithm>
 #include <cstdio>

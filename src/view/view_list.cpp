@@ -1,5 +1,9 @@
 // view_list.cpp: the list of views, their lookups and the redraw family.
 #include "view/view.h"
+#include "model/camera.h"
+#include "model/notify.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
 #include "view/drag.h"
 #include "view/object_buffers.h"
 

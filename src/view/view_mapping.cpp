@@ -1,5 +1,6 @@
 // view_mapping.cpp: conversions between model points and window pixels of a view.
 #include "view/drag_rules.h"
+#include "shell/scene_commands.h"
 #include "view/view.h"
 
 #include <cmath>

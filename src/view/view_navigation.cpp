@@ -1,5 +1,9 @@
 // view_navigation.cpp: zoom, pan, centre and fit of a view.
 #include "view/view.h"
+#include "model/bounds.h"
+#include "model/camera.h"
+#include "model/prefs_values.h"
+#include "model/world.h"
 
 #include <algorithm>
 #include <cfloat>

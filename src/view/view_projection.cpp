@@ -1,5 +1,8 @@
 // view_projection.cpp: GL projection and camera set-up of a view, and the perspective frame.
 #include "view/view.h"
+#include "model/camera.h"
+#include "model/material.h"
+#include "model/prefs_values.h"
 
 #include <cmath>
 #include <cstdio>

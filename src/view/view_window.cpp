@@ -1,5 +1,9 @@
 // view_window.cpp: view windows: construction, events, walk timer, class "view".
 #include "view/drag.h"
+#include "model/camera.h"
+#include "model/entity.h"
+#include "model/list.h"
+#include "model/prefs_values.h"
 #include "view/object_buffers.h"
 #include "view/view.h"
 

@@ -1,5 +1,6 @@
 // window.cpp: drawing windows, their pixel primitives and the "window" class.
 #include "view/view.h"
+#include "model/entity.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,5 @@
 // host.cpp: loads a plain-C plug-in against the exported core.
-#include "model/model.h"
+#include "model/entity.h"
 
 #include <gtest/gtest.h>
 
@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cctype>
+#include <cstddef>
 #include <cstdio>
 #include <fstream>
 #include <regex>

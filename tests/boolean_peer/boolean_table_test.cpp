@@ -4,9 +4,15 @@
 // surfaces and volume against a closed form or CGAL's exact corefinement.
 #include "cgal_peer.h"
 
-#include "modelling/modelling.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/boolean.h"
+#include "modelling/exact_predicates.h"
+#include "shell/undo.h"
 #include "modelling/surface_edit_cases.h"
-#include "shell/shell.h"
 #include "support/fixtures.h"
 #include "support/solid_checks.h"
 

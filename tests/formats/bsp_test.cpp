@@ -1,7 +1,12 @@
 // Quake III levels: faces by texture, textures searched beside the level,
 // hostile lumps and faces.
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "formats/format_table.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/texture.h"
+#include "model/world.h"
+#include "shell/file_registry.h"
 #include "import_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,11 @@
 // documents and real files, the importer's order and state, hostile files.
 #include "formats/collada_document.h"
 #include "formats/import_fixture.h"
-#include "shell/shell.h"
+#include "formats/format_table.h"
+#include "model/object_class.h"
+#include "model/texture.h"
+#include "model/world.h"
+#include "shell/file_registry.h"
 #include "support/ui_sink.h"
 
 #include <tinyxml.h>

@@ -1,6 +1,7 @@
 // The software modelview matrices of COLLADA transforms, against products
 // worked out by hand.
 #include "formats/collada_matrix.h"
+#include "model/matrix.h"
 
 #include <gtest/gtest.h>
 

@@ -2,6 +2,10 @@
 // documents written in the test, imported, and checked against positions,
 // surfaces and colours worked out by hand.
 #include "formats/collada_scene.h"
+#include "model/material.h"
+#include "model/object_class.h"
+#include "model/texture.h"
+#include "model/world.h"
 #include "formats/import_fixture.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,11 @@
 #include "file_size_limit.h"
 #include "formats/formats.h"
 #include "import_fixture.h"
-#include "shell/shell.h"
+#include "formats/format_table.h"
+#include "model/material.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/world.h"
 
 #include <gtest/gtest.h>
 

@@ -2,8 +2,14 @@
 // and their inserts, real files from other programs, and damaged or
 // hostile files.
 #include "formats/formats.h"
-#include "modelling/modelling.h"
-#include "shell/shell.h"
+#include "formats/format_table.h"
+#include "model/hierarchy.h"
+#include "model/material.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/surface.h"
+#include "model/world.h"
+#include "shell/file_registry.h"
 #include "import_fixture.h"
 
 #include <gtest/gtest.h>

@@ -2,7 +2,7 @@
 // that a save fails part-way into a regular file, and an exporter run under it.
 #pragma once
 
-#include "model/model.h"
+#include "model/object_class.h"
 
 #include <gtest/gtest.h>
 

@@ -4,7 +4,13 @@
 #pragma once
 
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "model/material.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/texture.h"
+#include "model/vertex.h"
+#include "shell/file_registry.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 

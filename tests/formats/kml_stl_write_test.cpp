@@ -3,8 +3,14 @@
 // the settings answer that lets an export go on, and STL solids read back
 // by a small parser and checked by admesh when it is installed.
 #include "import_fixture.h"
-#include "modelling/modelling.h"
-#include "shell/shell.h"
+#include "formats/format_table.h"
+#include "model/material.h"
+#include "model/object_class.h"
+#include "model/primitives.h"
+#include "model/subdivision_level.h"
+#include "model/world.h"
+#include "shell/file_registry.h"
+#include "shell/prefs.h"
 #include "support/ui_sink.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +22,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <map>
 #include <sstream>
 #include <string>

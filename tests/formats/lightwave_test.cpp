@@ -1,7 +1,12 @@
 // The LightWave importer: real object and scene files, objects and scenes
 // built here, and malformed ones.
 #include "formats/import_fixture.h"
-#include "shell/shell.h"
+#include "formats/format_table.h"
+#include "model/material.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/file_registry.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"

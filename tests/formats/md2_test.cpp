@@ -1,7 +1,15 @@
 // Quake II MD2 models: the reader on a real model and on hostile files, the
 // writer, and the two together.
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "formats/format_table.h"
+#include "model/bounds.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/texture.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/file_registry.h"
 #include "file_size_limit.h"
 #include "import_fixture.h"
 

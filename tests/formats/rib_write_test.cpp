@@ -5,7 +5,12 @@
 #include "file_size_limit.h"
 #include "formats/formats.h"
 #include "import_fixture.h"
-#include "shell/shell.h"
+#include "app/command_table.h"
+#include "formats/format_table.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/texture.h"
+#include "model/world.h"
 #include "support/gtest_helpers.h"
 
 #include <gtest/gtest.h>

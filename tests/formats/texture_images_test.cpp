@@ -2,6 +2,7 @@
 // ImageMagick and Pillow (tests/fixtures/formats/images, with their expected
 // pixels), GIF details built here, and damaged files of every kind.
 #include "formats/formats.h"
+#include "model/texture.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 #include "support/gif_writer.h"

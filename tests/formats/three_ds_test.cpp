@@ -2,7 +2,13 @@
 // reader and writer, and what each does with real, damaged and hostile
 // files.
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "formats/format_table.h"
+#include "model/material.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/texture.h"
+#include "shell/file_registry.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 

@@ -1,6 +1,12 @@
 // Triangle files: the binary Alias reader, the text reader and the text writer.
 #include "formats/formats.h"
-#include "shell/shell.h"
+#include "formats/format_table.h"
+#include "model/material.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/file_registry.h"
 #include "file_size_limit.h"
 #include "import_fixture.h"
 

@@ -1,6 +1,7 @@
 // RenderWare scripts and vector files: what they build, and the files they
 // refuse.
 #include "formats/formats.h"
+#include "model/object_class.h"
 #include "import_fixture.h"
 
 #include <gtest/gtest.h>

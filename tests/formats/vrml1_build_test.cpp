@@ -2,7 +2,14 @@
 // expected objects, positions and colours worked out from them.
 #include "formats/import_fixture.h"
 #include "formats/vrml1_build.h"
-#include "shell/shell.h"
+#include "formats/format_table.h"
+#include "model/material.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/texture.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/file_registry.h"
 
 #include <algorithm>
 #include <cmath>

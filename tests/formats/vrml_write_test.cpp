@@ -4,7 +4,14 @@
 #include "file_size_limit.h"
 #include "formats/formats.h"
 #include "import_fixture.h"
-#include "shell/shell.h"
+#include "formats/format_table.h"
+#include "model/entity.h"
+#include "model/hierarchy.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/texture.h"
+#include "model/world.h"
 
 #include <gtest/gtest.h>
 

@@ -10,6 +10,7 @@
 // data (RGB bytes, rows from the top). The program
 // is linked with its symbols exported, as plug-ins rely on.
 #include "view/view.h"
+#include "shell/tcl_bridge.h"
 
 #include "support/window_pixels.h"
 

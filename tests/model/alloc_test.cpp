@@ -1,5 +1,6 @@
 // Tests of the allocator (normal and -debugmem mode) and of debugf.
-#include "model/model.h"
+#include "model/alloc.h"
+#include "shell/selection.h"
 
 #include <gtest/gtest.h>
 

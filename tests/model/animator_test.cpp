@@ -1,7 +1,10 @@
 // animator_test.cpp: the keyframe clock, its limits and the order it rebuilds the scene in.
-#include "model/model.h"
+#include "model/animator.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/world.h"
+#include "shell/dispatcher.h"
 
-#include "shell/shell.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,9 @@
 // Tests of object extents and of the selection box with its resize handles.
-#include "model/model.h"
+#include "model/bounds.h"
+#include "model/entity.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
 
 #include <gtest/gtest.h>
 

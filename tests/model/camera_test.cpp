@@ -1,7 +1,12 @@
 // camera_test.cpp: the camera entity, its moves and turns, box fitting and sub-commands.
-#include "model/model.h"
+#include "model/bounds.h"
+#include "model/camera.h"
+#include "model/entity.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "shell/command_result.h"
+#include "shell/dispatcher.h"
 
-#include "shell/shell.h"
 #include "support/fixtures.h"
 #include "support/ui_sink.h"
 

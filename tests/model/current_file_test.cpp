@@ -1,5 +1,9 @@
 // current_file_test.cpp: the current model file changes only when a read or a save succeeds.
-#include "model/model.h"
+#include "model/file_names.h"
+#include "model/material.h"
+#include "model/native_file.h"
+#include "model/object.h"
+#include "model/object_class.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 

@@ -1,6 +1,12 @@
 // Tests of edge records, edge tables and the edge-list queries. Edge order
 // follows vertex addresses, so edges are compared as sets.
-#include "model/model.h"
+#include "model/edges.h"
+#include "model/entity.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/vorl_array.h"
 
 #include <gtest/gtest.h>
 

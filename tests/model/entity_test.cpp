@@ -1,6 +1,11 @@
 // entity_test.cpp: entity classes, typed resources, live entities and their handlers.
-#include "model/model.h"
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "model/entity.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/world.h"
+#include "shell/command_result.h"
+#include "shell/entity_commands.h"
 
 #include <gtest/gtest.h>
 

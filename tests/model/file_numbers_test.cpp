@@ -1,5 +1,5 @@
 // file_numbers_test.cpp: numbers of model files read exactly as the C conversions read them.
-#include "model/model.h"
+#include "model/file_text.h"
 
 #include <gtest/gtest.h>
 

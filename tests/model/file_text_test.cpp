@@ -1,6 +1,6 @@
 // file_text_test.cpp: a file's text read in blocks gives the bytes and lines the file holds,
 // wherever the blocks end.
-#include "model/model.h"
+#include "model/file_text.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>

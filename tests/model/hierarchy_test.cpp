@@ -1,5 +1,11 @@
 // Tests of the object tree (links, order, reparenting) and the geometry container.
-#include "model/model.h"
+#include "model/entity.h"
+#include "model/hierarchy.h"
+#include "model/list.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "model/world.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,7 @@
 // Tests of images: the "image" class, script writes to its resources and
 // ownership of the pixels.
-#include "model/model.h"
+#include "model/entity.h"
+#include "model/texture.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,17 @@
 // joint_test.cpp: joints (bones): class, parent joint, bounds, moves; translation to a parent.
-#include "model/model.h"
+#include "formats/format_table.h"
+#include "model/bounds.h"
+#include "model/entity.h"
+#include "model/joint.h"
+#include "model/material.h"
+#include "model/native_file.h"
+#include "model/object_class.h"
+#include "model/world.h"
+#include "shell/file_registry.h"
+#include "shell/selection.h"
+#include "shell/transform.h"
+#include "shell/undo.h"
 
-#include "shell/shell.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 

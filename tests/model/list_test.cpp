@@ -1,5 +1,7 @@
 // Tests of the listitem container and its position cache.
-#include "model/model.h"
+#include "model/alloc.h"
+#include "model/list.h"
+#include "model/vorl_array.h"
 
 #include <gtest/gtest.h>
 

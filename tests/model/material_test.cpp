@@ -1,8 +1,11 @@
 // Tests of materials, the palette, colour conversions and the palette
 // sub-commands, with a bare Tcl interpreter that records the script calls.
-#include "model/model.h"
-
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "model/entity.h"
+#include "model/material.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "shell/tcl_bridge.h"
 
 #include <gtest/gtest.h>
 #include <tcl.h>

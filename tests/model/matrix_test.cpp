@@ -1,5 +1,9 @@
 // matrix_test.cpp: rotations, frames, the Matrix and Vector classes and surface centres.
-#include "model/model.h"
+#include "model/matrix.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
 
 #include <gtest/gtest.h>
 

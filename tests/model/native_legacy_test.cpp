@@ -1,6 +1,14 @@
 // native_legacy_test.cpp: the reader of native model files of versions 0 to 10, over files
 // written by hand from the record layout.
-#include "model/model.h"
+#include "model/alloc.h"
+#include "model/bounds.h"
+#include "model/material.h"
+#include "model/native_file.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/texture.h"
+#include "model/vertex.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 #include "support/ui_sink.h"

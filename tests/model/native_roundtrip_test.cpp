@@ -1,5 +1,13 @@
 // native_roundtrip_test.cpp: scenes written by the native writer and read back by the reader.
-#include "model/model.h"
+#include "model/list.h"
+#include "model/material.h"
+#include "model/matrix.h"
+#include "model/native_file.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/subdivision_level.h"
+#include "model/surface.h"
+#include "model/world.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 

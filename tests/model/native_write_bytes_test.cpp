@@ -1,7 +1,19 @@
 // native_write_bytes_test.cpp: the native writer's output, byte for byte, against golden files
 // kept from an earlier writer: every fixture read and written again, and scenes built in code
 // that make the writer use every line it has.
-#include "model/model.h"
+#include "model/file_names.h"
+#include "model/joint.h"
+#include "model/material.h"
+#include "model/matrix.h"
+#include "model/native_file.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/subdivision_level.h"
+#include "model/surface.h"
+#include "model/texture.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/program.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 

@@ -1,6 +1,11 @@
 // Tests of surface normals, corner normals with the crease angle, and the
 // refresh that recalculates only what an edit marked.
-#include "model/model.h"
+#include "model/entity.h"
+#include "model/normals.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // number_text_test.cpp: numbers written without a stream give printf's text to the byte.
-#include "model/model.h"
+#include "model/file_text.h"
 
 #include <gtest/gtest.h>
 

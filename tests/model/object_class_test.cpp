@@ -1,12 +1,16 @@
 // object_class_test.cpp: the object record, its classes, transforms and animation keys.
-#include "model/model.h"
-
-#include "shell/shell.h"
+#include "model/entity.h"
+#include "model/matrix.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/vertex.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 namespace {

@@ -1,6 +1,12 @@
 // Tests of object contents and lifetime: adds, deletion cascades, cloning,
 // hide/lock flags, centres and the diagnostics.
-#include "model/model.h"
+#include "model/entity.h"
+#include "model/list.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/world.h"
 
 #include <gtest/gtest.h>
 

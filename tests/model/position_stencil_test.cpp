@@ -1,6 +1,10 @@
 // Tests of re-positioning a subdivided copy from its weight lists: the sums
 // by hand, and the flat form following the copy and its controls.
-#include "model/model.h"
+#include "model/entity.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/subdivision_level.h"
+#include "model/vertex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 // Tests of the record slabs and of the records made from them.
-#include "model/model.h"
+#include "model/alloc.h"
+#include "model/surface.h"
+#include "model/vertex.h"
 #include "model/record_slabs.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 // safe_file_test.cpp: the targets save_file_safely writes or refuses; what a killed save leaves.
-#include "model/model.h"
+#include "model/file_names.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>

@@ -1,8 +1,9 @@
 // Tests of an object's subdivision level: its bounds, the surface-count
 // dialog and the cache bookkeeping.
-#include "model/model.h"
-
-#include "shell/shell.h"
+#include "model/entity.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/subdivision_level.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,12 @@
 // Tests of surfaces: corner-list operations, accessors, area, coplanarity and
 // the operations over lists of surfaces.
-#include "model/model.h"
-
-#include "shell/shell.h"
+#include "model/entity.h"
+#include "model/list.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/world.h"
 
 #include <gtest/gtest.h>
 

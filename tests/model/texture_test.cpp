@@ -2,9 +2,13 @@
 // place, the search path for texture files named in model files, textures
 // on objects and the texture sub-commands, with a loader of ".tst" files
 // registered by the tests (it reads nothing: each call makes a 2 x 2 image).
-#include "model/model.h"
+#include "model/alloc.h"
+#include "model/entity.h"
+#include "model/object_class.h"
+#include "model/texture.h"
+#include "shell/dispatcher.h"
+#include "shell/selection.h"
 
-#include "shell/shell.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 #include "support/ui_sink.h"

@@ -1,5 +1,5 @@
 // Tests of the line tokenizer shared by the native file and preferences readers.
-#include "model/model.h"
+#include "model/file_text.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,9 @@
 // Tests of the indexed triangle mesh, its conversions and property lists.
-#include "model/model.h"
+#include "model/alloc.h"
+#include "model/list.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"
 

@@ -1,5 +1,8 @@
 // Tests of the hashed search for the vertex at a point.
-#include "model/model.h"
+#include "model/list.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

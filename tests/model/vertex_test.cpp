@@ -1,5 +1,10 @@
 // Tests of vertices, surface corners and the point helpers.
-#include "model/model.h"
+#include "model/alloc.h"
+#include "model/entity.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 // Tests of the world and the light registry.
-#include "model/model.h"
+#include "model/entity.h"
+#include "model/object_class.h"
+#include "model/world.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,11 @@
 // into polygons, spare vertices removed, and the faces classified.
 #include "modelling/surface_edit_cases.h"
 
-#include "modelling/modelling.h"
+#include "model/edges.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/boolean.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,9 @@
 #include "modelling/surface_edit_cases.h"
 
 #include "modelling/boolean_solid.h"
-#include "modelling/modelling.h"
+#include "model/edges.h"
+#include "model/object_class.h"
+#include "modelling/boolean.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

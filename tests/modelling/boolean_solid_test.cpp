@@ -3,7 +3,10 @@
 // of the surfaces that can meet, and splitting two overlapping cubes.
 #include "modelling/boolean_solid.h"
 
-#include "modelling/modelling.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

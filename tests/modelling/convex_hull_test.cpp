@@ -2,8 +2,15 @@
 // numbers and against Qhull's qconvex.
 #include "modelling/surface_edit_cases.h"
 
-#include "modelling/modelling.h"
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/convex_hull.h"
+#include "modelling/incremental_hull.h"
+#include "shell/selection.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"
 #include "support/qhull_peer.h"
@@ -16,6 +23,7 @@
 #include <map>
 #include <random>
 #include <set>
+#include <string>
 
 namespace {
 

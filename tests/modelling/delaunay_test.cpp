@@ -1,7 +1,16 @@
 // Tests of the Delaunay triangulation: the command on the edit scenes (round
 // trips, refusals, the new-object case) and the triangles of point tables,
 // checked by exact predicates and against Qhull's qdelaunay.
-#include "modelling/modelling.h"
+#include "model/alloc.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/delaunay.h"
+#include "modelling/exact_predicates.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "modelling/surface_edit_cases.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"

@@ -1,6 +1,12 @@
 // Tests of extrude along a path: round trips on profile and path scenes,
 // refusals, and the rings of the sweep checked by numbers.
-#include "modelling/modelling.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/extrude.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "modelling/surface_edit_cases.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"

@@ -1,7 +1,18 @@
 // Tests of extrusion: the walls, caps and removed originals of both kinds,
 // the orientation of what they build, undo and redo, and the exported
 // builders of the same family.
-#include "modelling/modelling.h"
+#include "model/bounds.h"
+#include "model/list.h"
+#include "model/matrix.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/extrude.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "modelling/surface_edit_cases.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"

@@ -1,7 +1,17 @@
 // Tests of text from a font model: where the glyph copies land, the round
 // trip of add_text through undo and redo, what makes nothing, and loading
 // and reloading the font model.
-#include "modelling/modelling.h"
+#include "model/file_names.h"
+#include "model/native_file.h"
+#include "model/notify.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/primitives.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/text3d.h"
+#include "shell/undo.h"
 #include "modelling/surface_edit_cases.h"
 #include "support/files.h"
 #include "support/fixtures.h"

@@ -2,6 +2,9 @@
 // segment crossing test of the bevel bands, checked by numbers worked out by
 // hand.
 #include "modelling/ft_glyph.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"
 #include "support/solid_checks.h"

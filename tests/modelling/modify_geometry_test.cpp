@@ -1,6 +1,18 @@
 // Tests of the geometry edit record: replay of its lists, corner backups and
 // who frees what in every state (run these under ASan and LeakSanitizer).
-#include "modelling/modelling.h"
+#include "model/alloc.h"
+#include "model/bounds.h"
+#include "model/list.h"
+#include "model/normals.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/modify_geometry.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

@@ -3,8 +3,13 @@
 // the reduce command through undo and redo.
 #include "modelling/surface_edit_cases.h"
 
-#include "modelling/modelling.h"
-#include "shell/shell.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/polygon_reduction.h"
+#include "shell/selection.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"
 #include "support/mesh_distance.h"

@@ -1,7 +1,11 @@
 // Tests of the primitive shape builders: counts, closed and outward-facing
 // solids, plane shapes in their plane, sizes, documented orders and messages,
 // and degenerate preferences (run these under ASan).
-#include "modelling/modelling.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/primitives.h"
+#include "model/surface.h"
+#include "model/vertex.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

@@ -2,8 +2,15 @@
 // undo and redo, their geometry, and their refusals.
 #include "modelling/surface_edit_cases.h"
 
-#include "modelling/modelling.h"
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/matrix.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/vertex.h"
+#include "modelling/mirror.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"
 #include "support/ui_sink.h"

@@ -1,6 +1,9 @@
 // solid_checks_test.cpp: the checks the boolean tests rely on, tried on
 // solids whose answers are known.
 #include "support/fixtures.h"
+#include "model/list.h"
+#include "model/object.h"
+#include "model/object_class.h"
 #include "support/solid_checks.h"
 
 #include <gtest/gtest.h>

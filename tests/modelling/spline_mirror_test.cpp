@@ -1,7 +1,17 @@
 // Tests of the surface spline and the selection mirror: their round trips
 // through undo and redo, the points the spline samples, the orientation a
 // mirror keeps, and the refusals that must leave the undo history alone.
-#include "modelling/modelling.h"
+#include "model/bounds.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/extrude.h"
+#include "modelling/mirror.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "modelling/surface_edit_cases.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"

@@ -2,8 +2,16 @@
 // and committing the refined copies, through undo and redo, and their refusals.
 #include "modelling/surface_edit_cases.h"
 
-#include "modelling/modelling.h"
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/hierarchy.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/subdivision.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"
 #include "support/scene_digest.h"

@@ -1,7 +1,17 @@
 // Refined copies: counts, positions and weights of the rules, lines and
 // boundaries, texture coordinates, re-positioning against rebuilding, the
 // cache's lifecycle, the native file and detaching a copy.
-#include "modelling/modelling.h"
+#include "model/edges.h"
+#include "model/material.h"
+#include "model/native_file.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/subdivision_level.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/subdivision.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 

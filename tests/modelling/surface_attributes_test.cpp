@@ -1,6 +1,16 @@
 // Tests of the surface attribute commands (material, shading, sides, type,
 // facing, corner order) and of the texture commands of the selected objects.
-#include "modelling/modelling.h"
+#include "app/command_table.h"
+#include "model/list.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/texture.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/surface_attributes.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "modelling/surface_edit_cases.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"

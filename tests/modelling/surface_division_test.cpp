@@ -1,9 +1,15 @@
 // Tests of the surface division and edge edits: edge flip, quad division
 // around the centres, edge division of triangles, the corner-neighbour
 // queries, their round trips through undo and redo and their refusals.
-#include "modelling/modelling.h"
+#include "model/matrix.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "modelling/divide.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "modelling/surface_edit_cases.h"
-#include "shell/shell.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"
 #include "support/ui_sink.h"

@@ -2,7 +2,8 @@
 // tried on, and one check of a command through undo and redo.
 #pragma once
 
-#include "model/model.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
 
 #include <functional>
 #include <string>

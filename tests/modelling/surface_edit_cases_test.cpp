@@ -2,8 +2,10 @@
 // exists: extrusion, done, undone, redone and refused.
 #include "modelling/surface_edit_cases.h"
 
-#include "modelling/modelling.h"
-#include "shell/shell.h"
+#include "model/matrix.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "modelling/extrude.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,14 @@
 // Tests of the texture-coordinate undo record: what undo and redo put back,
 // corners saved twice, empty lists, and a remap made undoable (run under
 // ASan: the record must free everything it saved, and nothing else).
-#include "modelling/modelling.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/surface.h"
+#include "model/texture_mapping.h"
+#include "model/vertex.h"
+#include "modelling/modify_geometry.h"
+#include "shell/undo.h"
 #include "support/fixtures.h"
 #include "support/ui_sink.h"
 

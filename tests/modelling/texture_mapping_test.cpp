@@ -1,7 +1,10 @@
 // Tests of automatic texture mapping: planar maps by view code over an
 // object's box and over a given box, the spherical map with its seam and
 // pole fixes, and the angle helpers.
-#include "modelling/modelling.h"
+#include "model/bounds.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/texture_mapping.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

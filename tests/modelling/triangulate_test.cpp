@@ -1,6 +1,19 @@
 // Tests of triangulation with the GLU tessellator (run without DISPLAY: no
 // GL context is needed) and of the convexity test.
-#include "modelling/modelling.h"
+#include "model/alloc.h"
+#include "model/bounds.h"
+#include "model/entity.h"
+#include "model/list.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/surface.h"
+#include "model/triangulate.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/mesh_cleanup.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

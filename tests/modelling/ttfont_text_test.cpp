@@ -2,6 +2,9 @@
 // with its undo, on DejaVu Sans; positions checked against FreeType's own
 // advances and kerning.
 #include "modelling/ft_font.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "model/world.h"
 #include "modelling/ft_glyph.h"
 #include "modelling/surface_edit_cases.h"
 #include "support/commands.h"

@@ -1,9 +1,15 @@
 // Tests of the mesh edits on a few selected items: triangle pair to quad,
 // slicing, border quads, edge extrusion, welding and the area dialog, their
 // round trips through undo and redo and their refusals.
-#include "modelling/modelling.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/mesh_edits.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "modelling/surface_edit_cases.h"
-#include "shell/shell.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"
 #include "support/ui_sink.h"

@@ -1,6 +1,8 @@
 // brick_colours_test.cpp: the brickport colour table, the current colour and
 // the palette materials made for codes, against the core's palette.
 #include "support/fixtures.h"
+#include "model/entity.h"
+#include "model/material.h"
 
 #include "brick_colours.h"
 
@@ -8,6 +10,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace {
 

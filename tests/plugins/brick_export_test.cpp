@@ -1,6 +1,8 @@
 // brick_export_test.cpp: the brickport exporter: number formatting, the
 // header, triangle and segment lines, the object order and safe writing.
 #include "support/files.h"
+#include "model/material.h"
+#include "model/object_class.h"
 #include "support/fixtures.h"
 
 #include "brick_colours.h"

@@ -1,6 +1,11 @@
 // brickport_test.cpp: the real brickport.p from the stage, loaded into a
 // host that exports the core, as the program loads it at start-up.
-#include "shell/shell.h"
+#include "model/entity.h"
+#include "model/material.h"
+#include "model/object_class.h"
+#include "shell/file_registry.h"
+#include "shell/plugin_host.h"
+#include "shell/prefs.h"
 #include "support/commands.h"
 #include "support/ui_sink.h"
 

@@ -1,6 +1,11 @@
 // greeble_test.cpp: the real greeble.p loaded into a host that exports the
 // core, driven through its sub-commands as its dialog drives it.
-#include "shell/shell.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/dispatcher.h"
+#include "shell/plugin_host.h"
+#include "shell/undo.h"
 #include "support/commands.h"
 #include "support/fixtures.h"
 #include "support/scene_digest.h"

@@ -1,5 +1,12 @@
 // plugin_host_test.cpp: loading real fixture plug-ins against the exported core.
-#include "shell/shell.h"
+#include "model/entity.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "shell/command_result.h"
+#include "shell/dispatcher.h"
+#include "shell/file_registry.h"
+#include "shell/plugin_host.h"
+#include "shell/program.h"
 
 #include <gtest/gtest.h>
 

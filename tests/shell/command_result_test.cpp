@@ -1,5 +1,6 @@
 // command_result_test.cpp: the answer string and handle words.
-#include "shell/shell.h"
+#include "model/entity.h"
+#include "shell/command_result.h"
 
 #include <gtest/gtest.h>
 

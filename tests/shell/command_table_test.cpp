@@ -1,6 +1,7 @@
 // command_table_test.cpp: the static table against the documented list of sub-commands, and
 // every word answering through the vorl Tcl command.
-#include "shell/shell.h"
+#include "app/command_table.h"
+#include "shell/dispatcher.h"
 
 #include <gtest/gtest.h>
 

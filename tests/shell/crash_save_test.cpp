@@ -1,5 +1,5 @@
 // crash_save_test.cpp: where the emergency save may write, and the stack it runs on.
-#include "shell/shell.h"
+#include "shell/program.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>

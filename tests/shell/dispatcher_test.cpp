@@ -1,14 +1,18 @@
 // dispatcher_test.cpp: run-time sub-commands, nesting and exceptions, below the Tcl level.
-#include "shell/shell.h"
+#include "app/command_table.h"
+#include "shell/command_result.h"
+#include "shell/dispatcher.h"
+#include "shell/undo.h"
 
 #include <gtest/gtest.h>
 
 #include <tcl.h>
 
 #include <cstdarg>
+#include <cstddef>
 #include <cstdio>
-#include <stdexcept>
 #include <iterator>
+#include <stdexcept>
 #include <string>
 #include <utility>
 #include <vector>

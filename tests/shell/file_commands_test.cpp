@@ -1,6 +1,13 @@
 // file_commands_test.cpp: the save_vorl and save_selection_vorl sub-commands, and
 // command_load_vorl_object.
-#include "shell/shell.h"
+#include "formats/format_table.h"
+#include "model/file_names.h"
+#include "model/material.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/world.h"
+#include "shell/file_commands.h"
+#include "shell/selection.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 #include "support/scene_digest.h"

@@ -1,5 +1,6 @@
 // file_names_test.cpp: the file-name tests and splits, and the heap-string helpers.
-#include "shell/shell.h"
+#include "model/file_names.h"
+#include "model/plugin_api.h"
 
 #include <gtest/gtest.h>
 

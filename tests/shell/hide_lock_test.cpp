@@ -1,5 +1,11 @@
 // hide_lock_test.cpp: the global hide and lock flags and the lists of hidden objects.
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/list.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "shell/hide_lock.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

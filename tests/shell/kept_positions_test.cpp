@@ -1,5 +1,10 @@
 // kept_positions_test.cpp: the positions a change of geometry replaces, put back bit for bit.
-#include "shell/shell.h"
+#include "model/joint.h"
+#include "model/object_class.h"
+#include "model/object_transform.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/undo.h"
 #include "support/fixtures.h"
 #include "support/scene_digest.h"
 

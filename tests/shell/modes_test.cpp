@@ -1,5 +1,9 @@
 // modes_test.cpp: the edit mode table and the select mode change with its conversions.
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "support/fixtures.h"
 #include "support/scene_digest.h"
 #include "support/ui_sink.h"

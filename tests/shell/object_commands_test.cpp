@@ -1,5 +1,11 @@
 // object_commands_test.cpp: the vorl sub-commands on one object named by its handle.
-#include "shell/shell.h"
+#include "model/joint.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/selection_marks.h"
+#include "model/world.h"
+#include "shell/command_result.h"
+#include "shell/undo.h"
 #include "support/commands.h"
 #include "support/fixtures.h"
 #include "support/scene_digest.h"

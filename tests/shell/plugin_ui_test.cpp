@@ -1,5 +1,7 @@
 // plugin_ui_test.cpp: menu items and file dialogs reach the scripts word for word.
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "shell/plugin_host.h"
+#include "shell/tcl_bridge.h"
 #include "support/ui_sink.h"
 
 #include <gtest/gtest.h>
@@ -7,6 +9,7 @@
 #include <tcl.h>
 
 #include <string>
+#include <vector>
 
 namespace {
 

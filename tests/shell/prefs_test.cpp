@@ -1,5 +1,8 @@
 // Tests of the preferences: defaults, the file both ways, safe saving, getters and Tcl links.
-#include "shell/shell.h"
+#include "model/prefs_values.h"
+#include "modelling/extrude.h"
+#include "shell/prefs.h"
+#include "shell/tcl_bridge.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
@@ -15,6 +18,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>

@@ -1,10 +1,20 @@
 // scene_edit_test.cpp: deleting and copying parts of objects, and the clipboard.
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/entity.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/scene_edit.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "support/fixtures.h"
 #include "support/scene_digest.h"
 
 #include <gtest/gtest.h>
 
+#include <initializer_list>
 #include <string>
 
 namespace {

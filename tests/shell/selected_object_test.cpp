@@ -1,5 +1,9 @@
 // selected_object_test.cpp: the selected object of single-object helpers.
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/entity.h"
+#include "model/object_class.h"
+#include "model/world.h"
+#include "shell/selection.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,18 @@
 // Tests of the rule and region selections on meshes built in code, driven
 // through the vorl command with the scripts' procedures recorded.
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/entity.h"
+#include "model/list.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/surface.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/dispatcher.h"
+#include "shell/selection.h"
+#include "shell/tcl_bridge.h"
+#include "shell/undo.h"
 #include "support/fixtures.h"
 #include "view/view.h"
 

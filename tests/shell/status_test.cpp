@@ -1,5 +1,10 @@
 // status_test.cpp: the precision of the read-outs, what each read-out shows, and the refresh.
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "shell/selection.h"
+#include "shell/status.h"
+#include "shell/tcl_bridge.h"
 #include "support/fixtures.h"
 #include "support/ui_sink.h"
 

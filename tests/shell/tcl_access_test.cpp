@@ -1,5 +1,5 @@
 // tcl_access_test.cpp: the core's reads and writes of Tcl variables and its event pumping.
-#include "shell/shell.h"
+#include "shell/tcl_bridge.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,6 @@
 // tcl_bridge_test.cpp: the core's calls into the scripts, against a bare interpreter.
-#include "shell/shell.h"
+#include "model/notify.h"
+#include "shell/tcl_bridge.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +9,7 @@
 #include <unistd.h>
 
 #include <climits>
+#include <cstddef>
 #include <cstdio>
 #include <string>
 

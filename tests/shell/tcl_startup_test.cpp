@@ -1,6 +1,11 @@
 // tcl_startup_test.cpp: the UI script loader, the linked variables and Tcl's start without a
 // display.
-#include "shell/shell.h"
+#include "model/notify.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "shell/program.h"
+#include "shell/tcl_bridge.h"
+#include "shell/undo.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 

@@ -1,5 +1,8 @@
 // undo_test.cpp: the undo stack, driven by fake records against a bare interpreter.
-#include "shell/shell.h"
+#include "model/alloc.h"
+#include "model/prefs_values.h"
+#include "shell/tcl_bridge.h"
+#include "shell/undo.h"
 
 #include <gtest/gtest.h>
 
@@ -8,6 +11,7 @@
 #include <cstdlib>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {

@@ -1,5 +1,6 @@
 // unique_names_test.cpp: names not yet taken, in a list of names and in the scene.
-#include "shell/shell.h"
+#include "model/object_class.h"
+#include "shell/file_commands.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

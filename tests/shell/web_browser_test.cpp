@@ -1,5 +1,9 @@
 // web_browser_test.cpp: the browser runs by argv, the URL as one word, no shell.
-#include "shell/shell.h"
+#include "model/prefs_values.h"
+#include "shell/dispatcher.h"
+#include "shell/prefs.h"
+#include "shell/program.h"
+#include "shell/tcl_bridge.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,12 @@
 // Running vorl sub-commands from the tests as the scripts do.
 #include "support/commands.h"
 
-#include "shell/shell.h"
+#include "model/entity.h"
+#include "shell/command_result.h"
+#include "shell/dispatcher.h"
+
+#include <string>
+#include <vector>
 
 std::string handle_word(const void *p)
 {

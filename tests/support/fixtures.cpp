@@ -1,7 +1,17 @@
 // fixtures.cpp: small scenes built in code for the tests (C++ tests and the Tcl test shell).
 #include "support/fixtures.h"
 
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/entity.h"
+#include "model/matrix.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/texture.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <cmath>
 #include <cstdlib>

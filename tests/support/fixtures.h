@@ -1,7 +1,7 @@
 // fixtures.h: small scenes built in code for the tests (C++ tests and the Tcl test shell).
 #pragma once
 
-#include "model/model.h"
+#include "model/object_class.h"
 
 #include <vector>
 

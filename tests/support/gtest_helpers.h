@@ -2,7 +2,9 @@
 // itself does not use GoogleTest).
 #pragma once
 
-#include "model/model.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,7 @@
 // mesh_distance.cpp: point-to-surface distances over a uniform grid.
 #include "support/mesh_distance.h"
+#include "model/alloc.h"
+#include "model/object_class.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 // mesh_distance.h: how far points lie from a triangulated surface.
 #pragma once
 
-#include "model/model.h"
+#include "model/object_class.h"
 
 #include <cstddef>
 #include <vector>

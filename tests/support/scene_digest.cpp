@@ -1,5 +1,11 @@
 // scene_digest.cpp: the scene as one text, so that tests can compare whole scenes.
 #include "support/scene_digest.h"
+#include "model/bounds.h"
+#include "model/hierarchy.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "modelling/exact_predicates.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,7 +1,7 @@
 // scene_digest.h: the scene as one text, so that tests can compare whole scenes.
 #pragma once
 
-#include "model/model.h"
+#include "model/object_class.h"
 
 #include <string>
 

@@ -1,10 +1,16 @@
 // solid_checks.cpp: volume, closedness and facing of solids; solid builders.
 #include "support/solid_checks.h"
 
-#include "modelling/modelling.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/surface.h"
+#include "model/triangulate.h"
+#include "model/vertex.h"
+#include "model/world.h"
 
 #include <cmath>
 #include <cstdio>
+#include <string>
 #include <unordered_map>
 #include <utility>
 #include <vector>

@@ -3,7 +3,7 @@
 // boolean tests and the benchmark are built on.
 #pragma once
 
-#include "model/model.h"
+#include "model/object_class.h"
 
 #include <string>
 

@@ -1,5 +1,8 @@
 // One textured object of surfaces of every kind the drawing tells apart.
 #include "support/surface_kinds.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
 
 #include <cmath>
 

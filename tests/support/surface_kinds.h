@@ -2,7 +2,7 @@
 // drawing tells apart, for the tests of the object mesh and its drawing.
 #pragma once
 
-#include "model/model.h"
+#include "model/object_class.h"
 
 #include <vector>
 

@@ -1,9 +1,13 @@
 // ui_sink.cpp: a Tcl interpreter without Tk whose script procedures only record their calls.
 #include "support/ui_sink.h"
 
-#include "shell/shell.h"
+#include "model/plugin_api.h"
+#include "shell/tcl_bridge.h"
 
 #include <tcl.h>
+
+#include <string>
+#include <vector>
 
 namespace {
 

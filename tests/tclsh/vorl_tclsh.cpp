@@ -3,8 +3,20 @@
 // Usage: vorl_tclsh SCRIPT [ARG...]. Runs SCRIPT with the core's vorl
 // command and the test-only command vorltest; the status is the one the
 // script passes to exit, else 0, or 1 when the script fails.
-#include "model/model.h"
-#include "shell/shell.h"
+#include "formats/format_table.h"
+#include "model/bounds.h"
+#include "model/entity.h"
+#include "model/material.h"
+#include "model/native_file.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/texture.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/dispatcher.h"
+#include "shell/selection.h"
+#include "shell/tcl_bridge.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 #include "support/scene_digest.h"

@@ -2,6 +2,11 @@
 // angles, curved ones lose fewer than by a planar projection, the awkward
 // objects give finite coordinates, and the step goes through undo and redo.
 #include "uv/lscm.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include "support/commands.h"
 #include "support/fixtures.h"

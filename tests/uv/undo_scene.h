@@ -2,7 +2,7 @@
 // both put back afterwards.
 #pragma once
 
-#include "shell/shell.h"
+#include "model/prefs_values.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>

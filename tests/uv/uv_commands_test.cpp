@@ -2,6 +2,10 @@
 // coordinates, its undo record through undo and redo, the refusals, and the
 // selection, view and query commands.
 #include "uv_sheet.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "shell/undo.h"
 
 #include "support/commands.h"
 

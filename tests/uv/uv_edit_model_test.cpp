@@ -2,6 +2,14 @@
 // box, rotation, the refresh from the program's selection, the reports and
 // what happens when the edited object goes away.
 #include "uv_sheet.h"
+#include "model/bounds.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/selection_marks.h"
+#include "model/texture.h"
+#include "model/vertex.h"
+#include "shell/selection.h"
 
 #include "support/commands.h"
 

@@ -1,5 +1,11 @@
 // uv_seams_test.cpp: the seam flag of the selected vertices, through undo and redo.
 #include "uv/lscm.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/vertex.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"

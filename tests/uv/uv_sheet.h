@@ -2,7 +2,10 @@
 // script procedures and labels it talks to recording their calls.
 #pragma once
 
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/texture.h"
+#include "shell/selection.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"
 #include "support/ui_sink.h"

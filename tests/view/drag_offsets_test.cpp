@@ -1,6 +1,14 @@
 // drag_offsets_test.cpp: per-vertex drag previews leave the scene alone and commit what the
 // undoable transforms give.
-#include "shell/shell.h"
+#include "model/bounds.h"
+#include "model/matrix.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/subdivision_level.h"
+#include "model/vertex.h"
+#include "shell/selection.h"
+#include "shell/transform.h"
+#include "shell/undo.h"
 #include "view/drag.h"
 #include "view/drag_rules.h"
 

@@ -1,5 +1,11 @@
 // drag_preview_test.cpp: the preview state seen during a preview redraw and restored after it.
 #include "view/view.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/selection.h"
 
 #include "support/fixtures.h"
 

@@ -1,5 +1,6 @@
 // drag_rules_test.cpp: which drag a press starts, and the drag geometry, without GL.
 #include "view/drag.h"
+#include "shell/selection.h"
 #include "view/drag_rules.h"
 
 #include <gtest/gtest.h>

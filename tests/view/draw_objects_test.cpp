@@ -1,6 +1,15 @@
 // draw_objects_test.cpp: polygons and lines drawn by clicks, shapes dragged out, lights placed,
 // and their undo, through the entry points the pointer handling calls.
 #include "view/drag.h"
+#include "model/bounds.h"
+#include "model/list.h"
+#include "model/notify.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/world.h"
+#include "shell/scene_commands.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 #include "view/view.h"
 
 #include "support/fixtures.h"

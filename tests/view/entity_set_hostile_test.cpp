@@ -1,6 +1,12 @@
 // entity_set_hostile_test.cpp: scripts and plug-ins setting every class's resources by name
 // with values that would break what the resource describes.
 #include "support/fixtures.h"
+#include "model/entity.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/texture.h"
+#include "shell/entity_commands.h"
 #include "view/view_recorder.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,7 @@
 // gl_state_test.cpp: the GL-free rules of the GL layer: probe, colours, handle names, lights.
 #include "view/view.h"
+#include "model/prefs_values.h"
+#include "model/texture.h"
 
 #include "support/fixtures.h"
 

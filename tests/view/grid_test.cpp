@@ -1,5 +1,6 @@
 // grid_test.cpp: where the orthographic grids, origin axes and corner guide are drawn.
 #include "view/view.h"
+#include "model/prefs_values.h"
 
 #include "support/fixtures.h"
 #include "view/view_recorder.h"

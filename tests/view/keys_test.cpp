@@ -1,5 +1,17 @@
 // keys_test.cpp: keys pressed in an orthographic and the perspective view, without X.
 #include "view/drag.h"
+#include "model/alloc.h"
+#include "model/bounds.h"
+#include "model/camera.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/world.h"
+#include "shell/dispatcher.h"
+#include "shell/prefs.h"
+#include "shell/selection.h"
+#include "shell/tcl_bridge.h"
+#include "view/keys.h"
 #include "view/view.h"
 
 #include "support/commands.h"

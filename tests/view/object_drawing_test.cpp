@@ -1,5 +1,10 @@
 // object_drawing_test.cpp: where vertices are drawn (animated and dragged), without GL.
 #include "view/view.h"
+#include "model/bounds.h"
+#include "model/matrix.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "shell/selection.h"
 
 #include "support/fixtures.h"
 

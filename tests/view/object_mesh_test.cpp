@@ -1,6 +1,8 @@
 // object_mesh_test.cpp: the mesh of a textured object keeps its texture
 // coordinates in step with its vertices over every kind of surface.
 #include "view/object_mesh.h"
+#include "model/object.h"
+#include "model/object_class.h"
 
 #include "support/fixtures.h"
 #include "support/surface_kinds.h"

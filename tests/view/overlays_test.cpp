@@ -1,5 +1,6 @@
 // overlays_test.cpp: crosses over the orthographic views, drawn where the model point maps.
 #include "view/view.h"
+#include "shell/scene_commands.h"
 
 #include "support/fixtures.h"
 #include "view/view_recorder.h"

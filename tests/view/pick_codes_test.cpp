@@ -1,5 +1,8 @@
 // pick_codes_test.cpp: colour codes, hit records and their effect on the selection.
 #include "view/view.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
 
 #include "support/fixtures.h"
 #include "support/ui_sink.h"

@@ -1,5 +1,15 @@
 // view_commands_test.cpp: the view sub-commands and scene-wide view actions, without X.
 #include "view/view.h"
+#include "model/alloc.h"
+#include "model/bounds.h"
+#include "model/entity.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/texture.h"
+#include "model/world.h"
+#include "shell/command_result.h"
+#include "shell/selection.h"
+#include "shell/undo.h"
 
 #include "support/fixtures.h"
 #include "support/ui_sink.h"

@@ -1,5 +1,11 @@
 // view_list_test.cpp: the view list, its lookups, the redraw family and the walk timer, without X.
 #include "view/view.h"
+#include "model/alloc.h"
+#include "model/camera.h"
+#include "model/entity.h"
+#include "model/notify.h"
+#include "model/prefs_values.h"
+#include "shell/tcl_bridge.h"
 
 #include "support/fixtures.h"
 #include "support/ui_sink.h"

@@ -1,5 +1,6 @@
 // view_mapping_test.cpp: model points to window pixels and back in the orthographic views.
 #include "view/view.h"
+#include "shell/scene_commands.h"
 
 #include "support/fixtures.h"
 #include "view/view_recorder.h"

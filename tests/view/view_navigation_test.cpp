@@ -1,5 +1,10 @@
 // view_navigation_test.cpp: zoom, pan and fit of the views, kept finite.
 #include "view/view.h"
+#include "model/camera.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "shell/selection.h"
 
 #include "support/fixtures.h"
 #include "support/ui_sink.h"

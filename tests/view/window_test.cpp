@@ -1,5 +1,9 @@
 // window_test.cpp: the "window" and "view" classes and unbound windows, without X.
 #include "view/view.h"
+#include "model/entity.h"
+#include "model/object_class.h"
+#include "model/texture.h"
+#include "model/world.h"
 
 #include "support/fixtures.h"
 #include "support/ui_sink.h"

@@ -1,5 +1,8 @@
 // bbox_gl_test.cpp: the selection box, its handles, cones and sides under GL_SELECT and on screen.
 #include "view/drag.h"
+#include "model/bounds.h"
+#include "model/prefs_values.h"
+#include "shell/selection.h"
 #include "view_gl/gl_fixture.h"
 
 #include <gtest/gtest.h>

@@ -6,7 +6,19 @@
 #include "view/object_buffers.h"
 
 #include "gl_fixture.h"
-#include "modelling/modelling.h"
+#include "model/bounds.h"
+#include "model/material.h"
+#include "model/normals.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/subdivision_level.h"
+#include "model/surface.h"
+#include "model/texture.h"
+#include "model/texture_mapping.h"
+#include "model/vertex.h"
+#include "shell/prefs.h"
+#include "shell/selection.h"
 #include "support/fixtures.h"
 #include "support/surface_kinds.h"
 #include "view/drag.h"
@@ -15,6 +27,7 @@
 
 #include <cstdlib>
 #include <functional>
+#include <initializer_list>
 #include <string>
 #include <vector>
 

@@ -4,6 +4,16 @@
 // drawing it must give the same pixels as the quad under a single group, and
 // a click on it must pick it, without recursing once per level.
 #include "view/view.h"
+#include "model/bounds.h"
+#include "model/hierarchy.h"
+#include "model/material.h"
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/prefs.h"
+#include "shell/selection.h"
 
 #include "gl_fixture.h"
 #include "support/fixtures.h"

@@ -1,5 +1,12 @@
 // gl_fixture.cpp: views in real Togl widgets for the tests that draw.
 #include "view_gl/gl_fixture.h"
+#include "model/entity.h"
+#include "model/material.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+#include "shell/dispatcher.h"
+#include "shell/prefs.h"
+#include "shell/tcl_bridge.h"
 
 #include "support/fixtures.h"
 #include "support/ui_sink.h"
@@ -9,10 +16,10 @@
 #include <tk.h>
 
 #include <cstdlib>
+#include <initializer_list>
 #include <ostream>
 
 namespace {
-
 
 // The interpreter with Tk and Togl, made once: Tk cannot be started twice in
 // one process.

@@ -1,5 +1,8 @@
 // gl_state_gl_test.cpp: probe, textures, colours, matrices and read-back in a real context.
 #include "view_gl/gl_fixture.h"
+#include "model/alloc.h"
+#include "model/prefs_values.h"
+#include "model/texture.h"
 
 #include <gtest/gtest.h>
 

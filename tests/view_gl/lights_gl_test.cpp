@@ -1,5 +1,9 @@
 // lights_gl_test.cpp: GL lights set up from the scene's lights, and light markers.
 #include "view_gl/gl_fixture.h"
+#include "model/alloc.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/world.h"
 
 #include "support/fixtures.h"
 

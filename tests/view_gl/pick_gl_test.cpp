@@ -1,5 +1,13 @@
 // pick_gl_test.cpp: picking by click and rectangle in a real view.
 #include "view/view.h"
+#include "model/alloc.h"
+#include "model/bounds.h"
+#include "model/matrix.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/vertex.h"
+#include "model/world.h"
+#include "shell/selection.h"
 
 #include "gl_fixture.h"
 #include "support/fixtures.h"

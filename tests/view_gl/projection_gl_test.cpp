@@ -1,5 +1,7 @@
 // projection_gl_test.cpp: perspective set-up, pick rays, cursor size, antialiasing, grid pixels.
 #include "view/drag.h"
+#include "model/prefs_values.h"
+#include "shell/scene_commands.h"
 #include "view/view.h"
 
 #include "gl_fixture.h"

@@ -1,6 +1,14 @@
 // redraw_queue_gl_test.cpp: redraws asked for by commands, drawn once at idle time, and
 // drawn at once for whatever needs the new picture (readback, pick, XOR shape).
 #include "view/drag.h"
+#include "formats/format_table.h"
+#include "model/alloc.h"
+#include "model/bounds.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/world.h"
+#include "shell/file_registry.h"
+#include "shell/selection.h"
 #include "view/view.h"
 
 #include "gl_fixture.h"

@@ -1,5 +1,13 @@
 // render_gl_test.cpp: what the renderer puts on screen, probed at computed pixels.
 #include "view/view.h"
+#include "model/bounds.h"
+#include "model/material.h"
+#include "model/object_class.h"
+#include "model/prefs_values.h"
+#include "model/surface.h"
+#include "model/texture.h"
+#include "model/vertex.h"
+#include "model/world.h"
 
 #include "gl_fixture.h"
 #include "support/fixtures.h"

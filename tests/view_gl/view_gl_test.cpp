@@ -1,5 +1,6 @@
 // view_gl_test.cpp: views made and driven through the vorl command on real Togl widgets.
 #include "view/view.h"
+#include "model/texture.h"
 
 #include "gl_fixture.h"
 

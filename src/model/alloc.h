@@ -1,0 +1,45 @@
+// alloc.h: the allocator and trace output
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+extern int debug;    // -debug: debugf writes trace lines
+extern int debugmem; // -debugmem: myalloc guards every block
+
+// A new block of size bytes, or NULL (size below 0, size 0 in -debugmem
+// mode, or out of memory). Every call counts as a block outstanding.
+// Side effects: prints a warning for size 0, "myalloc %d failed!!!" on
+// failure, and in -debugmem mode a trace line per block.
+void *myalloc(int size);
+// Frees a block from myalloc or myalloc_record, in the mode it was
+// allocated in. Results: 1 when freed; 0 for NULL and, in -debugmem mode,
+// for a block already freed, foreign or with a damaged guard (reported, not
+// freed).
+int myfree(void *block);
+// The records a mesh has one of per item (links, corners, edges, surfaces,
+// vertices, undo entries) are slots of size-class slabs (record_slabs.h),
+// unless the build turns VORL_RECORD_POOLS off (the sanitizer build does);
+// where no slot can be had they are blocks of the system allocator.
+// myalloc for such a record: counted like every block, and in -debugmem mode
+// a guarded, traced block (not a slot). Freed with myfree.
+void *myalloc_record(int size);
+// Storage for a record that is made with placement new rather than myalloc
+// (neither counted nor traced), or NULL; freed with record_delete once the
+// record is destroyed (NULL is ignored).
+void *record_new(size_t size);
+void record_delete(void *record);
+// printf to stdout behind a "seconds.microseconds : " prefix, only while
+// debug is set. Results: the length of the text (prefix excluded), or 0.
+int debugf(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// A myalloc copy of text (freed with myfree); NULL for NULL.
+char *string_copy(const char *text);
+
+// A pointer's bits as diagnostics print them ("%lx"), never truncated.
+inline unsigned long address_of(const void *p)
+{
+    return (unsigned long)(uintptr_t)p;
+}
+// get_total_mem (bytes outstanding, counted only in -debugmem mode) is in
+// vorl_plugin.h. Blocks outstanding:
+int get_total_blocks();

@@ -1,0 +1,163 @@
+// file_text.h: reading text files: words, numbers, large blocks, the C locale
+#pragma once
+
+#include <string>
+#include <vector>
+#include <cstddef>
+#include <cstdio>
+#include <locale.h>
+
+class VorlObject;
+
+// ===========================================================================
+// tokenizer.cpp: splitting a line of a text file into words
+// ===========================================================================
+
+// vorl_get_tokens (vorl_plugin.h) is tokenize_line without newline escapes.
+// Splits line in place into at most max words, pointed to from words.
+// Blanks, tabs, carriage returns and line feeds separate words, and each
+// word is ended by a zero written over the separator after it. A word that
+// begins with a double quote is a quoted text: it runs to the next double
+// quote that no backslash escapes, or to the next carriage return or line
+// feed, or to the end; the quotes are not part of it, an empty quoted text
+// is an empty word, and a backslash inside it is dropped and takes the next
+// character literally. With newline_escapes (the preferences file), "\n"
+// and "\r" inside a quoted text stand for a line feed and a carriage return.
+// Results: the number of words, also stored in *count (0 for an empty or
+// blank line); -1 for a line of more than max words, with max in *count and
+// the first max words in words (the rest of the line is not split).
+int tokenize_line(char *line, int *count, char **words, int max, bool newline_escapes);
+
+// ===========================================================================
+// file_numbers.cpp: numbers read from model files
+// ===========================================================================
+
+// Every reader of outside data reads its real numbers through these: a
+// value that is not finite would reach the geometry code (the tessellator
+// among it) and is refused as a read error instead.
+enum class NumberScan {
+    Read,      // a finite number
+    None,      // no number starts there
+    NotFinite, // nan, inf, or beyond the type's range
+};
+// Reads the number at the start of text as strtof / strtod do (white space
+// skipped; decimal, exponent and hexadecimal forms) in the C locale,
+// whatever the current one. Results: Read with *value set; None or
+// NotFinite with *value untouched. *end (may be NULL) is set after what
+// was read (text itself for None).
+NumberScan number_scan_float(const char *text, float *value, const char **end = nullptr);
+NumberScan number_scan_double(const char *text, double *value, const char **end = nullptr);
+// Reads the whole number at the start of text as strtoll(text, end, 10)
+// does in the C locale (white space skipped, a sign, decimal digits), a
+// value beyond the range of long long held at its end. Results: Read with
+// *value set, or None with *value untouched and *end (may be NULL) at text.
+NumberScan number_scan_whole(const char *text, long long *value, const char **end = nullptr);
+// Reads up to max numbers in a row from text, stopping at the first that
+// is not Read. Results: how many were read; *failure says why the scan
+// stopped early (Read when all max were read), and *stopped (may be NULL)
+// is set to the text where it stopped.
+int number_scan_floats(const char *text, float *values, int max, NumberScan *failure,
+                       const char **stopped = nullptr);
+// A short reason for a read error: "no number" or "a number that is not
+// finite (nan, inf or too large)".
+const char *number_scan_reason(NumberScan scan);
+// The first object of the tree (preorder) with a location, rotation or
+// vertex position that is not finite: numbers read finite may still add or
+// multiply up to an infinity. Results: NULL when every one is finite.
+VorlObject *object_tree_find_non_finite(VorlObject *root);
+
+// ===========================================================================
+// number_text.cpp: numbers as the C formats write them
+// ===========================================================================
+
+// Room any text below needs (the longest, "%f" of a large double, is 317).
+constexpr int kNumberTextMax = 330;
+// Each writes the text printf's format gives the value in the C locale at
+// `at`, with no terminating zero. Results: the end of the text.
+char *number_text_g(char *at, double value);              // "%g"
+char *number_text_f(char *at, double value);              // "%f"
+char *number_text_int(char *at, long long value);         // "%d", "%ld"
+char *number_text_hex(char *at, unsigned value, bool upper); // "%x", "%X"
+
+// ===========================================================================
+// file_text.cpp: a text file read in large blocks
+// ===========================================================================
+
+// The text of a stream from its current position, read a large block at a
+// time, or byte by byte so that the stream stands right after what was
+// consumed once this is gone.
+class FileText {
+public:
+    // Bytes read at a time, and the buffer's first size.
+    static constexpr size_t kBlockSize = 1 << 20;
+
+    explicit FileText(FILE *file, bool byte_by_byte = false);
+    ~FileText();
+    FileText(const FileText &) = delete;
+    FileText &operator=(const FileText &) = delete;
+
+    // The next byte; EOF at the end of the file or after a read error.
+    int get() { return next_ < end_ || fill(next_) ? (unsigned char)*next_++ : EOF; }
+    // Gives back the byte the last get gave.
+    void unget() { next_--; }
+    // The next line, ended by a line feed, a carriage return, both, or the
+    // end of the file. Its end is consumed and a zero written in its place;
+    // the text stays until the next call that reads. Results: NULL when
+    // nothing is left or after a read error.
+    char *line();
+    // Appends the next count bytes to out (fewer at the end of the file).
+    // Results: how many.
+    size_t take(std::string &out, size_t count);
+    // Consumes the bytes up to the first that stop(c) holds for (left
+    // unread) or the end of the file, appending them to out until it holds
+    // keep bytes.
+    template <typename Stop> void take_until(std::string &out, size_t keep, Stop stop)
+    {
+        while (next_ < end_ || fill(next_)) {
+            char *p = next_;
+            while (p < end_ && !stop((unsigned char)*p))
+                p++;
+            const size_t run = (size_t)(p - next_);
+            const size_t room = keep > out.size() ? keep - out.size() : 0;
+            out.append(next_, run < room ? run : room);
+            next_ = p;
+            if (p < end_)
+                return;
+        }
+    }
+    long long consumed() const { return dropped_ + (next_ - buffer_.data()); }
+    // A read error ended the text.
+    bool failed() const { return failed_; }
+
+private:
+    // Moves the bytes from keep on to the front and reads more behind
+    // them. Results: false when nothing more came.
+    bool fill(char *keep);
+
+    FILE *file_;
+    bool byte_by_byte_;
+    std::vector<char> buffer_;
+    char *next_;
+    char *end_;
+    long long dropped_ = 0; // bytes consumed before the buffer's first
+    bool at_end_ = false;
+    bool failed_ = false;
+};
+
+// ===========================================================================
+// c_locale.cpp: numbers in files in the C locale
+// ===========================================================================
+
+// While alive, the calling thread reads and writes numbers in the C locale
+// (a point before decimals), whatever the scripts or the environment set:
+// files must read back the same everywhere.
+class CNumericLocale {
+public:
+    CNumericLocale();
+    ~CNumericLocale();
+    CNumericLocale(const CNumericLocale &) = delete;
+    CNumericLocale &operator=(const CNumericLocale &) = delete;
+
+private:
+    locale_t previous_;
+};

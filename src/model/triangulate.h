@@ -1,0 +1,26 @@
+// triangulate.h: triangulation and convexity
+#pragma once
+
+#include "model/plugin_api.h"
+
+class VorlObject;
+
+// Triangulates a surface with the GLU tessellator (no GL context needed).
+// Results: a new list of new triangles, the caller's with their surfaces;
+// each copies the source's properties and holds copies of its corners. NULL
+// for 2 or fewer corners, and when the tessellator fails or emits nothing;
+// a 4-corner surface it fails on is split into (0, 1, 2) and (0, 2, 3)
+// instead. Side effects: sets the source's triangulation-failed bit when
+// the tessellator failed or emitted nothing, clears it otherwise. Not
+// re-entrant.
+listitem *surface_get_triangulations(Surface *surface);
+// Replaces a surface of more than 3 corners of the object by its
+// triangulation: the triangles are prepended to the object, the surface is
+// unlinked and freed. Results: the list of triangles (the list the caller's,
+// the triangles the object's); NULL, changing nothing, for 3 or fewer
+// corners, a surface the object does not hold, or a failed triangulation.
+listitem *surface_triangulate(VorlObject *object, Surface *surface);
+// 1 for a convex polygon (seen along the dominant axis of its stored normal),
+// 0 otherwise and for fewer than 3 corners. Side effects: a trace line
+// naming the class.
+int surface_is_convex(Surface *surface);

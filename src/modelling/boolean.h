@@ -1,0 +1,108 @@
+// boolean.h: the boolean command, its undo record and the merging of its results
+#pragma once
+
+#include "model/plugin_api.h"
+#include "model/vorl_array.h"
+#include "shell/undo.h"
+
+struct Vertex;
+struct VorlEdge_t;
+class VorlObject;
+
+// The operations of vorl boolean, by their words.
+enum BooleanOperation {
+    kBooleanUnion,     // "union"
+    kBooleanIntersect, // "intersect"
+    kBooleanSubtract,  // "subtract": the first minus the second
+    kBooleanCut,       // "cut": the intersection, and the first minus the second
+    kBooleanKnife,     // "knife": the first cut along the second's surface
+    kBooleanKnifeCut   // "knifecut": the first's part inside, and outside, the second
+};
+// The operation of a word (exact, case-sensitive). Results: 0 for none.
+int boolean_operation_of(const char *word, BooleanOperation *out);
+
+// Two objects out of the scene, one or two results in: execute unlinks a
+// and b from their parents (remembered anew each time) and appends the
+// results to the world, selecting the primary; undo takes the results out
+// and appends a and b to their parents' children, selecting both. Executed,
+// the record owns a and b; undone (or never executed), the results.
+class UndoableRemoveAddObjects : public Undoable {
+public:
+    // secondary may be NULL.
+    UndoableRemoveAddObjects(VorlObject *a, VorlObject *b, VorlObject *primary,
+                             VorlObject *secondary)
+        : a(a), b(b), primary(primary), secondary(secondary)
+    {
+    }
+    ~UndoableRemoveAddObjects() override;
+    void execute() override;
+    void undo() override;
+
+private:
+    VorlObject *a, *b;
+    VorlObject *a_parent = nullptr, *b_parent = nullptr;
+    int a_position = 0, b_position = 0; // among the parents' children
+    VorlObject *primary, *secondary;
+    int done = 0;
+};
+
+// Builds the results of the operation on a and b (both in the scene, left
+// as they were): the boolean modeller's splitting, classifying and
+// gathering. Results: 1 with *primary (and *secondary, else NULL) new
+// objects out of the scene.
+int boolean_make_results(BooleanOperation operation, VorlObject *a, VorlObject *b,
+                         VorlObject **primary, VorlObject **secondary);
+
+// vorl boolean <union|intersect|subtract|cut|knife|knifecut>: the two
+// selected objects, the first selected as a, give way to the results in one
+// "Boolean" step. Refused with a message box, changing nothing: a missing or
+// unknown word, not exactly two objects, a group, an object with children,
+// an object without surfaces or with line surfaces, and for knife and
+// knifecut a second object that is not closed. Results: 1 when done.
+int command_do_boolean(int argc, char **argv);
+// boolean_assembly.cpp: boolean results merged back into polygons
+// ===========================================================================
+
+// A surface's index word holding a source surface (non-zero) marks a
+// triangle cut from it; the triangles of each source, in order of first
+// appearance, go to combine_parts, and merged polygons get index 0.
+void de_triangulate(VorlObject *object);
+// Puts each vertex that lies inside an edge used unequally often in its two
+// directions (a T-junction) into the surfaces using that edge, in order
+// along it, with texture coordinates interpolated; de_triangulate does so
+// first. Results: how many surfaces got corners.
+int mend_t_junctions(VorlObject *object);
+// Splits the surfaces (all of one object) into clusters connected across
+// their edges and gives each to combine_surfaces.
+void combine_parts(VorlArray<Surface *> *surfaces);
+// One connected cluster whose outer edges form a single loop becomes one
+// polygon with the first outer edge's first surface's properties, appended
+// to the object; the cluster's surfaces are freed. A loop with a vertex of
+// no or several further edges prints "combine_parts: too many connections
+// to vertex". Results: 1 merged; 0 when the cluster was left as it was.
+int combine_surfaces(VorlArray<Surface *> *surfaces);
+// 1 when the edges form one closed loop, walked from the first edge's
+// second vertex; else 0 (also for no edges).
+int is_single_edge_loop(listitem *edges);
+// Deletes every vertex in the middle of a straight run of exactly two
+// edges (unit vectors along them with |dot| > 0.9972222) and every vertex
+// no corner uses; surfaces left without corners are freed. Decided from
+// one snapshot of the edges, then deleted; the object itself always stays.
+// (The two names are the two passes' of the boolean command.)
+void remove_spare_vertices(VorlObject *object);
+void remove_spare_vertices2(VorlObject *object);
+extern "C" {
+// The number of listed edges with the vertex at either end.
+int vertex_count_edges(Vertex *vertex, listitem *edges);
+// The vector from the vertex to the edge's other end.
+void vorl_edge_get_vector(VorlEdge_t *edge, Vertex *vertex, point3_t *vector);
+// 1 when no surface of the object is a line or closed line.
+int vorl_object_contains_polygons_only(VorlObject *object);
+// Sets every surface's index word of the object to value.
+void object_set_surface_indexes(VorlObject *object, int value);
+}
+
+// boolean_classify.cpp: the ray perturbation draws from a generator of its
+// own; each boolean command seeds it first, so that its result never
+// depends on earlier commands or on other callers of rand.
+void boolean_seed_random();

@@ -1,0 +1,107 @@
+// dispatcher.h: the vorl command, its dispatcher and the row record of its table
+#pragma once
+
+#include "model/plugin_api.h"
+
+struct Tcl_Interp;
+
+// ===========================================================================
+// The row record of the sub-command table. The static table is the top
+// layer's (app/command_table.h); the dispatcher is handed it with
+// use_command_table.
+// ===========================================================================
+
+// Handle words (objects, entities, classes, resources) reach handlers as
+// vorl_handle_t (model/entity.h): the full 64-bit value of the word, which the
+// handler looks up before use.
+
+// One sub-command of vorl. A static row calls its handler through
+// typed_call, which converts the words to the handler's own parameter types
+// (int and vorl_handle_t for d, float for f, const char * for s, or
+// (int, char **) for "argv"); the compiler checks that they agree with the
+// row's template. A run-time row (or a static row whose handler was
+// replaced) has no typed_call: its handler is called through the switch
+// over the accepted templates, with int, float and char * parameters.
+struct command_t {
+    const char *name;          // the word, matched exactly
+    vorl_command_func handler; // run-time or replaced handler, else NULL
+    int nargs;                 // words after the sub-command (not checked for NULL, "argv")
+    const char *arg_template;  // NULL, "argv", or one of d f s per word
+    const char *usage;         // may be NULL
+    const char *help;          // may be NULL
+    void (*typed_call)(int argc, char **argv); // argc, argv as do_command's
+};
+
+// The letter templates the dispatcher can call (besides NULL and "argv").
+inline constexpr const char *kAcceptedTemplates[] = {
+    "d", "f", "s", "dd", "df", "ddd", "dsd", "dss", "ss", "ssd", "sss", "dsss", "sd", "sdd",
+    "ds", "ff", "fff", "fffd", "ffffff", "dffffff", "dffffffffffffff"};
+
+// ===========================================================================
+// dispatcher.cpp: the vorl command and its dispatcher
+// ===========================================================================
+
+// The run-time sub-commands (command_t *, owned, never removed), newest
+// first.
+extern listitem *usercommands;
+
+// The static rows the dispatcher serves after the run-time ones, with the
+// two classifications of a row (command_only_reads and
+// command_wants_number_words for the built-in table). The top layer hands
+// its table over at start-up (app/wiring.cpp); until then only run-time
+// sub-commands exist.
+struct CommandTable {
+    command_t *rows;
+    int count;
+    int (*only_reads)(const command_t *command);
+    int (*wants_number_words)(const command_t *command);
+};
+// Serves the table (copied); NULL serves none.
+void use_command_table(const CommandTable *table);
+
+// Runs one sub-command; word 0 is the sub-command. More than 20 words, an
+// unknown word, a wrong count of words, an f word that is not a number (rows
+// of command_wants_number_words), an unknown template letter and, while
+// undo_stack_busy, a sub-command that is not command_only_reads are
+// refused. Results: 0 for a refusal, else 1 (also for no words and for a
+// template that cannot be called).
+// Side effects: the answer is freed first and then holds the handler's
+// answer, or the refusal's text; refusals print on standard output.
+int do_command(int argc, char **argv);
+// Whether a sub-command's handler is running now.
+bool command_running();
+// Adds a hook (once, however often it is asked) that runs at the end of
+// each outermost sub-command's handler, still counted as running: work
+// asked for many times while a command runs is done there once.
+void add_command_end_hook(void (*hook)());
+// The record of a word: the run-time sub-commands from the newest, then the
+// static table in order. Results: NULL when absent.
+command_t *find_command(const char *name);
+// The Tcl command procedure of vorl: runs do_command on the words after
+// "vorl" and hands the answer to Tcl as a copy. Results: always TCL_OK.
+// Side effects: an exception from a handler is reported ("Exception in the
+// mainloop code of Vorl") and answers ""; a sub-command run while another
+// one's handler is running leaves the outer answer as it was.
+int command_word_proc(void *client_data, Tcl_Interp *tcl, int argc, const char *argv[]);
+// Creates the Tcl command vorl in the interpreter.
+void register_vorl_command(Tcl_Interp *tcl);
+// Called with 1 before each handler runs; does nothing.
+void set_busy_cursor(int on);
+// A d word: read as a 64-bit decimal as handle_parse does, then narrowed to
+// its low 32 bits, as atoi gives ("1.5" is 1, "abc" 0).
+int command_word_int(const char *word);
+// An f word: atof narrowed to float (beyond float's range: infinity).
+float command_word_float(const char *word);
+// Whether the word is a number as strtod reads one, blanks around it
+// allowed ("1e5", "-inf" and "nan" are; "", "a" and "1a" are not).
+int command_word_is_number(const char *word);
+// Refuses the first of the words that is not a number: "<name>: '<word>' is
+// not a number", printed and made the answer. Results: 1 when all are.
+int command_words_are_numbers(const char *name, int count, char **words);
+
+// vorl help command: the word, a blank, its usage, a line end and its help;
+// "" for an unknown word; a usage line for other than one word.
+int command_help(int argc, char **argv);
+// vorl list: a line per sub-command, run-time ones first (newest first):
+// "name usage help", the static rows with the help in double quotes.
+int command_list();

@@ -1,0 +1,98 @@
+// prefs.h: preferences: the built-in table, the registry, the file and the Tcl links
+#pragma once
+
+#include "model/plugin_api.h"
+#include "model/vorl_array.h"
+
+#include <string>
+
+#include <string>
+
+// The record of the built-in preferences' values is model/prefs_values.h.
+
+// The built-in preferences over prefs, in file order, ended by a row with a
+// NULL name. Their default column is unused: the defaults are the values
+// VorlPrefs starts with, and the run-time string defaults.
+extern prefspec pref_key[];
+// Every registered preference in registration order, which is lookup order
+// and file order; entries are never removed.
+extern VorlArray<prefspec *> pref_array;
+
+// Registers every row of pref_key, then prefs_set_defaults (call once).
+void init_prefs();
+// Sets an allocated preference (PREF_ALLOC) to its default: a string gets a
+// new Tcl-allocated copy (the old text freed unless empty). Any other prints
+// "prefs_set_pref_default - can't use this on non-allocated prefs (%s)".
+void prefs_set_pref_default(prefspec *spec);
+// vorl prefs_set_defaults: every allocated preference back to its default,
+// prefs to its starting values, and each built-in string to a new
+// Tcl-allocated copy of its run-time default (web_browser is
+// "/usr/bin/firefox" when that file exists now, else "").
+void prefs_set_defaults();
+// Links every registered preference in order (vorl_tcl_link_pref).
+void prefs_link_to_tcl();
+// Unlinks the Tcl variable "prefs_<name>" of spec.
+void vorl_tcl_unlink_pref(prefspec *spec);
+// vorl add_pref name default: registers a string preference whose storage
+// the host allocates (PREF_STRING | PREF_ALLOC) with a copy of default_text
+// as its default and value, and links it. Answers nothing.
+void tcl_add_pref(const char *name, const char *default_text);
+
+// The character code of a one-character text, else of the key name (Up,
+// Down, Left, Right, Space; any case), else 0.
+int sym_to_key(const char *text);
+// The key name of code, else a one-character text (a static buffer).
+const char *key_to_sym(int code);
+
+// HOME/.vorlprefs. Results: "" when HOME is not set, after
+// message_dialog("can't get environment variable HOME") when report is on.
+std::string prefs_get_prefs_filename(bool report = true);
+// Reads HOME/.vorlprefs, else VORL_HOME/.vorlprefs, into the registered
+// preferences (names not registered yet are skipped: the start-up reads the
+// file again once plug-ins and scripts have added theirs). The argument is
+// unused. Without HOME it reads nothing, silently: the start-up says so.
+// Results: 1 when the file was read to its end, was empty, was from the
+// old "VRLP" version or HOME is not set; 0 when there is no file, the magic
+// is foreign or the version 11 or older (a dialog says so; the defaults
+// stay), or a line is not a name and a value (printed; the lines before it
+// have taken effect).
+int load_prefs_file(int unused);
+// vorl save_settings: writes every preference not flagged PREF_NOSAVE to
+// HOME/.vorlprefs ("VLPR 12", then "name value" lines in registration
+// order). The file is replaced only once it is completely written (through
+// a temporary file in its directory; a symbolic link is followed to its
+// target; an existing target that is not a regular file is written
+// directly). windowx, windowy, windowwidth and windowheight first take the
+// main window's place and size when it is mapped.
+// Results: 1 and the line "Settings have been saved to <path>"; 0 after a
+// message_dialog when HOME is not set or the file cannot be written (an
+// existing file then stays as it was).
+int save_prefs();
+
+// Prints "name flags" per registered preference. Results: their number.
+int vorl_prefs_list();
+// Prints "Name <name> addr <value address>" per registered preference.
+void print_prefs();
+// Unlinks and frees every registered preference (at exit only): afterwards
+// nothing is registered.
+void prefs_free_prefs();
+
+// Getters by name (any case). A missing preference or one of another type
+// prints a line on standard error and gives -1 (NULL for texts).
+extern "C" {
+int vorl_prefs_get_int(const char *name);
+int vorl_prefs_get_hex(const char *name);
+double vorl_prefs_get_double(const char *name);
+int vorl_prefs_get_boolean(const char *name); // 0 or 1
+const char *vorl_prefs_get_string(const char *name); // the value itself
+// The key's name, or a one-character text (static buffer).
+const char *vorl_prefs_get_key(const char *name);
+// The first registered preference of that name (any case), or NULL.
+prefspec *vorl_prefs_get_spec(const char *name);
+// Registers a preference whose storage the host allocates (PREF_ALLOC is
+// added to flags; default_value as for prefs_append_prefspec) and links it.
+// Results: the new description, NULL for an unknown type.
+prefspec *vorl_create_and_link_pref(const char *name, int flags, void *default_value);
+// Frees text from vorl_pref_alloc_string; NULL and "" are left alone.
+void vorl_pref_free_string(char *text);
+}

@@ -1,0 +1,185 @@
+// undo.h: undo: the stack, the generic records and the positions a change replaces
+#pragma once
+
+#include "model/plugin_api.h"
+
+#include <functional>
+#include <string>
+#include <vector>
+
+struct Vertex;
+class VorlObject;
+class VorlSelection;
+
+// ===========================================================================
+// undo.cpp: undo records and the undo stack
+// ===========================================================================
+
+// The base of every undo record. A command builds a record and hands it to
+// add_undoable, which names it, executes it and keeps it; from then on the
+// stack owns it and destroys it through the virtual destructor.
+class Undoable {
+public:
+    Undoable() = default;
+    virtual ~Undoable(); // frees name; subclasses free what they took or copied
+    Undoable(const Undoable &) = delete;
+    Undoable &operator=(const Undoable &) = delete;
+
+    // Performs the change; calls abort() (after telling the user why) when
+    // it cannot. The base prints "NO EXECUTE DEFINED FOR UNDOABLE".
+    virtual void execute();
+    // Takes the change back. The base prints "NO UNDO DEFINED FOR UNDOABLE".
+    virtual void undo();
+    // Performs the change again; the base calls execute().
+    virtual void redo();
+    // Calls execute() when repeatable, else prints "repeat called on no
+    // redoable Undoable".
+    virtual void repeat();
+
+    int is_repeatable() const { return repeatable; }
+    int is_redoable() const { return redoable; }
+    int allows_further_undos() const { return further_undos; }
+    int was_aborted() const { return aborted; }
+    const char *get_name() const { return name; }
+    // Stores a myalloc copy of text (NULL: no name).
+    void set_name(const char *text);
+    void abort() { aborted = 1; }
+    // Long execute bodies poll this between steps and stop early when set.
+    int user_break();
+
+    int repeatable = 0;
+    int redoable = 1;      // for subclasses; the stack does not read it
+    int further_undos = 1; // 0: no older record survives this one
+    char *name = nullptr;
+    int aborted = 0;
+};
+
+// The number of records on the undo list (linked read-only to ::undo_count).
+extern int undo_count;
+
+// Pushes a record: destroys it at once when it is already aborted, else
+// names it and executes it. With undo on (undo_levels2 > 0) the record then
+// ends every redo (and every older record when it forbids further undos),
+// goes on the undo list and, when cleanup is set and the count is above
+// undo_levels2, the oldest record is dropped; the labels are refreshed.
+// With undo off the record is destroyed after its execute and both lists are
+// cleared.
+// Results: 1 when the record took effect, 0 when it was aborted (then it is
+// destroyed, display_status is called and the lists stay as they were).
+// While a push, an undo or a redo is running the record is refused: it is
+// destroyed unexecuted, refuse_while_undo_busy prints why, and 0.
+int add_undoable_opt(const char *name, Undoable *record, int cleanup);
+// add_undoable_opt with cleanup 1.
+int add_undoable(const char *name, Undoable *record);
+// Whether a push, an undo or a redo is running. Nothing may change the
+// scene then: the messages of the running record can pump events that run
+// scripts, and the record is still using what such a change would free.
+int undo_stack_busy();
+// Prints "<what>: refused while an undo, redo or undoable change is in
+// progress" on standard output. Results: that line.
+std::string refuse_while_undo_busy(const char *what);
+// add_undoable_opt with cleanup 0, for records pushed during a mouse drag.
+int add_undoable_no_cleanup(const char *name, Undoable *record);
+// vorl undo: takes back the newest record and moves it to the redo list.
+// Side effects: "nothing to undo." when there is none; silent with undo off
+// or while a push, undo or redo is running.
+int UNDO();
+// vorl redo: performs the newest undone record again.
+// Side effects: "nothing to redo." when there is none; silent with undo off
+// or while a push, undo or redo is running.
+int REDO();
+// Destroy every record of the undo (redo) list and set its label to "".
+void clear_all_undos();
+void clear_all_redos();
+// Sends the names of the newest undo and redo records to the scripts
+// (set_undo_string, set_redo_string; "" for none).
+void update_undo_labels();
+// Prints "  <address> <name>" for each record of the list.
+void print_undolist(listitem *records);
+
+// ===========================================================================
+// undo_records.cpp: the generic undo records
+// ===========================================================================
+
+// These records are pushed before their caller changes anything (except
+// the add-to-world ones, whose execute makes the change).
+
+// The selection before (taken by execute) and after (taken by undo). Undo
+// and redo put the snapshot back (with its select mode) and announce "undo"
+// / "redo". Base of records that change the selection on the side.
+class UndoableSelection : public Undoable {
+public:
+    UndoableSelection() = default;
+    ~UndoableSelection() override;
+    void execute() override;
+    void undo() override;
+    void redo() override;
+
+    VorlSelection *before = nullptr;
+    VorlSelection *after = nullptr;
+};
+
+// add_undoable_world_add_object(list) are in vorl_plugin.h.
+// Each pushes a record under name. Results: add_undoable's.
+// The selection as it is now, for a change of the selection that follows.
+int add_undoable_change_selection(const char *name);
+// For a change of the selection already made: before is the snapshot taken
+// ahead of it, and becomes the record's. A selection equal to before pushes
+// nothing (before is freed; Results: 0).
+int add_undoable_selection_since(const char *name, VorlSelection *before);
+// A copy of the whole world, so the caller may change anything. The push
+// destroys every older record, so push only for a change that happens.
+int add_undoable_all(const char *name);
+// The positions of the listed vertices now; the caller then moves them.
+int add_undoable_vertex_positions(const char *name, listitem *vertices);
+// The centres (loc) of the listed objects now; the caller then changes them.
+int add_undoable_object_centres(const char *name, listitem *objects);
+// vorl object_recentre / object_mincentre: the selected objects (group and
+// object mode) and all their descendants get their centres recomputed
+// (middle / minimum corner), as one undoable step. No selected object: no
+// step.
+void selected_recentre();
+void selected_mincentre();
+
+// ===========================================================================
+// kept_positions.cpp: the positions a change of geometry replaces
+// ===========================================================================
+
+// What a map does to a set of points.
+enum class PointsUnder {
+    kMove,      // some point moves, all stay finite
+    kStay,      // every point maps onto itself
+    kNotFinite, // some point would become an infinity or a NaN
+};
+
+// The positions a change of geometry replaces, kept so that its undo puts
+// them back bit for bit: the inverse arithmetic loses whatever rounding took
+// (a move of 1e9 beside 1, a scale by 1e-8). 12 bytes a vertex, 32 an
+// object.
+class KeptPositions {
+public:
+    // Keeps the positions of the vertices, in order; restore takes the same
+    // vector.
+    void keep_vertices(const std::vector<Vertex *> &vertices);
+    // Keeps the object's frame (loc and local position) and the positions
+    // of its own vertices; with descendants, those of every object below.
+    void keep_object(VorlObject *object, bool with_descendants);
+    // What the map does to the kept vertex positions and locs.
+    PointsUnder classify(const std::function<point3_t(const point3_t &)> &map) const;
+    // Puts every kept position back: vertices get their dirty bit; a joint
+    // whose local position comes back rebuilds its transforms. vertices is
+    // the vector given to keep_vertices.
+    void restore(const std::vector<Vertex *> &vertices = {}) const;
+    void clear();
+    bool empty() const { return listed_.empty() && own_.empty() && frames_.empty(); }
+
+private:
+    struct Frame {
+        VorlObject *object;
+        point3_t loc;
+        point3_t local_position;
+    };
+    std::vector<point3_t> listed_; // of keep_vertices, in order
+    std::vector<point3_t> own_;    // of the kept objects' vertices, object by object
+    std::vector<Frame> frames_;    // depth first
+};
