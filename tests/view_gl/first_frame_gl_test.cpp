@@ -1,5 +1,8 @@
 // first_frame_gl_test.cpp: a model loaded while the views are on their way to the screen is
 // drawn once in each, at its own size, from one mesh.
+#include "formats/format_table.h"
+#include "model/world.h"
+#include "shell/file_registry.h"
 #include "view/object_buffers.h"
 #include "view/view.h"
 
