@@ -15,17 +15,17 @@
 #include "model/object_class.h"
 #include "model/vertex.h"
 #include "support/core.h"
+#include "support/floor_parse.h"
+#include "support/resident.h"
 #include "support/models.h"
 
 #include <assimp/Importer.hpp>
 #include <assimp/scene.h>
 
-#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
-#include <charconv>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -39,135 +39,6 @@ double now_ms()
 {
     using namespace std::chrono;
     return duration<double, std::milli>(steady_clock::now().time_since_epoch()).count();
-}
-
-// A field of /proc/self/status in bytes ("VmHWM", "VmRSS"); 0 when missing.
-long long status_bytes(const char *field)
-{
-    FILE *file = fopen("/proc/self/status", "r");
-    if (!file)
-        return 0;
-    char line[256];
-    long long kib = 0;
-    const size_t length = strlen(field);
-    while (fgets(line, sizeof line, file))
-        if (!strncmp(line, field, length) && line[length] == ':')
-            kib = atoll(line + length + 1);
-    fclose(file);
-    return kib * 1024;
-}
-
-// Sets the peak resident memory back to what the process holds now.
-void reset_peak()
-{
-    int fd = open("/proc/self/clear_refs", O_WRONLY);
-    if (fd >= 0) {
-        if (write(fd, "5", 1) != 1)
-            perror("clear_refs");
-        close(fd);
-    }
-}
-
-// The whole file in one read into memory of its size.
-std::string whole_file(const std::string &path)
-{
-    std::string text;
-    int fd = open(path.c_str(), O_RDONLY);
-    if (fd < 0)
-        return text;
-    off_t size = lseek(fd, 0, SEEK_END);
-    if (size > 0 && lseek(fd, 0, SEEK_SET) == 0) {
-        text.resize((size_t)size);
-        size_t done = 0;
-        ssize_t length;
-        while (done < text.size() && (length = read(fd, &text[done], text.size() - done)) > 0)
-            done += (size_t)length;
-        text.resize(done);
-    }
-    close(fd);
-    return text;
-}
-
-// ---- the floor: the native file's numbers into flat arrays ----
-
-struct FlatMesh {
-    std::vector<float> positions; // three per vertex
-    std::vector<int> corners;     // vertex numbers, surface after surface
-    std::vector<float> uv;        // two per corner
-    std::vector<int> sizes;       // corners per surface
-};
-
-const char *skip_blanks(const char *p, const char *end)
-{
-    while (p < end && (*p == ' ' || *p == '\t'))
-        p++;
-    return p;
-}
-
-const char *next_line(const char *p, const char *end)
-{
-    const char *feed = static_cast<const char *>(memchr(p, '\n', end - p));
-    return feed ? feed + 1 : end;
-}
-
-template <typename T> const char *number(const char *p, const char *end, T *value)
-{
-    p = skip_blanks(p, end);
-    return std::from_chars(p, end, *value).ptr;
-}
-
-// The count after a keyword line "word N".
-int count_after(const char *p, const char *end, size_t word_length)
-{
-    int count = 0;
-    number(p + word_length, end, &count);
-    return count;
-}
-
-size_t parse_floor(const std::string &text, FlatMesh *mesh)
-{
-    const char *p = text.data(), *end = p + text.size();
-    while (p < end) {
-        if (!strncmp(p, "numvert ", 8)) {
-            int count = count_after(p, end, 8);
-            mesh->positions.reserve(mesh->positions.size() + 3 * (size_t)std::max(count, 0));
-            p = next_line(p, end);
-            for (int i = 0; i < count && p < end; i++) {
-                float xyz[3] = {0, 0, 0};
-                const char *q = p;
-                for (float &value : xyz)
-                    q = number(q, end, &value);
-                mesh->positions.insert(mesh->positions.end(), xyz, xyz + 3);
-                p = next_line(q, end);
-            }
-        } else if (!strncmp(p, "numsurf ", 8)) {
-            // Reserved as triangles: the corners are counted surface by
-            // surface.
-            size_t surfaces = (size_t)std::max(count_after(p, end, 8), 0);
-            mesh->sizes.reserve(mesh->sizes.size() + surfaces);
-            mesh->corners.reserve(mesh->corners.size() + 3 * surfaces);
-            mesh->uv.reserve(mesh->uv.size() + 6 * surfaces);
-            p = next_line(p, end);
-        } else if (!strncmp(p, "refs ", 5)) {
-            int count = count_after(p, end, 5);
-            mesh->sizes.push_back(count);
-            p = next_line(p, end);
-            for (int i = 0; i < count && p < end; i++) {
-                int index = 0;
-                float u = 0, v = 0;
-                const char *q = number(p, end, &index);
-                q = number(q, end, &u);
-                q = number(q, end, &v);
-                mesh->corners.push_back(index);
-                mesh->uv.push_back(u);
-                mesh->uv.push_back(v);
-                p = next_line(q, end);
-            }
-        } else {
-            p = next_line(p, end);
-        }
-    }
-    return mesh->sizes.size();
 }
 
 // ---- the files ----

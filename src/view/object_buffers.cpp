@@ -10,6 +10,12 @@
 // until one of them is; when the last view of a group goes, the group's
 // buffers go with it (deleted while its widget lives), and no other
 // group's are touched.
+//
+// Where GL can draw from memory in place (GL_AMD_pinned_memory, which
+// Mesa's software rasterisers have), a large mesh's vertex and index
+// arrays become its buffers' storage: nothing is copied, and the arrays
+// live as long as a buffer uses them. Elsewhere GL gets a copy, and the
+// arrays go once every group has its own.
 #define GL_GLEXT_PROTOTYPES 1
 
 #include "view/object_buffers.h"
@@ -18,7 +24,21 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <unordered_set>
+
+#include <unistd.h>
+
+#ifndef GL_EXTERNAL_VIRTUAL_MEMORY_BUFFER_AMD
+#define GL_EXTERNAL_VIRTUAL_MEMORY_BUFFER_AMD 0x9160
+#endif
+
+// A mesh's vertex and index arrays that buffers use in place.
+struct PinnedArrays {
+    MeshArray<MeshVertex> vertices;
+    MeshArray<uint32_t> indices;
+};
 
 namespace {
 
@@ -26,7 +46,10 @@ namespace {
 struct ShareGroup {
     unsigned id;
     int views;                       // views in it that have not gone
+    bool pins;                       // its GL draws from memory in place
     std::vector<GLuint> garbage;     // names of objects gone, deleted when current
+    // The arrays garbage buffers use in place, kept until they are deleted.
+    std::vector<std::shared_ptr<const PinnedArrays>> garbage_arrays;
     std::unordered_set<GLuint> live; // every name made in it and not deleted
 };
 
@@ -69,6 +92,12 @@ ViewContext *context_of(const VorlViewWin *view)
     return nullptr;
 }
 
+bool gl_has_pinned_memory()
+{
+    const char *extensions = reinterpret_cast<const char *>(glGetString(GL_EXTENSIONS));
+    return extensions && strstr(extensions, "GL_AMD_pinned_memory");
+}
+
 bool gl_has_buffers()
 {
     const char *version = reinterpret_cast<const char *>(glGetString(GL_VERSION));
@@ -108,7 +137,7 @@ unsigned group_for(VorlViewWin *view)
             shares_with(context.view, view))
             return context.group;
     }
-    groups.push_back({next_group_id++, 0, {}, {}});
+    groups.push_back({next_group_id++, 0, gl_has_pinned_memory(), {}, {}, {}});
     return groups.back().id;
 }
 
@@ -122,6 +151,29 @@ void delete_garbage(ShareGroup &group)
     for (GLuint name : group.garbage)
         group.live.erase(name);
     group.garbage.clear();
+    group.garbage_arrays.clear();
+}
+
+size_t page_rounded(size_t bytes)
+{
+    static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    return (bytes + page - 1) / page * page;
+}
+
+// Makes the buffer use bytes at data in place. Results: false when GL
+// refused.
+bool pin_buffer(GLuint name, const void *data, size_t bytes)
+{
+    glBindBuffer(GL_EXTERNAL_VIRTUAL_MEMORY_BUFFER_AMD, name);
+    glBufferData(GL_EXTERNAL_VIRTUAL_MEMORY_BUFFER_AMD, (GLsizeiptr)page_rounded(bytes), data,
+                 GL_STATIC_DRAW);
+    glBindBuffer(GL_EXTERNAL_VIRTUAL_MEMORY_BUFFER_AMD, 0);
+    return glGetError() == GL_NO_ERROR;
+}
+
+template <typename T> bool in_own_pages(const MeshArray<T> &array)
+{
+    return is_page_block(array.capacity() * sizeof(T));
 }
 
 // The share group of a view whose own context is current; NULL when the
@@ -159,8 +211,10 @@ struct ObjectBuffers {
         unsigned group;
         GLuint vertex_buffer;
         GLuint index_buffer;
+        GLuint extra_buffer; // texture coordinates, then edge flags
         unsigned long long generation;
         unsigned long long positions; // the positions_version it holds
+        std::shared_ptr<const PinnedArrays> pinned; // what the buffers use in place
     };
 
     MeshKey key;
@@ -172,6 +226,9 @@ struct ObjectBuffers {
     ObjectMesh mesh;
     bool arrays_held = false; // mesh's arrays still held for an upload
     unsigned long long arrays_positions = 0; // the positions_version they hold
+    // The current mesh's vertex and index arrays, once buffers use them in
+    // place (taken out of mesh).
+    std::shared_ptr<PinnedArrays> pinned;
     size_t vertex_count = 0, texcoord_count = 0, edge_flag_count = 0, index_count = 0;
     std::vector<Upload> uploads;
 
@@ -190,8 +247,35 @@ struct ObjectBuffers {
         texcoord_count = mesh.texcoords.size();
         edge_flag_count = mesh.edge_flags.size();
         index_count = mesh.indices.size();
-        if (new_mesh)
+        if (new_mesh) {
             generation = next_generation++;
+            pinned.reset();
+        }
+    }
+
+    // The vertex and index arrays of the current mesh, wherever they are.
+    const MeshVertex *vertex_data() const
+    {
+        return pinned ? pinned->vertices.data() : mesh.vertices.data();
+    }
+    const uint32_t *index_data() const
+    {
+        return pinned ? pinned->indices.data() : mesh.indices.data();
+    }
+
+    // Whether the group's buffers can use the arrays in place: large ones,
+    // taken out of the mesh for it the first time.
+    bool pinnable(const ShareGroup &group)
+    {
+        if (pinned)
+            return true;
+        if (!group.pins || !arrays_held || !in_own_pages(mesh.vertices) ||
+            !in_own_pages(mesh.indices))
+            return false;
+        pinned = std::make_shared<PinnedArrays>();
+        pinned->vertices.swap(mesh.vertices);
+        pinned->indices.swap(mesh.indices);
+        return true;
     }
 
     // The upload of a group, made when missing; uploads of groups whose
@@ -207,41 +291,57 @@ struct ObjectBuffers {
         for (Upload &upload : uploads)
             if (upload.group == group.id)
                 return upload;
-        uploads.push_back({group.id, 0, 0, 0, 0});
+        uploads.push_back({group.id, 0, 0, 0, 0, 0, nullptr});
         return uploads.back();
     }
 
-    // Copies the arrays into the group's buffers. Results: false when GL
-    // could not take them.
+    GLuint new_name(ShareGroup &group)
+    {
+        GLuint name = 0;
+        glGenBuffers(1, &name);
+        group.live.insert(name);
+        return name;
+    }
+
+    // Gives the group's buffers the arrays: in place where it can, else as
+    // a copy. Results: false when GL could not take them.
     bool copy_into(ShareGroup &group, Upload &upload)
     {
         if (!upload.vertex_buffer) {
-            GLuint names[2] = {0, 0};
-            glGenBuffers(2, names);
-            upload.vertex_buffer = names[0];
-            upload.index_buffer = names[1];
-            group.live.insert(names[0]);
-            group.live.insert(names[1]);
+            upload.vertex_buffer = new_name(group);
+            upload.index_buffer = new_name(group);
         }
+        const size_t texcoord_bytes = texcoord_count * sizeof(float);
+        if (!upload.extra_buffer && texcoord_bytes + edge_flag_count > 0)
+            upload.extra_buffer = new_name(group);
         // Errors queued before are not this copy's.
         for (int i = 0; i < 16 && glGetError() != GL_NO_ERROR; i++) {
         }
         const size_t vertex_bytes = vertex_count * sizeof(MeshVertex);
-        const size_t texcoord_bytes = texcoord_count * sizeof(float);
-        glBindBuffer(GL_ARRAY_BUFFER, upload.vertex_buffer);
-        glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(vertex_bytes + texcoord_bytes + edge_flag_count),
-                     nullptr, GL_STATIC_DRAW);
-        glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)vertex_bytes, mesh.vertices.data());
-        glBufferSubData(GL_ARRAY_BUFFER, (GLintptr)vertex_bytes, (GLsizeiptr)texcoord_bytes,
-                        mesh.texcoords.data());
-        glBufferSubData(GL_ARRAY_BUFFER, (GLintptr)(vertex_bytes + texcoord_bytes),
-                        (GLsizeiptr)edge_flag_count, mesh.edge_flags.data());
-        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upload.index_buffer);
-        glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)(index_count * sizeof(uint32_t)),
-                     mesh.indices.data(), GL_STATIC_DRAW);
+        const size_t index_bytes = index_count * sizeof(uint32_t);
+        const bool in_place = pinnable(group) &&
+                              pin_buffer(upload.vertex_buffer, vertex_data(), vertex_bytes) &&
+                              pin_buffer(upload.index_buffer, index_data(), index_bytes);
+        if (!in_place) {
+            glBindBuffer(GL_ARRAY_BUFFER, upload.vertex_buffer);
+            glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)vertex_bytes, vertex_data(), GL_STATIC_DRAW);
+            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upload.index_buffer);
+            glBufferData(GL_ELEMENT_ARRAY_BUFFER, (GLsizeiptr)index_bytes, index_data(),
+                         GL_STATIC_DRAW);
+        }
+        if (upload.extra_buffer) {
+            glBindBuffer(GL_ARRAY_BUFFER, upload.extra_buffer);
+            glBufferData(GL_ARRAY_BUFFER, (GLsizeiptr)(texcoord_bytes + edge_flag_count), nullptr,
+                         GL_STATIC_DRAW);
+            glBufferSubData(GL_ARRAY_BUFFER, 0, (GLsizeiptr)texcoord_bytes, mesh.texcoords.data());
+            glBufferSubData(GL_ARRAY_BUFFER, (GLintptr)texcoord_bytes, (GLsizeiptr)edge_flag_count,
+                            mesh.edge_flags.data());
+        }
+        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
+        // The arrays the buffers used in place before are free now.
+        upload.pinned = in_place ? pinned : nullptr;
         if (glGetError() != GL_NO_ERROR) {
-            glBindBuffer(GL_ARRAY_BUFFER, 0);
-            glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
             upload.generation = 0;
             return false;
         }
@@ -250,10 +350,13 @@ struct ObjectBuffers {
         return true;
     }
 
-    // The held arrays take the vertices' positions now.
+    // The held arrays take the vertices' positions now (in place arrays
+    // too: the buffers drawing from them see the move at once).
     void move_array_positions(VorlObject *object)
     {
-        mesh.write_positions(object, mesh.vertices.data()->position, sizeof(MeshVertex));
+        MeshVertex *vertices = pinned ? pinned->vertices.data() : mesh.vertices.data();
+        if (vertices)
+            mesh.write_positions(object, vertices->position, sizeof(MeshVertex));
         arrays_positions = positions_version;
     }
 
@@ -313,10 +416,10 @@ struct ObjectBuffers {
         }
         if (copied < live_groups() || copy_awaited())
             return;
-        mesh.vertices = std::vector<MeshVertex>();
-        mesh.texcoords = std::vector<float>();
-        mesh.edge_flags = std::vector<unsigned char>();
-        mesh.indices = std::vector<uint32_t>();
+        mesh.vertices = MeshArray<MeshVertex>();
+        mesh.texcoords = MeshArray<float>();
+        mesh.edge_flags = MeshArray<unsigned char>();
+        mesh.indices = MeshArray<uint32_t>();
         arrays_held = false;
     }
 };
@@ -328,20 +431,26 @@ void BoundMesh::normals() const
                     reinterpret_cast<const void *>(offsetof(MeshVertex, normal)));
 }
 
+// An array pointer takes the buffer bound when it is set: the vertex
+// buffer is bound again for the pointers set after.
 void BoundMesh::texcoords() const
 {
     if (!has_texcoords)
         return;
+    glBindBuffer(GL_ARRAY_BUFFER, extra_buffer);
     glEnableClientState(GL_TEXTURE_COORD_ARRAY);
     glTexCoordPointer(2, GL_FLOAT, 0, reinterpret_cast<const void *>(texcoord_offset));
+    glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer);
 }
 
 void BoundMesh::edge_flags() const
 {
     if (!has_edge_flags)
         return;
+    glBindBuffer(GL_ARRAY_BUFFER, extra_buffer);
     glEnableClientState(GL_EDGE_FLAG_ARRAY);
     glEdgeFlagPointer(0, reinterpret_cast<const void *>(edge_flag_offset));
+    glBindBuffer(GL_ARRAY_BUFFER, vertex_buffer);
 }
 
 void BoundMesh::release() const
@@ -375,7 +484,7 @@ BoundMesh bind_object_mesh(VorlObject *object, VorlViewWin *view, bool proxy, bo
         !buffers.move_positions_in(object, upload))
         upload.generation = 0;
     if (upload.generation != buffers.generation) {
-        if (!buffers.arrays_held)
+        if (!buffers.arrays_held && !buffers.pinned)
             buffers.build(object, key, buffers.flags_applied, false);
         else if (buffers.arrays_positions != buffers.positions_version)
             buffers.move_array_positions(object);
@@ -387,8 +496,10 @@ BoundMesh bind_object_mesh(VorlObject *object, VorlViewWin *view, bool proxy, bo
     bound.mesh = &buffers.mesh;
     bound.has_texcoords = buffers.texcoord_count > 0;
     bound.has_edge_flags = buffers.edge_flag_count > 0;
-    bound.texcoord_offset = buffers.vertex_count * sizeof(MeshVertex);
-    bound.edge_flag_offset = bound.texcoord_offset + buffers.texcoord_count * sizeof(float);
+    bound.vertex_buffer = upload.vertex_buffer;
+    bound.extra_buffer = upload.extra_buffer;
+    bound.texcoord_offset = 0;
+    bound.edge_flag_offset = buffers.texcoord_count * sizeof(float);
     glBindBuffer(GL_ARRAY_BUFFER, upload.vertex_buffer);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, upload.index_buffer);
     glEnableClientState(GL_VERTEX_ARRAY);
@@ -418,6 +529,10 @@ void free_object_buffers(VorlObject *object)
         if (group && group->views > 0 && upload.vertex_buffer) {
             group->garbage.push_back(upload.vertex_buffer);
             group->garbage.push_back(upload.index_buffer);
+            if (upload.extra_buffer)
+                group->garbage.push_back(upload.extra_buffer);
+            if (upload.pinned)
+                group->garbage_arrays.push_back(upload.pinned);
         }
     }
     delete buffers;

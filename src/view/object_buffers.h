@@ -22,6 +22,9 @@ struct BoundMesh {
     // Turns every array off and unbinds the buffers.
     void release() const;
 
+    // Texture coordinates and edge flags are in a buffer of their own.
+    GLuint vertex_buffer = 0;
+    GLuint extra_buffer = 0;
     size_t texcoord_offset = 0;
     size_t edge_flag_offset = 0;
 };

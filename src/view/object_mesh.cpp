@@ -191,14 +191,14 @@ private:
     const MeshKey &key_;
     ObjectMesh &mesh_;
     DisplayPositions shown_;
-    std::vector<Vertex *> numbered_;
-    std::vector<intptr_t> saved_index_;
-    std::vector<point3_t> positions_;
-    std::vector<uint32_t> last_entry_;
+    MeshArray<Vertex *> numbered_;
+    MeshArray<intptr_t> saved_index_;
+    MeshArray<point3_t> positions_;
+    MeshArray<uint32_t> last_entry_;
     // The wireframe's and the points' indices, put behind the filled
     // triangles' when the mesh is done.
-    std::vector<uint32_t> wire_indices_;
-    std::vector<uint32_t> point_indices_;
+    MeshArray<uint32_t> wire_indices_;
+    MeshArray<uint32_t> point_indices_;
     // Per-polygon scratch, kept from one polygon to the next.
     std::vector<uint32_t> entries_;
     std::vector<const Vertex *> corner_vertices_;
@@ -441,18 +441,23 @@ void MeshBuilder::add_points()
 void MeshBuilder::reserve()
 {
     // A polygon of n corners: n - 2 triangles filled, n edges of two
-    // indices in the wireframe. Each vertex has an entry at least, and a
-    // point.
-    size_t triangles = 0, corners = 0;
+    // indices in the wireframe. Each vertex has a point. Entries: one per
+    // corner at most, or a strip of n + 1 (a line, a short or a failed
+    // polygon), and 3 (n - 2) for a one-sided polygon's wireframe fan. A
+    // large array's room is only address space until it is written
+    // (page_blocks.h): the bound is reserved, and the arrays never move.
+    size_t triangles = 0, corners = 0, entries = numbered_.size();
     for (listitem *l = object_->surfacelist; l; l = l->next) {
-        const int n = static_cast<const Surface *>(l->data)->corner_count;
-        corners += (size_t)n;
-        triangles += n > 2 ? (size_t)(n - 2) : 0;
+        const Surface *surface = static_cast<const Surface *>(l->data);
+        const size_t n = surface->corner_count;
+        corners += n;
+        triangles += n > 2 ? n - 2 : 0;
+        entries += n + 1 + (n > 3 && !surface->twosided ? 3 * (n - 2) : 0);
     }
-    mesh_.vertices.reserve(numbered_.size());
+    mesh_.vertices.reserve(entries);
     mesh_.entry_vertex.reserve(numbered_.size());
     if (key_.textured)
-        mesh_.texcoords.reserve(2 * numbered_.size());
+        mesh_.texcoords.reserve(2 * entries);
     mesh_.indices.reserve(3 * triangles + 2 * corners + numbered_.size());
     wire_indices_.reserve(2 * corners);
     point_indices_.reserve(numbered_.size());

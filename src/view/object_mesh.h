@@ -4,6 +4,7 @@
 
 #include "model/matrix.h"
 #include "model/object_class.h"
+#include "model/page_blocks.h"
 #include "model/vertex.h"
 
 #include <GL/gl.h>
@@ -39,6 +40,10 @@ private:
 
 // Whether a drag preview now shows vertices at position + offset.
 bool drag_offsets_shown();
+
+// An array of a mesh: a large one has pages of its own (page_blocks.h),
+// which GL can draw from in place.
+template <typename T> using MeshArray = std::vector<T, PageBlockAllocator<T>>;
 
 // One entry of the mesh's vertex array: a display position and a normal.
 struct MeshVertex {
@@ -101,10 +106,10 @@ struct MeshKey {
 // the inner edges out, as GL draws a polygon as lines). The indices are
 // the filled triangles', then the wireframe's, then the vertices' points.
 struct ObjectMesh {
-    std::vector<MeshVertex> vertices;
-    std::vector<float> texcoords;       // 2 per vertex when the key is textured
-    std::vector<unsigned char> edge_flags; // 1 per vertex, 0 on inner fan edges
-    std::vector<uint32_t> indices;      // triangles, then the vertices' points
+    MeshArray<MeshVertex> vertices;
+    MeshArray<float> texcoords;          // 2 per vertex when the key is textured
+    MeshArray<unsigned char> edge_flags; // 1 per vertex, 0 on inner fan edges
+    MeshArray<uint32_t> indices;         // triangles, then the vertices' points
     // Line strips and loops: the first vertex and count of each, for
     // glMultiDrawArrays.
     std::vector<GLint> strip_first;

@@ -42,8 +42,12 @@ void VorlViewWin::request_redraw()
 
 void redraw_pending_views()
 {
-    for (listitem *link = view_list; link; link = link->next)
-        static_cast<VorlViewWin *>(link->data)->flush_redraw();
+    // A view not on screen yet keeps its repaint for its first Expose.
+    for (listitem *link = view_list; link; link = link->next) {
+        VorlViewWin *view = static_cast<VorlViewWin *>(link->data);
+        if (!view->awaiting_exposure())
+            view->flush_redraw();
+    }
 }
 
 int VorlWin::draw_pending_redraw()

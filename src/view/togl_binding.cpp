@@ -61,6 +61,23 @@ void on_structure(ClientData data, XEvent *event)
 {
     if (event->type == DestroyNotify)
         static_cast<VorlWin *>(data)->widget_destroyed();
+    else if (event->type == UnmapNotify)
+        static_cast<VorlWin *>(data)->exposed = 0;
+}
+
+void on_expose(ClientData data, XEvent *)
+{
+    static_cast<VorlWin *>(data)->exposed = 1;
+}
+
+// Whether the server shows the window now (a widget bound after it was
+// mapped has had its Expose already).
+bool viewable(Tk_Window tkwin)
+{
+    XWindowAttributes attributes;
+    return Tk_WindowId(tkwin) != None &&
+           XGetWindowAttributes(Tk_Display(tkwin), Tk_WindowId(tkwin), &attributes) &&
+           attributes.map_state == IsViewable;
 }
 
 struct Handler {
@@ -72,6 +89,7 @@ const Handler kHandlers[] = {
     {ButtonPressMask, on_button_press}, {ButtonReleaseMask, on_button_release},
     {PointerMotionMask, on_motion},     {EnterWindowMask, on_enter},
     {LeaveWindowMask, on_leave},        {StructureNotifyMask, on_structure},
+    {ExposureMask, on_expose},
 };
 
 const char kDisplayCommand[] = "::vorl::togl_display";
@@ -231,6 +249,7 @@ VorlWin::VorlWin(const char *tk_path) : VorlGlobalEntity(vorl_find_class("window
     binding = new Binding;
     if (togl) {
         binding->display = Tk_Display(tkwin);
+        exposed = viewable(tkwin);
         Togl_SetClientData(togl, this);
         for (const Handler &handler : kHandlers)
             Tk_CreateEventHandler(tkwin, handler.mask, handler.proc, this);

@@ -46,6 +46,10 @@ public:
     unsigned long frames_swapped = 0;
     // A repaint was asked for and is not drawn yet (redraw_queue.cpp).
     int redraw_pending = 0;
+    // The X server has shown the window since it was last mapped: a frame
+    // drawn before would not be seen, and the Expose that shows it asks for
+    // one anyway.
+    int exposed = 0;
 
     // The window whose context was made current last (none after a window
     // is constructed or the current one is destroyed).
@@ -65,6 +69,8 @@ public:
 
     static VorlWin *get_current() { return current; }
     int is_mapped() const;
+    // A widget's window not shown yet: frames wait for its first Expose.
+    bool awaiting_exposure() const { return togl && !exposed; }
     // The widget's present size (0 x 0 for an unbound window).
     void get_size(int *width, int *height) const;
     void xor_mode(int on);

@@ -234,7 +234,10 @@ void VorlViewWin::event_redisplay()
 {
     centre_x = window_width / 2;
     centre_y = window_height / 2;
-    redraw();
+    // Togl asks at every size the widget passes through on its way to the
+    // screen; the first Expose asks again once the frame can be seen.
+    if (!awaiting_exposure())
+        redraw();
 }
 
 void VorlViewWin::event_resize_window(int width, int height)
