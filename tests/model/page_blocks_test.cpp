@@ -28,8 +28,9 @@ TEST(PageBlocks, ArraysOfEverySize)
             array.push_back((uint32_t)(i * 2654435761u));
         EXPECT_EQ(array.data(), start);
         EXPECT_EQ(is_page_block(array.capacity() * sizeof(uint32_t)), n * 4 >= (size_t(4) << 20));
-        if (is_page_block(array.capacity() * sizeof(uint32_t)))
+        if (is_page_block(array.capacity() * sizeof(uint32_t))) {
             EXPECT_EQ((uintptr_t)array.data() % page, 0u);
+        }
         size_t wrong = 0;
         for (size_t i = 0; i < n; i++)
             wrong += array[i] != (uint32_t)(i * 2654435761u);
