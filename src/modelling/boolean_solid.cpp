@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -339,25 +340,22 @@ BObject::BObject(VorlObject *object) : bound({0, 0, 0}, {0, 0, 0}, {0, 0, 0})
         solid_vertex[vertex] = made;
         return made;
     };
+    std::vector<Vertex *> corners;
     for (listitem *link = object->surfacelist; link; link = link->next) {
         Surface *surface = (Surface *)link->data;
         if (surface->type != SURFACE_POLYGON)
             continue;
         vorl_surface_set_index(surface, 0);
-        listitem *triangles = surface_get_triangulations(surface);
-        for (listitem *each = triangles; each; each = each->next) {
-            Surface *triangle = (Surface *)each->data;
-            if (triangle->corner_count != 3)
-                continue;
-            listitem *c = triangle->corners;
-            BVertex *v1 = solid_vertex_of(((svertex_t *)c->data)->vertex);
-            BVertex *v2 = solid_vertex_of(((svertex_t *)c->next->data)->vertex);
-            BVertex *v3 = solid_vertex_of(((svertex_t *)c->next->next->data)->vertex);
+        corners.clear();
+        surface_triangle_vertices(surface, &corners);
+        for (size_t c = 0; c + 2 < corners.size(); c += 3) {
+            BVertex *v1 = solid_vertex_of(corners[c]);
+            BVertex *v2 = solid_vertex_of(corners[c + 1]);
+            BVertex *v3 = solid_vertex_of(corners[c + 2]);
             BFace *face = newFace(v1, v2, v3, surface);
             if (face)
                 addFace(face);
         }
-        vorl_surfacelist_free(&triangles);
     }
     computeBound();
 }
