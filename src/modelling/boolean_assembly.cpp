@@ -9,6 +9,7 @@
 #include "model/object_class.h"
 #include "model/surface.h"
 #include "model/vertex.h"
+#include "model/vertex_places.h"
 #include "model/vorl_array.h"
 #include "modelling/boolean.h"
 #include "modelling/outline_edges.h"
@@ -197,57 +198,6 @@ bool straight_through(const Vertex *vertex, const VertexEdges &edges)
     return std::fabs(a.x * b.x + a.y * b.y + a.z * b.z) > kStraightDot;
 }
 
-// The object's vertices numbered in their index words, list order first,
-// then any other vertex as it is asked for; the words are given back as
-// they were when the numbering ends.
-class VertexPlaces {
-public:
-    explicit VertexPlaces(VorlObject *object)
-    {
-        for (listitem *link = object->vertexlist; link; link = link->next)
-            place(static_cast<Vertex *>(link->data));
-        listed_ = vertices_.size();
-    }
-    ~VertexPlaces()
-    {
-        for (size_t i = vertices_.size(); i-- > 0;)
-            if (!freed_[i])
-                vertices_[i]->index = saved_[i];
-    }
-    VertexPlaces(const VertexPlaces &) = delete;
-    VertexPlaces &operator=(const VertexPlaces &) = delete;
-
-    // The vertex's number, numbering it first when it has none.
-    size_t place(Vertex *vertex)
-    {
-        const size_t at = size_t(vertex->index);
-        if (at < vertices_.size() && vertices_[at] == vertex)
-            return at;
-        return add(vertex);
-    }
-    size_t size() const { return vertices_.size(); }
-    // The vertices of the object's list are the first ones.
-    size_t listed() const { return listed_; }
-    Vertex *vertex(size_t at) const { return vertices_[at]; }
-    // The vertex is freed: its word is not given back.
-    void forget(size_t at) { freed_[at] = 1; }
-
-private:
-    size_t add(Vertex *vertex)
-    {
-        vertices_.push_back(vertex);
-        saved_.push_back(vertex->index);
-        freed_.push_back(0);
-        vertex->index = intptr_t(vertices_.size() - 1);
-        return vertices_.size() - 1;
-    }
-
-    std::vector<Vertex *> vertices_;
-    std::vector<intptr_t> saved_;
-    std::vector<char> freed_;
-    size_t listed_ = 0;
-};
-
 // Takes every corner at a doomed vertex out of the object's surfaces,
 // frees the surfaces left without corners, then unlinks and frees the
 // vertices. The object stays, even when nothing is left of it.
@@ -378,6 +328,22 @@ void BooleanModeller::groupObjectComponents(BObject *solid, VorlObject *target, 
                                             int status2)
 {
     VertexAtPoint at_point(target);
+    // Where a source vertex went: its point's vertex never changes once
+    // found, so each source vertex is looked up by its point only once
+    // (a point with a NaN is found never, and gets a vertex each time).
+    VertexPlaces sources;
+    std::vector<Vertex *> reused;
+    auto reuse_source = [&](Vertex *source) {
+        PointKey key;
+        if (!point_key_of(source->position, &key))
+            return at_point.reuse(target, source->position);
+        const size_t at = sources.place(source);
+        if (at >= reused.size())
+            reused.resize(at + 1, nullptr);
+        if (!reused[at])
+            reused[at] = at_point.reuse(target, source->position);
+        return reused[at];
+    };
     for (int i = 0; i < solid->getNumFaces(); i++) {
         const BFace *face = solid->getFace(i);
         if (face->status != status1 && face->status != status2)
@@ -408,7 +374,7 @@ void BooleanModeller::groupObjectComponents(BObject *solid, VorlObject *target, 
             listitem *tail = nullptr;
             for (listitem *c = source->corners; c; c = c->next) {
                 auto *corner = static_cast<svertex_t *>(c->data);
-                Vertex *vertex = at_point.reuse(target, corner->vertex->position);
+                Vertex *vertex = reuse_source(corner->vertex);
                 if (!vertex)
                     continue;
                 if (reversed)

@@ -8,6 +8,7 @@
 #include "model/surface.h"
 #include "model/triangulate.h"
 #include "model/vertex.h"
+#include "model/vertex_places.h"
 #include "model/vorl_array.h"
 
 #include <cmath>
@@ -318,13 +319,15 @@ BObject::BObject() : bound({0, 0, 0}, {0, 0, 0}, {0, 0, 0}) {}
 
 BObject::BObject(VorlObject *object) : bound({0, 0, 0}, {0, 0, 0}, {0, 0, 0})
 {
-    // Each object vertex's solid vertex, by a map of this solid's own: the
-    // vertices' integer index words cannot hold a pointer.
-    std::unordered_map<Vertex *, BVertex *> solid_vertex;
+    // Each object vertex's solid vertex, by the vertex's number.
+    VertexPlaces places;
+    std::vector<BVertex *> solid_vertex;
     solid_vertex.reserve(object->numvert);
     for (listitem *link = object->vertexlist; link; link = link->next) {
         Vertex *vertex = (Vertex *)link->data;
-        solid_vertex[vertex] = appendVertex(to_double(vertex->position), BVERTEX_UNKNOWN);
+        const size_t at = places.place(vertex);
+        solid_vertex.resize(places.size());
+        solid_vertex[at] = appendVertex(to_double(vertex->position), BVERTEX_UNKNOWN);
     }
     if (vertices.count > 0) {
         computeBound();
@@ -332,13 +335,12 @@ BObject::BObject(VorlObject *object) : bound({0, 0, 0}, {0, 0, 0}, {0, 0, 0})
         areaTolerance = tolerance * tolerance;
     }
     auto solid_vertex_of = [&](Vertex *vertex) {
-        auto found = solid_vertex.find(vertex);
-        if (found != solid_vertex.end())
-            return found->second;
-        // A corner the tessellator made where edges cross.
-        BVertex *made = addVertex(to_double(vertex->position), BVERTEX_UNKNOWN);
-        solid_vertex[vertex] = made;
-        return made;
+        const size_t at = places.place(vertex);
+        solid_vertex.resize(places.size());
+        if (!solid_vertex[at])
+            // A corner the tessellator made where edges cross.
+            solid_vertex[at] = addVertex(to_double(vertex->position), BVERTEX_UNKNOWN);
+        return solid_vertex[at];
     };
     std::vector<Vertex *> corners;
     for (listitem *link = object->surfacelist; link; link = link->next) {
