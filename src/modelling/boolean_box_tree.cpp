@@ -48,6 +48,33 @@ bool boxes_meet(const BoxTree::Box &a, const BoxTree::Box &b)
     return true;
 }
 
+// Sorted by code, equal codes by item, as sorting the pairs would: a
+// stable radix sort of the codes from the items' order, a digit a pass,
+// each pass skipped where every code has the same digit.
+void sort_by_code(std::vector<std::pair<uint64_t, int>> &codes)
+{
+    constexpr int kDigitBits = 11;
+    constexpr size_t kDigits = size_t(1) << kDigitBits;
+    std::vector<std::pair<uint64_t, int>> sorted(codes.size());
+    std::vector<size_t> start(kDigits);
+    for (int shift = 0; shift < 64; shift += kDigitBits) {
+        std::fill(start.begin(), start.end(), 0);
+        for (const auto &code : codes)
+            start[(code.first >> shift) & (kDigits - 1)]++;
+        if (std::find(start.begin(), start.end(), codes.size()) != start.end())
+            continue;
+        size_t at = 0;
+        for (size_t &digit_start : start) {
+            const size_t digit_count = digit_start;
+            digit_start = at;
+            at += digit_count;
+        }
+        for (const auto &code : codes)
+            sorted[start[(code.first >> shift) & (kDigits - 1)]++] = code;
+        codes.swap(sorted);
+    }
+}
+
 // line_meets_box with a reciprocal multiplied for each division, every range
 // widened by more than the two roundings can move it: never false where
 // line_meets_box is true for the box or any box inside it, so it may prune the
@@ -158,7 +185,7 @@ BoxTree::BoxTree(std::vector<Box> boxes) : boxes_(std::move(boxes))
         }
         codes[i] = {code, i};
     }
-    std::sort(codes.begin(), codes.end());
+    sort_by_code(codes);
     order_.resize(count);
     codes_.resize(count);
     for (int i = 0; i < count; i++) {
