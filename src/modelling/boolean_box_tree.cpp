@@ -1,5 +1,6 @@
 // boolean_box_tree.cpp: the face box tree of the boolean modeller.
 #include "modelling/boolean_box_tree.h"
+#include "model/radix_sort.h"
 
 #include <algorithm>
 #include <cmath>
@@ -46,33 +47,6 @@ bool boxes_meet(const BoxTree::Box &a, const BoxTree::Box &b)
         if (a.lo[k] > b.hi[k] || b.lo[k] > a.hi[k])
             return false;
     return true;
-}
-
-// Sorted by code, equal codes by item, as sorting the pairs would: a
-// stable radix sort of the codes from the items' order, a digit a pass,
-// each pass skipped where every code has the same digit.
-void sort_by_code(std::vector<std::pair<uint64_t, int>> &codes)
-{
-    constexpr int kDigitBits = 11;
-    constexpr size_t kDigits = size_t(1) << kDigitBits;
-    std::vector<std::pair<uint64_t, int>> sorted(codes.size());
-    std::vector<size_t> start(kDigits);
-    for (int shift = 0; shift < 64; shift += kDigitBits) {
-        std::fill(start.begin(), start.end(), 0);
-        for (const auto &code : codes)
-            start[(code.first >> shift) & (kDigits - 1)]++;
-        if (std::find(start.begin(), start.end(), codes.size()) != start.end())
-            continue;
-        size_t at = 0;
-        for (size_t &digit_start : start) {
-            const size_t digit_count = digit_start;
-            digit_start = at;
-            at += digit_count;
-        }
-        for (const auto &code : codes)
-            sorted[start[(code.first >> shift) & (kDigits - 1)]++] = code;
-        codes.swap(sorted);
-    }
 }
 
 // line_meets_box with a reciprocal multiplied for each division, every range
@@ -185,7 +159,8 @@ BoxTree::BoxTree(std::vector<Box> boxes) : boxes_(std::move(boxes))
         }
         codes[i] = {code, i};
     }
-    sort_by_code(codes);
+    // The items ascend: equal codes stay in item order.
+    radix_sort_by_key(codes);
     order_.resize(count);
     codes_.resize(count);
     for (int i = 0; i < count; i++) {
