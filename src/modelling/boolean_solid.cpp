@@ -11,6 +11,7 @@
 #include "model/vertex_places.h"
 #include "model/vorl_array.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
@@ -426,6 +427,7 @@ struct SurfaceBox {
 std::vector<SurfaceBox> surface_boxes(VorlObject *object)
 {
     std::vector<SurfaceBox> boxes;
+    boxes.reserve(size_t(std::max(object->numsurface, 0)));
     for (listitem *link = object->surfacelist; link; link = link->next) {
         Surface *surface = (Surface *)link->data;
         vorl_surface_set_marked(surface, 0);
