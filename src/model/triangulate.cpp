@@ -290,14 +290,21 @@ struct TrianglePattern {
 
 TrianglePattern known_patterns[kTessellationKeys];
 
+// The vertices of the first four corners. Results: how many there are.
+int first_corner_vertices(const Surface *surface, Vertex *places[4])
+{
+    int count = 0;
+    for (listitem *c = surface->corners; c && count < 4; c = c->next)
+        places[count++] = static_cast<svertex_t *>(c->data)->vertex;
+    return count;
+}
+
 // The places of the triangles' corners in the surface, when they are
 // n - 2 triangles of the surface's own distinct vertices.
 bool learn_pattern(Surface *surface, listitem *triangles, TrianglePattern *pattern)
 {
     Vertex *places[4];
-    int count = 0;
-    for (listitem *c = surface->corners; c && count < 4; c = c->next)
-        places[count++] = static_cast<svertex_t *>(c->data)->vertex;
+    const int count = first_corner_vertices(surface, places);
     int made = 0;
     for (listitem *link = triangles; link; link = link->next, made++) {
         auto *triangle = static_cast<Surface *>(link->data);
@@ -342,9 +349,7 @@ int surface_triangle_vertices(Surface *surface, std::vector<Vertex *> *vertices)
     if (key >= 0 && known_patterns[key].known) {
         const TrianglePattern &pattern = known_patterns[key];
         Vertex *places[4];
-        int count = 0;
-        for (listitem *c = surface->corners; c && count < 4; c = c->next)
-            places[count++] = static_cast<svertex_t *>(c->data)->vertex;
+        first_corner_vertices(surface, places);
         for (int i = 0; i < pattern.triangle_count; i++)
             for (int place : pattern.corners[i])
                 vertices->push_back(places[place]);
