@@ -222,8 +222,7 @@ void draw_strips(const ObjectMesh &mesh, GLenum mode, const MeshBatch &batch)
 
 void draw_indexed(GLenum mode, const MeshBatch &batch)
 {
-    glDrawElements(mode, (GLsizei)batch.count, GL_UNSIGNED_INT,
-                   reinterpret_cast<const void *>(batch.first * sizeof(uint32_t)));
+    draw_elements_in_parts(mode, (GLsizei)batch.count, batch.first);
 }
 
 // render_surface for each batch of the filled mesh, with its state changes.

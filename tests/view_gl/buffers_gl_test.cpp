@@ -766,4 +766,38 @@ TEST_F(BuffersGl, OutlinesOverSharedEdgesKeepTheirPixels)
         }
 }
 
+// A large object's draws go to the GL in parts (frame_memory.cpp), its
+// filled triangles and its outlines each over more than one part: no
+// primitive is lost or changed at their seams. Once the frame is shown, what
+// the GL is told to give its memory back leaves the picture and the write
+// masks as they were.
+TEST_F(BuffersGl, DrawsInPartsKeepTheirPixels)
+{
+    for (int filled : {1, 0}) {
+        SCOPED_TRACE(filled ? "filled" : "wireframe");
+        fixture::reset_scene();
+        prefs_set_defaults();
+        prefs.filled_orth = filled;
+        colours();
+        // 33,800 triangles: 101,400 filled indices, 202,800 for the outlines.
+        fixture::add_to_world(jittered_triangles("many", 130, 0.027f));
+        VorlViewWin *view = make_view(1, 0, 240, 240);
+        ASSERT_NE(view, nullptr);
+        view->request_redraw();
+        update();
+        view->scale = 60;
+        EXPECT_EQ(pixels_unlike_direct_drawing(view), 0);
+
+        const Frame shown = read_back(view);
+        view->set_current();
+        release_frame_memory();
+        EXPECT_EQ(read_back(view).rgb, shown.rgb);
+        GLboolean colour_mask[4] = {}, depth_mask = GL_FALSE;
+        glGetBooleanv(GL_COLOR_WRITEMASK, colour_mask);
+        glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_mask);
+        EXPECT_TRUE(colour_mask[0] && colour_mask[1] && colour_mask[2] && depth_mask);
+        destroy_view(view);
+    }
+}
+
 } // namespace
