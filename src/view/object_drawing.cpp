@@ -15,6 +15,7 @@
 #include "shell/selection.h"
 #include "view/view.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -220,10 +221,32 @@ void draw_strips(const ObjectMesh &mesh, GLenum mode, const MeshBatch &batch)
                       (GLsizei)batch.count);
 }
 
+// Mesa's software rasteriser keeps every triangle of a draw binned until its
+// context is flushed, and that memory until the context's next frame: a
+// large mesh drawn whole in four views took fresh memory four times over,
+// and fresh pages cost the first frame more than the drawing. Drawn in
+// pieces with a flush between, one piece's memory serves the next.
+constexpr uint32_t kPrimitivesPerPiece = 16384;
+
+// Draws count vertices from first of primitives of mode (triangles, lines
+// or points) in pieces: draw(first, count) for each.
+template <typename Draw> void in_pieces(GLenum mode, uint32_t first, uint32_t count, Draw draw)
+{
+    const uint32_t corners = mode == GL_TRIANGLES ? 3 : mode == GL_LINES ? 2 : 1;
+    const uint32_t piece = kPrimitivesPerPiece * corners;
+    for (uint32_t done = 0; done < count; done += piece) {
+        if (done)
+            glFlush();
+        draw(first + done, std::min(piece, count - done));
+    }
+}
+
 void draw_indexed(GLenum mode, const MeshBatch &batch)
 {
-    glDrawElements(mode, (GLsizei)batch.count, GL_UNSIGNED_INT,
-                   reinterpret_cast<const void *>(batch.first * sizeof(uint32_t)));
+    in_pieces(mode, batch.first, batch.count, [mode](uint32_t first, uint32_t count) {
+        glDrawElements(mode, (GLsizei)count, GL_UNSIGNED_INT,
+                       reinterpret_cast<const void *>(first * sizeof(uint32_t)));
+    });
 }
 
 // render_surface for each batch of the filled mesh, with its state changes.
@@ -324,7 +347,9 @@ bool wireframe_from_buffers(VorlViewWin *view, int material_colours, VorlObject 
             break;
         case MeshBatch::PolygonFans:
             set_culling(batch.twosided);
-            glDrawArrays(GL_TRIANGLES, (GLint)batch.first, (GLsizei)batch.count);
+            in_pieces(GL_TRIANGLES, batch.first, batch.count, [](uint32_t first, uint32_t count) {
+                glDrawArrays(GL_TRIANGLES, (GLint)first, (GLsizei)count);
+            });
             break;
         default:
             draw_strips(mesh, strip_mode(batch.kind), batch);

@@ -184,6 +184,10 @@ protected:
         return add_new_texture_opt("buffers.redblue", "buffers.redblue");
     }
 
+    // A 240 x 240 view of the scene shows from buffers the pixels it shows
+    // drawn surface by surface.
+    void expect_picture_of_direct_drawing(int projection);
+
     static Rgb pixel_of(VorlViewWin *view, const Frame &frame, point3_t p)
     {
         int x = 0, y = 0;
@@ -618,6 +622,17 @@ int pixels_unlike_direct_drawing(VorlViewWin *view)
     return differ;
 }
 
+void BuffersGl::expect_picture_of_direct_drawing(int projection)
+{
+    VorlViewWin *view = make_view(1, projection, 240, 240);
+    ASSERT_NE(view, nullptr);
+    view->request_redraw();
+    update();
+    view->scale = 60;
+    EXPECT_EQ(pixels_unlike_direct_drawing(view), 0);
+    destroy_view(view);
+}
+
 // The scenes and settings under which drawing from buffers must give the
 // very pixels that drawing surface by surface gives. One case is left out:
 // a one-sided polygon seen exactly edge-on while the polygon offset is on.
@@ -756,14 +771,38 @@ TEST_F(BuffersGl, OutlinesOverSharedEdgesKeepTheirPixels)
                 fixture::add_to_world(jittered_triangles("triangles", 16, 0.22f));
             VorlObject *dome = fixture::add_to_world(fixture::hemisphere("dome", 20, 6));
             triangles->selected = dome->selected = selected;
-            VorlViewWin *view = make_view(1, projection, 240, 240);
-            ASSERT_NE(view, nullptr);
-            view->request_redraw();
-            update();
-            view->scale = 60;
-            EXPECT_EQ(pixels_unlike_direct_drawing(view), 0);
-            destroy_view(view);
+            expect_picture_of_direct_drawing(projection);
         }
+}
+
+// A mesh larger than the pieces GL is given at a time (over 16384 triangles,
+// sides and vertices) keeps the pixels of its surfaces drawn one by one,
+// filled and as outlines, at the joins of the pieces too.
+TEST_F(BuffersGl, MeshDrawnInPiecesKeepsItsPixels)
+{
+    struct Case {
+        const char *name;
+        int projection;
+        int selected;
+        int filled;
+    };
+    const Case cases[] = {
+        {"filled", 0, 0, 1},
+        {"filled, selected", 0, 1, 1},
+        {"perspective, selected", 6, 1, 1},
+        {"wireframe, selected", 0, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::reset_scene();
+        prefs_set_defaults();
+        colours();
+        prefs.filled_orth = c.filled;
+        VorlObject *triangles =
+            fixture::add_to_world(jittered_triangles("triangles", 130, 0.03f));
+        triangles->selected = c.selected;
+        expect_picture_of_direct_drawing(c.projection);
+    }
 }
 
 } // namespace
