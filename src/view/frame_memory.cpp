@@ -24,17 +24,30 @@ bool keeps_binned_frames()
     return renderer && strstr(renderer, "llvmpipe");
 }
 
-} // namespace
-
-void draw_elements_in_parts(GLenum mode, GLsizei count, size_t first)
+// draw(first, count) over count vertices from first, in parts flushed one
+// by one where the GL would bin them all before drawing any.
+template <typename Draw> void in_parts(GLsizei count, size_t first, Draw draw)
 {
     const GLsizei part = count > kPartIndices && keeps_binned_frames() ? kPartIndices : count;
     for (GLsizei done = 0; done < count; done += part) {
         if (done)
             glFlush();
-        glDrawElements(mode, std::min(part, count - done), GL_UNSIGNED_INT,
-                       reinterpret_cast<const void *>((first + size_t(done)) * sizeof(GLuint)));
+        draw(first + size_t(done), std::min(part, count - done));
     }
+}
+
+} // namespace
+
+void draw_elements_in_parts(GLenum mode, GLsizei count, size_t first)
+{
+    in_parts(count, first, [mode](size_t from, GLsizei n) {
+        glDrawElements(mode, n, GL_UNSIGNED_INT, reinterpret_cast<const void *>(from * sizeof(GLuint)));
+    });
+}
+
+void draw_arrays_in_parts(GLenum mode, GLsizei count, size_t first)
+{
+    in_parts(count, first, [mode](size_t from, GLsizei n) { glDrawArrays(mode, (GLint)from, n); });
 }
 
 void release_frame_memory()

@@ -323,7 +323,7 @@ bool wireframe_from_buffers(VorlViewWin *view, int material_colours, VorlObject 
             break;
         case MeshBatch::PolygonFans:
             set_culling(batch.twosided);
-            glDrawArrays(GL_TRIANGLES, (GLint)batch.first, (GLsizei)batch.count);
+            draw_arrays_in_parts(GL_TRIANGLES, (GLsizei)batch.count, batch.first);
             break;
         default:
             draw_strips(mesh, strip_mode(batch.kind), batch);

@@ -35,6 +35,8 @@ void release_frame_memory();
 // buffer, from index first on; where the GL would bin them all before
 // drawing any, in flushed parts of whole primitives.
 void draw_elements_in_parts(GLenum mode, GLsizei count, size_t first);
+// glDrawArrays of count vertices from first on, in parts the same way.
+void draw_arrays_in_parts(GLenum mode, GLsizei count, size_t first);
 
 // ===========================================================================
 // window.cpp, togl_binding.cpp, bitmap_font.cpp: drawing windows over Togl
