@@ -17,27 +17,48 @@
 #include "model/prefs_values.h"
 #include "model/surface.h"
 #include "model/vertex.h"
+#include "modelling/modify_geometry.h"
 #include "modelling/restructure.h"
 #include "shell/selection.h"
 #include "shell/undo.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <cstring>
 #include <vector>
 
 namespace {
 
-// A small set kept as an array: the neighbours and faces of a vertex.
-template <typename T> struct PMList {
-    std::vector<T> element;
-
-    int num() const { return (int)element.size(); }
-    T operator[](int i) const { return element[(size_t)i]; }
-    void Add(T item) { element.push_back(item); }
-    bool Contains(T item) const
+// A small set kept as an array: the neighbours and faces of a vertex. Up
+// to kInline items live in the list itself, so in the vertex's own record:
+// a vertex's lists are read every time it is costed, and a separate block
+// each would be two more fetches from memory.
+template <typename T> class PMList
+{
+  public:
+    static const int kInline = 8;
+    PMList() {}
+    PMList(const PMList &) = delete;
+    PMList &operator=(const PMList &) = delete;
+    ~PMList()
     {
-        return std::find(element.begin(), element.end(), item) != element.end();
+        if (capacity_ > kInline)
+            std::free(heap_);
     }
+
+    int num() const { return size_; }
+    T operator[](int i) const { return data()[i]; }
+    const T *data() const { return capacity_ > kInline ? heap_ : local_; }
+    const T *begin() const { return data(); }
+    const T *end() const { return data() + size_; }
+    void Add(T item)
+    {
+        if (size_ == capacity_)
+            reserve(2 * capacity_);
+        writable()[size_++] = item;
+    }
+    bool Contains(T item) const { return std::find(begin(), end(), item) != end(); }
     void AddUnique(T item)
     {
         if (!Contains(item))
@@ -47,10 +68,35 @@ template <typename T> struct PMList {
     // list.
     void Remove(T item)
     {
-        auto found = std::find(element.begin(), element.end(), item);
-        if (found != element.end())
-            element.erase(found);
+        T *items = writable();
+        T *found = std::find(items, items + size_, item);
+        if (found == items + size_)
+            return;
+        std::memmove(found, found + 1, (size_t)(items + size_ - found - 1) * sizeof(T));
+        size_--;
     }
+    void clear() { size_ = 0; }
+    void reserve(int capacity)
+    {
+        if (capacity <= capacity_)
+            return;
+        T *grown = static_cast<T *>(std::malloc((size_t)capacity * sizeof(T)));
+        std::memcpy(grown, data(), (size_t)size_ * sizeof(T));
+        if (capacity_ > kInline)
+            std::free(heap_);
+        heap_ = grown;
+        capacity_ = capacity;
+    }
+
+  private:
+    T *writable() { return capacity_ > kInline ? heap_ : local_; }
+
+    int size_ = 0;
+    int capacity_ = kInline;
+    union {
+        T local_[kInline];
+        T *heap_;
+    };
 };
 
 struct TUV_t {
@@ -59,27 +105,25 @@ struct TUV_t {
 
 struct PMTriangle;
 
-// The fields that costing reads of every vertex and triangle around the
-// one it costs come first, within one cache line where they fit: the
-// reduction's time goes mostly to fetching these records.
-struct PMVertex {
+// The reduction's time goes mostly to fetching these records: a vertex,
+// its lists included, spans three whole cache lines.
+struct alignas(64) PMVertex {
     point3_t position;
     int id = 0;
-    PMList<PMVertex *> neighbor;
-    PMList<PMTriangle *> face;
-    float cost = 0;
     PMVertex *collapse = nullptr;
+    float cost = 0;
     int index = 0;
     bool stale = false; // its cost waits until it reaches the queue's front
+    PMList<PMTriangle *> face;
+    PMList<PMVertex *> neighbor;
 };
 
-struct PMTriangle {
+// What the collapse loop reads of a triangle fills one cache line; the rest
+// is kept apart (TriangleOrigin), by the triangle's number in its store.
+struct alignas(64) PMTriangle {
     PMVertex *vertex[3];
     point3_t normal;
     TUV_t uv[3];
-    point3_t first_normal; // as made: turns add up over many collapses
-    int flags = 0;
-    int material = 1;
     int index = 0;
 
     bool HasVertex(const PMVertex *v) const
@@ -95,9 +139,20 @@ struct PMTriangle {
     void ReplaceVertex(PMVertex *from, PMVertex *to);
 };
 
+struct TriangleOrigin {
+    point3_t first_normal; // as made: turns add up over many collapses
+    int flags = 0;
+    int material = 1;
+};
+
 // The reduction in progress. One reduction runs at a time.
 std::vector<PMVertex *> vertices;
 std::vector<PMTriangle *> triangles;
+// The store of the triangles and, beside it, their origins.
+const PMTriangle *triangle_store_start = nullptr;
+std::vector<TriangleOrigin> origins;
+
+TriangleOrigin &origin_of(const PMTriangle *t) { return origins[(size_t)(t - triangle_store_start)]; }
 int reduce_vertices_removed = 0;
 int reduce_triangles_removed = 0;
 // The queue of vertices by collapse cost, ties to the vertex made first: a
@@ -143,7 +198,7 @@ void RemoveIfNonNeighbor(PMVertex *v, PMVertex *n)
 {
     if (!v->neighbor.Contains(n))
         return;
-    for (PMTriangle *f : v->face.element)
+    for (PMTriangle *f : v->face)
         if (f->HasVertex(n))
             return;
     v->neighbor.Remove(n);
@@ -180,7 +235,7 @@ void make_triangle(PMTriangle *t, PMVertex *a, PMVertex *b, PMVertex *c)
     t->vertex[1] = b;
     t->vertex[2] = c;
     t->ComputeNormal();
-    t->first_normal = t->normal;
+    origin_of(t).first_normal = t->normal;
     t->index = (int)triangles.size();
     triangles.push_back(t);
     for (int i = 0; i < 3; i++) {
@@ -206,19 +261,15 @@ void discard_triangle(PMTriangle *t)
 
 void discard_vertex(PMVertex *v)
 {
-    for (PMVertex *n : v->neighbor.element)
+    for (PMVertex *n : v->neighbor)
         n->neighbor.Remove(v);
-    v->neighbor.element.clear();
+    v->neighbor.clear();
     remove_from(vertices, v);
 }
 
-// Asks for a record's cache lines ahead of its use: the hot fields of a
-// vertex or triangle span at most its first two.
-template <typename T> void prefetch_record(const T *record)
-{
-    __builtin_prefetch(record);
-    __builtin_prefetch((const char *)record + 63);
-}
+// Asks for a record's first cache line ahead of its use: all of a
+// triangle, and the position of a vertex.
+template <typename T> void prefetch_record(const T *record) { __builtin_prefetch(record); }
 
 // ---- the queue ----
 
@@ -316,7 +367,7 @@ bool are_neighbours(const PMVertex *a, const PMVertex *b)
 {
     if (a->face.num() > b->face.num())
         std::swap(a, b);
-    for (const PMTriangle *f : a->face.element)
+    for (const PMTriangle *f : a->face)
         if (f->HasVertex(b))
             return true;
     return false;
@@ -324,13 +375,13 @@ bool are_neighbours(const PMVertex *a, const PMVertex *b)
 
 bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
 {
-    for (const PMTriangle *f : u->face.element)
+    for (const PMTriangle *f : u->face)
         prefetch_record(f);
     // The vertices facing the edge: two on a closed surface, one on a
     // border; a non-manifold edge may have more.
     PMVertex *facing[8];
     int facing_count = 0;
-    for (PMTriangle *f : u->face.element)
+    for (PMTriangle *f : u->face)
         if (f->HasVertex(v))
             for (PMVertex *w : f->vertex)
                 if (w != u && w != v) {
@@ -342,7 +393,7 @@ bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
     // shares a triangle with exactly its neighbours), found in the two
     // lists alone without visiting the vertices.
     int common = 0;
-    for (PMVertex *n : u->neighbor.element)
+    for (PMVertex *n : u->neighbor)
         if (n != v && v->neighbor.Contains(n)) {
             if (std::find(facing, facing + facing_count, n) == facing + facing_count)
                 return false;
@@ -352,7 +403,7 @@ bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
         return false;
     if (facing_count == 2 && are_neighbours(facing[0], facing[1]))
         return false;
-    for (PMTriangle *f : u->face.element) {
+    for (PMTriangle *f : u->face) {
         if (f->HasVertex(v))
             continue;
         point3_t p[3];
@@ -361,7 +412,7 @@ bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
         // A bound a little below 90 degrees: a triangle turned by almost a
         // right angle stands on edge, a fold of the surface.
         const point3_t n = triangle_normal(p[0], p[1], p[2]);
-        if (dot(n, f->normal) < kLeastTurnCosine || dot(n, f->first_normal) < kLeastTurnCosine)
+        if (dot(n, f->normal) < kLeastTurnCosine || dot(n, origin_of(f).first_normal) < kLeastTurnCosine)
             return false;
     }
     return true;
@@ -390,10 +441,10 @@ void gather_ring(const PMVertex *u)
     // Looked up in u's own short list rather than marked on the vertices,
     // which would fetch each of them. A triangle's vertex that is not a
     // listed neighbour is no edge of u.
-    PMVertex *const *listed = u->neighbor.element.data();
+    PMVertex *const *listed = u->neighbor.data();
     // The records are fetched all at once rather than one after another as
     // the loops come to them.
-    for (const PMTriangle *f : u->face.element)
+    for (const PMTriangle *f : u->face)
         prefetch_record(f);
     for (int i = 0; i < neighbours; i++)
         prefetch_record(listed[i]);
@@ -568,14 +619,14 @@ void Collapse(PMVertex *u, PMVertex *v)
     // Scratch kept between collapses.
     static std::vector<PMVertex *> old_neighbours;
     static std::vector<PMTriangle *> sides;
-    old_neighbours = u->neighbor.element;
+    old_neighbours.assign(u->neighbor.begin(), u->neighbor.end());
     sides.clear();
-    for (PMTriangle *f : u->face.element)
+    for (PMTriangle *f : u->face)
         if (f->HasVertex(v))
             sides.push_back(f);
     // Where the surface was continuous in texture space across the edge,
     // it stays so: u's corners take the coordinates the side had at v.
-    for (PMTriangle *f : u->face.element) {
+    for (PMTriangle *f : u->face) {
         if (f->HasVertex(v))
             continue;
         for (PMTriangle *s : sides)
@@ -591,8 +642,8 @@ void Collapse(PMVertex *u, PMVertex *v)
         u->face[i]->ReplaceVertex(u, v);
     discard_vertex(u);
     for (PMVertex *n : old_neighbours) {
-        __builtin_prefetch(n->face.element.data());
-        __builtin_prefetch(n->neighbor.element.data());
+        __builtin_prefetch(n->face.data());
+        __builtin_prefetch(n->neighbor.data());
     }
     for (PMVertex *n : old_neighbours)
         recompute_after_change(n, u);
@@ -640,6 +691,8 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
 {
     std::vector<PMVertex> vertex_store((size_t)mesh->num_vertices);
     std::vector<PMTriangle> triangle_store((size_t)mesh->num_triangles);
+    triangle_store_start = triangle_store.data();
+    origins.assign(triangle_store.size(), TriangleOrigin());
     vertices.clear();
     triangles.clear();
     queue.clear();
@@ -655,8 +708,8 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
                 uses[(size_t)n]++;
     for (int n = 0; n < mesh->num_vertices; n++) {
         PMVertex *v = &vertex_store[(size_t)n];
-        v->face.element.reserve((size_t)uses[(size_t)n]);
-        v->neighbor.element.reserve((size_t)uses[(size_t)n] + 1);
+        v->face.reserve(uses[(size_t)n]);
+        v->neighbor.reserve(uses[(size_t)n] + 1);
         v->position = mesh->vertices[n];
         v->id = n;
         v->index = n;
@@ -667,8 +720,8 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
         PMTriangle *tri = &triangle_store[(size_t)t];
         for (int k = 0; k < 3; k++)
             tri->uv[k] = {record.u[k], record.v[k]};
-        tri->flags = record.flags;
-        tri->material = record.material;
+        origin_of(tri).flags = record.flags;
+        origin_of(tri).material = record.material;
         const int *n = record.vertex;
         if (n[0] == n[1] || n[1] == n[2] || n[0] == n[2])
             printf("triangle vertices are not unique\n");
@@ -721,13 +774,14 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
             result, made[(size_t)t->vertex[0]->id], made[(size_t)t->vertex[1]->id],
             made[(size_t)t->vertex[2]->id], t->uv[0].u, t->uv[0].v, t->uv[1].u, t->uv[1].v,
             t->uv[2].u, t->uv[2].v);
-        vorl_surface_set_flags(surface, t->flags);
-        surface_set_col(surface, t->material);
+        vorl_surface_set_flags(surface, origin_of(t).flags);
+        surface_set_col(surface, origin_of(t).material);
     }
     vertices.clear();
     triangles.clear();
     queue.clear();
     stale_unsound.clear();
+    std::vector<TriangleOrigin>().swap(origins);
     copy_non_polygons(object, result);
     object_copy_data(object, result);
     vorl_object_refresh(result);
@@ -767,14 +821,18 @@ std::vector<std::pair<VorlObject *, VorlMesh_t *>> meshes_of(listitem *roots)
 
 // Reduces each object of the list and frees the meshes. Results: the
 // objects changed in place (keep 0) or the new reduced objects (keep 1).
+// In place, a record given keeps the geometry each object had.
 listitem *reduce_meshes(const std::vector<std::pair<VorlObject *, VorlMesh_t *>> &meshes,
-                        int percent, int keep)
+                        int percent, int keep, UndoableReplaceGeometry *record = nullptr)
 {
     listitem *made = nullptr, *tail = nullptr;
     for (const auto &[object, mesh] : meshes) {
         VorlObject *result = reduce_mesh(object, mesh, percent);
         vorl_mesh_free(mesh);
-        if (!keep) {
+        if (!keep && record) {
+            record->replace(object, result);
+            result = object;
+        } else if (!keep) {
             vorl_object_replace_geometry(object, result);
             object_free(result);
             vorl_object_refresh(object);
@@ -808,14 +866,24 @@ int selected_objects_reduce(int percent)
     const int keep = prefs.reduce_keep_original != 0;
     const auto meshes = meshes_of(roots);
     list_free(&roots);
-    // A whole-world step for nothing would end every older one.
-    if (meshes.empty() || (!keep && !add_undoable_all("reduce"))) {
+    listitem *gathered = nullptr;
+    bool reduced = false;
+    // A step for nothing would end every older one.
+    if (!meshes.empty() && keep) {
+        gathered = reduce_meshes(meshes, percent, keep);
+        reduced = true;
+    } else if (!meshes.empty()) {
+        add_undoable("reduce", new UndoableReplaceGeometry([&](UndoableReplaceGeometry &record) {
+                         gathered = reduce_meshes(meshes, percent, keep, &record);
+                         reduced = true;
+                     }));
+    }
+    if (!reduced) {
         for (const auto &pair : meshes)
             vorl_mesh_free(pair.second);
         display_message("vertices removed %d, triangles removed: %d", 0, 0);
         return 0;
     }
-    listitem *gathered = reduce_meshes(meshes, percent, keep);
     if (keep) {
         // Refused (an undo is running): the copies are nobody's.
         if (!add_undoable_world_add_objectlist("reduce", gathered))
