@@ -25,7 +25,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <vector>
 
 namespace {
@@ -37,26 +36,26 @@ namespace {
 template <typename T> class PMList
 {
   public:
-    static const int kInline = 8;
-    PMList() {}
+    static const int kInline = 7;
+    PMList() : items_(local_) {}
     PMList(const PMList &) = delete;
     PMList &operator=(const PMList &) = delete;
     ~PMList()
     {
-        if (capacity_ > kInline)
-            std::free(heap_);
+        if (items_ != local_)
+            std::free(items_);
     }
 
     int num() const { return size_; }
-    T operator[](int i) const { return data()[i]; }
-    const T *data() const { return capacity_ > kInline ? heap_ : local_; }
-    const T *begin() const { return data(); }
-    const T *end() const { return data() + size_; }
+    T operator[](int i) const { return items_[i]; }
+    T *data() const { return items_; }
+    const T *begin() const { return items_; }
+    const T *end() const { return items_ + size_; }
     void Add(T item)
     {
         if (size_ == capacity_)
             reserve(2 * capacity_);
-        writable()[size_++] = item;
+        items_[size_++] = item;
     }
     bool Contains(T item) const { return std::find(begin(), end(), item) != end(); }
     void AddUnique(T item)
@@ -68,11 +67,10 @@ template <typename T> class PMList
     // list.
     void Remove(T item)
     {
-        T *items = writable();
-        T *found = std::find(items, items + size_, item);
-        if (found == items + size_)
+        T *found = std::find(items_, items_ + size_, item);
+        if (found == items_ + size_)
             return;
-        std::memmove(found, found + 1, (size_t)(items + size_ - found - 1) * sizeof(T));
+        std::copy(found + 1, items_ + size_, found);
         size_--;
     }
     void clear() { size_ = 0; }
@@ -81,22 +79,18 @@ template <typename T> class PMList
         if (capacity <= capacity_)
             return;
         T *grown = static_cast<T *>(std::malloc((size_t)capacity * sizeof(T)));
-        std::memcpy(grown, data(), (size_t)size_ * sizeof(T));
-        if (capacity_ > kInline)
-            std::free(heap_);
-        heap_ = grown;
+        std::copy(items_, items_ + size_, grown);
+        if (items_ != local_)
+            std::free(items_);
+        items_ = grown;
         capacity_ = capacity;
     }
 
   private:
-    T *writable() { return capacity_ > kInline ? heap_ : local_; }
-
+    T *items_;
     int size_ = 0;
     int capacity_ = kInline;
-    union {
-        T local_[kInline];
-        T *heap_;
-    };
+    T local_[kInline];
 };
 
 struct TUV_t {
@@ -117,6 +111,7 @@ struct alignas(64) PMVertex {
     PMList<PMTriangle *> face;
     PMList<PMVertex *> neighbor;
 };
+static_assert(sizeof(PMVertex) == 3 * 64, "a vertex spans three cache lines");
 
 // What the collapse loop reads of a triangle fills one cache line; the rest
 // is kept apart (TriangleOrigin), by the triangle's number in its store.
@@ -155,15 +150,17 @@ std::vector<TriangleOrigin> origins;
 TriangleOrigin &origin_of(const PMTriangle *t) { return origins[(size_t)(t - triangle_store_start)]; }
 int reduce_vertices_removed = 0;
 int reduce_triangles_removed = 0;
+// The store of the vertices: a vertex's id is its place in it.
+PMVertex *vertex_store_start = nullptr;
 // The queue of vertices by collapse cost, ties to the vertex made first: a
-// heap of four children to a node, whose entries fill a cache line, and half
-// the depth of a binary one. Keys are unique, so the order of taking is
-// that of any heap.
+// heap of four children to a node, whose entries share a cache line, and
+// half the depth of a binary one. Keys are unique, so the order of taking
+// is that of any heap.
 const int kQueueArity = 4;
 struct QueueEntry {
     float cost;
     int id;
-    PMVertex *vertex;
+    PMVertex *vertex() const { return vertex_store_start + id; }
 };
 std::vector<QueueEntry> queue;
 // Each vertex's place in the queue by id, -1 while out of it: kept apart
@@ -321,7 +318,7 @@ void sift_down(int slot)
 
 void queue_update(PMVertex *v)
 {
-    const QueueEntry entry = {v->cost, v->id, v};
+    const QueueEntry entry = {v->cost, v->id};
     int &slot = queue_slot[(size_t)v->id];
     // An unchanged key stays where it is.
     if (slot >= 0 && queue[(size_t)slot].cost == v->cost)
@@ -344,7 +341,7 @@ void queue_remove(PMVertex *v)
     queue_slot[(size_t)v->id] = -1;
     const QueueEntry last = queue.back();
     queue.pop_back();
-    if (last.vertex == v)
+    if (last.id == v->id)
         return;
     place(slot, last);
     sift_up(slot);
@@ -435,6 +432,23 @@ struct Ring {
 };
 Ring ring;
 
+// The place of w in the list of n items, -1 for none.
+int place_in(PMVertex *const *listed, int n, const PMVertex *w)
+{
+    int slot = 0;
+    while (slot < n && listed[slot] != w)
+        slot++;
+    return slot < n ? slot : -1;
+}
+
+// Sizes a scratch array (kept between calls) and gives its storage.
+template <typename T> T *scratch(std::vector<T> &array, int size)
+{
+    if (array.size() < (size_t)size)
+        array.resize((size_t)size);
+    return array.data();
+}
+
 void gather_ring(const PMVertex *u)
 {
     const int faces = u->face.num(), neighbours = u->neighbor.num();
@@ -442,53 +456,62 @@ void gather_ring(const PMVertex *u)
     // which would fetch each of them. A triangle's vertex that is not a
     // listed neighbour is no edge of u.
     PMVertex *const *listed = u->neighbor.data();
+    PMTriangle *const *around = u->face.data();
     // The records are fetched all at once rather than one after another as
     // the loops come to them.
-    for (const PMTriangle *f : u->face)
-        prefetch_record(f);
+    for (int a = 0; a < faces; a++)
+        prefetch_record(around[a]);
     for (int i = 0; i < neighbours; i++)
         prefetch_record(listed[i]);
+    // u is in its own list only where a triangle repeats a vertex.
+    const int own_slot = place_in(listed, neighbours, u);
     // Each corner's place in the neighbour list, -1 for none.
-    static std::vector<int> corner_slot;
-    corner_slot.resize((size_t)faces * 3);
-    ring.first.assign((size_t)neighbours + 1, 0);
+    static std::vector<int> corner_slots;
+    int *corner_slot = scratch(corner_slots, faces * 3);
+    int *first = scratch(ring.first, neighbours + 1);
+    std::fill(first, first + neighbours + 1, 0);
     for (int a = 0; a < faces; a++)
         for (int k = 0; k < 3; k++) {
-            const PMVertex *w = u->face[a]->vertex[k];
-            int slot = 0;
-            while (slot < neighbours && listed[slot] != w)
-                slot++;
-            corner_slot[(size_t)(3 * a + k)] = slot < neighbours ? slot : -1;
-            if (slot < neighbours)
-                ring.first[(size_t)slot + 1]++;
+            const PMVertex *w = around[a]->vertex[k];
+            const int slot = w == u ? own_slot : place_in(listed, neighbours, w);
+            corner_slot[3 * a + k] = slot;
+            if (slot >= 0)
+                first[slot + 1]++;
         }
     ring.border = false;
     for (int i = 0; i < neighbours; i++) {
-        ring.border = ring.border || ring.first[(size_t)i + 1] == 1;
-        ring.first[(size_t)i + 1] += ring.first[(size_t)i];
+        ring.border = ring.border || first[i + 1] == 1;
+        first[i + 1] += first[i];
     }
-    ring.sides.resize((size_t)ring.first[(size_t)neighbours]);
-    static std::vector<int> next;
-    next.assign(ring.first.begin(), ring.first.end() - 1);
+    int *sides = scratch(ring.sides, first[neighbours]);
+    static std::vector<int> nexts;
+    int *next = scratch(nexts, neighbours);
+    std::copy(first, first + neighbours, next);
     for (int a = 0; a < faces; a++)
         for (int k = 0; k < 3; k++)
-            if (const int slot = corner_slot[(size_t)(3 * a + k)]; slot >= 0)
-                ring.sides[(size_t)next[(size_t)slot]++] = a;
+            if (const int slot = corner_slot[3 * a + k]; slot >= 0)
+                sides[next[slot]++] = a;
 
-    ring.uv.resize((size_t)faces);
+    TUV_t *uv = scratch(ring.uv, faces);
     ring.one_uv = true;
     for (int a = 0; a < faces; a++) {
-        ring.uv[(size_t)a] = u->face[a]->uv_at(u);
-        ring.one_uv = ring.one_uv && same_uv(ring.uv[(size_t)a], ring.uv[0]);
+        uv[a] = around[a]->uv_at(u);
+        ring.one_uv = ring.one_uv && same_uv(uv[a], uv[0]);
     }
     if (ring.border)
         return;
-    ring.bend.resize((size_t)faces * (size_t)faces);
+    // Copied out first: the products would otherwise read each normal
+    // through its triangle again after every store.
+    static std::vector<point3_t> face_normals;
+    point3_t *normal = scratch(face_normals, faces);
+    for (int a = 0; a < faces; a++)
+        normal[a] = around[a]->normal;
+    float *bend = scratch(ring.bend, faces * faces);
     for (int a = 0; a < faces; a++)
         for (int b = a; b < faces; b++) {
-            const float bend = (1.002f - dot(u->face[a]->normal, u->face[b]->normal)) / 2;
-            ring.bend[(size_t)(a * faces + b)] = bend;
-            ring.bend[(size_t)(b * faces + a)] = bend;
+            const float value = (1.002f - dot(normal[a], normal[b])) / 2;
+            bend[a * faces + b] = value;
+            bend[b * faces + a] = value;
         }
 }
 
@@ -641,10 +664,15 @@ void Collapse(PMVertex *u, PMVertex *v)
     for (int i = u->face.num() - 1; i >= 0; i--)
         u->face[i]->ReplaceVertex(u, v);
     discard_vertex(u);
-    for (PMVertex *n : old_neighbours) {
-        __builtin_prefetch(n->face.data());
-        __builtin_prefetch(n->neighbor.data());
-    }
+    // Everything the costing of the neighbours reads is asked for at once,
+    // rather than ring after ring as each is costed.
+    for (const PMVertex *n : old_neighbours)
+        if (n->neighbor.num() <= kEagerNeighbours) {
+            for (const PMTriangle *f : n->face)
+                prefetch_record(f);
+            for (const PMVertex *w : n->neighbor)
+                prefetch_record(w);
+        }
     for (PMVertex *n : old_neighbours)
         recompute_after_change(n, u);
 }
@@ -690,6 +718,7 @@ void copy_non_polygons(VorlObject *from, VorlObject *to)
 VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
 {
     std::vector<PMVertex> vertex_store((size_t)mesh->num_vertices);
+    vertex_store_start = vertex_store.data();
     std::vector<PMTriangle> triangle_store((size_t)mesh->num_triangles);
     triangle_store_start = triangle_store.data();
     origins.assign(triangle_store.size(), TriangleOrigin());
@@ -745,7 +774,7 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
         vertices.clear();
     }
     while ((long long)vertices.size() > target && !queue.empty()) {
-        PMVertex *u = queue.front().vertex;
+        PMVertex *u = queue.front().vertex();
         if (u->neighbor.num() > 0 && !u->collapse && !u->stale) {
             if (recompute_stale_unsound())
                 continue;
