@@ -226,20 +226,62 @@ template <typename T> void remove_from(std::vector<T *> &list, T *item)
     list.pop_back();
 }
 
-void make_triangle(PMTriangle *t, PMVertex *a, PMVertex *b, PMVertex *c)
+// Fills the stores from the mesh and lists their records. Each vertex's
+// lists come out as if the triangles had been added one by one, every
+// corner adding its triangle and then the triangle's other vertices, but
+// each vertex is written once, in order, rather than whenever a triangle
+// reaches it: the triangles of a vertex lie far apart in the mesh.
+void build_working_mesh(const VorlMesh_t *mesh, PMVertex *vertex_store,
+                        PMTriangle *triangle_store)
 {
-    t->vertex[0] = a;
-    t->vertex[1] = b;
-    t->vertex[2] = c;
-    t->ComputeNormal();
-    origin_of(t).first_normal = t->normal;
-    t->index = (int)triangles.size();
-    triangles.push_back(t);
-    for (int i = 0; i < 3; i++) {
-        t->vertex[i]->face.Add(t);
-        for (int j = 0; j < 3; j++)
-            if (i != j)
-                t->vertex[i]->neighbor.AddUnique(t->vertex[j]);
+    const int vertex_count = mesh->num_vertices, triangle_count = mesh->num_triangles;
+    for (int n = 0; n < vertex_count; n++) {
+        PMVertex *v = &vertex_store[n];
+        v->position = mesh->vertices[n];
+        v->id = n;
+        v->index = n;
+        vertices.push_back(v);
+    }
+    // Each vertex's corners (3 t + k), in the order of the triangles.
+    std::vector<int> start((size_t)vertex_count + 1, 0);
+    for (int t = 0; t < triangle_count; t++)
+        for (int n : mesh->triangles[t].vertex)
+            start[(size_t)n + 1]++;
+    for (int n = 0; n < vertex_count; n++)
+        start[(size_t)n + 1] += start[(size_t)n];
+    std::vector<int> corners((size_t)start[(size_t)vertex_count]);
+    std::vector<int> next(start.begin(), start.end() - 1);
+    for (int t = 0; t < triangle_count; t++) {
+        const VorlMeshTriangle_t &record = mesh->triangles[t];
+        PMTriangle *tri = &triangle_store[t];
+        const int *n = record.vertex;
+        if (n[0] == n[1] || n[1] == n[2] || n[0] == n[2])
+            printf("triangle vertices are not unique\n");
+        for (int k = 0; k < 3; k++) {
+            tri->vertex[k] = &vertex_store[n[k]];
+            tri->uv[k] = {record.u[k], record.v[k]};
+            corners[(size_t)next[(size_t)n[k]]++] = 3 * t + k;
+        }
+        // The flat positions are the vertices' own.
+        tri->normal = triangle_normal(mesh->vertices[n[0]], mesh->vertices[n[1]],
+                                      mesh->vertices[n[2]]);
+        tri->index = t;
+        triangles.push_back(tri);
+        origin_of(tri) = {tri->normal, record.flags, record.material};
+    }
+    for (int n = 0; n < vertex_count; n++) {
+        PMVertex *v = &vertex_store[n];
+        const int first = start[(size_t)n], uses = start[(size_t)n + 1] - first;
+        v->face.reserve(uses);
+        v->neighbor.reserve(uses + 1);
+        for (int c = first; c < first + uses; c++) {
+            PMTriangle *tri = &triangle_store[corners[(size_t)c] / 3];
+            const int i = corners[(size_t)c] % 3;
+            v->face.Add(tri);
+            for (int j = 0; j < 3; j++)
+                if (j != i)
+                    v->neighbor.AddUnique(tri->vertex[j]);
+        }
     }
 }
 
@@ -537,12 +579,21 @@ float ComputeEdgeCollapseCost(const PMVertex *u, int i)
     }
     if (seam)
         return distance;
+    // The bends are symmetric: a side's column is read as its row, whose
+    // values lie side by side.
+    const float *bend = ring.bend.data();
     float curvature = 0.001f;
+    if (side_count == 2) {
+        const float *first = bend + (size_t)sides[0] * (size_t)faces;
+        const float *second = bend + (size_t)sides[1] * (size_t)faces;
+        for (int a = 0; a < faces; a++)
+            curvature = std::max(curvature, std::min(std::min(1.0f, first[a]), second[a]));
+        return curvature * distance;
+    }
     for (int a = 0; a < faces; a++) {
-        const float *row = ring.bend.data() + (size_t)a * (size_t)faces;
         float least = 1;
         for (int k = 0; k < side_count; k++)
-            least = std::min(least, row[sides[k]]);
+            least = std::min(least, bend[(size_t)sides[k] * (size_t)faces + (size_t)a]);
         curvature = std::max(curvature, least);
     }
     return curvature * distance;
@@ -728,34 +779,7 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
     stale_unsound.clear();
     vertices.reserve(vertex_store.size());
     triangles.reserve(triangle_store.size());
-    // Each vertex's lists sized for its triangles at the start: one
-    // allocation each rather than a growing series.
-    std::vector<int> uses((size_t)mesh->num_vertices, 0);
-    for (int t = 0; t < mesh->num_triangles; t++)
-        for (int n : mesh->triangles[t].vertex)
-            if (n >= 0 && n < mesh->num_vertices)
-                uses[(size_t)n]++;
-    for (int n = 0; n < mesh->num_vertices; n++) {
-        PMVertex *v = &vertex_store[(size_t)n];
-        v->face.reserve(uses[(size_t)n]);
-        v->neighbor.reserve(uses[(size_t)n] + 1);
-        v->position = mesh->vertices[n];
-        v->id = n;
-        v->index = n;
-        vertices.push_back(v);
-    }
-    for (int t = 0; t < mesh->num_triangles; t++) {
-        const VorlMeshTriangle_t &record = mesh->triangles[t];
-        PMTriangle *tri = &triangle_store[(size_t)t];
-        for (int k = 0; k < 3; k++)
-            tri->uv[k] = {record.u[k], record.v[k]};
-        origin_of(tri).flags = record.flags;
-        origin_of(tri).material = record.material;
-        const int *n = record.vertex;
-        if (n[0] == n[1] || n[1] == n[2] || n[0] == n[2])
-            printf("triangle vertices are not unique\n");
-        make_triangle(tri, vertices[(size_t)n[0]], vertices[(size_t)n[1]], vertices[(size_t)n[2]]);
-    }
+    build_working_mesh(mesh, vertex_store.data(), triangle_store.data());
     queue.reserve(vertices.size());
     queue_slot.assign(vertices.size(), -1);
     for (PMVertex *v : vertices) {
