@@ -108,6 +108,9 @@ struct alignas(64) PMVertex {
     float cost = 0;
     int index = 0;
     bool stale = false; // its cost waits until it reaches the queue's front
+    // Its place in the neighbour list of the vertex costed last, when it is
+    // listed there; left over from earlier costings otherwise.
+    int ring_slot = -1;
     PMList<PMTriangle *> face;
     PMList<PMVertex *> neighbor;
 };
@@ -474,15 +477,6 @@ struct Ring {
 };
 Ring ring;
 
-// The place of w in the list of n items, -1 for none.
-int place_in(PMVertex *const *listed, int n, const PMVertex *w)
-{
-    int slot = 0;
-    while (slot < n && listed[slot] != w)
-        slot++;
-    return slot < n ? slot : -1;
-}
-
 // Sizes a scratch array (kept between calls) and gives its storage.
 template <typename T> T *scratch(std::vector<T> &array, int size)
 {
@@ -494,9 +488,7 @@ template <typename T> T *scratch(std::vector<T> &array, int size)
 void gather_ring(const PMVertex *u)
 {
     const int faces = u->face.num(), neighbours = u->neighbor.num();
-    // Looked up in u's own short list rather than marked on the vertices,
-    // which would fetch each of them. A triangle's vertex that is not a
-    // listed neighbour is no edge of u.
+    // A triangle's vertex that is not a listed neighbour is no edge of u.
     PMVertex *const *listed = u->neighbor.data();
     PMTriangle *const *around = u->face.data();
     // The records are fetched all at once rather than one after another as
@@ -505,8 +497,15 @@ void gather_ring(const PMVertex *u)
         prefetch_record(around[a]);
     for (int i = 0; i < neighbours; i++)
         prefetch_record(listed[i]);
-    // u is in its own list only where a triangle repeats a vertex.
-    const int own_slot = place_in(listed, neighbours, u);
+    // Each neighbour is marked with its place, in the line that holds its
+    // position, which the costs read anyway; backwards, so that a vertex
+    // listed twice keeps its first place.
+    for (int i = neighbours - 1; i >= 0; i--)
+        listed[i]->ring_slot = i;
+    auto place_of = [&](const PMVertex *w) {
+        const int slot = w->ring_slot;
+        return slot >= 0 && slot < neighbours && listed[slot] == w ? slot : -1;
+    };
     // Each corner's place in the neighbour list, -1 for none.
     static std::vector<int> corner_slots;
     int *corner_slot = scratch(corner_slots, faces * 3);
@@ -515,7 +514,7 @@ void gather_ring(const PMVertex *u)
     for (int a = 0; a < faces; a++)
         for (int k = 0; k < 3; k++) {
             const PMVertex *w = around[a]->vertex[k];
-            const int slot = w == u ? own_slot : place_in(listed, neighbours, w);
+            const int slot = place_of(w);
             corner_slot[3 * a + k] = slot;
             if (slot >= 0)
                 first[slot + 1]++;
