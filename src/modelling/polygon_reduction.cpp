@@ -541,19 +541,22 @@ void gather_ring(const PMVertex *u)
     }
     if (ring.border)
         return;
-    // Copied out first: the products would otherwise read each normal
-    // through its triangle again after every store.
-    static std::vector<point3_t> face_normals;
-    point3_t *normal = scratch(face_normals, faces);
-    for (int a = 0; a < faces; a++)
-        normal[a] = around[a]->normal;
+    // The normals copied out by coordinate, so that a row of bends is one
+    // run of the same arithmetic; the products commute exactly, so every
+    // row is written whole rather than mirrored.
+    static std::vector<float> coordinates;
+    float *x = scratch(coordinates, 3 * faces), *y = x + faces, *z = y + faces;
+    for (int a = 0; a < faces; a++) {
+        x[a] = around[a]->normal.x;
+        y[a] = around[a]->normal.y;
+        z[a] = around[a]->normal.z;
+    }
     float *bend = scratch(ring.bend, faces * faces);
-    for (int a = 0; a < faces; a++)
-        for (int b = a; b < faces; b++) {
-            const float value = (1.002f - dot(normal[a], normal[b])) / 2;
-            bend[a * faces + b] = value;
-            bend[b * faces + a] = value;
-        }
+    for (int a = 0; a < faces; a++) {
+        float *row = bend + a * faces;
+        for (int b = 0; b < faces; b++)
+            row[b] = (1.002f - (x[a] * x[b] + y[a] * y[b] + z[a] * z[b])) / 2;
+    }
 }
 
 // The cost of moving u onto its neighbour i, from the ring of u.
