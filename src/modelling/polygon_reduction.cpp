@@ -417,8 +417,16 @@ bool are_neighbours(const PMVertex *a, const PMVertex *b)
 
 bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
 {
-    for (const PMTriangle *f : u->face)
+    // Everything the tests below may read, asked for at once: the
+    // triangles with their first normals, the positions around u and the
+    // lists of v.
+    for (const PMTriangle *f : u->face) {
         prefetch_record(f);
+        prefetch_record(&origin_of(f));
+    }
+    for (const PMVertex *n : u->neighbor)
+        prefetch_record(n);
+    prefetch_record(v->neighbor.data());
     // The vertices facing the edge: two on a closed surface, one on a
     // border; a non-manifold edge may have more.
     PMVertex *facing[8];
