@@ -14,6 +14,7 @@
 #include "model/normals.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/page_blocks.h"
 #include "model/prefs_values.h"
 #include "model/surface.h"
 #include "model/vertex.h"
@@ -25,9 +26,35 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace {
+
+// The reduction's large arrays live in blocks of huge pages: a million
+// triangles' working mesh is a few hundred megabytes, read at random, and in
+// small pages each fetch would miss the address cache too. Small arrays come
+// aligned for their records.
+template <typename T> struct StoreAllocator : PageBlockAllocator<T> {
+    StoreAllocator() = default;
+    template <typename U> StoreAllocator(const StoreAllocator<U> &) {}
+    T *allocate(size_t n)
+    {
+        if (is_page_block(n * sizeof(T)))
+            return PageBlockAllocator<T>::allocate(n);
+        return static_cast<T *>(::operator new(n * sizeof(T), std::align_val_t(alignof(T))));
+    }
+    void deallocate(T *block, size_t n)
+    {
+        if (is_page_block(n * sizeof(T)))
+            PageBlockAllocator<T>::deallocate(block, n);
+        else
+            ::operator delete(block, std::align_val_t(alignof(T)));
+    }
+    template <typename U> bool operator==(const StoreAllocator<U> &) const { return true; }
+    template <typename U> bool operator!=(const StoreAllocator<U> &) const { return false; }
+};
+template <typename T> using Store = std::vector<T, StoreAllocator<T>>;
 
 // A small set kept as an array: the neighbours and faces of a vertex. Up
 // to kInline items live in the list itself, so in the vertex's own record:
@@ -144,11 +171,11 @@ struct TriangleOrigin {
 };
 
 // The reduction in progress. One reduction runs at a time.
-std::vector<PMVertex *> vertices;
-std::vector<PMTriangle *> triangles;
+Store<PMVertex *> vertices;
+Store<PMTriangle *> triangles;
 // The store of the triangles and, beside it, their origins.
 const PMTriangle *triangle_store_start = nullptr;
-std::vector<TriangleOrigin> origins;
+Store<TriangleOrigin> origins;
 
 TriangleOrigin &origin_of(const PMTriangle *t) { return origins[(size_t)(t - triangle_store_start)]; }
 int reduce_vertices_removed = 0;
@@ -165,10 +192,10 @@ struct QueueEntry {
     int id;
     PMVertex *vertex() const { return vertex_store_start + id; }
 };
-std::vector<QueueEntry> queue;
+Store<QueueEntry> queue;
 // Each vertex's place in the queue by id, -1 while out of it: kept apart
 // from the vertices so that sifting touches only the queue and this array.
-std::vector<int> queue_slot;
+Store<int> queue_slot;
 
 point3_t sub(point3_t a, point3_t b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 point3_t cross(point3_t a, point3_t b)
@@ -220,7 +247,7 @@ void PMTriangle::ReplaceVertex(PMVertex *from, PMVertex *to)
     ComputeNormal();
 }
 
-template <typename T> void remove_from(std::vector<T *> &list, T *item)
+template <typename T> void remove_from(Store<T *> &list, T *item)
 {
     // The last item takes the freed slot.
     T *last = list.back();
@@ -246,14 +273,14 @@ void build_working_mesh(const VorlMesh_t *mesh, PMVertex *vertex_store,
         vertices.push_back(v);
     }
     // Each vertex's corners (3 t + k), in the order of the triangles.
-    std::vector<int> start((size_t)vertex_count + 1, 0);
+    Store<int> start((size_t)vertex_count + 1, 0);
     for (int t = 0; t < triangle_count; t++)
         for (int n : mesh->triangles[t].vertex)
             start[(size_t)n + 1]++;
     for (int n = 0; n < vertex_count; n++)
         start[(size_t)n + 1] += start[(size_t)n];
-    std::vector<int> corners((size_t)start[(size_t)vertex_count]);
-    std::vector<int> next(start.begin(), start.end() - 1);
+    Store<int> corners((size_t)start[(size_t)vertex_count]);
+    Store<int> next(start.begin(), start.end() - 1);
     for (int t = 0; t < triangle_count; t++) {
         const VorlMeshTriangle_t &record = mesh->triangles[t];
         PMTriangle *tri = &triangle_store[t];
@@ -778,9 +805,9 @@ void copy_non_polygons(VorlObject *from, VorlObject *to)
 // reduction's lists are left empty.
 VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
 {
-    std::vector<PMVertex> vertex_store((size_t)mesh->num_vertices);
+    Store<PMVertex> vertex_store((size_t)mesh->num_vertices);
     vertex_store_start = vertex_store.data();
-    std::vector<PMTriangle> triangle_store((size_t)mesh->num_triangles);
+    Store<PMTriangle> triangle_store((size_t)mesh->num_triangles);
     triangle_store_start = triangle_store.data();
     origins.assign(triangle_store.size(), TriangleOrigin());
     vertices.clear();
@@ -844,7 +871,7 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
     triangles.clear();
     queue.clear();
     stale_unsound.clear();
-    std::vector<TriangleOrigin>().swap(origins);
+    Store<TriangleOrigin>().swap(origins);
     copy_non_polygons(object, result);
     object_copy_data(object, result);
     vorl_object_refresh(result);
