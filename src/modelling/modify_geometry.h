@@ -1,4 +1,4 @@
-// modify_geometry.h: the geometry edit record and the texture-coordinate undo record
+// modify_geometry.h: the geometry edit record, the record of replaced geometry and the texture-coordinate undo record
 #pragma once
 
 #include "model/plugin_api.h"
