@@ -23,32 +23,61 @@ uint64_t pair_key(int a, int b)
     return ((uint64_t)(uint32_t)a << 32) | (uint32_t)b;
 }
 
-// The position of every vertex in the object's vertex list.
-std::unordered_map<const Vertex *, int> number_vertices(VorlObject *object)
-{
-    std::unordered_map<const Vertex *, int> numbers;
-    numbers.reserve((size_t)object->numvert);
-    int position = 0;
-    for (listitem *link = object->vertexlist; link; link = link->next)
-        numbers.emplace((const Vertex *)link->data, position++);
-    return numbers;
-}
+// The position of every vertex in the object's vertex list, kept in the
+// vertices' index words while it lives and checked against the list: a hash
+// map of a million vertices would cost more than the rest of a conversion.
+// The words are put back as they were.
+class VertexNumbers {
+public:
+    explicit VertexNumbers(VorlObject *object)
+    {
+        listed_.reserve((size_t)std::max(object->numvert, 0));
+        saved_.reserve(listed_.capacity());
+        for (listitem *link = object->vertexlist; link; link = link->next) {
+            Vertex *vertex = (Vertex *)link->data;
+            // A vertex listed twice keeps its first position.
+            const bool first = of(vertex) < 0;
+            saved_.push_back(vertex->index);
+            listed_.push_back(vertex);
+            if (first) {
+                vertex->index = (intptr_t)listed_.size() - 1;
+                distinct_++;
+            }
+        }
+    }
+    ~VertexNumbers()
+    {
+        // Backwards, so that a vertex listed twice gets its first word back.
+        for (size_t i = listed_.size(); i-- > 0;)
+            listed_[i]->index = saved_[i];
+    }
+    VertexNumbers(const VertexNumbers &) = delete;
+    VertexNumbers &operator=(const VertexNumbers &) = delete;
 
-int number_of(const std::unordered_map<const Vertex *, int> &numbers, const Vertex *vertex)
-{
-    auto found = numbers.find(vertex);
-    return found == numbers.end() ? -1 : found->second;
-}
+    // How many different vertices are listed.
+    size_t size() const { return distinct_; }
+    // -1 for a vertex not in the list.
+    int of(const Vertex *vertex) const
+    {
+        const intptr_t n = vertex->index;
+        return n >= 0 && (size_t)n < listed_.size() && listed_[(size_t)n] == vertex ? (int)n : -1;
+    }
+
+private:
+    std::vector<Vertex *> listed_;
+    std::vector<intptr_t> saved_;
+    size_t distinct_ = 0;
+};
 
 // Fills a record from three corners; false when two vertex numbers are the
 // same or a corner lies outside the object's vertices.
-bool make_record(const std::unordered_map<const Vertex *, int> &numbers, Surface *triangle,
-                 int flags, VorlMeshTriangle_t *record, const char *why)
+bool make_record(const VertexNumbers &numbers, Surface *triangle, int flags,
+                 VorlMeshTriangle_t *record, const char *why)
 {
     int k = 0;
     for (listitem *link = triangle->corners; link && k < 3; link = link->next, k++) {
         svertex_t *corner = (svertex_t *)link->data;
-        record->vertex[k] = number_of(numbers, corner->vertex);
+        record->vertex[k] = numbers.of(corner->vertex);
         record->u[k] = corner->u;
         record->v[k] = corner->v;
     }
@@ -71,7 +100,7 @@ std::vector<VorlMeshTriangle_t> object_triangle_records(VorlObject *object)
 {
     std::vector<VorlMeshTriangle_t> records;
     records.reserve((size_t)std::max(object->numsurface, 0)); // exact for a triangle mesh
-    const auto numbers = number_vertices(object);
+    const VertexNumbers numbers(object);
     for (listitem *link = object->surfacelist; link; link = link->next) {
         Surface *surface = (Surface *)link->data;
         if (surface->corner_count < 3 || surface->type != SURFACE_POLYGON)
@@ -265,7 +294,7 @@ int vorl_mesh_find_edges(VorlMesh_t *mesh)
 int vorl_object_find_edges(VorlObject *object, VorlMeshEdge_t **array)
 {
     *array = nullptr;
-    const auto numbers = number_vertices(object);
+    const VertexNumbers numbers(object);
     const int num_vertices = (int)numbers.size();
 
     // The surfaces with a corner at each vertex, ascending, each once.
@@ -276,7 +305,7 @@ int vorl_object_find_edges(VorlObject *object, VorlMeshEdge_t **array)
     std::vector<int> start((size_t)num_vertices + 1, 0);
     for (size_t s = 0; s < surfaces.size(); s++)
         for (listitem *link = surfaces[s]->corners; link; link = link->next)
-            corners_of[s].push_back(number_of(numbers, ((svertex_t *)link->data)->vertex));
+            corners_of[s].push_back(numbers.of(((svertex_t *)link->data)->vertex));
     std::vector<int> last_surface((size_t)num_vertices, -1);
     for (size_t s = 0; s < surfaces.size(); s++)
         for (int n : corners_of[s])

@@ -1,9 +1,10 @@
-// modify_geometry.h: the geometry edit record and the texture-coordinate undo record
+// modify_geometry.h: the geometry edit record, the record of replaced geometry and the texture-coordinate undo record
 #pragma once
 
 #include "model/plugin_api.h"
 #include "shell/undo.h"
 
+#include <functional>
 #include <vector>
 
 struct Vertex;
@@ -108,6 +109,41 @@ private:
 struct svlist_backup_t {
     Surface *surface;
     listitem *corners; // svertex_t*, owned
+};
+
+// ===========================================================================
+// replaced_geometry_undo.cpp: the record of objects given new geometry
+// ===========================================================================
+
+// The undo record of a change that gives whole objects new geometry and
+// changes nothing else of them. It keeps the very vertices and surfaces each
+// object had, not copies, and swaps them back: an undo gives back the same
+// records in the same order. execute runs the change, which hands each
+// object's new geometry to replace. Like a copy of the world, the step ends
+// every older one.
+class UndoableReplaceGeometry : public Undoable {
+public:
+    using Change = std::function<void(UndoableReplaceGeometry &)>;
+    explicit UndoableReplaceGeometry(Change change);
+    ~UndoableReplaceGeometry() override;
+    void execute() override;
+    void undo() override;
+    void redo() override;
+
+    // The object (in the scene) takes the geometry of replacement (outside
+    // it); the replacement keeps the object's old geometry and the record
+    // owns it from then on. The object is refreshed.
+    void replace(VorlObject *object, VorlObject *replacement);
+
+private:
+    struct Swap {
+        VorlObject *object;
+        VorlObject *holder; // the geometry not in the object at the moment
+    };
+    Change change_;
+    std::vector<Swap> swaps_;
+    VorlSelection *selection_before_ = nullptr;
+    VorlSelection *selection_after_ = nullptr; // taken at the latest undo
 };
 
 // ===========================================================================

@@ -14,30 +14,77 @@
 #include "model/normals.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/page_blocks.h"
 #include "model/prefs_values.h"
 #include "model/surface.h"
 #include "model/vertex.h"
+#include "modelling/modify_geometry.h"
 #include "modelling/restructure.h"
 #include "shell/selection.h"
 #include "shell/undo.h"
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <new>
 #include <vector>
 
 namespace {
 
-// A small set kept as an array: the neighbours and faces of a vertex.
-template <typename T> struct PMList {
-    std::vector<T> element;
-
-    int num() const { return (int)element.size(); }
-    T operator[](int i) const { return element[(size_t)i]; }
-    void Add(T item) { element.push_back(item); }
-    bool Contains(T item) const
+// The reduction's large arrays live in blocks of huge pages: a million
+// triangles' working mesh is a few hundred megabytes, read at random, and in
+// small pages each fetch would miss the address cache too. Small arrays come
+// aligned for their records.
+template <typename T> struct StoreAllocator : PageBlockAllocator<T> {
+    StoreAllocator() = default;
+    template <typename U> StoreAllocator(const StoreAllocator<U> &) {}
+    T *allocate(size_t n)
     {
-        return std::find(element.begin(), element.end(), item) != element.end();
+        if (is_page_block(n * sizeof(T)))
+            return PageBlockAllocator<T>::allocate(n);
+        return static_cast<T *>(::operator new(n * sizeof(T), std::align_val_t(alignof(T))));
     }
+    void deallocate(T *block, size_t n)
+    {
+        if (is_page_block(n * sizeof(T)))
+            PageBlockAllocator<T>::deallocate(block, n);
+        else
+            ::operator delete(block, std::align_val_t(alignof(T)));
+    }
+    template <typename U> bool operator==(const StoreAllocator<U> &) const { return true; }
+    template <typename U> bool operator!=(const StoreAllocator<U> &) const { return false; }
+};
+template <typename T> using Store = std::vector<T, StoreAllocator<T>>;
+
+// A small set kept as an array: the neighbours and faces of a vertex. Up
+// to kInline items live in the list itself, so in the vertex's own record:
+// a vertex's lists are read every time it is costed, and a separate block
+// each would be two more fetches from memory.
+template <typename T> class PMList
+{
+  public:
+    static const int kInline = 7;
+    PMList() : items_(local_) {}
+    PMList(const PMList &) = delete;
+    PMList &operator=(const PMList &) = delete;
+    ~PMList()
+    {
+        if (items_ != local_)
+            std::free(items_);
+    }
+
+    int num() const { return size_; }
+    T operator[](int i) const { return items_[i]; }
+    T *data() const { return items_; }
+    const T *begin() const { return items_; }
+    const T *end() const { return items_ + size_; }
+    void Add(T item)
+    {
+        if (size_ == capacity_)
+            reserve(2 * capacity_);
+        items_[size_++] = item;
+    }
+    bool Contains(T item) const { return std::find(begin(), end(), item) != end(); }
     void AddUnique(T item)
     {
         if (!Contains(item))
@@ -47,10 +94,30 @@ template <typename T> struct PMList {
     // list.
     void Remove(T item)
     {
-        auto found = std::find(element.begin(), element.end(), item);
-        if (found != element.end())
-            element.erase(found);
+        T *found = std::find(items_, items_ + size_, item);
+        if (found == items_ + size_)
+            return;
+        std::copy(found + 1, items_ + size_, found);
+        size_--;
     }
+    void clear() { size_ = 0; }
+    void reserve(int capacity)
+    {
+        if (capacity <= capacity_)
+            return;
+        T *grown = static_cast<T *>(std::malloc((size_t)capacity * sizeof(T)));
+        std::copy(items_, items_ + size_, grown);
+        if (items_ != local_)
+            std::free(items_);
+        items_ = grown;
+        capacity_ = capacity;
+    }
+
+  private:
+    T *items_;
+    int size_ = 0;
+    int capacity_ = kInline;
+    T local_[kInline];
 };
 
 struct TUV_t {
@@ -59,27 +126,29 @@ struct TUV_t {
 
 struct PMTriangle;
 
-// The fields that costing reads of every vertex and triangle around the
-// one it costs come first, within one cache line where they fit: the
-// reduction's time goes mostly to fetching these records.
-struct PMVertex {
+// The reduction's time goes mostly to fetching these records: a vertex,
+// its lists included, spans three whole cache lines.
+struct alignas(64) PMVertex {
     point3_t position;
     int id = 0;
-    PMList<PMVertex *> neighbor;
-    PMList<PMTriangle *> face;
-    float cost = 0;
     PMVertex *collapse = nullptr;
+    float cost = 0;
     int index = 0;
     bool stale = false; // its cost waits until it reaches the queue's front
+    // Its place in the neighbour list of the vertex costed last, when it is
+    // listed there; left over from earlier costings otherwise.
+    int ring_slot = -1;
+    PMList<PMTriangle *> face;
+    PMList<PMVertex *> neighbor;
 };
+static_assert(sizeof(PMVertex) == 3 * 64, "a vertex spans three cache lines");
 
-struct PMTriangle {
+// What the collapse loop reads of a triangle fills one cache line; the rest
+// is kept apart (TriangleOrigin), by the triangle's number in its store.
+struct alignas(64) PMTriangle {
     PMVertex *vertex[3];
     point3_t normal;
     TUV_t uv[3];
-    point3_t first_normal; // as made: turns add up over many collapses
-    int flags = 0;
-    int material = 1;
     int index = 0;
 
     bool HasVertex(const PMVertex *v) const
@@ -95,25 +164,38 @@ struct PMTriangle {
     void ReplaceVertex(PMVertex *from, PMVertex *to);
 };
 
+struct TriangleOrigin {
+    point3_t first_normal; // as made: turns add up over many collapses
+    int flags = 0;
+    int material = 1;
+};
+
 // The reduction in progress. One reduction runs at a time.
-std::vector<PMVertex *> vertices;
-std::vector<PMTriangle *> triangles;
+Store<PMVertex *> vertices;
+Store<PMTriangle *> triangles;
+// The store of the triangles and, beside it, their origins.
+const PMTriangle *triangle_store_start = nullptr;
+Store<TriangleOrigin> origins;
+
+TriangleOrigin &origin_of(const PMTriangle *t) { return origins[(size_t)(t - triangle_store_start)]; }
 int reduce_vertices_removed = 0;
 int reduce_triangles_removed = 0;
+// The store of the vertices: a vertex's id is its place in it.
+PMVertex *vertex_store_start = nullptr;
 // The queue of vertices by collapse cost, ties to the vertex made first: a
-// heap of four children to a node, whose entries fill a cache line, and half
-// the depth of a binary one. Keys are unique, so the order of taking is
-// that of any heap.
+// heap of four children to a node, whose entries share a cache line, and
+// half the depth of a binary one. Keys are unique, so the order of taking
+// is that of any heap.
 const int kQueueArity = 4;
 struct QueueEntry {
     float cost;
     int id;
-    PMVertex *vertex;
+    PMVertex *vertex() const { return vertex_store_start + id; }
 };
-std::vector<QueueEntry> queue;
+Store<QueueEntry> queue;
 // Each vertex's place in the queue by id, -1 while out of it: kept apart
 // from the vertices so that sifting touches only the queue and this array.
-std::vector<int> queue_slot;
+Store<int> queue_slot;
 
 point3_t sub(point3_t a, point3_t b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
 point3_t cross(point3_t a, point3_t b)
@@ -143,7 +225,7 @@ void RemoveIfNonNeighbor(PMVertex *v, PMVertex *n)
 {
     if (!v->neighbor.Contains(n))
         return;
-    for (PMTriangle *f : v->face.element)
+    for (PMTriangle *f : v->face)
         if (f->HasVertex(n))
             return;
     v->neighbor.Remove(n);
@@ -165,7 +247,7 @@ void PMTriangle::ReplaceVertex(PMVertex *from, PMVertex *to)
     ComputeNormal();
 }
 
-template <typename T> void remove_from(std::vector<T *> &list, T *item)
+template <typename T> void remove_from(Store<T *> &list, T *item)
 {
     // The last item takes the freed slot.
     T *last = list.back();
@@ -174,20 +256,62 @@ template <typename T> void remove_from(std::vector<T *> &list, T *item)
     list.pop_back();
 }
 
-void make_triangle(PMTriangle *t, PMVertex *a, PMVertex *b, PMVertex *c)
+// Fills the stores from the mesh and lists their records. Each vertex's
+// lists come out as if the triangles had been added one by one, every
+// corner adding its triangle and then the triangle's other vertices, but
+// each vertex is written once, in order, rather than whenever a triangle
+// reaches it: the triangles of a vertex lie far apart in the mesh.
+void build_working_mesh(const VorlMesh_t *mesh, PMVertex *vertex_store,
+                        PMTriangle *triangle_store)
 {
-    t->vertex[0] = a;
-    t->vertex[1] = b;
-    t->vertex[2] = c;
-    t->ComputeNormal();
-    t->first_normal = t->normal;
-    t->index = (int)triangles.size();
-    triangles.push_back(t);
-    for (int i = 0; i < 3; i++) {
-        t->vertex[i]->face.Add(t);
-        for (int j = 0; j < 3; j++)
-            if (i != j)
-                t->vertex[i]->neighbor.AddUnique(t->vertex[j]);
+    const int vertex_count = mesh->num_vertices, triangle_count = mesh->num_triangles;
+    for (int n = 0; n < vertex_count; n++) {
+        PMVertex *v = &vertex_store[n];
+        v->position = mesh->vertices[n];
+        v->id = n;
+        v->index = n;
+        vertices.push_back(v);
+    }
+    // Each vertex's corners (3 t + k), in the order of the triangles.
+    Store<int> start((size_t)vertex_count + 1, 0);
+    for (int t = 0; t < triangle_count; t++)
+        for (int n : mesh->triangles[t].vertex)
+            start[(size_t)n + 1]++;
+    for (int n = 0; n < vertex_count; n++)
+        start[(size_t)n + 1] += start[(size_t)n];
+    Store<int> corners((size_t)start[(size_t)vertex_count]);
+    Store<int> next(start.begin(), start.end() - 1);
+    for (int t = 0; t < triangle_count; t++) {
+        const VorlMeshTriangle_t &record = mesh->triangles[t];
+        PMTriangle *tri = &triangle_store[t];
+        const int *n = record.vertex;
+        if (n[0] == n[1] || n[1] == n[2] || n[0] == n[2])
+            printf("triangle vertices are not unique\n");
+        for (int k = 0; k < 3; k++) {
+            tri->vertex[k] = &vertex_store[n[k]];
+            tri->uv[k] = {record.u[k], record.v[k]};
+            corners[(size_t)next[(size_t)n[k]]++] = 3 * t + k;
+        }
+        // The flat positions are the vertices' own.
+        tri->normal = triangle_normal(mesh->vertices[n[0]], mesh->vertices[n[1]],
+                                      mesh->vertices[n[2]]);
+        tri->index = t;
+        triangles.push_back(tri);
+        origin_of(tri) = {tri->normal, record.flags, record.material};
+    }
+    for (int n = 0; n < vertex_count; n++) {
+        PMVertex *v = &vertex_store[n];
+        const int first = start[(size_t)n], uses = start[(size_t)n + 1] - first;
+        v->face.reserve(uses);
+        v->neighbor.reserve(uses + 1);
+        for (int c = first; c < first + uses; c++) {
+            PMTriangle *tri = &triangle_store[corners[(size_t)c] / 3];
+            const int i = corners[(size_t)c] % 3;
+            v->face.Add(tri);
+            for (int j = 0; j < 3; j++)
+                if (j != i)
+                    v->neighbor.AddUnique(tri->vertex[j]);
+        }
     }
 }
 
@@ -206,19 +330,15 @@ void discard_triangle(PMTriangle *t)
 
 void discard_vertex(PMVertex *v)
 {
-    for (PMVertex *n : v->neighbor.element)
+    for (PMVertex *n : v->neighbor)
         n->neighbor.Remove(v);
-    v->neighbor.element.clear();
+    v->neighbor.clear();
     remove_from(vertices, v);
 }
 
-// Asks for a record's cache lines ahead of its use: the hot fields of a
-// vertex or triangle span at most its first two.
-template <typename T> void prefetch_record(const T *record)
-{
-    __builtin_prefetch(record);
-    __builtin_prefetch((const char *)record + 63);
-}
+// Asks for a record's first cache line ahead of its use: all of a
+// triangle, and the position of a vertex.
+template <typename T> void prefetch_record(const T *record) { __builtin_prefetch(record); }
 
 // ---- the queue ----
 
@@ -270,7 +390,7 @@ void sift_down(int slot)
 
 void queue_update(PMVertex *v)
 {
-    const QueueEntry entry = {v->cost, v->id, v};
+    const QueueEntry entry = {v->cost, v->id};
     int &slot = queue_slot[(size_t)v->id];
     // An unchanged key stays where it is.
     if (slot >= 0 && queue[(size_t)slot].cost == v->cost)
@@ -293,7 +413,7 @@ void queue_remove(PMVertex *v)
     queue_slot[(size_t)v->id] = -1;
     const QueueEntry last = queue.back();
     queue.pop_back();
-    if (last.vertex == v)
+    if (last.id == v->id)
         return;
     place(slot, last);
     sift_up(slot);
@@ -316,7 +436,7 @@ bool are_neighbours(const PMVertex *a, const PMVertex *b)
 {
     if (a->face.num() > b->face.num())
         std::swap(a, b);
-    for (const PMTriangle *f : a->face.element)
+    for (const PMTriangle *f : a->face)
         if (f->HasVertex(b))
             return true;
     return false;
@@ -324,13 +444,21 @@ bool are_neighbours(const PMVertex *a, const PMVertex *b)
 
 bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
 {
-    for (const PMTriangle *f : u->face.element)
+    // Everything the tests below may read, asked for at once: the
+    // triangles with their first normals, the positions around u and the
+    // lists of v.
+    for (const PMTriangle *f : u->face) {
         prefetch_record(f);
+        prefetch_record(&origin_of(f));
+    }
+    for (const PMVertex *n : u->neighbor)
+        prefetch_record(n);
+    prefetch_record(v->neighbor.data());
     // The vertices facing the edge: two on a closed surface, one on a
     // border; a non-manifold edge may have more.
     PMVertex *facing[8];
     int facing_count = 0;
-    for (PMTriangle *f : u->face.element)
+    for (PMTriangle *f : u->face)
         if (f->HasVertex(v))
             for (PMVertex *w : f->vertex)
                 if (w != u && w != v) {
@@ -342,7 +470,7 @@ bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
     // shares a triangle with exactly its neighbours), found in the two
     // lists alone without visiting the vertices.
     int common = 0;
-    for (PMVertex *n : u->neighbor.element)
+    for (PMVertex *n : u->neighbor)
         if (n != v && v->neighbor.Contains(n)) {
             if (std::find(facing, facing + facing_count, n) == facing + facing_count)
                 return false;
@@ -352,7 +480,7 @@ bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
         return false;
     if (facing_count == 2 && are_neighbours(facing[0], facing[1]))
         return false;
-    for (PMTriangle *f : u->face.element) {
+    for (PMTriangle *f : u->face) {
         if (f->HasVertex(v))
             continue;
         point3_t p[3];
@@ -361,7 +489,7 @@ bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
         // A bound a little below 90 degrees: a triangle turned by almost a
         // right angle stands on edge, a fold of the surface.
         const point3_t n = triangle_normal(p[0], p[1], p[2]);
-        if (dot(n, f->normal) < kLeastTurnCosine || dot(n, f->first_normal) < kLeastTurnCosine)
+        if (dot(n, f->normal) < kLeastTurnCosine || dot(n, origin_of(f).first_normal) < kLeastTurnCosine)
             return false;
     }
     return true;
@@ -384,61 +512,86 @@ struct Ring {
 };
 Ring ring;
 
+// Sizes a scratch array (kept between calls) and gives its storage.
+template <typename T> T *scratch(std::vector<T> &array, int size)
+{
+    if (array.size() < (size_t)size)
+        array.resize((size_t)size);
+    return array.data();
+}
+
 void gather_ring(const PMVertex *u)
 {
     const int faces = u->face.num(), neighbours = u->neighbor.num();
-    // Looked up in u's own short list rather than marked on the vertices,
-    // which would fetch each of them. A triangle's vertex that is not a
-    // listed neighbour is no edge of u.
-    PMVertex *const *listed = u->neighbor.element.data();
+    // A triangle's vertex that is not a listed neighbour is no edge of u.
+    PMVertex *const *listed = u->neighbor.data();
+    PMTriangle *const *around = u->face.data();
     // The records are fetched all at once rather than one after another as
     // the loops come to them.
-    for (const PMTriangle *f : u->face.element)
-        prefetch_record(f);
+    for (int a = 0; a < faces; a++)
+        prefetch_record(around[a]);
     for (int i = 0; i < neighbours; i++)
         prefetch_record(listed[i]);
+    // Each neighbour is marked with its place, in the line that holds its
+    // position, which the costs read anyway; backwards, so that a vertex
+    // listed twice keeps its first place.
+    for (int i = neighbours - 1; i >= 0; i--)
+        listed[i]->ring_slot = i;
+    auto place_of = [&](const PMVertex *w) {
+        const int slot = w->ring_slot;
+        return slot >= 0 && slot < neighbours && listed[slot] == w ? slot : -1;
+    };
     // Each corner's place in the neighbour list, -1 for none.
-    static std::vector<int> corner_slot;
-    corner_slot.resize((size_t)faces * 3);
-    ring.first.assign((size_t)neighbours + 1, 0);
+    static std::vector<int> corner_slots;
+    int *corner_slot = scratch(corner_slots, faces * 3);
+    int *first = scratch(ring.first, neighbours + 1);
+    std::fill(first, first + neighbours + 1, 0);
     for (int a = 0; a < faces; a++)
         for (int k = 0; k < 3; k++) {
-            const PMVertex *w = u->face[a]->vertex[k];
-            int slot = 0;
-            while (slot < neighbours && listed[slot] != w)
-                slot++;
-            corner_slot[(size_t)(3 * a + k)] = slot < neighbours ? slot : -1;
-            if (slot < neighbours)
-                ring.first[(size_t)slot + 1]++;
+            const PMVertex *w = around[a]->vertex[k];
+            const int slot = place_of(w);
+            corner_slot[3 * a + k] = slot;
+            if (slot >= 0)
+                first[slot + 1]++;
         }
     ring.border = false;
     for (int i = 0; i < neighbours; i++) {
-        ring.border = ring.border || ring.first[(size_t)i + 1] == 1;
-        ring.first[(size_t)i + 1] += ring.first[(size_t)i];
+        ring.border = ring.border || first[i + 1] == 1;
+        first[i + 1] += first[i];
     }
-    ring.sides.resize((size_t)ring.first[(size_t)neighbours]);
-    static std::vector<int> next;
-    next.assign(ring.first.begin(), ring.first.end() - 1);
+    int *sides = scratch(ring.sides, first[neighbours]);
+    static std::vector<int> nexts;
+    int *next = scratch(nexts, neighbours);
+    std::copy(first, first + neighbours, next);
     for (int a = 0; a < faces; a++)
         for (int k = 0; k < 3; k++)
-            if (const int slot = corner_slot[(size_t)(3 * a + k)]; slot >= 0)
-                ring.sides[(size_t)next[(size_t)slot]++] = a;
+            if (const int slot = corner_slot[3 * a + k]; slot >= 0)
+                sides[next[slot]++] = a;
 
-    ring.uv.resize((size_t)faces);
+    TUV_t *uv = scratch(ring.uv, faces);
     ring.one_uv = true;
     for (int a = 0; a < faces; a++) {
-        ring.uv[(size_t)a] = u->face[a]->uv_at(u);
-        ring.one_uv = ring.one_uv && same_uv(ring.uv[(size_t)a], ring.uv[0]);
+        uv[a] = around[a]->uv_at(u);
+        ring.one_uv = ring.one_uv && same_uv(uv[a], uv[0]);
     }
     if (ring.border)
         return;
-    ring.bend.resize((size_t)faces * (size_t)faces);
-    for (int a = 0; a < faces; a++)
-        for (int b = a; b < faces; b++) {
-            const float bend = (1.002f - dot(u->face[a]->normal, u->face[b]->normal)) / 2;
-            ring.bend[(size_t)(a * faces + b)] = bend;
-            ring.bend[(size_t)(b * faces + a)] = bend;
-        }
+    // The normals copied out by coordinate, so that a row of bends is one
+    // run of the same arithmetic; the products commute exactly, so every
+    // row is written whole rather than mirrored.
+    static std::vector<float> coordinates;
+    float *x = scratch(coordinates, 3 * faces), *y = x + faces, *z = y + faces;
+    for (int a = 0; a < faces; a++) {
+        x[a] = around[a]->normal.x;
+        y[a] = around[a]->normal.y;
+        z[a] = around[a]->normal.z;
+    }
+    float *bend = scratch(ring.bend, faces * faces);
+    for (int a = 0; a < faces; a++) {
+        float *row = bend + a * faces;
+        for (int b = 0; b < faces; b++)
+            row[b] = (1.002f - (x[a] * x[b] + y[a] * y[b] + z[a] * z[b])) / 2;
+    }
 }
 
 // The cost of moving u onto its neighbour i, from the ring of u.
@@ -463,12 +616,21 @@ float ComputeEdgeCollapseCost(const PMVertex *u, int i)
     }
     if (seam)
         return distance;
+    // The bends are symmetric: a side's column is read as its row, whose
+    // values lie side by side.
+    const float *bend = ring.bend.data();
     float curvature = 0.001f;
+    if (side_count == 2) {
+        const float *first = bend + (size_t)sides[0] * (size_t)faces;
+        const float *second = bend + (size_t)sides[1] * (size_t)faces;
+        for (int a = 0; a < faces; a++)
+            curvature = std::max(curvature, std::min(std::min(1.0f, first[a]), second[a]));
+        return curvature * distance;
+    }
     for (int a = 0; a < faces; a++) {
-        const float *row = ring.bend.data() + (size_t)a * (size_t)faces;
         float least = 1;
         for (int k = 0; k < side_count; k++)
-            least = std::min(least, row[sides[k]]);
+            least = std::min(least, bend[(size_t)sides[k] * (size_t)faces + (size_t)a]);
         curvature = std::max(curvature, least);
     }
     return curvature * distance;
@@ -568,14 +730,14 @@ void Collapse(PMVertex *u, PMVertex *v)
     // Scratch kept between collapses.
     static std::vector<PMVertex *> old_neighbours;
     static std::vector<PMTriangle *> sides;
-    old_neighbours = u->neighbor.element;
+    old_neighbours.assign(u->neighbor.begin(), u->neighbor.end());
     sides.clear();
-    for (PMTriangle *f : u->face.element)
+    for (PMTriangle *f : u->face)
         if (f->HasVertex(v))
             sides.push_back(f);
     // Where the surface was continuous in texture space across the edge,
     // it stays so: u's corners take the coordinates the side had at v.
-    for (PMTriangle *f : u->face.element) {
+    for (PMTriangle *f : u->face) {
         if (f->HasVertex(v))
             continue;
         for (PMTriangle *s : sides)
@@ -590,10 +752,15 @@ void Collapse(PMVertex *u, PMVertex *v)
     for (int i = u->face.num() - 1; i >= 0; i--)
         u->face[i]->ReplaceVertex(u, v);
     discard_vertex(u);
-    for (PMVertex *n : old_neighbours) {
-        __builtin_prefetch(n->face.element.data());
-        __builtin_prefetch(n->neighbor.element.data());
-    }
+    // Everything the costing of the neighbours reads is asked for at once,
+    // rather than ring after ring as each is costed.
+    for (const PMVertex *n : old_neighbours)
+        if (n->neighbor.num() <= kEagerNeighbours) {
+            for (const PMTriangle *f : n->face)
+                prefetch_record(f);
+            for (const PMVertex *w : n->neighbor)
+                prefetch_record(w);
+        }
     for (PMVertex *n : old_neighbours)
         recompute_after_change(n, u);
 }
@@ -638,42 +805,18 @@ void copy_non_polygons(VorlObject *from, VorlObject *to)
 // reduction's lists are left empty.
 VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
 {
-    std::vector<PMVertex> vertex_store((size_t)mesh->num_vertices);
-    std::vector<PMTriangle> triangle_store((size_t)mesh->num_triangles);
+    Store<PMVertex> vertex_store((size_t)mesh->num_vertices);
+    vertex_store_start = vertex_store.data();
+    Store<PMTriangle> triangle_store((size_t)mesh->num_triangles);
+    triangle_store_start = triangle_store.data();
+    origins.assign(triangle_store.size(), TriangleOrigin());
     vertices.clear();
     triangles.clear();
     queue.clear();
     stale_unsound.clear();
     vertices.reserve(vertex_store.size());
     triangles.reserve(triangle_store.size());
-    // Each vertex's lists sized for its triangles at the start: one
-    // allocation each rather than a growing series.
-    std::vector<int> uses((size_t)mesh->num_vertices, 0);
-    for (int t = 0; t < mesh->num_triangles; t++)
-        for (int n : mesh->triangles[t].vertex)
-            if (n >= 0 && n < mesh->num_vertices)
-                uses[(size_t)n]++;
-    for (int n = 0; n < mesh->num_vertices; n++) {
-        PMVertex *v = &vertex_store[(size_t)n];
-        v->face.element.reserve((size_t)uses[(size_t)n]);
-        v->neighbor.element.reserve((size_t)uses[(size_t)n] + 1);
-        v->position = mesh->vertices[n];
-        v->id = n;
-        v->index = n;
-        vertices.push_back(v);
-    }
-    for (int t = 0; t < mesh->num_triangles; t++) {
-        const VorlMeshTriangle_t &record = mesh->triangles[t];
-        PMTriangle *tri = &triangle_store[(size_t)t];
-        for (int k = 0; k < 3; k++)
-            tri->uv[k] = {record.u[k], record.v[k]};
-        tri->flags = record.flags;
-        tri->material = record.material;
-        const int *n = record.vertex;
-        if (n[0] == n[1] || n[1] == n[2] || n[0] == n[2])
-            printf("triangle vertices are not unique\n");
-        make_triangle(tri, vertices[(size_t)n[0]], vertices[(size_t)n[1]], vertices[(size_t)n[2]]);
-    }
+    build_working_mesh(mesh, vertex_store.data(), triangle_store.data());
     queue.reserve(vertices.size());
     queue_slot.assign(vertices.size(), -1);
     for (PMVertex *v : vertices) {
@@ -692,7 +835,7 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
         vertices.clear();
     }
     while ((long long)vertices.size() > target && !queue.empty()) {
-        PMVertex *u = queue.front().vertex;
+        PMVertex *u = queue.front().vertex();
         if (u->neighbor.num() > 0 && !u->collapse && !u->stale) {
             if (recompute_stale_unsound())
                 continue;
@@ -721,13 +864,14 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
             result, made[(size_t)t->vertex[0]->id], made[(size_t)t->vertex[1]->id],
             made[(size_t)t->vertex[2]->id], t->uv[0].u, t->uv[0].v, t->uv[1].u, t->uv[1].v,
             t->uv[2].u, t->uv[2].v);
-        vorl_surface_set_flags(surface, t->flags);
-        surface_set_col(surface, t->material);
+        vorl_surface_set_flags(surface, origin_of(t).flags);
+        surface_set_col(surface, origin_of(t).material);
     }
     vertices.clear();
     triangles.clear();
     queue.clear();
     stale_unsound.clear();
+    Store<TriangleOrigin>().swap(origins);
     copy_non_polygons(object, result);
     object_copy_data(object, result);
     vorl_object_refresh(result);
@@ -767,14 +911,18 @@ std::vector<std::pair<VorlObject *, VorlMesh_t *>> meshes_of(listitem *roots)
 
 // Reduces each object of the list and frees the meshes. Results: the
 // objects changed in place (keep 0) or the new reduced objects (keep 1).
+// In place, a record given keeps the geometry each object had.
 listitem *reduce_meshes(const std::vector<std::pair<VorlObject *, VorlMesh_t *>> &meshes,
-                        int percent, int keep)
+                        int percent, int keep, UndoableReplaceGeometry *record = nullptr)
 {
     listitem *made = nullptr, *tail = nullptr;
     for (const auto &[object, mesh] : meshes) {
         VorlObject *result = reduce_mesh(object, mesh, percent);
         vorl_mesh_free(mesh);
-        if (!keep) {
+        if (!keep && record) {
+            record->replace(object, result);
+            result = object;
+        } else if (!keep) {
             vorl_object_replace_geometry(object, result);
             object_free(result);
             vorl_object_refresh(object);
@@ -808,14 +956,24 @@ int selected_objects_reduce(int percent)
     const int keep = prefs.reduce_keep_original != 0;
     const auto meshes = meshes_of(roots);
     list_free(&roots);
-    // A whole-world step for nothing would end every older one.
-    if (meshes.empty() || (!keep && !add_undoable_all("reduce"))) {
+    listitem *gathered = nullptr;
+    bool reduced = false;
+    // A step for nothing would end every older one.
+    if (!meshes.empty() && keep) {
+        gathered = reduce_meshes(meshes, percent, keep);
+        reduced = true;
+    } else if (!meshes.empty()) {
+        add_undoable("reduce", new UndoableReplaceGeometry([&](UndoableReplaceGeometry &record) {
+                         gathered = reduce_meshes(meshes, percent, keep, &record);
+                         reduced = true;
+                     }));
+    }
+    if (!reduced) {
         for (const auto &pair : meshes)
             vorl_mesh_free(pair.second);
         display_message("vertices removed %d, triangles removed: %d", 0, 0);
         return 0;
     }
-    listitem *gathered = reduce_meshes(meshes, percent, keep);
     if (keep) {
         // Refused (an undo is running): the copies are nobody's.
         if (!add_undoable_world_add_objectlist("reduce", gathered))

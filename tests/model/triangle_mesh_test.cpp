@@ -1,6 +1,7 @@
 // Tests of the indexed triangle mesh, its conversions and property lists.
 #include "model/alloc.h"
 #include "model/list.h"
+#include "model/object.h"
 #include "model/object_class.h"
 #include "model/surface.h"
 #include "model/vertex.h"
@@ -214,6 +215,38 @@ TEST_F(TriangleMesh, TriangleListOrderAndDroppedTriangles)
         free(record);
     list_free(&list);
     object_delete(object);
+}
+
+// The conversion numbers vertices in their index words: it must give the
+// words back, and a corner over another object's vertex, whose word happens
+// to hold a number in range, must still be dropped.
+TEST_F(TriangleMesh, VertexNumbersLeaveIndexWordsAndForeignVertices)
+{
+    VorlObject *object = fixture::mesh("o", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+                                       {{0, 1, 2}, {0, 2, 3}});
+    VorlObject *other = fixture::mesh("other", {{5, 5, 5}}, {});
+    Vertex *foreign = list_items<Vertex>(other->vertexlist)[0];
+    foreign->index = 3;
+    std::vector<Vertex *> own = list_items<Vertex>(object->vertexlist);
+    Surface *stray = new_surface();
+    for (Vertex *vertex : {own[0], own[1], foreign})
+        surface_add_vertex(stray, vertex, 0, 0);
+    object_add_surface(object, stray);
+    for (size_t n = 0; n < own.size(); n++)
+        own[n]->index = 100 + (intptr_t)n;
+
+    VorlMesh_t *mesh = vorl_object_to_mesh(object);
+    ASSERT_NE(mesh, nullptr);
+    EXPECT_EQ(mesh->num_triangles, 2);
+    for (int t = 0; t < mesh->num_triangles; t++)
+        for (int n : mesh->triangles[t].vertex)
+            EXPECT_TRUE(n >= 0 && n < 4) << t;
+    for (size_t n = 0; n < own.size(); n++)
+        EXPECT_EQ(own[n]->index, 100 + (intptr_t)n);
+    EXPECT_EQ(foreign->index, 3);
+    vorl_mesh_free(mesh);
+    object_delete(object);
+    object_delete(other);
 }
 
 TEST_F(TriangleMesh, MeshEdgesOfTwoTriangles)
