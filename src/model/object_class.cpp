@@ -2,6 +2,7 @@
 #include "model/object_class.h"
 
 #include "model/alloc.h"
+#include "model/corner_table.h"
 #include "model/entity.h"
 #include "model/hierarchy.h"
 #include "model/list.h"
@@ -188,6 +189,7 @@ VorlObject::~VorlObject()
     object_table_forget(this);
     notify_release_buffers(this);
     vorl_forget_position_stencil(this);
+    forget_corner_table(this);
     // Keys are never shared: the records go with their lists.
     list_free_all(&position_key_list);
     num_position_keys = 0;

@@ -2,6 +2,7 @@
 // the cache of levels.
 #include "modelling/subdivision.h"
 
+#include "model/corner_table.h"
 #include "model/edges.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -81,6 +82,7 @@ VorlObject *refine(VorlObject *source, bool from_cage)
 void make_independent(VorlObject *copy)
 {
     forget_position_stencil(copy);
+    forget_corner_table(copy);
     for (listitem *v = copy->vertexlist; v; v = v->next) {
         Vertex *vertex = static_cast<Vertex *>(v->data);
         vertex->weights.release();
