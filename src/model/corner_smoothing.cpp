@@ -4,7 +4,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
 bool same_bits(const point3_t &a, const point3_t &b)
 {

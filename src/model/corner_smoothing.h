@@ -37,8 +37,9 @@ inline float cos_of_degrees(float degrees)
 // A surface's centre and normal (surface_calc_normal, normals.h), summed
 // corner by corner in order: each corner gives its vertex's position and
 // shown position.
-class SurfaceNormalSum {
-public:
+class SurfaceNormalSum
+{
+  public:
     void add_corner(const point3_t &position, const point3_t &shown)
     {
         add(centre_, position);
@@ -72,7 +73,7 @@ public:
         surface->normal = {normal_.x / length, normal_.y / length, normal_.z / length};
     }
 
-private:
+  private:
     int corner_count_ = 0;
     point3_t centre_ = {0, 0, 0};
     point3_t normal_ = {0, 0, 0};

@@ -47,12 +47,13 @@ struct CornerTable {
         point3_t position;
         point3_t shown;
     };
-    std::vector<Place> places;      // per vertex
-    std::vector<uint8_t> flags;     // per vertex: kMoved, kSmoothed
-    std::vector<point3_t> normals;  // per surface
+    std::vector<Place> places;     // per vertex
+    std::vector<uint8_t> flags;    // per vertex: kMoved, kSmoothed
+    std::vector<point3_t> normals; // per surface
 };
 
-namespace {
+namespace
+{
 
 constexpr uint8_t kMoved = 1;    // dirty on entry
 constexpr uint8_t kSmoothed = 2; // its corners' normals are recalculated
@@ -301,8 +302,8 @@ void corner_normals(CornerTable &table, float cos_crease)
             const uint32_t first = table.first_around[vertex];
             const int count = int(table.first_around[vertex + 1] - first);
             if (count <= kFanSurfaces) {
-                table.corners[c]->normal = smoothed_normal<uint32_t>(
-                    s, table.around.data() + first, count, normal_of, cos_crease);
+                table.corners[c]->normal = smoothed_normal<uint32_t>(s, table.around.data() + first,
+                                                                     count, normal_of, cos_crease);
                 continue;
             }
             auto found = fans.find(vertex);

@@ -14,6 +14,7 @@
 #include "model/prefs_values.h"
 #include "model/subdivision_level.h"
 #include "model/vertex.h"
+#include "model/weight_store.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -190,6 +191,7 @@ VorlObject::~VorlObject()
     notify_release_buffers(this);
     vorl_forget_position_stencil(this);
     forget_corner_table(this);
+    forget_weight_store(this);
     // Keys are never shared: the records go with their lists.
     list_free_all(&position_key_list);
     num_position_keys = 0;

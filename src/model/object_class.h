@@ -81,6 +81,9 @@ public:
     // A subdivided copy's corners in flat arrays (corner_table.cpp), made
     // by its first normal refresh and freed with it.
     struct CornerTable *corner_table = nullptr;
+    // The storage its vertices' weight lists are lent (weight_store.h),
+    // freed with it.
+    class WeightStore *weight_store = nullptr;
 
     // Joins live_entities with the class "object" (NULL before init_classes).
     VorlObject();

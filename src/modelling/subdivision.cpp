@@ -9,6 +9,7 @@
 #include "model/prefs_values.h"
 #include "model/subdivision_level.h"
 #include "model/vertex.h"
+#include "model/weight_store.h"
 #include "modelling/subdivision_refine.h"
 
 #include <vector>
@@ -61,8 +62,8 @@ VorlObject *refine(VorlObject *source, bool from_cage)
     // copy has twice as many edges as its source, plus its corners).
     copy->edges = new VorlEdgeArray;
     copy->edges->reserve_exact(2 * source_edges->count + 4 * source->numsurface + 2);
-    RefineContext ctx{copy, copy->edges, from_cage, prefs.subdiv_hard_boundaries != 0, {}, {}, {},
-                      {}, {}};
+    RefineContext ctx{copy, weight_store_of(copy), copy->edges, from_cage,
+                      prefs.subdiv_hard_boundaries != 0, {}, {}, {}, {}, {}, {}};
     for (listitem *s = source->surfacelist; s; s = s->next)
         refine_surface(ctx, static_cast<Surface *>(s->data));
     position_subdivided_vertices(copy);
@@ -90,6 +91,7 @@ void make_independent(VorlObject *copy)
         vertex->offset = {0, 0, 0};
         vertex->cage = 0;
     }
+    forget_weight_store(copy);
     for (listitem *s = copy->surfacelist; s; s = s->next)
         static_cast<Surface *>(s->data)->proxy = nullptr;
     copy->free_edges();
