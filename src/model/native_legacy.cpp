@@ -5,6 +5,7 @@
 #include "model/material.h"
 #include "model/matrix.h"
 #include "model/native_file.h"
+#include "model/normals.h"
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/object_transform.h"
@@ -725,6 +726,7 @@ VorlObject *readfile_vorl_old2(const char *path)
     }
     display_message("calculating normals...");
     object_calc_normals_force(top);
+    release_normals_scratch();
     display_message("Done.");
     set_progress_bar(0);
     return top;

@@ -9,6 +9,7 @@
 #include "model/material.h"
 #include "model/matrix.h"
 #include "model/native_file.h"
+#include "model/normals.h"
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/object_transform.h"
@@ -1062,6 +1063,7 @@ VorlObject *readfile_vorl2(const char *path)
     vorl_object_place_joints(top);
     display_message("calculating normals...");
     object_calc_normals_force(top);
+    release_normals_scratch();
     display_message("Done.");
     set_progress_bar(0);
     set_current_file(path);

@@ -548,6 +548,13 @@ void object_calc_normals(VorlObject *object)
     object->refresh();
 }
 
+void release_normals_scratch()
+{
+    std::vector<uint32_t>().swap(kept_starts());
+    std::vector<Surface *>().swap(kept_items());
+    std::vector<int32_t>().swap(kept_corner_slots());
+}
+
 void object_calc_normals_force(VorlObject *object)
 {
     if (!object)

@@ -74,6 +74,12 @@ void vorl_objectlist_refresh_subdivisions(listitem *objects);
 void vorl_object_refresh_subdivision_material(VorlObject *object);
 } // extern "C"
 
+// Frees the scratch the smoothing keeps between calculations (it keeps the
+// size of the largest object seen, for the next refresh of a drag): after
+// a one-off calculation such as that of a file just read, nothing reuses it
+// soon.
+void release_normals_scratch();
+
 // The normals that moving an object's dirty vertices changes, ready to be
 // taken again after every move (a drag's preview): the surfaces marked
 // needs_recalc and the corners at dirty vertices of the object alone (not

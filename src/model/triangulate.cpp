@@ -6,10 +6,12 @@
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/surface.h"
+#include "model/tessellation_key.h"
 #include "model/vertex.h"
 
 #include <GL/glu.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <new>
@@ -278,7 +280,90 @@ PolygonClass classify_polygon(const Point2 *points, int count)
     return PolygonClass::ConvexDegenerate;
 }
 
+// The triangles of each tessellation key, as places of corners in list
+// order; learnt from the first polygon of the key the tessellator runs on.
+struct TrianglePattern {
+    bool known = false;
+    int triangle_count = 0;
+    int corners[2][3];
+};
+
+TrianglePattern known_patterns[kTessellationKeys];
+
+// The vertices of the first four corners. Results: how many there are.
+int first_corner_vertices(const Surface *surface, Vertex *places[4])
+{
+    int count = 0;
+    for (listitem *c = surface->corners; c && count < 4; c = c->next)
+        places[count++] = static_cast<svertex_t *>(c->data)->vertex;
+    return count;
+}
+
+// The places of the triangles' corners in the surface, when they are
+// n - 2 triangles of the surface's own distinct vertices.
+bool learn_pattern(Surface *surface, listitem *triangles, TrianglePattern *pattern)
+{
+    Vertex *places[4];
+    const int count = first_corner_vertices(surface, places);
+    int made = 0;
+    for (listitem *link = triangles; link; link = link->next, made++) {
+        auto *triangle = static_cast<Surface *>(link->data);
+        if (made >= count - 2 || triangle->corner_count != 3)
+            return false;
+        int k = 0;
+        for (listitem *c = triangle->corners; c; c = c->next, k++) {
+            Vertex *vertex = static_cast<svertex_t *>(c->data)->vertex;
+            const int place = int(std::find(places, places + count, vertex) - places);
+            if (place == count)
+                return false;
+            pattern->corners[made][k] = place;
+        }
+    }
+    if (made != count - 2)
+        return false;
+    pattern->triangle_count = made;
+    pattern->known = true;
+    return true;
+}
+
+// The triangles' vertices, those of three corners, appended.
+int append_triangle_vertices(listitem *triangles, std::vector<Vertex *> *vertices)
+{
+    int appended = 0;
+    for (listitem *link = triangles; link; link = link->next) {
+        auto *triangle = static_cast<Surface *>(link->data);
+        if (triangle->corner_count != 3)
+            continue;
+        for (listitem *c = triangle->corners; c; c = c->next)
+            vertices->push_back(static_cast<svertex_t *>(c->data)->vertex);
+        appended++;
+    }
+    return appended;
+}
+
 } // namespace
+
+int surface_triangle_vertices(Surface *surface, std::vector<Vertex *> *vertices)
+{
+    const int key = surface ? tessellation_key(surface) : -1;
+    if (key >= 0 && known_patterns[key].known) {
+        const TrianglePattern &pattern = known_patterns[key];
+        Vertex *places[4];
+        first_corner_vertices(surface, places);
+        for (int i = 0; i < pattern.triangle_count; i++)
+            for (int place : pattern.corners[i])
+                vertices->push_back(places[place]);
+        surface->triangulation_failed = 0;
+        surface_changed(surface);
+        return pattern.triangle_count;
+    }
+    listitem *triangles = surface_get_triangulations(surface);
+    if (key >= 0)
+        learn_pattern(surface, triangles, &known_patterns[key]);
+    const int appended = append_triangle_vertices(triangles, vertices);
+    vorl_surfacelist_free(&triangles);
+    return appended;
+}
 
 listitem *surface_get_triangulations(Surface *surface)
 {

@@ -3,6 +3,8 @@
 
 #include "model/plugin_api.h"
 
+#include <vector>
+
 class VorlObject;
 
 // Triangulates a surface with the GLU tessellator (no GL context needed).
@@ -14,6 +16,13 @@ class VorlObject;
 // the tessellator failed or emitted nothing, clears it otherwise. Not
 // re-entrant.
 listitem *surface_get_triangulations(Surface *surface);
+// The vertices of the triangles surface_get_triangulations makes of the
+// surface (those of three corners), three a triangle in the order of its
+// list, appended to *vertices; with the same side effects. A triangle or a
+// strictly convex quad reuses the triangles the tessellator made for an
+// earlier polygon of its tessellation_key instead of running it again.
+// Results: the number of triangles appended.
+int surface_triangle_vertices(Surface *surface, std::vector<Vertex *> *vertices);
 // Replaces a surface of more than 3 corners of the object by its
 // triangulation: the triangles are prepended to the object, the surface is
 // unlinked and freed. Results: the list of triangles (the list the caller's,

@@ -9,6 +9,7 @@
 #include "model/object_class.h"
 #include "model/surface.h"
 #include "model/vertex.h"
+#include "model/vertex_places.h"
 #include "model/vorl_array.h"
 #include "modelling/boolean.h"
 #include "modelling/outline_edges.h"
@@ -18,7 +19,6 @@
 #include <cstdio>
 #include <functional>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -201,10 +201,9 @@ bool straight_through(const Vertex *vertex, const VertexEdges &edges)
 // Takes every corner at a doomed vertex out of the object's surfaces,
 // frees the surfaces left without corners, then unlinks and frees the
 // vertices. The object stays, even when nothing is left of it.
-void delete_vertices_keep_object(VorlObject *object, const std::unordered_set<Vertex *> &doomed)
+void delete_vertices_keep_object(VorlObject *object, VertexPlaces &places,
+                                 const std::vector<char> &doomed)
 {
-    if (doomed.empty())
-        return;
     listitem *emptied = nullptr;
     for (listitem *link = object->surfacelist; link; link = link->next) {
         auto *surface = static_cast<Surface *>(link->data);
@@ -212,7 +211,7 @@ void delete_vertices_keep_object(VorlObject *object, const std::unordered_set<Ve
         for (listitem **at = &surface->corners; *at;) {
             listitem *corner_link = *at;
             auto *corner = static_cast<svertex_t *>(corner_link->data);
-            if (doomed.count(corner->vertex)) {
+            if (doomed[places.place(corner->vertex)]) {
                 *at = corner_link->next;
                 svertex_free(corner);
                 myfree(corner_link);
@@ -235,72 +234,87 @@ void delete_vertices_keep_object(VorlObject *object, const std::unordered_set<Ve
     }
     listitem *vertices = nullptr;
     for (listitem *link = object->vertexlist; link; link = link->next)
-        if (doomed.count(static_cast<Vertex *>(link->data)))
+        if (doomed[places.place(static_cast<Vertex *>(link->data))])
             list_add_item_head(&vertices, link->data);
     vorl_object_remove_vertexlist(object, vertices);
-    for (listitem *v = vertices; v; v = v->next)
+    for (listitem *v = vertices; v; v = v->next) {
+        places.forget(places.place(static_cast<Vertex *>(v->data)));
         vertex_free(static_cast<Vertex *>(v->data));
+    }
     list_free(&vertices);
     object->geometry_changed = 1;
 }
 
-// The edges of an object of polygons (as boolean results are) seen from
-// each end, grouped by end: every pair of vertices that follow each other
-// around a polygon, once however often and whichever way, as
-// vorl_object_get_edges finds them; an edge from a vertex to itself is
-// seen once.
-std::vector<std::pair<Vertex *, Vertex *>> edges_by_end(VorlObject *object)
+// The edges of an object of polygons (as boolean results are) at each
+// vertex: every vertex that follows or precedes it around a polygon, once
+// however often, as vorl_object_get_edges finds them; an edge from a
+// vertex to itself is seen once.
+std::vector<VertexEdges> edges_at_vertices(VorlObject *object, VertexPlaces &places)
 {
-    std::vector<std::pair<Vertex *, Vertex *>> edges;
+    std::vector<std::pair<int, int>> pairs;
     for (listitem *link = object->surfacelist; link; link = link->next) {
         listitem *first = static_cast<Surface *>(link->data)->corners;
+        const size_t first_place =
+            first ? places.place(static_cast<svertex_t *>(first->data)->vertex) : 0;
+        size_t a = first_place;
         for (listitem *c = first; c; c = c->next) {
-            Vertex *a = static_cast<svertex_t *>(c->data)->vertex;
-            Vertex *b = static_cast<svertex_t *>((c->next ? c->next : first)->data)->vertex;
-            edges.push_back(std::less<Vertex *>()(b, a) ? std::make_pair(b, a)
-                                                        : std::make_pair(a, b));
+            const size_t b =
+                c->next ? places.place(static_cast<svertex_t *>(c->next->data)->vertex) : first_place;
+            pairs.push_back({int(a), int(b)});
+            a = b;
         }
     }
-    std::sort(edges.begin(), edges.end());
-    edges.erase(std::unique(edges.begin(), edges.end()), edges.end());
-    std::vector<std::pair<Vertex *, Vertex *>> by_end;
-    by_end.reserve(2 * edges.size());
-    for (const auto &edge : edges) {
-        by_end.push_back(edge);
-        if (edge.first != edge.second)
-            by_end.push_back({edge.second, edge.first});
+    // Each pair in both directions, grouped by their first end.
+    std::vector<int> start(places.size() + 1, 0);
+    std::vector<char> to_itself(places.size(), 0);
+    for (const auto &pair : pairs)
+        if (pair.first == pair.second) {
+            to_itself[pair.first] = 1;
+        } else {
+            start[pair.first + 1]++;
+            start[pair.second + 1]++;
+        }
+    for (size_t i = 0; i < places.size(); i++)
+        start[i + 1] += start[i];
+    std::vector<int> next(start.begin(), start.end() - 1);
+    std::vector<int> other(start.back());
+    for (const auto &pair : pairs)
+        if (pair.first != pair.second) {
+            other[next[pair.first]++] = pair.second;
+            other[next[pair.second]++] = pair.first;
+        }
+    std::vector<VertexEdges> edges(places.listed());
+    for (size_t i = 0; i < places.listed(); i++) {
+        int *from = other.data() + start[i], *to = other.data() + start[i + 1];
+        std::sort(from, to);
+        to = std::unique(from, to);
+        VertexEdges &at = edges[i];
+        at.to_itself = to_itself[i] != 0;
+        at.count = int(to - from) + (at.to_itself ? 1 : 0);
+        for (int k = 0; k < 2 && from + k < to; k++)
+            at.other[k] = places.vertex(size_t(from[k]));
     }
-    std::sort(by_end.begin(), by_end.end());
-    return by_end;
+    return edges;
 }
 
 // Both spare-vertex passes: every deletion is decided from one snapshot of
 // the edges before anything is deleted. A vertex no corner uses goes too.
 void remove_straight_and_unused_vertices(VorlObject *object)
 {
-    const std::vector<std::pair<Vertex *, Vertex *>> by_end = edges_by_end(object);
-    std::unordered_set<Vertex *> doomed;
-    for (listitem *link = object->vertexlist; link; link = link->next) {
-        auto *vertex = static_cast<Vertex *>(link->data);
-        auto from = std::lower_bound(by_end.begin(), by_end.end(),
-                                     std::make_pair(vertex, static_cast<Vertex *>(nullptr)),
-                                     [](const std::pair<Vertex *, Vertex *> &x,
-                                        const std::pair<Vertex *, Vertex *> &y) {
-                                         return std::less<Vertex *>()(x.first, y.first);
-                                     });
-        VertexEdges edges;
-        for (auto e = from; e != by_end.end() && e->first == vertex; ++e) {
-            if (e->second == vertex)
-                edges.to_itself = true;
-            else if (edges.count < 2)
-                edges.other[edges.count] = e->second;
-            edges.count++;
+    VertexPlaces places(object);
+    const std::vector<VertexEdges> edges = edges_at_vertices(object, places);
+    std::vector<char> doomed(places.size(), 0);
+    bool any = false;
+    for (size_t i = 0; i < places.listed(); i++) {
+        const VertexEdges &at = edges[i];
+        if (at.count == 0 ||
+            (at.count == 2 && !at.to_itself && straight_through(places.vertex(i), at))) {
+            doomed[i] = 1;
+            any = true;
         }
-        if (edges.count == 0 ||
-            (edges.count == 2 && !edges.to_itself && straight_through(vertex, edges)))
-            doomed.insert(vertex);
     }
-    delete_vertices_keep_object(object, doomed);
+    if (any)
+        delete_vertices_keep_object(object, places, doomed);
 }
 
 point3_t single_precision(const Point3d_t &p)
@@ -314,6 +328,22 @@ void BooleanModeller::groupObjectComponents(BObject *solid, VorlObject *target, 
                                             int status2)
 {
     VertexAtPoint at_point(target);
+    // Where a source vertex went: its point's vertex never changes once
+    // found, so each source vertex is looked up by its point only once
+    // (a point with a NaN is found never, and gets a vertex each time).
+    VertexPlaces sources;
+    std::vector<Vertex *> reused;
+    auto reuse_source = [&](Vertex *source) {
+        PointKey key;
+        if (!point_key_of(source->position, &key))
+            return at_point.reuse(target, source->position);
+        const size_t at = sources.place(source);
+        if (at >= reused.size())
+            reused.resize(at + 1, nullptr);
+        if (!reused[at])
+            reused[at] = at_point.reuse(target, source->position);
+        return reused[at];
+    };
     for (int i = 0; i < solid->getNumFaces(); i++) {
         const BFace *face = solid->getFace(i);
         if (face->status != status1 && face->status != status2)
@@ -344,7 +374,7 @@ void BooleanModeller::groupObjectComponents(BObject *solid, VorlObject *target, 
             listitem *tail = nullptr;
             for (listitem *c = source->corners; c; c = c->next) {
                 auto *corner = static_cast<svertex_t *>(c->data);
-                Vertex *vertex = at_point.reuse(target, corner->vertex->position);
+                Vertex *vertex = reuse_source(corner->vertex);
                 if (!vertex)
                     continue;
                 if (reversed)

@@ -1,5 +1,6 @@
 // boolean_box_tree.cpp: the face box tree of the boolean modeller.
 #include "modelling/boolean_box_tree.h"
+#include "model/radix_sort.h"
 
 #include <algorithm>
 #include <cmath>
@@ -48,9 +49,66 @@ bool boxes_meet(const BoxTree::Box &a, const BoxTree::Box &b)
     return true;
 }
 
+// line_meets_box with a reciprocal multiplied for each division, every range
+// widened by more than the two roundings can move it: never false where
+// line_meets_box is true for the box or any box inside it, so it may prune the
+// tree while line_meets_box alone decides which items count.
+class LineProbe
+{
+  public:
+    LineProbe(const Point3d_t &point, const Point3d_t &direction)
+    {
+        for (int k = 0; k < 3; k++) {
+            p_[k] = coordinate(point, k);
+            d_[k] = coordinate(direction, k);
+            // Far from overflow and from a zero or infinite reciprocal;
+            // any other component divides as line_meets_box does.
+            const double magnitude = std::fabs(d_[k]);
+            reciprocal_[k] = magnitude >= 1e-200 && magnitude <= 1e200 ? 1 / d_[k] : 0;
+        }
+    }
+
+    bool may_meet(const BoxTree::Box &box) const
+    {
+        double enter = -HUGE_VAL, leave = HUGE_VAL;
+        for (int k = 0; k < 3; k++) {
+            if (d_[k] == 0.0) {
+                if (p_[k] < box.lo[k] || p_[k] > box.hi[k])
+                    return false;
+                continue;
+            }
+            double t1, t2;
+            if (reciprocal_[k] != 0) {
+                t1 = (box.lo[k] - p_[k]) * reciprocal_[k];
+                t2 = (box.hi[k] - p_[k]) * reciprocal_[k];
+            } else {
+                t1 = (box.lo[k] - p_[k]) / d_[k];
+                t2 = (box.hi[k] - p_[k]) / d_[k];
+            }
+            if (t1 > t2)
+                std::swap(t1, t2);
+            enter = std::max(enter, t1 - (std::fabs(t1) * kWiden + kFloor));
+            leave = std::min(leave, t2 + (std::fabs(t2) * kWiden + kFloor));
+            if (enter > leave)
+                return false;
+        }
+        return true;
+    }
+
+  private:
+    // Relative: a reciprocal's and a product's rounding move a quotient by
+    // under 3 units in the last place (2^-52 each); absolute, for quotients
+    // too small to be rounded relatively.
+    static constexpr double kWiden = 1e-14;
+    static constexpr double kFloor = 1e-300;
+    double p_[3], d_[3], reciprocal_[3];
+};
+
+} // namespace
+
 // Slabs: the parameter ranges on which the line lies between each pair of
 // the box's planes must share a point.
-bool line_meets(const BoxTree::Box &box, const Point3d_t &point, const Point3d_t &direction)
+bool line_meets_box(const BoxTree::Box &box, const Point3d_t &point, const Point3d_t &direction)
 {
     double enter = -HUGE_VAL, leave = HUGE_VAL;
     for (int k = 0; k < 3; k++) {
@@ -70,8 +128,6 @@ bool line_meets(const BoxTree::Box &box, const Point3d_t &point, const Point3d_t
     }
     return true;
 }
-
-} // namespace
 
 BoxTree::BoxTree(std::vector<Box> boxes) : boxes_(std::move(boxes))
 {
@@ -103,7 +159,8 @@ BoxTree::BoxTree(std::vector<Box> boxes) : boxes_(std::move(boxes))
         }
         codes[i] = {code, i};
     }
-    std::sort(codes.begin(), codes.end());
+    // The items ascend: equal codes stay in item order.
+    radix_sort_by_key(codes);
     order_.resize(count);
     codes_.resize(count);
     for (int i = 0; i < count; i++) {
@@ -152,6 +209,12 @@ int BoxTree::build(int first, int count)
 
 template <class Meets> void BoxTree::collect(Meets meets, std::vector<int> &out) const
 {
+    collect(meets, meets, out);
+}
+
+template <class MayMeet, class Meets>
+void BoxTree::collect(MayMeet may_meet, Meets meets, std::vector<int> &out) const
+{
     out.clear();
     if (nodes_.empty())
         return;
@@ -160,7 +223,7 @@ template <class Meets> void BoxTree::collect(Meets meets, std::vector<int> &out)
     stack[depth++] = 0;
     while (depth > 0) {
         const Node &node = nodes_[stack[--depth]];
-        if (!meets(node.box))
+        if (!may_meet(node.box))
             continue;
         if (node.count > 0) {
             for (int i = node.first; i < node.first + node.count; i++)
@@ -182,7 +245,9 @@ void BoxTree::overlapping(const Box &query, std::vector<int> &out) const
 void BoxTree::along_line(const Point3d_t &point, const Point3d_t &direction,
                          std::vector<int> &out) const
 {
-    collect([&](const Box &box) { return line_meets(box, point, direction); }, out);
+    const LineProbe probe(point, direction);
+    collect([&](const Box &box) { return probe.may_meet(box); },
+            [&](const Box &box) { return line_meets_box(box, point, direction); }, out);
 }
 
 BoxTree::Box grown_box(const BBound &b, double margin)

@@ -43,7 +43,15 @@ class BoxTree
     // The node over order_[first .. first + count), split down to leaves.
     int build(int first, int count);
     template <class Meets> void collect(Meets meets, std::vector<int> &out) const;
+    // The same with may_meet, true wherever meets is for a box or any box
+    // inside it, pruning the nodes.
+    template <class MayMeet, class Meets>
+    void collect(MayMeet may_meet, Meets meets, std::vector<int> &out) const;
 };
+
+// Whether the whole line point + t direction meets the box (its edges
+// included): the test along_line keeps an item by.
+bool line_meets_box(const BoxTree::Box &box, const Point3d_t &point, const Point3d_t &direction);
 
 // The bound grown by margin on every side.
 BoxTree::Box grown_box(const BBound &bound, double margin);

@@ -4,6 +4,7 @@
 #include "model/object_class.h"
 #include "model/vertex.h"
 #include "modelling/boolean.h"
+#include "model/radix_sort.h"
 
 #include <algorithm>
 #include <array>
@@ -98,13 +99,19 @@ bool polygons_bound_a_solid(const std::vector<VorlObject *> &objects, double min
     std::vector<std::pair<uint64_t, uint32_t>> order(uses.size());
     for (size_t i = 0; i < uses.size(); i++)
         order[i] = {ends_hash(uses[i].ends), uint32_t(i)};
-    std::sort(order.begin(), order.end(),
-              [&uses](const std::pair<uint64_t, uint32_t> &x,
-                      const std::pair<uint64_t, uint32_t> &y) {
-                  if (x.first != y.first)
-                      return x.first < y.first;
-                  return uses[x.second].ends < uses[y.second].ends;
-              });
+    radix_sort_by_key(order);
+    for (size_t first = 0; first < order.size();) {
+        size_t end = first + 1;
+        while (end < order.size() && order[end].first == order[first].first)
+            end++;
+        if (end - first > 2)
+            std::sort(order.begin() + first, order.begin() + end,
+                      [&uses](const std::pair<uint64_t, uint32_t> &x,
+                              const std::pair<uint64_t, uint32_t> &y) {
+                          return uses[x.second].ends < uses[y.second].ends;
+                      });
+        first = end;
+    }
     auto use = [&](size_t i) -> const EdgeUse & { return uses[order[i].second]; };
     for (size_t i = 0; i < order.size(); i += 2) {
         if (i + 1 >= order.size() || use(i).ends != use(i + 1).ends)

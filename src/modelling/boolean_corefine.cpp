@@ -276,10 +276,15 @@ struct Corefinement::Work {
         BObject *a = solids[0], *b = solids[1];
         if (!a->bound.overlap(b->bound))
             return;
+        // Only b's faces of marked surfaces can be cut, in ascending order,
+        // so that the tree's items found come in the order of b's faces.
+        std::vector<int> cuttable;
         std::vector<BoxTree::Box> boxes;
-        boxes.reserve(b->faces.count);
         for (int j = 0; j < b->faces.count; j++)
-            boxes.push_back(grown_box(b->faces.items[j]->bound, tolerance));
+            if (vorl_surface_is_marked(b->faces.items[j]->surface)) {
+                cuttable.push_back(j);
+                boxes.push_back(grown_box(b->faces.items[j]->bound, tolerance));
+            }
         const BoxTree tree(std::move(boxes));
         std::vector<int> near;
         for (int i = 0; i < a->faces.count; i++) {
@@ -288,9 +293,8 @@ struct Corefinement::Work {
                 continue;
             set_progress_bar_tick(a->faces.count, i);
             tree.overlapping(grown_box(f->bound, tolerance), near);
-            for (int j : near)
-                if (vorl_surface_is_marked(b->faces.items[j]->surface))
-                    meet(i, j);
+            for (int k : near)
+                meet(i, cuttable[k]);
         }
         set_progress_bar(0);
     }

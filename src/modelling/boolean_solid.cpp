@@ -8,12 +8,15 @@
 #include "model/surface.h"
 #include "model/triangulate.h"
 #include "model/vertex.h"
+#include "model/vertex_places.h"
 #include "model/vorl_array.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <new>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -317,13 +320,15 @@ BObject::BObject() : bound({0, 0, 0}, {0, 0, 0}, {0, 0, 0}) {}
 
 BObject::BObject(VorlObject *object) : bound({0, 0, 0}, {0, 0, 0}, {0, 0, 0})
 {
-    // Each object vertex's solid vertex, by a map of this solid's own: the
-    // vertices' integer index words cannot hold a pointer.
-    std::unordered_map<Vertex *, BVertex *> solid_vertex;
+    // Each object vertex's solid vertex, by the vertex's number.
+    VertexPlaces places;
+    std::vector<BVertex *> solid_vertex;
     solid_vertex.reserve(object->numvert);
     for (listitem *link = object->vertexlist; link; link = link->next) {
         Vertex *vertex = (Vertex *)link->data;
-        solid_vertex[vertex] = appendVertex(to_double(vertex->position), BVERTEX_UNKNOWN);
+        const size_t at = places.place(vertex);
+        solid_vertex.resize(places.size());
+        solid_vertex[at] = appendVertex(to_double(vertex->position), BVERTEX_UNKNOWN);
     }
     if (vertices.count > 0) {
         computeBound();
@@ -331,33 +336,29 @@ BObject::BObject(VorlObject *object) : bound({0, 0, 0}, {0, 0, 0}, {0, 0, 0})
         areaTolerance = tolerance * tolerance;
     }
     auto solid_vertex_of = [&](Vertex *vertex) {
-        auto found = solid_vertex.find(vertex);
-        if (found != solid_vertex.end())
-            return found->second;
-        // A corner the tessellator made where edges cross.
-        BVertex *made = addVertex(to_double(vertex->position), BVERTEX_UNKNOWN);
-        solid_vertex[vertex] = made;
-        return made;
+        const size_t at = places.place(vertex);
+        solid_vertex.resize(places.size());
+        if (!solid_vertex[at])
+            // A corner the tessellator made where edges cross.
+            solid_vertex[at] = addVertex(to_double(vertex->position), BVERTEX_UNKNOWN);
+        return solid_vertex[at];
     };
+    std::vector<Vertex *> corners;
     for (listitem *link = object->surfacelist; link; link = link->next) {
         Surface *surface = (Surface *)link->data;
         if (surface->type != SURFACE_POLYGON)
             continue;
         vorl_surface_set_index(surface, 0);
-        listitem *triangles = surface_get_triangulations(surface);
-        for (listitem *each = triangles; each; each = each->next) {
-            Surface *triangle = (Surface *)each->data;
-            if (triangle->corner_count != 3)
-                continue;
-            listitem *c = triangle->corners;
-            BVertex *v1 = solid_vertex_of(((svertex_t *)c->data)->vertex);
-            BVertex *v2 = solid_vertex_of(((svertex_t *)c->next->data)->vertex);
-            BVertex *v3 = solid_vertex_of(((svertex_t *)c->next->next->data)->vertex);
+        corners.clear();
+        surface_triangle_vertices(surface, &corners);
+        for (size_t c = 0; c + 2 < corners.size(); c += 3) {
+            BVertex *v1 = solid_vertex_of(corners[c]);
+            BVertex *v2 = solid_vertex_of(corners[c + 1]);
+            BVertex *v3 = solid_vertex_of(corners[c + 2]);
             BFace *face = newFace(v1, v2, v3, surface);
             if (face)
                 addFace(face);
         }
-        vorl_surfacelist_free(&triangles);
     }
     computeBound();
 }
@@ -426,6 +427,7 @@ struct SurfaceBox {
 std::vector<SurfaceBox> surface_boxes(VorlObject *object)
 {
     std::vector<SurfaceBox> boxes;
+    boxes.reserve(size_t(std::max(object->numsurface, 0)));
     for (listitem *link = object->surfacelist; link; link = link->next) {
         Surface *surface = (Surface *)link->data;
         vorl_surface_set_marked(surface, 0);

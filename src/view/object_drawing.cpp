@@ -222,8 +222,7 @@ void draw_strips(const ObjectMesh &mesh, GLenum mode, const MeshBatch &batch)
 
 void draw_indexed(GLenum mode, const MeshBatch &batch)
 {
-    glDrawElements(mode, (GLsizei)batch.count, GL_UNSIGNED_INT,
-                   reinterpret_cast<const void *>(batch.first * sizeof(uint32_t)));
+    draw_elements_in_parts(mode, (GLsizei)batch.count, batch.first);
 }
 
 // render_surface for each batch of the filled mesh, with its state changes.
@@ -324,7 +323,7 @@ bool wireframe_from_buffers(VorlViewWin *view, int material_colours, VorlObject 
             break;
         case MeshBatch::PolygonFans:
             set_culling(batch.twosided);
-            glDrawArrays(GL_TRIANGLES, (GLint)batch.first, (GLsizei)batch.count);
+            draw_arrays_in_parts(GL_TRIANGLES, (GLsizei)batch.count, batch.first);
             break;
         default:
             draw_strips(mesh, strip_mode(batch.kind), batch);

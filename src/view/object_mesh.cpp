@@ -41,6 +41,18 @@ bool finite_point(const point3_t &p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
+// The indices of a surface's wireframe: a two-sided polygon's edges as
+// lines, a one-sided triangle as itself (one-sided polygons of more corners
+// are drawn from fans of their own entries).
+size_t outline_indices(const Surface *surface, int corners)
+{
+    if (surface->type == SURFACE_LINE || surface->type == SURFACE_CLOSEDLINE || corners < 3)
+        return 0;
+    if (surface->twosided)
+        return 2 * (size_t)corners;
+    return corners == 3 ? 3 : 0;
+}
+
 // What GLU's tessellator hands back for one polygon, as triangles of the
 // entries its corners were fed with.
 struct TessCapture {
@@ -195,10 +207,9 @@ private:
     MeshArray<intptr_t> saved_index_;
     MeshArray<point3_t> positions_;
     MeshArray<uint32_t> last_entry_;
-    // The wireframe's and the points' indices, put behind the filled
-    // triangles' when the mesh is done.
-    MeshArray<uint32_t> wire_indices_;
-    MeshArray<uint32_t> point_indices_;
+    // The next of the wireframe's indices, which come first in the index
+    // array, the room for them made before the filled triangles' follow.
+    size_t wire_next_ = 0;
     // Per-polygon scratch, kept from one polygon to the next.
     std::vector<uint32_t> entries_;
     std::vector<const Vertex *> corner_vertices_;
@@ -390,17 +401,21 @@ void MeshBuilder::wireframe_surface(const Surface *surface, int corners, uint32_
     if (corners < 3)
         return; // a polygon of fewer corners draws nothing
     const MeshBatch batch = {MeshBatch::EdgeLines, MeshBatch::LineColour, (bool)surface->twosided,
-                             surface->material, (uint32_t)wire_indices_.size(), 0};
+                             surface->material, (uint32_t)wire_next_, 0};
     std::vector<uint32_t> &e = entries_;
     e.clear();
     for (const listitem *l = surface->corners; l; l = l->next)
         e.push_back(point_entry(corner_of(l)->vertex));
+    uint32_t *wire = mesh_.indices.data() + wire_next_;
+    wire_next_ += outline_indices(surface, corners);
     // GL draws a polygon's lines as the edges of its fan triangles (i + 1,
     // i + 2, 0) that lie on its boundary, in the order 0-1, 1-2, ... n-1-0.
     // Nothing is culled from a two-sided one: the lines themselves.
     if (surface->twosided) {
-        for (size_t i = 0; i < e.size(); i++)
-            wire_indices_.insert(wire_indices_.end(), {e[i], e[(i + 1) % e.size()]});
+        for (size_t i = 0; i < e.size(); i++) {
+            *wire++ = e[i];
+            *wire++ = e[(i + 1) % e.size()];
+        }
         add_batch(mesh_.wireframe, {batch.kind, batch.colour, batch.twosided, batch.material,
                                     batch.first, (uint32_t)(2 * e.size())});
         return;
@@ -408,7 +423,9 @@ void MeshBuilder::wireframe_surface(const Surface *surface, int corners, uint32_
     // A one-sided one goes by its facing: the triangle as a polygon, or the
     // fan with edge flags on the boundary edges.
     if (corners == 3) {
-        wire_indices_.insert(wire_indices_.end(), {e[1], e[2], e[0]});
+        wire[0] = e[1];
+        wire[1] = e[2];
+        wire[2] = e[0];
         add_batch(mesh_.wireframe, {MeshBatch::Triangles, batch.colour, false, batch.material,
                                     batch.first, 3});
         return;
@@ -435,7 +452,7 @@ void MeshBuilder::add_points()
 {
     for (size_t i = 0; i < numbered_.size(); i++)
         if (!key_.proxy || numbered_[i]->proxy)
-            point_indices_.push_back(point_entry(numbered_[i]));
+            mesh_.indices.push_back(point_entry(numbered_[i]));
 }
 
 void MeshBuilder::reserve()
@@ -459,13 +476,19 @@ void MeshBuilder::reserve()
     if (key_.textured)
         mesh_.texcoords.reserve(2 * entries);
     mesh_.indices.reserve(3 * triangles + 2 * corners + numbered_.size());
-    wire_indices_.reserve(2 * corners);
-    point_indices_.reserve(numbered_.size());
 }
 
 void MeshBuilder::build(bool apply_flags)
 {
     reserve();
+    // The wireframe's indices first: their number is known before any is
+    // made, the filled triangles' is not.
+    size_t wire_count = 0;
+    for (listitem *l = object_->surfacelist; l; l = l->next) {
+        const Surface *surface = static_cast<const Surface *>(l->data);
+        wire_count += outline_indices(surface, corner_count_of(surface));
+    }
+    mesh_.indices.resize(wire_count);
     for (listitem *l = object_->surfacelist; l; l = l->next) {
         const Surface *surface = static_cast<const Surface *>(l->data);
         const int corners = corner_count_of(surface);
@@ -475,18 +498,12 @@ void MeshBuilder::build(bool apply_flags)
         filled_surface(surface, corners, line_strip, apply_flags);
         wireframe_surface(surface, corners, line_strip);
     }
+    const uint32_t points = (uint32_t)mesh_.indices.size();
     add_points();
+    mesh_.points = {MeshBatch::Points, MeshBatch::LineColour, false, 0, points,
+                    (uint32_t)(mesh_.indices.size() - points)};
     if (!mesh_.edge_flags.empty())
         mesh_.edge_flags.resize(mesh_.vertices.size(), 1);
-    // The wireframe's and the points' indices follow the filled triangles'.
-    const uint32_t wire_base = (uint32_t)mesh_.indices.size();
-    for (MeshBatch &batch : mesh_.wireframe)
-        if (batch.kind == MeshBatch::Triangles || batch.kind == MeshBatch::EdgeLines)
-            batch.first += wire_base;
-    mesh_.indices.insert(mesh_.indices.end(), wire_indices_.begin(), wire_indices_.end());
-    mesh_.points = {MeshBatch::Points, MeshBatch::LineColour, false, 0,
-                    (uint32_t)mesh_.indices.size(), (uint32_t)point_indices_.size()};
-    mesh_.indices.insert(mesh_.indices.end(), point_indices_.begin(), point_indices_.end());
     // GL and corner_entry read an entry's texture coordinates by its index:
     // arrays out of step would be read past their end.
     if (key_.textured && mesh_.texcoords.size() != 2 * mesh_.vertices.size()) {

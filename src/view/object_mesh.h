@@ -104,12 +104,12 @@ struct MeshKey {
 // polygons and failed outlines, and the fan triangles of the wireframe of
 // one-sided polygons of four corners or more (with edge flags that leave
 // the inner edges out, as GL draws a polygon as lines). The indices are
-// the filled triangles', then the wireframe's, then the vertices' points.
+// the wireframe's, then the filled triangles', then the vertices' points.
 struct ObjectMesh {
     MeshArray<MeshVertex> vertices;
     MeshArray<float> texcoords;          // 2 per vertex when the key is textured
     MeshArray<unsigned char> edge_flags; // 1 per vertex, 0 on inner fan edges
-    MeshArray<uint32_t> indices;         // triangles, then the vertices' points
+    MeshArray<uint32_t> indices;         // wireframe, triangles, then the vertices' points
     // Line strips and loops: the first vertex and count of each, for
     // glMultiDrawArrays.
     std::vector<GLint> strip_first;

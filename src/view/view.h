@@ -25,6 +25,20 @@ typedef struct Tcl_TimerToken_ *Tcl_TimerToken;
 class VorlViewWin;
 
 // ===========================================================================
+// frame_memory.cpp: what a software GL keeps of a frame's primitives
+// ===========================================================================
+
+// After a frame is shown in the current context: gives back what the GL
+// keeps of it until the context's next frame.
+void release_frame_memory();
+// glDrawElements of count GL_UNSIGNED_INT indices from the bound index
+// buffer, from index first on; where the GL would bin them all before
+// drawing any, in flushed parts of whole primitives.
+void draw_elements_in_parts(GLenum mode, GLsizei count, size_t first);
+// glDrawArrays of count vertices from first on, in parts the same way.
+void draw_arrays_in_parts(GLenum mode, GLsizei count, size_t first);
+
+// ===========================================================================
 // window.cpp, togl_binding.cpp, bitmap_font.cpp: drawing windows over Togl
 // ===========================================================================
 

@@ -70,6 +70,37 @@ TEST(BooleanBoxTree, QueriesFindExactlyTheBoxesTheyMeetInOrder)
     }
 }
 
+// Slanted lines through corners of the boxes, some with components too
+// small or too large to invert: the tree prunes its nodes by a quicker
+// test, which must never lose a box the test of each box finds.
+TEST(BooleanBoxTree, SlantedLinesFindWhatTestingEveryBoxFinds)
+{
+    std::mt19937 random(11);
+    std::vector<BoxTree::Box> boxes;
+    for (int i = 0; i < 2000; i++)
+        boxes.push_back(random_box(random));
+    const BoxTree tree(boxes);
+    std::uniform_real_distribution<double> unit(-1, 1);
+    const double scales[] = {1, 1e-3, 1e-250, 1e250, 0};
+    std::vector<int> found, expected;
+    for (int q = 0; q < 400; q++) {
+        const BoxTree::Box &corner_of = boxes[random() % boxes.size()];
+        double point[3], direction[3];
+        for (int k = 0; k < 3; k++) {
+            point[k] = random() % 2 ? corner_of.lo[k] : corner_of.hi[k];
+            direction[k] = unit(random) * scales[(q + k * (q / 5)) % 5];
+        }
+        const Point3d_t at = {point[0], point[1], point[2]};
+        const Point3d_t along = {direction[0], direction[1], direction[2]};
+        expected.clear();
+        for (int i = 0; i < (int)boxes.size(); i++)
+            if (line_meets_box(boxes[i], at, along))
+                expected.push_back(i);
+        tree.along_line(at, along, found);
+        EXPECT_EQ(found, expected) << "line " << q;
+    }
+}
+
 TEST(BooleanBoxTree, SlantedLines)
 {
     // The unit cube and a flat square at z = 3.

@@ -184,6 +184,10 @@ protected:
         return add_new_texture_opt("buffers.redblue", "buffers.redblue");
     }
 
+    // A 240 x 240 view of the scene shows from buffers the pixels it shows
+    // drawn surface by surface.
+    void expect_picture_of_direct_drawing(int projection);
+
     static Rgb pixel_of(VorlViewWin *view, const Frame &frame, point3_t p)
     {
         int x = 0, y = 0;
@@ -618,6 +622,17 @@ int pixels_unlike_direct_drawing(VorlViewWin *view)
     return differ;
 }
 
+void BuffersGl::expect_picture_of_direct_drawing(int projection)
+{
+    VorlViewWin *view = make_view(1, projection, 240, 240);
+    ASSERT_NE(view, nullptr);
+    view->request_redraw();
+    update();
+    view->scale = 60;
+    EXPECT_EQ(pixels_unlike_direct_drawing(view), 0);
+    destroy_view(view);
+}
+
 // The scenes and settings under which drawing from buffers must give the
 // very pixels that drawing surface by surface gives. One case is left out:
 // a one-sided polygon seen exactly edge-on while the polygon offset is on.
@@ -756,14 +771,61 @@ TEST_F(BuffersGl, OutlinesOverSharedEdgesKeepTheirPixels)
                 fixture::add_to_world(jittered_triangles("triangles", 16, 0.22f));
             VorlObject *dome = fixture::add_to_world(fixture::hemisphere("dome", 20, 6));
             triangles->selected = dome->selected = selected;
-            VorlViewWin *view = make_view(1, projection, 240, 240);
-            ASSERT_NE(view, nullptr);
-            view->request_redraw();
-            update();
-            view->scale = 60;
-            EXPECT_EQ(pixels_unlike_direct_drawing(view), 0);
-            destroy_view(view);
+            expect_picture_of_direct_drawing(projection);
         }
+}
+
+// A mesh whose triangles and outlines go to the GL in more than one part
+// (frame_memory.cpp: 33,800 triangles, 202,800 outline indices) keeps the
+// pixels of its surfaces drawn one by one, at the seams of the parts too.
+TEST_F(BuffersGl, MeshDrawnInPartsKeepsItsPixels)
+{
+    struct Case {
+        const char *name;
+        int projection;
+        int selected;
+        int filled;
+    };
+    const Case cases[] = {
+        {"filled", 0, 0, 1},
+        {"filled, selected", 0, 1, 1},
+        {"perspective, selected", 6, 1, 1},
+        {"wireframe, selected", 0, 1, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::reset_scene();
+        prefs_set_defaults();
+        colours();
+        prefs.filled_orth = c.filled;
+        VorlObject *triangles =
+            fixture::add_to_world(jittered_triangles("triangles", 130, 0.03f));
+        triangles->selected = c.selected;
+        expect_picture_of_direct_drawing(c.projection);
+    }
+}
+
+// Once a frame is shown, what the GL is told to give its memory back
+// (frame_memory.cpp) leaves the picture and the write masks as they were.
+TEST_F(BuffersGl, FrameMemoryGivenBackKeepsPictureAndMasks)
+{
+    fixture::reset_scene();
+    prefs_set_defaults();
+    colours();
+    fixture::add_to_world(jittered_triangles("triangles", 130, 0.03f));
+    VorlViewWin *view = make_view(1, 0, 240, 240);
+    ASSERT_NE(view, nullptr);
+    view->request_redraw();
+    update();
+    const Frame shown = read_back(view);
+    view->set_current();
+    release_frame_memory();
+    EXPECT_EQ(read_back(view).rgb, shown.rgb);
+    GLboolean colour_mask[4] = {}, depth_mask = GL_FALSE;
+    glGetBooleanv(GL_COLOR_WRITEMASK, colour_mask);
+    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_mask);
+    EXPECT_TRUE(colour_mask[0] && colour_mask[1] && colour_mask[2] && depth_mask);
+    destroy_view(view);
 }
 
 } // namespace

@@ -1,0 +1,68 @@
+// frame_memory.cpp: keeping what a software GL holds of a frame's primitives small.
+//
+// llvmpipe bins every primitive of a frame (tens of bytes per triangle)
+// into a scene of its context, rasterises the scene when the frame is
+// flushed, and frees the scene's memory only when the context begins a new
+// scene; and each view has a context. A large model's frame then held its
+// whole binned size in every view at once. Large draws are therefore split
+// into parts each flushed on its own, and after a frame is shown two
+// scenes of one point that writes nothing return the last ones.
+#include "view/view.h"
+
+#include <algorithm>
+#include <cstring>
+
+namespace {
+
+// Indices per flushed part of a large draw: a whole number of points,
+// lines and triangles, some 32,000 triangles.
+constexpr GLsizei kPartIndices = 6 * 16384;
+
+bool keeps_binned_frames()
+{
+    const char *renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
+    return renderer && strstr(renderer, "llvmpipe");
+}
+
+// draw(first, count) over count vertices from first, in parts flushed one
+// by one where the GL would bin them all before drawing any.
+template <typename Draw> void in_parts(GLsizei count, size_t first, Draw draw)
+{
+    const GLsizei part = count > kPartIndices && keeps_binned_frames() ? kPartIndices : count;
+    for (GLsizei done = 0; done < count; done += part) {
+        if (done)
+            glFlush();
+        draw(first + size_t(done), std::min(part, count - done));
+    }
+}
+
+} // namespace
+
+void draw_elements_in_parts(GLenum mode, GLsizei count, size_t first)
+{
+    in_parts(count, first, [mode](size_t from, GLsizei n) {
+        glDrawElements(mode, n, GL_UNSIGNED_INT, reinterpret_cast<const void *>(from * sizeof(GLuint)));
+    });
+}
+
+void draw_arrays_in_parts(GLenum mode, GLsizei count, size_t first)
+{
+    in_parts(count, first, [mode](size_t from, GLsizei n) { glDrawArrays(mode, (GLint)from, n); });
+}
+
+void release_frame_memory()
+{
+    if (render_mode != GL_RENDER || !keeps_binned_frames())
+        return;
+    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glDepthMask(GL_FALSE);
+    glStencilMask(0);
+    for (int scene = 0; scene < 2; scene++) {
+        glBegin(GL_POINTS);
+        glVertex3f(0, 0, 0);
+        glEnd();
+        glFlush();
+    }
+    glPopAttrib();
+}
