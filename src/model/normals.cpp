@@ -1,6 +1,8 @@
 // normals.cpp: surface and corner normals, and the refresh that keeps them current.
 #include "model/normals.h"
 
+#include "model/corner_smoothing.h"
+#include "model/corner_table.h"
 #include "model/hierarchy.h"
 #include "model/object_class.h"
 #include "model/subdivision_level.h"
@@ -16,32 +18,6 @@
 #include <vector>
 
 namespace {
-
-// The surfaces that have a corner at one vertex, once per corner, in the
-// order of the object's surfaces.
-struct SurfacesAround {
-    Surface *const *items;
-    int count;
-};
-
-void add(point3_t &sum, const point3_t &p)
-{
-    sum.x += p.x;
-    sum.y += p.y;
-    sum.z += p.z;
-}
-
-float dot(const point3_t &a, const point3_t &b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-
-// Where the vertex is shown: a vertex being dragged shades at its target.
-point3_t shown_position(const Vertex *vertex)
-{
-    return {vertex->position.x + vertex->offset.x, vertex->position.y + vertex->offset.y,
-            vertex->position.z + vertex->offset.z};
-}
 
 // Storage kept from one calculation to the next (the scene is used from
 // one thread): refreshing a large refined copy after every move of a drag
@@ -174,82 +150,6 @@ private:
     std::vector<int32_t> &corner_slots_; // each corner's slot (-1: none), in corner order
 };
 
-// The normal of a corner of surface at a vertex used by the surfaces in
-// around: the surface's own normal plus those of the other surfaces that
-// differ from it by less than the crease angle (cos_crease = its cosine).
-point3_t smoothed_corner_normal(const Surface *surface, const SurfacesAround &around,
-                                float cos_crease)
-{
-    point3_t normal = surface->normal;
-    for (int i = 0; i < around.count; i++) {
-        const Surface *other = around.items[i];
-        if (other != surface && dot(surface->normal, other->normal) > cos_crease)
-            add(normal, other->normal);
-    }
-    normalize_point(&normal);
-    return normal;
-}
-
-float cos_of_degrees(float degrees)
-{
-    return static_cast<float>(cos(degrees * M_PI / 180.0));
-}
-
-// Around a vertex of more surfaces than this (a fan's centre: a disk's, a
-// cap's) the surfaces are taken by distinct normal, so that each corner
-// there costs the number of distinct normals: a flat fan of n triangles
-// costs n, not n * n. Smaller vertices keep the plain sum.
-constexpr int kFanSurfaces = 64;
-
-// The surfaces around one big vertex: each distinct normal (by its bits)
-// with the number of entries that have it, and each surface's own entries.
-struct Fan {
-    struct Group {
-        point3_t normal;
-        int entries;
-    };
-    std::vector<Group> groups;
-    std::unordered_map<const Surface *, int> own_entries;
-};
-
-bool same_bits(const point3_t &a, const point3_t &b)
-{
-    return memcmp(&a, &b, sizeof a) == 0;
-}
-
-Fan fan_of(const SurfacesAround &around)
-{
-    Fan fan;
-    std::unordered_map<std::string, size_t> group_of;
-    for (int i = 0; i < around.count; i++) {
-        const Surface *surface = around.items[i];
-        fan.own_entries[surface]++;
-        std::string bits(reinterpret_cast<const char *>(&surface->normal), sizeof(point3_t));
-        auto found = group_of.emplace(bits, fan.groups.size());
-        if (found.second)
-            fan.groups.push_back({surface->normal, 0});
-        fan.groups[found.first->second].entries++;
-    }
-    return fan;
-}
-
-// smoothed_corner_normal over a fan: the same terms, gathered by normal.
-point3_t fan_corner_normal(const Surface *surface, const Fan &fan, float cos_crease)
-{
-    point3_t normal = surface->normal;
-    const int own = fan.own_entries.at(surface);
-    for (const Fan::Group &group : fan.groups) {
-        if (!(dot(surface->normal, group.normal) > cos_crease))
-            continue;
-        const int others = group.entries - (same_bits(group.normal, surface->normal) ? own : 0);
-        normal.x += float(others) * group.normal.x;
-        normal.y += float(others) * group.normal.y;
-        normal.z += float(others) * group.normal.z;
-    }
-    normalize_point(&normal);
-    return normal;
-}
-
 // Corner normals at the vertices that have a slot.
 void smooth_corners_at(VorlObject *object, const SurfacesAtVertices &at)
 {
@@ -334,7 +234,8 @@ void refresh_own_subdivisions(VorlObject *object)
 {
     for (int i = 0; i < object->subdivision_count; i++)
         vorl_position_subdivided_vertices(object->subdivisions.items[i]);
-    if (VorlObject *shown = vorl_object_shown_subdivision(object)) {
+    VorlObject *shown = vorl_object_shown_subdivision(object);
+    if (shown && !recalc_moved_normals_by_table(shown)) {
         shown->dirty_affected_surfaces_and_vertex();
         shown->calc_dirty_normals(1);
     }
@@ -623,37 +524,12 @@ void NormalsPatch::recalc()
 
 void surface_calc_normal(Surface *surface)
 {
-    int corner_count = 0;
-    point3_t centre = {0, 0, 0};
-    point3_t normal = {0, 0, 0};
-    point3_t before_previous = {0, 0, 0}, previous = {0, 0, 0};
-    for (listitem *c = surface->corners; c; c = c->next, corner_count++) {
+    SurfaceNormalSum sum;
+    for (listitem *c = surface->corners; c; c = c->next) {
         const Vertex *vertex = static_cast<svertex_t *>(c->data)->vertex;
-        add(centre, vertex->position);
-        const point3_t p = shown_position(vertex);
-        // Consecutive triples (not a fan from the first corner).
-        if (corner_count >= 2) {
-            const point3_t a = {previous.x - before_previous.x, previous.y - before_previous.y,
-                                previous.z - before_previous.z};
-            const point3_t b = {p.x - before_previous.x, p.y - before_previous.y,
-                                p.z - before_previous.z};
-            normal.x += a.y * b.z - a.z * b.y;
-            normal.y += a.z * b.x - a.x * b.z;
-            normal.z += a.x * b.y - a.y * b.x;
-        }
-        before_previous = previous;
-        previous = p;
+        sum.add_corner(vertex->position, shown_position(vertex));
     }
-    surface->needs_recalc = 0;
-    surface_changed(surface);
-    if (corner_count < 3)
-        return;
-    surface->centre = {centre.x / corner_count, centre.y / corner_count, centre.z / corner_count};
-    // A degenerate surface keeps the zero normal.
-    float length = sqrtf(dot(normal, normal));
-    if (length == 0.0f)
-        length = 1.0f;
-    surface->normal = {normal.x / length, normal.y / length, normal.z / length};
+    sum.store(surface);
 }
 
 void surface_set_vertices_dirty(Surface *surface, int dirty)

@@ -2,6 +2,7 @@
 #include "model/object_class.h"
 
 #include "model/alloc.h"
+#include "model/corner_table.h"
 #include "model/entity.h"
 #include "model/hierarchy.h"
 #include "model/list.h"
@@ -13,6 +14,7 @@
 #include "model/prefs_values.h"
 #include "model/subdivision_level.h"
 #include "model/vertex.h"
+#include "model/weight_store.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -188,6 +190,8 @@ VorlObject::~VorlObject()
     object_table_forget(this);
     notify_release_buffers(this);
     vorl_forget_position_stencil(this);
+    forget_corner_table(this);
+    forget_weight_store(this);
     // Keys are never shared: the records go with their lists.
     list_free_all(&position_key_list);
     num_position_keys = 0;

@@ -78,6 +78,12 @@ public:
     // A subdivided copy's weights in flat arrays (subdivision_level.cpp),
     // made by its first re-positioning and freed with it.
     struct PositionStencil *position_stencil = nullptr;
+    // A subdivided copy's corners in flat arrays (corner_table.cpp), made
+    // by its first normal refresh and freed with it.
+    struct CornerTable *corner_table = nullptr;
+    // The storage its vertices' weight lists are lent (weight_store.h),
+    // freed with it.
+    class WeightStore *weight_store = nullptr;
 
     // Joins live_entities with the class "object" (NULL before init_classes).
     VorlObject();

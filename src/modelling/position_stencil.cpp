@@ -3,6 +3,7 @@
 // (control indexes and weights, repeated controls of a list merged), so
 // that each re-positioning after a vertex move reads the control positions
 // from one contiguous array instead of chasing pointers per weight.
+#include "model/fresh_pages.h"
 #include "model/object_class.h"
 #include "model/vertex.h"
 #include "modelling/subdivision.h"
@@ -93,6 +94,11 @@ bool fill_entries(PositionStencil &stencil, const VorlObject *copy, const VorlOb
     stencil.entries.reserve(weight_count);
     stencil.outputs.reserve(copy->numvert);
     stencil.first.reserve(copy->numvert + 1);
+    // Faulted in by one call each rather than a page at a time as filled.
+    populate_pages(stencil.entries.data(),
+                   stencil.entries.capacity() * sizeof(PositionStencil::Entry));
+    populate_pages(stencil.outputs.data(), stencil.outputs.capacity() * sizeof(Vertex *));
+    populate_pages(stencil.first.data(), stencil.first.capacity() * sizeof(uint32_t));
     stencil.first.push_back(0);
     for (listitem *v = copy->vertexlist; v; v = v->next) {
         Vertex *vertex = static_cast<Vertex *>(v->data);

@@ -2,12 +2,14 @@
 // the cache of levels.
 #include "modelling/subdivision.h"
 
+#include "model/corner_table.h"
 #include "model/edges.h"
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
 #include "model/subdivision_level.h"
 #include "model/vertex.h"
+#include "model/weight_store.h"
 #include "modelling/subdivision_refine.h"
 
 #include <vector>
@@ -60,8 +62,8 @@ VorlObject *refine(VorlObject *source, bool from_cage)
     // copy has twice as many edges as its source, plus its corners).
     copy->edges = new VorlEdgeArray;
     copy->edges->reserve_exact(2 * source_edges->count + 4 * source->numsurface + 2);
-    RefineContext ctx{copy, copy->edges, from_cage, prefs.subdiv_hard_boundaries != 0, {}, {}, {},
-                      {}, {}};
+    RefineContext ctx{copy, weight_store_of(copy), copy->edges, from_cage,
+                      prefs.subdiv_hard_boundaries != 0, {}, {}, {}, {}, {}, {}};
     for (listitem *s = source->surfacelist; s; s = s->next)
         refine_surface(ctx, static_cast<Surface *>(s->data));
     position_subdivided_vertices(copy);
@@ -81,6 +83,7 @@ VorlObject *refine(VorlObject *source, bool from_cage)
 void make_independent(VorlObject *copy)
 {
     forget_position_stencil(copy);
+    forget_corner_table(copy);
     for (listitem *v = copy->vertexlist; v; v = v->next) {
         Vertex *vertex = static_cast<Vertex *>(v->data);
         vertex->weights.release();
@@ -88,6 +91,7 @@ void make_independent(VorlObject *copy)
         vertex->offset = {0, 0, 0};
         vertex->cage = 0;
     }
+    forget_weight_store(copy);
     for (listitem *s = copy->surfacelist; s; s = s->next)
         static_cast<Surface *>(s->data)->proxy = nullptr;
     copy->free_edges();

@@ -8,12 +8,15 @@
 
 #include <vector>
 
+class WeightStore;
+
 // What the refinement of one source object into its copy carries from
 // surface to surface. The source's adjacency (vorl_object_get_edges_and_
 // subdiv_info, the boundary bits completed) must be in place, and every
 // source vertex's index word must be 0 or the image already made for it.
 struct RefineContext {
     VorlObject *copy;
+    WeightStore *store;   // the copy's, which lends its vertices their weights
     VorlEdgeArray *edges; // the copy's edges, made as its quads need them
     bool from_cage;       // the source is the cage: images get proxies
     bool hard_boundaries; // prefs.subdiv_hard_boundaries
@@ -23,6 +26,7 @@ struct RefineContext {
     std::vector<Vertex *> images;
     std::vector<Vertex *> edge_points;
     std::vector<float> edge_u, edge_v;
+    std::vector<vertex_weight_t> weights; // one vertex's, before they are lent
 };
 
 // Refines one surface of the source into ctx.copy: an open line by

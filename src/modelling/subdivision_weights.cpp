@@ -11,6 +11,7 @@
 #include "model/surface.h"
 #include "model/vertex.h"
 #include "model/vorl_array.h"
+#include "model/weight_store.h"
 #include "modelling/subdivision.h"
 #include "modelling/subdivision_refine.h"
 
@@ -39,43 +40,40 @@ int boundary_edge_count(const vertex_adjacency_t *adjacency)
 
 // Each surface's corners at the same weight: the face part of the interior
 // rule and of the edge rule.
-void append_corner_weights(VorlArray<vertex_weight_t> &weights, Surface *surface, float weight)
+void append_corner_weights(std::vector<vertex_weight_t> &weights, Surface *surface, float weight)
 {
     for (listitem *c = surface->corners; c; c = c->next)
-        weights.append({static_cast<svertex_t *>(c->data)->vertex, weight});
+        weights.push_back({static_cast<svertex_t *>(c->data)->vertex, weight});
 }
 
 // A vertex off every edge: along the boundary (0.75 itself, the rest shared
 // by its boundary neighbours), or fixed as a hard corner or line end.
 void boundary_weights(Vertex *vertex, const vertex_adjacency_t *adjacency, Reach reach,
-                      bool hard_boundaries, VorlArray<vertex_weight_t> &weights)
+                      bool hard_boundaries, std::vector<vertex_weight_t> &weights)
 {
     const int n = adjacency->edges.count;
     const int b = boundary_edge_count(adjacency);
     if (b == 0 || (hard_boundaries && reach == Reach::Polygon && n == 2 && b == 2)) {
-        weights.reserve_exact(1);
-        weights.append({vertex, 1.0f});
+        weights.push_back({vertex, 1.0f});
         return;
     }
-    weights.reserve_exact(b + 1);
     const float neighbour = 0.25f / b;
     for (int i = 0; i < n; i++) {
         const VorlEdge_t *edge = adjacency->edges.items[i];
         if (edge->num_surfaces == 1)
-            weights.append({other_end(edge, vertex), neighbour});
+            weights.push_back({other_end(edge, vertex), neighbour});
     }
-    weights.append({vertex, 0.75f});
+    weights.push_back({vertex, 0.75f});
 }
 
 // Inside the surface: (F + 2R + (n - 3) V) / n over its n edges, the face
 // part spread over the corners of the surfaces around it.
 void interior_weights(Vertex *vertex, const vertex_adjacency_t *adjacency,
-                      VorlArray<vertex_weight_t> &weights)
+                      std::vector<vertex_weight_t> &weights)
 {
     const int n = adjacency->edges.count;
     if (n == 0) {
-        weights.reserve_exact(1);
-        weights.append({vertex, 1.0f});
+        weights.push_back({vertex, 1.0f});
         return;
     }
     int corner_total = 0;
@@ -87,22 +85,28 @@ void interior_weights(Vertex *vertex, const vertex_adjacency_t *adjacency,
     // repeated corners) take them too and are scaled to sum 1 below.
     const float face_share = n < 3 ? 0.33333334f : inv_n;
     const float neighbour = n < 3 ? (0.6666667f * 0.5f) / 2 : ((inv_n + inv_n) * 0.5f) / n;
-    weights.reserve_exact(corner_total + n + 2);
     const float per_corner = face_share / corner_total;
     for (int i = 0; i < adjacency->surfaces.count; i++)
         append_corner_weights(weights, adjacency->surfaces.items[i], per_corner);
     if (n >= 3 && self_extra > 0)
-        weights.append({vertex, self_extra});
+        weights.push_back({vertex, self_extra});
     for (int i = 0; i < n; i++)
-        weights.append({other_end(adjacency->edges.items[i], vertex), neighbour});
-    weights.append({vertex, face_share});
+        weights.push_back({other_end(adjacency->edges.items[i], vertex), neighbour});
+    weights.push_back({vertex, face_share});
     if (n < 2) {
         double sum = 0;
-        for (int i = 0; i < weights.count; i++)
-            sum += weights.items[i].weight;
-        for (int i = 0; i < weights.count; i++)
-            weights.items[i].weight = float(weights.items[i].weight / sum);
+        for (const vertex_weight_t &entry : weights)
+            sum += entry.weight;
+        for (vertex_weight_t &entry : weights)
+            entry.weight = float(entry.weight / sum);
     }
+}
+
+// The weights gathered in ctx.weights become the vertex's, lent by the
+// copy's store.
+void lend_weights(RefineContext &ctx, Vertex *vertex)
+{
+    ctx.store->lend(vertex->weights, ctx.weights.data(), static_cast<int>(ctx.weights.size()));
 }
 
 // The image of a source vertex, made (and weighted) by the first surface
@@ -120,14 +124,15 @@ Vertex *image_of(RefineContext &ctx, Vertex *source, Reach reach)
         image->proxy = source->proxy;
     }
     const vertex_adjacency_t *adjacency = adjacency_of(source);
-    if (reach == Reach::LineEnd || !adjacency) {
-        image->weights.reserve_exact(1);
-        image->weights.append({source, 1.0f});
-    } else if (source->boundary) {
-        boundary_weights(source, adjacency, reach, ctx.hard_boundaries, image->weights);
-    } else {
-        interior_weights(source, adjacency, image->weights);
-    }
+    std::vector<vertex_weight_t> &weights = ctx.weights;
+    weights.clear();
+    if (reach == Reach::LineEnd || !adjacency)
+        weights.push_back({source, 1.0f});
+    else if (source->boundary)
+        boundary_weights(source, adjacency, reach, ctx.hard_boundaries, weights);
+    else
+        interior_weights(source, adjacency, weights);
+    lend_weights(ctx, image);
     object_add_vertex_head(ctx.copy, image);
     source->index_ptr = image;
     return image;
@@ -145,24 +150,21 @@ Vertex *edge_point_of(RefineContext &ctx, VorlEdge_t *edge)
                                    (a->position.y + b->position.y) * 0.5f,
                                    (a->position.z + b->position.z) * 0.5f);
     point->cage = a->cage && b->cage;
-    VorlArray<vertex_weight_t> &weights = point->weights;
+    std::vector<vertex_weight_t> &weights = ctx.weights;
+    weights.clear();
     const int d = edge->num_surfaces;
     if (d < 2) {
-        weights.reserve_exact(2);
-        weights.append({edge->vertex1, 0.5f});
-        weights.append({edge->vertex2, 0.5f});
+        weights.push_back({edge->vertex1, 0.5f});
+        weights.push_back({edge->vertex2, 0.5f});
     } else {
-        int corner_total = 0;
-        for (listitem *s = edge->surfaces; s; s = s->next)
-            corner_total += static_cast<Surface *>(s->data)->corner_count;
-        weights.reserve_exact(corner_total + 2);
         for (listitem *s = edge->surfaces; s; s = s->next) {
             Surface *surface = static_cast<Surface *>(s->data);
             append_corner_weights(weights, surface, (0.5f / d) / surface->corner_count);
         }
-        weights.append({edge->vertex1, 0.25f});
-        weights.append({edge->vertex2, 0.25f});
+        weights.push_back({edge->vertex1, 0.25f});
+        weights.push_back({edge->vertex2, 0.25f});
     }
+    lend_weights(ctx, point);
     object_add_vertex_head(ctx.copy, point);
     edge->midpoint = point;
     return point;
@@ -171,10 +173,12 @@ Vertex *edge_point_of(RefineContext &ctx, VorlEdge_t *edge)
 Vertex *face_point_of(RefineContext &ctx, Surface *surface, int k)
 {
     Vertex *point = new_vertex_set(surface->centre.x, surface->centre.y, surface->centre.z);
-    point->weights.reserve_exact(k);
+    std::vector<vertex_weight_t> &weights = ctx.weights;
+    weights.clear();
     const float share = 1.0f / k;
     for (svertex_t *corner : ctx.corners)
-        point->weights.append({corner->vertex, share});
+        weights.push_back({corner->vertex, share});
+    lend_weights(ctx, point);
     object_add_vertex_head(ctx.copy, point);
     return point;
 }
@@ -303,8 +307,17 @@ void refine_polygon(RefineContext &ctx, Surface *source)
 
 RefineContext context_for(VorlObject *copy, int from_cage, VorlEdgeArray *edges)
 {
-    return RefineContext{copy, edges, from_cage != 0, prefs.subdiv_hard_boundaries != 0, {}, {},
-                         {}, {}, {}};
+    return RefineContext{copy,
+                         weight_store_of(copy),
+                         edges,
+                         from_cage != 0,
+                         prefs.subdiv_hard_boundaries != 0,
+                         {},
+                         {},
+                         {},
+                         {},
+                         {},
+                         {}};
 }
 
 } // namespace

@@ -551,16 +551,31 @@ TEST_F(Subdivision, RefreshedCopyEqualsFreshBuild)
     VorlObject *dome = at_level(fixture::hemisphere("dome", 70, 3), 2);
     ASSERT_NE(vorl_object_get_subdivision(dome), nullptr);
     dome->refresh();
-    const point3_t moves[] = {{0.1f, -0.2f, 0.3f}, {0.0f, 0.05f, -0.4f}, {-0.3f, 0.2f, 0.1f}};
-    const int moved[] = {0, 5, 140};
-    for (int i = 0; i < 3; i++) {
-        Vertex *vertex = object_get_vertex_at(dome, moved[i]);
-        point3_t to = {vertex->position.x + moves[i].x, vertex->position.y + moves[i].y,
-                       vertex->position.z + moves[i].z};
-        vertex_set_point(vertex, &to);
+    // Two rounds: the second refresh reuses what the first kept with the
+    // copy.
+    const struct {
+        int round;
+        int vertex;
+        point3_t by;
+    } moves[] = {{0, 0, {0.1f, -0.2f, 0.3f}},
+                 {0, 5, {0.0f, 0.05f, -0.4f}},
+                 {0, 140, {-0.3f, 0.2f, 0.1f}},
+                 {1, 5, {0.2f, 0.1f, 0.0f}},
+                 {1, 71, {0.0f, -0.1f, 0.25f}}};
+    for (int round = 0; round < 2; round++) {
+        for (const auto &move : moves) {
+            if (move.round != round)
+                continue;
+            Vertex *vertex = object_get_vertex_at(dome, move.vertex);
+            point3_t to = {vertex->position.x + move.by.x, vertex->position.y + move.by.y,
+                           vertex->position.z + move.by.z};
+            vertex_set_point(vertex, &to);
+        }
+        dome->refresh_subdivision();
     }
-    dome->refresh_subdivision();
     VorlObject *refreshed_copy = vorl_object_get_subdivision(dome);
+    for (Vertex *vertex : vertices_of(refreshed_copy))
+        ASSERT_EQ(vertex->dirty, 0) << "a refresh leaves the copy's vertices clean";
     const Shown refreshed = shown(refreshed_copy);
 
     dome->subdivisions_dirty = 1;

@@ -1,0 +1,340 @@
+// corner_table.cpp: a subdivided copy's surfaces, corners and vertices in
+// flat arrays. A refined copy of a million quads has its records scattered
+// over a gigabyte; the recalculation after a move reads each vertex record
+// once and each surface record once, and writes each recalculated corner,
+// instead of walking the corner lists once per pass.
+#include "model/corner_table.h"
+
+#include "model/corner_smoothing.h"
+#include "model/fresh_pages.h"
+#include "model/object_class.h"
+#include "model/vertex.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <unordered_map>
+#include <utility>
+#include <vector>
+
+struct CornerTable {
+    // What the table was made for: an object whose lists changed is walked
+    // again.
+    struct Lists {
+        const listitem *vertexlist;
+        const listitem *surfacelist;
+        int numvert;
+        int numsurface;
+        bool operator==(const Lists &other) const
+        {
+            return vertexlist == other.vertexlist && surfacelist == other.surfacelist &&
+                   numvert == other.numvert && numsurface == other.numsurface;
+        }
+    } lists = {};
+    // false: the object is not one the table serves (kept so that it is not
+    // walked again on every call).
+    bool usable = false;
+
+    std::vector<Vertex *> vertices;      // in list order
+    std::vector<Surface *> surfaces;     // in list order
+    std::vector<uint32_t> first_corner;  // surfaces + 1 bounds into the corners
+    std::vector<svertex_t *> corners;    // surface by surface, in corner order
+    std::vector<uint32_t> corner_vertex; // each corner's vertex, into vertices
+    std::vector<uint32_t> first_around;  // vertices + 1 bounds into around
+    std::vector<uint32_t> around; // each vertex's surfaces, once per corner, in surface order
+
+    // Scratch of one recalculation, kept so that each reuses its storage.
+    struct Place {
+        point3_t position;
+        point3_t shown;
+    };
+    std::vector<Place> places;     // per vertex
+    std::vector<uint8_t> flags;    // per vertex: kMoved, kSmoothed
+    std::vector<point3_t> normals; // per surface
+};
+
+namespace
+{
+
+constexpr uint8_t kMoved = 1;    // dirty on entry
+constexpr uint8_t kSmoothed = 2; // its corners' normals are recalculated
+
+constexpr uint32_t kUnseen = UINT32_MAX;
+
+// Room for count items, faulted in by one call (a refined copy's table
+// takes tens of megabytes).
+template <class T> void reserve_fresh(std::vector<T> &items, size_t count)
+{
+    items.reserve(count);
+    populate_pages(items.data(), items.capacity() * sizeof(T));
+}
+
+// The listed vertices, each numbered in its index word (list position +
+// 1). Results: false when one is listed twice.
+bool number_listed(VorlObject *object, std::vector<Vertex *> &listed)
+{
+    reserve_fresh(listed, size_t(object->numvert));
+    for (listitem *v = object->vertexlist; v; v = v->next) {
+        Vertex *vertex = static_cast<Vertex *>(v->data);
+        const intptr_t seen = vertex->index - 1;
+        if (seen >= 0 && size_t(seen) < listed.size() && listed[size_t(seen)] == vertex)
+            return false;
+        listed.push_back(vertex);
+        vertex->index = intptr_t(listed.size());
+    }
+    return true;
+}
+
+// The surfaces and their corners, the vertices numbered in the order the
+// corners first reach them (so that the passes over the corners read the
+// vertices' entries nearly in order), the unused ones last. Results: false
+// when a corner's vertex is not in the vertex list.
+bool gather_corners(CornerTable &table, VorlObject *object, const std::vector<Vertex *> &listed)
+{
+    std::vector<uint32_t> number(listed.size(), kUnseen);
+    table.surfaces.reserve(size_t(object->numsurface));
+    table.first_corner.reserve(size_t(object->numsurface) + 1);
+    // Quads are the common case; other polygons grow the arrays.
+    reserve_fresh(table.corners, 4 * size_t(object->numsurface));
+    reserve_fresh(table.corner_vertex, 4 * size_t(object->numsurface));
+    table.vertices.reserve(listed.size());
+    for (listitem *s = object->surfacelist; s; s = s->next) {
+        Surface *surface = static_cast<Surface *>(s->data);
+        table.surfaces.push_back(surface);
+        table.first_corner.push_back(uint32_t(table.corners.size()));
+        for (listitem *c = surface->corners; c; c = c->next) {
+            svertex_t *corner = static_cast<svertex_t *>(c->data);
+            const intptr_t at = corner->vertex->index - 1;
+            if (at < 0 || size_t(at) >= listed.size() || listed[size_t(at)] != corner->vertex)
+                return false;
+            uint32_t &n = number[size_t(at)];
+            if (n == kUnseen) {
+                n = uint32_t(table.vertices.size());
+                table.vertices.push_back(corner->vertex);
+            }
+            table.corners.push_back(corner);
+            table.corner_vertex.push_back(n);
+        }
+    }
+    table.first_corner.push_back(uint32_t(table.corners.size()));
+    for (size_t i = 0; i < listed.size(); i++)
+        if (number[i] == kUnseen)
+            table.vertices.push_back(listed[i]);
+    return true;
+}
+
+// The surfaces in the order their first corners lie in memory, the
+// vertices renumbered in the order those corners first reach them: the
+// records of a copy rebuilt in reused storage lie in no list's order, and
+// the passes then write the corners as they lie. Results: each surface's
+// new place, by its place in the list.
+std::vector<uint32_t> order_by_address(CornerTable &table)
+{
+    const size_t count = table.surfaces.size();
+    std::vector<std::pair<uintptr_t, uint32_t>> keys(count);
+    for (uint32_t s = 0; s < count; s++) {
+        const uint32_t first = table.first_corner[s];
+        keys[s] = {first < table.first_corner[s + 1]
+                       ? reinterpret_cast<uintptr_t>(table.corners[first])
+                       : reinterpret_cast<uintptr_t>(table.surfaces[s]),
+                   s};
+    }
+    std::sort(keys.begin(), keys.end());
+    CornerTable sorted;
+    sorted.surfaces.reserve(count);
+    sorted.first_corner.reserve(count + 1);
+    reserve_fresh(sorted.corners, table.corners.size());
+    reserve_fresh(sorted.corner_vertex, table.corners.size());
+    sorted.vertices.reserve(table.vertices.size());
+    std::vector<uint32_t> number(table.vertices.size(), kUnseen);
+    std::vector<uint32_t> place(count);
+    for (const auto &key : keys) {
+        const uint32_t s = key.second;
+        place[s] = uint32_t(sorted.surfaces.size());
+        sorted.surfaces.push_back(table.surfaces[s]);
+        sorted.first_corner.push_back(uint32_t(sorted.corners.size()));
+        for (uint32_t c = table.first_corner[s]; c < table.first_corner[s + 1]; c++) {
+            uint32_t &n = number[table.corner_vertex[c]];
+            if (n == kUnseen) {
+                n = uint32_t(sorted.vertices.size());
+                sorted.vertices.push_back(table.vertices[table.corner_vertex[c]]);
+            }
+            sorted.corners.push_back(table.corners[c]);
+            sorted.corner_vertex.push_back(n);
+        }
+    }
+    sorted.first_corner.push_back(uint32_t(sorted.corners.size()));
+    for (size_t i = 0; i < table.vertices.size(); i++)
+        if (number[i] == kUnseen)
+            sorted.vertices.push_back(table.vertices[i]);
+    table.surfaces.swap(sorted.surfaces);
+    table.first_corner.swap(sorted.first_corner);
+    table.corners.swap(sorted.corners);
+    table.corner_vertex.swap(sorted.corner_vertex);
+    table.vertices.swap(sorted.vertices);
+    return place;
+}
+
+// Each vertex's surfaces, counted, then filled in the order of the
+// object's surface list (place: a listed surface's place in the table), as
+// the sums of the corner normals take them.
+void gather_around(CornerTable &table, const std::vector<uint32_t> &place)
+{
+    std::vector<uint32_t> &first = table.first_around;
+    first.assign(table.vertices.size() + 1, 0);
+    for (uint32_t vertex : table.corner_vertex)
+        first[vertex + 1]++;
+    for (size_t i = 1; i < first.size(); i++)
+        first[i] += first[i - 1];
+    std::vector<uint32_t> next(first.begin(), first.end() - 1);
+    table.around.resize(table.corner_vertex.size());
+    for (uint32_t s : place)
+        for (uint32_t c = table.first_corner[s]; c < table.first_corner[s + 1]; c++)
+            table.around[next[table.corner_vertex[c]]++] = s;
+}
+
+bool fill(CornerTable &table, VorlObject *object)
+{
+    std::vector<Vertex *> listed;
+    const bool served = number_listed(object, listed) && gather_corners(table, object, listed);
+    // The walk of the lists this replaces leaves the index words 0.
+    for (Vertex *vertex : listed)
+        vertex->index = 0;
+    if (!served)
+        return false;
+    gather_around(table, order_by_address(table));
+    table.places.resize(table.vertices.size());
+    table.flags.resize(table.vertices.size());
+    table.normals.resize(table.surfaces.size());
+    return true;
+}
+
+CornerTable::Lists lists_of(const VorlObject *object)
+{
+    return {object->vertexlist, object->surfacelist, object->numvert, object->numsurface};
+}
+
+CornerTable *table_of(VorlObject *object)
+{
+    CornerTable *table = object->corner_table;
+    if (table && !(table->lists == lists_of(object))) {
+        forget_corner_table(object);
+        table = nullptr;
+    }
+    if (!table) {
+        table = new CornerTable;
+        if (fill(*table, object)) {
+            table->usable = true;
+        } else {
+            // Only the record of the refusal is kept.
+            delete table;
+            table = new CornerTable;
+        }
+        table->lists = lists_of(object);
+        object->corner_table = table;
+    }
+    return table->usable ? table : nullptr;
+}
+
+// Where each vertex is and whether it moved; the list walk this replaces
+// leaves every index word 0 and every listed vertex clean.
+void take_vertices(CornerTable &table)
+{
+    CornerTable::Place *places = table.places.data();
+    uint8_t *flags = table.flags.data();
+    for (size_t i = 0; i < table.vertices.size(); i++) {
+        Vertex *vertex = table.vertices[i];
+        flags[i] = vertex->dirty ? kMoved | kSmoothed : 0;
+        places[i] = {vertex->position, shown_position(vertex)};
+        vertex->index = 0;
+        vertex->dirty = 0;
+    }
+}
+
+// A surface at a moved vertex, and one marked needs_recalc, gets its normal
+// again; every vertex of the former has its corners smoothed.
+void surface_normals(CornerTable &table)
+{
+    const CornerTable::Place *places = table.places.data();
+    const uint32_t *corner_vertex = table.corner_vertex.data();
+    uint8_t *flags = table.flags.data();
+    for (size_t s = 0; s < table.surfaces.size(); s++) {
+        const uint32_t begin = table.first_corner[s], end = table.first_corner[s + 1];
+        bool touched = false;
+        for (uint32_t c = begin; c < end && !touched; c++)
+            touched = flags[corner_vertex[c]] & kMoved;
+        Surface *surface = table.surfaces[s];
+        if (touched)
+            for (uint32_t c = begin; c < end; c++)
+                flags[corner_vertex[c]] |= kSmoothed;
+        if (touched || surface->needs_recalc) {
+            SurfaceNormalSum sum;
+            for (uint32_t c = begin; c < end; c++) {
+                const CornerTable::Place &place = places[corner_vertex[c]];
+                sum.add_corner(place.position, place.shown);
+            }
+            sum.store(surface);
+        }
+        table.normals[s] = surface->normal;
+    }
+}
+
+// The surfaces around a fan's centre, for fan_of.
+Fan fan_at(const CornerTable &table, uint32_t vertex)
+{
+    std::vector<Surface *> surfaces;
+    for (uint32_t i = table.first_around[vertex]; i < table.first_around[vertex + 1]; i++)
+        surfaces.push_back(table.surfaces[table.around[i]]);
+    return fan_of(SurfacesAround{surfaces.data(), int(surfaces.size())});
+}
+
+void corner_normals(CornerTable &table, float cos_crease)
+{
+    const uint32_t *corner_vertex = table.corner_vertex.data();
+    const uint8_t *flags = table.flags.data();
+    const point3_t *normals = table.normals.data();
+    auto normal_of = [normals](uint32_t surface) -> const point3_t & { return normals[surface]; };
+    std::unordered_map<uint32_t, Fan> fans;
+    for (uint32_t s = 0; s < table.surfaces.size(); s++) {
+        for (uint32_t c = table.first_corner[s]; c < table.first_corner[s + 1]; c++) {
+            const uint32_t vertex = corner_vertex[c];
+            if (!(flags[vertex] & kSmoothed))
+                continue;
+            const uint32_t first = table.first_around[vertex];
+            const int count = int(table.first_around[vertex + 1] - first);
+            if (count <= kFanSurfaces) {
+                table.corners[c]->normal = smoothed_normal<uint32_t>(s, table.around.data() + first,
+                                                                     count, normal_of, cos_crease);
+                continue;
+            }
+            auto found = fans.find(vertex);
+            if (found == fans.end())
+                found = fans.emplace(vertex, fan_at(table, vertex)).first;
+            table.corners[c]->normal =
+                fan_corner_normal(table.surfaces[s], found->second, cos_crease);
+        }
+    }
+}
+
+} // namespace
+
+bool recalc_moved_normals_by_table(VorlObject *object)
+{
+    if (!object || object->subdivision_level != 0 || object->childrenlist)
+        return false;
+    CornerTable *table = table_of(object);
+    if (!table)
+        return false;
+    take_vertices(*table);
+    surface_normals(*table);
+    if (object->surfacelist)
+        object_changed(object);
+    corner_normals(*table, cos_of_degrees(object->crease));
+    object->normals_dirty = 0;
+    return true;
+}
+
+void forget_corner_table(VorlObject *object)
+{
+    delete object->corner_table;
+    object->corner_table = nullptr;
+}
