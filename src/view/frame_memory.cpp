@@ -5,8 +5,10 @@
 // flushed, and frees the scene's memory only when the context begins a new
 // scene; and each view has a context. A large model's frame then held its
 // whole binned size in every view at once. Large draws are therefore split
-// into parts each flushed on its own, and after a frame is shown two
-// scenes of one point that writes nothing return the last ones.
+// into parts each flushed on its own, so that one part's memory serves the
+// next. (Making the context give back its last scene after each frame saves
+// little more and doubles the redraw: every frame then faults in fresh
+// pages.)
 #include "view/view.h"
 
 #include <algorithm>
@@ -48,21 +50,4 @@ void draw_elements_in_parts(GLenum mode, GLsizei count, size_t first)
 void draw_arrays_in_parts(GLenum mode, GLsizei count, size_t first)
 {
     in_parts(count, first, [mode](size_t from, GLsizei n) { glDrawArrays(mode, (GLint)from, n); });
-}
-
-void release_frame_memory()
-{
-    if (render_mode != GL_RENDER || !keeps_binned_frames())
-        return;
-    glPushAttrib(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glDepthMask(GL_FALSE);
-    glStencilMask(0);
-    for (int scene = 0; scene < 2; scene++) {
-        glBegin(GL_POINTS);
-        glVertex3f(0, 0, 0);
-        glEnd();
-        glFlush();
-    }
-    glPopAttrib();
 }

@@ -339,8 +339,6 @@ void VorlWin::swap_buffers()
     xor_forget();
     frames_swapped++;
     swap_now();
-    if (togl && current == this)
-        release_frame_memory();
 }
 
 void VorlWin::swap_now()

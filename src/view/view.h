@@ -28,9 +28,6 @@ class VorlViewWin;
 // frame_memory.cpp: what a software GL keeps of a frame's primitives
 // ===========================================================================
 
-// After a frame is shown in the current context: gives back what the GL
-// keeps of it until the context's next frame.
-void release_frame_memory();
 // glDrawElements of count GL_UNSIGNED_INT indices from the bound index
 // buffer, from index first on; where the GL would bin them all before
 // drawing any, in flushed parts of whole primitives.

@@ -805,27 +805,4 @@ TEST_F(BuffersGl, MeshDrawnInPartsKeepsItsPixels)
     }
 }
 
-// Once a frame is shown, what the GL is told to give its memory back
-// (frame_memory.cpp) leaves the picture and the write masks as they were.
-TEST_F(BuffersGl, FrameMemoryGivenBackKeepsPictureAndMasks)
-{
-    fixture::reset_scene();
-    prefs_set_defaults();
-    colours();
-    fixture::add_to_world(jittered_triangles("triangles", 130, 0.03f));
-    VorlViewWin *view = make_view(1, 0, 240, 240);
-    ASSERT_NE(view, nullptr);
-    view->request_redraw();
-    update();
-    const Frame shown = read_back(view);
-    view->set_current();
-    release_frame_memory();
-    EXPECT_EQ(read_back(view).rgb, shown.rgb);
-    GLboolean colour_mask[4] = {}, depth_mask = GL_FALSE;
-    glGetBooleanv(GL_COLOR_WRITEMASK, colour_mask);
-    glGetBooleanv(GL_DEPTH_WRITEMASK, &depth_mask);
-    EXPECT_TRUE(colour_mask[0] && colour_mask[1] && colour_mask[2] && depth_mask);
-    destroy_view(view);
-}
-
 } // namespace
