@@ -4,6 +4,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__x86_64__) || defined(__i386__)
+#include <immintrin.h>
+#endif
+
 namespace
 {
 
@@ -44,4 +48,65 @@ point3_t fan_corner_normal(const Surface *surface, const Fan &fan, float cos_cre
     }
     normalize_point(&normal);
     return normal;
+}
+
+namespace
+{
+
+// normalize_point on points begin .. end, one at a time.
+void normalize_one_by_one(float *x, float *y, float *z, size_t begin, size_t end)
+{
+    for (size_t i = begin; i < end; i++) {
+        point3_t p = {x[i], y[i], z[i]};
+        normalize_point(&p);
+        x[i] = p.x;
+        y[i] = p.y;
+        z[i] = p.z;
+    }
+}
+
+#if defined(__x86_64__) || defined(__i386__)
+// normalize_point's arithmetic four points at a time, lane by lane: the
+// squares summed in double, the square root, each coordinate divided by it
+// and rounded to float (no fused multiply-add, which would round
+// differently). Four with a zero length among them are left to
+// normalize_point. Results: how many points were done (a multiple of 4).
+__attribute__((target("avx"))) size_t normalize_by_four(float *x, float *y, float *z,
+                                                        size_t count)
+{
+    size_t i = 0;
+    for (; i + 4 <= count; i += 4) {
+        const __m256d px = _mm256_cvtps_pd(_mm_loadu_ps(x + i));
+        const __m256d py = _mm256_cvtps_pd(_mm_loadu_ps(y + i));
+        const __m256d pz = _mm256_cvtps_pd(_mm_loadu_ps(z + i));
+        const __m256d length = _mm256_sqrt_pd(_mm256_add_pd(
+            _mm256_add_pd(_mm256_mul_pd(px, px), _mm256_mul_pd(py, py)), _mm256_mul_pd(pz, pz)));
+        if (_mm256_movemask_pd(_mm256_cmp_pd(length, _mm256_setzero_pd(), _CMP_EQ_OQ))) {
+            normalize_one_by_one(x, y, z, i, i + 4);
+            continue;
+        }
+        _mm_storeu_ps(x + i, _mm256_cvtpd_ps(_mm256_div_pd(px, length)));
+        _mm_storeu_ps(y + i, _mm256_cvtpd_ps(_mm256_div_pd(py, length)));
+        _mm_storeu_ps(z + i, _mm256_cvtpd_ps(_mm256_div_pd(pz, length)));
+    }
+    return i;
+}
+
+bool has_avx()
+{
+    static const bool avx = __builtin_cpu_supports("avx");
+    return avx;
+}
+#endif
+
+} // namespace
+
+void normalize_points(float *x, float *y, float *z, size_t count)
+{
+    size_t done = 0;
+#if defined(__x86_64__) || defined(__i386__)
+    if (has_avx())
+        done = normalize_by_four(x, y, z, count);
+#endif
+    normalize_one_by_one(x, y, z, done, count);
 }

@@ -7,6 +7,7 @@
 #include "model/vertex.h"
 
 #include <cmath>
+#include <cstddef>
 #include <unordered_map>
 #include <vector>
 
@@ -83,11 +84,11 @@ class SurfaceNormalSum
 // The normal of a corner of surface self at a vertex used by the surfaces
 // around it (once per corner, in the order of the object's surfaces):
 // self's own normal plus those of the other surfaces that differ from it by
-// less than the crease angle (cos_crease = its cosine). normal_of(item)
-// gives a surface's normal.
+// less than the crease angle (cos_crease = its cosine), before it is
+// normalised. normal_of(item) gives a surface's normal.
 template <class Item, class NormalOf>
-point3_t smoothed_normal(Item self, const Item *around, int count, NormalOf normal_of,
-                         float cos_crease)
+point3_t smoothed_sum(Item self, const Item *around, int count, NormalOf normal_of,
+                      float cos_crease)
 {
     const point3_t own = normal_of(self);
     point3_t normal = own;
@@ -96,6 +97,15 @@ point3_t smoothed_normal(Item self, const Item *around, int count, NormalOf norm
         if (other != self && dot(own, normal_of(other)) > cos_crease)
             add(normal, normal_of(other));
     }
+    return normal;
+}
+
+// smoothed_sum normalised.
+template <class Item, class NormalOf>
+point3_t smoothed_normal(Item self, const Item *around, int count, NormalOf normal_of,
+                         float cos_crease)
+{
+    point3_t normal = smoothed_sum(self, around, count, normal_of, cos_crease);
     normalize_point(&normal);
     return normal;
 }
@@ -135,3 +145,39 @@ struct Fan {
 Fan fan_of(const SurfacesAround &around);
 // smoothed_corner_normal over a fan: the same terms, gathered by normal.
 point3_t fan_corner_normal(const Surface *surface, const Fan &fan, float cos_crease);
+
+// normalize_point on each of count points, given coordinate by coordinate,
+// to the same bits, four at a time where the processor has AVX.
+void normalize_points(float *x, float *y, float *z, size_t count);
+
+// Corner normals waiting to be normalised together, each a sum and the
+// target that takes it.
+template <class Target> class NormalBatch
+{
+  public:
+    static constexpr size_t kRoom = 256;
+
+    bool full() const { return count_ == kRoom; }
+    void add(const point3_t &sum, Target target)
+    {
+        x_[count_] = sum.x;
+        y_[count_] = sum.y;
+        z_[count_] = sum.z;
+        target_[count_] = target;
+        count_++;
+    }
+    // write(target, normal) for every target in turn; the batch is then
+    // empty.
+    template <class Write> void flush(Write write)
+    {
+        normalize_points(x_, y_, z_, count_);
+        for (size_t i = 0; i < count_; i++)
+            write(target_[i], point3_t{x_[i], y_[i], z_[i]});
+        count_ = 0;
+    }
+
+  private:
+    size_t count_ = 0;
+    float x_[kRoom], y_[kRoom], z_[kRoom];
+    Target target_[kRoom];
+};

@@ -1,16 +1,16 @@
 // corner_table.cpp: a subdivided copy's surfaces, corners and vertices in
 // flat arrays. A refined copy of a million quads has its records scattered
 // over a gigabyte; the recalculation after a move reads each vertex record
-// once and each surface record once, and writes each recalculated corner,
-// instead of walking the corner lists once per pass.
+// once and each surface record once, and writes each recalculated corner
+// once, instead of walking the corner lists once per pass.
 #include "model/corner_table.h"
 
 #include "model/corner_smoothing.h"
 #include "model/fresh_pages.h"
 #include "model/object_class.h"
+#include "model/radix_sort.h"
 #include "model/vertex.h"
 
-#include <algorithm>
 #include <cstdint>
 #include <unordered_map>
 #include <utility>
@@ -34,13 +34,15 @@ struct CornerTable {
     // walked again on every call).
     bool usable = false;
 
-    std::vector<Vertex *> vertices;      // in list order
-    std::vector<Surface *> surfaces;     // in list order
+    std::vector<Vertex *> vertices;      // in the order the corners first reach them
+    std::vector<Surface *> surfaces;     // in the order their first corners lie in memory
     std::vector<uint32_t> first_corner;  // surfaces + 1 bounds into the corners
     std::vector<svertex_t *> corners;    // surface by surface, in corner order
     std::vector<uint32_t> corner_vertex; // each corner's vertex, into vertices
     std::vector<uint32_t> first_around;  // vertices + 1 bounds into around
-    std::vector<uint32_t> around; // each vertex's surfaces, once per corner, in surface order
+    // Each vertex's surfaces, once per corner, in the order of the object's
+    // surface list (the order the sums of the corner normals take them).
+    std::vector<uint32_t> around;
 
     // Scratch of one recalculation, kept so that each reuses its storage.
     struct Place {
@@ -57,8 +59,6 @@ namespace
 
 constexpr uint8_t kMoved = 1;    // dirty on entry
 constexpr uint8_t kSmoothed = 2; // its corners' normals are recalculated
-
-constexpr uint32_t kUnseen = UINT32_MAX;
 
 // Room for count items, faulted in by one call (a refined copy's table
 // takes tens of megabytes).
@@ -84,100 +84,83 @@ bool number_listed(VorlObject *object, std::vector<Vertex *> &listed)
     return true;
 }
 
-// The surfaces and their corners, the vertices numbered in the order the
-// corners first reach them (so that the passes over the corners read the
-// vertices' entries nearly in order), the unused ones last. Results: false
-// when a corner's vertex is not in the vertex list.
-bool gather_corners(CornerTable &table, VorlObject *object, const std::vector<Vertex *> &listed)
+// The listed surfaces in the order their first corners lie in memory (the
+// records of a copy rebuilt in reused storage lie in no list's order, and
+// the passes then write the corners as they lie), each with its place in
+// the list.
+std::vector<std::pair<uint64_t, uint32_t>> surfaces_by_address(VorlObject *object,
+                                                               std::vector<Surface *> &listed)
 {
-    std::vector<uint32_t> number(listed.size(), kUnseen);
-    table.surfaces.reserve(size_t(object->numsurface));
-    table.first_corner.reserve(size_t(object->numsurface) + 1);
-    // Quads are the common case; other polygons grow the arrays.
-    reserve_fresh(table.corners, 4 * size_t(object->numsurface));
-    reserve_fresh(table.corner_vertex, 4 * size_t(object->numsurface));
-    table.vertices.reserve(listed.size());
+    std::vector<std::pair<uint64_t, uint32_t>> keys;
+    keys.reserve(size_t(object->numsurface));
+    listed.reserve(size_t(object->numsurface));
     for (listitem *s = object->surfacelist; s; s = s->next) {
         Surface *surface = static_cast<Surface *>(s->data);
+        const void *first = surface->corners ? surface->corners->data : surface;
+        keys.push_back({reinterpret_cast<uintptr_t>(first), uint32_t(listed.size())});
+        listed.push_back(surface);
+    }
+    radix_sort_by_key(keys);
+    return keys;
+}
+
+// A corner's vertex numbered in the order the corners first reach them,
+// through its index word: list position + 1 until reached, then -(number +
+// 1). Results: the number; UINT32_MAX for a vertex not in the list.
+uint32_t number_reached(Vertex *vertex, const std::vector<Vertex *> &listed,
+                        std::vector<Vertex *> &reached)
+{
+    const intptr_t index = vertex->index;
+    if (index < 0) {
+        const size_t number = size_t(-(index + 1));
+        if (number < reached.size() && reached[number] == vertex)
+            return uint32_t(number);
+    } else if (index > 0 && size_t(index - 1) < listed.size() &&
+               listed[size_t(index - 1)] == vertex) {
+        vertex->index = -intptr_t(reached.size()) - 1;
+        reached.push_back(vertex);
+        return uint32_t(reached.size() - 1);
+    }
+    return UINT32_MAX;
+}
+
+// The corners surface by surface in the table's order, and the vertices
+// numbered as they reach them, the unused ones last. Results: false when a
+// corner's vertex is not in the vertex list.
+bool gather_corners(CornerTable &table, const std::vector<std::pair<uint64_t, uint32_t>> &order,
+                    const std::vector<Surface *> &listed_surfaces,
+                    const std::vector<Vertex *> &listed)
+{
+    table.surfaces.reserve(order.size());
+    table.first_corner.reserve(order.size() + 1);
+    // Quads are the common case; other polygons grow the array.
+    reserve_fresh(table.corners, 4 * order.size());
+    reserve_fresh(table.corner_vertex, 4 * order.size());
+    reserve_fresh(table.vertices, listed.size());
+    for (const auto &key : order) {
+        Surface *surface = listed_surfaces[key.second];
         table.surfaces.push_back(surface);
-        table.first_corner.push_back(uint32_t(table.corners.size()));
+        table.first_corner.push_back(uint32_t(table.corner_vertex.size()));
         for (listitem *c = surface->corners; c; c = c->next) {
             svertex_t *corner = static_cast<svertex_t *>(c->data);
-            const intptr_t at = corner->vertex->index - 1;
-            if (at < 0 || size_t(at) >= listed.size() || listed[size_t(at)] != corner->vertex)
+            const uint32_t number = number_reached(corner->vertex, listed, table.vertices);
+            if (number == UINT32_MAX)
                 return false;
-            uint32_t &n = number[size_t(at)];
-            if (n == kUnseen) {
-                n = uint32_t(table.vertices.size());
-                table.vertices.push_back(corner->vertex);
-            }
             table.corners.push_back(corner);
-            table.corner_vertex.push_back(n);
+            table.corner_vertex.push_back(number);
         }
     }
-    table.first_corner.push_back(uint32_t(table.corners.size()));
-    for (size_t i = 0; i < listed.size(); i++)
-        if (number[i] == kUnseen)
-            table.vertices.push_back(listed[i]);
+    table.first_corner.push_back(uint32_t(table.corner_vertex.size()));
+    for (Vertex *vertex : listed)
+        if (vertex->index > 0)
+            table.vertices.push_back(vertex);
     return true;
 }
 
-// The surfaces in the order their first corners lie in memory, the
-// vertices renumbered in the order those corners first reach them: the
-// records of a copy rebuilt in reused storage lie in no list's order, and
-// the passes then write the corners as they lie. Results: each surface's
-// new place, by its place in the list.
-std::vector<uint32_t> order_by_address(CornerTable &table)
-{
-    const size_t count = table.surfaces.size();
-    std::vector<std::pair<uintptr_t, uint32_t>> keys(count);
-    for (uint32_t s = 0; s < count; s++) {
-        const uint32_t first = table.first_corner[s];
-        keys[s] = {first < table.first_corner[s + 1]
-                       ? reinterpret_cast<uintptr_t>(table.corners[first])
-                       : reinterpret_cast<uintptr_t>(table.surfaces[s]),
-                   s};
-    }
-    std::sort(keys.begin(), keys.end());
-    CornerTable sorted;
-    sorted.surfaces.reserve(count);
-    sorted.first_corner.reserve(count + 1);
-    reserve_fresh(sorted.corners, table.corners.size());
-    reserve_fresh(sorted.corner_vertex, table.corners.size());
-    sorted.vertices.reserve(table.vertices.size());
-    std::vector<uint32_t> number(table.vertices.size(), kUnseen);
-    std::vector<uint32_t> place(count);
-    for (const auto &key : keys) {
-        const uint32_t s = key.second;
-        place[s] = uint32_t(sorted.surfaces.size());
-        sorted.surfaces.push_back(table.surfaces[s]);
-        sorted.first_corner.push_back(uint32_t(sorted.corners.size()));
-        for (uint32_t c = table.first_corner[s]; c < table.first_corner[s + 1]; c++) {
-            uint32_t &n = number[table.corner_vertex[c]];
-            if (n == kUnseen) {
-                n = uint32_t(sorted.vertices.size());
-                sorted.vertices.push_back(table.vertices[table.corner_vertex[c]]);
-            }
-            sorted.corners.push_back(table.corners[c]);
-            sorted.corner_vertex.push_back(n);
-        }
-    }
-    sorted.first_corner.push_back(uint32_t(sorted.corners.size()));
-    for (size_t i = 0; i < table.vertices.size(); i++)
-        if (number[i] == kUnseen)
-            sorted.vertices.push_back(table.vertices[i]);
-    table.surfaces.swap(sorted.surfaces);
-    table.first_corner.swap(sorted.first_corner);
-    table.corners.swap(sorted.corners);
-    table.corner_vertex.swap(sorted.corner_vertex);
-    table.vertices.swap(sorted.vertices);
-    return place;
-}
-
 // Each vertex's surfaces, counted, then filled in the order of the
-// object's surface list (place: a listed surface's place in the table), as
-// the sums of the corner normals take them.
-void gather_around(CornerTable &table, const std::vector<uint32_t> &place)
+// object's surface list (order: the table's surfaces with their places in
+// the list), as the sums of the corner normals take them.
+void gather_around(CornerTable &table, const std::vector<std::pair<uint64_t, uint32_t>> &order)
 {
     std::vector<uint32_t> &first = table.first_around;
     first.assign(table.vertices.size() + 1, 0);
@@ -185,9 +168,13 @@ void gather_around(CornerTable &table, const std::vector<uint32_t> &place)
         first[vertex + 1]++;
     for (size_t i = 1; i < first.size(); i++)
         first[i] += first[i - 1];
+    std::vector<uint32_t> by_list(order.size());
+    for (uint32_t s = 0; s < order.size(); s++)
+        by_list[order[s].second] = s;
     std::vector<uint32_t> next(first.begin(), first.end() - 1);
+    reserve_fresh(table.around, table.corner_vertex.size());
     table.around.resize(table.corner_vertex.size());
-    for (uint32_t s : place)
+    for (uint32_t s : by_list)
         for (uint32_t c = table.first_corner[s]; c < table.first_corner[s + 1]; c++)
             table.around[next[table.corner_vertex[c]]++] = s;
 }
@@ -195,13 +182,19 @@ void gather_around(CornerTable &table, const std::vector<uint32_t> &place)
 bool fill(CornerTable &table, VorlObject *object)
 {
     std::vector<Vertex *> listed;
-    const bool served = number_listed(object, listed) && gather_corners(table, object, listed);
+    std::vector<Surface *> listed_surfaces;
+    std::vector<std::pair<uint64_t, uint32_t>> order;
+    bool served = number_listed(object, listed);
+    if (served) {
+        order = surfaces_by_address(object, listed_surfaces);
+        served = gather_corners(table, order, listed_surfaces, listed);
+    }
     // The walk of the lists this replaces leaves the index words 0.
     for (Vertex *vertex : listed)
         vertex->index = 0;
     if (!served)
         return false;
-    gather_around(table, order_by_address(table));
+    gather_around(table, order);
     table.places.resize(table.vertices.size());
     table.flags.resize(table.vertices.size());
     table.normals.resize(table.surfaces.size());
@@ -294,6 +287,8 @@ void corner_normals(CornerTable &table, float cos_crease)
     const point3_t *normals = table.normals.data();
     auto normal_of = [normals](uint32_t surface) -> const point3_t & { return normals[surface]; };
     std::unordered_map<uint32_t, Fan> fans;
+    NormalBatch<svertex_t *> batch;
+    auto write = [](svertex_t *corner, const point3_t &normal) { corner->normal = normal; };
     for (uint32_t s = 0; s < table.surfaces.size(); s++) {
         for (uint32_t c = table.first_corner[s]; c < table.first_corner[s + 1]; c++) {
             const uint32_t vertex = corner_vertex[c];
@@ -302,8 +297,11 @@ void corner_normals(CornerTable &table, float cos_crease)
             const uint32_t first = table.first_around[vertex];
             const int count = int(table.first_around[vertex + 1] - first);
             if (count <= kFanSurfaces) {
-                table.corners[c]->normal = smoothed_normal<uint32_t>(s, table.around.data() + first,
-                                                                     count, normal_of, cos_crease);
+                if (batch.full())
+                    batch.flush(write);
+                batch.add(smoothed_sum<uint32_t>(s, table.around.data() + first, count, normal_of,
+                                                 cos_crease),
+                          table.corners[c]);
                 continue;
             }
             auto found = fans.find(vertex);
@@ -313,6 +311,7 @@ void corner_normals(CornerTable &table, float cos_crease)
                 fan_corner_normal(table.surfaces[s], found->second, cos_crease);
         }
     }
+    batch.flush(write);
 }
 
 } // namespace

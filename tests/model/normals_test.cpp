@@ -1,5 +1,6 @@
 // Tests of surface normals, corner normals with the crease angle, and the
 // refresh that recalculates only what an edit marked.
+#include "model/corner_smoothing.h"
 #include "model/entity.h"
 #include "model/normals.h"
 #include "model/object.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <initializer_list>
 #include <vector>
 
@@ -430,4 +432,31 @@ TEST_F(Normals, PatchGivesWhatTheDirtyRefreshGives)
     }
     EXPECT_EQ(l.a->needs_recalc, 1) << "the marks stay for the next step";
     centre->offset = l.a0->offset = {0, 0, 0};
+}
+
+// The batched normalisation gives normalize_point's bits for every point,
+// whatever group of four it falls in: lengths that round differently when
+// divided in float or with a fused multiply-add, a zero sum among others
+// (taken as (1, 0, 0)), a tiny and a huge one, a NaN, and a count that
+// leaves points over after the last whole group.
+TEST(NormalizePoints, SameBitsAsOneByOne)
+{
+    const std::vector<point3_t> points = {
+        {0.3f, -0.7f, 0.1f},   {1, 1, 1},          {0, 0, 0},           {-0.0f, 0, 0},
+        {3.0f, 4.0f, 12.0f},   {1e-30f, 2e-30f, 0}, {1e30f, -1e30f, 3e29f}, {0.1f, 0.2f, 0.3f},
+        {NAN, 1, 0},           {0.577f, 0.577f, 0.578f}, {-2, 0.5f, 7}};
+    std::vector<float> x, y, z;
+    for (const point3_t &p : points) {
+        x.push_back(p.x);
+        y.push_back(p.y);
+        z.push_back(p.z);
+    }
+    normalize_points(x.data(), y.data(), z.data(), points.size());
+    for (size_t i = 0; i < points.size(); i++) {
+        point3_t expected = points[i];
+        normalize_point(&expected);
+        const point3_t batched = {x[i], y[i], z[i]};
+        EXPECT_EQ(std::memcmp(&batched, &expected, sizeof expected), 0)
+            << "point " << i << ": " << batched.x << " " << batched.y << " " << batched.z;
+    }
 }

@@ -542,13 +542,10 @@ Shown shown(VorlObject *copy)
     return out;
 }
 
-// A refresh after cage moves leaves the copy bit for bit as a fresh build
-// of the moved cage makes it: positions, normals, centres, corners and their
-// order. The dome has a boundary, a fan of triangles and quads, so every
-// rule and both the smoothed and the fan normals are met.
-TEST_F(Subdivision, RefreshedCopyEqualsFreshBuild)
+// Moves some of the dome's vertices in two rounds, refreshing its copy
+// after each, and compares the copy with a fresh build.
+void expect_refresh_equals_fresh_build(VorlObject *dome)
 {
-    VorlObject *dome = at_level(fixture::hemisphere("dome", 70, 3), 2);
     ASSERT_NE(vorl_object_get_subdivision(dome), nullptr);
     dome->refresh();
     // Two rounds: the second refresh reuses what the first kept with the
@@ -591,6 +588,22 @@ TEST_F(Subdivision, RefreshedCopyEqualsFreshBuild)
             ADD_FAILURE() << "first difference at value " << i << ": " << refreshed.values[i]
                           << " refreshed, " << fresh.values[i] << " built";
     EXPECT_EQ(differing, 0u);
+}
+
+// A refresh after cage moves leaves the copy bit for bit as a fresh build
+// of the moved cage makes it: positions, normals, centres, corners and their
+// order. The dome has a boundary, a fan of triangles and quads, so every
+// rule and both the smoothed and the fan normals are met; at a small crease
+// angle some neighbours stay out of a corner's sum.
+TEST_F(Subdivision, RefreshedCopyEqualsFreshBuild)
+{
+    for (bool small_crease : {false, true}) {
+        VorlObject *dome = at_level(fixture::hemisphere("dome", 70, 3), 2);
+        if (small_crease)
+            dome->crease = 6;
+        SCOPED_TRACE(testing::Message() << "crease " << dome->crease);
+        expect_refresh_equals_fresh_build(dome);
+    }
 }
 
 // A stale cache is never served: a topology change or the dirty mark
