@@ -92,8 +92,8 @@ std::vector<std::pair<uint64_t, uint32_t>> surfaces_by_address(VorlObject *objec
                                                                std::vector<Surface *> &listed)
 {
     std::vector<std::pair<uint64_t, uint32_t>> keys;
-    keys.reserve(size_t(object->numsurface));
-    listed.reserve(size_t(object->numsurface));
+    reserve_fresh(keys, size_t(object->numsurface));
+    reserve_fresh(listed, size_t(object->numsurface));
     for (listitem *s = object->surfacelist; s; s = s->next) {
         Surface *surface = static_cast<Surface *>(s->data);
         const void *first = surface->corners ? surface->corners->data : surface;
@@ -131,8 +131,8 @@ bool gather_corners(CornerTable &table, const std::vector<std::pair<uint64_t, ui
                     const std::vector<Surface *> &listed_surfaces,
                     const std::vector<Vertex *> &listed)
 {
-    table.surfaces.reserve(order.size());
-    table.first_corner.reserve(order.size() + 1);
+    reserve_fresh(table.surfaces, order.size());
+    reserve_fresh(table.first_corner, order.size() + 1);
     // Quads are the common case; other polygons grow the array.
     reserve_fresh(table.corners, 4 * order.size());
     reserve_fresh(table.corner_vertex, 4 * order.size());
@@ -163,6 +163,7 @@ bool gather_corners(CornerTable &table, const std::vector<std::pair<uint64_t, ui
 void gather_around(CornerTable &table, const std::vector<std::pair<uint64_t, uint32_t>> &order)
 {
     std::vector<uint32_t> &first = table.first_around;
+    reserve_fresh(first, table.vertices.size() + 1);
     first.assign(table.vertices.size() + 1, 0);
     for (uint32_t vertex : table.corner_vertex)
         first[vertex + 1]++;
@@ -195,6 +196,8 @@ bool fill(CornerTable &table, VorlObject *object)
     if (!served)
         return false;
     gather_around(table, order);
+    reserve_fresh(table.places, table.vertices.size());
+    reserve_fresh(table.normals, table.surfaces.size());
     table.places.resize(table.vertices.size());
     table.flags.resize(table.vertices.size());
     table.normals.resize(table.surfaces.size());
