@@ -25,11 +25,13 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <new>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // The reduction's large arrays live in blocks of huge pages: a million
 // triangles' working mesh is a few hundred megabytes, read at random, and in
@@ -56,6 +58,18 @@ template <typename T> struct StoreAllocator : PageBlockAllocator<T> {
 };
 template <typename T> using Store = std::vector<T, StoreAllocator<T>>;
 
+struct PMVertex;
+struct PMTriangle;
+
+// Where the records of each kind lie during a reduction: lists and
+// triangles name records by their number there, in half the room of a
+// pointer.
+template <typename T> struct RecordStore {
+    static inline T *start = nullptr;
+    static T *at(uint32_t number) { return start + number; }
+    static uint32_t number(const T *record) { return (uint32_t)(record - start); }
+};
+
 // A small set kept as an array: the neighbours and faces of a vertex. Up
 // to kInline items live in the list itself, so in the vertex's own record:
 // a vertex's lists are read every time it is costed, and a separate block
@@ -63,7 +77,23 @@ template <typename T> using Store = std::vector<T, StoreAllocator<T>>;
 template <typename T> class PMList
 {
   public:
-    static const int kInline = 7;
+    static const int kInline = 10;
+    class Iterator
+    {
+      public:
+        explicit Iterator(const uint32_t *at) : at_(at) {}
+        T *operator*() const { return RecordStore<T>::at(*at_); }
+        Iterator &operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        bool operator!=(const Iterator &other) const { return at_ != other.at_; }
+
+      private:
+        const uint32_t *at_;
+    };
+
     PMList() : items_(local_) {}
     PMList(const PMList &) = delete;
     PMList &operator=(const PMList &) = delete;
@@ -74,27 +104,28 @@ template <typename T> class PMList
     }
 
     int num() const { return size_; }
-    T operator[](int i) const { return items_[i]; }
-    T *data() const { return items_; }
-    const T *begin() const { return items_; }
-    const T *end() const { return items_ + size_; }
-    void Add(T item)
+    T *operator[](int i) const { return RecordStore<T>::at(items_[i]); }
+    // The items' numbers in their store.
+    const uint32_t *numbers() const { return items_; }
+    Iterator begin() const { return Iterator(items_); }
+    Iterator end() const { return Iterator(items_ + size_); }
+    void Add(const T *item)
     {
         if (size_ == capacity_)
             reserve(2 * capacity_);
-        items_[size_++] = item;
+        items_[size_++] = RecordStore<T>::number(item);
     }
-    bool Contains(T item) const { return std::find(begin(), end(), item) != end(); }
-    void AddUnique(T item)
+    bool Contains(const T *item) const { return find(item) != items_ + size_; }
+    void AddUnique(const T *item)
     {
         if (!Contains(item))
             Add(item);
     }
     // A missing item is left alone: a broken invariant must not corrupt the
     // list.
-    void Remove(T item)
+    void Remove(const T *item)
     {
-        T *found = std::find(items_, items_ + size_, item);
+        uint32_t *found = find(item);
         if (found == items_ + size_)
             return;
         std::copy(found + 1, items_ + size_, found);
@@ -105,7 +136,7 @@ template <typename T> class PMList
     {
         if (capacity <= capacity_)
             return;
-        T *grown = static_cast<T *>(std::malloc((size_t)capacity * sizeof(T)));
+        uint32_t *grown = static_cast<uint32_t *>(std::malloc((size_t)capacity * sizeof(uint32_t)));
         std::copy(items_, items_ + size_, grown);
         if (items_ != local_)
             std::free(items_);
@@ -114,74 +145,116 @@ template <typename T> class PMList
     }
 
   private:
-    T *items_;
+    uint32_t *find(const T *item) const
+    {
+        return std::find(items_, items_ + size_, RecordStore<T>::number(item));
+    }
+
+    uint32_t *items_;
     int size_ = 0;
     int capacity_ = kInline;
-    T local_[kInline];
+    uint32_t local_[kInline];
 };
 
 struct TUV_t {
     float u, v;
 };
 
-struct PMTriangle;
-
 // The reduction's time goes mostly to fetching these records: a vertex,
-// its lists included, spans three whole cache lines.
+// its lists included, spans two whole cache lines. Its position lies apart
+// (VertexPlace): costing a vertex reads its neighbours' positions alone.
 struct alignas(64) PMVertex {
-    point3_t position;
-    int id = 0;
     PMVertex *collapse = nullptr;
     float cost = 0;
-    int index = 0;
     bool stale = false; // its cost waits until it reaches the queue's front
+    PMList<PMTriangle> face;
+    PMList<PMVertex> neighbor;
+};
+static_assert(sizeof(PMVertex) == 2 * 64, "a vertex spans two cache lines");
+
+// What the costing of a ring reads of each vertex around, four to a cache
+// line, by the vertex's number.
+struct VertexPlace {
+    point3_t position;
     // Its place in the neighbour list of the vertex costed last, when it is
     // listed there; left over from earlier costings otherwise.
     int ring_slot = -1;
-    PMList<PMTriangle *> face;
-    PMList<PMVertex *> neighbor;
 };
-static_assert(sizeof(PMVertex) == 3 * 64, "a vertex spans three cache lines");
 
 // What the collapse loop reads of a triangle fills one cache line; the rest
 // is kept apart (TriangleOrigin), by the triangle's number in its store.
 struct alignas(64) PMTriangle {
-    PMVertex *vertex[3];
+    uint32_t vertex_number[3];
     point3_t normal;
     TUV_t uv[3];
-    int index = 0;
+    point3_t first_normal; // as made: turns add up over many collapses
 
+    PMVertex *vertex(int k) const { return RecordStore<PMVertex>::at(vertex_number[k]); }
+    int corner_of(const PMVertex *v) const
+    {
+        const uint32_t n = RecordStore<PMVertex>::number(v);
+        return vertex_number[0] == n ? 0 : vertex_number[1] == n ? 1 : 2;
+    }
     bool HasVertex(const PMVertex *v) const
     {
-        return vertex[0] == v || vertex[1] == v || vertex[2] == v;
+        const uint32_t n = RecordStore<PMVertex>::number(v);
+        return vertex_number[0] == n || vertex_number[1] == n || vertex_number[2] == n;
     }
-    const TUV_t &uv_at(const PMVertex *v) const
-    {
-        return uv[vertex[0] == v ? 0 : vertex[1] == v ? 1 : 2];
-    }
-    TUV_t &uv_at(const PMVertex *v) { return uv[vertex[0] == v ? 0 : vertex[1] == v ? 1 : 2]; }
+    const TUV_t &uv_at(const PMVertex *v) const { return uv[corner_of(v)]; }
+    TUV_t &uv_at(const PMVertex *v) { return uv[corner_of(v)]; }
     void ComputeNormal();
     void ReplaceVertex(PMVertex *from, PMVertex *to);
 };
+static_assert(sizeof(PMTriangle) == 64, "a triangle fills one cache line");
 
 struct TriangleOrigin {
-    point3_t first_normal; // as made: turns add up over many collapses
     int flags = 0;
     int material = 1;
 };
 
 // The reduction in progress. One reduction runs at a time.
-Store<PMVertex *> vertices;
-Store<PMTriangle *> triangles;
-// The store of the triangles and, beside it, their origins.
-const PMTriangle *triangle_store_start = nullptr;
+Store<VertexPlace> places;
 Store<TriangleOrigin> origins;
 
-TriangleOrigin &origin_of(const PMTriangle *t) { return origins[(size_t)(t - triangle_store_start)]; }
+int id_of(const PMVertex *v)
+{
+    return (int)RecordStore<PMVertex>::number(v);
+}
+VertexPlace &place_of(const PMVertex *v)
+{
+    return places[(size_t)id_of(v)];
+}
+const point3_t &position_of(const PMVertex *v)
+{
+    return place_of(v).position;
+}
+
+// The vertices and triangles left are counted, and those gone listed in
+// the order they went. The result lists what is left as a list would have
+// that had each one gone replaced by its last item: rather than keeping
+// such a list, where every removal writes to the record moved (one more
+// fetch from memory), the removals are replayed on plain numbers at the
+// end.
+int vertices_left = 0, triangles_left = 0;
+Store<int> vertices_gone, triangles_gone;
+
+// The numbers 0 to count - 1 in the order that list leaves them.
+Store<int> left_in_list_order(int count, const Store<int> &gone)
+{
+    Store<int> order((size_t)count), place((size_t)count);
+    for (int n = 0; n < count; n++)
+        order[(size_t)n] = place[(size_t)n] = n;
+    for (int n : gone) {
+        const int last = order.back();
+        order[(size_t)place[(size_t)n]] = last;
+        place[(size_t)last] = place[(size_t)n];
+        order.pop_back();
+    }
+    return order;
+}
+
 int reduce_vertices_removed = 0;
 int reduce_triangles_removed = 0;
-// The store of the vertices: a vertex's id is its place in it.
-PMVertex *vertex_store_start = nullptr;
 // The queue of vertices by collapse cost, ties to the vertex made first: a
 // heap of four children to a node, whose entries share a cache line, and
 // half the depth of a binary one. Keys are unique, so the order of taking
@@ -190,20 +263,29 @@ const int kQueueArity = 4;
 struct QueueEntry {
     float cost;
     int id;
-    PMVertex *vertex() const { return vertex_store_start + id; }
+    PMVertex *vertex() const { return RecordStore<PMVertex>::at((uint32_t)id); }
 };
 Store<QueueEntry> queue;
 // Each vertex's place in the queue by id, -1 while out of it: kept apart
 // from the vertices so that sifting touches only the queue and this array.
 Store<int> queue_slot;
 
-point3_t sub(point3_t a, point3_t b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+point3_t sub(point3_t a, point3_t b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 point3_t cross(point3_t a, point3_t b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-float dot(point3_t a, point3_t b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float length(point3_t a) { return std::sqrt(dot(a, a)); }
+float dot(point3_t a, point3_t b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+float length(point3_t a)
+{
+    return std::sqrt(dot(a, a));
+}
 
 point3_t triangle_normal(point3_t a, point3_t b, point3_t c)
 {
@@ -216,7 +298,8 @@ point3_t triangle_normal(point3_t a, point3_t b, point3_t c)
 
 void PMTriangle::ComputeNormal()
 {
-    normal = triangle_normal(vertex[0]->position, vertex[1]->position, vertex[2]->position);
+    normal =
+        triangle_normal(position_of(vertex(0)), position_of(vertex(1)), position_of(vertex(2)));
 }
 
 // The vertex and the triangle's other vertices drop each other as
@@ -235,43 +318,26 @@ void RemoveIfNonNeighbor(PMVertex *v, PMVertex *n)
 // discarded, which keeps their order as dropping it here would.
 void PMTriangle::ReplaceVertex(PMVertex *from, PMVertex *to)
 {
-    for (PMVertex *&v : vertex)
-        if (v == from)
-            v = to;
+    vertex_number[corner_of(from)] = RecordStore<PMVertex>::number(to);
     from->face.Remove(this);
     to->face.Add(this);
     for (int i = 0; i < 3; i++)
         for (int j = 0; j < 3; j++)
             if (i != j)
-                vertex[i]->neighbor.AddUnique(vertex[j]);
+                vertex(i)->neighbor.AddUnique(vertex(j));
     ComputeNormal();
 }
 
-template <typename T> void remove_from(Store<T *> &list, T *item)
-{
-    // The last item takes the freed slot.
-    T *last = list.back();
-    list[(size_t)item->index] = last;
-    last->index = item->index;
-    list.pop_back();
-}
-
-// Fills the stores from the mesh and lists their records. Each vertex's
-// lists come out as if the triangles had been added one by one, every
-// corner adding its triangle and then the triangle's other vertices, but
-// each vertex is written once, in order, rather than whenever a triangle
-// reaches it: the triangles of a vertex lie far apart in the mesh.
-void build_working_mesh(const VorlMesh_t *mesh, PMVertex *vertex_store,
-                        PMTriangle *triangle_store)
+// Fills the stores from the mesh. Each vertex's lists come out as if the
+// triangles had been added one by one, every corner adding its triangle
+// and then the triangle's other vertices, but each vertex is written once,
+// in order, rather than whenever a triangle reaches it: the triangles of a
+// vertex lie far apart in the mesh.
+void build_working_mesh(const VorlMesh_t *mesh, PMVertex *vertex_store, PMTriangle *triangle_store)
 {
     const int vertex_count = mesh->num_vertices, triangle_count = mesh->num_triangles;
-    for (int n = 0; n < vertex_count; n++) {
-        PMVertex *v = &vertex_store[n];
-        v->position = mesh->vertices[n];
-        v->id = n;
-        v->index = n;
-        vertices.push_back(v);
-    }
+    for (int n = 0; n < vertex_count; n++)
+        places[(size_t)n].position = mesh->vertices[n];
     // Each vertex's corners (3 t + k), in the order of the triangles.
     Store<int> start((size_t)vertex_count + 1, 0);
     for (int t = 0; t < triangle_count; t++)
@@ -288,16 +354,15 @@ void build_working_mesh(const VorlMesh_t *mesh, PMVertex *vertex_store,
         if (n[0] == n[1] || n[1] == n[2] || n[0] == n[2])
             printf("triangle vertices are not unique\n");
         for (int k = 0; k < 3; k++) {
-            tri->vertex[k] = &vertex_store[n[k]];
+            tri->vertex_number[k] = (uint32_t)n[k];
             tri->uv[k] = {record.u[k], record.v[k]};
             corners[(size_t)next[(size_t)n[k]]++] = 3 * t + k;
         }
         // The flat positions are the vertices' own.
-        tri->normal = triangle_normal(mesh->vertices[n[0]], mesh->vertices[n[1]],
-                                      mesh->vertices[n[2]]);
-        tri->index = t;
-        triangles.push_back(tri);
-        origin_of(tri) = {tri->normal, record.flags, record.material};
+        tri->normal =
+            triangle_normal(mesh->vertices[n[0]], mesh->vertices[n[1]], mesh->vertices[n[2]]);
+        tri->first_normal = tri->normal;
+        origins[(size_t)t] = {record.flags, record.material};
     }
     for (int n = 0; n < vertex_count; n++) {
         PMVertex *v = &vertex_store[n];
@@ -310,21 +375,23 @@ void build_working_mesh(const VorlMesh_t *mesh, PMVertex *vertex_store,
             v->face.Add(tri);
             for (int j = 0; j < 3; j++)
                 if (j != i)
-                    v->neighbor.AddUnique(tri->vertex[j]);
+                    v->neighbor.AddUnique(tri->vertex(j));
         }
     }
+    vertices_left = vertex_count;
+    triangles_left = triangle_count;
 }
 
 void discard_triangle(PMTriangle *t)
 {
-    remove_from(triangles, t);
-    for (PMVertex *v : t->vertex)
-        if (v)
-            v->face.Remove(t);
+    triangles_gone.push_back((int)RecordStore<PMTriangle>::number(t));
+    triangles_left--;
+    for (int k = 0; k < 3; k++)
+        t->vertex(k)->face.Remove(t);
     for (int i = 0; i < 3; i++) {
         const int j = (i + 1) % 3;
-        RemoveIfNonNeighbor(t->vertex[i], t->vertex[j]);
-        RemoveIfNonNeighbor(t->vertex[j], t->vertex[i]);
+        RemoveIfNonNeighbor(t->vertex(i), t->vertex(j));
+        RemoveIfNonNeighbor(t->vertex(j), t->vertex(i));
     }
 }
 
@@ -333,12 +400,16 @@ void discard_vertex(PMVertex *v)
     for (PMVertex *n : v->neighbor)
         n->neighbor.Remove(v);
     v->neighbor.clear();
-    remove_from(vertices, v);
+    vertices_gone.push_back(id_of(v));
+    vertices_left--;
 }
 
 // Asks for a record's first cache line ahead of its use: all of a
-// triangle, and the position of a vertex.
-template <typename T> void prefetch_record(const T *record) { __builtin_prefetch(record); }
+// triangle, and the place of a vertex.
+template <typename T> void prefetch_record(const T *record)
+{
+    __builtin_prefetch(record);
+}
 
 // ---- the queue ----
 
@@ -390,8 +461,8 @@ void sift_down(int slot)
 
 void queue_update(PMVertex *v)
 {
-    const QueueEntry entry = {v->cost, v->id};
-    int &slot = queue_slot[(size_t)v->id];
+    const QueueEntry entry = {v->cost, id_of(v)};
+    int &slot = queue_slot[(size_t)id_of(v)];
     // An unchanged key stays where it is.
     if (slot >= 0 && queue[(size_t)slot].cost == v->cost)
         return;
@@ -407,13 +478,13 @@ void queue_update(PMVertex *v)
 
 void queue_remove(PMVertex *v)
 {
-    const int slot = queue_slot[(size_t)v->id];
+    const int slot = queue_slot[(size_t)id_of(v)];
     if (slot < 0)
         return;
-    queue_slot[(size_t)v->id] = -1;
+    queue_slot[(size_t)id_of(v)] = -1;
     const QueueEntry last = queue.back();
     queue.pop_back();
-    if (last.id == v->id)
+    if (last.id == id_of(v))
         return;
     place(slot, last);
     sift_up(slot);
@@ -430,41 +501,38 @@ void queue_remove(PMVertex *v)
 // or from where it started.
 const float kLeastTurnCosine = 0.25f; // cos 75.5 degrees
 
-// Whether a and b share a triangle, looked up from the one in fewer
-// triangles: a pole of a UV sphere is in hundreds.
+// Whether a and b share a triangle: a vertex's neighbours are exactly the
+// vertices it shares a triangle with. Looked up in the shorter list (a pole
+// of a UV sphere has hundreds), which lies in the vertex's own record where
+// its triangles would each be another fetch.
 bool are_neighbours(const PMVertex *a, const PMVertex *b)
 {
-    if (a->face.num() > b->face.num())
+    if (a->neighbor.num() > b->neighbor.num())
         std::swap(a, b);
-    for (const PMTriangle *f : a->face)
-        if (f->HasVertex(b))
-            return true;
-    return false;
+    return a->neighbor.Contains(b);
 }
 
 bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
 {
     // Everything the tests below may read, asked for at once: the
-    // triangles with their first normals, the positions around u and the
-    // lists of v.
-    for (const PMTriangle *f : u->face) {
+    // triangles, the positions around u and the lists of v.
+    for (const PMTriangle *f : u->face)
         prefetch_record(f);
-        prefetch_record(&origin_of(f));
-    }
     for (const PMVertex *n : u->neighbor)
-        prefetch_record(n);
-    prefetch_record(v->neighbor.data());
+        prefetch_record(&place_of(n));
+    prefetch_record(v->neighbor.numbers());
     // The vertices facing the edge: two on a closed surface, one on a
     // border; a non-manifold edge may have more.
     PMVertex *facing[8];
     int facing_count = 0;
     for (PMTriangle *f : u->face)
         if (f->HasVertex(v))
-            for (PMVertex *w : f->vertex)
-                if (w != u && w != v) {
+            for (int k = 0; k < 3; k++)
+                if (PMVertex *w = f->vertex(k); w != u && w != v) {
                     if (facing_count == 8)
                         return false;
                     facing[facing_count++] = w;
+                    prefetch_record(w->neighbor.numbers());
                 }
     // The common neighbours: those of u also in the list of v (a vertex
     // shares a triangle with exactly its neighbours), found in the two
@@ -485,17 +553,20 @@ bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
             continue;
         point3_t p[3];
         for (int k = 0; k < 3; k++)
-            p[k] = f->vertex[k] == u ? v->position : f->vertex[k]->position;
+            p[k] = f->vertex(k) == u ? position_of(v) : position_of(f->vertex(k));
         // A bound a little below 90 degrees: a triangle turned by almost a
         // right angle stands on edge, a fold of the surface.
         const point3_t n = triangle_normal(p[0], p[1], p[2]);
-        if (dot(n, f->normal) < kLeastTurnCosine || dot(n, origin_of(f).first_normal) < kLeastTurnCosine)
+        if (dot(n, f->normal) < kLeastTurnCosine || dot(n, f->first_normal) < kLeastTurnCosine)
             return false;
     }
     return true;
 }
 
-bool same_uv(const TUV_t &a, const TUV_t &b) { return a.u == b.u && a.v == b.v; }
+bool same_uv(const TUV_t &a, const TUV_t &b)
+{
+    return a.u == b.u && a.v == b.v;
+}
 
 // What costing a vertex u learns once for all its neighbours, in storage
 // kept between calls: this runs for every vertex whose surroundings change.
@@ -524,21 +595,22 @@ void gather_ring(const PMVertex *u)
 {
     const int faces = u->face.num(), neighbours = u->neighbor.num();
     // A triangle's vertex that is not a listed neighbour is no edge of u.
-    PMVertex *const *listed = u->neighbor.data();
-    PMTriangle *const *around = u->face.data();
+    const uint32_t *listed = u->neighbor.numbers();
+    const uint32_t *around = u->face.numbers();
+    auto triangle = [&](int a) { return RecordStore<PMTriangle>::at(around[a]); };
     // The records are fetched all at once rather than one after another as
     // the loops come to them.
     for (int a = 0; a < faces; a++)
-        prefetch_record(around[a]);
+        prefetch_record(triangle(a));
     for (int i = 0; i < neighbours; i++)
-        prefetch_record(listed[i]);
-    // Each neighbour is marked with its place, in the line that holds its
-    // position, which the costs read anyway; backwards, so that a vertex
-    // listed twice keeps its first place.
+        prefetch_record(&places[listed[i]]);
+    // Each neighbour is marked with its place, beside its position, which
+    // the costs read anyway; backwards, so that a vertex listed twice keeps
+    // its first place.
     for (int i = neighbours - 1; i >= 0; i--)
-        listed[i]->ring_slot = i;
-    auto place_of = [&](const PMVertex *w) {
-        const int slot = w->ring_slot;
+        places[listed[i]].ring_slot = i;
+    auto slot_of = [&](uint32_t w) {
+        const int slot = places[w].ring_slot;
         return slot >= 0 && slot < neighbours && listed[slot] == w ? slot : -1;
     };
     // Each corner's place in the neighbour list, -1 for none.
@@ -548,8 +620,7 @@ void gather_ring(const PMVertex *u)
     std::fill(first, first + neighbours + 1, 0);
     for (int a = 0; a < faces; a++)
         for (int k = 0; k < 3; k++) {
-            const PMVertex *w = around[a]->vertex[k];
-            const int slot = place_of(w);
+            const int slot = slot_of(triangle(a)->vertex_number[k]);
             corner_slot[3 * a + k] = slot;
             if (slot >= 0)
                 first[slot + 1]++;
@@ -571,7 +642,7 @@ void gather_ring(const PMVertex *u)
     TUV_t *uv = scratch(ring.uv, faces);
     ring.one_uv = true;
     for (int a = 0; a < faces; a++) {
-        uv[a] = around[a]->uv_at(u);
+        uv[a] = triangle(a)->uv_at(u);
         ring.one_uv = ring.one_uv && same_uv(uv[a], uv[0]);
     }
     if (ring.border)
@@ -582,9 +653,9 @@ void gather_ring(const PMVertex *u)
     static std::vector<float> coordinates;
     float *x = scratch(coordinates, 3 * faces), *y = x + faces, *z = y + faces;
     for (int a = 0; a < faces; a++) {
-        x[a] = around[a]->normal.x;
-        y[a] = around[a]->normal.y;
-        z[a] = around[a]->normal.z;
+        x[a] = triangle(a)->normal.x;
+        y[a] = triangle(a)->normal.y;
+        z[a] = triangle(a)->normal.z;
     }
     float *bend = scratch(ring.bend, faces * faces);
     for (int a = 0; a < faces; a++) {
@@ -597,7 +668,7 @@ void gather_ring(const PMVertex *u)
 // The cost of moving u onto its neighbour i, from the ring of u.
 float ComputeEdgeCollapseCost(const PMVertex *u, int i)
 {
-    const float distance = length(sub(u->neighbor[i]->position, u->position));
+    const float distance = length(sub(position_of(u->neighbor[i]), position_of(u)));
     if (ring.border)
         return 9999.9f * distance;
     const int *sides = ring.sides.data() + ring.first[(size_t)i];
@@ -710,7 +781,7 @@ bool recompute_stale_unsound()
 {
     bool any = false;
     for (PMVertex *v : stale_unsound)
-        if (v->stale && queue_slot[(size_t)v->id] >= 0) {
+        if (v->stale && queue_slot[(size_t)id_of(v)] >= 0) {
             v->stale = false;
             ComputeEdgeCostAtVertex(v);
             queue_update(v);
@@ -730,7 +801,9 @@ void Collapse(PMVertex *u, PMVertex *v)
     // Scratch kept between collapses.
     static std::vector<PMVertex *> old_neighbours;
     static std::vector<PMTriangle *> sides;
-    old_neighbours.assign(u->neighbor.begin(), u->neighbor.end());
+    old_neighbours.clear();
+    for (PMVertex *n : u->neighbor)
+        old_neighbours.push_back(n);
     sides.clear();
     for (PMTriangle *f : u->face)
         if (f->HasVertex(v))
@@ -759,7 +832,7 @@ void Collapse(PMVertex *u, PMVertex *v)
             for (const PMTriangle *f : n->face)
                 prefetch_record(f);
             for (const PMVertex *w : n->neighbor)
-                prefetch_record(w);
+                prefetch_record(&place_of(w));
         }
     for (PMVertex *n : old_neighbours)
         recompute_after_change(n, u);
@@ -805,36 +878,33 @@ void copy_non_polygons(VorlObject *from, VorlObject *to)
 // reduction's lists are left empty.
 VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
 {
-    Store<PMVertex> vertex_store((size_t)mesh->num_vertices);
-    vertex_store_start = vertex_store.data();
-    Store<PMTriangle> triangle_store((size_t)mesh->num_triangles);
-    triangle_store_start = triangle_store.data();
-    origins.assign(triangle_store.size(), TriangleOrigin());
-    vertices.clear();
-    triangles.clear();
+    const int vertex_count = mesh->num_vertices, triangle_count = mesh->num_triangles;
+    Store<PMVertex> vertex_store((size_t)vertex_count);
+    RecordStore<PMVertex>::start = vertex_store.data();
+    Store<PMTriangle> triangle_store((size_t)triangle_count);
+    RecordStore<PMTriangle>::start = triangle_store.data();
+    places.assign((size_t)vertex_count, VertexPlace());
+    origins.assign((size_t)triangle_count, TriangleOrigin());
+    vertices_gone.clear();
+    triangles_gone.clear();
     queue.clear();
     stale_unsound.clear();
-    vertices.reserve(vertex_store.size());
-    triangles.reserve(triangle_store.size());
     build_working_mesh(mesh, vertex_store.data(), triangle_store.data());
-    queue.reserve(vertices.size());
-    queue_slot.assign(vertices.size(), -1);
-    for (PMVertex *v : vertices) {
-        ComputeEdgeCostAtVertex(v);
-        queue_update(v);
+    queue.reserve((size_t)vertex_count);
+    queue_slot.assign((size_t)vertex_count, -1);
+    for (PMVertex &v : vertex_store) {
+        ComputeEdgeCostAtVertex(&v);
+        queue_update(&v);
     }
 
-    const int start_vertices = (int)vertices.size();
-    const int start_triangles = (int)triangles.size();
     const long long target = (long long)percent * mesh->num_vertices / 100;
     display_message("Reducing '%s' v:%d, tri:%d, target v:%d", object->name ? object->name : "",
                     mesh->num_vertices, mesh->num_triangles, (int)target);
     if (target <= 0) {
         // Every vertex goes, and with them every triangle.
-        triangles.clear();
-        vertices.clear();
+        vertices_left = triangles_left = 0;
     }
-    while ((long long)vertices.size() > target && !queue.empty()) {
+    while (vertices_left > target && !queue.empty()) {
         PMVertex *u = queue.front().vertex();
         if (u->neighbor.num() > 0 && !u->collapse && !u->stale) {
             if (recompute_stale_unsound())
@@ -850,28 +920,39 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
             queue_update(u);
             continue;
         }
+        // The next front is most likely one of this one's children:
+        // their records are asked for while the collapse runs.
+        for (int slot = 1; slot <= kQueueArity && slot < (int)queue.size(); slot++) {
+            const char *next = (const char *)queue[(size_t)slot].vertex();
+            prefetch_record(next);
+            prefetch_record(next + 64);
+        }
         Collapse(u, u->collapse);
     }
-    reduce_vertices_removed += start_vertices - (int)vertices.size();
-    reduce_triangles_removed += start_triangles - (int)triangles.size();
+    reduce_vertices_removed += vertex_count - vertices_left;
+    reduce_triangles_removed += triangle_count - triangles_left;
 
     VorlObject *result = vorl_new_object();
-    std::vector<Vertex *> made((size_t)mesh->num_vertices, nullptr);
-    for (PMVertex *v : vertices)
-        made[(size_t)v->id] = object_add_new_vertex_head(result, &v->position);
-    for (PMTriangle *t : triangles) {
-        Surface *surface = vorl_object_add_triangle_uv(
-            result, made[(size_t)t->vertex[0]->id], made[(size_t)t->vertex[1]->id],
-            made[(size_t)t->vertex[2]->id], t->uv[0].u, t->uv[0].v, t->uv[1].u, t->uv[1].v,
-            t->uv[2].u, t->uv[2].v);
-        vorl_surface_set_flags(surface, origin_of(t).flags);
-        surface_set_col(surface, origin_of(t).material);
-    }
-    vertices.clear();
-    triangles.clear();
+    std::vector<Vertex *> made((size_t)vertex_count, nullptr);
+    if (vertices_left > 0)
+        for (int n : left_in_list_order(vertex_count, vertices_gone))
+            made[(size_t)n] = object_add_new_vertex_head(result, &places[(size_t)n].position);
+    if (triangles_left > 0)
+        for (int n : left_in_list_order(triangle_count, triangles_gone)) {
+            const PMTriangle &t = triangle_store[(size_t)n];
+            const uint32_t *corner = t.vertex_number;
+            Surface *surface = vorl_object_add_triangle_uv(
+                result, made[corner[0]], made[corner[1]], made[corner[2]], t.uv[0].u, t.uv[0].v,
+                t.uv[1].u, t.uv[1].v, t.uv[2].u, t.uv[2].v);
+            vorl_surface_set_flags(surface, origins[(size_t)n].flags);
+            surface_set_col(surface, origins[(size_t)n].material);
+        }
     queue.clear();
     stale_unsound.clear();
+    Store<VertexPlace>().swap(places);
     Store<TriangleOrigin>().swap(origins);
+    Store<int>().swap(vertices_gone);
+    Store<int>().swap(triangles_gone);
     copy_non_polygons(object, result);
     object_copy_data(object, result);
     vorl_object_refresh(result);
