@@ -411,6 +411,14 @@ template <typename T> void prefetch_record(const T *record)
     __builtin_prefetch(record);
 }
 
+// Asks for both lines of a vertex: its lists, and the pointer to either
+// when it has grown out of the record, lie in the second.
+void prefetch_vertex(const PMVertex *v)
+{
+    __builtin_prefetch(v);
+    __builtin_prefetch(reinterpret_cast<const char *>(v) + 64);
+}
+
 // ---- the queue ----
 
 // Each entry holds its vertex's key, so that sifting reads the queue's own
@@ -520,7 +528,7 @@ bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
         prefetch_record(f);
     for (const PMVertex *n : u->neighbor)
         prefetch_record(&place_of(n));
-    prefetch_record(v->neighbor.numbers());
+    prefetch_vertex(v);
     // The vertices facing the edge: two on a closed surface, one on a
     // border; a non-manifold edge may have more.
     PMVertex *facing[8];
@@ -532,7 +540,7 @@ bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
                     if (facing_count == 8)
                         return false;
                     facing[facing_count++] = w;
-                    prefetch_record(w->neighbor.numbers());
+                    prefetch_vertex(w);
                 }
     // The common neighbours: those of u also in the list of v (a vertex
     // shares a triangle with exactly its neighbours), found in the two
@@ -912,6 +920,11 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
             break; // no sound collapse is left
         }
         const bool was_stale = u->stale;
+        // Most tests pass, and the collapse then writes to every
+        // neighbour: their records are asked for while the test runs.
+        if (!was_stale && u->collapse)
+            for (const PMVertex *n : u->neighbor)
+                prefetch_vertex(n);
         if (was_stale || (u->collapse && !collapse_is_valid(u, u->collapse))) {
             u->stale = false;
             // A cost left stale, or a target that is not sound (or no
@@ -922,11 +935,8 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
         }
         // The next front is most likely one of this one's children:
         // their records are asked for while the collapse runs.
-        for (int slot = 1; slot <= kQueueArity && slot < (int)queue.size(); slot++) {
-            const char *next = (const char *)queue[(size_t)slot].vertex();
-            prefetch_record(next);
-            prefetch_record(next + 64);
-        }
+        for (int slot = 1; slot <= kQueueArity && slot < (int)queue.size(); slot++)
+            prefetch_vertex(queue[(size_t)slot].vertex());
         Collapse(u, u->collapse);
     }
     reduce_vertices_removed += vertex_count - vertices_left;
