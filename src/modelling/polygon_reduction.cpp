@@ -128,7 +128,9 @@ template <typename T> class PMList
         uint32_t *found = find(item);
         if (found == items_ + size_)
             return;
-        std::copy(found + 1, items_ + size_, found);
+        // A few items: a plain loop, where a call to move them costs more.
+        for (uint32_t *at = found; at + 1 < items_ + size_; at++)
+            at[0] = at[1];
         size_--;
     }
     void clear() { size_ = 0; }
@@ -147,7 +149,11 @@ template <typename T> class PMList
   private:
     uint32_t *find(const T *item) const
     {
-        return std::find(items_, items_ + size_, RecordStore<T>::number(item));
+        const uint32_t number = RecordStore<T>::number(item);
+        uint32_t *at = items_;
+        while (at != items_ + size_ && *at != number)
+            at++;
+        return at;
     }
 
     uint32_t *items_;
@@ -256,16 +262,28 @@ Store<int> left_in_list_order(int count, const Store<int> &gone)
 int reduce_vertices_removed = 0;
 int reduce_triangles_removed = 0;
 // The queue of vertices by collapse cost, ties to the vertex made first: a
-// heap of four children to a node, whose entries share a cache line, and
-// half the depth of a binary one. Keys are unique, so the order of taking
-// is that of any heap.
-const int kQueueArity = 4;
+// heap of eight children to a node, a third of the depth of a binary one.
+// Its store starts seven unused entries ahead of the root, so that the
+// children of every node fill one cache line. Keys are unique, so the
+// order of taking is that of any heap.
+const int kQueueArity = 8;
+const size_t kQueueLead = kQueueArity - 1;
 struct QueueEntry {
     float cost;
     int id;
     PMVertex *vertex() const { return RecordStore<PMVertex>::at((uint32_t)id); }
 };
-Store<QueueEntry> queue;
+Store<QueueEntry> queue_store;
+int queue_size = 0;
+QueueEntry &queue_at(int slot)
+{
+    return queue_store[kQueueLead + (size_t)slot];
+}
+void queue_clear()
+{
+    queue_store.assign(kQueueLead, QueueEntry());
+    queue_size = 0;
+}
 // Each vertex's place in the queue by id, -1 while out of it: kept apart
 // from the vertices so that sifting touches only the queue and this array.
 Store<int> queue_slot;
@@ -318,13 +336,19 @@ void RemoveIfNonNeighbor(PMVertex *v, PMVertex *n)
 // discarded, which keeps their order as dropping it here would.
 void PMTriangle::ReplaceVertex(PMVertex *from, PMVertex *to)
 {
-    vertex_number[corner_of(from)] = RecordStore<PMVertex>::number(to);
+    for (uint32_t &n : vertex_number)
+        if (n == RecordStore<PMVertex>::number(from))
+            n = RecordStore<PMVertex>::number(to);
     from->face.Remove(this);
     to->face.Add(this);
-    for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++)
-            if (i != j)
-                vertex(i)->neighbor.AddUnique(vertex(j));
+    // The triangle's other two vertices were neighbours already, through
+    // this triangle: only `to` and they may meet anew.
+    for (int k = 0; k < 3; k++)
+        if (vertex(k) != to)
+            vertex(k)->neighbor.AddUnique(to);
+    for (int k = 0; k < 3; k++)
+        if (vertex(k) != to)
+            to->neighbor.AddUnique(vertex(k));
     ComputeNormal();
 }
 
@@ -382,7 +406,9 @@ void build_working_mesh(const VorlMesh_t *mesh, PMVertex *vertex_store, PMTriang
     triangles_left = triangle_count;
 }
 
-void discard_triangle(PMTriangle *t)
+// The triangle goes with `leaving`, which drops all its neighbours when it
+// is discarded: only the other two vertices may stop being neighbours here.
+void discard_triangle(PMTriangle *t, const PMVertex *leaving)
 {
     triangles_gone.push_back((int)RecordStore<PMTriangle>::number(t));
     triangles_left--;
@@ -390,6 +416,8 @@ void discard_triangle(PMTriangle *t)
         t->vertex(k)->face.Remove(t);
     for (int i = 0; i < 3; i++) {
         const int j = (i + 1) % 3;
+        if (t->vertex(i) == leaving || t->vertex(j) == leaving)
+            continue;
         RemoveIfNonNeighbor(t->vertex(i), t->vertex(j));
         RemoveIfNonNeighbor(t->vertex(j), t->vertex(i));
     }
@@ -430,18 +458,18 @@ bool cheaper(const QueueEntry &a, const QueueEntry &b)
 
 void place(int slot, const QueueEntry &entry)
 {
-    queue[(size_t)slot] = entry;
+    queue_at(slot) = entry;
     queue_slot[(size_t)entry.id] = slot;
 }
 
 void sift_up(int slot)
 {
-    const QueueEntry entry = queue[(size_t)slot];
+    const QueueEntry entry = queue_at(slot);
     while (slot > 0) {
         const int parent = (slot - 1) / kQueueArity;
-        if (!cheaper(entry, queue[(size_t)parent]))
+        if (!cheaper(entry, queue_at(parent)))
             break;
-        place(slot, queue[(size_t)parent]);
+        place(slot, queue_at(parent));
         slot = parent;
     }
     place(slot, entry);
@@ -449,19 +477,19 @@ void sift_up(int slot)
 
 void sift_down(int slot)
 {
-    const QueueEntry entry = queue[(size_t)slot];
-    const int n = (int)queue.size();
+    const QueueEntry entry = queue_at(slot);
+    const int n = queue_size;
     for (;;) {
         const int first = kQueueArity * slot + 1;
         if (first >= n)
             break;
         int child = first;
         for (int other = first + 1; other < std::min(first + kQueueArity, n); other++)
-            if (cheaper(queue[(size_t)other], queue[(size_t)child]))
+            if (cheaper(queue_at(other), queue_at(child)))
                 child = other;
-        if (!cheaper(queue[(size_t)child], entry))
+        if (!cheaper(queue_at(child), entry))
             break;
-        place(slot, queue[(size_t)child]);
+        place(slot, queue_at(child));
         slot = child;
     }
     place(slot, entry);
@@ -472,13 +500,13 @@ void queue_update(PMVertex *v)
     const QueueEntry entry = {v->cost, id_of(v)};
     int &slot = queue_slot[(size_t)id_of(v)];
     // An unchanged key stays where it is.
-    if (slot >= 0 && queue[(size_t)slot].cost == v->cost)
+    if (slot >= 0 && queue_at(slot).cost == v->cost)
         return;
     if (slot < 0) {
-        queue.push_back(entry);
-        slot = (int)queue.size() - 1;
+        queue_store.push_back(entry);
+        slot = queue_size++;
     } else {
-        queue[(size_t)slot] = entry;
+        queue_at(slot) = entry;
     }
     sift_up(slot);
     sift_down(slot);
@@ -490,8 +518,9 @@ void queue_remove(PMVertex *v)
     if (slot < 0)
         return;
     queue_slot[(size_t)id_of(v)] = -1;
-    const QueueEntry last = queue.back();
-    queue.pop_back();
+    const QueueEntry last = queue_store.back();
+    queue_store.pop_back();
+    queue_size--;
     if (last.id == id_of(v))
         return;
     place(slot, last);
@@ -829,7 +858,7 @@ void Collapse(PMVertex *u, PMVertex *v)
     }
     for (int i = u->face.num() - 1; i >= 0; i--)
         if (u->face[i]->HasVertex(v))
-            discard_triangle(u->face[i]);
+            discard_triangle(u->face[i], u);
     for (int i = u->face.num() - 1; i >= 0; i--)
         u->face[i]->ReplaceVertex(u, v);
     discard_vertex(u);
@@ -895,10 +924,10 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
     origins.assign((size_t)triangle_count, TriangleOrigin());
     vertices_gone.clear();
     triangles_gone.clear();
-    queue.clear();
+    queue_clear();
     stale_unsound.clear();
     build_working_mesh(mesh, vertex_store.data(), triangle_store.data());
-    queue.reserve((size_t)vertex_count);
+    queue_store.reserve(kQueueLead + (size_t)vertex_count);
     queue_slot.assign((size_t)vertex_count, -1);
     for (PMVertex &v : vertex_store) {
         ComputeEdgeCostAtVertex(&v);
@@ -912,8 +941,8 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
         // Every vertex goes, and with them every triangle.
         vertices_left = triangles_left = 0;
     }
-    while (vertices_left > target && !queue.empty()) {
-        PMVertex *u = queue.front().vertex();
+    while (vertices_left > target && queue_size > 0) {
+        PMVertex *u = queue_at(0).vertex();
         if (u->neighbor.num() > 0 && !u->collapse && !u->stale) {
             if (recompute_stale_unsound())
                 continue;
@@ -935,8 +964,8 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
         }
         // The next front is most likely one of this one's children:
         // their records are asked for while the collapse runs.
-        for (int slot = 1; slot <= kQueueArity && slot < (int)queue.size(); slot++)
-            prefetch_vertex(queue[(size_t)slot].vertex());
+        for (int slot = 1; slot <= kQueueArity && slot < queue_size; slot++)
+            prefetch_vertex(queue_at(slot).vertex());
         Collapse(u, u->collapse);
     }
     reduce_vertices_removed += vertex_count - vertices_left;
@@ -957,7 +986,7 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
             vorl_surface_set_flags(surface, origins[(size_t)n].flags);
             surface_set_col(surface, origins[(size_t)n].material);
         }
-    queue.clear();
+    queue_clear();
     stale_unsound.clear();
     Store<VertexPlace>().swap(places);
     Store<TriangleOrigin>().swap(origins);
