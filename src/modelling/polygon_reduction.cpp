@@ -27,6 +27,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <vector>
 
@@ -612,13 +613,41 @@ struct Ring {
     // as positions in u's face list, in that list's order: sides[first[i]]
     // up to sides[first[i + 1]].
     std::vector<int> first, sides;
-    // (1.002 - n_a . n_b) / 2 for triangles a and b of u, row by row.
+    // (1.002 - n_a . n_b) / 2 for triangles a and b of u, row by row; each
+    // row is `stride` long, a whole number of kLanes, the columns past the
+    // last triangle 0, which no maximum of curvatures takes.
     std::vector<float> bend;
+    int stride = 0;
     std::vector<TUV_t> uv; // each triangle's texture coordinates at u
     bool border = false;   // a neighbour is in one triangle only
     bool one_uv = true;    // every triangle has the same coordinates at u
 };
 Ring ring;
+// Rows of bends are read and written four at a time, as vectors (GCC's
+// and Clang's vector types): each lane's arithmetic is the same single
+// float operation as one at a time, so the values are too.
+const int kLanes = 4;
+typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float))));
+typedef int LaneNumbers __attribute__((vector_size(kLanes * sizeof(int))));
+Lanes lanes_at(const float *at)
+{
+    Lanes lanes;
+    std::memcpy(&lanes, at, sizeof lanes);
+    return lanes;
+}
+Lanes lanes_of(float value)
+{
+    return Lanes{value, value, value, value};
+}
+// std::max and std::min lane by lane.
+Lanes lanes_max(Lanes a, Lanes b)
+{
+    return a < b ? b : a;
+}
+Lanes lanes_min(Lanes a, Lanes b)
+{
+    return b < a ? b : a;
+}
 
 // Sizes a scratch array (kept between calls) and gives its storage.
 template <typename T> T *scratch(std::vector<T> &array, int size)
@@ -687,19 +716,37 @@ void gather_ring(const PMVertex *u)
     // The normals copied out by coordinate, so that a row of bends is one
     // run of the same arithmetic; the products commute exactly, so every
     // row is written whole rather than mirrored.
+    const int stride = (faces + kLanes - 1) / kLanes * kLanes;
+    ring.stride = stride;
     static std::vector<float> coordinates;
-    float *x = scratch(coordinates, 3 * faces), *y = x + faces, *z = y + faces;
+    float *x = scratch(coordinates, 3 * stride), *y = x + stride, *z = y + stride;
     for (int a = 0; a < faces; a++) {
         x[a] = triangle(a)->normal.x;
         y[a] = triangle(a)->normal.y;
         z[a] = triangle(a)->normal.z;
     }
-    float *bend = scratch(ring.bend, faces * faces);
+    float *bend = scratch(ring.bend, faces * stride);
     for (int a = 0; a < faces; a++) {
-        float *row = bend + a * faces;
-        for (int b = 0; b < faces; b++)
-            row[b] = (1.002f - (x[a] * x[b] + y[a] * y[b] + z[a] * z[b])) / 2;
+        float *row = bend + a * stride;
+        const Lanes xa = lanes_of(x[a]), ya = lanes_of(y[a]), za = lanes_of(z[a]);
+        for (int b = 0; b < stride; b += kLanes) {
+            const Lanes products =
+                xa * lanes_at(x + b) + ya * lanes_at(y + b) + za * lanes_at(z + b);
+            Lanes bends = (lanes_of(1.002f) - products) / lanes_of(2.0f);
+            const LaneNumbers column = LaneNumbers{0, 1, 2, 3} + b;
+            bends = column < faces ? bends : lanes_of(0.0f);
+            std::memcpy(row + b, &bends, sizeof bends);
+        }
     }
+}
+
+// The greatest of the lanes' values.
+float greatest(Lanes lanes)
+{
+    float most = lanes[0];
+    for (int k = 1; k < kLanes; k++)
+        most = std::max(most, lanes[k]);
+    return most;
 }
 
 // The cost of moving u onto its neighbour i, from the ring of u.
@@ -725,23 +772,27 @@ float ComputeEdgeCollapseCost(const PMVertex *u, int i)
     if (seam)
         return distance;
     // The bends are symmetric: a side's column is read as its row, whose
-    // values lie side by side.
+    // values lie side by side. Each lane keeps the greatest of its columns;
+    // maxima and minima are exact, so the order of taking them is free.
     const float *bend = ring.bend.data();
-    float curvature = 0.001f;
+    const size_t stride = (size_t)ring.stride;
+    Lanes curvature = lanes_of(0.001f);
     if (side_count == 2) {
-        const float *first = bend + (size_t)sides[0] * (size_t)faces;
-        const float *second = bend + (size_t)sides[1] * (size_t)faces;
-        for (int a = 0; a < faces; a++)
-            curvature = std::max(curvature, std::min(std::min(1.0f, first[a]), second[a]));
-        return curvature * distance;
+        const float *first = bend + (size_t)sides[0] * stride;
+        const float *second = bend + (size_t)sides[1] * stride;
+        for (size_t a = 0; a < stride; a += kLanes)
+            curvature =
+                lanes_max(curvature, lanes_min(lanes_min(lanes_of(1.0f), lanes_at(first + a)),
+                                               lanes_at(second + a)));
+        return greatest(curvature) * distance;
     }
-    for (int a = 0; a < faces; a++) {
-        float least = 1;
-        for (int k = 0; k < side_count; k++)
-            least = std::min(least, bend[(size_t)sides[k] * (size_t)faces + (size_t)a]);
-        curvature = std::max(curvature, least);
+    for (size_t a = 0; a < stride; a += kLanes) {
+        Lanes least = lanes_of(1.0f);
+        for (int s = 0; s < side_count; s++)
+            least = lanes_min(least, lanes_at(bend + (size_t)sides[s] * stride + a));
+        curvature = lanes_max(curvature, least);
     }
-    return curvature * distance;
+    return greatest(curvature) * distance;
 }
 
 // The vertex's cheapest collapse (ties to the earlier neighbour), or with
