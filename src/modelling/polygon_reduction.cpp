@@ -8,7 +8,6 @@
 // - H. Hoppe, "Progressive Meshes", SIGGRAPH 1996.
 #include "modelling/polygon_reduction.h"
 
-#include "model/alloc.h"
 #include "model/hierarchy.h"
 #include "model/list.h"
 #include "model/normals.h"
@@ -17,6 +16,7 @@
 #include "model/page_blocks.h"
 #include "model/prefs_values.h"
 #include "model/surface.h"
+#include "model/triangle_records.h"
 #include "model/vertex.h"
 #include "modelling/modify_geometry.h"
 #include "modelling/restructure.h"
@@ -28,6 +28,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
@@ -353,27 +354,44 @@ void PMTriangle::ReplaceVertex(PMVertex *from, PMVertex *to)
     ComputeNormal();
 }
 
+// An object's triangles over its vertex positions, as the reduction reads
+// them.
+struct SourceMesh {
+    std::vector<VorlMeshTriangle_t> records; // in the order of the surfaces
+    std::vector<point3_t> positions;         // of the vertex list, in its order
+    int triangle_count() const { return (int)records.size(); }
+    int vertex_count() const { return (int)positions.size(); }
+    // The triangles are numbered last surface first, as the mesh array of
+    // the plug-in interface lists them: the order of the collapses follows
+    // from the numbers.
+    const VorlMeshTriangle_t &triangle(int t) const
+    {
+        return records[records.size() - 1 - (size_t)t];
+    }
+};
+
 // Fills the stores from the mesh. Each vertex's lists come out as if the
 // triangles had been added one by one, every corner adding its triangle
 // and then the triangle's other vertices, but each vertex is written once,
 // in order, rather than whenever a triangle reaches it: the triangles of a
 // vertex lie far apart in the mesh.
-void build_working_mesh(const VorlMesh_t *mesh, PMVertex *vertex_store, PMTriangle *triangle_store)
+void build_working_mesh(const SourceMesh &mesh, PMVertex *vertex_store, PMTriangle *triangle_store)
 {
-    const int vertex_count = mesh->num_vertices, triangle_count = mesh->num_triangles;
+    const int vertex_count = mesh.vertex_count(), triangle_count = mesh.triangle_count();
+    const point3_t *positions = mesh.positions.data();
     for (int n = 0; n < vertex_count; n++)
-        places[(size_t)n].position = mesh->vertices[n];
+        places[(size_t)n].position = positions[n];
     // Each vertex's corners (3 t + k), in the order of the triangles.
     Store<int> start((size_t)vertex_count + 1, 0);
     for (int t = 0; t < triangle_count; t++)
-        for (int n : mesh->triangles[t].vertex)
+        for (int n : mesh.triangle(t).vertex)
             start[(size_t)n + 1]++;
     for (int n = 0; n < vertex_count; n++)
         start[(size_t)n + 1] += start[(size_t)n];
     Store<int> corners((size_t)start[(size_t)vertex_count]);
     Store<int> next(start.begin(), start.end() - 1);
     for (int t = 0; t < triangle_count; t++) {
-        const VorlMeshTriangle_t &record = mesh->triangles[t];
+        const VorlMeshTriangle_t &record = mesh.triangle(t);
         PMTriangle *tri = &triangle_store[t];
         const int *n = record.vertex;
         if (n[0] == n[1] || n[1] == n[2] || n[0] == n[2])
@@ -384,8 +402,7 @@ void build_working_mesh(const VorlMesh_t *mesh, PMVertex *vertex_store, PMTriang
             corners[(size_t)next[(size_t)n[k]]++] = 3 * t + k;
         }
         // The flat positions are the vertices' own.
-        tri->normal =
-            triangle_normal(mesh->vertices[n[0]], mesh->vertices[n[1]], mesh->vertices[n[2]]);
+        tri->normal = triangle_normal(positions[n[0]], positions[n[1]], positions[n[2]]);
         tri->first_normal = tri->normal;
         origins[(size_t)t] = {record.flags, record.material};
     }
@@ -964,9 +981,9 @@ void copy_non_polygons(VorlObject *from, VorlObject *to)
 
 // The mesh reduced to percent of its vertices, as a new object; the
 // reduction's lists are left empty.
-VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
+VorlObject *reduce_mesh(VorlObject *object, const SourceMesh &mesh, int percent)
 {
-    const int vertex_count = mesh->num_vertices, triangle_count = mesh->num_triangles;
+    const int vertex_count = mesh.vertex_count(), triangle_count = mesh.triangle_count();
     Store<PMVertex> vertex_store((size_t)vertex_count);
     RecordStore<PMVertex>::start = vertex_store.data();
     Store<PMTriangle> triangle_store((size_t)triangle_count);
@@ -985,9 +1002,9 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
         queue_update(&v);
     }
 
-    const long long target = (long long)percent * mesh->num_vertices / 100;
+    const long long target = (long long)percent * vertex_count / 100;
     display_message("Reducing '%s' v:%d, tri:%d, target v:%d", object->name ? object->name : "",
-                    mesh->num_vertices, mesh->num_triangles, (int)target);
+                    vertex_count, triangle_count, (int)target);
     if (target <= 0) {
         // Every vertex goes, and with them every triangle.
         vertices_left = triangles_left = 0;
@@ -1050,46 +1067,48 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
 }
 
 // The object's triangles over its vertex positions, as vorl_object_to_mesh
-// gives them but without the edge records, which the reduction never reads;
-// none when it has no triangles.
-VorlMesh_t *mesh_without_edges(VorlObject *object)
+// gives them but without the edge records, which the reduction never reads,
+// and without copying them into the plug-ins' arrays; none when it has no
+// triangles.
+std::unique_ptr<SourceMesh> mesh_without_edges(VorlObject *object)
 {
-    VorlMeshTriangle_t *triangles = nullptr;
-    const int count = vorl_object_get_meshtriangle_array(object, &triangles);
-    VorlMesh_t *mesh = count > 0 ? vorl_new_mesh() : nullptr;
-    if (!mesh) {
-        if (triangles)
-            myfree(triangles);
+    auto mesh = std::make_unique<SourceMesh>();
+    mesh->records = object_triangle_records(object);
+    if (mesh->records.empty())
         return nullptr;
-    }
-    mesh->triangles = triangles;
-    mesh->num_triangles = count;
-    vorl_mesh_get_object_vertices(object, mesh);
+    mesh->positions.reserve((size_t)std::max(object->numvert, 0));
+    for (listitem *link = object->vertexlist; link; link = link->next)
+        mesh->positions.push_back(((Vertex *)link->data)->position);
     return mesh;
 }
 
+struct ObjectMesh {
+    VorlObject *object;
+    std::unique_ptr<SourceMesh> mesh;
+};
+
 // The objects of the trees, in preorder, that give a mesh, with their
 // meshes.
-std::vector<std::pair<VorlObject *, VorlMesh_t *>> meshes_of(listitem *roots)
+std::vector<ObjectMesh> meshes_of(listitem *roots)
 {
-    std::vector<std::pair<VorlObject *, VorlMesh_t *>> found;
+    std::vector<ObjectMesh> found;
     for (listitem *link = roots; link; link = link->next)
         for (VorlObject *each : object_tree_preorder((VorlObject *)link->data))
-            if (VorlMesh_t *mesh = mesh_without_edges(each))
-                found.emplace_back(each, mesh);
+            if (std::unique_ptr<SourceMesh> mesh = mesh_without_edges(each))
+                found.push_back({each, std::move(mesh)});
     return found;
 }
 
 // Reduces each object of the list and frees the meshes. Results: the
 // objects changed in place (keep 0) or the new reduced objects (keep 1).
 // In place, a record given keeps the geometry each object had.
-listitem *reduce_meshes(const std::vector<std::pair<VorlObject *, VorlMesh_t *>> &meshes,
-                        int percent, int keep, UndoableReplaceGeometry *record = nullptr)
+listitem *reduce_meshes(std::vector<ObjectMesh> &meshes, int percent, int keep,
+                        UndoableReplaceGeometry *record = nullptr)
 {
     listitem *made = nullptr, *tail = nullptr;
-    for (const auto &[object, mesh] : meshes) {
-        VorlObject *result = reduce_mesh(object, mesh, percent);
-        vorl_mesh_free(mesh);
+    for (auto &[object, mesh] : meshes) {
+        VorlObject *result = reduce_mesh(object, *mesh, percent);
+        mesh.reset();
         if (!keep && record) {
             record->replace(object, result);
             result = object;
@@ -1109,7 +1128,8 @@ listitem *reduce_meshes(const std::vector<std::pair<VorlObject *, VorlMesh_t *>>
 listitem *vorl_object_reduce(VorlObject *object, int percent, int keep)
 {
     listitem root = {object, nullptr};
-    return reduce_meshes(meshes_of(&root), percent, keep);
+    std::vector<ObjectMesh> meshes = meshes_of(&root);
+    return reduce_meshes(meshes, percent, keep);
 }
 
 int selected_objects_reduce(int percent)
@@ -1125,7 +1145,7 @@ int selected_objects_reduce(int percent)
     }
     display_message("reduce...");
     const int keep = prefs.reduce_keep_original != 0;
-    const auto meshes = meshes_of(roots);
+    std::vector<ObjectMesh> meshes = meshes_of(roots);
     list_free(&roots);
     listitem *gathered = nullptr;
     bool reduced = false;
@@ -1140,8 +1160,6 @@ int selected_objects_reduce(int percent)
                      }));
     }
     if (!reduced) {
-        for (const auto &pair : meshes)
-            vorl_mesh_free(pair.second);
         display_message("vertices removed %d, triangles removed: %d", 0, 0);
         return 0;
     }
