@@ -517,17 +517,22 @@ void queue_update(PMVertex *v)
 {
     const QueueEntry entry = {v->cost, id_of(v)};
     int &slot = queue_slot[(size_t)id_of(v)];
-    // An unchanged key stays where it is.
-    if (slot >= 0 && queue_at(slot).cost == v->cost)
-        return;
     if (slot < 0) {
         queue_store.push_back(entry);
         slot = queue_size++;
-    } else {
-        queue_at(slot) = entry;
+        sift_up(slot);
+        return;
     }
-    sift_up(slot);
-    sift_down(slot);
+    // An unchanged key stays where it is. A key was below its children and
+    // above its parent: a cheaper one can only rise, a dearer one only sink.
+    const QueueEntry old = queue_at(slot);
+    if (old.cost == v->cost)
+        return;
+    queue_at(slot) = entry;
+    if (cheaper(entry, old))
+        sift_up(slot);
+    else
+        sift_down(slot);
 }
 
 void queue_remove(PMVertex *v)
@@ -536,14 +541,17 @@ void queue_remove(PMVertex *v)
     if (slot < 0)
         return;
     queue_slot[(size_t)id_of(v)] = -1;
-    const QueueEntry last = queue_store.back();
+    const QueueEntry gone = queue_at(slot), last = queue_store.back();
     queue_store.pop_back();
     queue_size--;
     if (last.id == id_of(v))
         return;
+    // The last entry takes the place, rising or sinking as a changed key.
     place(slot, last);
-    sift_up(slot);
-    sift_down(queue_slot[(size_t)last.id]);
+    if (cheaper(last, gone))
+        sift_up(slot);
+    else
+        sift_down(slot);
 }
 
 // ---- costs ----
