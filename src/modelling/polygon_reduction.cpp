@@ -917,6 +917,17 @@ void Collapse(PMVertex *u, PMVertex *v)
     old_neighbours.clear();
     for (PMVertex *n : u->neighbor)
         old_neighbours.push_back(n);
+    // Everything the costing of the neighbours reads is asked for at once,
+    // rather than ring after ring as each is costed, and before the
+    // collapse, which reads some of it and takes the time to fetch the
+    // rest: their rings change by the triangles around u alone.
+    for (const PMVertex *n : old_neighbours)
+        if (n->neighbor.num() <= kEagerNeighbours) {
+            for (const PMTriangle *f : n->face)
+                prefetch_record(f);
+            for (const PMVertex *w : n->neighbor)
+                prefetch_record(&place_of(w));
+        }
     sides.clear();
     for (PMTriangle *f : u->face)
         if (f->HasVertex(v))
@@ -938,15 +949,6 @@ void Collapse(PMVertex *u, PMVertex *v)
     for (int i = u->face.num() - 1; i >= 0; i--)
         u->face[i]->ReplaceVertex(u, v);
     discard_vertex(u);
-    // Everything the costing of the neighbours reads is asked for at once,
-    // rather than ring after ring as each is costed.
-    for (const PMVertex *n : old_neighbours)
-        if (n->neighbor.num() <= kEagerNeighbours) {
-            for (const PMTriangle *f : n->face)
-                prefetch_record(f);
-            for (const PMVertex *w : n->neighbor)
-                prefetch_record(&place_of(w));
-        }
     for (PMVertex *n : old_neighbours)
         recompute_after_change(n, u);
 }
