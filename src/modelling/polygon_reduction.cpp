@@ -697,18 +697,24 @@ void gather_ring(const PMVertex *u)
         prefetch_record(&places[listed[i]]);
     // Each neighbour is marked with its place, beside its position, which
     // the costs read anyway; backwards, so that a vertex listed twice keeps
-    // its first place.
-    for (int i = neighbours - 1; i >= 0; i--)
+    // its first place. Its count of triangles starts at 0 in the same pass.
+    int *first = scratch(ring.first, neighbours + 1);
+    first[0] = 0;
+    for (int i = neighbours - 1; i >= 0; i--) {
         places[listed[i]].ring_slot = i;
+        first[i + 1] = 0;
+    }
+    // u itself is in every triangle and no neighbour of its own.
+    const uint32_t itself = RecordStore<PMVertex>::number(u);
     auto slot_of = [&](uint32_t w) {
+        if (w == itself)
+            return -1;
         const int slot = places[w].ring_slot;
         return slot >= 0 && slot < neighbours && listed[slot] == w ? slot : -1;
     };
     // Each corner's place in the neighbour list, -1 for none.
     static std::vector<int> corner_slots;
     int *corner_slot = scratch(corner_slots, faces * 3);
-    int *first = scratch(ring.first, neighbours + 1);
-    std::fill(first, first + neighbours + 1, 0);
     for (int a = 0; a < faces; a++)
         for (int k = 0; k < 3; k++) {
             const int slot = slot_of(triangle(a)->vertex_number[k]);
