@@ -46,7 +46,8 @@ bool RecordSlabs::reserve()
         if (start + mapped > base + bytes)
             munmap(reinterpret_cast<void *>(base + bytes), start + mapped - (base + bytes));
         chunk_class_.reset(new (std::nothrow) uint8_t[bytes / kChunkBytes]);
-        if (!chunk_class_) {
+        free_bits_.reset(new (std::nothrow) std::unique_ptr<uint64_t[]>[bytes / kChunkBytes]);
+        if (!chunk_class_ || !free_bits_) {
             munmap(reinterpret_cast<void *>(base), bytes);
             return false;
         }
@@ -64,8 +65,14 @@ void *RecordSlabs::allocate(size_t size)
     const size_t index = (size + 7) / 8 - 1;
     const size_t slot = (index + 1) * 8;
     SizeClass &sizes = classes_[index];
-    if (void *reused = sizes.free_list) {
+    if (sizes.free_list) {
+        if (worth_ordering(sizes))
+            order_free_list(index);
+        void *reused = sizes.free_list;
         sizes.free_list = *static_cast<void **>(reused);
+        sizes.free_slots--;
+        const size_t granule = (reinterpret_cast<uintptr_t>(reused) - base_) / 8;
+        free_bits_[chunk_of(reused)][granule / 64 % kBitWords] &= ~(uint64_t(1) << granule % 64);
         return reused;
     }
     if (size_t(sizes.end - sizes.next) < slot) {
@@ -74,7 +81,10 @@ void *RecordSlabs::allocate(size_t size)
         if (chunks_used_ >= reserved_ / kChunkBytes)
             return nullptr;
         char *chunk = reinterpret_cast<char *>(base_) + chunks_used_ * kChunkBytes;
-        if (mprotect(chunk, kChunkBytes, PROT_READ | PROT_WRITE) != 0)
+        std::unique_ptr<uint64_t[]> &bits = free_bits_[chunks_used_];
+        if (!bits)
+            bits.reset(new (std::nothrow) uint64_t[kBitWords]());
+        if (!bits || mprotect(chunk, kChunkBytes, PROT_READ | PROT_WRITE) != 0)
             return nullptr;
         // A class that has filled a chunk is building something large: its
         // next chunk is faulted in by one call, as one huge page where the
@@ -85,6 +95,7 @@ void *RecordSlabs::allocate(size_t size)
         if (sizes.end)
             populate_pages(chunk, kChunkBytes);
         chunk_class_[chunks_used_++] = uint8_t(index);
+        sizes.chunks++;
         sizes.next = chunk;
         sizes.end = chunk + kChunkBytes;
     }
@@ -95,9 +106,43 @@ void *RecordSlabs::allocate(size_t size)
 
 void RecordSlabs::release(void *slot)
 {
-    SizeClass &sizes = classes_[chunk_class_[chunk_of(slot)]];
+    const size_t chunk = chunk_of(slot);
+    SizeClass &sizes = classes_[chunk_class_[chunk]];
     *static_cast<void **>(slot) = sizes.free_list;
     sizes.free_list = slot;
+    sizes.free_slots++;
+    sizes.freed_since_ordered++;
+    const size_t granule = (reinterpret_cast<uintptr_t>(slot) - base_) / 8;
+    free_bits_[chunk][granule / 64 % kBitWords] |= uint64_t(1) << granule % 64;
+}
+
+bool RecordSlabs::worth_ordering(const SizeClass &sizes) const
+{
+    // Each ordering reads every bit word of the class's chunks and links
+    // every free slot; the frees since the last one pay for both.
+    const size_t freed = sizes.freed_since_ordered;
+    return freed >= kOrderAfterFrees && 2 * freed >= sizes.free_slots &&
+           8 * freed >= sizes.chunks * kBitWords;
+}
+
+void RecordSlabs::order_free_list(size_t index)
+{
+    SizeClass &sizes = classes_[index];
+    void **tail = &sizes.free_list;
+    for (size_t chunk = 0; chunk < chunks_used_; chunk++) {
+        if (chunk_class_[chunk] != index)
+            continue;
+        const uint64_t *bits = free_bits_[chunk].get();
+        char *start = reinterpret_cast<char *>(base_) + chunk * kChunkBytes;
+        for (size_t word = 0; word < kBitWords; word++)
+            for (uint64_t left = bits[word]; left; left &= left - 1) {
+                void *slot = start + (word * 64 + size_t(__builtin_ctzll(left))) * 8;
+                *tail = slot;
+                tail = static_cast<void **>(slot);
+            }
+    }
+    *tail = nullptr;
+    sizes.freed_since_ordered = 0;
 }
 
 size_t RecordSlabs::slot_size(const void *block) const

@@ -12,13 +12,19 @@
 // whether a pointer is a slot, and of which class, is read in constant time
 // from its address alone. A freed slot goes to the front of its class's
 // free list and is the next one that class hands out; chunks are never given
-// back. Not for threads: the scene's records are made and freed on the main
-// thread only.
+// back. Once many slots have been freed, the list is put back in address
+// order before the next slot is handed out: records made together then lie
+// together again, rather than scattered in the order earlier records were
+// freed, which made walking a mesh's lists several times slower. Not for
+// threads: the scene's records are made and freed on the main thread only.
 class RecordSlabs
 {
   public:
     static constexpr size_t kSlotMax = 128;
     static constexpr size_t kChunkBytes = size_t(2) << 20; // a huge page
+    // The fewest slots a class frees before its free list is put back in
+    // address order.
+    static constexpr size_t kOrderAfterFrees = 1024;
 
     // reserve_bytes (rounded down to whole chunks) is tried first, then
     // halves of it down to one chunk, when the system refuses it. Nothing
@@ -49,10 +55,22 @@ class RecordSlabs
         void *free_list = nullptr; // through each free slot's first word
         char *next = nullptr;      // bump pointer in the class's newest chunk
         char *end = nullptr;
+        size_t free_slots = 0;     // on the free list
+        size_t freed_since_ordered = 0;
+        size_t chunks = 0;
     };
     static constexpr size_t kClasses = kSlotMax / 8;
+    // A chunk's free slots, a bit per 8 bytes (a slot's first).
+    static constexpr size_t kBitWords = kChunkBytes / 8 / 64;
 
     bool reserve();
+    // Whether enough slots were freed since the class's list was last in
+    // address order to pay for ordering it: at least half the list, and an
+    // eighth of the words of its chunks' bits.
+    bool worth_ordering(const SizeClass &sizes) const;
+    // Relinks the class's free list in ascending address order from its
+    // chunks' bits.
+    void order_free_list(size_t index);
     size_t chunk_of(const void *block) const
     {
         return (reinterpret_cast<uintptr_t>(block) - base_) / kChunkBytes;
@@ -64,6 +82,7 @@ class RecordSlabs
     size_t reserved_ = 0;
     size_t chunks_used_ = 0;
     std::unique_ptr<uint8_t[]> chunk_class_; // class index of each chunk in use
+    std::unique_ptr<std::unique_ptr<uint64_t[]>[]> free_bits_; // each chunk's, once in use
     SizeClass classes_[kClasses];
 };
 

@@ -3,6 +3,7 @@
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/surface.h"
+#include "model/triangle_records.h"
 #include "model/triangulate.h"
 #include "model/vertex.h"
 
@@ -95,33 +96,6 @@ bool make_record(const VertexNumbers &numbers, Surface *triangle, int flags,
     return true;
 }
 
-// The object's triangle records in the order they are made.
-std::vector<VorlMeshTriangle_t> object_triangle_records(VorlObject *object)
-{
-    std::vector<VorlMeshTriangle_t> records;
-    records.reserve((size_t)std::max(object->numsurface, 0)); // exact for a triangle mesh
-    const VertexNumbers numbers(object);
-    for (listitem *link = object->surfacelist; link; link = link->next) {
-        Surface *surface = (Surface *)link->data;
-        if (surface->corner_count < 3 || surface->type != SURFACE_POLYGON)
-            continue;
-        const int flags = vorl_surface_get_flags(surface);
-        VorlMeshTriangle_t record{};
-        if (surface->corner_count == 3) {
-            // "save" is the trace line's own spelling.
-            if (make_record(numbers, surface, flags, &record, "save"))
-                records.push_back(record);
-            continue;
-        }
-        listitem *triangles = surface_get_triangulations(surface);
-        for (listitem *each = triangles; each; each = each->next)
-            if (make_record(numbers, (Surface *)each->data, flags, &record, "same"))
-                records.push_back(record);
-        vorl_surfacelist_free(&triangles);
-    }
-    return records;
-}
-
 template <typename T> T *copy_to_block(const T *items, int count)
 {
     if (count <= 0)
@@ -185,6 +159,32 @@ std::vector<VorlMeshEdge_t> mesh_edge_records(VorlMesh_t *mesh)
 }
 
 } // namespace
+
+std::vector<VorlMeshTriangle_t> object_triangle_records(VorlObject *object)
+{
+    std::vector<VorlMeshTriangle_t> records;
+    records.reserve((size_t)std::max(object->numsurface, 0)); // exact for a triangle mesh
+    const VertexNumbers numbers(object);
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        Surface *surface = (Surface *)link->data;
+        if (surface->corner_count < 3 || surface->type != SURFACE_POLYGON)
+            continue;
+        const int flags = vorl_surface_get_flags(surface);
+        VorlMeshTriangle_t record{};
+        if (surface->corner_count == 3) {
+            // "save" is the trace line's own spelling.
+            if (make_record(numbers, surface, flags, &record, "save"))
+                records.push_back(record);
+            continue;
+        }
+        listitem *triangles = surface_get_triangulations(surface);
+        for (listitem *each = triangles; each; each = each->next)
+            if (make_record(numbers, (Surface *)each->data, flags, &record, "same"))
+                records.push_back(record);
+        vorl_surfacelist_free(&triangles);
+    }
+    return records;
+}
 
 VorlMesh_t *vorl_new_mesh(void)
 {

@@ -8,7 +8,6 @@
 // - H. Hoppe, "Progressive Meshes", SIGGRAPH 1996.
 #include "modelling/polygon_reduction.h"
 
-#include "model/alloc.h"
 #include "model/hierarchy.h"
 #include "model/list.h"
 #include "model/normals.h"
@@ -17,6 +16,7 @@
 #include "model/page_blocks.h"
 #include "model/prefs_values.h"
 #include "model/surface.h"
+#include "model/triangle_records.h"
 #include "model/vertex.h"
 #include "modelling/modify_geometry.h"
 #include "modelling/restructure.h"
@@ -25,11 +25,15 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdint>
 #include <cstdlib>
+#include <cstring>
+#include <memory>
 #include <new>
 #include <vector>
 
-namespace {
+namespace
+{
 
 // The reduction's large arrays live in blocks of huge pages: a million
 // triangles' working mesh is a few hundred megabytes, read at random, and in
@@ -56,6 +60,18 @@ template <typename T> struct StoreAllocator : PageBlockAllocator<T> {
 };
 template <typename T> using Store = std::vector<T, StoreAllocator<T>>;
 
+struct PMVertex;
+struct PMTriangle;
+
+// Where the records of each kind lie during a reduction: lists and
+// triangles name records by their number there, in half the room of a
+// pointer.
+template <typename T> struct RecordStore {
+    static inline T *start = nullptr;
+    static T *at(uint32_t number) { return start + number; }
+    static uint32_t number(const T *record) { return (uint32_t)(record - start); }
+};
+
 // A small set kept as an array: the neighbours and faces of a vertex. Up
 // to kInline items live in the list itself, so in the vertex's own record:
 // a vertex's lists are read every time it is costed, and a separate block
@@ -63,7 +79,23 @@ template <typename T> using Store = std::vector<T, StoreAllocator<T>>;
 template <typename T> class PMList
 {
   public:
-    static const int kInline = 7;
+    static const int kInline = 10;
+    class Iterator
+    {
+      public:
+        explicit Iterator(const uint32_t *at) : at_(at) {}
+        T *operator*() const { return RecordStore<T>::at(*at_); }
+        Iterator &operator++()
+        {
+            ++at_;
+            return *this;
+        }
+        bool operator!=(const Iterator &other) const { return at_ != other.at_; }
+
+      private:
+        const uint32_t *at_;
+    };
+
     PMList() : items_(local_) {}
     PMList(const PMList &) = delete;
     PMList &operator=(const PMList &) = delete;
@@ -74,30 +106,33 @@ template <typename T> class PMList
     }
 
     int num() const { return size_; }
-    T operator[](int i) const { return items_[i]; }
-    T *data() const { return items_; }
-    const T *begin() const { return items_; }
-    const T *end() const { return items_ + size_; }
-    void Add(T item)
+    T *operator[](int i) const { return RecordStore<T>::at(items_[i]); }
+    // The items' numbers in their store.
+    const uint32_t *numbers() const { return items_; }
+    Iterator begin() const { return Iterator(items_); }
+    Iterator end() const { return Iterator(items_ + size_); }
+    void Add(const T *item)
     {
         if (size_ == capacity_)
             reserve(2 * capacity_);
-        items_[size_++] = item;
+        items_[size_++] = RecordStore<T>::number(item);
     }
-    bool Contains(T item) const { return std::find(begin(), end(), item) != end(); }
-    void AddUnique(T item)
+    bool Contains(const T *item) const { return find(item) != items_ + size_; }
+    void AddUnique(const T *item)
     {
         if (!Contains(item))
             Add(item);
     }
     // A missing item is left alone: a broken invariant must not corrupt the
     // list.
-    void Remove(T item)
+    void Remove(const T *item)
     {
-        T *found = std::find(items_, items_ + size_, item);
+        uint32_t *found = find(item);
         if (found == items_ + size_)
             return;
-        std::copy(found + 1, items_ + size_, found);
+        // A few items: a plain loop, where a call to move them costs more.
+        for (uint32_t *at = found; at + 1 < items_ + size_; at++)
+            at[0] = at[1];
         size_--;
     }
     void clear() { size_ = 0; }
@@ -105,7 +140,7 @@ template <typename T> class PMList
     {
         if (capacity <= capacity_)
             return;
-        T *grown = static_cast<T *>(std::malloc((size_t)capacity * sizeof(T)));
+        uint32_t *grown = static_cast<uint32_t *>(std::malloc((size_t)capacity * sizeof(uint32_t)));
         std::copy(items_, items_ + size_, grown);
         if (items_ != local_)
             std::free(items_);
@@ -114,96 +149,163 @@ template <typename T> class PMList
     }
 
   private:
-    T *items_;
+    uint32_t *find(const T *item) const
+    {
+        const uint32_t number = RecordStore<T>::number(item);
+        uint32_t *at = items_;
+        while (at != items_ + size_ && *at != number)
+            at++;
+        return at;
+    }
+
+    uint32_t *items_;
     int size_ = 0;
     int capacity_ = kInline;
-    T local_[kInline];
+    uint32_t local_[kInline];
 };
 
 struct TUV_t {
     float u, v;
 };
 
-struct PMTriangle;
-
 // The reduction's time goes mostly to fetching these records: a vertex,
-// its lists included, spans three whole cache lines.
+// its lists included, spans two whole cache lines. Its position lies apart
+// (VertexPlace): costing a vertex reads its neighbours' positions alone.
 struct alignas(64) PMVertex {
-    point3_t position;
-    int id = 0;
     PMVertex *collapse = nullptr;
     float cost = 0;
-    int index = 0;
     bool stale = false; // its cost waits until it reaches the queue's front
+    PMList<PMTriangle> face;
+    PMList<PMVertex> neighbor;
+};
+static_assert(sizeof(PMVertex) == 2 * 64, "a vertex spans two cache lines");
+
+// What the costing of a ring reads of each vertex around, four to a cache
+// line, by the vertex's number.
+struct VertexPlace {
+    point3_t position;
     // Its place in the neighbour list of the vertex costed last, when it is
     // listed there; left over from earlier costings otherwise.
     int ring_slot = -1;
-    PMList<PMTriangle *> face;
-    PMList<PMVertex *> neighbor;
 };
-static_assert(sizeof(PMVertex) == 3 * 64, "a vertex spans three cache lines");
 
 // What the collapse loop reads of a triangle fills one cache line; the rest
 // is kept apart (TriangleOrigin), by the triangle's number in its store.
 struct alignas(64) PMTriangle {
-    PMVertex *vertex[3];
+    uint32_t vertex_number[3];
     point3_t normal;
     TUV_t uv[3];
-    int index = 0;
+    point3_t first_normal; // as made: turns add up over many collapses
 
+    PMVertex *vertex(int k) const { return RecordStore<PMVertex>::at(vertex_number[k]); }
+    int corner_of(const PMVertex *v) const
+    {
+        const uint32_t n = RecordStore<PMVertex>::number(v);
+        return vertex_number[0] == n ? 0 : vertex_number[1] == n ? 1 : 2;
+    }
     bool HasVertex(const PMVertex *v) const
     {
-        return vertex[0] == v || vertex[1] == v || vertex[2] == v;
+        const uint32_t n = RecordStore<PMVertex>::number(v);
+        return vertex_number[0] == n || vertex_number[1] == n || vertex_number[2] == n;
     }
-    const TUV_t &uv_at(const PMVertex *v) const
-    {
-        return uv[vertex[0] == v ? 0 : vertex[1] == v ? 1 : 2];
-    }
-    TUV_t &uv_at(const PMVertex *v) { return uv[vertex[0] == v ? 0 : vertex[1] == v ? 1 : 2]; }
+    const TUV_t &uv_at(const PMVertex *v) const { return uv[corner_of(v)]; }
+    TUV_t &uv_at(const PMVertex *v) { return uv[corner_of(v)]; }
     void ComputeNormal();
     void ReplaceVertex(PMVertex *from, PMVertex *to);
 };
+static_assert(sizeof(PMTriangle) == 64, "a triangle fills one cache line");
 
 struct TriangleOrigin {
-    point3_t first_normal; // as made: turns add up over many collapses
     int flags = 0;
     int material = 1;
 };
 
 // The reduction in progress. One reduction runs at a time.
-Store<PMVertex *> vertices;
-Store<PMTriangle *> triangles;
-// The store of the triangles and, beside it, their origins.
-const PMTriangle *triangle_store_start = nullptr;
+Store<VertexPlace> places;
 Store<TriangleOrigin> origins;
 
-TriangleOrigin &origin_of(const PMTriangle *t) { return origins[(size_t)(t - triangle_store_start)]; }
+int id_of(const PMVertex *v)
+{
+    return (int)RecordStore<PMVertex>::number(v);
+}
+VertexPlace &place_of(const PMVertex *v)
+{
+    return places[(size_t)id_of(v)];
+}
+const point3_t &position_of(const PMVertex *v)
+{
+    return place_of(v).position;
+}
+
+// The vertices and triangles left are counted, and those gone listed in
+// the order they went. The result lists what is left as a list would have
+// that had each one gone replaced by its last item: rather than keeping
+// such a list, where every removal writes to the record moved (one more
+// fetch from memory), the removals are replayed on plain numbers at the
+// end.
+int vertices_left = 0, triangles_left = 0;
+Store<int> vertices_gone, triangles_gone;
+
+// The numbers 0 to count - 1 in the order that list leaves them.
+Store<int> left_in_list_order(int count, const Store<int> &gone)
+{
+    Store<int> order((size_t)count), place((size_t)count);
+    for (int n = 0; n < count; n++)
+        order[(size_t)n] = place[(size_t)n] = n;
+    for (int n : gone) {
+        const int last = order.back();
+        order[(size_t)place[(size_t)n]] = last;
+        place[(size_t)last] = place[(size_t)n];
+        order.pop_back();
+    }
+    return order;
+}
+
 int reduce_vertices_removed = 0;
 int reduce_triangles_removed = 0;
-// The store of the vertices: a vertex's id is its place in it.
-PMVertex *vertex_store_start = nullptr;
 // The queue of vertices by collapse cost, ties to the vertex made first: a
-// heap of four children to a node, whose entries share a cache line, and
-// half the depth of a binary one. Keys are unique, so the order of taking
-// is that of any heap.
-const int kQueueArity = 4;
+// heap of eight children to a node, a third of the depth of a binary one.
+// Its store starts seven unused entries ahead of the root, so that the
+// children of every node fill one cache line. Keys are unique, so the
+// order of taking is that of any heap.
+const int kQueueArity = 8;
+const size_t kQueueLead = kQueueArity - 1;
 struct QueueEntry {
     float cost;
     int id;
-    PMVertex *vertex() const { return vertex_store_start + id; }
+    PMVertex *vertex() const { return RecordStore<PMVertex>::at((uint32_t)id); }
 };
-Store<QueueEntry> queue;
+Store<QueueEntry> queue_store;
+int queue_size = 0;
+QueueEntry &queue_at(int slot)
+{
+    return queue_store[kQueueLead + (size_t)slot];
+}
+void queue_clear()
+{
+    queue_store.assign(kQueueLead, QueueEntry());
+    queue_size = 0;
+}
 // Each vertex's place in the queue by id, -1 while out of it: kept apart
 // from the vertices so that sifting touches only the queue and this array.
 Store<int> queue_slot;
 
-point3_t sub(point3_t a, point3_t b) { return {a.x - b.x, a.y - b.y, a.z - b.z}; }
+point3_t sub(point3_t a, point3_t b)
+{
+    return {a.x - b.x, a.y - b.y, a.z - b.z};
+}
 point3_t cross(point3_t a, point3_t b)
 {
     return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
 }
-float dot(point3_t a, point3_t b) { return a.x * b.x + a.y * b.y + a.z * b.z; }
-float length(point3_t a) { return std::sqrt(dot(a, a)); }
+float dot(point3_t a, point3_t b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+float length(point3_t a)
+{
+    return std::sqrt(dot(a, a));
+}
 
 point3_t triangle_normal(point3_t a, point3_t b, point3_t c)
 {
@@ -216,7 +318,8 @@ point3_t triangle_normal(point3_t a, point3_t b, point3_t c)
 
 void PMTriangle::ComputeNormal()
 {
-    normal = triangle_normal(vertex[0]->position, vertex[1]->position, vertex[2]->position);
+    normal =
+        triangle_normal(position_of(vertex(0)), position_of(vertex(1)), position_of(vertex(2)));
 }
 
 // The vertex and the triangle's other vertices drop each other as
@@ -235,69 +338,73 @@ void RemoveIfNonNeighbor(PMVertex *v, PMVertex *n)
 // discarded, which keeps their order as dropping it here would.
 void PMTriangle::ReplaceVertex(PMVertex *from, PMVertex *to)
 {
-    for (PMVertex *&v : vertex)
-        if (v == from)
-            v = to;
+    for (uint32_t &n : vertex_number)
+        if (n == RecordStore<PMVertex>::number(from))
+            n = RecordStore<PMVertex>::number(to);
     from->face.Remove(this);
     to->face.Add(this);
-    for (int i = 0; i < 3; i++)
-        for (int j = 0; j < 3; j++)
-            if (i != j)
-                vertex[i]->neighbor.AddUnique(vertex[j]);
+    // The triangle's other two vertices were neighbours already, through
+    // this triangle: only `to` and they may meet anew.
+    for (int k = 0; k < 3; k++)
+        if (vertex(k) != to)
+            vertex(k)->neighbor.AddUnique(to);
+    for (int k = 0; k < 3; k++)
+        if (vertex(k) != to)
+            to->neighbor.AddUnique(vertex(k));
     ComputeNormal();
 }
 
-template <typename T> void remove_from(Store<T *> &list, T *item)
-{
-    // The last item takes the freed slot.
-    T *last = list.back();
-    list[(size_t)item->index] = last;
-    last->index = item->index;
-    list.pop_back();
-}
-
-// Fills the stores from the mesh and lists their records. Each vertex's
-// lists come out as if the triangles had been added one by one, every
-// corner adding its triangle and then the triangle's other vertices, but
-// each vertex is written once, in order, rather than whenever a triangle
-// reaches it: the triangles of a vertex lie far apart in the mesh.
-void build_working_mesh(const VorlMesh_t *mesh, PMVertex *vertex_store,
-                        PMTriangle *triangle_store)
-{
-    const int vertex_count = mesh->num_vertices, triangle_count = mesh->num_triangles;
-    for (int n = 0; n < vertex_count; n++) {
-        PMVertex *v = &vertex_store[n];
-        v->position = mesh->vertices[n];
-        v->id = n;
-        v->index = n;
-        vertices.push_back(v);
+// An object's triangles over its vertex positions, as the reduction reads
+// them.
+struct SourceMesh {
+    std::vector<VorlMeshTriangle_t> records; // in the order of the surfaces
+    std::vector<point3_t> positions;         // of the vertex list, in its order
+    int triangle_count() const { return (int)records.size(); }
+    int vertex_count() const { return (int)positions.size(); }
+    // The triangles are numbered last surface first, as the mesh array of
+    // the plug-in interface lists them: the order of the collapses follows
+    // from the numbers.
+    const VorlMeshTriangle_t &triangle(int t) const
+    {
+        return records[records.size() - 1 - (size_t)t];
     }
+};
+
+// Fills the stores from the mesh. Each vertex's lists come out as if the
+// triangles had been added one by one, every corner adding its triangle
+// and then the triangle's other vertices, but each vertex is written once,
+// in order, rather than whenever a triangle reaches it: the triangles of a
+// vertex lie far apart in the mesh.
+void build_working_mesh(const SourceMesh &mesh, PMVertex *vertex_store, PMTriangle *triangle_store)
+{
+    const int vertex_count = mesh.vertex_count(), triangle_count = mesh.triangle_count();
+    const point3_t *positions = mesh.positions.data();
+    for (int n = 0; n < vertex_count; n++)
+        places[(size_t)n].position = positions[n];
     // Each vertex's corners (3 t + k), in the order of the triangles.
     Store<int> start((size_t)vertex_count + 1, 0);
     for (int t = 0; t < triangle_count; t++)
-        for (int n : mesh->triangles[t].vertex)
+        for (int n : mesh.triangle(t).vertex)
             start[(size_t)n + 1]++;
     for (int n = 0; n < vertex_count; n++)
         start[(size_t)n + 1] += start[(size_t)n];
     Store<int> corners((size_t)start[(size_t)vertex_count]);
     Store<int> next(start.begin(), start.end() - 1);
     for (int t = 0; t < triangle_count; t++) {
-        const VorlMeshTriangle_t &record = mesh->triangles[t];
+        const VorlMeshTriangle_t &record = mesh.triangle(t);
         PMTriangle *tri = &triangle_store[t];
         const int *n = record.vertex;
         if (n[0] == n[1] || n[1] == n[2] || n[0] == n[2])
             printf("triangle vertices are not unique\n");
         for (int k = 0; k < 3; k++) {
-            tri->vertex[k] = &vertex_store[n[k]];
+            tri->vertex_number[k] = (uint32_t)n[k];
             tri->uv[k] = {record.u[k], record.v[k]};
             corners[(size_t)next[(size_t)n[k]]++] = 3 * t + k;
         }
         // The flat positions are the vertices' own.
-        tri->normal = triangle_normal(mesh->vertices[n[0]], mesh->vertices[n[1]],
-                                      mesh->vertices[n[2]]);
-        tri->index = t;
-        triangles.push_back(tri);
-        origin_of(tri) = {tri->normal, record.flags, record.material};
+        tri->normal = triangle_normal(positions[n[0]], positions[n[1]], positions[n[2]]);
+        tri->first_normal = tri->normal;
+        origins[(size_t)t] = {record.flags, record.material};
     }
     for (int n = 0; n < vertex_count; n++) {
         PMVertex *v = &vertex_store[n];
@@ -310,21 +417,27 @@ void build_working_mesh(const VorlMesh_t *mesh, PMVertex *vertex_store,
             v->face.Add(tri);
             for (int j = 0; j < 3; j++)
                 if (j != i)
-                    v->neighbor.AddUnique(tri->vertex[j]);
+                    v->neighbor.AddUnique(tri->vertex(j));
         }
     }
+    vertices_left = vertex_count;
+    triangles_left = triangle_count;
 }
 
-void discard_triangle(PMTriangle *t)
+// The triangle goes with `leaving`, which drops all its neighbours when it
+// is discarded: only the other two vertices may stop being neighbours here.
+void discard_triangle(PMTriangle *t, const PMVertex *leaving)
 {
-    remove_from(triangles, t);
-    for (PMVertex *v : t->vertex)
-        if (v)
-            v->face.Remove(t);
+    triangles_gone.push_back((int)RecordStore<PMTriangle>::number(t));
+    triangles_left--;
+    for (int k = 0; k < 3; k++)
+        t->vertex(k)->face.Remove(t);
     for (int i = 0; i < 3; i++) {
         const int j = (i + 1) % 3;
-        RemoveIfNonNeighbor(t->vertex[i], t->vertex[j]);
-        RemoveIfNonNeighbor(t->vertex[j], t->vertex[i]);
+        if (t->vertex(i) == leaving || t->vertex(j) == leaving)
+            continue;
+        RemoveIfNonNeighbor(t->vertex(i), t->vertex(j));
+        RemoveIfNonNeighbor(t->vertex(j), t->vertex(i));
     }
 }
 
@@ -333,12 +446,24 @@ void discard_vertex(PMVertex *v)
     for (PMVertex *n : v->neighbor)
         n->neighbor.Remove(v);
     v->neighbor.clear();
-    remove_from(vertices, v);
+    vertices_gone.push_back(id_of(v));
+    vertices_left--;
 }
 
 // Asks for a record's first cache line ahead of its use: all of a
-// triangle, and the position of a vertex.
-template <typename T> void prefetch_record(const T *record) { __builtin_prefetch(record); }
+// triangle, and the place of a vertex.
+template <typename T> void prefetch_record(const T *record)
+{
+    __builtin_prefetch(record);
+}
+
+// Asks for both lines of a vertex: its lists, and the pointer to either
+// when it has grown out of the record, lie in the second.
+void prefetch_vertex(const PMVertex *v)
+{
+    __builtin_prefetch(v);
+    __builtin_prefetch(reinterpret_cast<const char *>(v) + 64);
+}
 
 // ---- the queue ----
 
@@ -351,18 +476,18 @@ bool cheaper(const QueueEntry &a, const QueueEntry &b)
 
 void place(int slot, const QueueEntry &entry)
 {
-    queue[(size_t)slot] = entry;
+    queue_at(slot) = entry;
     queue_slot[(size_t)entry.id] = slot;
 }
 
 void sift_up(int slot)
 {
-    const QueueEntry entry = queue[(size_t)slot];
+    const QueueEntry entry = queue_at(slot);
     while (slot > 0) {
         const int parent = (slot - 1) / kQueueArity;
-        if (!cheaper(entry, queue[(size_t)parent]))
+        if (!cheaper(entry, queue_at(parent)))
             break;
-        place(slot, queue[(size_t)parent]);
+        place(slot, queue_at(parent));
         slot = parent;
     }
     place(slot, entry);
@@ -370,19 +495,19 @@ void sift_up(int slot)
 
 void sift_down(int slot)
 {
-    const QueueEntry entry = queue[(size_t)slot];
-    const int n = (int)queue.size();
+    const QueueEntry entry = queue_at(slot);
+    const int n = queue_size;
     for (;;) {
         const int first = kQueueArity * slot + 1;
         if (first >= n)
             break;
         int child = first;
         for (int other = first + 1; other < std::min(first + kQueueArity, n); other++)
-            if (cheaper(queue[(size_t)other], queue[(size_t)child]))
+            if (cheaper(queue_at(other), queue_at(child)))
                 child = other;
-        if (!cheaper(queue[(size_t)child], entry))
+        if (!cheaper(queue_at(child), entry))
             break;
-        place(slot, queue[(size_t)child]);
+        place(slot, queue_at(child));
         slot = child;
     }
     place(slot, entry);
@@ -390,34 +515,43 @@ void sift_down(int slot)
 
 void queue_update(PMVertex *v)
 {
-    const QueueEntry entry = {v->cost, v->id};
-    int &slot = queue_slot[(size_t)v->id];
-    // An unchanged key stays where it is.
-    if (slot >= 0 && queue[(size_t)slot].cost == v->cost)
-        return;
+    const QueueEntry entry = {v->cost, id_of(v)};
+    int &slot = queue_slot[(size_t)id_of(v)];
     if (slot < 0) {
-        queue.push_back(entry);
-        slot = (int)queue.size() - 1;
-    } else {
-        queue[(size_t)slot] = entry;
+        queue_store.push_back(entry);
+        slot = queue_size++;
+        sift_up(slot);
+        return;
     }
-    sift_up(slot);
-    sift_down(slot);
+    // An unchanged key stays where it is. A key was below its children and
+    // above its parent: a cheaper one can only rise, a dearer one only sink.
+    const QueueEntry old = queue_at(slot);
+    if (old.cost == v->cost)
+        return;
+    queue_at(slot) = entry;
+    if (cheaper(entry, old))
+        sift_up(slot);
+    else
+        sift_down(slot);
 }
 
 void queue_remove(PMVertex *v)
 {
-    const int slot = queue_slot[(size_t)v->id];
+    const int slot = queue_slot[(size_t)id_of(v)];
     if (slot < 0)
         return;
-    queue_slot[(size_t)v->id] = -1;
-    const QueueEntry last = queue.back();
-    queue.pop_back();
-    if (last.id == v->id)
+    queue_slot[(size_t)id_of(v)] = -1;
+    const QueueEntry gone = queue_at(slot), last = queue_store.back();
+    queue_store.pop_back();
+    queue_size--;
+    if (last.id == id_of(v))
         return;
+    // The last entry takes the place, rising or sinking as a changed key.
     place(slot, last);
-    sift_up(slot);
-    sift_down(queue_slot[(size_t)last.id]);
+    if (cheaper(last, gone))
+        sift_up(slot);
+    else
+        sift_down(slot);
 }
 
 // ---- costs ----
@@ -430,41 +564,38 @@ void queue_remove(PMVertex *v)
 // or from where it started.
 const float kLeastTurnCosine = 0.25f; // cos 75.5 degrees
 
-// Whether a and b share a triangle, looked up from the one in fewer
-// triangles: a pole of a UV sphere is in hundreds.
+// Whether a and b share a triangle: a vertex's neighbours are exactly the
+// vertices it shares a triangle with. Looked up in the shorter list (a pole
+// of a UV sphere has hundreds), which lies in the vertex's own record where
+// its triangles would each be another fetch.
 bool are_neighbours(const PMVertex *a, const PMVertex *b)
 {
-    if (a->face.num() > b->face.num())
+    if (a->neighbor.num() > b->neighbor.num())
         std::swap(a, b);
-    for (const PMTriangle *f : a->face)
-        if (f->HasVertex(b))
-            return true;
-    return false;
+    return a->neighbor.Contains(b);
 }
 
 bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
 {
     // Everything the tests below may read, asked for at once: the
-    // triangles with their first normals, the positions around u and the
-    // lists of v.
-    for (const PMTriangle *f : u->face) {
+    // triangles, the positions around u and the lists of v.
+    for (const PMTriangle *f : u->face)
         prefetch_record(f);
-        prefetch_record(&origin_of(f));
-    }
     for (const PMVertex *n : u->neighbor)
-        prefetch_record(n);
-    prefetch_record(v->neighbor.data());
+        prefetch_record(&place_of(n));
+    prefetch_vertex(v);
     // The vertices facing the edge: two on a closed surface, one on a
     // border; a non-manifold edge may have more.
     PMVertex *facing[8];
     int facing_count = 0;
     for (PMTriangle *f : u->face)
         if (f->HasVertex(v))
-            for (PMVertex *w : f->vertex)
-                if (w != u && w != v) {
+            for (int k = 0; k < 3; k++)
+                if (PMVertex *w = f->vertex(k); w != u && w != v) {
                     if (facing_count == 8)
                         return false;
                     facing[facing_count++] = w;
+                    prefetch_vertex(w);
                 }
     // The common neighbours: those of u also in the list of v (a vertex
     // shares a triangle with exactly its neighbours), found in the two
@@ -485,17 +616,20 @@ bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
             continue;
         point3_t p[3];
         for (int k = 0; k < 3; k++)
-            p[k] = f->vertex[k] == u ? v->position : f->vertex[k]->position;
+            p[k] = f->vertex(k) == u ? position_of(v) : position_of(f->vertex(k));
         // A bound a little below 90 degrees: a triangle turned by almost a
         // right angle stands on edge, a fold of the surface.
         const point3_t n = triangle_normal(p[0], p[1], p[2]);
-        if (dot(n, f->normal) < kLeastTurnCosine || dot(n, origin_of(f).first_normal) < kLeastTurnCosine)
+        if (dot(n, f->normal) < kLeastTurnCosine || dot(n, f->first_normal) < kLeastTurnCosine)
             return false;
     }
     return true;
 }
 
-bool same_uv(const TUV_t &a, const TUV_t &b) { return a.u == b.u && a.v == b.v; }
+bool same_uv(const TUV_t &a, const TUV_t &b)
+{
+    return a.u == b.u && a.v == b.v;
+}
 
 // What costing a vertex u learns once for all its neighbours, in storage
 // kept between calls: this runs for every vertex whose surroundings change.
@@ -504,13 +638,41 @@ struct Ring {
     // as positions in u's face list, in that list's order: sides[first[i]]
     // up to sides[first[i + 1]].
     std::vector<int> first, sides;
-    // (1.002 - n_a . n_b) / 2 for triangles a and b of u, row by row.
+    // (1.002 - n_a . n_b) / 2 for triangles a and b of u, row by row; each
+    // row is `stride` long, a whole number of kLanes, the columns past the
+    // last triangle 0, which no maximum of curvatures takes.
     std::vector<float> bend;
+    int stride = 0;
     std::vector<TUV_t> uv; // each triangle's texture coordinates at u
     bool border = false;   // a neighbour is in one triangle only
     bool one_uv = true;    // every triangle has the same coordinates at u
 };
 Ring ring;
+// Rows of bends are read and written four at a time, as vectors (GCC's
+// and Clang's vector types): each lane's arithmetic is the same single
+// float operation as one at a time, so the values are too.
+const int kLanes = 4;
+typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float))));
+typedef int LaneNumbers __attribute__((vector_size(kLanes * sizeof(int))));
+Lanes lanes_at(const float *at)
+{
+    Lanes lanes;
+    std::memcpy(&lanes, at, sizeof lanes);
+    return lanes;
+}
+Lanes lanes_of(float value)
+{
+    return Lanes{value, value, value, value};
+}
+// std::max and std::min lane by lane.
+Lanes lanes_max(Lanes a, Lanes b)
+{
+    return a < b ? b : a;
+}
+Lanes lanes_min(Lanes a, Lanes b)
+{
+    return b < a ? b : a;
+}
 
 // Sizes a scratch array (kept between calls) and gives its storage.
 template <typename T> T *scratch(std::vector<T> &array, int size)
@@ -524,32 +686,38 @@ void gather_ring(const PMVertex *u)
 {
     const int faces = u->face.num(), neighbours = u->neighbor.num();
     // A triangle's vertex that is not a listed neighbour is no edge of u.
-    PMVertex *const *listed = u->neighbor.data();
-    PMTriangle *const *around = u->face.data();
+    const uint32_t *listed = u->neighbor.numbers();
+    const uint32_t *around = u->face.numbers();
+    auto triangle = [&](int a) { return RecordStore<PMTriangle>::at(around[a]); };
     // The records are fetched all at once rather than one after another as
     // the loops come to them.
     for (int a = 0; a < faces; a++)
-        prefetch_record(around[a]);
+        prefetch_record(triangle(a));
     for (int i = 0; i < neighbours; i++)
-        prefetch_record(listed[i]);
-    // Each neighbour is marked with its place, in the line that holds its
-    // position, which the costs read anyway; backwards, so that a vertex
-    // listed twice keeps its first place.
-    for (int i = neighbours - 1; i >= 0; i--)
-        listed[i]->ring_slot = i;
-    auto place_of = [&](const PMVertex *w) {
-        const int slot = w->ring_slot;
+        prefetch_record(&places[listed[i]]);
+    // Each neighbour is marked with its place, beside its position, which
+    // the costs read anyway; backwards, so that a vertex listed twice keeps
+    // its first place. Its count of triangles starts at 0 in the same pass.
+    int *first = scratch(ring.first, neighbours + 1);
+    first[0] = 0;
+    for (int i = neighbours - 1; i >= 0; i--) {
+        places[listed[i]].ring_slot = i;
+        first[i + 1] = 0;
+    }
+    // u itself is in every triangle and no neighbour of its own.
+    const uint32_t itself = RecordStore<PMVertex>::number(u);
+    auto slot_of = [&](uint32_t w) {
+        if (w == itself)
+            return -1;
+        const int slot = places[w].ring_slot;
         return slot >= 0 && slot < neighbours && listed[slot] == w ? slot : -1;
     };
     // Each corner's place in the neighbour list, -1 for none.
     static std::vector<int> corner_slots;
     int *corner_slot = scratch(corner_slots, faces * 3);
-    int *first = scratch(ring.first, neighbours + 1);
-    std::fill(first, first + neighbours + 1, 0);
     for (int a = 0; a < faces; a++)
         for (int k = 0; k < 3; k++) {
-            const PMVertex *w = around[a]->vertex[k];
-            const int slot = place_of(w);
+            const int slot = slot_of(triangle(a)->vertex_number[k]);
             corner_slot[3 * a + k] = slot;
             if (slot >= 0)
                 first[slot + 1]++;
@@ -571,7 +739,7 @@ void gather_ring(const PMVertex *u)
     TUV_t *uv = scratch(ring.uv, faces);
     ring.one_uv = true;
     for (int a = 0; a < faces; a++) {
-        uv[a] = around[a]->uv_at(u);
+        uv[a] = triangle(a)->uv_at(u);
         ring.one_uv = ring.one_uv && same_uv(uv[a], uv[0]);
     }
     if (ring.border)
@@ -579,25 +747,43 @@ void gather_ring(const PMVertex *u)
     // The normals copied out by coordinate, so that a row of bends is one
     // run of the same arithmetic; the products commute exactly, so every
     // row is written whole rather than mirrored.
+    const int stride = (faces + kLanes - 1) / kLanes * kLanes;
+    ring.stride = stride;
     static std::vector<float> coordinates;
-    float *x = scratch(coordinates, 3 * faces), *y = x + faces, *z = y + faces;
+    float *x = scratch(coordinates, 3 * stride), *y = x + stride, *z = y + stride;
     for (int a = 0; a < faces; a++) {
-        x[a] = around[a]->normal.x;
-        y[a] = around[a]->normal.y;
-        z[a] = around[a]->normal.z;
+        x[a] = triangle(a)->normal.x;
+        y[a] = triangle(a)->normal.y;
+        z[a] = triangle(a)->normal.z;
     }
-    float *bend = scratch(ring.bend, faces * faces);
+    float *bend = scratch(ring.bend, faces * stride);
     for (int a = 0; a < faces; a++) {
-        float *row = bend + a * faces;
-        for (int b = 0; b < faces; b++)
-            row[b] = (1.002f - (x[a] * x[b] + y[a] * y[b] + z[a] * z[b])) / 2;
+        float *row = bend + a * stride;
+        const Lanes xa = lanes_of(x[a]), ya = lanes_of(y[a]), za = lanes_of(z[a]);
+        for (int b = 0; b < stride; b += kLanes) {
+            const Lanes products =
+                xa * lanes_at(x + b) + ya * lanes_at(y + b) + za * lanes_at(z + b);
+            Lanes bends = (lanes_of(1.002f) - products) / lanes_of(2.0f);
+            const LaneNumbers column = LaneNumbers{0, 1, 2, 3} + b;
+            bends = column < faces ? bends : lanes_of(0.0f);
+            std::memcpy(row + b, &bends, sizeof bends);
+        }
     }
+}
+
+// The greatest of the lanes' values.
+float greatest(Lanes lanes)
+{
+    float most = lanes[0];
+    for (int k = 1; k < kLanes; k++)
+        most = std::max(most, lanes[k]);
+    return most;
 }
 
 // The cost of moving u onto its neighbour i, from the ring of u.
 float ComputeEdgeCollapseCost(const PMVertex *u, int i)
 {
-    const float distance = length(sub(u->neighbor[i]->position, u->position));
+    const float distance = length(sub(position_of(u->neighbor[i]), position_of(u)));
     if (ring.border)
         return 9999.9f * distance;
     const int *sides = ring.sides.data() + ring.first[(size_t)i];
@@ -617,23 +803,27 @@ float ComputeEdgeCollapseCost(const PMVertex *u, int i)
     if (seam)
         return distance;
     // The bends are symmetric: a side's column is read as its row, whose
-    // values lie side by side.
+    // values lie side by side. Each lane keeps the greatest of its columns;
+    // maxima and minima are exact, so the order of taking them is free.
     const float *bend = ring.bend.data();
-    float curvature = 0.001f;
+    const size_t stride = (size_t)ring.stride;
+    Lanes curvature = lanes_of(0.001f);
     if (side_count == 2) {
-        const float *first = bend + (size_t)sides[0] * (size_t)faces;
-        const float *second = bend + (size_t)sides[1] * (size_t)faces;
-        for (int a = 0; a < faces; a++)
-            curvature = std::max(curvature, std::min(std::min(1.0f, first[a]), second[a]));
-        return curvature * distance;
+        const float *first = bend + (size_t)sides[0] * stride;
+        const float *second = bend + (size_t)sides[1] * stride;
+        for (size_t a = 0; a < stride; a += kLanes)
+            curvature =
+                lanes_max(curvature, lanes_min(lanes_min(lanes_of(1.0f), lanes_at(first + a)),
+                                               lanes_at(second + a)));
+        return greatest(curvature) * distance;
     }
-    for (int a = 0; a < faces; a++) {
-        float least = 1;
-        for (int k = 0; k < side_count; k++)
-            least = std::min(least, bend[(size_t)sides[k] * (size_t)faces + (size_t)a]);
-        curvature = std::max(curvature, least);
+    for (size_t a = 0; a < stride; a += kLanes) {
+        Lanes least = lanes_of(1.0f);
+        for (int s = 0; s < side_count; s++)
+            least = lanes_min(least, lanes_at(bend + (size_t)sides[s] * stride + a));
+        curvature = lanes_max(curvature, least);
     }
-    return curvature * distance;
+    return greatest(curvature) * distance;
 }
 
 // The vertex's cheapest collapse (ties to the earlier neighbour), or with
@@ -710,7 +900,7 @@ bool recompute_stale_unsound()
 {
     bool any = false;
     for (PMVertex *v : stale_unsound)
-        if (v->stale && queue_slot[(size_t)v->id] >= 0) {
+        if (v->stale && queue_slot[(size_t)id_of(v)] >= 0) {
             v->stale = false;
             ComputeEdgeCostAtVertex(v);
             queue_update(v);
@@ -730,7 +920,20 @@ void Collapse(PMVertex *u, PMVertex *v)
     // Scratch kept between collapses.
     static std::vector<PMVertex *> old_neighbours;
     static std::vector<PMTriangle *> sides;
-    old_neighbours.assign(u->neighbor.begin(), u->neighbor.end());
+    old_neighbours.clear();
+    for (PMVertex *n : u->neighbor)
+        old_neighbours.push_back(n);
+    // Everything the costing of the neighbours reads is asked for at once,
+    // rather than ring after ring as each is costed, and before the
+    // collapse, which reads some of it and takes the time to fetch the
+    // rest: their rings change by the triangles around u alone.
+    for (const PMVertex *n : old_neighbours)
+        if (n->neighbor.num() <= kEagerNeighbours) {
+            for (const PMTriangle *f : n->face)
+                prefetch_record(f);
+            for (const PMVertex *w : n->neighbor)
+                prefetch_record(&place_of(w));
+        }
     sides.clear();
     for (PMTriangle *f : u->face)
         if (f->HasVertex(v))
@@ -748,19 +951,10 @@ void Collapse(PMVertex *u, PMVertex *v)
     }
     for (int i = u->face.num() - 1; i >= 0; i--)
         if (u->face[i]->HasVertex(v))
-            discard_triangle(u->face[i]);
+            discard_triangle(u->face[i], u);
     for (int i = u->face.num() - 1; i >= 0; i--)
         u->face[i]->ReplaceVertex(u, v);
     discard_vertex(u);
-    // Everything the costing of the neighbours reads is asked for at once,
-    // rather than ring after ring as each is costed.
-    for (const PMVertex *n : old_neighbours)
-        if (n->neighbor.num() <= kEagerNeighbours) {
-            for (const PMTriangle *f : n->face)
-                prefetch_record(f);
-            for (const PMVertex *w : n->neighbor)
-                prefetch_record(w);
-        }
     for (PMVertex *n : old_neighbours)
         recompute_after_change(n, u);
 }
@@ -803,45 +997,47 @@ void copy_non_polygons(VorlObject *from, VorlObject *to)
 
 // The mesh reduced to percent of its vertices, as a new object; the
 // reduction's lists are left empty.
-VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
+VorlObject *reduce_mesh(VorlObject *object, const SourceMesh &mesh, int percent)
 {
-    Store<PMVertex> vertex_store((size_t)mesh->num_vertices);
-    vertex_store_start = vertex_store.data();
-    Store<PMTriangle> triangle_store((size_t)mesh->num_triangles);
-    triangle_store_start = triangle_store.data();
-    origins.assign(triangle_store.size(), TriangleOrigin());
-    vertices.clear();
-    triangles.clear();
-    queue.clear();
+    const int vertex_count = mesh.vertex_count(), triangle_count = mesh.triangle_count();
+    Store<PMVertex> vertex_store((size_t)vertex_count);
+    RecordStore<PMVertex>::start = vertex_store.data();
+    Store<PMTriangle> triangle_store((size_t)triangle_count);
+    RecordStore<PMTriangle>::start = triangle_store.data();
+    places.assign((size_t)vertex_count, VertexPlace());
+    origins.assign((size_t)triangle_count, TriangleOrigin());
+    vertices_gone.clear();
+    triangles_gone.clear();
+    queue_clear();
     stale_unsound.clear();
-    vertices.reserve(vertex_store.size());
-    triangles.reserve(triangle_store.size());
     build_working_mesh(mesh, vertex_store.data(), triangle_store.data());
-    queue.reserve(vertices.size());
-    queue_slot.assign(vertices.size(), -1);
-    for (PMVertex *v : vertices) {
-        ComputeEdgeCostAtVertex(v);
-        queue_update(v);
+    queue_store.reserve(kQueueLead + (size_t)vertex_count);
+    queue_slot.assign((size_t)vertex_count, -1);
+    for (PMVertex &v : vertex_store) {
+        ComputeEdgeCostAtVertex(&v);
+        queue_update(&v);
     }
 
-    const int start_vertices = (int)vertices.size();
-    const int start_triangles = (int)triangles.size();
-    const long long target = (long long)percent * mesh->num_vertices / 100;
+    const long long target = (long long)percent * vertex_count / 100;
     display_message("Reducing '%s' v:%d, tri:%d, target v:%d", object->name ? object->name : "",
-                    mesh->num_vertices, mesh->num_triangles, (int)target);
+                    vertex_count, triangle_count, (int)target);
     if (target <= 0) {
         // Every vertex goes, and with them every triangle.
-        triangles.clear();
-        vertices.clear();
+        vertices_left = triangles_left = 0;
     }
-    while ((long long)vertices.size() > target && !queue.empty()) {
-        PMVertex *u = queue.front().vertex();
+    while (vertices_left > target && queue_size > 0) {
+        PMVertex *u = queue_at(0).vertex();
         if (u->neighbor.num() > 0 && !u->collapse && !u->stale) {
             if (recompute_stale_unsound())
                 continue;
             break; // no sound collapse is left
         }
         const bool was_stale = u->stale;
+        // Most tests pass, and the collapse then writes to every
+        // neighbour: their records are asked for while the test runs.
+        if (!was_stale && u->collapse)
+            for (const PMVertex *n : u->neighbor)
+                prefetch_vertex(n);
         if (was_stale || (u->collapse && !collapse_is_valid(u, u->collapse))) {
             u->stale = false;
             // A cost left stale, or a target that is not sound (or no
@@ -850,28 +1046,36 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
             queue_update(u);
             continue;
         }
+        // The next front is most likely one of this one's children:
+        // their records are asked for while the collapse runs.
+        for (int slot = 1; slot <= kQueueArity && slot < queue_size; slot++)
+            prefetch_vertex(queue_at(slot).vertex());
         Collapse(u, u->collapse);
     }
-    reduce_vertices_removed += start_vertices - (int)vertices.size();
-    reduce_triangles_removed += start_triangles - (int)triangles.size();
+    reduce_vertices_removed += vertex_count - vertices_left;
+    reduce_triangles_removed += triangle_count - triangles_left;
 
     VorlObject *result = vorl_new_object();
-    std::vector<Vertex *> made((size_t)mesh->num_vertices, nullptr);
-    for (PMVertex *v : vertices)
-        made[(size_t)v->id] = object_add_new_vertex_head(result, &v->position);
-    for (PMTriangle *t : triangles) {
-        Surface *surface = vorl_object_add_triangle_uv(
-            result, made[(size_t)t->vertex[0]->id], made[(size_t)t->vertex[1]->id],
-            made[(size_t)t->vertex[2]->id], t->uv[0].u, t->uv[0].v, t->uv[1].u, t->uv[1].v,
-            t->uv[2].u, t->uv[2].v);
-        vorl_surface_set_flags(surface, origin_of(t).flags);
-        surface_set_col(surface, origin_of(t).material);
-    }
-    vertices.clear();
-    triangles.clear();
-    queue.clear();
+    std::vector<Vertex *> made((size_t)vertex_count, nullptr);
+    if (vertices_left > 0)
+        for (int n : left_in_list_order(vertex_count, vertices_gone))
+            made[(size_t)n] = object_add_new_vertex_head(result, &places[(size_t)n].position);
+    if (triangles_left > 0)
+        for (int n : left_in_list_order(triangle_count, triangles_gone)) {
+            const PMTriangle &t = triangle_store[(size_t)n];
+            const uint32_t *corner = t.vertex_number;
+            Surface *surface = vorl_object_add_triangle_uv(
+                result, made[corner[0]], made[corner[1]], made[corner[2]], t.uv[0].u, t.uv[0].v,
+                t.uv[1].u, t.uv[1].v, t.uv[2].u, t.uv[2].v);
+            vorl_surface_set_flags(surface, origins[(size_t)n].flags);
+            surface_set_col(surface, origins[(size_t)n].material);
+        }
+    queue_clear();
     stale_unsound.clear();
+    Store<VertexPlace>().swap(places);
     Store<TriangleOrigin>().swap(origins);
+    Store<int>().swap(vertices_gone);
+    Store<int>().swap(triangles_gone);
     copy_non_polygons(object, result);
     object_copy_data(object, result);
     vorl_object_refresh(result);
@@ -879,46 +1083,48 @@ VorlObject *reduce_mesh(VorlObject *object, VorlMesh_t *mesh, int percent)
 }
 
 // The object's triangles over its vertex positions, as vorl_object_to_mesh
-// gives them but without the edge records, which the reduction never reads;
-// none when it has no triangles.
-VorlMesh_t *mesh_without_edges(VorlObject *object)
+// gives them but without the edge records, which the reduction never reads,
+// and without copying them into the plug-ins' arrays; none when it has no
+// triangles.
+std::unique_ptr<SourceMesh> mesh_without_edges(VorlObject *object)
 {
-    VorlMeshTriangle_t *triangles = nullptr;
-    const int count = vorl_object_get_meshtriangle_array(object, &triangles);
-    VorlMesh_t *mesh = count > 0 ? vorl_new_mesh() : nullptr;
-    if (!mesh) {
-        if (triangles)
-            myfree(triangles);
+    auto mesh = std::make_unique<SourceMesh>();
+    mesh->records = object_triangle_records(object);
+    if (mesh->records.empty())
         return nullptr;
-    }
-    mesh->triangles = triangles;
-    mesh->num_triangles = count;
-    vorl_mesh_get_object_vertices(object, mesh);
+    mesh->positions.reserve((size_t)std::max(object->numvert, 0));
+    for (listitem *link = object->vertexlist; link; link = link->next)
+        mesh->positions.push_back(((Vertex *)link->data)->position);
     return mesh;
 }
 
+struct ObjectMesh {
+    VorlObject *object;
+    std::unique_ptr<SourceMesh> mesh;
+};
+
 // The objects of the trees, in preorder, that give a mesh, with their
 // meshes.
-std::vector<std::pair<VorlObject *, VorlMesh_t *>> meshes_of(listitem *roots)
+std::vector<ObjectMesh> meshes_of(listitem *roots)
 {
-    std::vector<std::pair<VorlObject *, VorlMesh_t *>> found;
+    std::vector<ObjectMesh> found;
     for (listitem *link = roots; link; link = link->next)
         for (VorlObject *each : object_tree_preorder((VorlObject *)link->data))
-            if (VorlMesh_t *mesh = mesh_without_edges(each))
-                found.emplace_back(each, mesh);
+            if (std::unique_ptr<SourceMesh> mesh = mesh_without_edges(each))
+                found.push_back({each, std::move(mesh)});
     return found;
 }
 
 // Reduces each object of the list and frees the meshes. Results: the
 // objects changed in place (keep 0) or the new reduced objects (keep 1).
 // In place, a record given keeps the geometry each object had.
-listitem *reduce_meshes(const std::vector<std::pair<VorlObject *, VorlMesh_t *>> &meshes,
-                        int percent, int keep, UndoableReplaceGeometry *record = nullptr)
+listitem *reduce_meshes(std::vector<ObjectMesh> &meshes, int percent, int keep,
+                        UndoableReplaceGeometry *record = nullptr)
 {
     listitem *made = nullptr, *tail = nullptr;
-    for (const auto &[object, mesh] : meshes) {
-        VorlObject *result = reduce_mesh(object, mesh, percent);
-        vorl_mesh_free(mesh);
+    for (auto &[object, mesh] : meshes) {
+        VorlObject *result = reduce_mesh(object, *mesh, percent);
+        mesh.reset();
         if (!keep && record) {
             record->replace(object, result);
             result = object;
@@ -938,7 +1144,8 @@ listitem *reduce_meshes(const std::vector<std::pair<VorlObject *, VorlMesh_t *>>
 listitem *vorl_object_reduce(VorlObject *object, int percent, int keep)
 {
     listitem root = {object, nullptr};
-    return reduce_meshes(meshes_of(&root), percent, keep);
+    std::vector<ObjectMesh> meshes = meshes_of(&root);
+    return reduce_meshes(meshes, percent, keep);
 }
 
 int selected_objects_reduce(int percent)
@@ -954,7 +1161,7 @@ int selected_objects_reduce(int percent)
     }
     display_message("reduce...");
     const int keep = prefs.reduce_keep_original != 0;
-    const auto meshes = meshes_of(roots);
+    std::vector<ObjectMesh> meshes = meshes_of(roots);
     list_free(&roots);
     listitem *gathered = nullptr;
     bool reduced = false;
@@ -969,8 +1176,6 @@ int selected_objects_reduce(int percent)
                      }));
     }
     if (!reduced) {
-        for (const auto &pair : meshes)
-            vorl_mesh_free(pair.second);
         display_message("vertices removed %d, triangles removed: %d", 0, 0);
         return 0;
     }

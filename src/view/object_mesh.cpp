@@ -152,8 +152,9 @@ public:
 
 private:
     // Room for what the usual surfaces make, so that a large mesh is not
-    // copied as its arrays grow.
-    void reserve();
+    // copied as its arrays grow. Results: the number of the wireframe's
+    // indices.
+    size_t reserve();
     // The vertex's number, or -1 for a vertex that is not the object's.
     long number_of(const Vertex *vertex) const
     {
@@ -455,7 +456,7 @@ void MeshBuilder::add_points()
             mesh_.indices.push_back(point_entry(numbered_[i]));
 }
 
-void MeshBuilder::reserve()
+size_t MeshBuilder::reserve()
 {
     // A polygon of n corners: n - 2 triangles filled, n edges of two
     // indices in the wireframe. Each vertex has a point. Entries: one per
@@ -463,32 +464,30 @@ void MeshBuilder::reserve()
     // polygon), and 3 (n - 2) for a one-sided polygon's wireframe fan. A
     // large array's room is only address space until it is written
     // (page_blocks.h): the bound is reserved, and the arrays never move.
-    size_t triangles = 0, corners = 0, entries = numbered_.size();
+    // One walk over the surfaces serves the bound and the wireframe's count.
+    size_t triangles = 0, corners = 0, entries = numbered_.size(), outline = 0;
     for (listitem *l = object_->surfacelist; l; l = l->next) {
         const Surface *surface = static_cast<const Surface *>(l->data);
-        const size_t n = surface->corner_count;
+        const int count = corner_count_of(surface);
+        const size_t n = (size_t)count;
         corners += n;
         triangles += n > 2 ? n - 2 : 0;
         entries += n + 1 + (n > 3 && !surface->twosided ? 3 * (n - 2) : 0);
+        outline += outline_indices(surface, count);
     }
     mesh_.vertices.reserve(entries);
     mesh_.entry_vertex.reserve(numbered_.size());
     if (key_.textured)
         mesh_.texcoords.reserve(2 * entries);
     mesh_.indices.reserve(3 * triangles + 2 * corners + numbered_.size());
+    return outline;
 }
 
 void MeshBuilder::build(bool apply_flags)
 {
-    reserve();
     // The wireframe's indices first: their number is known before any is
     // made, the filled triangles' is not.
-    size_t wire_count = 0;
-    for (listitem *l = object_->surfacelist; l; l = l->next) {
-        const Surface *surface = static_cast<const Surface *>(l->data);
-        wire_count += outline_indices(surface, corner_count_of(surface));
-    }
-    mesh_.indices.resize(wire_count);
+    mesh_.indices.resize(reserve());
     for (listitem *l = object_->surfacelist; l; l = l->next) {
         const Surface *surface = static_cast<const Surface *>(l->data);
         const int corners = corner_count_of(surface);

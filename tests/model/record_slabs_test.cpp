@@ -6,9 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -73,6 +75,31 @@ TEST(RecordSlabs, FreedSlotIsTheNextOfItsClassOnly)
     EXPECT_NE(fresh, second);
     // Neighbouring slots were left alone.
     EXPECT_EQ(static_cast<unsigned char *>(link)[15], 0x5A);
+}
+
+TEST(RecordSlabs, ManyFreedSlotsComeBackInAddressOrder)
+{
+    // Every other slot freed in a scrambled order, as a mesh's records are
+    // when it is deleted after editing: they are handed out again in
+    // address order, and only they until the list is used up.
+    RecordSlabs slabs(2 * kChunk);
+    std::vector<void *> slots;
+    for (size_t i = 0; i < 4 * RecordSlabs::kOrderAfterFrees; i++)
+        slots.push_back(slabs.allocate(16));
+    std::vector<void *> freed;
+    for (size_t i = 0; i < slots.size(); i += 2)
+        freed.push_back(slots[i]);
+    std::mt19937 random(5);
+    std::shuffle(freed.begin(), freed.end(), random);
+    for (void *slot : freed)
+        slabs.release(slot);
+    std::vector<void *> again;
+    for (size_t i = 0; i < freed.size(); i++)
+        again.push_back(slabs.allocate(16));
+    std::sort(freed.begin(), freed.end());
+    EXPECT_EQ(again, freed);
+    void *fresh = slabs.allocate(16);
+    EXPECT_GT(fresh, slots.back());
 }
 
 // Classes take chunks in turns; each slot still knows its class, every slot

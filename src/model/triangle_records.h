@@ -1,0 +1,15 @@
+// triangle_records.h: an object's triangles as mesh records, in a vector.
+#pragma once
+
+#include "model/plugin_api.h"
+
+#include <vector>
+
+class VorlObject;
+
+// triangle_mesh.cpp: the records of the object's triangles (its polygons
+// split as they are drawn) in the order of its surfaces, each numbering
+// its corners by their place in the object's vertex list; those with a
+// repeated vertex, or one outside that list, are left out.
+// vorl_object_get_meshtriangle_array gives the same records last first.
+std::vector<VorlMeshTriangle_t> object_triangle_records(VorlObject *object);
