@@ -17,11 +17,8 @@
 namespace {
 
 // Indices per flushed part of a large draw: a whole number of points,
-// lines and triangles, some 8,000 triangles. Each context's scenes grow to
-// the binned size of its largest part, in pages that every view's first
-// frame faults in afresh: larger parts cost a large model's first frames
-// more time and memory, smaller ones more flushes.
-constexpr GLsizei kPartIndices = 6 * 4096;
+// lines and triangles, some 32,000 triangles.
+constexpr GLsizei kPartIndices = 6 * 16384;
 
 bool keeps_binned_frames()
 {
