@@ -31,15 +31,21 @@ BoxTree::Box random_box(std::mt19937 &random)
     return box;
 }
 
+std::vector<BoxTree::Box> random_boxes(std::mt19937 &random, int count)
+{
+    std::vector<BoxTree::Box> boxes;
+    for (int i = 0; i < count; i++)
+        boxes.push_back(random_box(random));
+    return boxes;
+}
+
 // Many boxes, so that the tree has several levels; the queries against a
 // test of every box. Lines along an axis meet a box exactly when their
 // other two coordinates lie in its ranges.
 TEST(BooleanBoxTree, QueriesFindExactlyTheBoxesTheyMeetInOrder)
 {
     std::mt19937 random(7);
-    std::vector<BoxTree::Box> boxes;
-    for (int i = 0; i < 500; i++)
-        boxes.push_back(random_box(random));
+    const std::vector<BoxTree::Box> boxes = random_boxes(random, 500);
     const BoxTree tree(boxes);
     std::vector<int> found;
     for (int q = 0; q < 100; q++) {
@@ -76,9 +82,7 @@ TEST(BooleanBoxTree, QueriesFindExactlyTheBoxesTheyMeetInOrder)
 TEST(BooleanBoxTree, SlantedLinesFindWhatTestingEveryBoxFinds)
 {
     std::mt19937 random(11);
-    std::vector<BoxTree::Box> boxes;
-    for (int i = 0; i < 2000; i++)
-        boxes.push_back(random_box(random));
+    const std::vector<BoxTree::Box> boxes = random_boxes(random, 2000);
     const BoxTree tree(boxes);
     std::uniform_real_distribution<double> unit(-1, 1);
     const double scales[] = {1, 1e-3, 1e-250, 1e250, 0};
