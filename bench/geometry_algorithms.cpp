@@ -18,7 +18,8 @@
 // text is not counted; its whole process, wall-clock, is printed beside for reference.
 // meshoptimizer's time is the call alone, best of --runs. The reduction's error is the mean
 // distance from the original vertices to the reduced surface, the same metric and points
-// for both. The data are seeded: every run sees the same points.
+// for both, and its result is printed as a digest, which a faster reduction must leave as
+// it is. The data are seeded: every run sees the same points.
 #include "model/bounds.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -32,6 +33,7 @@
 #include "shell/undo.h"
 #include "support/core.h"
 #include "support/mesh_distance.h"
+#include "support/object_geometry_digest.h"
 
 #include <meshoptimizer.h>
 
@@ -258,6 +260,7 @@ struct Row {
     double ours = 0, peer = 0, peer_process = 0;
     std::string ours_result, peer_result;
     bool distance = false; // ours and peer are distances, not times
+    std::string digest;    // of our result, where it must stay bit for bit the same
 };
 
 void print_row(const Row &row)
@@ -269,6 +272,8 @@ void print_row(const Row &row)
                         : "%-30s %9.3f %9.3f %7.2f %11s   %-32s %s\n",
            row.what.c_str(), row.ours, row.peer, row.ours / row.peer, process,
            row.ours_result.c_str(), row.peer_result.c_str());
+    if (!row.digest.empty())
+        printf("%-30s %s\n", "  digest of our result", row.digest.c_str());
 }
 
 std::string text(const char *format, ...) __attribute__((format(printf, 1, 2)));
@@ -460,6 +465,7 @@ void bench_reduce(const Options &options, Row *time_row, Row *error_row)
     prefs.reduce_keep_original = 0;
     long vertices_after = 0, triangles_after = 0;
     double our_error = 0;
+    std::string digest;
     time_row->what = text("reduction of %ld triangles", triangles_before);
     time_row->ours = best_of(
         options.reduce_runs, [&] { select_whole(sphere); },
@@ -473,9 +479,16 @@ void bench_reduce(const Options &options, Row *time_row, Row *error_row)
                 exit(1);
             }
             our_error = mean_distance_to_surfaces(mesh.positions, sphere);
+            const std::string made = object_geometry_digest(sphere);
+            if (!digest.empty() && made != digest) {
+                fprintf(stderr, "reduce gave %s after %s\n", made.c_str(), digest.c_str());
+                exit(1);
+            }
+            digest = made;
             sphere = take_back();
         });
     time_row->ours_result = text("%ld vertices, %ld triangles", vertices_after, triangles_after);
+    time_row->digest = digest;
 
     std::vector<unsigned> reduced(mesh.indices.size());
     size_t index_count = 0;

@@ -16,14 +16,12 @@
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"
 #include "support/mesh_distance.h"
+#include "support/object_geometry_digest.h"
 #include "support/ui_sink.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
-#include <cstdint>
-#include <cstdio>
-#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -360,51 +358,6 @@ TEST_F(PolygonReduction, RefusalsPushNothing)
         edit_case::check_refused_keeps_older_step(r.c, r.message);
 }
 
-// FNV-1a over everything a reduced object keeps: its vertices in list
-// order, and each surface's type, flags, material and corners (vertex
-// numbers and texture coordinates) in list order.
-class Fnv
-{
-  public:
-    template <typename T> void add(const T &value)
-    {
-        unsigned char bytes[sizeof(T)];
-        std::memcpy(bytes, &value, sizeof(T));
-        for (unsigned char b : bytes)
-            hash_ = (hash_ ^ b) * 0x100000001b3ull;
-    }
-    std::string hex() const
-    {
-        char text[17];
-        std::snprintf(text, sizeof text, "%016llx", (unsigned long long)hash_);
-        return text;
-    }
-
-  private:
-    uint64_t hash_ = 0xcbf29ce484222325ull;
-};
-
-std::string reduced_digest(VorlObject *object)
-{
-    Fnv fnv;
-    std::map<Vertex *, int> number;
-    for (Vertex *v : vertices_of(object)) {
-        number.emplace(v, (int)number.size());
-        fnv.add(v->position);
-    }
-    for (Surface *s : surfaces_of(object)) {
-        fnv.add(s->type);
-        fnv.add(vorl_surface_get_flags(s));
-        fnv.add(vorl_surface_get_col(s));
-        for (svertex_t *c : list_items<svertex_t>(s->corners)) {
-            fnv.add(number.at(c->vertex));
-            fnv.add(c->u);
-            fnv.add(c->v);
-        }
-    }
-    return fnv.hex();
-}
-
 // Which vertices survive, and the order of everything left, follow from
 // the order of the collapses; each prefix of that order is seen at three
 // targets. Flat grids and symmetric spheres are full of equal costs, the
@@ -453,7 +406,7 @@ TEST_F(PolygonReduction, CollapseOrderIsFixed)
             ASSERT_EQ(list_count(made), 1) << c.name;
             VorlObject *reduced = (VorlObject *)made->data;
             list_free(&made);
-            EXPECT_EQ(reduced_digest(reduced), c.digests[k]) << c.name << " at " << percents[k];
+            EXPECT_EQ(object_geometry_digest(reduced), c.digests[k]) << c.name << " at " << percents[k];
             object_free(reduced);
         }
     }
