@@ -11,6 +11,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <unordered_map>
 #include <vector>
 
@@ -160,10 +161,9 @@ std::vector<VorlMeshEdge_t> mesh_edge_records(VorlMesh_t *mesh)
 
 } // namespace
 
-std::vector<VorlMeshTriangle_t> object_triangle_records(VorlObject *object)
+void visit_object_triangle_records(VorlObject *object,
+                                   const std::function<bool(const VorlMeshTriangle_t &)> &each)
 {
-    std::vector<VorlMeshTriangle_t> records;
-    records.reserve((size_t)std::max(object->numsurface, 0)); // exact for a triangle mesh
     const VertexNumbers numbers(object);
     for (listitem *link = object->surfacelist; link; link = link->next) {
         Surface *surface = (Surface *)link->data;
@@ -173,17 +173,40 @@ std::vector<VorlMeshTriangle_t> object_triangle_records(VorlObject *object)
         VorlMeshTriangle_t record{};
         if (surface->corner_count == 3) {
             // "save" is the trace line's own spelling.
-            if (make_record(numbers, surface, flags, &record, "save"))
-                records.push_back(record);
+            if (make_record(numbers, surface, flags, &record, "save") && !each(record))
+                return;
             continue;
         }
         listitem *triangles = surface_get_triangulations(surface);
-        for (listitem *each = triangles; each; each = each->next)
-            if (make_record(numbers, (Surface *)each->data, flags, &record, "same"))
-                records.push_back(record);
+        bool go_on = true;
+        for (listitem *t = triangles; t && go_on; t = t->next)
+            if (make_record(numbers, (Surface *)t->data, flags, &record, "same"))
+                go_on = each(record);
         vorl_surfacelist_free(&triangles);
+        if (!go_on)
+            return;
     }
+}
+
+std::vector<VorlMeshTriangle_t> object_triangle_records(VorlObject *object)
+{
+    std::vector<VorlMeshTriangle_t> records;
+    records.reserve((size_t)std::max(object->numsurface, 0)); // exact for a triangle mesh
+    visit_object_triangle_records(object, [&](const VorlMeshTriangle_t &record) {
+        records.push_back(record);
+        return true;
+    });
     return records;
+}
+
+bool object_has_triangle_records(VorlObject *object)
+{
+    bool found = false;
+    visit_object_triangle_records(object, [&](const VorlMeshTriangle_t &) {
+        found = true;
+        return false;
+    });
+    return found;
 }
 
 VorlMesh_t *vorl_new_mesh(void)

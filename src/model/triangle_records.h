@@ -1,8 +1,9 @@
-// triangle_records.h: an object's triangles as mesh records, in a vector.
+// triangle_records.h: an object's triangles as mesh records.
 #pragma once
 
 #include "model/plugin_api.h"
 
+#include <functional>
 #include <vector>
 
 class VorlObject;
@@ -13,3 +14,10 @@ class VorlObject;
 // repeated vertex, or one outside that list, are left out.
 // vorl_object_get_meshtriangle_array gives the same records last first.
 std::vector<VorlMeshTriangle_t> object_triangle_records(VorlObject *object);
+// The same records given to each in the same order, one at a time rather
+// than kept (a million triangles' records are 56 MB of fresh memory), until
+// each returns false.
+void visit_object_triangle_records(VorlObject *object,
+                                   const std::function<bool(const VorlMeshTriangle_t &)> &each);
+// Whether the object gives any record; as costly as numbering its vertices.
+bool object_has_triangle_records(VorlObject *object);

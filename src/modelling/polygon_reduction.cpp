@@ -28,7 +28,6 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
-#include <memory>
 #include <new>
 #include <vector>
 
@@ -70,6 +69,13 @@ template <typename T> struct RecordStore {
     static inline T *start = nullptr;
     static T *at(uint32_t number) { return start + number; }
     static uint32_t number(const T *record) { return (uint32_t)(record - start); }
+};
+// The triangles lie last first: the object gives them in the opposite
+// order to their numbers, and each is written where it is read.
+template <> struct RecordStore<PMTriangle> {
+    static inline PMTriangle *last = nullptr;
+    static PMTriangle *at(uint32_t number);
+    static uint32_t number(const PMTriangle *record);
 };
 
 // A small set kept as an array: the neighbours and faces of a vertex. Up
@@ -215,6 +221,15 @@ struct alignas(64) PMTriangle {
 };
 static_assert(sizeof(PMTriangle) == 64, "a triangle fills one cache line");
 
+PMTriangle *RecordStore<PMTriangle>::at(uint32_t number)
+{
+    return last - number;
+}
+uint32_t RecordStore<PMTriangle>::number(const PMTriangle *record)
+{
+    return (uint32_t)(last - record);
+}
+
 struct TriangleOrigin {
     int flags = 0;
     int material = 1;
@@ -354,65 +369,57 @@ void PMTriangle::ReplaceVertex(PMVertex *from, PMVertex *to)
     ComputeNormal();
 }
 
-// An object's triangles over its vertex positions, as the reduction reads
-// them.
-struct SourceMesh {
-    std::vector<VorlMeshTriangle_t> records; // in the order of the surfaces
-    std::vector<point3_t> positions;         // of the vertex list, in its order
-    int triangle_count() const { return (int)records.size(); }
-    int vertex_count() const { return (int)positions.size(); }
-    // The triangles are numbered last surface first, as the mesh array of
-    // the plug-in interface lists them: the order of the collapses follows
-    // from the numbers.
-    const VorlMeshTriangle_t &triangle(int t) const
-    {
-        return records[records.size() - 1 - (size_t)t];
-    }
-};
-
-// Fills the stores from the mesh. Each vertex's lists come out as if the
-// triangles had been added one by one, every corner adding its triangle
-// and then the triangle's other vertices, but each vertex is written once,
-// in order, rather than whenever a triangle reaches it: the triangles of a
-// vertex lie far apart in the mesh.
-void build_working_mesh(const SourceMesh &mesh, PMVertex *vertex_store, PMTriangle *triangle_store)
+// Fills the stores from the object. The triangles are numbered last first,
+// as the mesh array of the plug-in interface lists them: the order of the
+// collapses follows from the numbers. Each vertex's lists come out as if the
+// triangles had been added one by one, every corner adding its triangle and
+// then the triangle's other vertices, but each vertex is written once, in
+// order, rather than whenever a triangle reaches it: the triangles of a
+// vertex lie far apart in the mesh. The places hold the vertices' positions
+// already. Results: the triangle count.
+int build_working_mesh(VorlObject *object, Store<PMVertex> &vertex_store,
+                       Store<PMTriangle> &triangle_store)
 {
-    const int vertex_count = mesh.vertex_count(), triangle_count = mesh.triangle_count();
-    const point3_t *positions = mesh.positions.data();
-    for (int n = 0; n < vertex_count; n++)
-        places[(size_t)n].position = positions[n];
+    const int vertex_count = (int)vertex_store.size();
     // Each vertex's corners (3 t + k), in the order of the triangles.
     Store<int> start((size_t)vertex_count + 1, 0);
-    for (int t = 0; t < triangle_count; t++)
-        for (int n : mesh.triangle(t).vertex)
-            start[(size_t)n + 1]++;
+    triangle_store.reserve((size_t)std::max(object->numsurface, 0)); // exact for triangles
+    origins.reserve(triangle_store.capacity());
+    visit_object_triangle_records(object, [&](const VorlMeshTriangle_t &record) {
+        const int *n = record.vertex;
+        if (n[0] == n[1] || n[1] == n[2] || n[0] == n[2])
+            printf("triangle vertices are not unique\n");
+        PMTriangle tri;
+        for (int k = 0; k < 3; k++) {
+            tri.vertex_number[k] = (uint32_t)n[k];
+            tri.uv[k] = {record.u[k], record.v[k]};
+            start[(size_t)n[k] + 1]++;
+        }
+        // The flat positions are the vertices' own.
+        tri.normal = triangle_normal(places[(size_t)n[0]].position, places[(size_t)n[1]].position,
+                                     places[(size_t)n[2]].position);
+        tri.first_normal = tri.normal;
+        triangle_store.push_back(tri);
+        origins.push_back({record.flags, record.material});
+        return true;
+    });
+    const int triangle_count = (int)triangle_store.size();
+    RecordStore<PMVertex>::start = vertex_store.data();
+    RecordStore<PMTriangle>::last = triangle_store.data() + triangle_count - 1;
     for (int n = 0; n < vertex_count; n++)
         start[(size_t)n + 1] += start[(size_t)n];
     Store<int> corners((size_t)start[(size_t)vertex_count]);
     Store<int> next(start.begin(), start.end() - 1);
-    for (int t = 0; t < triangle_count; t++) {
-        const VorlMeshTriangle_t &record = mesh.triangle(t);
-        PMTriangle *tri = &triangle_store[t];
-        const int *n = record.vertex;
-        if (n[0] == n[1] || n[1] == n[2] || n[0] == n[2])
-            printf("triangle vertices are not unique\n");
-        for (int k = 0; k < 3; k++) {
-            tri->vertex_number[k] = (uint32_t)n[k];
-            tri->uv[k] = {record.u[k], record.v[k]};
-            corners[(size_t)next[(size_t)n[k]]++] = 3 * t + k;
-        }
-        // The flat positions are the vertices' own.
-        tri->normal = triangle_normal(positions[n[0]], positions[n[1]], positions[n[2]]);
-        tri->first_normal = tri->normal;
-        origins[(size_t)t] = {record.flags, record.material};
-    }
+    for (int t = 0; t < triangle_count; t++)
+        for (int k = 0; k < 3; k++)
+            corners[(size_t)next[RecordStore<PMTriangle>::at(t)->vertex_number[k]]++] = 3 * t + k;
     for (int n = 0; n < vertex_count; n++) {
         PMVertex *v = &vertex_store[n];
         const int first = start[(size_t)n], uses = start[(size_t)n + 1] - first;
         v->face.reserve(uses);
         v->neighbor.reserve(uses + 1);
         for (int c = first; c < first + uses; c++) {
-            PMTriangle *tri = &triangle_store[corners[(size_t)c] / 3];
+            PMTriangle *tri = RecordStore<PMTriangle>::at(corners[(size_t)c] / 3);
             const int i = corners[(size_t)c] % 3;
             v->face.Add(tri);
             for (int j = 0; j < 3; j++)
@@ -422,6 +429,7 @@ void build_working_mesh(const SourceMesh &mesh, PMVertex *vertex_store, PMTriang
     }
     vertices_left = vertex_count;
     triangles_left = triangle_count;
+    return triangle_count;
 }
 
 // The triangle goes with `leaving`, which drops all its neighbours when it
@@ -995,22 +1003,21 @@ void copy_non_polygons(VorlObject *from, VorlObject *to)
     }
 }
 
-// The mesh reduced to percent of its vertices, as a new object; the
-// reduction's lists are left empty.
-VorlObject *reduce_mesh(VorlObject *object, const SourceMesh &mesh, int percent)
+// The object's triangles reduced to percent of its vertices, as a new
+// object; the reduction's lists are left empty.
+VorlObject *reduce_mesh(VorlObject *object, int percent)
 {
-    const int vertex_count = mesh.vertex_count(), triangle_count = mesh.triangle_count();
+    places.reserve((size_t)std::max(object->numvert, 0));
+    for (listitem *link = object->vertexlist; link; link = link->next)
+        places.push_back({((Vertex *)link->data)->position});
+    const int vertex_count = (int)places.size();
     Store<PMVertex> vertex_store((size_t)vertex_count);
-    RecordStore<PMVertex>::start = vertex_store.data();
-    Store<PMTriangle> triangle_store((size_t)triangle_count);
-    RecordStore<PMTriangle>::start = triangle_store.data();
-    places.assign((size_t)vertex_count, VertexPlace());
-    origins.assign((size_t)triangle_count, TriangleOrigin());
+    Store<PMTriangle> triangle_store;
     vertices_gone.clear();
     triangles_gone.clear();
     queue_clear();
     stale_unsound.clear();
-    build_working_mesh(mesh, vertex_store.data(), triangle_store.data());
+    const int triangle_count = build_working_mesh(object, vertex_store, triangle_store);
     queue_store.reserve(kQueueLead + (size_t)vertex_count);
     queue_slot.assign((size_t)vertex_count, -1);
     for (PMVertex &v : vertex_store) {
@@ -1062,13 +1069,14 @@ VorlObject *reduce_mesh(VorlObject *object, const SourceMesh &mesh, int percent)
             made[(size_t)n] = object_add_new_vertex_head(result, &places[(size_t)n].position);
     if (triangles_left > 0)
         for (int n : left_in_list_order(triangle_count, triangles_gone)) {
-            const PMTriangle &t = triangle_store[(size_t)n];
+            const PMTriangle &t = *RecordStore<PMTriangle>::at((uint32_t)n);
             const uint32_t *corner = t.vertex_number;
             Surface *surface = vorl_object_add_triangle_uv(
                 result, made[corner[0]], made[corner[1]], made[corner[2]], t.uv[0].u, t.uv[0].v,
                 t.uv[1].u, t.uv[1].v, t.uv[2].u, t.uv[2].v);
-            vorl_surface_set_flags(surface, origins[(size_t)n].flags);
-            surface_set_col(surface, origins[(size_t)n].material);
+            const TriangleOrigin &origin = origins[(size_t)(triangle_count - 1 - n)];
+            vorl_surface_set_flags(surface, origin.flags);
+            surface_set_col(surface, origin.material);
         }
     queue_clear();
     stale_unsound.clear();
@@ -1082,49 +1090,26 @@ VorlObject *reduce_mesh(VorlObject *object, const SourceMesh &mesh, int percent)
     return result;
 }
 
-// The object's triangles over its vertex positions, as vorl_object_to_mesh
-// gives them but without the edge records, which the reduction never reads,
-// and without copying them into the plug-ins' arrays; none when it has no
-// triangles.
-std::unique_ptr<SourceMesh> mesh_without_edges(VorlObject *object)
+// The objects of the trees, in preorder, that have triangles to reduce.
+std::vector<VorlObject *> objects_with_triangles(listitem *roots)
 {
-    auto mesh = std::make_unique<SourceMesh>();
-    mesh->records = object_triangle_records(object);
-    if (mesh->records.empty())
-        return nullptr;
-    mesh->positions.reserve((size_t)std::max(object->numvert, 0));
-    for (listitem *link = object->vertexlist; link; link = link->next)
-        mesh->positions.push_back(((Vertex *)link->data)->position);
-    return mesh;
-}
-
-struct ObjectMesh {
-    VorlObject *object;
-    std::unique_ptr<SourceMesh> mesh;
-};
-
-// The objects of the trees, in preorder, that give a mesh, with their
-// meshes.
-std::vector<ObjectMesh> meshes_of(listitem *roots)
-{
-    std::vector<ObjectMesh> found;
+    std::vector<VorlObject *> found;
     for (listitem *link = roots; link; link = link->next)
         for (VorlObject *each : object_tree_preorder((VorlObject *)link->data))
-            if (std::unique_ptr<SourceMesh> mesh = mesh_without_edges(each))
-                found.push_back({each, std::move(mesh)});
+            if (object_has_triangle_records(each))
+                found.push_back(each);
     return found;
 }
 
-// Reduces each object of the list and frees the meshes. Results: the
-// objects changed in place (keep 0) or the new reduced objects (keep 1).
-// In place, a record given keeps the geometry each object had.
-listitem *reduce_meshes(std::vector<ObjectMesh> &meshes, int percent, int keep,
-                        UndoableReplaceGeometry *record = nullptr)
+// Reduces each object of the list. Results: the objects changed in place
+// (keep 0) or the new reduced objects (keep 1). In place, a record given
+// keeps the geometry each object had.
+listitem *reduce_objects(const std::vector<VorlObject *> &objects, int percent, int keep,
+                         UndoableReplaceGeometry *record = nullptr)
 {
     listitem *made = nullptr, *tail = nullptr;
-    for (auto &[object, mesh] : meshes) {
-        VorlObject *result = reduce_mesh(object, *mesh, percent);
-        mesh.reset();
+    for (VorlObject *object : objects) {
+        VorlObject *result = reduce_mesh(object, percent);
         if (!keep && record) {
             record->replace(object, result);
             result = object;
@@ -1144,8 +1129,7 @@ listitem *reduce_meshes(std::vector<ObjectMesh> &meshes, int percent, int keep,
 listitem *vorl_object_reduce(VorlObject *object, int percent, int keep)
 {
     listitem root = {object, nullptr};
-    std::vector<ObjectMesh> meshes = meshes_of(&root);
-    return reduce_meshes(meshes, percent, keep);
+    return reduce_objects(objects_with_triangles(&root), percent, keep);
 }
 
 int selected_objects_reduce(int percent)
@@ -1161,17 +1145,17 @@ int selected_objects_reduce(int percent)
     }
     display_message("reduce...");
     const int keep = prefs.reduce_keep_original != 0;
-    std::vector<ObjectMesh> meshes = meshes_of(roots);
+    const std::vector<VorlObject *> objects = objects_with_triangles(roots);
     list_free(&roots);
     listitem *gathered = nullptr;
     bool reduced = false;
     // A step for nothing would end every older one.
-    if (!meshes.empty() && keep) {
-        gathered = reduce_meshes(meshes, percent, keep);
+    if (!objects.empty() && keep) {
+        gathered = reduce_objects(objects, percent, keep);
         reduced = true;
-    } else if (!meshes.empty()) {
+    } else if (!objects.empty()) {
         add_undoable("reduce", new UndoableReplaceGeometry([&](UndoableReplaceGeometry &record) {
-                         gathered = reduce_meshes(meshes, percent, keep, &record);
+                         gathered = reduce_objects(objects, percent, keep, &record);
                          reduced = true;
                      }));
     }
