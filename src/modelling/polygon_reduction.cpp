@@ -509,6 +509,11 @@ void sift_down(int slot)
         const int first = kQueueArity * slot + 1;
         if (first >= n)
             break;
+        // The next level's lines are asked for while this one is compared:
+        // a key that sinks goes down to the bottom more often than not.
+        for (int c = first; c < std::min(first + kQueueArity, n); c++)
+            if (kQueueArity * c + 1 < n)
+                prefetch_record(&queue_at(kQueueArity * c + 1));
         int child = first;
         for (int other = first + 1; other < std::min(first + kQueueArity, n); other++)
             if (cheaper(queue_at(other), queue_at(child)))
@@ -541,6 +546,21 @@ void queue_update(PMVertex *v)
         sift_up(slot);
     else
         sift_down(slot);
+}
+
+// Asks for what a change of the vertex's key reads first, while the key is
+// worked out: its entry, and the entries of its parent and its children,
+// one of which it rises or sinks to.
+void prefetch_queue_place(const PMVertex *v)
+{
+    const int slot = queue_slot[(size_t)id_of(v)];
+    if (slot < 0)
+        return;
+    prefetch_record(&queue_at(slot));
+    if (slot > 0)
+        prefetch_record(&queue_at((slot - 1) / kQueueArity));
+    if (const int first = kQueueArity * slot + 1; first < queue_size)
+        prefetch_record(&queue_at(first));
 }
 
 void queue_remove(PMVertex *v)
@@ -898,6 +918,7 @@ void recompute_after_change(PMVertex *v, const PMVertex *gone)
         return;
     }
     v->stale = false;
+    prefetch_queue_place(v);
     ComputeEdgeCostAtVertex(v);
     queue_update(v);
 }
@@ -941,6 +962,7 @@ void Collapse(PMVertex *u, PMVertex *v)
                 prefetch_record(f);
             for (const PMVertex *w : n->neighbor)
                 prefetch_record(&place_of(w));
+            prefetch_record(&queue_slot[(size_t)id_of(n)]);
         }
     sides.clear();
     for (PMTriangle *f : u->face)
