@@ -4,6 +4,7 @@
 // Needs an X server: run on a Release build as
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_edit_redraw [triangles] [rounds] [only]
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_edit_redraw --session [triangles] [rounds]
+//                                                                 [undo levels]
 // The model is the grid of bench/support (a million triangles unless told),
 // selected whole, in the four views of bench/support/views.h. Each round
 // times a plain redraw of the four views (the floor) and, right after it,
@@ -14,10 +15,13 @@
 // whose names contain `only` when given. Printed: the median of every
 // figure over the rounds, and its ratio to the floor's median.
 // --session runs select all, move, undo, redo, clone and delete, each with
-// its redraw, once per round and prints the resident size after each round.
+// its redraw, once per round and prints the resident size after each round;
+// each round leaves four records on the undo stack, so with fewer undo levels
+// than four times the rounds the oldest deleted clones are let go.
 #include "model/bounds.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/prefs_values.h"
 #include "model/world.h"
 #include "shell/tcl_bridge.h"
 #include "support/models.h"
@@ -209,6 +213,9 @@ int main(int argc, char **argv)
         fprintf(stderr, "no X display, Tk or Togl\n");
         return 1;
     }
+    // After start_views: starting sets every preference to its default.
+    if (session && !only.empty())
+        prefs.undo_levels2 = atoi(only.c_str());
     VorlObject *model = triangle_grid(triangles);
     object_calc_normals_force(model);
     object_add_child(world, model);
