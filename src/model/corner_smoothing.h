@@ -59,7 +59,8 @@ class SurfaceNormalSum
         corner_count_++;
     }
     // Stores the result as surface_calc_normal does. Results: the surface's
-    // normal now (read back from the record, it would wait for the stores).
+    // normal now (read back from the record instead, it would wait for the
+    // stores just made).
     point3_t store(Surface *surface) const
     {
         surface->needs_recalc = 0;

@@ -286,7 +286,7 @@ void surface_normals(CornerTable &table)
 
 // smoothed_sum<uint32_t> over the table's normals, the coordinates of each
 // in one register: the same products, sums and comparisons in the same
-// order, so the same bits, in a third of the instructions.
+// order, so the same bits, in fewer instructions.
 point3_t smoothed_sum_of(uint32_t self, const uint32_t *around, int count,
                          const CornerTable::Normal *normals, float cos_crease)
 {

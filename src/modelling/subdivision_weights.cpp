@@ -255,8 +255,8 @@ void add_refined_line(RefineContext &ctx, Surface *source, int edge_count)
 //
 // Edge records are as big as corner records and share their slabs: made
 // between the quads, they would stand between the corners, and the refresh
-// of the corner normals would write twice as many cache lines. They are
-// made some thousands at a time instead.
+// of the corner normals would write half as many cache lines again. They
+// are made some thousands at a time instead.
 void add_edge(RefineContext &ctx, Vertex *a, Vertex *b)
 {
     constexpr size_t kWaitingEdges = 4096;
