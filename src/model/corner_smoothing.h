@@ -58,20 +58,24 @@ class SurfaceNormalSum
         previous_ = shown;
         corner_count_++;
     }
-    // Stores the result as surface_calc_normal does.
-    void store(Surface *surface) const
+    // Stores the result as surface_calc_normal does. Results: the surface's
+    // normal now (read back from the record instead, it would wait for the
+    // stores just made).
+    point3_t store(Surface *surface) const
     {
         surface->needs_recalc = 0;
         surface_changed(surface);
         if (corner_count_ < 3)
-            return;
+            return surface->normal;
         surface->centre = {centre_.x / corner_count_, centre_.y / corner_count_,
                            centre_.z / corner_count_};
         // A degenerate surface keeps the zero normal.
         float length = sqrtf(dot(normal_, normal_));
         if (length == 0.0f)
             length = 1.0f;
-        surface->normal = {normal_.x / length, normal_.y / length, normal_.z / length};
+        const point3_t normal = {normal_.x / length, normal_.y / length, normal_.z / length};
+        surface->normal = normal;
+        return normal;
     }
 
   private:

@@ -13,6 +13,9 @@
 
 #include <cstdint>
 #include <unordered_map>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 #include <utility>
 #include <vector>
 
@@ -51,7 +54,13 @@ struct CornerTable {
     };
     std::vector<Place> places;     // per vertex
     std::vector<uint8_t> flags;    // per vertex: kMoved, kSmoothed
-    std::vector<point3_t> normals; // per surface
+    // Per surface, padded so that a corner's sum loads each in one piece
+    // from one cache line.
+    struct alignas(16) Normal {
+        point3_t normal;
+        float unused;
+    };
+    std::vector<Normal> normals;
 };
 
 namespace
@@ -268,10 +277,42 @@ void surface_normals(CornerTable &table)
                 const CornerTable::Place &place = places[corner_vertex[c]];
                 sum.add_corner(place.position, place.shown);
             }
-            sum.store(surface);
+            table.normals[s].normal = sum.store(surface);
+        } else {
+            table.normals[s].normal = surface->normal;
         }
-        table.normals[s] = surface->normal;
     }
+}
+
+// smoothed_sum<uint32_t> over the table's normals, the coordinates of each
+// in one register: the same products, sums and comparisons in the same
+// order, so the same bits, in fewer instructions.
+point3_t smoothed_sum_of(uint32_t self, const uint32_t *around, int count,
+                         const CornerTable::Normal *normals, float cos_crease)
+{
+#if defined(__SSE2__)
+    const __m128 own = _mm_load_ps(&normals[self].normal.x);
+    __m128 sum = own;
+    for (int i = 0; i < count; i++) {
+        const uint32_t other = around[i];
+        const __m128 term = _mm_load_ps(&normals[other].normal.x);
+        const __m128 products = _mm_mul_ps(own, term);
+        // (x + y) + z, as dot adds them.
+        const __m128 dot_xy =
+            _mm_add_ss(products, _mm_shuffle_ps(products, products, _MM_SHUFFLE(1, 1, 1, 1)));
+        const float dot_xyz = _mm_cvtss_f32(_mm_add_ss(dot_xy, _mm_movehl_ps(products, products)));
+        if (other != self && dot_xyz > cos_crease)
+            sum = _mm_add_ps(sum, term);
+    }
+    alignas(16) float lanes[4];
+    _mm_store_ps(lanes, sum);
+    return {lanes[0], lanes[1], lanes[2]};
+#else
+    auto normal_of = [normals](uint32_t surface) -> const point3_t & {
+        return normals[surface].normal;
+    };
+    return smoothed_sum<uint32_t>(self, around, count, normal_of, cos_crease);
+#endif
 }
 
 // The surfaces around a fan's centre, for fan_of.
@@ -287,8 +328,7 @@ void corner_normals(CornerTable &table, float cos_crease)
 {
     const uint32_t *corner_vertex = table.corner_vertex.data();
     const uint8_t *flags = table.flags.data();
-    const point3_t *normals = table.normals.data();
-    auto normal_of = [normals](uint32_t surface) -> const point3_t & { return normals[surface]; };
+    const CornerTable::Normal *normals = table.normals.data();
     std::unordered_map<uint32_t, Fan> fans;
     NormalBatch<svertex_t *> batch;
     auto write = [](svertex_t *corner, const point3_t &normal) { corner->normal = normal; };
@@ -302,8 +342,8 @@ void corner_normals(CornerTable &table, float cos_crease)
             if (count <= kFanSurfaces) {
                 if (batch.full())
                     batch.flush(write);
-                batch.add(smoothed_sum<uint32_t>(s, table.around.data() + first, count, normal_of,
-                                                 cos_crease),
+                batch.add(smoothed_sum_of(s, table.around.data() + first, count, normals,
+                                          cos_crease),
                           table.corners[c]);
                 continue;
             }

@@ -63,9 +63,10 @@ VorlObject *refine(VorlObject *source, bool from_cage)
     copy->edges = new VorlEdgeArray;
     copy->edges->reserve_exact(2 * source_edges->count + 4 * source->numsurface + 2);
     RefineContext ctx{copy, weight_store_of(copy), copy->edges, from_cage,
-                      prefs.subdiv_hard_boundaries != 0, {}, {}, {}, {}, {}, {}};
+                      prefs.subdiv_hard_boundaries != 0, {}, {}, {}, {}, {}, {}, {}};
     for (listitem *s = source->surfacelist; s; s = s->next)
         refine_surface(ctx, static_cast<Surface *>(s->data));
+    make_waiting_edges(ctx);
     position_subdivided_vertices(copy);
 
     release_adjacency(source, source_edges);

@@ -6,6 +6,7 @@
 #include "model/object_class.h"
 #include "model/vertex.h"
 
+#include <utility>
 #include <vector>
 
 class WeightStore;
@@ -27,6 +28,8 @@ struct RefineContext {
     std::vector<Vertex *> edge_points;
     std::vector<float> edge_u, edge_v;
     std::vector<vertex_weight_t> weights; // one vertex's, before they are lent
+    // The ends of edges not made yet (make_waiting_edges).
+    std::vector<std::pair<Vertex *, Vertex *>> waiting_edges;
 };
 
 // Refines one surface of the source into ctx.copy: an open line by
@@ -34,3 +37,6 @@ struct RefineContext {
 // subdivide_poly_or_polyline; anything smaller has no edge to refine and is
 // dropped.
 void refine_surface(RefineContext &ctx, Surface *surface);
+// Makes the edges refine_surface left waiting and appends them to ctx.edges,
+// in the order it met them; for the end of a refinement.
+void make_waiting_edges(RefineContext &ctx);

@@ -252,9 +252,17 @@ void add_refined_line(RefineContext &ctx, Surface *source, int edge_count)
 // half of a source edge or joins an edge point to the face point, so no
 // table has to find them. Each edge is oriented as the first quad to use
 // it goes round.
+//
+// Edge records are as big as corner records and share their slabs: made
+// between the quads, they would stand between the corners, and the refresh
+// of the corner normals would write half as many cache lines again. They
+// are made some thousands at a time instead.
 void add_edge(RefineContext &ctx, Vertex *a, Vertex *b)
 {
-    ctx.edges->append(new_edge(nullptr, a, b));
+    constexpr size_t kWaitingEdges = 4096;
+    ctx.waiting_edges.push_back({a, b});
+    if (ctx.waiting_edges.size() == kWaitingEdges)
+        make_waiting_edges(ctx);
 }
 
 // The halves of the source edge from corner i to the next, once: the
@@ -317,6 +325,7 @@ RefineContext context_for(VorlObject *copy, int from_cage, VorlEdgeArray *edges)
                          {},
                          {},
                          {},
+                         {},
                          {}};
 }
 
@@ -341,6 +350,13 @@ void refine_surface(RefineContext &ctx, Surface *surface)
     }
 }
 
+void make_waiting_edges(RefineContext &ctx)
+{
+    for (const auto &ends : ctx.waiting_edges)
+        ctx.edges->append(new_edge(nullptr, ends.first, ends.second));
+    ctx.waiting_edges.clear();
+}
+
 void subdivide_poly_or_polyline(Surface *surface, VorlObject *copy, int from_cage,
                                 VorlEdgeArray *edges)
 {
@@ -348,6 +364,7 @@ void subdivide_poly_or_polyline(Surface *surface, VorlObject *copy, int from_cag
         return;
     RefineContext ctx = context_for(copy, from_cage, edges);
     refine_surface(ctx, surface);
+    make_waiting_edges(ctx);
 }
 
 void subdivide_line(Surface *surface, VorlObject *copy, int from_cage, VorlEdgeArray *edges)
@@ -356,4 +373,5 @@ void subdivide_line(Surface *surface, VorlObject *copy, int from_cage, VorlEdgeA
         return;
     RefineContext ctx = context_for(copy, from_cage, edges);
     refine_surface(ctx, surface);
+    make_waiting_edges(ctx);
 }
