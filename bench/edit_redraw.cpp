@@ -208,14 +208,16 @@ int main(int argc, char **argv)
     const int first_number = session ? 2 : 1;
     const int triangles = argc > first_number ? atoi(argv[first_number]) : 1000000;
     const int rounds = argc > first_number + 1 ? atoi(argv[first_number + 1]) : (session ? 10 : 3);
-    const std::string only = argc > first_number + 2 ? argv[first_number + 2] : "";
+    // The third word: the figures to time, or a session's undo levels.
+    const char *third = argc > first_number + 2 ? argv[first_number + 2] : nullptr;
+    const std::string only = !session && third ? third : "";
     if (!start_views()) {
         fprintf(stderr, "no X display, Tk or Togl\n");
         return 1;
     }
     // After start_views: starting sets every preference to its default.
-    if (session && !only.empty())
-        prefs.undo_levels2 = atoi(only.c_str());
+    if (session && third)
+        prefs.undo_levels2 = atoi(third);
     VorlObject *model = triangle_grid(triangles);
     object_calc_normals_force(model);
     object_add_child(world, model);
