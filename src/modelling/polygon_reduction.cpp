@@ -612,20 +612,15 @@ bool are_neighbours(const PMVertex *a, const PMVertex *b)
     return a->neighbor.Contains(b);
 }
 
-// Asks for everything the test of moving u onto v may read, at once: the
-// triangles, the positions around u and the lists of v.
-void prefetch_collapse_test(const PMVertex *u, const PMVertex *v)
+bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
 {
+    // Everything the tests below may read, asked for at once: the
+    // triangles, the positions around u and the lists of v.
     for (const PMTriangle *f : u->face)
         prefetch_record(f);
     for (const PMVertex *n : u->neighbor)
         prefetch_record(&place_of(n));
     prefetch_vertex(v);
-}
-
-bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
-{
-    prefetch_collapse_test(u, v);
     // The vertices facing the edge: two on a closed surface, one on a
     // border; a non-manifold edge may have more.
     PMVertex *facing[8];
@@ -986,16 +981,6 @@ void Collapse(PMVertex *u, PMVertex *v)
                 prefetch_record(&place_of(w));
             prefetch_record(&queue_slot[(size_t)id_of(n)]);
         }
-    // The queue's new front is most likely the next to collapse: what its
-    // test reads is asked for while this collapse runs.
-    if (queue_size > 0) {
-        const PMVertex *next = queue_at(0).vertex();
-        if (next->collapse && !next->stale) {
-            prefetch_collapse_test(next, next->collapse);
-            for (const PMVertex *n : next->neighbor)
-                prefetch_vertex(n);
-        }
-    }
     sides.clear();
     for (PMTriangle *f : u->face)
         if (f->HasVertex(v))
