@@ -497,7 +497,7 @@ size_t MeshBuilder::reserve()
         shared += outline_in_filled(surface, count) ? own : 0;
     }
     mesh_.vertices.reserve(entries);
-    mesh_.entry_vertex.reserve(numbered_.size());
+    mesh_.entry_vertex.reserve(entries);
     if (key_.textured)
         mesh_.texcoords.reserve(2 * entries);
     mesh_.indices.reserve(3 * triangles + 2 * corners + numbered_.size());
@@ -609,7 +609,7 @@ void ObjectMesh::build(VorlObject *object, const MeshKey &key, bool apply_flags,
     *this = ObjectMesh();
     MeshBuilder(object, key, *this, shared_edges).build(apply_flags);
     if (!positions_follow_vertices)
-        entry_vertex = std::vector<uint32_t>();
+        entry_vertex = MeshArray<uint32_t>();
 }
 
 void ObjectMesh::write_positions(const VorlObject *object, float *first, size_t stride) const

@@ -119,8 +119,9 @@ struct ObjectMesh {
     std::vector<GLsizei> strip_count;
 
     // The vertex each entry stands at, by its place in the object's vertex
-    // list; kept while positions_follow_vertices.
-    std::vector<uint32_t> entry_vertex;
+    // list; kept while positions_follow_vertices. Its room is the entries'
+    // bound, as the vertices' is: it is never copied as it grows.
+    MeshArray<uint32_t> entry_vertex;
     // Every entry is at one of the object's own vertices and no triangle
     // depends on where they are (nothing went through the tessellator):
     // after a change of positions alone, write_positions gives what a new
