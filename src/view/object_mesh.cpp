@@ -128,8 +128,8 @@ GLUtesselator *capture_tessellator()
 
 // The builder of one mesh: the object's vertices numbered through their
 // index words (put back when it is done), each vertex's display position
-// taken once, and each corner's entry shared with the last entry made for
-// its vertex when normal and texture coordinates are the same.
+// taken once, and each corner's entry shared with one of the last entries
+// made for its vertex when normal and texture coordinates are the same.
 class MeshBuilder {
 public:
     MeshBuilder(VorlObject *object, const MeshKey &key, ObjectMesh &mesh, bool shared_edges)
@@ -185,11 +185,18 @@ private:
         const point3_t p = position_of(vertex);
         mesh_.vertices.push_back({{p.x, p.y, p.z}, {normal.x, normal.y, normal.z}});
         mesh_.entry_vertex.push_back(i >= 0 ? (uint32_t)i : kNone);
+        earlier_entry_.push_back(kNone);
         if (i < 0)
             mesh_.positions_follow_vertices = false;
         if (key_.textured)
             mesh_.texcoords.insert(mesh_.texcoords.end(), {uv[0], uv[1]});
         return (uint32_t)(mesh_.vertices.size() - 1);
+    }
+    // The vertex's newest entry, the one before it kept behind it.
+    void remember_entry(size_t vertex, uint32_t entry)
+    {
+        earlier_entry_[entry] = last_entry_[vertex];
+        last_entry_[vertex] = entry;
     }
     // The entry of a polygon corner drawn with that normal.
     uint32_t corner_entry(const svertex_t *corner, const point3_t &normal);
@@ -219,6 +226,9 @@ private:
     MeshArray<intptr_t> saved_index_;
     MeshArray<point3_t> positions_;
     MeshArray<uint32_t> last_entry_;
+    // For each entry, the one made before it for the same vertex by
+    // corner_entry or point_entry (kNone: none, or made otherwise).
+    MeshArray<uint32_t> earlier_entry_;
     // The next of the wireframe's indices, which come first in the index
     // array, the room for them made before the filled triangles' follow.
     size_t wire_next_ = 0;
@@ -232,15 +242,20 @@ uint32_t MeshBuilder::corner_entry(const svertex_t *corner, const point3_t &norm
     const float uv[2] = {corner->u * key_.repeat_u + key_.offset_u,
                          corner->v * key_.repeat_v + key_.offset_v};
     const long i = number_of(corner->vertex);
-    if (i >= 0 && last_entry_[(size_t)i] != kNone) {
-        const uint32_t last = last_entry_[(size_t)i];
-        if (same_bits(mesh_.vertices[last].normal, &normal.x, 3) &&
-            (!key_.textured || same_bits(&mesh_.texcoords[2 * (size_t)last], uv, 2)))
-            return last;
+    // A few entries back: the corners of a vertex on one plane of a flat
+    // shaded mesh are seldom each other's neighbours in the surface list,
+    // and a longer search would make a vertex of many corners quadratic.
+    constexpr int kSearched = 4;
+    uint32_t earlier = i >= 0 ? last_entry_[(size_t)i] : kNone;
+    for (int k = 0; k < kSearched && earlier != kNone; k++) {
+        if (same_bits(mesh_.vertices[earlier].normal, &normal.x, 3) &&
+            (!key_.textured || same_bits(&mesh_.texcoords[2 * (size_t)earlier], uv, 2)))
+            return earlier;
+        earlier = earlier_entry_[earlier];
     }
     const uint32_t entry = add_vertex(corner->vertex, normal, uv);
     if (i >= 0)
-        last_entry_[(size_t)i] = entry;
+        remember_entry((size_t)i, entry);
     return entry;
 }
 
@@ -251,7 +266,7 @@ uint32_t MeshBuilder::point_entry(const Vertex *vertex)
         return last_entry_[(size_t)i];
     const uint32_t entry = add_vertex(vertex, {0, 0, 0});
     if (i >= 0)
-        last_entry_[(size_t)i] = entry;
+        remember_entry((size_t)i, entry);
     return entry;
 }
 
@@ -498,6 +513,7 @@ size_t MeshBuilder::reserve()
     }
     mesh_.vertices.reserve(entries);
     mesh_.entry_vertex.reserve(entries);
+    earlier_entry_.reserve(entries);
     if (key_.textured)
         mesh_.texcoords.reserve(2 * entries);
     mesh_.indices.reserve(3 * triangles + 2 * corners + numbered_.size());
