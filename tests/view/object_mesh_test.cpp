@@ -60,6 +60,7 @@ TEST(ObjectMesh, TexturedMeshKeepsTwoTexcoordsPerVertexOverEveryKindInEveryOrder
 // the other three vertices once.
 TEST(ObjectMesh, FlatCornersOfAVertexShareOneEntryPerPlane)
 {
+    fixture::reset_scene();
     VorlObject *object = fixture::mesh(
         "folded", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 1}, {0, 1, 0}},
         {{0, 1, 2}, {0, 3, 4}, {0, 2, 4}});
