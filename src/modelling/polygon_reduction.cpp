@@ -207,12 +207,16 @@ struct alignas(64) PMTriangle {
     int corner_of(const PMVertex *v) const
     {
         const uint32_t n = RecordStore<PMVertex>::number(v);
-        return vertex_number[0] == n ? 0 : vertex_number[1] == n ? 1 : 2;
+        const int later = vertex_number[1] == n ? 1 : 2;
+        return vertex_number[0] == n ? 0 : later;
     }
+    // Whether a corner is v, every corner compared: which one it is, if
+    // any, is not to be foreseen, and a branch on each would be mistaken
+    // often.
     bool HasVertex(const PMVertex *v) const
     {
         const uint32_t n = RecordStore<PMVertex>::number(v);
-        return vertex_number[0] == n || vertex_number[1] == n || vertex_number[2] == n;
+        return (vertex_number[0] == n) | (vertex_number[1] == n) | (vertex_number[2] == n);
     }
     const TUV_t &uv_at(const PMVertex *v) const { return uv[corner_of(v)]; }
     TUV_t &uv_at(const PMVertex *v) { return uv[corner_of(v)]; }
@@ -350,13 +354,13 @@ void RemoveIfNonNeighbor(PMVertex *v, PMVertex *n)
 }
 
 // `from` is on its way out: it leaves its neighbours' lists when it is
-// discarded, which keeps their order as dropping it here would.
+// discarded, which keeps their order as dropping it here would, and its
+// own list of triangles is cleared then.
 void PMTriangle::ReplaceVertex(PMVertex *from, PMVertex *to)
 {
     for (uint32_t &n : vertex_number)
         if (n == RecordStore<PMVertex>::number(from))
             n = RecordStore<PMVertex>::number(to);
-    from->face.Remove(this);
     to->face.Add(this);
     // The triangle's other two vertices were neighbours already, through
     // this triangle: only `to` and they may meet anew.
@@ -432,14 +436,16 @@ int build_working_mesh(VorlObject *object, Store<PMVertex> &vertex_store,
     return triangle_count;
 }
 
-// The triangle goes with `leaving`, which drops all its neighbours when it
-// is discarded: only the other two vertices may stop being neighbours here.
+// The triangle goes with `leaving`, which drops all its triangles and
+// neighbours when it is discarded: only the other two vertices may stop
+// being neighbours here.
 void discard_triangle(PMTriangle *t, const PMVertex *leaving)
 {
     triangles_gone.push_back((int)RecordStore<PMTriangle>::number(t));
     triangles_left--;
     for (int k = 0; k < 3; k++)
-        t->vertex(k)->face.Remove(t);
+        if (t->vertex(k) != leaving)
+            t->vertex(k)->face.Remove(t);
     for (int i = 0; i < 3; i++) {
         const int j = (i + 1) % 3;
         if (t->vertex(i) == leaving || t->vertex(j) == leaving)
@@ -454,6 +460,7 @@ void discard_vertex(PMVertex *v)
     for (PMVertex *n : v->neighbor)
         n->neighbor.Remove(v);
     v->neighbor.clear();
+    v->face.clear();
     vertices_gone.push_back(id_of(v));
     vertices_left--;
 }
@@ -477,9 +484,11 @@ void prefetch_vertex(const PMVertex *v)
 
 // Each entry holds its vertex's key, so that sifting reads the queue's own
 // memory rather than the vertices'.
+// Both parts are worked out without a branch: which is cheaper is not to
+// be foreseen.
 bool cheaper(const QueueEntry &a, const QueueEntry &b)
 {
-    return a.cost < b.cost || (a.cost == b.cost && a.id < b.id);
+    return (a.cost < b.cost) | ((a.cost == b.cost) & (a.id < b.id));
 }
 
 void place(int slot, const QueueEntry &entry)
@@ -726,8 +735,13 @@ void gather_ring(const PMVertex *u)
     // Each neighbour is marked with its place, beside its position, which
     // the costs read anyway; backwards, so that a vertex listed twice keeps
     // its first place. Its count of triangles starts at 0 in the same pass.
-    int *first = scratch(ring.first, neighbours + 1);
+    // The corners that are no edge of u are counted and placed too, past
+    // the neighbours' own, rather than told apart by a branch that would
+    // be mistaken at every third corner or so.
+    const int none = neighbours;
+    int *first = scratch(ring.first, neighbours + 2);
     first[0] = 0;
+    first[none + 1] = 0;
     for (int i = neighbours - 1; i >= 0; i--) {
         places[listed[i]].ring_slot = i;
         first[i + 1] = 0;
@@ -735,34 +749,32 @@ void gather_ring(const PMVertex *u)
     // u itself is in every triangle and no neighbour of its own.
     const uint32_t itself = RecordStore<PMVertex>::number(u);
     auto slot_of = [&](uint32_t w) {
-        if (w == itself)
-            return -1;
-        const int slot = places[w].ring_slot;
-        return slot >= 0 && slot < neighbours && listed[slot] == w ? slot : -1;
+        const int mark = places[w].ring_slot;
+        const bool in_list = (unsigned)mark < (unsigned)neighbours;
+        const int slot = in_list ? mark : 0;
+        return in_list & (listed[slot] == w) & (w != itself) ? slot : none;
     };
-    // Each corner's place in the neighbour list, -1 for none.
+    // Each corner's place in the neighbour list, `none` for none.
     static std::vector<int> corner_slots;
     int *corner_slot = scratch(corner_slots, faces * 3);
     for (int a = 0; a < faces; a++)
         for (int k = 0; k < 3; k++) {
             const int slot = slot_of(triangle(a)->vertex_number[k]);
             corner_slot[3 * a + k] = slot;
-            if (slot >= 0)
-                first[slot + 1]++;
+            first[slot + 1]++;
         }
     ring.border = false;
     for (int i = 0; i < neighbours; i++) {
         ring.border = ring.border || first[i + 1] == 1;
         first[i + 1] += first[i];
     }
-    int *sides = scratch(ring.sides, first[neighbours]);
+    int *sides = scratch(ring.sides, faces * 3);
     static std::vector<int> nexts;
-    int *next = scratch(nexts, neighbours);
-    std::copy(first, first + neighbours, next);
+    int *next = scratch(nexts, neighbours + 1);
+    std::copy(first, first + neighbours + 1, next);
     for (int a = 0; a < faces; a++)
         for (int k = 0; k < 3; k++)
-            if (const int slot = corner_slot[3 * a + k]; slot >= 0)
-                sides[next[slot]++] = a;
+            sides[next[corner_slot[3 * a + k]]++] = a;
 
     TUV_t *uv = scratch(ring.uv, faces);
     ring.one_uv = true;
@@ -873,13 +885,18 @@ void ComputeEdgeCostAtVertex(PMVertex *v, bool sound_only = false)
     v->collapse = nullptr;
     gather_ring(v);
     if (!sound_only) {
-        for (int i = 0; i < v->neighbor.num(); i++) {
+        // Chosen without a branch: which neighbour is cheapest is not to
+        // be foreseen.
+        int cheapest = 0;
+        float least = ComputeEdgeCollapseCost(v, 0);
+        for (int i = 1; i < v->neighbor.num(); i++) {
             const float cost = ComputeEdgeCollapseCost(v, i);
-            if (!v->collapse || cost < v->cost) {
-                v->collapse = v->neighbor[i];
-                v->cost = cost;
-            }
+            const bool cheaper = cost < least;
+            cheapest = cheaper ? i : cheapest;
+            least = cheaper ? cost : least;
         }
+        v->collapse = v->neighbor[cheapest];
+        v->cost = least;
         return;
     }
     static std::vector<std::pair<float, int>> costed;
@@ -983,7 +1000,8 @@ void Collapse(PMVertex *u, PMVertex *v)
         if (u->face[i]->HasVertex(v))
             discard_triangle(u->face[i], u);
     for (int i = u->face.num() - 1; i >= 0; i--)
-        u->face[i]->ReplaceVertex(u, v);
+        if (!u->face[i]->HasVertex(v))
+            u->face[i]->ReplaceVertex(u, v);
     discard_vertex(u);
     for (PMVertex *n : old_neighbours)
         recompute_after_change(n, u);
