@@ -240,13 +240,24 @@ CornerTable *table_of(VorlObject *object)
     return table->usable ? table : nullptr;
 }
 
+// How far ahead a walk asks for the records it will read: the table's
+// vertices lie in the order the corners reach them, not as their records lie
+// in memory, so the processor cannot guess the next one.
+constexpr size_t kVerticesAhead = 16;
+
 // Where each vertex is and whether it moved; the list walk this replaces
 // leaves every index word 0 and every listed vertex clean.
 void take_vertices(CornerTable &table)
 {
     CornerTable::Place *places = table.places.data();
     uint8_t *flags = table.flags.data();
-    for (size_t i = 0; i < table.vertices.size(); i++) {
+    const size_t count = table.vertices.size();
+    for (size_t i = 0; i < count; i++) {
+        if (i + kVerticesAhead < count) {
+            const Vertex *ahead = table.vertices[i + kVerticesAhead];
+            __builtin_prefetch(&ahead->position, 1);
+            __builtin_prefetch(&ahead->offset);
+        }
         Vertex *vertex = table.vertices[i];
         flags[i] = vertex->dirty ? kMoved | kSmoothed : 0;
         places[i] = {vertex->position, shown_position(vertex)};
@@ -340,6 +351,9 @@ void corner_normals(CornerTable &table, float cos_crease)
             const uint32_t first = table.first_around[vertex];
             const int count = int(table.first_around[vertex + 1] - first);
             if (count <= kFanSurfaces) {
+                // Fetched now, the corner is at hand when its batch is
+                // written, instead of each store waiting for memory then.
+                __builtin_prefetch(&table.corners[c]->normal, 1);
                 if (batch.full())
                     batch.flush(write);
                 batch.add(smoothed_sum_of(s, table.around.data() + first, count, normals,
