@@ -234,10 +234,13 @@ struct ObjectBuffers {
 
     // Builds the mesh's arrays: for a new key (a new generation), or again
     // with the same key for a group that has no copy (same generation).
-    void build(VorlObject *object, const MeshKey &new_key, bool apply_flags, bool new_mesh)
+    // in_place: the group draws from the arrays in place, so that they stay
+    // readable, and outlines may draw from the filled triangles' indices.
+    void build(VorlObject *object, const MeshKey &new_key, bool apply_flags, bool new_mesh,
+               bool in_place)
     {
         builds++;
-        mesh.build(object, new_key, apply_flags);
+        mesh.build(object, new_key, apply_flags, in_place);
         key = new_key;
         built = true;
         flags_applied = apply_flags;
@@ -261,6 +264,12 @@ struct ObjectBuffers {
     const uint32_t *index_data() const
     {
         return pinned ? pinned->indices.data() : mesh.indices.data();
+    }
+    // The index array where the processor reads it: NULL once only GL
+    // holds it.
+    const uint32_t *readable_indices() const
+    {
+        return pinned || arrays_held ? index_data() : nullptr;
     }
 
     // Whether the group's buffers can use the arrays in place: large ones,
@@ -474,10 +483,10 @@ BoundMesh bind_object_mesh(VorlObject *object, VorlViewWin *view, bool proxy, bo
     ObjectBuffers &buffers = *object->draw_buffers;
     const MeshKey key = MeshKey::of(object, proxy);
     if (!buffers.built || !(buffers.key == key)) {
-        buffers.build(object, key, filled, true);
+        buffers.build(object, key, filled, true, group->pins);
     } else if (filled && !buffers.flags_applied) {
         // The same mesh, built for a wireframe: filled drawing sets the flags.
-        buffers.build(object, key, true, false);
+        buffers.build(object, key, true, false, group->pins);
     }
     ObjectBuffers::Upload &upload = buffers.upload_for(*group);
     if (upload.generation == buffers.generation && upload.positions != buffers.positions_version &&
@@ -485,7 +494,7 @@ BoundMesh bind_object_mesh(VorlObject *object, VorlViewWin *view, bool proxy, bo
         upload.generation = 0;
     if (upload.generation != buffers.generation) {
         if (!buffers.arrays_held && !buffers.pinned)
-            buffers.build(object, key, buffers.flags_applied, false);
+            buffers.build(object, key, buffers.flags_applied, false, group->pins);
         else if (buffers.arrays_positions != buffers.positions_version)
             buffers.move_array_positions(object);
         if (!buffers.copy_into(*group, upload))
@@ -494,6 +503,7 @@ BoundMesh bind_object_mesh(VorlObject *object, VorlViewWin *view, bool proxy, bo
     if (buffers.arrays_held)
         buffers.release_arrays_when_copied();
     bound.mesh = &buffers.mesh;
+    bound.indices = buffers.readable_indices();
     bound.has_texcoords = buffers.texcoord_count > 0;
     bound.has_edge_flags = buffers.edge_flag_count > 0;
     bound.vertex_buffer = upload.vertex_buffer;

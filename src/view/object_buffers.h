@@ -13,6 +13,9 @@
 // buffers): the caller then draws directly.
 struct BoundMesh {
     const ObjectMesh *mesh = nullptr;
+    // The mesh's index array as the processor reads it; NULL when only GL
+    // holds it.
+    const uint32_t *indices = nullptr;
     bool has_texcoords = false;
     bool has_edge_flags = false;
     // Turns on the arrays the caller draws with (positions always).

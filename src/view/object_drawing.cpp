@@ -299,8 +299,12 @@ bool wireframe_from_buffers(VorlViewWin *view, int material_colours, VorlObject 
     const BoundMesh bound = bind_object_mesh(object, view, false, false);
     if (!bound.mesh)
         return false;
-    bound.edge_flags();
     const ObjectMesh &mesh = *bound.mesh;
+    if (mesh.outlines_read_indices && !bound.indices) {
+        bound.release();
+        return false;
+    }
+    bound.edge_flags();
     int last_colour = -1;
     auto colour = [&](int index) {
         if (!material_colours || index == last_colour)
@@ -320,6 +324,10 @@ bool wireframe_from_buffers(VorlViewWin *view, int material_colours, VorlObject 
         case MeshBatch::EdgeLines:
             set_culling(batch.twosided);
             draw_indexed(GL_LINES, batch);
+            break;
+        case MeshBatch::TriangleEdges:
+            set_culling(batch.twosided);
+            draw_triangle_edges_in_parts(bound.indices, (GLsizei)batch.count, batch.first);
             break;
         case MeshBatch::PolygonFans:
             set_culling(batch.twosided);

@@ -41,6 +41,14 @@ bool finite_point(const point3_t &p)
     return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
+// Whether the outline of a surface can be drawn from the indices of its
+// filled triangle: a two-sided triangle that filled drawing shows.
+bool outline_in_filled(const Surface *surface, int corners)
+{
+    return surface->type == SURFACE_POLYGON && corners == 3 && surface->twosided &&
+           !surface->hidden;
+}
+
 // The indices of a surface's wireframe: a two-sided polygon's edges as
 // lines, a one-sided triangle as itself (one-sided polygons of more corners
 // are drawn from fans of their own entries).
@@ -120,12 +128,12 @@ GLUtesselator *capture_tessellator()
 
 // The builder of one mesh: the object's vertices numbered through their
 // index words (put back when it is done), each vertex's display position
-// taken once, and each corner's entry shared with the last entry made for
-// its vertex when normal and texture coordinates are the same.
+// taken once, and each corner's entry shared with one of the last entries
+// made for its vertex when normal and texture coordinates are the same.
 class MeshBuilder {
 public:
-    MeshBuilder(VorlObject *object, const MeshKey &key, ObjectMesh &mesh)
-        : object_(object), key_(key), mesh_(mesh), shown_(object)
+    MeshBuilder(VorlObject *object, const MeshKey &key, ObjectMesh &mesh, bool shared_edges)
+        : object_(object), key_(key), mesh_(mesh), shown_(object), shared_edges_(shared_edges)
     {
         const size_t vertices = (size_t)list_count(object->vertexlist);
         numbered_.reserve(vertices);
@@ -152,8 +160,8 @@ public:
 
 private:
     // Room for what the usual surfaces make, so that a large mesh is not
-    // copied as its arrays grow. Results: the number of the wireframe's
-    // indices.
+    // copied as its arrays grow; decides whether outlines share the filled
+    // triangles' indices. Results: the number of the wireframe's indices.
     size_t reserve();
     // The vertex's number, or -1 for a vertex that is not the object's.
     long number_of(const Vertex *vertex) const
@@ -177,11 +185,18 @@ private:
         const point3_t p = position_of(vertex);
         mesh_.vertices.push_back({{p.x, p.y, p.z}, {normal.x, normal.y, normal.z}});
         mesh_.entry_vertex.push_back(i >= 0 ? (uint32_t)i : kNone);
+        earlier_entry_.push_back(kNone);
         if (i < 0)
             mesh_.positions_follow_vertices = false;
         if (key_.textured)
             mesh_.texcoords.insert(mesh_.texcoords.end(), {uv[0], uv[1]});
         return (uint32_t)(mesh_.vertices.size() - 1);
+    }
+    // The vertex's newest entry, the one before it kept behind it.
+    void remember_entry(size_t vertex, uint32_t entry)
+    {
+        earlier_entry_[entry] = last_entry_[vertex];
+        last_entry_[vertex] = entry;
     }
     // The entry of a polygon corner drawn with that normal.
     uint32_t corner_entry(const svertex_t *corner, const point3_t &normal);
@@ -204,10 +219,16 @@ private:
     const MeshKey &key_;
     ObjectMesh &mesh_;
     DisplayPositions shown_;
+    // Allowed, and then chosen for a mesh in pages of its own: outlines in
+    // the filled triangles' indices (ObjectMesh::build).
+    bool shared_edges_;
     MeshArray<Vertex *> numbered_;
     MeshArray<intptr_t> saved_index_;
     MeshArray<point3_t> positions_;
     MeshArray<uint32_t> last_entry_;
+    // For each entry, the one made before it for the same vertex by
+    // corner_entry or point_entry (kNone: none, or made otherwise).
+    MeshArray<uint32_t> earlier_entry_;
     // The next of the wireframe's indices, which come first in the index
     // array, the room for them made before the filled triangles' follow.
     size_t wire_next_ = 0;
@@ -221,15 +242,20 @@ uint32_t MeshBuilder::corner_entry(const svertex_t *corner, const point3_t &norm
     const float uv[2] = {corner->u * key_.repeat_u + key_.offset_u,
                          corner->v * key_.repeat_v + key_.offset_v};
     const long i = number_of(corner->vertex);
-    if (i >= 0 && last_entry_[(size_t)i] != kNone) {
-        const uint32_t last = last_entry_[(size_t)i];
-        if (same_bits(mesh_.vertices[last].normal, &normal.x, 3) &&
-            (!key_.textured || same_bits(&mesh_.texcoords[2 * (size_t)last], uv, 2)))
-            return last;
+    // A few entries back: the corners of a vertex on one plane of a flat
+    // shaded mesh are seldom each other's neighbours in the surface list,
+    // and a longer search would make a vertex of many corners quadratic.
+    constexpr int kSearched = 4;
+    uint32_t earlier = i >= 0 ? last_entry_[(size_t)i] : kNone;
+    for (int k = 0; k < kSearched && earlier != kNone; k++) {
+        if (same_bits(mesh_.vertices[earlier].normal, &normal.x, 3) &&
+            (!key_.textured || same_bits(&mesh_.texcoords[2 * (size_t)earlier], uv, 2)))
+            return earlier;
+        earlier = earlier_entry_[earlier];
     }
     const uint32_t entry = add_vertex(corner->vertex, normal, uv);
     if (i >= 0)
-        last_entry_[(size_t)i] = entry;
+        remember_entry((size_t)i, entry);
     return entry;
 }
 
@@ -240,7 +266,7 @@ uint32_t MeshBuilder::point_entry(const Vertex *vertex)
         return last_entry_[(size_t)i];
     const uint32_t entry = add_vertex(vertex, {0, 0, 0});
     if (i >= 0)
-        last_entry_[(size_t)i] = entry;
+        remember_entry((size_t)i, entry);
     return entry;
 }
 
@@ -401,6 +427,14 @@ void MeshBuilder::wireframe_surface(const Surface *surface, int corners, uint32_
     mesh_.wireframe_ends_culled = !surface->twosided;
     if (corners < 3)
         return; // a polygon of fewer corners draws nothing
+    if (shared_edges_ && outline_in_filled(surface, corners)) {
+        // Its filled triangle's, the last three indices made.
+        add_batch(mesh_.wireframe,
+                  {MeshBatch::TriangleEdges, MeshBatch::LineColour, true, surface->material,
+                   (uint32_t)mesh_.indices.size() - 3, 3});
+        mesh_.outlines_read_indices = true;
+        return;
+    }
     const MeshBatch batch = {MeshBatch::EdgeLines, MeshBatch::LineColour, (bool)surface->twosided,
                              surface->material, (uint32_t)wire_next_, 0};
     std::vector<uint32_t> &e = entries_;
@@ -465,7 +499,7 @@ size_t MeshBuilder::reserve()
     // large array's room is only address space until it is written
     // (page_blocks.h): the bound is reserved, and the arrays never move.
     // One walk over the surfaces serves the bound and the wireframe's count.
-    size_t triangles = 0, corners = 0, entries = numbered_.size(), outline = 0;
+    size_t triangles = 0, corners = 0, entries = numbered_.size(), outline = 0, shared = 0;
     for (listitem *l = object_->surfacelist; l; l = l->next) {
         const Surface *surface = static_cast<const Surface *>(l->data);
         const int count = corner_count_of(surface);
@@ -473,14 +507,22 @@ size_t MeshBuilder::reserve()
         corners += n;
         triangles += n > 2 ? n - 2 : 0;
         entries += n + 1 + (n > 3 && !surface->twosided ? 3 * (n - 2) : 0);
-        outline += outline_indices(surface, count);
+        const size_t own = outline_indices(surface, count);
+        outline += own;
+        shared += outline_in_filled(surface, count) ? own : 0;
     }
     mesh_.vertices.reserve(entries);
-    mesh_.entry_vertex.reserve(numbered_.size());
+    mesh_.entry_vertex.reserve(entries);
+    earlier_entry_.reserve(entries);
     if (key_.textured)
         mesh_.texcoords.reserve(2 * entries);
     mesh_.indices.reserve(3 * triangles + 2 * corners + numbered_.size());
-    return outline;
+    // Only arrays in pages of their own outlive their copy in GL, where
+    // the outlines' indices are read from as they are drawn.
+    shared_edges_ = shared_edges_ &&
+                    is_page_block(mesh_.vertices.capacity() * sizeof(MeshVertex)) &&
+                    is_page_block(mesh_.indices.capacity() * sizeof(uint32_t));
+    return shared_edges_ ? outline - shared : outline;
 }
 
 void MeshBuilder::build(bool apply_flags)
@@ -577,12 +619,13 @@ bool MeshKey::operator==(const MeshKey &o) const
            same_bits(rest_transform.m, o.rest_transform.m, 16);
 }
 
-void ObjectMesh::build(VorlObject *object, const MeshKey &key, bool apply_flags)
+void ObjectMesh::build(VorlObject *object, const MeshKey &key, bool apply_flags,
+                       bool shared_edges)
 {
     *this = ObjectMesh();
-    MeshBuilder(object, key, *this).build(apply_flags);
+    MeshBuilder(object, key, *this, shared_edges).build(apply_flags);
     if (!positions_follow_vertices)
-        entry_vertex = std::vector<uint32_t>();
+        entry_vertex = MeshArray<uint32_t>();
 }
 
 void ObjectMesh::write_positions(const VorlObject *object, float *first, size_t stride) const

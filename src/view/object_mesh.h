@@ -59,6 +59,9 @@ struct MeshBatch {
         LineLoops,   // the same as GL_LINE_LOOP
         Points,      // the same as GL_POINTS (a polygon of one corner)
         EdgeLines,   // indices [first, first + count) as GL_LINES
+        // Filled triangles' indices [first, first + count) drawn as the
+        // GL_LINES a b, b c, c a of each (indices made as they are drawn).
+        TriangleEdges,
         PolygonFans, // vertices [first, first + count): fan triangles with edge flags
         Failed,      // draws [first, first + count): a red outline where tessellation failed
         TooLong,     // a polygon of more corners than drawing takes: its message
@@ -116,8 +119,9 @@ struct ObjectMesh {
     std::vector<GLsizei> strip_count;
 
     // The vertex each entry stands at, by its place in the object's vertex
-    // list; kept while positions_follow_vertices.
-    std::vector<uint32_t> entry_vertex;
+    // list; kept while positions_follow_vertices. Its room is the entries'
+    // bound, as the vertices' is: it is never copied as it grows.
+    MeshArray<uint32_t> entry_vertex;
     // Every entry is at one of the object's own vertices and no triangle
     // depends on where they are (nothing went through the tessellator):
     // after a change of positions alone, write_positions gives what a new
@@ -137,9 +141,17 @@ struct ObjectMesh {
     bool filled_sets_normal = false;
     int wireframe_end_material = -1; // the last surface's material (-1: none)
 
+    // Some wireframe batches draw from the filled triangles' indices, which
+    // must then stay readable where the mesh is drawn.
+    bool outlines_read_indices = false;
+
     // Builds the mesh of object under key. apply_flags: set each drawn
-    // polygon's triangulation_failed as filled drawing does.
-    void build(VorlObject *object, const MeshKey &key, bool apply_flags);
+    // polygon's triangulation_failed as filled drawing does. shared_edges:
+    // a large mesh's two-sided triangles shown filled may have their
+    // outlines drawn from their filled triangles' indices (TriangleEdges),
+    // as many indices fewer as 6 a triangle.
+    void build(VorlObject *object, const MeshKey &key, bool apply_flags,
+               bool shared_edges = false);
     // The entries' display positions now, 3 floats each, stride bytes apart
     // from first; the object's vertex list must be the one built from.
     void write_positions(const VorlObject *object, float *first, size_t stride) const;

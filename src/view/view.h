@@ -32,6 +32,11 @@ class VorlViewWin;
 // buffer, from index first on; where the GL would bin them all before
 // drawing any, in flushed parts of whole primitives.
 void draw_elements_in_parts(GLenum mode, GLsizei count, size_t first);
+// glDrawElements of GL_LINES a b, b c, c a for each triangle of the count
+// indices from indices + first on (whole triangles), in parts the same way
+// as their own index array would be; the indices of each part are made as
+// it is drawn, from memory, the bound index buffer left as it is.
+void draw_triangle_edges_in_parts(const uint32_t *indices, GLsizei count, size_t first);
 // glDrawArrays of count vertices from first on, in parts the same way.
 void draw_arrays_in_parts(GLenum mode, GLsizei count, size_t first);
 

@@ -1,5 +1,6 @@
 // object_mesh_test.cpp: the mesh of a textured object keeps its texture
-// coordinates in step with its vertices over every kind of surface.
+// coordinates in step with its vertices over every kind of surface; flat
+// corners of a vertex share one entry per plane.
 #include "view/object_mesh.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -50,6 +51,36 @@ TEST(ObjectMesh, TexturedMeshKeepsTwoTexcoordsPerVertexOverEveryKindInEveryOrder
     SCOPED_TRACE("all kinds, forwards and backwards");
     expect_texcoords_in_step(kinds);
     expect_texcoords_in_step(std::vector<SurfaceKind>(kinds.rbegin(), kinds.rend()));
+}
+
+// Three flat triangles about the origin, on the planes z = 0, x = 0 and
+// z = 0 again: the third's corners take the first's entries though the
+// second came between, and every filled corner's entry holds its
+// triangle's normal. Entries: the origin and (0, 1, 0) once per plane,
+// the other three vertices once.
+TEST(ObjectMesh, FlatCornersOfAVertexShareOneEntryPerPlane)
+{
+    fixture::reset_scene();
+    VorlObject *object = fixture::mesh(
+        "folded", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 1}, {0, 1, 0}},
+        {{0, 1, 2}, {0, 3, 4}, {0, 2, 4}});
+    for (listitem *l = object->surfacelist; l; l = l->next)
+        static_cast<Surface *>(l->data)->smooth = 0;
+    ObjectMesh mesh;
+    mesh.build(object, MeshKey::of(object, false), false);
+    EXPECT_EQ(mesh.vertices.size(), 7u);
+    ASSERT_EQ(mesh.filled.size(), 1u);
+    uint32_t corner = mesh.filled[0].first;
+    for (listitem *l = object->surfacelist; l; l = l->next) {
+        const point3_t &normal = static_cast<Surface *>(l->data)->normal;
+        for (int k = 0; k < 3; k++, corner++) {
+            const float *entry = mesh.vertices[mesh.indices[corner]].normal;
+            EXPECT_EQ(entry[0], normal.x) << "corner " << corner;
+            EXPECT_EQ(entry[1], normal.y) << "corner " << corner;
+            EXPECT_EQ(entry[2], normal.z) << "corner " << corner;
+        }
+    }
+    object_free(object);
 }
 
 } // namespace

@@ -140,6 +140,14 @@ void give_copy(VorlObject *object)
     vorl_object_set_subdivision_level(object, 1);
 }
 
+// How the jittered triangles are shown.
+struct ShownTriangles {
+    const char *name;
+    int projection;
+    int selected;
+    int filled;
+};
+
 class BuffersGl : public GlTest {
 protected:
     void SetUp() override
@@ -162,6 +170,10 @@ protected:
         set_flat_material(2, 0.8f, 0.2f, 0.2f);
         prefs.col_background = 0x203040;
     }
+
+    // A scene of the jittered triangles alone (cells x cells, below),
+    // shown so but for the projection, which is the view's.
+    VorlObject *scene_of_triangles(const ShownTriangles &shown, int cells, float side);
 
     // A front view of the scene alone, after its first display.
     VorlViewWin *scene_view(int projection = 0, int width = 200, int height = 200)
@@ -775,33 +787,67 @@ TEST_F(BuffersGl, OutlinesOverSharedEdgesKeepTheirPixels)
         }
 }
 
+VorlObject *BuffersGl::scene_of_triangles(const ShownTriangles &shown, int cells, float side)
+{
+    fixture::reset_scene();
+    prefs_set_defaults();
+    colours();
+    prefs.filled_orth = shown.filled;
+    VorlObject *triangles = fixture::add_to_world(jittered_triangles("triangles", cells, side));
+    triangles->selected = shown.selected;
+    return triangles;
+}
+
 // A mesh whose triangles and outlines go to the GL in more than one part
 // (frame_memory.cpp: 33,800 triangles, 202,800 outline indices) keeps the
 // pixels of its surfaces drawn one by one, at the seams of the parts too.
 TEST_F(BuffersGl, MeshDrawnInPartsKeepsItsPixels)
 {
-    struct Case {
-        const char *name;
-        int projection;
-        int selected;
-        int filled;
-    };
-    const Case cases[] = {
+    const ShownTriangles cases[] = {
         {"filled", 0, 0, 1},
         {"filled, selected", 0, 1, 1},
         {"perspective, selected", 6, 1, 1},
         {"wireframe, selected", 0, 1, 0},
     };
-    for (const Case &c : cases) {
+    for (const ShownTriangles &c : cases) {
         SCOPED_TRACE(c.name);
-        fixture::reset_scene();
-        prefs_set_defaults();
-        colours();
-        prefs.filled_orth = c.filled;
-        VorlObject *triangles =
-            fixture::add_to_world(jittered_triangles("triangles", 130, 0.03f));
-        triangles->selected = c.selected;
+        scene_of_triangles(c, 130, 0.03f);
         expect_picture_of_direct_drawing(c.projection);
+    }
+}
+
+// A mesh large enough to be drawn from its arrays in place draws the
+// outlines of its two-sided triangles from their filled triangles' indices,
+// with the pixels of every polygon's outline drawn whole; a hidden and a
+// one-sided triangle among them keep outlines of their own.
+TEST_F(BuffersGl, OutlinesOfALargeMeshFromItsTrianglesKeepTheirPixels)
+{
+    const ShownTriangles cases[] = {
+        {"filled", 0, 0, 1},
+        {"filled, selected", 0, 1, 1},
+        {"perspective", 6, 0, 1},
+        {"wireframe", 0, 0, 0},
+    };
+    for (const ShownTriangles &c : cases) {
+        SCOPED_TRACE(c.name);
+        VorlObject *triangles = scene_of_triangles(c, 240, 0.016f);
+        std::vector<Surface *> surfaces;
+        for (listitem *l = triangles->surfacelist; l; l = l->next)
+            surfaces.push_back(static_cast<Surface *>(l->data));
+        vorl_surface_set_hidden(surfaces[57000], 1);
+        surface_set_twosided(surfaces[57900], 0);
+        VorlViewWin *view = make_view(1, c.projection, 240, 240);
+        ASSERT_NE(view, nullptr);
+        view->request_redraw();
+        update();
+        view->scale = 60;
+        EXPECT_EQ(pixels_unlike_direct_drawing(view), 0);
+        view->set_current();
+        const BoundMesh bound = bind_object_mesh(triangles, view, false, false);
+        ASSERT_NE(bound.mesh, nullptr);
+        EXPECT_TRUE(bound.mesh->outlines_read_indices);
+        bound.release();
+        destroy_view(view);
     }
 }
 
