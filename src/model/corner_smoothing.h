@@ -35,6 +35,17 @@ inline float cos_of_degrees(float degrees)
     return static_cast<float>(cos(degrees * M_PI / 180.0));
 }
 
+// A surface's centre and normal as surface_calc_normal (normals.h) stores
+// them.
+inline void store_surface_normal(Surface *surface, const point3_t &centre,
+                                 const point3_t &normal)
+{
+    surface->needs_recalc = 0;
+    surface_changed(surface);
+    surface->centre = centre;
+    surface->normal = normal;
+}
+
 // A surface's centre and normal (surface_calc_normal, normals.h), summed
 // corner by corner in order: each corner gives its vertex's position and
 // shown position.
@@ -63,19 +74,26 @@ class SurfaceNormalSum
     // stores just made).
     point3_t store(Surface *surface) const
     {
-        surface->needs_recalc = 0;
-        surface_changed(surface);
-        if (corner_count_ < 3)
+        if (corner_count_ < 3) {
+            surface->needs_recalc = 0;
+            surface_changed(surface);
             return surface->normal;
-        surface->centre = {centre_.x / corner_count_, centre_.y / corner_count_,
-                           centre_.z / corner_count_};
+        }
+        point3_t centre, normal;
+        result(&centre, &normal);
+        store_surface_normal(surface, centre, normal);
+        return normal;
+    }
+    // The centre and the unit normal of 3 corners or more.
+    void result(point3_t *centre, point3_t *normal) const
+    {
+        *centre = {centre_.x / corner_count_, centre_.y / corner_count_,
+                   centre_.z / corner_count_};
         // A degenerate surface keeps the zero normal.
         float length = sqrtf(dot(normal_, normal_));
         if (length == 0.0f)
             length = 1.0f;
-        const point3_t normal = {normal_.x / length, normal_.y / length, normal_.z / length};
-        surface->normal = normal;
-        return normal;
+        *normal = {normal_.x / length, normal_.y / length, normal_.z / length};
     }
 
   private:

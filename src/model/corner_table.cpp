@@ -8,9 +8,11 @@
 #include "model/corner_smoothing.h"
 #include "model/fresh_pages.h"
 #include "model/object_class.h"
+#include "model/quad_normals.h"
 #include "model/radix_sort.h"
 #include "model/vertex.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <unordered_map>
 #if defined(__SSE2__)
@@ -48,6 +50,8 @@ struct CornerTable {
     std::vector<uint32_t> around;
 
     // Scratch of one recalculation, kept so that each reuses its storage.
+    // A vertex's two positions back to back, as quad_normals_by_four
+    // reads them.
     struct Place {
         point3_t position;
         point3_t shown;
@@ -62,6 +66,9 @@ struct CornerTable {
     };
     std::vector<Normal> normals;
 };
+
+static_assert(offsetof(CornerTable::Place, shown) == sizeof(point3_t),
+              "a place's positions lie back to back");
 
 namespace
 {
@@ -240,13 +247,24 @@ CornerTable *table_of(VorlObject *object)
     return table->usable ? table : nullptr;
 }
 
+// How far ahead a walk asks for the records it will read: the table's
+// vertices lie in the order the corners reach them, not as their records lie
+// in memory, so the processor cannot guess the next one.
+constexpr size_t kVerticesAhead = 16;
+
 // Where each vertex is and whether it moved; the list walk this replaces
 // leaves every index word 0 and every listed vertex clean.
 void take_vertices(CornerTable &table)
 {
     CornerTable::Place *places = table.places.data();
     uint8_t *flags = table.flags.data();
-    for (size_t i = 0; i < table.vertices.size(); i++) {
+    const size_t count = table.vertices.size();
+    for (size_t i = 0; i < count; i++) {
+        if (i + kVerticesAhead < count) {
+            const Vertex *ahead = table.vertices[i + kVerticesAhead];
+            __builtin_prefetch(&ahead->position, 1);
+            __builtin_prefetch(&ahead->offset);
+        }
         Vertex *vertex = table.vertices[i];
         flags[i] = vertex->dirty ? kMoved | kSmoothed : 0;
         places[i] = {vertex->position, shown_position(vertex)};
@@ -255,6 +273,43 @@ void take_vertices(CornerTable &table)
     }
 }
 
+// Quads whose normals wait to be calculated four at a time.
+class WaitingQuads
+{
+  public:
+    explicit WaitingQuads(CornerTable &table) : table_(table) {}
+    void add(uint32_t surface, const uint32_t *corner_vertex)
+    {
+        for (int k = 0; k < 4; k++)
+            quads_.corner[count_][k] = &table_.places[corner_vertex[k]].position;
+        surfaces_[count_++] = surface;
+        if (count_ == 4)
+            calculate();
+    }
+    void calculate()
+    {
+        if (count_ == 0)
+            return;
+        // Lanes left over repeat the first quad; only the waiting are stored.
+        for (int j = count_; j < 4; j++)
+            for (int k = 0; k < 4; k++)
+                quads_.corner[j][k] = quads_.corner[0][k];
+        quad_normals_by_four(quads_);
+        for (int j = 0; j < count_; j++) {
+            store_surface_normal(table_.surfaces[surfaces_[j]], quads_.centre[j],
+                                 quads_.normal[j]);
+            table_.normals[surfaces_[j]].normal = quads_.normal[j];
+        }
+        count_ = 0;
+    }
+
+  private:
+    CornerTable &table_;
+    FourQuads quads_;
+    uint32_t surfaces_[4];
+    int count_ = 0;
+};
+
 // A surface at a moved vertex, and one marked needs_recalc, gets its normal
 // again; every vertex of the former has its corners smoothed.
 void surface_normals(CornerTable &table)
@@ -262,6 +317,7 @@ void surface_normals(CornerTable &table)
     const CornerTable::Place *places = table.places.data();
     const uint32_t *corner_vertex = table.corner_vertex.data();
     uint8_t *flags = table.flags.data();
+    WaitingQuads quads(table);
     for (size_t s = 0; s < table.surfaces.size(); s++) {
         const uint32_t begin = table.first_corner[s], end = table.first_corner[s + 1];
         bool touched = false;
@@ -271,17 +327,20 @@ void surface_normals(CornerTable &table)
         if (touched)
             for (uint32_t c = begin; c < end; c++)
                 flags[corner_vertex[c]] |= kSmoothed;
-        if (touched || surface->needs_recalc) {
+        if (!touched && !surface->needs_recalc) {
+            table.normals[s].normal = surface->normal;
+        } else if (end - begin == 4) {
+            quads.add(uint32_t(s), corner_vertex + begin);
+        } else {
             SurfaceNormalSum sum;
             for (uint32_t c = begin; c < end; c++) {
                 const CornerTable::Place &place = places[corner_vertex[c]];
                 sum.add_corner(place.position, place.shown);
             }
             table.normals[s].normal = sum.store(surface);
-        } else {
-            table.normals[s].normal = surface->normal;
         }
     }
+    quads.calculate();
 }
 
 // smoothed_sum<uint32_t> over the table's normals, the coordinates of each
@@ -340,6 +399,9 @@ void corner_normals(CornerTable &table, float cos_crease)
             const uint32_t first = table.first_around[vertex];
             const int count = int(table.first_around[vertex + 1] - first);
             if (count <= kFanSurfaces) {
+                // Fetched now, the corner is at hand when its batch is
+                // written, instead of each store waiting for memory then.
+                __builtin_prefetch(&table.corners[c]->normal, 1);
                 if (batch.full())
                     batch.flush(write);
                 batch.add(smoothed_sum_of(s, table.around.data() + first, count, normals,
