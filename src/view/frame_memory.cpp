@@ -21,13 +21,12 @@
 namespace {
 
 // Indices per flushed part of a large draw: a whole number of points,
-// lines and triangles, some 16,000 triangles. Smaller parts bin less per
+// lines and triangles, some 32,000 triangles. Smaller parts bin less per
 // context but flush more often, and every flush waits for the rasteriser:
-// against parts of 32,000, these lowered the peak memory of a
-// million-triangle model's first frame in four views by 5 % with no
-// slower redraw; parts of 8,000 saved a little more and made a redraw a
-// quarter slower.
-constexpr GLsizei kPartIndices = 6 * 8192;
+// parts of 16,000 triangles lowered a million-triangle model's peak by
+// 5 % and made a redraw of 200,000 triangles a sixth slower; parts of
+// 8,000 made it a quarter slower.
+constexpr GLsizei kPartIndices = 6 * 16384;
 
 bool keeps_binned_frames()
 {
