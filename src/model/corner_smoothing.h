@@ -179,7 +179,19 @@ template <class Target> class NormalBatch
   public:
     static constexpr size_t kRoom = 256;
 
-    bool full() const { return count_ == kRoom; }
+    size_t room() const { return kRoom - count_; }
+    // Where the caller writes the next n sums (no more than room()), each
+    // coordinate in its own array, and their targets.
+    struct Slots {
+        float *x, *y, *z;
+        Target *target;
+    };
+    Slots take(size_t n)
+    {
+        const Slots slots = {x_ + count_, y_ + count_, z_ + count_, target_ + count_};
+        count_ += n;
+        return slots;
+    }
     void add(const point3_t &sum, Target target)
     {
         x_[count_] = sum.x;

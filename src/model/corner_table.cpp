@@ -12,9 +12,9 @@
 #include "model/radix_sort.h"
 #include "model/vertex.h"
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
@@ -42,12 +42,12 @@ struct CornerTable {
     std::vector<Vertex *> vertices;      // in the order the corners first reach them
     std::vector<Surface *> surfaces;     // in the order their first corners lie in memory
     std::vector<uint32_t> first_corner;  // surfaces + 1 bounds into the corners
-    std::vector<svertex_t *> corners;    // surface by surface, in corner order
     std::vector<uint32_t> corner_vertex; // each corner's vertex, into vertices
     std::vector<uint32_t> first_around;  // vertices + 1 bounds into around
     // Each vertex's surfaces, once per corner, in the order of the object's
     // surface list (the order the sums of the corner normals take them).
     std::vector<uint32_t> around;
+    std::vector<svertex_t *> corners; // the corner of each entry of around
 
     // Scratch of one recalculation, kept so that each reuses its storage.
     // A vertex's two positions back to back, as quad_normals_by_four
@@ -173,9 +173,10 @@ bool gather_corners(CornerTable &table, const std::vector<std::pair<uint64_t, ui
     return true;
 }
 
-// Each vertex's surfaces, counted, then filled in the order of the
-// object's surface list (order: the table's surfaces with their places in
-// the list), as the sums of the corner normals take them.
+// Each vertex's surfaces and corners (given surface by surface), counted,
+// then filled in the order of the object's surface list (order: the table's
+// surfaces with their places in the list), as the sums of the corner
+// normals take them.
 void gather_around(CornerTable &table, const std::vector<std::pair<uint64_t, uint32_t>> &order)
 {
     std::vector<uint32_t> &first = table.first_around;
@@ -189,11 +190,18 @@ void gather_around(CornerTable &table, const std::vector<std::pair<uint64_t, uin
     for (uint32_t s = 0; s < order.size(); s++)
         by_list[order[s].second] = s;
     std::vector<uint32_t> next(first.begin(), first.end() - 1);
+    std::vector<svertex_t *> by_surface;
+    by_surface.swap(table.corners);
     reserve_fresh(table.around, table.corner_vertex.size());
+    reserve_fresh(table.corners, table.corner_vertex.size());
     table.around.resize(table.corner_vertex.size());
+    table.corners.resize(table.corner_vertex.size());
     for (uint32_t s : by_list)
-        for (uint32_t c = table.first_corner[s]; c < table.first_corner[s + 1]; c++)
-            table.around[next[table.corner_vertex[c]]++] = s;
+        for (uint32_t c = table.first_corner[s]; c < table.first_corner[s + 1]; c++) {
+            const uint32_t entry = next[table.corner_vertex[c]]++;
+            table.around[entry] = s;
+            table.corners[entry] = by_surface[c];
+        }
 }
 
 bool fill(CornerTable &table, VorlObject *object)
@@ -343,34 +351,89 @@ void surface_normals(CornerTable &table)
     quads.calculate();
 }
 
-// smoothed_sum<uint32_t> over the table's normals, the coordinates of each
-// in one register: the same products, sums and comparisons in the same
-// order, so the same bits, in fewer instructions.
-point3_t smoothed_sum_of(uint32_t self, const uint32_t *around, int count,
-                         const CornerTable::Normal *normals, float cos_crease)
+using Batch = NormalBatch<svertex_t *>;
+
+void write_normal(svertex_t *corner, const point3_t &normal)
+{
+    corner->normal = normal;
+}
+
+#if defined(__SSE2__)
+// smoothed_sum for up to four corners of one vertex at once, a corner per
+// lane: each lane takes the same products, sums and comparisons in the
+// same order as smoothed_sum over its own surface, so the same bits, and
+// the normals around the vertex are read once for all its corners.
+// around: the vertex's surfaces; corners: the corners in the same order;
+// lanes from first, count of them (1 to 4).
+void smoothed_sums_by_four(const uint32_t *around, int count, svertex_t *const *corners,
+                           int first, int lanes, const CornerTable::Normal *normals,
+                           float cos_crease, Batch &batch)
+{
+    uint32_t self[4];
+    for (int l = 0; l < 4; l++)
+        self[l] = around[first + (l < lanes ? l : 0)];
+    __m128 x = _mm_load_ps(&normals[self[0]].normal.x);
+    __m128 y = _mm_load_ps(&normals[self[1]].normal.x);
+    __m128 z = _mm_load_ps(&normals[self[2]].normal.x);
+    __m128 unused = _mm_load_ps(&normals[self[3]].normal.x);
+    _MM_TRANSPOSE4_PS(x, y, z, unused);
+    const __m128 own_x = x, own_y = y, own_z = z;
+    const __m128i selves = _mm_loadu_si128(reinterpret_cast<const __m128i *>(self));
+    const __m128 cosine = _mm_set1_ps(cos_crease);
+    const __m128 minus_zero = _mm_set1_ps(-0.0f);
+    for (int i = 0; i < count; i++) {
+        const __m128 term = _mm_load_ps(&normals[around[i]].normal.x);
+        const __m128 tx = _mm_shuffle_ps(term, term, _MM_SHUFFLE(0, 0, 0, 0));
+        const __m128 ty = _mm_shuffle_ps(term, term, _MM_SHUFFLE(1, 1, 1, 1));
+        const __m128 tz = _mm_shuffle_ps(term, term, _MM_SHUFFLE(2, 2, 2, 2));
+        // (x + y) + z, as dot adds them.
+        const __m128 dot = _mm_add_ps(_mm_add_ps(_mm_mul_ps(own_x, tx), _mm_mul_ps(own_y, ty)),
+                                      _mm_mul_ps(own_z, tz));
+        const __m128 same = _mm_castsi128_ps(
+            _mm_cmpeq_epi32(selves, _mm_set1_epi32(static_cast<int>(around[i]))));
+        const __m128 taken = _mm_andnot_ps(same, _mm_cmpgt_ps(dot, cosine));
+        // A term left out is added as -0, which leaves every sum as it is
+        // (+0 would turn a -0 into +0), so the sums wait on one add only.
+        const __m128 left_out = _mm_andnot_ps(taken, minus_zero);
+        x = _mm_add_ps(x, _mm_or_ps(_mm_and_ps(taken, tx), left_out));
+        y = _mm_add_ps(y, _mm_or_ps(_mm_and_ps(taken, ty), left_out));
+        z = _mm_add_ps(z, _mm_or_ps(_mm_and_ps(taken, tz), left_out));
+    }
+    if (batch.room() < 4)
+        batch.flush(write_normal);
+    const Batch::Slots slots = batch.take(size_t(lanes));
+    _mm_storeu_ps(slots.x, x);
+    _mm_storeu_ps(slots.y, y);
+    _mm_storeu_ps(slots.z, z);
+    for (int l = 0; l < lanes; l++) {
+        // Fetched now, the corner is at hand when its batch is written,
+        // instead of each store waiting for memory then.
+        __builtin_prefetch(&corners[first + l]->normal, 1);
+        slots.target[l] = corners[first + l];
+    }
+}
+#endif
+
+// The smoothed normals of every corner at one vertex, its surfaces and
+// corners given in the order of the object's surfaces.
+void smooth_vertex(const uint32_t *around, svertex_t *const *corners, int count,
+                   const CornerTable::Normal *normals, float cos_crease, Batch &batch)
 {
 #if defined(__SSE2__)
-    const __m128 own = _mm_load_ps(&normals[self].normal.x);
-    __m128 sum = own;
-    for (int i = 0; i < count; i++) {
-        const uint32_t other = around[i];
-        const __m128 term = _mm_load_ps(&normals[other].normal.x);
-        const __m128 products = _mm_mul_ps(own, term);
-        // (x + y) + z, as dot adds them.
-        const __m128 dot_xy =
-            _mm_add_ss(products, _mm_shuffle_ps(products, products, _MM_SHUFFLE(1, 1, 1, 1)));
-        const float dot_xyz = _mm_cvtss_f32(_mm_add_ss(dot_xy, _mm_movehl_ps(products, products)));
-        if (other != self && dot_xyz > cos_crease)
-            sum = _mm_add_ps(sum, term);
-    }
-    alignas(16) float lanes[4];
-    _mm_store_ps(lanes, sum);
-    return {lanes[0], lanes[1], lanes[2]};
+    for (int first = 0; first < count; first += 4)
+        smoothed_sums_by_four(around, count, corners, first, std::min(4, count - first),
+                              normals, cos_crease, batch);
 #else
     auto normal_of = [normals](uint32_t surface) -> const point3_t & {
         return normals[surface].normal;
     };
-    return smoothed_sum<uint32_t>(self, around, count, normal_of, cos_crease);
+    for (int k = 0; k < count; k++) {
+        if (batch.room() < 1)
+            batch.flush(write_normal);
+        const point3_t sum = smoothed_sum<uint32_t>(around[k], around, count, normal_of,
+                                                    cos_crease);
+        batch.add(sum, corners[k]);
+    }
 #endif
 }
 
@@ -383,40 +446,29 @@ Fan fan_at(const CornerTable &table, uint32_t vertex)
     return fan_of(SurfacesAround{surfaces.data(), int(surfaces.size())});
 }
 
+// Vertex by vertex: the corners at a vertex share the normals they sum.
 void corner_normals(CornerTable &table, float cos_crease)
 {
-    const uint32_t *corner_vertex = table.corner_vertex.data();
     const uint8_t *flags = table.flags.data();
     const CornerTable::Normal *normals = table.normals.data();
-    std::unordered_map<uint32_t, Fan> fans;
-    NormalBatch<svertex_t *> batch;
-    auto write = [](svertex_t *corner, const point3_t &normal) { corner->normal = normal; };
-    for (uint32_t s = 0; s < table.surfaces.size(); s++) {
-        for (uint32_t c = table.first_corner[s]; c < table.first_corner[s + 1]; c++) {
-            const uint32_t vertex = corner_vertex[c];
-            if (!(flags[vertex] & kSmoothed))
-                continue;
-            const uint32_t first = table.first_around[vertex];
-            const int count = int(table.first_around[vertex + 1] - first);
-            if (count <= kFanSurfaces) {
-                // Fetched now, the corner is at hand when its batch is
-                // written, instead of each store waiting for memory then.
-                __builtin_prefetch(&table.corners[c]->normal, 1);
-                if (batch.full())
-                    batch.flush(write);
-                batch.add(smoothed_sum_of(s, table.around.data() + first, count, normals,
-                                          cos_crease),
-                          table.corners[c]);
-                continue;
-            }
-            auto found = fans.find(vertex);
-            if (found == fans.end())
-                found = fans.emplace(vertex, fan_at(table, vertex)).first;
-            table.corners[c]->normal =
-                fan_corner_normal(table.surfaces[s], found->second, cos_crease);
+    const uint32_t *first_around = table.first_around.data();
+    Batch batch;
+    for (uint32_t vertex = 0; vertex < table.vertices.size(); vertex++) {
+        if (!(flags[vertex] & kSmoothed))
+            continue;
+        const uint32_t first = first_around[vertex];
+        const int count = int(first_around[vertex + 1] - first);
+        if (count <= kFanSurfaces) {
+            smooth_vertex(table.around.data() + first, table.corners.data() + first, count,
+                          normals, cos_crease, batch);
+            continue;
         }
+        const Fan fan = fan_at(table, vertex);
+        for (uint32_t i = first; i < first + uint32_t(count); i++)
+            table.corners[i]->normal =
+                fan_corner_normal(table.surfaces[table.around[i]], fan, cos_crease);
     }
-    batch.flush(write);
+    batch.flush(write_normal);
 }
 
 } // namespace

@@ -81,9 +81,11 @@ void quad_normals_by_four(FourQuads &quads)
     Lanes normal = {zero, zero, zero};
     add_cross(normal, shown[0], shown[1], shown[2]);
     add_cross(normal, shown[1], shown[2], shown[3]);
-    const __m128 four = _mm_set1_ps(4.0f);
-    centre = {_mm_div_ps(centre.x, four), _mm_div_ps(centre.y, four),
-              _mm_div_ps(centre.z, four)};
+    // A quarter scales by a power of two as / 4 does, to the same bits,
+    // without a division.
+    const __m128 quarter = _mm_set1_ps(0.25f);
+    centre = {_mm_mul_ps(centre.x, quarter), _mm_mul_ps(centre.y, quarter),
+              _mm_mul_ps(centre.z, quarter)};
     const __m128 squares = _mm_add_ps(
         _mm_add_ps(_mm_mul_ps(normal.x, normal.x), _mm_mul_ps(normal.y, normal.y)),
         _mm_mul_ps(normal.z, normal.z));
