@@ -377,16 +377,18 @@ void PMTriangle::ReplaceVertex(PMVertex *from, PMVertex *to)
 // as the mesh array of the plug-in interface lists them: the order of the
 // collapses follows from the numbers. Each vertex's lists come out as if the
 // triangles had been added one by one, every corner adding its triangle and
-// then the triangle's other vertices, but each vertex is written once, in
-// order, rather than whenever a triangle reaches it: the triangles of a
-// vertex lie far apart in the mesh. The places hold the vertices' positions
-// already. Results: the triangle count.
+// then the triangle's other vertices: the triangles go into their corners'
+// lists in the order of their numbers, then each vertex finds its
+// neighbours in its own list. The places hold the vertices' positions
+// already. Each vertex is given to `built` as soon as its lists are whole,
+// while its records are still at hand. Results: the triangle count.
+template <typename Built>
 int build_working_mesh(VorlObject *object, Store<PMVertex> &vertex_store,
-                       Store<PMTriangle> &triangle_store)
+                       Store<PMTriangle> &triangle_store, const Built &built)
 {
     const int vertex_count = (int)vertex_store.size();
-    // Each vertex's corners (3 t + k), in the order of the triangles.
-    Store<int> start((size_t)vertex_count + 1, 0);
+    // Each vertex's count of triangles.
+    Store<int> uses((size_t)vertex_count, 0);
     triangle_store.reserve((size_t)std::max(object->numsurface, 0)); // exact for triangles
     origins.reserve(triangle_store.capacity());
     visit_object_triangle_records(object, [&](const VorlMeshTriangle_t &record) {
@@ -397,7 +399,7 @@ int build_working_mesh(VorlObject *object, Store<PMVertex> &vertex_store,
         for (int k = 0; k < 3; k++) {
             tri.vertex_number[k] = (uint32_t)n[k];
             tri.uv[k] = {record.u[k], record.v[k]};
-            start[(size_t)n[k] + 1]++;
+            uses[(size_t)n[k]]++;
         }
         // The flat positions are the vertices' own.
         tri.normal = triangle_normal(places[(size_t)n[0]].position, places[(size_t)n[1]].position,
@@ -410,26 +412,25 @@ int build_working_mesh(VorlObject *object, Store<PMVertex> &vertex_store,
     const int triangle_count = (int)triangle_store.size();
     RecordStore<PMVertex>::start = vertex_store.data();
     RecordStore<PMTriangle>::last = triangle_store.data() + triangle_count - 1;
+    // Only the lists longer than a record holds are sized ahead.
     for (int n = 0; n < vertex_count; n++)
-        start[(size_t)n + 1] += start[(size_t)n];
-    Store<int> corners((size_t)start[(size_t)vertex_count]);
-    Store<int> next(start.begin(), start.end() - 1);
-    for (int t = 0; t < triangle_count; t++)
+        if (uses[(size_t)n] > PMList<PMTriangle>::kInline) {
+            vertex_store[(size_t)n].face.reserve(uses[(size_t)n]);
+            vertex_store[(size_t)n].neighbor.reserve(uses[(size_t)n] + 1);
+        }
+    for (int t = 0; t < triangle_count; t++) {
+        PMTriangle *tri = RecordStore<PMTriangle>::at((uint32_t)t);
         for (int k = 0; k < 3; k++)
-            corners[(size_t)next[RecordStore<PMTriangle>::at(t)->vertex_number[k]]++] = 3 * t + k;
-    for (int n = 0; n < vertex_count; n++) {
-        PMVertex *v = &vertex_store[n];
-        const int first = start[(size_t)n], uses = start[(size_t)n + 1] - first;
-        v->face.reserve(uses);
-        v->neighbor.reserve(uses + 1);
-        for (int c = first; c < first + uses; c++) {
-            PMTriangle *tri = RecordStore<PMTriangle>::at(corners[(size_t)c] / 3);
-            const int i = corners[(size_t)c] % 3;
-            v->face.Add(tri);
+            tri->vertex(k)->face.Add(tri);
+    }
+    for (PMVertex &v : vertex_store) {
+        for (const PMTriangle *tri : v.face) {
+            const int i = tri->corner_of(&v);
             for (int j = 0; j < 3; j++)
                 if (j != i)
-                    v->neighbor.AddUnique(tri->vertex(j));
+                    v.neighbor.AddUnique(tri->vertex(j));
         }
+        built(&v);
     }
     vertices_left = vertex_count;
     triangles_left = triangle_count;
@@ -554,6 +555,21 @@ void queue_update(PMVertex *v)
     if (cheaper(entry, old))
         sift_up(slot);
     else
+        sift_down(slot);
+}
+
+// Adds the vertex at the queue's end, out of order until queue_order.
+void queue_append(const PMVertex *v)
+{
+    queue_slot[(size_t)id_of(v)] = queue_size++;
+    queue_store.push_back({v->cost, id_of(v)});
+}
+
+// Orders the whole queue bottom up, each node sunk below its parent after
+// its children: linear in the entries, where adding them one by one is not.
+void queue_order()
+{
+    for (int slot = (queue_size - 2) / kQueueArity; slot >= 0 && queue_size > 1; slot--)
         sift_down(slot);
 }
 
@@ -1057,13 +1073,16 @@ VorlObject *reduce_mesh(VorlObject *object, int percent)
     triangles_gone.clear();
     queue_clear();
     stale_unsound.clear();
-    const int triangle_count = build_working_mesh(object, vertex_store, triangle_store);
     queue_store.reserve(kQueueLead + (size_t)vertex_count);
     queue_slot.assign((size_t)vertex_count, -1);
-    for (PMVertex &v : vertex_store) {
-        ComputeEdgeCostAtVertex(&v);
-        queue_update(&v);
-    }
+    // Each vertex is costed as it is built, and the queue is ordered once
+    // all are in.
+    const int triangle_count =
+        build_working_mesh(object, vertex_store, triangle_store, [](PMVertex *v) {
+            ComputeEdgeCostAtVertex(v);
+            queue_append(v);
+        });
+    queue_order();
 
     const long long target = (long long)percent * vertex_count / 100;
     display_message("Reducing '%s' v:%d, tri:%d, target v:%d", object->name ? object->name : "",
