@@ -195,13 +195,15 @@ struct VertexPlace {
     int ring_slot = -1;
 };
 
-// What the collapse loop reads of a triangle fills one cache line; the rest
-// is kept apart (TriangleOrigin), by the triangle's number in its store.
+// What the collapse loop reads of a triangle, and its material in the
+// line's last word, fill one cache line; its flags are kept apart
+// (triangle_flags).
 struct alignas(64) PMTriangle {
     uint32_t vertex_number[3];
     point3_t normal;
     TUV_t uv[3];
     point3_t first_normal; // as made: turns add up over many collapses
+    int material;
 
     PMVertex *vertex(int k) const { return RecordStore<PMVertex>::at(vertex_number[k]); }
     int corner_of(const PMVertex *v) const
@@ -234,14 +236,12 @@ uint32_t RecordStore<PMTriangle>::number(const PMTriangle *record)
     return (uint32_t)(last - record);
 }
 
-struct TriangleOrigin {
-    int flags = 0;
-    int material = 1;
-};
-
 // The reduction in progress. One reduction runs at a time.
 Store<VertexPlace> places;
-Store<TriangleOrigin> origins;
+// Each triangle's flags, in the order the object gives the triangles: the
+// bits vorl_surface_set_flags reads (type, smooth, two-sided) fit a byte,
+// an eighth of the fresh memory of a whole word with the material.
+Store<uint8_t> triangle_flags;
 
 int id_of(const PMVertex *v)
 {
@@ -390,7 +390,7 @@ int build_working_mesh(VorlObject *object, Store<PMVertex> &vertex_store,
     // Each vertex's count of triangles.
     Store<int> uses((size_t)vertex_count, 0);
     triangle_store.reserve((size_t)std::max(object->numsurface, 0)); // exact for triangles
-    origins.reserve(triangle_store.capacity());
+    triangle_flags.reserve(triangle_store.capacity());
     visit_object_triangle_records(object, [&](const VorlMeshTriangle_t &record) {
         const int *n = record.vertex;
         if (n[0] == n[1] || n[1] == n[2] || n[0] == n[2])
@@ -405,8 +405,9 @@ int build_working_mesh(VorlObject *object, Store<PMVertex> &vertex_store,
         tri.normal = triangle_normal(places[(size_t)n[0]].position, places[(size_t)n[1]].position,
                                      places[(size_t)n[2]].position);
         tri.first_normal = tri.normal;
+        tri.material = record.material;
         triangle_store.push_back(tri);
-        origins.push_back({record.flags, record.material});
+        triangle_flags.push_back((uint8_t)record.flags);
         return true;
     });
     const int triangle_count = (int)triangle_store.size();
@@ -1133,14 +1134,13 @@ VorlObject *reduce_mesh(VorlObject *object, int percent)
             Surface *surface = vorl_object_add_triangle_uv(
                 result, made[corner[0]], made[corner[1]], made[corner[2]], t.uv[0].u, t.uv[0].v,
                 t.uv[1].u, t.uv[1].v, t.uv[2].u, t.uv[2].v);
-            const TriangleOrigin &origin = origins[(size_t)(triangle_count - 1 - n)];
-            vorl_surface_set_flags(surface, origin.flags);
-            surface_set_col(surface, origin.material);
+            vorl_surface_set_flags(surface, triangle_flags[(size_t)(triangle_count - 1 - n)]);
+            surface_set_col(surface, t.material);
         }
     queue_clear();
     stale_unsound.clear();
     Store<VertexPlace>().swap(places);
-    Store<TriangleOrigin>().swap(origins);
+    Store<uint8_t>().swap(triangle_flags);
     Store<int>().swap(vertices_gone);
     Store<int>().swap(triangles_gone);
     copy_non_polygons(object, result);
