@@ -26,8 +26,9 @@ inline float dot(const point3_t &a, const point3_t &b)
 // Where the vertex is shown: a vertex being dragged shades at its target.
 inline point3_t shown_position(const Vertex *vertex)
 {
-    return {vertex->position.x + vertex->offset.x, vertex->position.y + vertex->offset.y,
-            vertex->position.z + vertex->offset.z};
+    const point3_t offset = vertex_offset(vertex);
+    return {vertex->position.x + offset.x, vertex->position.y + offset.y,
+            vertex->position.z + offset.z};
 }
 
 inline float cos_of_degrees(float degrees)

@@ -271,7 +271,7 @@ void take_vertices(CornerTable &table)
         if (i + kVerticesAhead < count) {
             const Vertex *ahead = table.vertices[i + kVerticesAhead];
             __builtin_prefetch(&ahead->position, 1);
-            __builtin_prefetch(&ahead->offset);
+            __builtin_prefetch(&ahead->rare);
         }
         Vertex *vertex = table.vertices[i];
         flags[i] = vertex->dirty ? kMoved | kSmoothed : 0;

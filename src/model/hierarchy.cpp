@@ -146,12 +146,12 @@ Vertex *copy_vertex(const Vertex *source)
     void *storage = record_new(sizeof(Vertex));
     if (!storage)
         throw std::bad_alloc();
-    Vertex *copy = new (storage) Vertex(*source);
-    copy->weights = VorlArray<vertex_weight_t>();
-    if (source->weights.count > 0) {
-        copy->weights.reserve_exact(source->weights.count);
-        for (int i = 0; i < source->weights.count; i++)
-            copy->weights.append(source->weights.items[i]);
+    Vertex *copy;
+    try {
+        copy = new (storage) Vertex(*source);
+    } catch (...) {
+        record_delete(storage);
+        throw;
     }
     copy->subdivision_data = nullptr;
     return copy;

@@ -40,12 +40,8 @@ void init_vertex(Vertex *vertex, float x, float y, float z)
     vertex->seam = 0;
     vertex->owner = nullptr;
     vertex->index = 0;
-    vertex->joint = 0;
-    vertex->selection_order = 0;
     vertex->subdivision_data = nullptr;
-    vertex->weights = VorlArray<vertex_weight_t>();
     vertex->proxy = nullptr;
-    vertex->offset = {0, 0, 0};
 }
 
 Vertex *make_vertex(float x, float y, float z)
@@ -84,7 +80,6 @@ void vertex_free(Vertex *vertex)
     if (!vertex)
         return;
     // The subdivision data belongs to the subdivision code, which frees it.
-    vertex->weights.release();
     vertex->~Vertex();
     record_delete(vertex);
 }
@@ -134,16 +129,6 @@ void vorl_vertex_set_index(Vertex *vertex, int index)
 int vorl_vertex_get_index(Vertex *vertex)
 {
     return static_cast<int>(vertex->index);
-}
-
-void vorl_vertex_set_joint(Vertex *vertex, int joint)
-{
-    vertex->joint = joint;
-}
-
-int vorl_vertex_get_joint(Vertex *vertex)
-{
-    return vertex->joint;
 }
 
 Vertex *vorl_vertex_get_proxy(Vertex *vertex)

@@ -4,6 +4,7 @@
 #include "model/plugin_api.h"
 #include "model/vorl_array.h"
 
+#include <cstring>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -15,6 +16,38 @@ class VorlObject;
 struct vertex_weight_t {
     Vertex *vertex;
     float weight;
+};
+
+// The fields few vertices use, kept out of the vertex record so that the
+// vertices of a large mesh stay small.
+struct VertexRareFields {
+    point3_t offset = {0, 0, 0}; // a drag preview shows the vertex at position + offset
+    int joint = 0;
+    // Counts every vertex of a selection; 16 bits would wrap in large ones.
+    int selection_order = 0;
+    VorlArray<vertex_weight_t> weights;
+};
+
+// A vertex's rare fields: none until one is given a value other than its
+// first, freed as soon as all are back to their first values, and with the
+// vertex. Copying a vertex copies them, the weights into storage of the
+// copy's own (vertex_rare.cpp).
+class VertexRare {
+public:
+    VertexRare() = default;
+    VertexRare(const VertexRare &other);
+    VertexRare &operator=(const VertexRare &other);
+    ~VertexRare() { release(); }
+    const VertexRareFields *get() const { return fields_; }
+    VertexRareFields *get() { return fields_; }
+    // The fields, made on first use. Results: NULL when memory runs out.
+    VertexRareFields *get_or_make();
+    // Frees the fields once all hold their first values.
+    void drop_if_plain();
+    void release();
+
+private:
+    VertexRareFields *fields_ = nullptr;
 };
 
 // Fields in this order; plug-ins read position at offset 0.
@@ -33,14 +66,49 @@ struct Vertex {
         intptr_t index;
         void *index_ptr;
     };
-    int joint;
-    // Counts every vertex of a selection; 16 bits would wrap in large ones.
-    int selection_order;
     void *subdivision_data;
-    VorlArray<vertex_weight_t> weights;
     Vertex *proxy;
-    point3_t offset;
+    VertexRare rare;
 };
+
+// The rare fields read and written; reading never makes them. Writing a
+// value other than the first when memory runs out is lost.
+inline point3_t vertex_offset(const Vertex *vertex)
+{
+    const VertexRareFields *rare = vertex->rare.get();
+    return rare ? rare->offset : point3_t{0, 0, 0};
+}
+// Whether an offset moves nothing at all: its bits are those of +0 (a -0
+// offset still turns a -0 coordinate into -0 rather than +0).
+inline bool offset_is_none(const point3_t &offset)
+{
+    uint32_t bits[3];
+    memcpy(bits, &offset, sizeof bits);
+    return (bits[0] | bits[1] | bits[2]) == 0;
+}
+void vertex_make_offset(Vertex *vertex, const point3_t &offset);
+// Inline: a drag sets the offset of every vertex of an object at each step.
+inline void vertex_set_offset(Vertex *vertex, const point3_t &offset)
+{
+    if (VertexRareFields *rare = vertex->rare.get()) {
+        rare->offset = offset;
+        if (offset_is_none(offset))
+            vertex->rare.drop_if_plain();
+    } else if (!offset_is_none(offset)) {
+        vertex_make_offset(vertex, offset);
+    }
+}
+inline int vertex_selection_order(const Vertex *vertex)
+{
+    const VertexRareFields *rare = vertex->rare.get();
+    return rare ? rare->selection_order : 0;
+}
+void vertex_set_selection_order(Vertex *vertex, int order);
+// The weights of a subdivided copy's vertex on the vertices it follows.
+const VorlArray<vertex_weight_t> &vertex_weights(const Vertex *vertex);
+// The weights to add to. Results: NULL when memory runs out.
+VorlArray<vertex_weight_t> *vertex_weights_to_change(Vertex *vertex);
+void vertex_release_weights(Vertex *vertex);
 
 // new_vertex_set is in vorl_plugin.h. Vertices are made in record_new
 // storage and freed with vertex_free; a new vertex is at the origin (or the
@@ -49,7 +117,7 @@ struct Vertex {
 Vertex *new_vertex();
 // A new vertex at the same position; every other field starts fresh.
 Vertex *vertex_clone(Vertex *vertex);
-// Frees the weights and the vertex (not the subdivision data); NULL is
+// Frees the rare fields and the vertex (not the subdivision data); NULL is
 // ignored.
 void vertex_free(Vertex *vertex);
 // vertex_free on every listed vertex, then list_free.
@@ -65,7 +133,7 @@ VorlObject *object_of_vertex(Vertex *vertex);
 void vorl_vertex_set_index(Vertex *vertex, int index);
 int vorl_vertex_get_index(Vertex *vertex);
 void vorl_vertex_set_joint(Vertex *vertex, int joint);
-int vorl_vertex_get_joint(Vertex *vertex);
+int vorl_vertex_get_joint(const Vertex *vertex);
 // Results: the proxy; NULL and a printed line for a NULL vertex.
 Vertex *vorl_vertex_get_proxy(Vertex *vertex);
 // Numbers the vertices 0, 1, 2 ... in their index words. Results: the count.

@@ -80,7 +80,7 @@ void UndoableCreateQuad::execute()
     // The edges come in the order of their vertices' addresses; the first
     // is taken to be the one whose outer end was selected first instead,
     // so that the same selection always builds the same quad.
-    if (corner.q->selection_order < corner.p->selection_order) {
+    if (vertex_selection_order(corner.q) < vertex_selection_order(corner.p)) {
         std::swap(first, second);
         std::swap(corner.p, corner.q);
         face = only_surface(first);

@@ -767,16 +767,8 @@ listitem *copy_pointlist(listitem *vertices, point3_t *offset)
         Vertex *copy = new_vertex();
         if (!copy)
             continue;
-        // The weights get storage of their own: a shared array would be
-        // freed twice.
-        VorlArray<vertex_weight_t> weights;
-        if (source->weights.count > 0) {
-            weights.reserve_exact(source->weights.count);
-            for (int i = 0; i < source->weights.count; i++)
-                weights.append(source->weights.items[i]);
-        }
+        // The weights get storage of their own (VertexRare's copy).
         *copy = *source;
-        copy->weights = weights;
         copy->position = {source->position.x - by.x, source->position.y - by.y,
                           source->position.z - by.z};
         append.add(copy);

@@ -195,13 +195,15 @@ struct VertexPlace {
     int ring_slot = -1;
 };
 
-// What the collapse loop reads of a triangle fills one cache line; the rest
-// is kept apart (TriangleOrigin), by the triangle's number in its store.
+// What the collapse loop reads of a triangle, and its material in the
+// line's last word, fill one cache line; its flags are kept apart
+// (triangle_flags).
 struct alignas(64) PMTriangle {
     uint32_t vertex_number[3];
     point3_t normal;
     TUV_t uv[3];
     point3_t first_normal; // as made: turns add up over many collapses
+    int material;
 
     PMVertex *vertex(int k) const { return RecordStore<PMVertex>::at(vertex_number[k]); }
     int corner_of(const PMVertex *v) const
@@ -234,14 +236,12 @@ uint32_t RecordStore<PMTriangle>::number(const PMTriangle *record)
     return (uint32_t)(last - record);
 }
 
-struct TriangleOrigin {
-    int flags = 0;
-    int material = 1;
-};
-
 // The reduction in progress. One reduction runs at a time.
 Store<VertexPlace> places;
-Store<TriangleOrigin> origins;
+// Each triangle's flags, in the order the object gives the triangles: the
+// bits vorl_surface_set_flags reads (type, smooth, two-sided) fit a byte,
+// an eighth of the fresh memory of a whole word with the material.
+Store<uint8_t> triangle_flags;
 
 int id_of(const PMVertex *v)
 {
@@ -377,18 +377,20 @@ void PMTriangle::ReplaceVertex(PMVertex *from, PMVertex *to)
 // as the mesh array of the plug-in interface lists them: the order of the
 // collapses follows from the numbers. Each vertex's lists come out as if the
 // triangles had been added one by one, every corner adding its triangle and
-// then the triangle's other vertices, but each vertex is written once, in
-// order, rather than whenever a triangle reaches it: the triangles of a
-// vertex lie far apart in the mesh. The places hold the vertices' positions
-// already. Results: the triangle count.
+// then the triangle's other vertices: the triangles go into their corners'
+// lists in the order of their numbers, then each vertex finds its
+// neighbours in its own list. The places hold the vertices' positions
+// already. Each vertex is given to `built` as soon as its lists are whole,
+// while its records are still at hand. Results: the triangle count.
+template <typename Built>
 int build_working_mesh(VorlObject *object, Store<PMVertex> &vertex_store,
-                       Store<PMTriangle> &triangle_store)
+                       Store<PMTriangle> &triangle_store, const Built &built)
 {
     const int vertex_count = (int)vertex_store.size();
-    // Each vertex's corners (3 t + k), in the order of the triangles.
-    Store<int> start((size_t)vertex_count + 1, 0);
+    // Each vertex's count of triangles.
+    Store<int> uses((size_t)vertex_count, 0);
     triangle_store.reserve((size_t)std::max(object->numsurface, 0)); // exact for triangles
-    origins.reserve(triangle_store.capacity());
+    triangle_flags.reserve(triangle_store.capacity());
     visit_object_triangle_records(object, [&](const VorlMeshTriangle_t &record) {
         const int *n = record.vertex;
         if (n[0] == n[1] || n[1] == n[2] || n[0] == n[2])
@@ -397,39 +399,39 @@ int build_working_mesh(VorlObject *object, Store<PMVertex> &vertex_store,
         for (int k = 0; k < 3; k++) {
             tri.vertex_number[k] = (uint32_t)n[k];
             tri.uv[k] = {record.u[k], record.v[k]};
-            start[(size_t)n[k] + 1]++;
+            uses[(size_t)n[k]]++;
         }
         // The flat positions are the vertices' own.
         tri.normal = triangle_normal(places[(size_t)n[0]].position, places[(size_t)n[1]].position,
                                      places[(size_t)n[2]].position);
         tri.first_normal = tri.normal;
+        tri.material = record.material;
         triangle_store.push_back(tri);
-        origins.push_back({record.flags, record.material});
+        triangle_flags.push_back((uint8_t)record.flags);
         return true;
     });
     const int triangle_count = (int)triangle_store.size();
     RecordStore<PMVertex>::start = vertex_store.data();
     RecordStore<PMTriangle>::last = triangle_store.data() + triangle_count - 1;
+    // Only the lists longer than a record holds are sized ahead.
     for (int n = 0; n < vertex_count; n++)
-        start[(size_t)n + 1] += start[(size_t)n];
-    Store<int> corners((size_t)start[(size_t)vertex_count]);
-    Store<int> next(start.begin(), start.end() - 1);
-    for (int t = 0; t < triangle_count; t++)
+        if (uses[(size_t)n] > PMList<PMTriangle>::kInline) {
+            vertex_store[(size_t)n].face.reserve(uses[(size_t)n]);
+            vertex_store[(size_t)n].neighbor.reserve(uses[(size_t)n] + 1);
+        }
+    for (int t = 0; t < triangle_count; t++) {
+        PMTriangle *tri = RecordStore<PMTriangle>::at((uint32_t)t);
         for (int k = 0; k < 3; k++)
-            corners[(size_t)next[RecordStore<PMTriangle>::at(t)->vertex_number[k]]++] = 3 * t + k;
-    for (int n = 0; n < vertex_count; n++) {
-        PMVertex *v = &vertex_store[n];
-        const int first = start[(size_t)n], uses = start[(size_t)n + 1] - first;
-        v->face.reserve(uses);
-        v->neighbor.reserve(uses + 1);
-        for (int c = first; c < first + uses; c++) {
-            PMTriangle *tri = RecordStore<PMTriangle>::at(corners[(size_t)c] / 3);
-            const int i = corners[(size_t)c] % 3;
-            v->face.Add(tri);
+            tri->vertex(k)->face.Add(tri);
+    }
+    for (PMVertex &v : vertex_store) {
+        for (const PMTriangle *tri : v.face) {
+            const int i = tri->corner_of(&v);
             for (int j = 0; j < 3; j++)
                 if (j != i)
-                    v->neighbor.AddUnique(tri->vertex(j));
+                    v.neighbor.AddUnique(tri->vertex(j));
         }
+        built(&v);
     }
     vertices_left = vertex_count;
     triangles_left = triangle_count;
@@ -554,6 +556,21 @@ void queue_update(PMVertex *v)
     if (cheaper(entry, old))
         sift_up(slot);
     else
+        sift_down(slot);
+}
+
+// Adds the vertex at the queue's end, out of order until queue_order.
+void queue_append(const PMVertex *v)
+{
+    queue_slot[(size_t)id_of(v)] = queue_size++;
+    queue_store.push_back({v->cost, id_of(v)});
+}
+
+// Orders the whole queue bottom up, each node sunk below its parent after
+// its children: linear in the entries, where adding them one by one is not.
+void queue_order()
+{
+    for (int slot = (queue_size - 2) / kQueueArity; slot >= 0 && queue_size > 1; slot--)
         sift_down(slot);
 }
 
@@ -1057,13 +1074,16 @@ VorlObject *reduce_mesh(VorlObject *object, int percent)
     triangles_gone.clear();
     queue_clear();
     stale_unsound.clear();
-    const int triangle_count = build_working_mesh(object, vertex_store, triangle_store);
     queue_store.reserve(kQueueLead + (size_t)vertex_count);
     queue_slot.assign((size_t)vertex_count, -1);
-    for (PMVertex &v : vertex_store) {
-        ComputeEdgeCostAtVertex(&v);
-        queue_update(&v);
-    }
+    // Each vertex is costed as it is built, and the queue is ordered once
+    // all are in.
+    const int triangle_count =
+        build_working_mesh(object, vertex_store, triangle_store, [](PMVertex *v) {
+            ComputeEdgeCostAtVertex(v);
+            queue_append(v);
+        });
+    queue_order();
 
     const long long target = (long long)percent * vertex_count / 100;
     display_message("Reducing '%s' v:%d, tri:%d, target v:%d", object->name ? object->name : "",
@@ -1114,14 +1134,13 @@ VorlObject *reduce_mesh(VorlObject *object, int percent)
             Surface *surface = vorl_object_add_triangle_uv(
                 result, made[corner[0]], made[corner[1]], made[corner[2]], t.uv[0].u, t.uv[0].v,
                 t.uv[1].u, t.uv[1].v, t.uv[2].u, t.uv[2].v);
-            const TriangleOrigin &origin = origins[(size_t)(triangle_count - 1 - n)];
-            vorl_surface_set_flags(surface, origin.flags);
-            surface_set_col(surface, origin.material);
+            vorl_surface_set_flags(surface, triangle_flags[(size_t)(triangle_count - 1 - n)]);
+            surface_set_col(surface, t.material);
         }
     queue_clear();
     stale_unsound.clear();
     Store<VertexPlace>().swap(places);
-    Store<TriangleOrigin>().swap(origins);
+    Store<uint8_t>().swap(triangle_flags);
     Store<int>().swap(vertices_gone);
     Store<int>().swap(triangles_gone);
     copy_non_polygons(object, result);

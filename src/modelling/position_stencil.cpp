@@ -42,17 +42,19 @@ void warn_no_weights()
 // weights, after the warning line.
 bool weighted_position(const Vertex *vertex, point3_t *out)
 {
-    if (vertex->weights.count == 0) {
+    const VorlArray<vertex_weight_t> &weights = vertex_weights(vertex);
+    if (weights.count == 0) {
         warn_no_weights();
         return false;
     }
     double x = 0, y = 0, z = 0;
-    for (int i = 0; i < vertex->weights.count; i++) {
-        const vertex_weight_t &entry = vertex->weights.items[i];
+    for (int i = 0; i < weights.count; i++) {
+        const vertex_weight_t &entry = weights.items[i];
         const Vertex *control = entry.vertex;
-        x += entry.weight * (static_cast<double>(control->position.x) + control->offset.x);
-        y += entry.weight * (static_cast<double>(control->position.y) + control->offset.y);
-        z += entry.weight * (static_cast<double>(control->position.z) + control->offset.z);
+        const point3_t offset = vertex_offset(control);
+        x += entry.weight * (static_cast<double>(control->position.x) + offset.x);
+        y += entry.weight * (static_cast<double>(control->position.y) + offset.y);
+        z += entry.weight * (static_cast<double>(control->position.z) + offset.z);
     }
     *out = {static_cast<float>(x), static_cast<float>(y), static_cast<float>(z)};
     return true;
@@ -70,8 +72,9 @@ VorlObject *control_object(const VorlObject *copy)
 {
     for (listitem *v = copy->vertexlist; v; v = v->next) {
         const Vertex *vertex = static_cast<Vertex *>(v->data);
-        if (vertex->weights.count)
-            return vertex->weights.items[0].vertex->owner;
+        const VorlArray<vertex_weight_t> &weights = vertex_weights(vertex);
+        if (weights.count)
+            return weights.items[0].vertex->owner;
     }
     return nullptr;
 }
@@ -90,7 +93,7 @@ bool fill_entries(PositionStencil &stencil, const VorlObject *copy, const VorlOb
     // the array is never regrown and copied (tens of megabytes at level 2).
     size_t weight_count = 0;
     for (listitem *v = copy->vertexlist; v; v = v->next)
-        weight_count += size_t(static_cast<Vertex *>(v->data)->weights.count);
+        weight_count += size_t(vertex_weights(static_cast<Vertex *>(v->data)).count);
     stencil.entries.reserve(weight_count);
     stencil.outputs.reserve(copy->numvert);
     stencil.first.reserve(copy->numvert + 1);
@@ -105,8 +108,9 @@ bool fill_entries(PositionStencil &stencil, const VorlObject *copy, const VorlOb
         const uint32_t output = static_cast<uint32_t>(stencil.outputs.size());
         const uint32_t start = stencil.first.back();
         sums.clear();
-        for (int i = 0; i < vertex->weights.count; i++) {
-            const vertex_weight_t &entry = vertex->weights.items[i];
+        const VorlArray<vertex_weight_t> &weights = vertex_weights(vertex);
+        for (int i = 0; i < weights.count; i++) {
+            const vertex_weight_t &entry = weights.items[i];
             const Vertex *c = entry.vertex;
             if (!c || c->owner != owner || c->index < 0 ||
                 static_cast<size_t>(c->index) >= control_count ||
@@ -195,9 +199,10 @@ void position_from_stencil(PositionStencil &stencil)
     double *positions = stencil.positions.data();
     for (size_t i = 0; i < stencil.controls.size(); i++) {
         const Vertex *control = stencil.controls[i];
-        positions[3 * i] = static_cast<double>(control->position.x) + control->offset.x;
-        positions[3 * i + 1] = static_cast<double>(control->position.y) + control->offset.y;
-        positions[3 * i + 2] = static_cast<double>(control->position.z) + control->offset.z;
+        const point3_t offset = vertex_offset(control);
+        positions[3 * i] = static_cast<double>(control->position.x) + offset.x;
+        positions[3 * i + 1] = static_cast<double>(control->position.y) + offset.y;
+        positions[3 * i + 2] = static_cast<double>(control->position.z) + offset.z;
     }
     const PositionStencil::Entry *entries = stencil.entries.data();
     for (size_t o = 0; o < stencil.outputs.size(); o++) {

@@ -202,8 +202,8 @@ listitem *copy_pointlist_rotate(listitem *vertices)
         copy->cage = source->cage;
         copy->seam = source->seam;
         copy->owner = source->owner;
-        copy->joint = source->joint;
-        copy->selection_order = source->selection_order;
+        vorl_vertex_set_joint(copy, vorl_vertex_get_joint(source));
+        vertex_set_selection_order(copy, vertex_selection_order(source));
         if (listitem *added = list_add_item_fast(&copies, tail, copy))
             tail = added;
         else

@@ -87,9 +87,9 @@ void make_independent(VorlObject *copy)
     forget_corner_table(copy);
     for (listitem *v = copy->vertexlist; v; v = v->next) {
         Vertex *vertex = static_cast<Vertex *>(v->data);
-        vertex->weights.release();
+        vertex_release_weights(vertex);
         vertex->proxy = nullptr;
-        vertex->offset = {0, 0, 0};
+        vertex_set_offset(vertex, {0, 0, 0});
         vertex->cage = 0;
     }
     forget_weight_store(copy);

@@ -106,7 +106,8 @@ void interior_weights(Vertex *vertex, const vertex_adjacency_t *adjacency,
 // copy's store.
 void lend_weights(RefineContext &ctx, Vertex *vertex)
 {
-    ctx.store->lend(vertex->weights, ctx.weights.data(), static_cast<int>(ctx.weights.size()));
+    if (VorlArray<vertex_weight_t> *weights = vertex_weights_to_change(vertex))
+        ctx.store->lend(*weights, ctx.weights.data(), static_cast<int>(ctx.weights.size()));
 }
 
 // The image of a source vertex, made (and weighted) by the first surface

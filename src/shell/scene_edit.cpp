@@ -66,7 +66,7 @@ template <class Keep> void copy_vertices(VorlObject *source, VorlObject *copy, K
         Vertex *clone = vertex_clone(vertex);
         if (!clone)
             continue;
-        clone->joint = vertex->joint;
+        vorl_vertex_set_joint(clone, vorl_vertex_get_joint(vertex));
         clone->seam = vertex->seam;
         vertex->index_ptr = clone;
         object_add_vertex_head(copy, clone);

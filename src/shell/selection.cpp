@@ -64,7 +64,7 @@ void select_vertex(Vertex *vertex)
     if (vertex->selected)
         return;
     vertex->selected = 1;
-    vertex->selection_order = currentselection->num_vertices;
+    vertex_set_selection_order(vertex, currentselection->num_vertices);
     currentselection->num_vertices++;
 }
 
@@ -73,7 +73,7 @@ void deselect_vertex(Vertex *vertex)
     if (!vertex->selected)
         return;
     vertex->selected = 0;
-    vertex->selection_order = 0;
+    vertex_set_selection_order(vertex, 0);
     currentselection->num_vertices--;
 }
 
@@ -289,7 +289,7 @@ void clear_tree(VorlObject *root)
         object->selected = 0;
         for (listitem *link = object->vertexlist; link; link = link->next) {
             vertex_at(link)->selected = 0;
-            vertex_at(link)->selection_order = 0;
+            vertex_set_selection_order(vertex_at(link), 0);
         }
         for (listitem *link = object->surfacelist; link; link = link->next)
             surface_at(link)->selected = 0;
@@ -373,8 +373,8 @@ int compare_object_order(void *a, void *b)
 
 int compare_vertex_order(void *a, void *b)
 {
-    int first = static_cast<Vertex *>(a)->selection_order;
-    int second = static_cast<Vertex *>(b)->selection_order;
+    int first = vertex_selection_order(static_cast<Vertex *>(a));
+    int second = vertex_selection_order(static_cast<Vertex *>(b));
     return first < second ? -1 : first > second ? 1 : 0;
 }
 

@@ -57,8 +57,9 @@ bool copies_are_current(const VorlObject *object)
 
 bool names_marked_vertex(const Vertex *vertex)
 {
-    for (int i = 0; i < vertex->weights.count; i++) {
-        const Vertex *control = vertex->weights.items[i].vertex;
+    const VorlArray<vertex_weight_t> &weights = vertex_weights(vertex);
+    for (int i = 0; i < weights.count; i++) {
+        const Vertex *control = weights.items[i].vertex;
         if (control && control->marked)
             return true;
     }
@@ -193,7 +194,7 @@ void object_set_offset_on_marked_vertices(VorlObject *object, const point3_t *de
         return;
     const point3_t d = *delta;
     for_each_vertex_in_tree(object, [d](Vertex *v) {
-        v->offset = v->marked ? d : point3_t{0, 0, 0};
+        vertex_set_offset(v, v->marked ? d : point3_t{0, 0, 0});
     });
     object->update_subdivision_marked_vertex_positions();
 }
@@ -205,13 +206,13 @@ void object_set_rotate_offset_on_marked_vertices(VorlObject *object, const point
     const point3_t c = *centre;
     for_each_vertex_in_tree(object, [c](Vertex *v) {
         if (!v->marked) {
-            v->offset = {0, 0, 0};
+            vertex_set_offset(v, {0, 0, 0});
             return;
         }
         point3_t p = {v->position.x - c.x, v->position.y - c.y, v->position.z - c.z};
         matrix_rotate_point(global_rotation, &p);
-        v->offset = {p.x + c.x - v->position.x, p.y + c.y - v->position.y,
-                     p.z + c.z - v->position.z};
+        vertex_set_offset(v, {p.x + c.x - v->position.x, p.y + c.y - v->position.y,
+                              p.z + c.z - v->position.z});
     });
     object->update_subdivision_marked_vertex_positions();
 }
@@ -221,10 +222,12 @@ void object_commit_offset(VorlObject *object)
     if (!object)
         return;
     for_each_vertex_in_tree(object, [](Vertex *v) {
-        v->position.x += v->offset.x;
-        v->position.y += v->offset.y;
-        v->position.z += v->offset.z;
-        v->offset = {0, 0, 0};
+        // Added even where there is none: +0 turns a -0 coordinate into +0.
+        const point3_t offset = vertex_offset(v);
+        v->position.x += offset.x;
+        v->position.y += offset.y;
+        v->position.z += offset.z;
+        vertex_set_offset(v, {0, 0, 0});
     });
 }
 
@@ -232,7 +235,7 @@ void object_set_zero_offset(VorlObject *object)
 {
     if (!object)
         return;
-    for_each_vertex_in_tree(object, [](Vertex *v) { v->offset = {0, 0, 0}; });
+    for_each_vertex_in_tree(object, [](Vertex *v) { vertex_set_offset(v, {0, 0, 0}); });
 }
 
 DragContext *drag_context_new()

@@ -86,7 +86,8 @@ private:
 
 bool has_offset(const Vertex *v)
 {
-    return v->offset.x != 0 || v->offset.y != 0 || v->offset.z != 0;
+    const point3_t offset = vertex_offset(v);
+    return offset.x != 0 || offset.y != 0 || offset.z != 0;
 }
 
 // Walks the tree under root once: move(object) updates the offsets of an
@@ -217,15 +218,15 @@ void set_vertex_resize_offset_recurse(VorlObject *object)
             if (!flagged || !oc || !nc || !s) {
                 // A vertex an earlier preview moved goes back to its place.
                 if (has_offset(v)) {
-                    v->offset = {0, 0, 0};
+                    vertex_set_offset(v, {0, 0, 0});
                     v->dirty = 1;
                     moved = true;
                 }
                 continue;
             }
-            v->offset = {resized(v->position.x, oc->x, s->x, nc->x),
-                         resized(v->position.y, oc->y, s->y, nc->y),
-                         resized(v->position.z, oc->z, s->z, nc->z)};
+            vertex_set_offset(v, {resized(v->position.x, oc->x, s->x, nc->x),
+                                  resized(v->position.y, oc->y, s->y, nc->y),
+                                  resized(v->position.z, oc->z, s->z, nc->z)});
             v->dirty = 1;
             moved = true;
         }
@@ -242,7 +243,7 @@ void set_vertex_zero_offset_recurse(VorlObject *object)
             Vertex *v = static_cast<Vertex *>(l->data);
             if (!has_offset(v))
                 continue;
-            v->offset = {0, 0, 0};
+            vertex_set_offset(v, {0, 0, 0});
             v->dirty = 1;
             moved = true;
         }

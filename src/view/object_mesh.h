@@ -21,9 +21,11 @@ public:
     explicit DisplayPositions(const VorlObject *owner);
     point3_t of(const Vertex *vertex) const
     {
-        if (offsets_ && (surface_mode_ ? vertex->marked : vertex->selected))
-            return {vertex->position.x + vertex->offset.x, vertex->position.y + vertex->offset.y,
-                    vertex->position.z + vertex->offset.z};
+        if (offsets_ && (surface_mode_ ? vertex->marked : vertex->selected)) {
+            const point3_t offset = vertex_offset(vertex);
+            return {vertex->position.x + offset.x, vertex->position.y + offset.y,
+                    vertex->position.z + offset.z};
+        }
         if (vertex->owner != owner_)
             return DisplayPositions(vertex->owner).of(vertex);
         return animated_ ? animate(vertex->position) : vertex->position;

@@ -494,8 +494,8 @@ TEST_F(GeometryContainer, CloneCopiesEverythingAndSharesNothing)
     under(world, mesh.object);
     // Weights belong to their vertex; a copy sharing them would be freed
     // twice.
-    mesh.vertices[1]->weights.append({mesh.vertices[0], 0.5f});
-    mesh.vertices[1]->weights.append({mesh.vertices[2], 0.5f});
+    vertex_weights_to_change(mesh.vertices[1])->append({mesh.vertices[0], 0.5f});
+    vertex_weights_to_change(mesh.vertices[1])->append({mesh.vertices[2], 0.5f});
     mesh.vertices[2]->selected = 1;
 
     VorlGeom_t *clone = vorl_object_clone_geometry(mesh.object);
@@ -515,10 +515,10 @@ TEST_F(GeometryContainer, CloneCopiesEverythingAndSharesNothing)
         EXPECT_EQ(copies[i]->position.y, mesh.vertices[i]->position.y);
         EXPECT_EQ(copies[i]->selected, mesh.vertices[i]->selected);
     }
-    EXPECT_EQ(copies[1]->weights.count, 2);
-    EXPECT_NE(copies[1]->weights.items, mesh.vertices[1]->weights.items);
-    EXPECT_EQ(copies[1]->weights.items[1].vertex, mesh.vertices[2]);
-    EXPECT_EQ(copies[1]->weights.items[1].weight, 0.5f);
+    EXPECT_EQ(vertex_weights(copies[1]).count, 2);
+    EXPECT_NE(vertex_weights(copies[1]).items, vertex_weights(mesh.vertices[1]).items);
+    EXPECT_EQ(vertex_weights(copies[1]).items[1].vertex, mesh.vertices[2]);
+    EXPECT_EQ(vertex_weights(copies[1]).items[1].weight, 0.5f);
     EXPECT_EQ(copies[1]->subdivision_data, nullptr);
 
     const int corners[2][3] = {{0, 1, 2}, {2, 1, 3}};

@@ -135,7 +135,7 @@ TEST_F(Normals, SurfaceNormalAndCentreTable)
         for (size_t i = 0; i < c.corners.size(); i++) {
             Vertex *vertex = add_vertex(object, c.corners[i]);
             if (static_cast<int>(i) == c.dragged)
-                vertex->offset = c.offset;
+                vertex_set_offset(vertex, c.offset);
             surface_add_vertex(surface, vertex, 0, 0);
         }
         object_add_surface(object, surface);
@@ -351,7 +351,7 @@ TEST_F(Normals, SubdividedCopyFollowsItsControlVertices)
         for (int i = 0; i < 3; i++) {
             control[i] = add_vertex(object, points[i]);
             image[i] = add_vertex(copy, points[i]);
-            image[i]->weights.append({control[i], 1.0f});
+            vertex_weights_to_change(image[i])->append({control[i], 1.0f});
         }
         add_surface(object, {control[0], control[1], control[2]});
         Surface *copied = add_surface(copy, {image[0], image[1], image[2]});
@@ -419,8 +419,8 @@ TEST_F(Normals, PatchGivesWhatTheDirtyRefreshGives)
     };
     for (float step : {0.3f, -0.7f}) {
         SCOPED_TRACE(step);
-        centre->offset = {0, step, step};
-        l.a0->offset = {step, 0, -step};
+        vertex_set_offset(centre, {0, step, step});
+        vertex_set_offset(l.a0, {step, 0, -step});
         patch.recalc();
         const std::vector<point3_t> patched = normals();
         object->calc_dirty_surface_normals(0);
@@ -431,7 +431,8 @@ TEST_F(Normals, PatchGivesWhatTheDirtyRefreshGives)
             EXPECT_TRUE(same_point(patched[i], refreshed[i])) << i;
     }
     EXPECT_EQ(l.a->needs_recalc, 1) << "the marks stay for the next step";
-    centre->offset = l.a0->offset = {0, 0, 0};
+    vertex_set_offset(centre, {0, 0, 0});
+    vertex_set_offset(l.a0, {0, 0, 0});
 }
 
 // The batched normalisation gives normalize_point's bits for every point,

@@ -57,19 +57,19 @@ TEST_F(PositionStencil, SumsFollowTheControls)
     Vertex *c = vertex_in(cage, {0, 8, 0});
     a->index = 77;
     Vertex *twice = vertex_in(copy, {0, 0, 0});
-    twice->weights.append({a, 0.25f});
-    twice->weights.append({b, 0.5f});
-    twice->weights.append({a, 0.25f});
+    vertex_weights_to_change(twice)->append({a, 0.25f});
+    vertex_weights_to_change(twice)->append({b, 0.5f});
+    vertex_weights_to_change(twice)->append({a, 0.25f});
     Vertex *spread = vertex_in(copy, {0, 0, 0});
     for (Vertex *control : {a, b, c, c})
-        spread->weights.append({control, 0.25f});
+        vertex_weights_to_change(spread)->append({control, 0.25f});
 
     vorl_position_subdivided_vertices(copy);
     expect_at(twice, {2, 0, 0});
     expect_at(spread, {1, 4, 0});
     EXPECT_EQ(a->index, 77);
 
-    b->offset = {0, 0, 2};
+    vertex_set_offset(b, {0, 0, 2});
     twice->dirty = spread->dirty = 0;
     point3_t moved = {0, 4, 0};
     vertex_set_point(c, &moved);
@@ -96,13 +96,13 @@ TEST_F(PositionStencil, ChangedCopiesAndMixedControls)
     Vertex *a = vertex_in(cage, {2, 0, 0});
     Vertex *b = vertex_in(other, {0, 6, 0});
     Vertex *first = vertex_in(copy, {0, 0, 0});
-    first->weights.append({a, 1.0f});
+    vertex_weights_to_change(first)->append({a, 1.0f});
     vorl_position_subdivided_vertices(copy);
     expect_at(first, {2, 0, 0});
 
     Vertex *added = vertex_in(copy, {0, 0, 0});
-    added->weights.append({a, 0.5f});
-    added->weights.append({b, 0.5f});
+    vertex_weights_to_change(added)->append({a, 0.5f});
+    vertex_weights_to_change(added)->append({b, 0.5f});
     vorl_position_subdivided_vertices(copy);
     expect_at(added, {1, 3, 0});
     expect_at(first, {2, 0, 0});
@@ -115,7 +115,7 @@ TEST_F(PositionStencil, VertexWithoutWeightsWarns)
     VorlObject *copy = object();
     Vertex *a = vertex_in(cage, {2, 0, 0});
     Vertex *weighted = vertex_in(copy, {0, 0, 0});
-    weighted->weights.append({a, 1.0f});
+    vertex_weights_to_change(weighted)->append({a, 1.0f});
     Vertex *bare = vertex_in(copy, {5, 5, 5});
     testing::internal::CaptureStdout();
     vorl_position_subdivided_vertices(copy);

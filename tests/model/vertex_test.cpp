@@ -26,8 +26,8 @@ TEST(Vertex, CloneStartsFreshAtSamePosition)
     vertex->selected = 1;
     vertex->marked = 1;
     vertex->dirty = 0;
-    vertex->joint = 7;
-    vertex->weights.append({vertex, 0.5f});
+    vorl_vertex_set_joint(vertex, 7);
+    vertex_weights_to_change(vertex)->append({vertex, 0.5f});
 
     Vertex *copy = vertex_clone(vertex);
     expect_point(copy->position, 1.0f, 2.0f, 3.0f, 0.0f);
@@ -35,12 +35,62 @@ TEST(Vertex, CloneStartsFreshAtSamePosition)
     EXPECT_EQ(copy->marked, 0);
     EXPECT_EQ(copy->boundary, 1);
     EXPECT_EQ(copy->dirty, 1);
-    EXPECT_EQ(copy->joint, 0);
+    EXPECT_EQ(vorl_vertex_get_joint(copy), 0);
     EXPECT_EQ(copy->owner, nullptr);
-    EXPECT_EQ(copy->weights.count, 0);
+    EXPECT_EQ(vertex_weights(copy).count, 0);
     vertex_free(copy);
     vertex_free(vertex);
     vertex_free(nullptr);
+}
+
+// The rare fields live beside the record and go once all are back to their
+// first values: clearing one must keep the others, a -0 offset included.
+TEST(Vertex, RareFieldsSurviveTheClearingOfTheOthers)
+{
+    enum Field { Offset, NegativeZeroOffset, Joint, Order, Weights, kFields };
+    auto set = [](Vertex *v, int field, bool on) {
+        switch (field) {
+        case Offset: vertex_set_offset(v, on ? point3_t{0, 2, 0} : point3_t{0, 0, 0}); break;
+        case NegativeZeroOffset: vertex_set_offset(v, {on ? -0.0f : 0.0f, 0, 0}); break;
+        case Joint: vorl_vertex_set_joint(v, on ? 3 : 0); break;
+        case Order: vertex_set_selection_order(v, on ? 9 : 0); break;
+        default:
+            if (on)
+                vertex_weights_to_change(v)->append({v, 0.5f});
+            else
+                vertex_release_weights(v);
+        }
+    };
+    auto has = [](const Vertex *v, int field) {
+        const point3_t offset = vertex_offset(v);
+        switch (field) {
+        case Offset: return offset.y == 2;
+        case NegativeZeroOffset: return std::signbit(offset.x);
+        case Joint: return vorl_vertex_get_joint(v) == 3;
+        case Order: return vertex_selection_order(v) == 9;
+        default: return vertex_weights(v).count == 1;
+        }
+    };
+    for (int kept = 0; kept < kFields; kept++) {
+        for (int cleared = 0; cleared < kFields; cleared++) {
+            const bool offsets = kept <= NegativeZeroOffset && cleared <= NegativeZeroOffset;
+            if (kept == cleared || offsets)
+                continue;
+            Vertex *vertex = new_vertex();
+            set(vertex, kept, true);
+            set(vertex, cleared, true);
+            set(vertex, cleared, false);
+            EXPECT_TRUE(has(vertex, kept)) << kept << " after clearing " << cleared;
+            EXPECT_FALSE(has(vertex, cleared)) << cleared;
+            Vertex *copy = new_vertex();
+            *copy = *vertex;
+            set(vertex, kept, false);
+            EXPECT_FALSE(has(vertex, kept)) << kept;
+            EXPECT_TRUE(has(copy, kept)) << kept << " in the copy";
+            vertex_free(copy);
+            vertex_free(vertex);
+        }
+    }
 }
 
 TEST(Vertex, NormalFindPlaneNeedsStrictMaximum)
@@ -122,7 +172,7 @@ TEST(Vertex, ListsFreeVerticesWeightsAndCorners)
     for (int i = 0; i < 5; i++) {
         Vertex *vertex = new_vertex_set(float(i), 0.0f, 0.0f);
         for (int w = 0; w < 5; w++)
-            vertex->weights.append({vertex, 0.2f});
+            vertex_weights_to_change(vertex)->append({vertex, 0.2f});
         list_add_item(&vertices, vertex);
         list_add_item(&corners, new_svertex(vertex, float(i), 1.0f));
     }

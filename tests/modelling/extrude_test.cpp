@@ -654,9 +654,9 @@ TEST_F(Extrude, PointListsAndLinkedCorners)
     VorlObject *cube = fixture::add_to_world(fixture::cube("cube"));
     VorlObject *other = fixture::add_to_world(fixture::cube("other"));
     std::vector<Vertex *> v = list_items<Vertex>(cube->vertexlist);
-    v[2]->weights.reserve_exact(2);
-    v[2]->weights.append({v[0], 0.5f});
-    v[2]->joint = 3;
+    vertex_weights_to_change(v[2])->reserve_exact(2);
+    vertex_weights_to_change(v[2])->append({v[0], 0.5f});
+    vorl_vertex_set_joint(v[2], 3);
 
     listitem *two = nullptr;
     list_add_item(&two, v[1]);
@@ -667,10 +667,10 @@ TEST_F(Extrude, PointListsAndLinkedCorners)
     ASSERT_EQ(c.size(), 2u);
     EXPECT_EQ(c[0]->position.x, 0.0f);
     EXPECT_EQ(c[1]->owner, cube);
-    EXPECT_EQ(c[1]->joint, 3);
-    ASSERT_EQ(c[1]->weights.count, 1);
-    EXPECT_NE(c[1]->weights.items, v[2]->weights.items);
-    EXPECT_EQ(c[1]->weights.items[0].vertex, v[0]);
+    EXPECT_EQ(vorl_vertex_get_joint(c[1]), 3);
+    ASSERT_EQ(vertex_weights(c[1]).count, 1);
+    EXPECT_NE(vertex_weights(c[1]).items, vertex_weights(v[2]).items);
+    EXPECT_EQ(vertex_weights(c[1]).items[0].vertex, v[0]);
     vorl_vertexlist_free(&copies);
 
     EXPECT_EQ(vertices_owned_by_same_object(nullptr), 1);

@@ -335,8 +335,8 @@ TEST(RevolveMirror, RotatedCopiesOwnTheirData)
 {
     Vertex *source = new_vertex_set(1, 2, 3);
     source->selected = 1;
-    source->joint = 7;
-    source->weights.append(vertex_weight_t{});
+    vorl_vertex_set_joint(source, 7);
+    vertex_weights_to_change(source)->append(vertex_weight_t{});
     listitem *list = nullptr;
     list_add_item(&list, source);
     set_global_matrix_rotate(0, 0, float(M_PI / 2));
@@ -347,8 +347,8 @@ TEST(RevolveMirror, RotatedCopiesOwnTheirData)
     EXPECT_NEAR(copy->position.x, -2, 1e-6);
     EXPECT_NEAR(copy->position.y, 1, 1e-6);
     EXPECT_EQ(copy->selected, 1);
-    EXPECT_EQ(copy->joint, 7);
-    EXPECT_EQ(copy->weights.count, 0);
+    EXPECT_EQ(vorl_vertex_get_joint(copy), 7);
+    EXPECT_EQ(vertex_weights(copy).count, 0);
     EXPECT_EQ(copy->subdivision_data, nullptr);
     vorl_vertexlist_free(&copies);
     vorl_vertexlist_free(&list);

@@ -297,7 +297,7 @@ TEST_F(SubdivisionCommands, CommitUndoGivesTheCageBackAtItsLevel)
     EXPECT_EQ(cube->subdivision_count, 0);
     // The committed vertices are a cage: nothing refers to the old one.
     for (Vertex *vertex : list_items<Vertex>(cube->vertexlist)) {
-        EXPECT_EQ(vertex->weights.count, 0);
+        EXPECT_EQ(vertex_weights(vertex).count, 0);
         EXPECT_EQ(vertex->proxy, nullptr);
     }
     for (Surface *surface : list_items<Surface>(cube->surfacelist))

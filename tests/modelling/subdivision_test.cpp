@@ -69,8 +69,8 @@ Vertex *vertex_at(VorlObject *copy, float x, float y, float z)
 double weight_sum(const Vertex *vertex)
 {
     double sum = 0;
-    for (int i = 0; i < vertex->weights.count; i++)
-        sum += vertex->weights.items[i].weight;
+    for (int i = 0; i < vertex_weights(vertex).count; i++)
+        sum += vertex_weights(vertex).items[i].weight;
     return sum;
 }
 
@@ -266,7 +266,7 @@ TEST_F(Subdivision, CountsAndWeightSums)
             expect_edges_are_sides(level2);
         for (VorlObject *each : {copy, level2})
             for (Vertex *vertex : vertices_of(each)) {
-                EXPECT_GT(vertex->weights.count, 0);
+                EXPECT_GT(vertex_weights(vertex).count, 0);
                 EXPECT_NEAR(weight_sum(vertex), 1.0, 1e-6);
                 ASSERT_TRUE(std::isfinite(vertex->position.x));
             }
@@ -277,7 +277,7 @@ TEST_F(Subdivision, CountsAndWeightSums)
     ASSERT_EQ(vorl_object_set_subdivision_level(fan, 1), 1);
     Vertex *apex = vertex_at(vorl_object_get_subdivision(fan), 0, 0, 2.0f / 3);
     ASSERT_NE(apex, nullptr);
-    EXPECT_EQ(apex->weights.count, 15 + 1 + 5 + 1);
+    EXPECT_EQ(vertex_weights(apex).count, 15 + 1 + 5 + 1);
 }
 
 // Two quads over the same four vertices, back to back: every vertex is
@@ -296,17 +296,17 @@ TEST_F(Subdivision, TwoEdgeInteriorWeights)
         if (vertex->proxy == corner)
             image = vertex;
     ASSERT_NE(image, nullptr);
-    ASSERT_EQ(image->weights.count, 8 + 2 + 1);
+    ASSERT_EQ(vertex_weights(image).count, 8 + 2 + 1);
     double faces = 0;
     for (int i = 0; i < 8; i++)
-        faces += image->weights.items[i].weight;
+        faces += vertex_weights(image).items[i].weight;
     EXPECT_NEAR(faces, 1.0 / 3, 1e-7);
     for (int i = 8; i < 10; i++) {
-        EXPECT_NE(image->weights.items[i].vertex, corner);
-        EXPECT_NEAR(image->weights.items[i].weight, 1.0 / 6, 1e-7);
+        EXPECT_NE(vertex_weights(image).items[i].vertex, corner);
+        EXPECT_NEAR(vertex_weights(image).items[i].weight, 1.0 / 6, 1e-7);
     }
-    EXPECT_EQ(image->weights.items[10].vertex, corner);
-    EXPECT_NEAR(image->weights.items[10].weight, 1.0 / 3, 1e-7);
+    EXPECT_EQ(vertex_weights(image).items[10].vertex, corner);
+    EXPECT_NEAR(vertex_weights(image).items[10].weight, 1.0 / 3, 1e-7);
     EXPECT_NEAR(weight_sum(image), 1.0, 1e-6);
 }
 
@@ -462,8 +462,8 @@ TEST_F(Subdivision, MovedVertexRepositionsWithoutRebuild)
     int written = 0;
     for (Vertex *vertex : vertices_of(level1)) {
         bool depends = false;
-        for (int i = 0; i < vertex->weights.count; i++)
-            depends = depends || vertex->weights.items[i].vertex == moved;
+        for (int i = 0; i < vertex_weights(vertex).count; i++)
+            depends = depends || vertex_weights(vertex).items[i].vertex == moved;
         EXPECT_EQ(vertex->dirty, depends);
         written += vertex->dirty;
     }
@@ -670,17 +670,17 @@ TEST_F(Subdivision, DetachedCopyIsClean)
     VorlObject *level2 = vorl_object_get_subdivision(cube);
     ASSERT_NE(level2, nullptr);
     // As a drag leaves it on a vertex of the copy drawn.
-    object_get_vertex_at(level2, 0)->offset = {0.5f, 0, 0};
+    vertex_set_offset(object_get_vertex_at(level2, 0), {0.5f, 0, 0});
     VorlObject *detached = cube->get_and_remove_subdivision();
     ASSERT_NE(detached, nullptr);
     EXPECT_EQ(detached->numvert, 98);
     EXPECT_EQ(detached->numsurface, 96);
     EXPECT_EQ(detached->get_edges(), nullptr);
     for (Vertex *vertex : vertices_of(detached)) {
-        EXPECT_EQ(vertex->weights.count, 0);
+        EXPECT_EQ(vertex_weights(vertex).count, 0);
         EXPECT_EQ(vertex->proxy, nullptr);
         EXPECT_EQ(vertex->cage, 0);
-        expect_point(vertex->offset, 0, 0, 0, "offset");
+        expect_point(vertex_offset(vertex), 0, 0, 0, "offset");
     }
     for (Surface *surface : surfaces_of(detached))
         EXPECT_EQ(surface->proxy, nullptr);

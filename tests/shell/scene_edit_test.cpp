@@ -197,7 +197,7 @@ TEST_F(SceneEdit, DeleteKeepsEveryProperty)
     cube->add_position_key(0.5f, &key);
     cube->add_rotation_key(1.5f, &key);
     Vertex *kept = object_get_vertex_at(cube, 3);
-    kept->joint = 4;
+    vorl_vertex_set_joint(kept, 4);
     kept->seam = 1;
 
     selectmode = kSelectVertex;
@@ -223,7 +223,7 @@ TEST_F(SceneEdit, DeleteKeepsEveryProperty)
     EXPECT_NE(copy->get_rotation_key_at(0), cube->get_rotation_key_at(0));
     Vertex *copied = object_find_vertex_point(copy, &kept->position);
     ASSERT_NE(copied, nullptr);
-    EXPECT_EQ(copied->joint, 4);
+    EXPECT_EQ(vorl_vertex_get_joint(copied), 4);
     EXPECT_EQ(copied->seam, 1);
 }
 

@@ -171,7 +171,7 @@ TEST_F(Selection, VertexOrderNumbersFollowSelection)
 
     listitem single = {b, nullptr};
     vorl_selection_deselect_vertexlist(&single);
-    EXPECT_EQ(b->selection_order, 0);
+    EXPECT_EQ(vertex_selection_order(b), 0);
     EXPECT_EQ(currentselection->num_vertices, 2);
 }
 

@@ -109,7 +109,7 @@ TEST_F(DragOffsets, MovePreviewChangesNothingAndCommitsTheUndoableMove)
     int i = 0;
     for (listitem *l = cube->vertexlist; l; l = l->next, i++) {
         const Vertex *v = static_cast<Vertex *>(l->data);
-        EXPECT_EQ(v->offset.z, kMoved[i] ? 1.0f : 0.0f) << i;
+        EXPECT_EQ(vertex_offset(v).z, kMoved[i] ? 1.0f : 0.0f) << i;
         EXPECT_EQ(v->marked, kMoved[i]) << i;
     }
 
@@ -177,10 +177,10 @@ TEST_F(DragOffsets, CancelPutsBackAndADeletedObjectIsLetGo)
     // The drag goes on with what is left.
     drag_context_move_preview(context, &delta);
     const Vertex *first = static_cast<Vertex *>(cube->vertexlist->data);
-    EXPECT_EQ(first->offset.x, 1.0f);
+    EXPECT_EQ(vertex_offset(first).x, 1.0f);
 
     drag_context_free(&context, 1);
-    EXPECT_EQ(first->offset.x, 0.0f);
+    EXPECT_EQ(vertex_offset(first).x, 0.0f);
     EXPECT_EQ(first->position.x, 0.0f);
     EXPECT_NE(scene_digest(), before); // other is gone
 }

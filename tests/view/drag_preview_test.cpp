@@ -212,16 +212,16 @@ TEST_F(DragPreview, ResizeOffsetsFollowSelectModeAndAreClearedAfter)
             for (int i = 0; i < 3; i++) {
                 SCOPED_TRACE(i);
                 const point3_t want = c.moved[i] ? v[i]->position : point3_t{0, 0, 0};
-                EXPECT_FLOAT_EQ(v[i]->offset.x, want.x);
-                EXPECT_FLOAT_EQ(v[i]->offset.y, want.y);
-                EXPECT_FLOAT_EQ(v[i]->offset.z, want.z);
+                EXPECT_FLOAT_EQ(vertex_offset(v[i]).x, want.x);
+                EXPECT_FLOAT_EQ(vertex_offset(v[i]).y, want.y);
+                EXPECT_FLOAT_EQ(vertex_offset(v[i]).z, want.z);
             }
         };
         redraw_with_scale(&view, &old_a, &old_b, &new_a, &new_b);
         for (Vertex *vertex : v) {
-            EXPECT_EQ(vertex->offset.x, 0);
-            EXPECT_EQ(vertex->offset.y, 0);
-            EXPECT_EQ(vertex->offset.z, 0);
+            EXPECT_EQ(vertex_offset(vertex).x, 0);
+            EXPECT_EQ(vertex_offset(vertex).y, 0);
+            EXPECT_EQ(vertex_offset(vertex).z, 0);
         }
     }
 }
@@ -294,7 +294,7 @@ TEST_F(DragPreview, NormalsFollowTheOffsetsAndComeBackAfter)
         bool changed_during = false;
         view.probe = [&] { changed_during = !same_normals(all_normals(world), before); };
         if (c.move) {
-            corner->offset = {0.5f, 0, 0};
+            vertex_set_offset(corner, {0.5f, 0, 0});
             corner->dirty = 1;
             world->recalc_affected_normals_after_vertex_moves();
             changed_during = !same_normals(all_normals(world), before);
@@ -305,7 +305,7 @@ TEST_F(DragPreview, NormalsFollowTheOffsetsAndComeBackAfter)
         }
         EXPECT_TRUE(changed_during);
         EXPECT_TRUE(same_normals(all_normals(world), before));
-        EXPECT_EQ(corner->offset.x, 0);
+        EXPECT_EQ(vertex_offset(corner).x, 0);
     }
 }
 

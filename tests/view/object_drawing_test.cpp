@@ -128,7 +128,7 @@ TEST_F(ObjectDrawing, DraggedVerticesShowAtOffsetByModeFlagAndPreview)
         SCOPED_TRACE(c.name);
         selectmode = c.mode;
         vertex->position = {1, 2, 3};
-        vertex->offset = {0.5f, -1, 2};
+        vertex_set_offset(vertex, {0.5f, -1, 2});
         vertex->selected = c.selected;
         vertex->marked = c.marked;
         manipulation = c.preview != kMoveNoManipulation;

@@ -114,7 +114,7 @@ void give_copy(VorlObject *object)
     for (listitem *l = object->vertexlist; l; l = l->next) {
         Vertex *control = static_cast<Vertex *>(l->data);
         Vertex *v = new_vertex_set(control->position.x, control->position.y, control->position.z);
-        v->weights.append({control, 1.0f});
+        vertex_weights_to_change(v)->append({control, 1.0f});
         v->proxy = control;
         object_add_vertex(copy, v);
         controls.push_back(control);

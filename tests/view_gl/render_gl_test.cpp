@@ -408,7 +408,7 @@ TEST_F(RenderGl, NonFiniteCornerFailsWithoutReachingTheTessellator)
     VorlObject *huge = pentagon("huge", {0, 3e38f, 0}, 0);
     Vertex *top = surface_get_vertex(only_surface(huge), 0);
     top->selected = 1;
-    top->offset = {0, 3e38f, 0};
+    vertex_set_offset(top, {0, 3e38f, 0});
     selectmode = kSelectVertex;
     point3_t amount = {0, 3e38f, 0};
     manipulation = 1;
