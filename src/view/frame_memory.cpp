@@ -5,10 +5,14 @@
 // flushed, and frees the scene's memory only when the context begins a new
 // scene; and each view has a context. A large model's frame then held its
 // whole binned size in every view at once. Large draws are therefore split
-// into parts each flushed on its own, so that one part's memory serves the
-// next. (Making the context give back its last scene after each frame saves
-// little more and doubles the redraw: every frame then faults in fresh
-// pages.)
+// into parts, each drawn to the end before the next is binned, so that one
+// part's memory serves the next. Parts only flushed let the binner run
+// several scenes ahead of the rasteriser, each scene a part's memory:
+// waiting for each took a million-triangle model's first frame in four
+// views 30 MB lower and made no redraw slower (binner and rasteriser share
+// the same cores). (Making the context give back its last scene after each
+// frame saves little more and doubles the redraw: every frame then faults
+// in fresh pages.)
 #define GL_GLEXT_PROTOTYPES 1
 
 #include "view/view.h"
@@ -20,9 +24,9 @@
 
 namespace {
 
-// Indices per flushed part of a large draw: a whole number of points,
+// Indices per part of a large draw: a whole number of points,
 // lines and triangles, some 32,000 triangles. Smaller parts bin less per
-// context but flush more often, and every flush waits for the rasteriser:
+// context but wait for the rasteriser more often:
 // parts of 16,000 triangles lowered a million-triangle model's peak by
 // 5 % and made a redraw of 200,000 triangles a sixth slower; parts of
 // 8,000 made it a quarter slower.
@@ -34,14 +38,14 @@ bool keeps_binned_frames()
     return renderer && strstr(renderer, "llvmpipe");
 }
 
-// draw(first, count) over count vertices from first, in parts flushed one
+// draw(first, count) over count vertices from first, in parts drawn one
 // by one where the GL would bin them all before drawing any.
 template <typename Draw> void in_parts(GLsizei count, size_t first, Draw draw)
 {
     const GLsizei part = count > kPartIndices && keeps_binned_frames() ? kPartIndices : count;
     for (GLsizei done = 0; done < count; done += part) {
         if (done)
-            glFlush();
+            glFinish();
         draw(first + size_t(done), std::min(part, count - done));
     }
 }
