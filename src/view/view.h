@@ -30,7 +30,7 @@ class VorlViewWin;
 
 // glDrawElements of count GL_UNSIGNED_INT indices from the bound index
 // buffer, from index first on; where the GL would bin them all before
-// drawing any, in parts of whole primitives, each drawn before the next.
+// drawing any, in flushed parts of whole primitives.
 void draw_elements_in_parts(GLenum mode, GLsizei count, size_t first);
 // glDrawElements of GL_LINES a b, b c, c a for each triangle of the count
 // indices from indices + first on (whole triangles), in parts the same way
