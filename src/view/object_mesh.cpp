@@ -138,13 +138,15 @@ public:
         const size_t vertices = (size_t)list_count(object->vertexlist);
         numbered_.reserve(vertices);
         saved_index_.reserve(vertices);
-        positions_.reserve(vertices);
+        if (shown_.moves())
+            positions_.reserve(vertices);
         for (listitem *l = object->vertexlist; l; l = l->next) {
             Vertex *vertex = static_cast<Vertex *>(l->data);
             saved_index_.push_back(vertex->index);
             vertex->index = (intptr_t)numbered_.size();
             numbered_.push_back(vertex);
-            positions_.push_back(shown_.of(vertex));
+            if (shown_.moves())
+                positions_.push_back(shown_.of(vertex));
         }
         last_entry_.assign(numbered_.size(), kNone);
     }
@@ -174,7 +176,7 @@ private:
     point3_t position_of(const Vertex *vertex) const
     {
         const long i = number_of(vertex);
-        return i >= 0 ? positions_[(size_t)i] : shown_.of(vertex);
+        return i >= 0 && !positions_.empty() ? positions_[(size_t)i] : shown_.of(vertex);
     }
     // An entry at the vertex's display position. Every entry of a textured
     // mesh has its two texture floats, whichever drawing it serves: the
@@ -224,6 +226,8 @@ private:
     bool shared_edges_;
     MeshArray<Vertex *> numbered_;
     MeshArray<intptr_t> saved_index_;
+    // The display positions of the numbered vertices, taken once where they
+    // are worked out; none where they are the vertices' own.
     MeshArray<point3_t> positions_;
     MeshArray<uint32_t> last_entry_;
     // For each entry, the one made before it for the same vertex by

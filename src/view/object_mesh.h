@@ -30,6 +30,10 @@ public:
             return DisplayPositions(vertex->owner).of(vertex);
         return animated_ ? animate(vertex->position) : vertex->position;
     }
+    // Whether of() works a position out (the owner animated or dragged
+    // vertices shown at their offsets), rather than read a vertex's own
+    // (or its owner's rule).
+    bool moves() const { return animated_ || offsets_; }
 
 private:
     point3_t animate(point3_t p) const;
