@@ -13,6 +13,8 @@
 //   vorl_position_subdivided_vertices on level 1 and on level 2.
 // - Vorl/RefreshSubdivision: the same moves, then refresh_subdivision (the
 //   positions of both levels and the normals of level 2 that moved).
+//   Both time the refreshes after the first, which is timed apart as
+//   first_ms: it also makes the corner table the later ones reuse.
 // - OpenSubdiv/Topology: TopologyRefinerFactory from the quads and
 //   RefineUniform to level 2.
 // - OpenSubdiv/StencilTable: building the stencils of the level-2 vertices
@@ -38,6 +40,7 @@
 #include <opensubdiv/far/topologyDescriptor.h>
 
 #include <algorithm>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <memory>
@@ -231,17 +234,28 @@ void vorl_reposition(benchmark::State &state, Refresh refresh)
         state.counters["peer_vertices"] = (double)peer.size();
         state.counters["bbox_diff"] = bbox_difference(copy, peer);
     }
-    int iteration = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        move_cage(object, iteration++);
-        state.ResumeTiming();
+    auto refresh_copies = [object, refresh] {
         if (refresh == kRefreshPath) {
             object->refresh_subdivision();
         } else {
             for (int level = 0; level < object->subdivision_count; level++)
                 vorl_position_subdivided_vertices(object->subdivisions.items[level]);
         }
+    };
+    // The first refresh of a copy also makes what later ones reuse (the
+    // copy's corner table); it is timed apart, as first_ms.
+    int iteration = 0;
+    move_cage(object, iteration++);
+    const auto first_start = std::chrono::steady_clock::now();
+    refresh_copies();
+    state.counters["first_ms"] =
+        std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - first_start)
+            .count();
+    for (auto _ : state) {
+        state.PauseTiming();
+        move_cage(object, iteration++);
+        state.ResumeTiming();
+        refresh_copies();
     }
     object_delete(object);
 }

@@ -39,7 +39,7 @@ struct CornerTable {
     // walked again on every call).
     bool usable = false;
 
-    std::vector<Vertex *> vertices;      // in the order the corners first reach them
+    std::vector<Vertex *> vertices;      // in the order their records lie in memory
     std::vector<Surface *> surfaces;     // in the order their first corners lie in memory
     std::vector<uint32_t> first_corner;  // surfaces + 1 bounds into the corners
     std::vector<uint32_t> corner_vertex; // each corner's vertex, into vertices
@@ -84,18 +84,24 @@ template <class T> void reserve_fresh(std::vector<T> &items, size_t count)
     populate_pages(items.data(), items.capacity() * sizeof(T));
 }
 
-// The listed vertices, each numbered in its index word (list position +
-// 1). Results: false when one is listed twice.
-bool number_listed(VorlObject *object, std::vector<Vertex *> &listed)
+// The listed vertices in the order their records lie in memory, each
+// numbered in its index word (place + 1): the passes that read every vertex
+// record after a move then walk memory in order, as the positioning does.
+// Results: false when one is listed twice.
+bool number_by_address(VorlObject *object, std::vector<Vertex *> &vertices)
 {
-    reserve_fresh(listed, size_t(object->numvert));
-    for (listitem *v = object->vertexlist; v; v = v->next) {
-        Vertex *vertex = static_cast<Vertex *>(v->data);
-        const intptr_t seen = vertex->index - 1;
-        if (seen >= 0 && size_t(seen) < listed.size() && listed[size_t(seen)] == vertex)
+    std::vector<std::pair<uint64_t, uint32_t>> keys;
+    reserve_fresh(keys, size_t(object->numvert));
+    for (listitem *v = object->vertexlist; v; v = v->next)
+        keys.push_back({reinterpret_cast<uintptr_t>(v->data), uint32_t(keys.size())});
+    radix_sort_by_key(keys);
+    reserve_fresh(vertices, keys.size());
+    for (const auto &key : keys) {
+        Vertex *vertex = reinterpret_cast<Vertex *>(key.first);
+        if (!vertices.empty() && vertices.back() == vertex)
             return false;
-        listed.push_back(vertex);
-        vertex->index = intptr_t(listed.size());
+        vertices.push_back(vertex);
+        vertex->index = intptr_t(vertices.size());
     }
     return true;
 }
@@ -120,56 +126,32 @@ std::vector<std::pair<uint64_t, uint32_t>> surfaces_by_address(VorlObject *objec
     return keys;
 }
 
-// A corner's vertex numbered in the order the corners first reach them,
-// through its index word: list position + 1 until reached, then -(number +
-// 1). Results: the number; UINT32_MAX for a vertex not in the list.
-uint32_t number_reached(Vertex *vertex, const std::vector<Vertex *> &listed,
-                        std::vector<Vertex *> &reached)
-{
-    const intptr_t index = vertex->index;
-    if (index < 0) {
-        const size_t number = size_t(-(index + 1));
-        if (number < reached.size() && reached[number] == vertex)
-            return uint32_t(number);
-    } else if (index > 0 && size_t(index - 1) < listed.size() &&
-               listed[size_t(index - 1)] == vertex) {
-        vertex->index = -intptr_t(reached.size()) - 1;
-        reached.push_back(vertex);
-        return uint32_t(reached.size() - 1);
-    }
-    return UINT32_MAX;
-}
-
-// The corners surface by surface in the table's order, and the vertices
-// numbered as they reach them, the unused ones last. Results: false when a
-// corner's vertex is not in the vertex list.
+// The corners surface by surface in the table's order, each with its
+// vertex's number. Results: false when a corner's vertex is not in the
+// vertex list.
 bool gather_corners(CornerTable &table, const std::vector<std::pair<uint64_t, uint32_t>> &order,
-                    const std::vector<Surface *> &listed_surfaces,
-                    const std::vector<Vertex *> &listed)
+                    const std::vector<Surface *> &listed_surfaces)
 {
     reserve_fresh(table.surfaces, order.size());
     reserve_fresh(table.first_corner, order.size() + 1);
     // Quads are the common case; other polygons grow the array.
     reserve_fresh(table.corners, 4 * order.size());
     reserve_fresh(table.corner_vertex, 4 * order.size());
-    reserve_fresh(table.vertices, listed.size());
+    const std::vector<Vertex *> &vertices = table.vertices;
     for (const auto &key : order) {
         Surface *surface = listed_surfaces[key.second];
         table.surfaces.push_back(surface);
         table.first_corner.push_back(uint32_t(table.corner_vertex.size()));
         for (listitem *c = surface->corners; c; c = c->next) {
             svertex_t *corner = static_cast<svertex_t *>(c->data);
-            const uint32_t number = number_reached(corner->vertex, listed, table.vertices);
-            if (number == UINT32_MAX)
+            const size_t number = size_t(corner->vertex->index - 1);
+            if (number >= vertices.size() || vertices[number] != corner->vertex)
                 return false;
             table.corners.push_back(corner);
-            table.corner_vertex.push_back(number);
+            table.corner_vertex.push_back(uint32_t(number));
         }
     }
     table.first_corner.push_back(uint32_t(table.corner_vertex.size()));
-    for (Vertex *vertex : listed)
-        if (vertex->index > 0)
-            table.vertices.push_back(vertex);
     return true;
 }
 
@@ -206,16 +188,15 @@ void gather_around(CornerTable &table, const std::vector<std::pair<uint64_t, uin
 
 bool fill(CornerTable &table, VorlObject *object)
 {
-    std::vector<Vertex *> listed;
     std::vector<Surface *> listed_surfaces;
     std::vector<std::pair<uint64_t, uint32_t>> order;
-    bool served = number_listed(object, listed);
+    bool served = number_by_address(object, table.vertices);
     if (served) {
         order = surfaces_by_address(object, listed_surfaces);
-        served = gather_corners(table, order, listed_surfaces, listed);
+        served = gather_corners(table, order, listed_surfaces);
     }
     // The walk of the lists this replaces leaves the index words 0.
-    for (Vertex *vertex : listed)
+    for (Vertex *vertex : table.vertices)
         vertex->index = 0;
     if (!served)
         return false;
@@ -256,8 +237,8 @@ CornerTable *table_of(VorlObject *object)
 }
 
 // How far ahead a walk asks for the records it will read: the table's
-// vertices lie in the order the corners reach them, not as their records lie
-// in memory, so the processor cannot guess the next one.
+// vertices lie in memory order, but with gaps where other records lie
+// between them, which the processor does not foresee.
 constexpr size_t kVerticesAhead = 16;
 
 // Where each vertex is and whether it moved; the list walk this replaces

@@ -32,22 +32,39 @@ struct VertexRareFields {
 // first, freed as soon as all are back to their first values, and with the
 // vertex. Copying a vertex copies them, the weights into storage of the
 // copy's own (vertex_rare.cpp).
+//
+// The offset is written only through set_offset, which marks in the
+// pointer's low bit whether it is other than +0: the vertices of a refined
+// copy all have fields (their weights), and a pass over a million of them
+// then reads no fields for an offset.
 class VertexRare {
 public:
     VertexRare() = default;
     VertexRare(const VertexRare &other);
     VertexRare &operator=(const VertexRare &other);
     ~VertexRare() { release(); }
-    const VertexRareFields *get() const { return fields_; }
-    VertexRareFields *get() { return fields_; }
+    const VertexRareFields *get() const { return fields(); }
+    VertexRareFields *get() { return fields(); }
     // The fields, made on first use. Results: NULL when memory runs out.
     VertexRareFields *get_or_make();
+    // The offset, +0 without fields or mark.
+    point3_t offset() const
+    {
+        return (bits_ & kOffsetSet) ? fields()->offset : point3_t{0, 0, 0};
+    }
+    // Writes the offset into the fields there are (nothing without them).
+    void set_offset(const point3_t &offset);
     // Frees the fields once all hold their first values.
     void drop_if_plain();
     void release();
 
 private:
-    VertexRareFields *fields_ = nullptr;
+    static constexpr uintptr_t kOffsetSet = 1;
+    VertexRareFields *fields() const
+    {
+        return reinterpret_cast<VertexRareFields *>(bits_ & ~kOffsetSet);
+    }
+    uintptr_t bits_ = 0; // the fields' address, kOffsetSet
 };
 
 // Fields in this order; plug-ins read position at offset 0.
@@ -75,8 +92,7 @@ struct Vertex {
 // value other than the first when memory runs out is lost.
 inline point3_t vertex_offset(const Vertex *vertex)
 {
-    const VertexRareFields *rare = vertex->rare.get();
-    return rare ? rare->offset : point3_t{0, 0, 0};
+    return vertex->rare.offset();
 }
 // Whether an offset moves nothing at all: its bits are those of +0 (a -0
 // offset still turns a -0 coordinate into -0 rather than +0).
@@ -90,8 +106,8 @@ void vertex_make_offset(Vertex *vertex, const point3_t &offset);
 // Inline: a drag sets the offset of every vertex of an object at each step.
 inline void vertex_set_offset(Vertex *vertex, const point3_t &offset)
 {
-    if (VertexRareFields *rare = vertex->rare.get()) {
-        rare->offset = offset;
+    if (vertex->rare.get()) {
+        vertex->rare.set_offset(offset);
         if (offset_is_none(offset))
             vertex->rare.drop_if_plain();
     } else if (!offset_is_none(offset)) {

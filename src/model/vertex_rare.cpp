@@ -44,49 +44,63 @@ VertexRare &VertexRare::operator=(const VertexRare &other)
     if (this == &other)
         return *this;
     release();
-    if (!other.fields_)
+    const VertexRareFields *from = other.fields();
+    if (!from)
         return *this;
     VertexRareFields *fields = get_or_make();
     if (!fields)
         throw std::bad_alloc();
-    fields->offset = other.fields_->offset;
-    fields->joint = other.fields_->joint;
-    fields->selection_order = other.fields_->selection_order;
-    fields->weights = own_copy(other.fields_->weights);
+    set_offset(from->offset);
+    fields->joint = from->joint;
+    fields->selection_order = from->selection_order;
+    fields->weights = own_copy(from->weights);
     return *this;
 }
 
 VertexRareFields *VertexRare::get_or_make()
 {
-    if (fields_)
-        return fields_;
+    if (VertexRareFields *fields = this->fields())
+        return fields;
     void *storage = record_new(sizeof(VertexRareFields));
-    if (storage)
-        fields_ = new (storage) VertexRareFields();
-    return fields_;
+    if (!storage)
+        return nullptr;
+    static_assert(alignof(VertexRareFields) > kOffsetSet, "the mark fits below the address");
+    bits_ = reinterpret_cast<uintptr_t>(new (storage) VertexRareFields());
+    return fields();
+}
+
+void VertexRare::set_offset(const point3_t &offset)
+{
+    VertexRareFields *fields = this->fields();
+    if (!fields)
+        return;
+    fields->offset = offset;
+    bits_ = reinterpret_cast<uintptr_t>(fields) | (offset_is_none(offset) ? 0 : kOffsetSet);
 }
 
 void VertexRare::drop_if_plain()
 {
-    if (fields_ && offset_is_none(fields_->offset) && fields_->joint == 0 &&
-        fields_->selection_order == 0 && !fields_->weights.items)
+    const VertexRareFields *fields = this->fields();
+    if (fields && offset_is_none(fields->offset) && fields->joint == 0 &&
+        fields->selection_order == 0 && !fields->weights.items)
         release();
 }
 
 void VertexRare::release()
 {
-    if (!fields_)
+    VertexRareFields *fields = this->fields();
+    if (!fields)
         return;
-    fields_->weights.release();
-    fields_->~VertexRareFields();
-    record_delete(fields_);
-    fields_ = nullptr;
+    fields->weights.release();
+    fields->~VertexRareFields();
+    record_delete(fields);
+    bits_ = 0;
 }
 
 void vertex_make_offset(Vertex *vertex, const point3_t &offset)
 {
-    if (VertexRareFields *rare = vertex->rare.get_or_make())
-        rare->offset = offset;
+    if (vertex->rare.get_or_make())
+        vertex->rare.set_offset(offset);
 }
 
 void vertex_set_selection_order(Vertex *vertex, int order)

@@ -1,7 +1,9 @@
 // Tests of surface normals, corner normals with the crease angle, and the
 // refresh that recalculates only what an edit marked.
 #include "model/corner_smoothing.h"
+#include "model/corner_table.h"
 #include "model/entity.h"
+#include "model/list.h"
 #include "model/normals.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -376,6 +378,39 @@ TEST_F(Normals, SubdividedCopyFollowsItsControlVertices)
             expect_point(copied->normal, {0, -1, 0});
             expect_point(corner_at(copied, image[0])->normal, {0, -1, 0});
             EXPECT_EQ(image[2]->dirty, 0);
+        }
+    }
+}
+
+// The corner table serves an object only while each corner's vertex is in
+// its vertex list, once: otherwise it refuses and changes nothing (no
+// vertex is cleaned, no index word left set), and the list walk takes the
+// normals instead.
+TEST_F(Normals, CornerTableRefusesVerticesListedTwiceOrNotAtAll)
+{
+    enum Fault { kNone, kListedTwice, kUnlisted };
+    for (Fault fault : {kNone, kListedTwice, kUnlisted}) {
+        SCOPED_TRACE(fault);
+        VorlObject *object = make_object();
+        Vertex *a = add_vertex(object, {0, 0, 0});
+        Vertex *b = add_vertex(object, {1, 0, 0});
+        Vertex *c = add_vertex(fault == kUnlisted ? make_object() : object, {0, 1, 0});
+        Vertex *d = add_vertex(object, {1, 1, 0});
+        add_surface(object, {a, b, c});
+        add_surface(object, {b, d, c});
+        if (fault == kListedTwice)
+            object_add_vertex(object, b);
+        for (Vertex *vertex : {a, b, c, d})
+            vertex->dirty = 1;
+
+        EXPECT_EQ(recalc_moved_normals_by_table(object), fault == kNone);
+        for (Vertex *vertex : {a, b, c, d}) {
+            EXPECT_EQ(vertex->dirty, fault == kNone ? 0 : 1);
+            EXPECT_EQ(vertex->index, 0);
+        }
+        if (fault == kListedTwice) {
+            list_remove_item(&object->vertexlist, b);
+            object->numvert--;
         }
     }
 }

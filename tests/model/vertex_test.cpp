@@ -79,6 +79,7 @@ TEST(Vertex, RareFieldsSurviveTheClearingOfTheOthers)
             Vertex *vertex = new_vertex();
             set(vertex, kept, true);
             set(vertex, cleared, true);
+            EXPECT_TRUE(has(vertex, cleared)) << cleared << " beside " << kept;
             set(vertex, cleared, false);
             EXPECT_TRUE(has(vertex, kept)) << kept << " after clearing " << cleared;
             EXPECT_FALSE(has(vertex, cleared)) << cleared;
