@@ -6,14 +6,12 @@
 // scene; and each view has a context. A large model's frame then held its
 // whole binned size in every view at once. Large draws are therefore split
 // into parts each flushed on its own, so that one part's memory serves the
-// next; and each part is binned only once the one two before it is drawn.
-// Left alone, the binner ran several scenes ahead of the rasteriser, each
-// holding a part: a million-triangle model's first frame in four views
-// peaked some 25 MB higher. Waiting for the part just before instead (the
-// binner then never overlaps the rasteriser) made a 200,000-triangle redraw
-// of four views 1.8 times as long. (Making the context give back its last
-// scene after each frame saves little more and doubles the redraw: every
-// frame then faults in fresh pages.)
+// next. (Making the context give back its last scene after each frame saves
+// little more and doubles the redraw: every frame then faults in fresh
+// pages. Holding the binner to one part ahead of the rasteriser, by waiting
+// on a fence for the part two before, and parts of points a third the size,
+// lowered a million-triangle model's first-frame peak by some 8 % but made
+// every redraw of a large model an eighth slower.)
 #define GL_GLEXT_PROTOTYPES 1
 
 #include "view/view.h"
@@ -25,7 +23,7 @@
 
 namespace {
 
-// Indices per part of a large draw: a whole number of points,
+// Indices per flushed part of a large draw: a whole number of points,
 // lines and triangles, some 32,000 triangles. Smaller parts bin less per
 // context but flush more often, and every flush waits for the rasteriser:
 // parts of 16,000 triangles lowered a million-triangle model's peak by
@@ -33,50 +31,29 @@ namespace {
 // 8,000 made it a quarter slower.
 constexpr GLsizei kPartIndices = 6 * 16384;
 
-// A part of points: as many as the triangles of a part (a point bins about
-// as much as a triangle).
-GLsizei part_indices(GLenum mode)
-{
-    return mode == GL_POINTS ? kPartIndices / 3 : kPartIndices;
-}
-
 bool keeps_binned_frames()
 {
     const char *renderer = reinterpret_cast<const char *>(glGetString(GL_RENDERER));
     return renderer && strstr(renderer, "llvmpipe");
 }
 
-// draw(first, count) over count vertices of mode from first, in parts
-// flushed one by one where the GL would bin them all before drawing any.
-template <typename Draw> void in_parts(GLenum mode, GLsizei count, size_t first, Draw draw)
+// draw(first, count) over count vertices from first, in parts flushed one
+// by one where the GL would bin them all before drawing any.
+template <typename Draw> void in_parts(GLsizei count, size_t first, Draw draw)
 {
-    const GLsizei most = part_indices(mode);
-    const GLsizei part = count > most && keeps_binned_frames() ? most : count;
-    // Each part waits for the one two before it: the binner stays at most
-    // one part ahead of the rasteriser. (Sync objects are GL 3.2, which
-    // llvmpipe has.)
-    GLsync before = nullptr;
+    const GLsizei part = count > kPartIndices && keeps_binned_frames() ? kPartIndices : count;
     for (GLsizei done = 0; done < count; done += part) {
-        if (done) {
+        if (done)
             glFlush();
-            const GLsync flushed = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
-            if (before) {
-                glClientWaitSync(before, 0, 1000000000);
-                glDeleteSync(before);
-            }
-            before = flushed;
-        }
         draw(first + size_t(done), std::min(part, count - done));
     }
-    if (before)
-        glDeleteSync(before);
 }
 
 } // namespace
 
 void draw_elements_in_parts(GLenum mode, GLsizei count, size_t first)
 {
-    in_parts(mode, count, first, [mode](size_t from, GLsizei n) {
+    in_parts(count, first, [mode](size_t from, GLsizei n) {
         glDrawElements(mode, n, GL_UNSIGNED_INT, reinterpret_cast<const void *>(from * sizeof(GLuint)));
     });
 }
@@ -87,7 +64,7 @@ void draw_triangle_edges_in_parts(const uint32_t *indices, GLsizei count, size_t
     GLint bound = 0;
     glGetIntegerv(GL_ELEMENT_ARRAY_BUFFER_BINDING, &bound);
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, 0);
-    in_parts(GL_LINES, 2 * count, 0, [indices, first](size_t from, GLsizei n) {
+    in_parts(2 * count, 0, [indices, first](size_t from, GLsizei n) {
         lines.resize((size_t)n);
         const uint32_t *triangle = indices + first + from / 2;
         for (size_t i = 0; i < (size_t)n; i += 6, triangle += 3) {
@@ -103,5 +80,5 @@ void draw_triangle_edges_in_parts(const uint32_t *indices, GLsizei count, size_t
 
 void draw_arrays_in_parts(GLenum mode, GLsizei count, size_t first)
 {
-    in_parts(mode, count, first, [mode](size_t from, GLsizei n) { glDrawArrays(mode, (GLint)from, n); });
+    in_parts(count, first, [mode](size_t from, GLsizei n) { glDrawArrays(mode, (GLint)from, n); });
 }
