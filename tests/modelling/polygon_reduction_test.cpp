@@ -383,6 +383,12 @@ TEST_F(PolygonReduction, CollapseOrderIsFixed)
             if (!mesh && each->numsurface > 1000)
                 mesh = object_clone(each);
         object_free(read);
+        // The digest holds palette numbers: the duck's materials numbered
+        // as they first appear, whatever the palette held before the read.
+        std::map<int, int> renumbered;
+        for (Surface *s : surfaces_of(mesh))
+            surface_set_col(s, renumbered.emplace(vorl_surface_get_col(s), (int)renumbered.size())
+                                   .first->second);
         return mesh;
     };
     const struct {
