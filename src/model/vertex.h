@@ -21,7 +21,9 @@ struct vertex_weight_t {
 // The fields few vertices use, kept out of the vertex record so that the
 // vertices of a large mesh stay small.
 struct VertexRareFields {
-    point3_t offset = {0, 0, 0}; // a drag preview shows the vertex at position + offset
+    // A drag preview shows the vertex at position + offset. Written only
+    // through VertexRare::set_offset, which keeps its mark true.
+    point3_t offset = {0, 0, 0};
     int joint = 0;
     // Counts every vertex of a selection; 16 bits would wrap in large ones.
     int selection_order = 0;
