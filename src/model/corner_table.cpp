@@ -359,7 +359,10 @@ void smoothed_sums_by_four(const uint32_t *around, int count, svertex_t *const *
     __m128 unused = _mm_load_ps(&normals[self[3]].normal.x);
     _MM_TRANSPOSE4_PS(x, y, z, unused);
     const __m128 own_x = x, own_y = y, own_z = z;
-    const __m128i selves = _mm_loadu_si128(reinterpret_cast<const __m128i *>(self));
+    // Set from registers: a 16-byte load of self[] just stored does not
+    // take the stores' values in flight and waits for them to retire.
+    const __m128i selves = _mm_setr_epi32(static_cast<int>(self[0]), static_cast<int>(self[1]),
+                                          static_cast<int>(self[2]), static_cast<int>(self[3]));
     const __m128 cosine = _mm_set1_ps(cos_crease);
     const __m128 minus_zero = _mm_set1_ps(-0.0f);
     for (int i = 0; i < count; i++) {
@@ -427,14 +430,27 @@ Fan fan_at(const CornerTable &table, uint32_t vertex)
     return fan_of(SurfacesAround{surfaces.data(), int(surfaces.size())});
 }
 
+// How many vertices ahead the smoothing asks for the surface normals it
+// will read: the surfaces around a vertex lie apart in the table.
+constexpr uint32_t kNormalsAhead = 8;
+
 // Vertex by vertex: the corners at a vertex share the normals they sum.
 void corner_normals(CornerTable &table, float cos_crease)
 {
     const uint8_t *flags = table.flags.data();
     const CornerTable::Normal *normals = table.normals.data();
     const uint32_t *first_around = table.first_around.data();
+    const uint32_t *around = table.around.data();
+    const uint32_t vertex_count = uint32_t(table.vertices.size());
     Batch batch;
-    for (uint32_t vertex = 0; vertex < table.vertices.size(); vertex++) {
+    for (uint32_t vertex = 0; vertex < vertex_count; vertex++) {
+        if (vertex + kNormalsAhead < vertex_count) {
+            // The first four are those the vertex's first corners read at once.
+            const uint32_t ahead = first_around[vertex + kNormalsAhead];
+            const uint32_t end = std::min(first_around[vertex + kNormalsAhead + 1], ahead + 4);
+            for (uint32_t i = ahead; i < end; i++)
+                __builtin_prefetch(&normals[around[i]]);
+        }
         if (!(flags[vertex] & kSmoothed))
             continue;
         const uint32_t first = first_around[vertex];
