@@ -13,13 +13,14 @@
 // lowered a million-triangle model's first-frame peak by some 8 % but made
 // every redraw of a large model an eighth slower.)
 //
-// The frame that first draws a large mesh in a view is followed by scenes
-// of one point that writes nothing: each new scene frees an idle one's
-// memory, which the next view then reuses, so that a new model's first
-// frames in all views together hold about one view's scenes. In that frame
-// points go in parts a third the size, as many points as a part has
-// triangles (a point bins about as much as a triangle): the largest scenes
-// of the frame are smaller, and later frames keep the fewer flushes.
+// The frame that first draws a large new object in a view (a model just
+// loaded, say) is followed by scenes of one point that writes nothing: each
+// new scene frees an idle one's memory, which the next view then reuses, so
+// that a new model's first frames in all views together hold about one
+// view's scenes. In that frame points go in parts a third the size, as many
+// points as a part has triangles (a point bins about as much as a
+// triangle): the largest scenes of the frame are smaller, and later frames
+// keep the fewer flushes.
 #define GL_GLEXT_PROTOTYPES 1
 
 #include "view/view.h"
@@ -39,7 +40,7 @@ namespace {
 // 8,000 made it a quarter slower.
 constexpr GLsizei kPartIndices = 6 * 16384;
 
-// Scenes of one point after a large mesh's first frame: as many as a
+// Scenes of one point after a large object's first frame: as many as a
 // context keeps busy at once while it draws in parts.
 constexpr int kReleasedScenes = 16;
 

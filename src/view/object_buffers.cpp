@@ -231,9 +231,9 @@ struct ObjectBuffers {
     std::shared_ptr<PinnedArrays> pinned;
     size_t vertex_count = 0, texcoord_count = 0, edge_flag_count = 0, index_count = 0;
     std::vector<Upload> uploads;
-    // The views that drew the mesh of generation drawn_generation.
+    // The views that drew the object's first mesh, of first_generation.
     std::vector<const VorlViewWin *> drawn_by;
-    unsigned long long drawn_generation = 0;
+    unsigned long long first_generation = 0;
 
     // Builds the mesh's arrays: for a new key (a new generation), or again
     // with the same key for a group that has no copy (same generation).
@@ -290,14 +290,15 @@ struct ObjectBuffers {
         return true;
     }
 
-    // Whether the view has not drawn the current mesh before (it has now).
+    // Whether the view draws the object's first mesh for the first time
+    // (it has now). Later meshes, made by edits, are not counted: their
+    // frames keep the fewer flushes.
     bool first_drawn_in(const VorlViewWin *view)
     {
-        if (drawn_generation != generation) {
-            drawn_generation = generation;
-            drawn_by.clear();
-        }
-        if (std::find(drawn_by.begin(), drawn_by.end(), view) != drawn_by.end())
+        if (!first_generation)
+            first_generation = generation;
+        if (generation != first_generation ||
+            std::find(drawn_by.begin(), drawn_by.end(), view) != drawn_by.end())
             return false;
         drawn_by.push_back(view);
         return true;
@@ -518,8 +519,8 @@ BoundMesh bind_object_mesh(VorlObject *object, VorlViewWin *view, bool proxy, bo
     }
     if (buffers.arrays_held)
         buffers.release_arrays_when_copied();
-    // Every view draws a new mesh in turn: each gives back what it binned
-    // for the next to reuse, instead of all holding theirs.
+    // Every view draws a new object in turn: each gives back what it
+    // binned for the next to reuse, instead of all holding theirs.
     if (buffers.first_drawn_in(view) && drawn_in_parts(buffers.index_count))
         view->release_after_swap = true;
     bound.mesh = &buffers.mesh;

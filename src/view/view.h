@@ -67,8 +67,8 @@ public:
     unsigned long frames_swapped = 0;
     // A repaint was asked for and is not drawn yet (redraw_queue.cpp).
     int redraw_pending = 0;
-    // The frame being drawn is the first of a large mesh new to the
-    // context: what the GL binned of it is given back once it is shown.
+    // The frame being drawn is the view's first of a large object new to
+    // the views: what the GL binned of it is given back once it is shown.
     bool release_after_swap = false;
     // The X server has shown the window since it was last mapped: a frame
     // drawn before would not be seen, and the Expose that shows it asks for
