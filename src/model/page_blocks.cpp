@@ -2,6 +2,7 @@
 #include "model/page_blocks.h"
 
 #include <sys/mman.h>
+#include <unistd.h>
 
 #include <cstdint>
 #include <cstdlib>
@@ -54,4 +55,15 @@ void free_block(void *block, size_t bytes)
         munmap(block, mapped_size(bytes));
     else
         free(block);
+}
+
+void release_unused_pages(void *block, size_t bytes, size_t used)
+{
+    if (!block || !is_page_block(bytes))
+        return;
+    static const size_t page = (size_t)sysconf(_SC_PAGESIZE);
+    // A huge page partly in use is split, its unused pages freed.
+    const size_t kept = (used + page - 1) / page * page;
+    if (kept < mapped_size(bytes))
+        madvise(static_cast<char *>(block) + kept, mapped_size(bytes) - kept, MADV_DONTNEED);
 }

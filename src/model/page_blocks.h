@@ -15,6 +15,10 @@ bool is_page_block(size_t bytes);
 // Results: NULL when the memory cannot be had.
 void *allocate_block(size_t bytes);
 void free_block(void *block, size_t bytes);
+// Gives the pages of a block of bytes back past its first used bytes (those
+// written and no longer needed read as zero); a block from malloc is left
+// as it is.
+void release_unused_pages(void *block, size_t bytes, size_t used);
 
 // allocate_block's blocks for the standard containers.
 template <typename T> struct PageBlockAllocator {

@@ -15,6 +15,8 @@
 namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
+// The bytes of the longest step in entry_vertex: 33 bits, sign and size.
+constexpr size_t kMostStepBytes = 5;
 // The texture coordinates of entries drawn untextured (lines, points).
 constexpr float kNoUv[2] = {0, 0};
 
@@ -29,6 +31,13 @@ int corner_count_of(const Surface *surface)
     for (const listitem *l = surface->corners; l; l = l->next)
         n++;
     return n;
+}
+
+// The room reserved for a mesh's arrays and not used: the last huge page
+// each touched is given back but for its used part.
+template <typename T> void release_room(MeshArray<T> &array)
+{
+    release_unused_pages(array.data(), array.capacity() * sizeof(T), array.size() * sizeof(T));
 }
 
 bool same_bits(const float *a, const float *b, size_t count)
@@ -186,13 +195,25 @@ private:
         const long i = number_of(vertex);
         const point3_t p = position_of(vertex);
         mesh_.vertices.push_back({{p.x, p.y, p.z}, {normal.x, normal.y, normal.z}});
-        mesh_.entry_vertex.push_back(i >= 0 ? (uint32_t)i : kNone);
+        if (i >= 0)
+            add_entry_vertex((uint32_t)i);
         earlier_entry_.push_back(kNone);
         if (i < 0)
             mesh_.positions_follow_vertices = false;
         if (key_.textured)
             mesh_.texcoords.insert(mesh_.texcoords.end(), {uv[0], uv[1]});
         return (uint32_t)(mesh_.vertices.size() - 1);
+    }
+    // A mesh whose entries are not all at its vertices keeps no
+    // entry_vertex.
+    void add_entry_vertex(uint32_t number)
+    {
+        const int64_t step = (int64_t)number - (int64_t)previous_number_;
+        uint64_t code = step < 0 ? ((uint64_t)-step << 1) | 1 : (uint64_t)step << 1;
+        for (; code >= 0x80; code >>= 7)
+            mesh_.entry_vertex.push_back((uint8_t)(code | 0x80));
+        mesh_.entry_vertex.push_back((uint8_t)code);
+        previous_number_ = number;
     }
     // The vertex's newest entry, the one before it kept behind it.
     void remember_entry(size_t vertex, uint32_t entry)
@@ -233,6 +254,8 @@ private:
     // For each entry, the one made before it for the same vertex by
     // corner_entry or point_entry (kNone: none, or made otherwise).
     MeshArray<uint32_t> earlier_entry_;
+    // The vertex of the last entry in entry_vertex.
+    uint32_t previous_number_ = 0;
     // The next of the wireframe's indices, which come first in the index
     // array, the room for them made before the filled triangles' follow.
     size_t wire_next_ = 0;
@@ -516,7 +539,7 @@ size_t MeshBuilder::reserve()
         shared += outline_in_filled(surface, count) ? own : 0;
     }
     mesh_.vertices.reserve(entries);
-    mesh_.entry_vertex.reserve(entries);
+    mesh_.entry_vertex.reserve(kMostStepBytes * entries);
     earlier_entry_.reserve(entries);
     if (key_.textured)
         mesh_.texcoords.reserve(2 * entries);
@@ -629,7 +652,12 @@ void ObjectMesh::build(VorlObject *object, const MeshKey &key, bool apply_flags,
     *this = ObjectMesh();
     MeshBuilder(object, key, *this, shared_edges).build(apply_flags);
     if (!positions_follow_vertices)
-        entry_vertex = MeshArray<uint32_t>();
+        entry_vertex = MeshArray<uint8_t>();
+    release_room(vertices);
+    release_room(texcoords);
+    release_room(edge_flags);
+    release_room(indices);
+    release_room(entry_vertex);
 }
 
 void ObjectMesh::write_positions(const VorlObject *object, float *first, size_t stride) const
@@ -639,7 +667,18 @@ void ObjectMesh::write_positions(const VorlObject *object, float *first, size_t 
         numbered.push_back(static_cast<const Vertex *>(l->data));
     const DisplayPositions shown(object);
     char *out = reinterpret_cast<char *>(first);
-    for (uint32_t number : entry_vertex) {
+    uint32_t number = 0;
+    for (const uint8_t *step = entry_vertex.data(), *end = step + entry_vertex.size();
+         step < end;) {
+        uint64_t code = 0;
+        for (int shift = 0;; shift += 7) {
+            const uint8_t byte = *step++;
+            code |= (uint64_t)(byte & 0x7f) << shift;
+            if (!(byte & 0x80))
+                break;
+        }
+        const uint32_t size = (uint32_t)(code >> 1);
+        number = code & 1 ? number - size : number + size;
         const point3_t p = shown.of(numbered[number]);
         float *position = reinterpret_cast<float *>(out);
         position[0] = p.x;

@@ -125,9 +125,13 @@ struct ObjectMesh {
     std::vector<GLsizei> strip_count;
 
     // The vertex each entry stands at, by its place in the object's vertex
-    // list; kept while positions_follow_vertices. Its room is the entries'
+    // list, as the step from the entry before's (the first from 0), each
+    // step in 7-bit groups, low first, the high bit set on all but the last
+    // of them, of its sign in the low bit and its size above: neighbouring
+    // entries are mostly at nearby vertices, a byte or two each instead of
+    // four. Kept while positions_follow_vertices. Its room is the entries'
     // bound, as the vertices' is: it is never copied as it grows.
-    MeshArray<uint32_t> entry_vertex;
+    MeshArray<uint8_t> entry_vertex;
     // Every entry is at one of the object's own vertices and no triangle
     // depends on where they are (nothing went through the tessellator):
     // after a change of positions alone, write_positions gives what a new

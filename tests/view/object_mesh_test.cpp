@@ -1,6 +1,7 @@
 // object_mesh_test.cpp: the mesh of a textured object keeps its texture
 // coordinates in step with its vertices over every kind of surface; flat
-// corners of a vertex share one entry per plane.
+// corners of a vertex share one entry per plane; positions written after a
+// build are the built ones, however far apart consecutive entries' vertices.
 #include "view/object_mesh.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -81,6 +82,42 @@ TEST(ObjectMesh, FlatCornersOfAVertexShareOneEntryPerPlane)
         }
     }
     object_free(object);
+}
+
+// Each vertex at a place of its own; the triangles' corners step between
+// vertex numbers near and far, up and down, so that the steps the mesh
+// keeps from entry to entry take one, two and three bytes.
+TEST(ObjectMesh, WrittenPositionsAreTheBuiltOnesWhateverTheStepsBetweenEntries)
+{
+    struct Case {
+        const char *name;
+        int vertices;
+        std::vector<std::vector<int>> triangles;
+    };
+    const std::vector<Case> cases = {
+        {"neighbours", 4, {{0, 1, 2}, {2, 1, 3}}},
+        {"steps about one byte's reach", 300, {{0, 63, 64}, {127, 1, 191}, {299, 0, 150}}},
+        {"steps about two bytes' reach", 20000, {{0, 8191, 8192}, {19999, 3, 16385}, {5, 8197, 4}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::reset_scene();
+        std::vector<point3_t> points;
+        for (int i = 0; i < c.vertices; i++)
+            points.push_back({(float)i, (float)(i % 7), (float)(i / 7)});
+        VorlObject *object = fixture::mesh("steps", points, c.triangles);
+        ObjectMesh mesh;
+        mesh.build(object, MeshKey::of(object, false), false);
+        ASSERT_TRUE(mesh.positions_follow_vertices);
+        std::vector<MeshVertex> written(mesh.vertices.size(), MeshVertex{{-1, -1, -1}, {0, 0, 0}});
+        mesh.write_positions(object, written[0].position, sizeof(MeshVertex));
+        for (size_t entry = 0; entry < written.size(); entry++) {
+            for (int k = 0; k < 3; k++)
+                ASSERT_EQ(written[entry].position[k], mesh.vertices[entry].position[k])
+                    << "entry " << entry;
+        }
+        object_free(object);
+    }
 }
 
 } // namespace
