@@ -231,9 +231,6 @@ struct ObjectBuffers {
     std::shared_ptr<PinnedArrays> pinned;
     size_t vertex_count = 0, texcoord_count = 0, edge_flag_count = 0, index_count = 0;
     std::vector<Upload> uploads;
-    // The views that drew the object's first mesh, of first_generation.
-    std::vector<const VorlViewWin *> drawn_by;
-    unsigned long long first_generation = 0;
 
     // Builds the mesh's arrays: for a new key (a new generation), or again
     // with the same key for a group that has no copy (same generation).
@@ -287,20 +284,6 @@ struct ObjectBuffers {
         pinned = std::make_shared<PinnedArrays>();
         pinned->vertices.swap(mesh.vertices);
         pinned->indices.swap(mesh.indices);
-        return true;
-    }
-
-    // Whether the view draws the object's first mesh for the first time
-    // (it has now). Later meshes, made by edits, are not counted: their
-    // frames keep the fewer flushes.
-    bool first_drawn_in(const VorlViewWin *view)
-    {
-        if (!first_generation)
-            first_generation = generation;
-        if (generation != first_generation ||
-            std::find(drawn_by.begin(), drawn_by.end(), view) != drawn_by.end())
-            return false;
-        drawn_by.push_back(view);
         return true;
     }
 
@@ -519,10 +502,6 @@ BoundMesh bind_object_mesh(VorlObject *object, VorlViewWin *view, bool proxy, bo
     }
     if (buffers.arrays_held)
         buffers.release_arrays_when_copied();
-    // Every view draws a new object in turn: each gives back what it
-    // binned for the next to reuse, instead of all holding theirs.
-    if (buffers.first_drawn_in(view) && drawn_in_parts(buffers.index_count))
-        view->release_after_swap = true;
     bound.mesh = &buffers.mesh;
     bound.indices = buffers.readable_indices();
     bound.has_texcoords = buffers.texcoord_count > 0;
