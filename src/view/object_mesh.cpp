@@ -40,6 +40,31 @@ template <typename T> void release_room(MeshArray<T> &array)
     release_unused_pages(array.data(), array.capacity() * sizeof(T), array.size() * sizeof(T));
 }
 
+// entry_vertex's steps (see object_mesh.h): the step from previous to
+// number appended, and the number after previous read at step, which then
+// points past it.
+void append_step(MeshArray<uint8_t> &steps, uint32_t previous, uint32_t number)
+{
+    const int64_t step = (int64_t)number - (int64_t)previous;
+    uint64_t code = step < 0 ? ((uint64_t)-step << 1) | 1 : (uint64_t)step << 1;
+    for (; code >= 0x80; code >>= 7)
+        steps.push_back((uint8_t)(code | 0x80));
+    steps.push_back((uint8_t)code);
+}
+
+uint32_t read_step(const uint8_t *&step, uint32_t previous)
+{
+    uint64_t code = 0;
+    for (int shift = 0;; shift += 7) {
+        const uint8_t byte = *step++;
+        code |= (uint64_t)(byte & 0x7f) << shift;
+        if (!(byte & 0x80))
+            break;
+    }
+    const uint32_t size = (uint32_t)(code >> 1);
+    return code & 1 ? previous - size : previous + size;
+}
+
 bool same_bits(const float *a, const float *b, size_t count)
 {
     return memcmp(a, b, count * sizeof(float)) == 0;
@@ -208,11 +233,7 @@ private:
     // entry_vertex.
     void add_entry_vertex(uint32_t number)
     {
-        const int64_t step = (int64_t)number - (int64_t)previous_number_;
-        uint64_t code = step < 0 ? ((uint64_t)-step << 1) | 1 : (uint64_t)step << 1;
-        for (; code >= 0x80; code >>= 7)
-            mesh_.entry_vertex.push_back((uint8_t)(code | 0x80));
-        mesh_.entry_vertex.push_back((uint8_t)code);
+        append_step(mesh_.entry_vertex, previous_number_, number);
         previous_number_ = number;
     }
     // The vertex's newest entry, the one before it kept behind it.
@@ -670,15 +691,7 @@ void ObjectMesh::write_positions(const VorlObject *object, float *first, size_t 
     uint32_t number = 0;
     for (const uint8_t *step = entry_vertex.data(), *end = step + entry_vertex.size();
          step < end;) {
-        uint64_t code = 0;
-        for (int shift = 0;; shift += 7) {
-            const uint8_t byte = *step++;
-            code |= (uint64_t)(byte & 0x7f) << shift;
-            if (!(byte & 0x80))
-                break;
-        }
-        const uint32_t size = (uint32_t)(code >> 1);
-        number = code & 1 ? number - size : number + size;
+        number = read_step(step, number);
         const point3_t p = shown.of(numbered[number]);
         float *position = reinterpret_cast<float *>(out);
         position[0] = p.x;
