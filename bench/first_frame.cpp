@@ -16,8 +16,8 @@
 // and counts the frames each view showed during the load. Each child also reports how far
 // its peak resident memory (VmHWM) rose over what it held before: per triangle, that of the
 // read (the model alone) and that of the load (the model, its buffers and GL's own memory
-// once all four views have drawn), beside the bytes of the floor's raw positions and corner
-// indices. The report gives the median of the runs, each time as a ratio to the floor, and
+// once all four views have drawn) and, as redrawn, that after three more redraws of the four
+// views, beside the bytes of the floor's raw positions and corner indices. The report gives the median of the runs, each time as a ratio to the floor, and
 // the frames per view of the first run.
 #include "formats/format_table.h"
 #include "model/native_file.h"
@@ -47,12 +47,16 @@
 namespace {
 
 constexpr int kViews = 4;
+// Redraws of the four views after the load whose peak is reported too: memory a first frame
+// gives back but the frames after it take again shows there.
+constexpr int kRedraws = 3;
 
 // What a child sends back through its pipe.
 struct Outcome {
     int ok = 0;
     double seconds = 0;
     long long peak_growth = 0; // bytes
+    long long redrawn_growth = 0; // bytes, after kRedraws more frames of every view
     long long raw_bytes = 0;   // the floor's positions and corner indices
     unsigned long frames[kViews] = {};
 };
@@ -155,12 +159,22 @@ Outcome load_until_shown(const std::string &path)
     }
     outcome.seconds = now_s() - start;
     outcome.peak_growth = status_bytes("VmHWM") - resident;
+    for (int i = 0; i < kViews; i++)
+        outcome.frames[i] = views[i] ? views[i]->frames_swapped - before[i] : 0;
+    for (int i = 0; i < kRedraws; i++) {
+        redraw_all_now();
+        for (VorlViewWin *view : views) {
+            if (!view)
+                continue;
+            view->set_current();
+            glFinish();
+        }
+    }
+    outcome.redrawn_growth = status_bytes("VmHWM") - resident;
     for (Tcl_Obj *word : words)
         Tcl_DecrRefCount(word);
 
     outcome.ok = world && world->numchildren > 0;
-    for (int i = 0; i < kViews; i++)
-        outcome.frames[i] = views[i] ? views[i]->frames_swapped - before[i] : 0;
     return outcome;
 }
 
@@ -200,9 +214,9 @@ int main(int argc, char **argv)
         fprintf(stderr, "bench_first_frame needs an X server (xvfb-run)\n");
         return 1;
     }
-    printf("%10s %8s %8s %8s %10s %10s %10s %10s %9s  %s\n", "triangles", "floor_s", "read_s",
-           "load_s", "read/floor", "load/floor", "read_B/tri", "load_B/tri", "raw_B/tri",
-           "frames per view (front top right perspective)");
+    printf("%10s %8s %8s %8s %10s %10s %10s %10s %12s %9s  %s\n", "triangles", "floor_s",
+           "read_s", "load_s", "read/floor", "load/floor", "read_B/tri", "load_B/tri",
+           "redrawn_B/tri", "raw_B/tri", "frames per view (front top right perspective)");
     for (int triangles : sizes) {
         const std::string path =
             "/tmp/vorl_first_frame_" + std::to_string(getpid()) + "_" + std::to_string(triangles) +
@@ -211,7 +225,7 @@ int main(int argc, char **argv)
             fprintf(stderr, "could not write %s\n", path.c_str());
             return 1;
         }
-        std::vector<double> floors, reads, loads, read_peaks, load_peaks;
+        std::vector<double> floors, reads, loads, read_peaks, load_peaks, redrawn_peaks;
         Outcome first_load, floor;
         for (int run = 0; run < runs; run++) {
             floor = in_child([&] { return floor_alone(path); });
@@ -229,13 +243,14 @@ int main(int argc, char **argv)
             loads.push_back(load.seconds);
             read_peaks.push_back((double)read.peak_growth);
             load_peaks.push_back((double)load.peak_growth);
+            redrawn_peaks.push_back((double)load.redrawn_growth);
         }
         unlink(path.c_str());
         const double floor_s = median(floors), read_s = median(reads), load_s = median(loads);
-        printf("%10d %8.3f %8.3f %8.3f %10.2f %10.2f %10.0f %10.0f %9.0f  %lu %lu %lu %lu\n",
+        printf("%10d %8.3f %8.3f %8.3f %10.2f %10.2f %10.0f %10.0f %12.0f %9.0f  %lu %lu %lu %lu\n",
                triangles, floor_s, read_s, load_s, read_s / floor_s, load_s / floor_s,
                median(read_peaks) / triangles, median(load_peaks) / triangles,
-               (double)floor.raw_bytes / triangles, first_load.frames[0], first_load.frames[1],
+               median(redrawn_peaks) / triangles, (double)floor.raw_bytes / triangles, first_load.frames[0], first_load.frames[1],
                first_load.frames[2], first_load.frames[3]);
         fflush(stdout);
     }

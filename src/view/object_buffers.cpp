@@ -502,6 +502,10 @@ BoundMesh bind_object_mesh(VorlObject *object, VorlViewWin *view, bool proxy, bo
     }
     if (buffers.arrays_held)
         buffers.release_arrays_when_copied();
+    // The views draw in turn: each gives back what it binned of a large
+    // mesh for the next to reuse, instead of all holding theirs.
+    if (drawn_in_parts(buffers.index_count))
+        view->release_after_swap = true;
     bound.mesh = &buffers.mesh;
     bound.indices = buffers.readable_indices();
     bound.has_texcoords = buffers.texcoord_count > 0;

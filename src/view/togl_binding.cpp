@@ -339,6 +339,9 @@ void VorlWin::swap_buffers()
     xor_forget();
     frames_swapped++;
     swap_now();
+    if (release_after_swap && togl && current == this)
+        release_frame_memory();
+    release_after_swap = false;
 }
 
 void VorlWin::swap_now()

@@ -39,6 +39,11 @@ void draw_elements_in_parts(GLenum mode, GLsizei count, size_t first);
 void draw_triangle_edges_in_parts(const uint32_t *indices, GLsizei count, size_t first);
 // glDrawArrays of count vertices from first on, in parts the same way.
 void draw_arrays_in_parts(GLenum mode, GLsizei count, size_t first);
+// Whether a draw of count indices goes in parts.
+bool drawn_in_parts(size_t count);
+// After a frame is shown in the current context: gives back what the GL
+// keeps of it until the context's next frame.
+void release_frame_memory();
 
 // ===========================================================================
 // window.cpp, togl_binding.cpp, bitmap_font.cpp: drawing windows over Togl
@@ -62,6 +67,9 @@ public:
     unsigned long frames_swapped = 0;
     // A repaint was asked for and is not drawn yet (redraw_queue.cpp).
     int redraw_pending = 0;
+    // The frame being drawn holds a large mesh drawn in parts: what the GL
+    // binned of it is given back once it is shown (frame_memory.cpp).
+    bool release_after_swap = false;
     // The X server has shown the window since it was last mapped: a frame
     // drawn before would not be seen, and the Expose that shows it asks for
     // one anyway.

@@ -816,6 +816,37 @@ TEST_F(BuffersGl, MeshDrawnInPartsKeepsItsPixels)
     }
 }
 
+// A large object's frame in a view, its points drawn in smaller parts, has
+// the pixels of its surfaces drawn one by one; so has the frame after one
+// was shown and the scenes it binned were given back.
+TEST_F(BuffersGl, LargeObjectKeepsItsPixelsBeforeAndAfterItsScenesAreGivenBack)
+{
+    const ShownTriangles cases[] = {
+        {"wireframe", 0, 0, 0},
+        {"perspective, selected", 6, 1, 1},
+    };
+    for (const ShownTriangles &c : cases) {
+        SCOPED_TRACE(c.name);
+        object_buffers_set_enabled(false);
+        scene_of_triangles(c, 130, 0.03f);
+        VorlViewWin *view = make_view(1, c.projection, 240, 240);
+        ASSERT_NE(view, nullptr);
+        view->request_redraw();
+        update();
+        view->scale = 60;
+        const Frame direct = draw_and_read(view);
+        object_buffers_set_enabled(true);
+        const Frame first = draw_and_read(view);
+        EXPECT_TRUE(view->release_after_swap);
+        view->swap_buffers();
+        EXPECT_FALSE(view->release_after_swap);
+        const Frame after = draw_and_read(view);
+        EXPECT_TRUE(first.rgb == direct.rgb);
+        EXPECT_TRUE(after.rgb == direct.rgb);
+        destroy_view(view);
+    }
+}
+
 // A mesh large enough to be drawn from its arrays in place draws the
 // outlines of its two-sided triangles from their filled triangles' indices,
 // with the pixels of every polygon's outline drawn whole; a hidden and a
