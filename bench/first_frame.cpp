@@ -17,8 +17,9 @@
 // its peak resident memory (VmHWM) rose over what it held before: per triangle, that of the
 // read (the model alone) and that of the load (the model, its buffers and GL's own memory
 // once all four views have drawn) and, as redrawn, that after three more redraws of the four
-// views, beside the bytes of the floor's raw positions and corner indices. The report gives the median of the runs, each time as a ratio to the floor, and
-// the frames per view of the first run.
+// views, beside the bytes of the floor's raw positions and corner indices. The report gives
+// the median of the runs, each time as a ratio to the floor, and the frames per view of the
+// first run.
 #include "formats/format_table.h"
 #include "model/native_file.h"
 #include "model/object_class.h"
@@ -55,9 +56,9 @@ constexpr int kRedraws = 3;
 struct Outcome {
     int ok = 0;
     double seconds = 0;
-    long long peak_growth = 0; // bytes
+    long long peak_growth = 0;    // bytes
     long long redrawn_growth = 0; // bytes, after kRedraws more frames of every view
-    long long raw_bytes = 0;   // the floor's positions and corner indices
+    long long raw_bytes = 0;      // the floor's positions and corner indices
     unsigned long frames[kViews] = {};
 };
 
@@ -250,8 +251,9 @@ int main(int argc, char **argv)
         printf("%10d %8.3f %8.3f %8.3f %10.2f %10.2f %10.0f %10.0f %12.0f %9.0f  %lu %lu %lu %lu\n",
                triangles, floor_s, read_s, load_s, read_s / floor_s, load_s / floor_s,
                median(read_peaks) / triangles, median(load_peaks) / triangles,
-               median(redrawn_peaks) / triangles, (double)floor.raw_bytes / triangles, first_load.frames[0], first_load.frames[1],
-               first_load.frames[2], first_load.frames[3]);
+               median(redrawn_peaks) / triangles, (double)floor.raw_bytes / triangles,
+               first_load.frames[0], first_load.frames[1], first_load.frames[2],
+               first_load.frames[3]);
         fflush(stdout);
     }
     return 0;
