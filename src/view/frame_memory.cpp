@@ -63,6 +63,12 @@ bool keeps_binned_frames()
     return true;
 }
 
+// Whether a draw of count indices, most to a part, goes in parts.
+bool split(size_t count, GLsizei most)
+{
+    return count > (size_t)most && keeps_binned_frames();
+}
+
 // Indices per part of a draw of mode in the current view's frame.
 GLsizei part_indices(GLenum mode)
 {
@@ -76,7 +82,7 @@ GLsizei part_indices(GLenum mode)
 template <typename Draw> void in_parts(GLenum mode, GLsizei count, size_t first, Draw draw)
 {
     const GLsizei most = part_indices(mode);
-    const GLsizei part = count > most && keeps_binned_frames() ? most : count;
+    const GLsizei part = split((size_t)count, most) ? most : count;
     for (GLsizei done = 0; done < count; done += part) {
         if (done)
             glFlush();
@@ -88,7 +94,7 @@ template <typename Draw> void in_parts(GLenum mode, GLsizei count, size_t first,
 
 bool drawn_in_parts(size_t count)
 {
-    return count > (size_t)kPartIndices && keeps_binned_frames();
+    return split(count, kPartIndices);
 }
 
 void release_frame_memory()
