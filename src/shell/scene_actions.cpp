@@ -1,5 +1,6 @@
 // scene_actions.cpp: the vorl sub-commands that act on the scene as a whole.
 #include "model/alloc.h"
+#include "model/finite_numbers.h"
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/primitives.h"
@@ -106,6 +107,9 @@ int command_recalc_normals_all()
 
 int command_set_3d_cursor(float x, float y, float z)
 {
+    // New points drawn in the views take their depth from the cursor.
+    if (refuse_non_finite("set_3d_cursor", {x, y, z}))
+        return 0;
     cursor.x = x;
     cursor.y = y;
     cursor.z = z;
