@@ -1148,11 +1148,14 @@ int load_prefs_file(int unused)
         // A blank line (also a CRLF one) is no record.
         if (count == 0)
             continue;
+        // One bad line is skipped: stopping here would leave every later
+        // setting at its default, and the next save would write those
+        // defaults over the user's values.
         if (count != 2) {
             printf("error reading prefs file (line %d) - expected token value pair - actually "
                    "found %d items '%s'\n",
                    line, count, shown.c_str());
-            return 0;
+            continue;
         }
         debugf("%d '%s' '%s'\n", line, words[0], words[1]);
         prefspec *spec = vorl_prefs_get_spec(words[0]);

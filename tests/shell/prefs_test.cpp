@@ -301,14 +301,15 @@ const LoadCase kLoadCases[] = {
     {"unknown names skipped", "VLPR 12\nno_such_pref 3\nmeshx 9\n", 1, {{"meshx", 9}}, nullptr},
     {"not-saved preferences are read", "VLPR 12\nrealtime_mirror 1\n", 1,
      {{"realtime_mirror", 1}}, nullptr},
-    {"a malformed line stops reading", "VLPR 12\nmeshx 9\nthis line is bad\r\nmeshy 9\n", 0,
-     {{"meshx", 9}, {"meshy", 8}},
+    {"a malformed line is skipped", "VLPR 12\nmeshx 9\nthis line is bad\r\nmeshy 9\n", 1,
+     {{"meshx", 9}, {"meshy", 9}},
      "error reading prefs file (line 3) - expected token value pair - actually found 4 items "
      "'this line is bad'\n"},
-    {"a name without value stops reading", "VLPR 12\nmeshx\nmeshy 9\n", 0, {{"meshy", 8}},
-     "actually found 1 items 'meshx'"},
-    {"too many tokens", "VLPR 12\nmeshx 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\n", 0,
-     {{"meshx", 8}},
+    {"a name without value is skipped", "VLPR 12\nmeshx\nmeshy 9\n", 1,
+     {{"meshx", 8}, {"meshy", 9}}, "actually found 1 items 'meshx'"},
+    {"a line of too many tokens is skipped",
+     "VLPR 12\nmeshx 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\nmeshy 9\n", 1,
+     {{"meshx", 8}, {"meshy", 9}},
      "Warning: problem reading vorl preference file - too many tokens on line 2\n"},
 };
 
@@ -463,6 +464,23 @@ TEST_F(Prefs, ValueTooLongForALineIsNotSaved)
     EXPECT_EQ(load_text(read_file(prefs_path())), 1);
     EXPECT_EQ(prefs.meshx, 9);
     EXPECT_STREQ(prefs.font_main, "-*-helvetica-medium-r-normal-*-11-*-*-*-*-*-*-*");
+}
+
+// A bad line in the middle of the user's file: the settings after it are
+// read, and the save at quitting writes them back, not the defaults.
+TEST_F(Prefs, BadLineInTheMiddleKeepsTheLaterSettingsThroughASave)
+{
+    const char *file = "VLPR 12\ngrid 0.5\nmeshx\n\"unclosed 3\ncol_grid 0x123456\n"
+                       "font_main \"user font\"\nshow_axis FALSE\n";
+    prefs_set_defaults();
+    ASSERT_EQ(load_text(file), 1);
+    ASSERT_EQ(save(), 1);
+    prefs_set_defaults();
+    ASSERT_EQ(load_text(read_file(prefs_path())), 1);
+    EXPECT_EQ(prefs.grid, 0.5);
+    EXPECT_EQ(prefs.col_grid, 0x123456);
+    EXPECT_STREQ(prefs.font_main, "user font");
+    EXPECT_EQ(prefs.show_axis, 0);
 }
 
 TEST_F(Prefs, MissingFileFallsBackToTheInstallationDirectory)
