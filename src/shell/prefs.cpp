@@ -925,6 +925,13 @@ prefspec *vorl_create_and_link_pref(const char *name, int flags, void *default_v
 void tcl_add_pref(const char *name, const char *default_text)
 {
     debugf("tcl_add_pref %s %s\n", name, default_text);
+    // A second preference of the name would be saved after the first, and
+    // its line would set the first's value at the next start: the one there
+    // is keeps its value (a script adds its preferences at every start).
+    if (vorl_prefs_get_spec(name)) {
+        printf("add_pref: preference %s exists - it keeps its value\n", name);
+        return;
+    }
     vorl_create_and_link_pref(name, PREF_STRING, const_cast<char *>(default_text));
 }
 

@@ -35,7 +35,9 @@ void prefs_link_to_tcl();
 void vorl_tcl_unlink_pref(prefspec *spec);
 // vorl add_pref name default: registers a string preference whose storage
 // the host allocates (PREF_STRING | PREF_ALLOC) with a copy of default_text
-// as its default and value, and links it. Answers nothing.
+// as its default and value, and links it. A name already registered is
+// refused with a line, and that preference keeps its value. Answers
+// nothing.
 void tcl_add_pref(const char *name, const char *default_text);
 
 // The character code of a one-character text, else of the key name (Up,

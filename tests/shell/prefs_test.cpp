@@ -766,6 +766,28 @@ TEST_F(PrefsTcl, AddPrefRegistersAndLinksAString)
               "vorl_tcl_link_pref: error - PrefSpec not found in main prefs - add it first\n");
 }
 
+// A second add_pref of a name (a script's own, or a built-in one) adds no
+// second preference: the one there keeps its value, and a save writes the
+// name once.
+TEST_F(PrefsTcl, AddPrefOfANameThatExistsKeepsTheOne)
+{
+    tcl_add_pref("w2b_twice", "first");
+    eval("set prefs_w2b_twice user");
+    const int count = pref_array.count;
+    testing::internal::CaptureStdout();
+    tcl_add_pref("W2B_twice", "second");
+    tcl_add_pref("grid", "7");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "add_pref: preference W2B_twice exists - it keeps its value\n"
+              "add_pref: preference grid exists - it keeps its value\n");
+    EXPECT_EQ(pref_array.count, count);
+    EXPECT_EQ(eval("set prefs_w2b_twice"), "user");
+    EXPECT_EQ(prefs.grid, 0.1);
+    ASSERT_EQ(save(), 1);
+    const std::string saved = read_file(prefs_path());
+    EXPECT_EQ(saved.find("w2b_twice \"user\"\n"), saved.rfind("w2b_twice"));
+}
+
 TEST_F(PrefsTcl, SaveKeepsTheWindowGeometryWithoutAMappedWindow)
 {
     prefs.windowx = 17;
