@@ -77,12 +77,16 @@ void deselect_vertex(Vertex *vertex)
     currentselection->num_vertices--;
 }
 
-void select_surface(Surface *surface)
+// A hidden surface is skipped, as a hidden object is: the next edit of the
+// selection would act on geometry the user cannot see. Results: whether it
+// was newly selected.
+bool select_surface(Surface *surface)
 {
-    if (surface->selected)
-        return;
+    if (surface->selected || surface->hidden)
+        return false;
     surface->selected = 1;
     currentselection->num_surfaces++;
+    return true;
 }
 
 void deselect_surface(Surface *surface)
@@ -496,12 +500,9 @@ bool alter_surfaces(listitem *hits, bool add, bool remove, bool *box_grown)
         display_message("surfaces unselected: %d", count);
         return count > 0;
     }
-    for (listitem *link = hits; link; link = link->next) {
-        if (!surface_at(link)->selected) {
-            select_surface(surface_at(link));
+    for (listitem *link = hits; link; link = link->next)
+        if (select_surface(surface_at(link)))
             count++;
-        }
-    }
     if (count == 0) {
         display_message("surfaces selected: %d", count);
         return false;
@@ -809,6 +810,19 @@ void vorl_selection_select_surfacelist(listitem *surfaces)
         break;
     }
     finish_change("select_surfacelist");
+}
+
+void selection_deselect_surfacelist(listitem *surfaces)
+{
+    int count = 0;
+    for (listitem *link = surfaces; link; link = link->next) {
+        if (surface_at(link)->selected) {
+            deselect_surface(surface_at(link));
+            count++;
+        }
+    }
+    if (count > 0)
+        finish_change("deselect_surfacelist");
 }
 
 void vorl_selection_select_by_surfaces(listitem *surfaces)
