@@ -7,6 +7,7 @@
 #include "model/list.h"
 #include "model/notify.h"
 #include "model/object_class.h"
+#include "model/object_table.h"
 #include "model/selection_marks.h"
 #include "model/vertex.h"
 #include "model/world.h"
@@ -654,6 +655,10 @@ void VorlSelection::restore_from_snapshot(VorlSelection *snapshot)
             break;
         }
     }
+    // The clear above forgot the current object; a selection of several
+    // objects, or in surface or vertex mode, would not name it again.
+    if (snapshot->current && object_table_holds(snapshot->current))
+        set_current_object(snapshot->current);
 }
 
 // ---------------------------------------------------------------------------
@@ -1289,6 +1294,7 @@ VorlSelection *vorl_selection_get_snapshot()
     snapshot->size = currentselection->size;
     snapshot->valid = currentselection->valid;
     snapshot->mode = selectmode;
+    snapshot->current = get_current_object();
     // Objects and vertices in order-number order, so that a restore gives
     // them their numbers back in the same order.
     switch (selectmode) {
