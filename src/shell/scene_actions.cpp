@@ -1,6 +1,7 @@
 // scene_actions.cpp: the vorl sub-commands that act on the scene as a whole.
 #include "model/alloc.h"
 #include "model/finite_numbers.h"
+#include "model/normals.h"
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/primitives.h"
@@ -42,6 +43,9 @@ int command_clear_all()
     reset_hide_lock();
     debugf("clearing selection\n");
     clear_selection();
+    // The empty scene should not hold the peak of the one before.
+    release_normals_scratch();
+    give_back_free_memory();
     debugf("clear_all done\n");
     return 1;
 }
