@@ -15,21 +15,18 @@
 #include "model/normals.h"
 #include "model/world.h"
 #include "shell/scene_commands.h"
-#include "shell/tcl_bridge.h"
 #include "shell/selection.h"
+#include "shell/tcl_bridge.h"
 #include "shell/transform.h"
+#include "support/child.h"
 #include "support/core.h"
 #include "support/models.h"
 #include "support/resident.h"
 #include "support/views.h"
 #include "view/view.h"
 
-#include <tcl.h>
-
 #include <benchmark/benchmark.h>
-
-#include <sys/wait.h>
-#include <unistd.h>
+#include <tcl.h>
 
 namespace
 {
@@ -56,48 +53,31 @@ void draw_views(bool with_views)
     }
 }
 
-Measured in_fresh_process(int triangles, bool with_views)
+Measured build_and_clear(int triangles, bool with_views)
 {
-    Measured measured;
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0)
-        return measured;
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipe_ends[0]);
-        start_bench_core();
-        if (with_views && !start_views())
-            _exit(1);
-        const long long before = reset_peak();
-        VorlObject *grid = triangle_grid(triangles);
-        object_add_child(world, grid);
-        object_calc_normals_force(grid);
-        select_all();
-        point3_t step = {0.5f, 0, 0};
-        selected_translate(&step);
-        draw_views(with_views);
-        Measured result;
-        result.built = status_bytes("VmRSS") - before;
-        if (with_views) {
-            Tcl_Eval(interp, "vorl clear_all");
-            Tcl_Eval(interp, "update idletasks");
-        } else {
-            command_clear_all();
-        }
-        draw_views(with_views);
-        result.peak = status_bytes("VmHWM") - before;
-        result.cleared = status_bytes("VmRSS") - before;
-        const bool sent = write(pipe_ends[1], &result, sizeof result) == sizeof result;
-        _exit(sent ? 0 : 1);
+    Measured result;
+    start_bench_core();
+    if (with_views && !start_views())
+        return result;
+    const long long before = reset_peak();
+    VorlObject *grid = triangle_grid(triangles);
+    object_add_child(world, grid);
+    object_calc_normals_force(grid);
+    select_all();
+    point3_t step = {0.5f, 0, 0};
+    selected_translate(&step);
+    draw_views(with_views);
+    result.built = status_bytes("VmRSS") - before;
+    if (with_views) {
+        Tcl_Eval(interp, "vorl clear_all");
+        Tcl_Eval(interp, "update idletasks");
+    } else {
+        command_clear_all();
     }
-    close(pipe_ends[1]);
-    if (child > 0) {
-        if (read(pipe_ends[0], &measured, sizeof measured) != sizeof measured)
-            measured = Measured();
-        waitpid(child, nullptr, 0);
-    }
-    close(pipe_ends[0]);
-    return measured;
+    draw_views(with_views);
+    result.peak = status_bytes("VmHWM") - before;
+    result.cleared = status_bytes("VmRSS") - before;
+    return result;
 }
 
 // range(0): triangles; range(1): 1 with the four views on screen.
@@ -107,7 +87,7 @@ void BM_ClearAfterLargeModel(benchmark::State &state)
     const bool with_views = state.range(1) != 0;
     Measured last;
     for (auto _ : state) {
-        last = in_fresh_process(triangles, with_views);
+        last = in_child([&] { return build_and_clear(triangles, with_views); });
         if (last.built < 0) {
             state.SkipWithError(with_views ? "the child process failed (no X server?)"
                                            : "the child process failed");
