@@ -437,7 +437,8 @@ public:
     explicit LineReader(FILE *file) : file_(file) {}
 
     // The next line, or NULL at the end of the file, on a read error or for
-    // a line that is too long (too_long() tells).
+    // a line that is too long (too_long() tells; the rest of that line is
+    // read past without being kept, so that reading can go on after it).
     char *next()
     {
         line_.clear();
@@ -446,6 +447,8 @@ public:
         while ((c = getc(file_)) != EOF) {
             if (c != '\n' && line_.size() >= kMaxLineBytes) {
                 too_long_ = true;
+                while ((c = getc(file_)) != EOF && c != '\n') {
+                }
                 return nullptr;
             }
             line_.push_back((char)c);
@@ -1137,8 +1140,11 @@ int load_prefs_file(int unused)
     for (int line = 2;; line++) {
         text = reader.next();
         if (!text) {
-            if (reader.too_long())
-                return too_long(line);
+            // Skipped, as a malformed line is.
+            if (reader.too_long()) {
+                too_long(line);
+                continue;
+            }
             if (ferror(file)) {
                 printf("error reading prefs file %s (line %d)\n", path.c_str(), line);
                 return 0;

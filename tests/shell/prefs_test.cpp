@@ -336,8 +336,9 @@ TEST_F(Prefs, LongLinesAndStringsAreRead)
     EXPECT_EQ(prefs.meshx, 9);
 }
 
-// A line of 1 MiB (line end not counted) is read; one byte more is an error
-// that stops the reading there, also without any line end.
+// A line of 1 MiB (line end not counted) is read; one byte more is an error:
+// the line is skipped without being kept and the lines after it are read
+// (as the first line, it ends the reading, also without any line end).
 TEST_F(Prefs, LinesAreBoundedToOneMebibyte)
 {
     const size_t kMost = size_t(1) << 20;
@@ -351,12 +352,12 @@ TEST_F(Prefs, LinesAreBoundedToOneMebibyte)
     prefs_set_defaults();
     std::string out;
     const std::string too_long = "meshy 9" + std::string(kMost, ' ') + "x";
-    EXPECT_EQ(load_text("VLPR 12\nmeshx 9\n" + too_long + "\ngrid 0.5\n", &out), 0);
+    EXPECT_EQ(load_text("VLPR 12\nmeshx 9\n" + too_long + "\ngrid 0.5\n", &out), 1);
     EXPECT_EQ(out, "error reading prefs file " + prefs_path() +
                        " (line 3) - line longer than 1048576 bytes\n");
     EXPECT_EQ(prefs.meshx, 9);
     EXPECT_EQ(prefs.meshy, 8);
-    EXPECT_EQ(prefs.grid, 0.1);
+    EXPECT_EQ(prefs.grid, 0.5);
     EXPECT_EQ(load_text(std::string(kMost + 1, 'V'), &out), 0);
     EXPECT_NE(out.find("(line 1) - line longer than"), std::string::npos) << out;
 }
