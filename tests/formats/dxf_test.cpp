@@ -11,6 +11,7 @@
 #include "model/world.h"
 #include "shell/file_registry.h"
 #include "import_fixture.h"
+#include "support/time_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -718,7 +719,7 @@ TEST_F(DxfImport, InsertBombIsRefusedQuicklyInLittleMemory)
                                    "take more than 512 MiB"),
               std::string::npos)
         << read_file(said);
-    EXPECT_LT(seconds, 20.0);
+    EXPECT_LT(seconds, scaled_seconds(20));
     EXPECT_LT(usage.ru_maxrss, 1024L * 1024) << "KiB at the peak";
     printf("insert bomb refused in %.2f s, peak %ld KiB\n", seconds, usage.ru_maxrss);
 }

@@ -205,7 +205,10 @@ proc lifetime_checks {} {
 }
 
 # The model on the command line loads after the user scripts.
-proc when_loaded {script {tries 200}} {
+proc when_loaded {script {tries ""}} {
+    if {$tries eq ""} {
+        set tries [waiting_tries]
+    }
     if {[catch {named uvcube}] && $tries > 0} {
         after 100 [list when_loaded $script [expr {$tries - 1}]]
         return
