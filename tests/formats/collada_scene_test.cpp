@@ -388,6 +388,38 @@ TEST_F(ColladaSceneTest, UnreadableElementsAreSkippedWithOneMessage)
     EXPECT_TRUE(said("ERROR: can't find geometry missing in library")) << out_;
 }
 
+// An element whose count claims more than its indices hold is skipped with
+// its message, and the document's other elements are read.
+TEST_F(ColladaSceneTest, ElementsCountingPastTheirIndicesAreSkippedAlone)
+{
+    const std::string v = kVertexInput;
+    const struct {
+        const char *what;
+        std::string primitive;
+        const char *message;
+    } cases[] = {
+        {"lines", "<lines count=\"2\">" + v + "<p>4 5</p></lines>",
+         "COLLADA: lines element skipped: count 2 is more than its indices hold (1)"},
+        {"a huge triangles count",
+         "<triangles count=\"1000000000\">" + v + "<p>3 4 5</p></triangles>",
+         "COLLADA: triangles element skipped: count 1000000000 is more than its indices hold (1)"},
+        {"polylist past its vcount",
+         "<polylist count=\"3\">" + v + "<vcount>3</vcount><p>3 4 5</p></polylist>",
+         "COLLADA: polylist element skipped: count 3 is more than its indices hold (1)"},
+        {"tristrips past its lists", "<tristrips count=\"2\">" + v + "<p>3 4 5</p></tristrips>",
+         "COLLADA: tristrips element skipped: count 2 is more than its indices hold (1)"},
+    };
+    const std::string good = "<triangles count=\"1\">" + v + "<p>0 1 2</p></triangles>";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        VorlObject *object = only_object(dae(geometry(c.primitive + good) + instancing_node()));
+        ASSERT_NE(object, nullptr);
+        ASSERT_EQ(surfaces_of(object).size(), 1u);
+        EXPECT_EQ(corners_of(surfaces_of(object)[0]).size(), 3u);
+        EXPECT_TRUE(said(c.message)) << out_;
+    }
+}
+
 TEST_F(ColladaSceneTest, OffsetsAndStridesPickTheTextureCoordinates)
 {
     // VERTEX at 0, NORMAL at 1, TEXCOORD at 2 with a stride of 3.
