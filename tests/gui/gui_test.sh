@@ -423,7 +423,8 @@ GreeblePlugin)
 BrickportPlugin)
     # The staged brickport plug-in in the real program: brickport_plugin.tcl
     # checks its importer row, preferences, options dialog and progress
-    # window, and loads the tower model through the dialog.
+    # window, loads the tower model through the dialog and opens it in a
+    # scene that holds something.
     make_home
     VORL_SCRIPTS="$HERE/brickport_plugin.tcl" run_x
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
