@@ -131,9 +131,7 @@ int togl_reshape(ClientData, Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
     }
     if (!win || !win->togl)
         return TCL_OK;
-    win->window_width = Togl_Width(togl);
-    win->window_height = Togl_Height(togl);
-    win->event_resize_window(win->window_width, win->window_height);
+    win->widget_resized(Togl_Width(togl), Togl_Height(togl));
     return TCL_OK;
 }
 
@@ -301,6 +299,21 @@ void VorlWin::widget_destroyed()
         current = nullptr;
     // No pointer event can come from it any more.
     drag_forget_window(this);
+}
+
+void VorlWin::widget_resized(int width, int height)
+{
+    window_width = width;
+    window_height = height;
+    event_resize_window(width, height);
+    // Mesa's software GL (llvmpipe through XPutImage) asks the X server
+    // for a window's size again only after a swap: the first frame after a
+    // resize would be drawn into a back buffer of the old size and show in
+    // that size's corner of the window, the rest left unpainted until some
+    // later frame. Showing the old back buffer once more costs a copy of
+    // it and no drawing, so a large model is still drawn once.
+    set_current();
+    swap_now();
 }
 
 int VorlWin::is_mapped() const

@@ -108,6 +108,9 @@ public:
     // them all, as a redraw replaces marks drawn in XOR. Nothing for an
     // unbound window.
     void xor_vertices(GLenum primitive, const point3_t *vertices, int count, int stippled);
+    // The widget reports its new size (Togl's reshape): cached, handed to
+    // event_resize_window, and the GL made to draw the next frame at it.
+    void widget_resized(int width, int height);
     // The widget was destroyed under the window: it is skipped from now on.
     void widget_destroyed();
     // Shows the Tk cursor of that name (fetched once per window), or the
