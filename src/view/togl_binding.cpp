@@ -2,6 +2,7 @@
 #include "view/drag.h"
 #include "model/alloc.h"
 #include "model/entity.h"
+#include "model/formatted_text.h"
 #include "shell/scene_commands.h"
 #include "shell/tcl_bridge.h"
 #include "view/view.h"
@@ -10,6 +11,7 @@
 #include <tk.h>
 #include <togl.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -204,7 +206,19 @@ const char *cursor_name_of(int code)
 
 } // namespace
 
-int VorlWin::can_bind(const char *tk_path)
+int refuse_window(std::string *refusal, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormattedText line(format, args);
+    va_end(args);
+    printf("%s\n", line.text());
+    if (refusal)
+        *refusal = line.text();
+    return 0;
+}
+
+int VorlWin::can_bind(const char *tk_path, std::string *refusal)
 {
     if (!tk_path)
         return 0;
@@ -213,22 +227,19 @@ int VorlWin::can_bind(const char *tk_path)
     if (!tkwin) {
         if (interp)
             Tcl_ResetResult(interp);
-        printf("failed to get Tk windows ID for window named %s\n", tk_path);
-        return 0;
+        return refuse_window(refusal, "failed to get Tk windows ID for window named %s", tk_path);
     }
     Togl *togl = nullptr;
     if (Togl_GetToglFromName(interp, tk_path, &togl) != TCL_OK || !togl) {
         Tcl_ResetResult(interp);
-        printf("can't get togl id for window %s - it looks like the OpenGL window may have "
-               "failed to open/initialize\n",
-               tk_path);
-        return 0;
+        return refuse_window(refusal,
+                             "can't get togl id for window %s - it looks like the OpenGL "
+                             "window may have failed to open/initialize",
+                             tk_path);
     }
     // Two windows on one widget would fight over its client data.
-    if (Togl_GetClientData(togl)) {
-        printf("window %s is already an OpenGL window\n", tk_path);
-        return 0;
-    }
+    if (Togl_GetClientData(togl))
+        return refuse_window(refusal, "window %s is already an OpenGL window", tk_path);
     return 1;
 }
 
