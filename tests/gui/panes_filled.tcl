@@ -4,9 +4,10 @@
 # the program has started and been left alone: every view painted over its
 # whole pane (the widgets are made small and grow to their panes, and a
 # frame drawn at the small size shows in a corner with the rest unpainted),
-# and the cube in each view when it was loaded. Nothing here draws a view:
-# only the program's own start-up does. Exits with 7 when every check
-# passed, else 1.
+# and the cube in each view when it was loaded; after the window is
+# resized, every view at once as a redraw of it would be. Nothing here
+# draws a view before its check: only the program does. Exits with 7 when
+# every check passed, else 1.
 
 source [file join [file dirname [info script]] mouse_helpers.tcl]
 load $env(VORL_TEST_XOR_EXT) Vorltestxor
@@ -45,9 +46,9 @@ proc survey {id} {
 }
 
 proc check_after_start {} {
-    # Long enough for the start-up's frames on a busy machine; no input and
-    # no redraw asked for meanwhile.
-    after 3000 {set ::settled 1}
+    # The start-up's frames come at idle time, which window_image lets
+    # come too; no input and no redraw asked for meanwhile.
+    after 500 {set ::settled 1}
     vwait ::settled
     foreach id {0 1 2 3} {
         set w [widget $id]
@@ -60,4 +61,24 @@ proc check_after_start {} {
     }
 }
 
-after idle {run_when_mapped check_after_start}
+# The window made smaller, then larger: each view shows at once the frame
+# a redraw of it at its new size gives.
+proc check_after_resizes {} {
+    foreach geometry {800x650 1100x900} {
+        wm geometry .main $geometry
+        after 300 {set ::settled 1}
+        vwait ::settled
+        set shown {}
+        foreach id {0 1 2 3} {
+            lappend shown [window_image $id]
+        }
+        vorl redraw_all
+        foreach id {0 1 2 3} {
+            set changed [llength [changed_pixels [lindex $shown $id] [window_image $id]]]
+            check "at $geometry view $id shows its frame at its new size:\
+                $changed pixels differ from a redraw" {$changed == 0}
+        }
+    }
+}
+
+after idle {run_when_mapped {check_after_start; check_after_resizes}}
