@@ -318,11 +318,13 @@ void VorlWin::widget_resized(int width, int height)
     window_height = height;
     event_resize_window(width, height);
     // Mesa's software GL (llvmpipe through XPutImage) asks the X server
-    // for a window's size again only after a swap: the first frame after a
-    // resize would be drawn into a back buffer of the old size and show in
-    // that size's corner of the window, the rest left unpainted until some
-    // later frame. Showing the old back buffer once more costs a copy of
-    // it and no drawing, so a large model is still drawn once.
+    // for a window's size again only after a swap: a frame drawn after a
+    // resize with no swap between (a view's first frame, the widget grown
+    // from its made size to its pane) would go into a back buffer of the
+    // old size and show in that size's corner of the window, the rest left
+    // unpainted until some later frame. Showing the old back buffer once
+    // more costs a copy of it and no drawing, so a large model is still
+    // drawn once.
     set_current();
     swap_now();
 }
