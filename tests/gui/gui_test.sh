@@ -516,6 +516,18 @@ FourViews | FourViewsSoftware)
     run_red_cube_checks four_views.tcl
     ;;
 
+PanesFilledAtStart)
+    # Left alone after start-up, with no model and with one, every view
+    # shows a frame over its whole pane (panes_filled.tcl).
+    make_home
+    cp "$HERE/../fixtures/vorl/red_cube.vorl" "$work/start/"
+    VORL_SCRIPTS="$HERE/panes_filled.tcl" VORL_TEST_XOR_EXT="$XOR_EXT" run_x
+    [ $rc -eq 7 ] || fail "no model: status $rc (the test script exits with 7 when its checks pass)"
+    VORL_SCRIPTS="$HERE/panes_filled.tcl" VORL_TEST_XOR_EXT="$XOR_EXT" \
+        VORL_TEST_MODEL=red_cube.vorl run_x red_cube.vorl
+    [ $rc -eq 7 ] || fail "red_cube.vorl: status $rc (the test script exits with 7 when its checks pass)"
+    ;;
+
 TinyGroundGridStarts)
     # A ground-grid spacing far too fine to draw line by line, read from
     # the preferences file, must not freeze the first frame.
