@@ -150,11 +150,15 @@ bool inserts_fit(FILE *file, long long max_bytes)
     };
     FileText text(file);
     for (;;) {
-        char *code_line = text.line();
-        char *value = code_line ? text.line() : nullptr;
+        // The code is read before the value line: reading that line may
+        // move or free the buffer the code line lies in.
+        const char *code_line = text.line();
         long long code = 0;
-        if (!value || number_scan_whole(code_line, &code) != NumberScan::Read)
+        if (!code_line || number_scan_whole(code_line, &code) != NumberScan::Read)
             return true; // the reader reports what is wrong
+        char *value = text.line();
+        if (!value)
+            return true;
         line += 2;
         if (code == 2) {
             if (last_entity == "INSERT")

@@ -3,6 +3,7 @@
 // hostile files.
 #include "formats/formats.h"
 #include "formats/format_table.h"
+#include "model/file_text.h"
 #include "model/hierarchy.h"
 #include "model/material.h"
 #include "model/object_class.h"
@@ -314,6 +315,60 @@ TEST_F(DxfImport, PolyfaceTriangleAfterAQuadStaysATriangle)
     EXPECT_POINT(triangle[0], 0, 0, 1);
     EXPECT_POINT(triangle[1], 1, 0, 1);
     EXPECT_POINT(triangle[2], 1, 1, 1);
+}
+
+// A pair as writers align it: the code right-aligned in three columns and
+// the value in eight, so that every pair takes 13 bytes.
+std::string aligned_pair(int code, const std::string &value)
+{
+    char pair[32];
+    snprintf(pair, sizeof pair, "%3d\n%-8s\n", code, value.c_str());
+    return pair;
+}
+
+std::string aligned_pair(int code, double value)
+{
+    char number[16];
+    snprintf(number, sizeof number, "%8.2f", value);
+    return aligned_pair(code, number);
+}
+
+// Drawings larger than the reader's block, read in pieces: a polyface mesh
+// of a grid of n x n points and its (n - 1)^2 quads, behind a comment-less
+// padding pair of 0 to 12 bytes, so that the end of the first block falls
+// on every byte of a pair in turn, the value lines among them.
+TEST_F(DxfImport, DrawingsLargerThanTheReadersBlock)
+{
+    const int n = 90;
+    std::string mesh = aligned_pair(0, "POLYLINE") + aligned_pair(70, "64");
+    for (int i = 0; i < n * n; i++)
+        mesh += aligned_pair(0, "VERTEX") + aligned_pair(70, "192") +
+                aligned_pair(10, i % n) + aligned_pair(20, i / n) + aligned_pair(30, 0);
+    for (int y = 0; y + 1 < n; y++)
+        for (int x = 0; x + 1 < n; x++) {
+            const int first = y * n + x + 1;
+            mesh += aligned_pair(0, "VERTEX") + aligned_pair(70, "128");
+            const int corners[4] = {first, first + 1, first + n + 1, first + n};
+            for (int k = 0; k < 4; k++)
+                mesh += aligned_pair(71 + k, std::to_string(corners[k]));
+        }
+    mesh += aligned_pair(0, "SEQEND") + aligned_pair(0, "EOF");
+    ASSERT_GT(mesh.size(), FileText::kBlockSize);
+    for (int padding = 0; padding < 13; padding++) {
+        SCOPED_TRACE(padding);
+        VorlObject *main = main_of(aligned_pair(5, std::string(padding, 'F')) + mesh);
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(main->numvert, n * n);
+        ASSERT_EQ(main->numsurface, (n - 1) * (n - 1));
+        // The last quad read, at the head: (n-2, n-2) to (n-1, n-1).
+        const std::vector<point3_t> last = corner_positions(surfaces_of(main)[0]);
+        ASSERT_EQ(last.size(), 4u);
+        EXPECT_POINT(last[0], n - 2, n - 2, 0);
+        EXPECT_POINT(last[2], n - 1, n - 1, 0);
+        for (VorlObject *object : read_)
+            object_free(object);
+        read_.clear();
+    }
 }
 
 TEST_F(DxfImport, ThreeDimensionalPolylinesRunBackwards)
