@@ -12,6 +12,7 @@
 #include "model/world.h"
 #include "shell/file_registry.h"
 #include "import_fixture.h"
+#include "support/solid_checks.h"
 #include "support/time_scale.h"
 
 #include <gtest/gtest.h>
@@ -455,6 +456,57 @@ TEST_F(DxfImport, InsertsScaleRotateThenMove)
         EXPECT_POINT(line[0], 1, 0, 0);
         EXPECT_STREQ(parts[2]->name, "arm");
     }
+}
+
+// An insert scaled by negative factors mirrors its copy: an odd number of
+// them turns the copy's faces inward unless its corners are reversed.
+// Block "cube" is a polyface unit cube: a closed solid of volume 1, its
+// faces outward.
+TEST_F(DxfImport, MirroredInsertsKeepTheirFacesOutward)
+{
+    std::string cube = "0 BLOCK\n2 cube\n0 POLYLINE\n70 64\n";
+    for (int i = 0; i < 8; i++)
+        cube += "0 VERTEX\n70 192\n10 " + std::to_string(i & 1) + "\n20 " +
+                std::to_string(i >> 1 & 1) + "\n30 " + std::to_string(i >> 2 & 1) + "\n";
+    const int faces[6][4] = {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5},
+                             {3, 7, 8, 4}, {1, 5, 7, 3}, {2, 4, 8, 6}};
+    for (const auto &face : faces)
+        cube += "0 VERTEX\n70 128\n71 " + std::to_string(face[0]) + "\n72 " +
+                std::to_string(face[1]) + "\n73 " + std::to_string(face[2]) + "\n74 " +
+                std::to_string(face[3]) + "\n";
+    cube += "0 SEQEND\n0 ENDBLK\n";
+    static const struct {
+        const char *what;
+        const char *scale;
+        double volume;
+    } kCases[] = {
+        {"plain", "", 1},
+        {"mirrored in x", "41 -1\n", 1},
+        {"mirrored in y and z: a half turn", "42 -1\n43 -1\n", 1},
+        {"mirrored in all three, rotated", "41 -1\n42 -1\n43 -1\n50 30\n", 1},
+        {"stretched and mirrored in z", "41 2\n43 -3\n", 6},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.what);
+        VorlObject *drawing = read(dxf(cube + insert("cube", 5, 0, 0, c.scale)));
+        ASSERT_NE(drawing, nullptr) << out_;
+        // The copy, then the block.
+        for (VorlObject *part : children_of(drawing)) {
+            EXPECT_EQ(solid::closedness_fault(part), "");
+            EXPECT_NEAR(solid::volume(part), part == children_of(drawing).back() ? 1 : c.volume,
+                        1e-5);
+        }
+    }
+    // A block holding a mirrored copy, itself inserted mirrored: each
+    // mirror reverses the corners once, so the copy within a copy faces out.
+    VorlObject *drawing = read(dxf(cube + "0 BLOCK\n2 pair\n" + insert("cube", 0, 0, 0) +
+                                   insert("cube", 3, 0, 0, "41 -1\n") + "0 ENDBLK\n" +
+                                   insert("pair", 0, 10, 0, "42 -2\n")));
+    ASSERT_NE(drawing, nullptr) << out_;
+    const std::vector<VorlObject *> copies = children_of(children_of(drawing)[0]);
+    ASSERT_EQ(copies.size(), 2u);
+    for (VorlObject *copy : copies)
+        EXPECT_NEAR(solid::volume(copy), 2, 1e-5);
 }
 
 TEST_F(DxfImport, NestedBlocksAndBasePoints)
