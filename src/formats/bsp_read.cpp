@@ -72,7 +72,7 @@ ByteReader lump_reader(const std::vector<unsigned char> &bytes, const Lump &lump
 }
 
 // Each vertex in the program's axes: (x, y, z) becomes (x, z, -y), v
-// becomes -v.
+// becomes -v; texture coordinates that are not finite read as 0.
 std::vector<BspVertex> read_vertices(ByteReader reader)
 {
     std::vector<BspVertex> vertices(reader.size() / kVertexBytes);
@@ -80,8 +80,8 @@ std::vector<BspVertex> read_vertices(ByteReader reader)
         ByteReader record = reader.sub(kVertexBytes);
         const float x = record.f32le(), y = record.f32le(), z = record.f32le();
         vertex.position = {x, z, -y};
-        vertex.u = record.f32le();
-        vertex.v = -record.f32le();
+        vertex.u = finite_or_zero(record.f32le());
+        vertex.v = -finite_or_zero(record.f32le());
     }
     return vertices;
 }

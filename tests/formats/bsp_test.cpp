@@ -8,6 +8,7 @@
 #include "model/world.h"
 #include "shell/file_registry.h"
 #include "import_fixture.h"
+#include "support/finite_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -334,6 +335,30 @@ TEST_F(BspFiles, LevelCutShortIsRefused)
         EXPECT_EQ(import(path), nullptr);
         EXPECT_EQ(out_.rfind("Can't read BSP file " + path + ": ", 0), 0u) << out_;
         EXPECT_EQ(std::count(out_.begin(), out_.end(), '\n'), 1);
+    }
+}
+
+// Texture coordinates that are not finite read as 0, so that the native
+// file saved from the level reads back; positions that are not finite
+// refuse the level (above).
+TEST_F(BspFiles, TextureCoordinatesThatAreNotFiniteReadAsZero)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    BspLevel level = three_texture_level();
+    level.vertices[0].u = nan;
+    level.vertices[0].v = inf;
+    level.vertices[1].u = -inf;
+    level.vertices[2].v = nan;
+    VorlObject *read = import(level_file(level.bytes()));
+    ASSERT_NE(read, nullptr) << out_;
+    EXPECT_EQ(non_finite_number(read), "");
+    // The first triangle, (f, f + 2, f + 1); v becomes -v.
+    const std::vector<svertex_t *> first = corners_of(surfaces_of(child(read, 0)).back());
+    const float want[3][2] = {{0, 0}, {0.75f, 0}, {0, -0.5f}};
+    for (int k = 0; k < 3; k++) {
+        EXPECT_EQ(first[k]->u, want[k][0]) << k;
+        EXPECT_EQ(first[k]->v, want[k][1]) << k;
     }
 }
 
