@@ -213,7 +213,10 @@ TEST_F(BspFiles, PolygonFacesTakeTheirMeshVertexTriangles)
     const float xy[8][2] = {{9, 9}, {9, 8}, {2, 1}, {1, 1}, {1, 2}, {0, 2}, {0, 0}, {2, 0}};
     for (const auto &p : xy)
         level.vertices.push_back({p[0], p[1], 0, p[0] / 2, p[1] / 2});
-    level.mesh_vertices = {7, 7, 1, 2, 3, 1, 3, 4, 1, 4, 5, 1, 5, 0, 0};
+    // Two offsets of no triangle of this face, its triangles from v1, one
+    // offset left over, then the triangles of the fan from v0.
+    level.mesh_vertices = {7, 7, 1, 2, 3, 1, 3, 4, 1, 4, 5, 1, 5, 0, 0,
+                           0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5};
     auto expected = [&](const std::vector<int> &corners) {
         std::vector<std::vector<point3_t>> triangles;
         for (size_t k = 0; k + 2 < corners.size(); k += 3) {
@@ -231,14 +234,15 @@ TEST_F(BspFiles, PolygonFacesTakeTheirMeshVertexTriangles)
         const char *what;
         int32_t mesh_first, mesh_count;
         int32_t offset_at_6; // the second triangle's second offset
-        bool from_mesh;
+        bool from_v1; // the triangles from v1, else the fan's
     } kCases[] = {
         {"its mesh vertices", 2, 12, 3, true},
         {"those of another face too", 0, 14, 3, false}, // 7 lies past the face
         {"a count not of whole triangles", 2, 13, 3, true},
         {"none", 2, 0, 3, false},
         {"fewer than a triangle", 2, 2, 3, false},
-        {"past the end of their table", 4, 12, 3, false},
+        {"the fan's own, in the same order", 15, 12, 3, false},
+        {"past the end of their table", 20, 12, 3, false},
         {"a negative first", -1, 12, 3, false},
         {"an offset past the face", 2, 12, 6, false},
         {"a negative offset", 2, 12, -1, false},
@@ -252,14 +256,14 @@ TEST_F(BspFiles, PolygonFacesTakeTheirMeshVertexTriangles)
         VorlObject *floor = child(read, 0);
         const auto triangles = triangles_of(floor);
         ASSERT_EQ(triangles.size(), 4u);
-        const auto &want = c.from_mesh ? mesh : fan;
+        const auto &want = c.from_v1 ? mesh : fan;
         for (size_t i = 0; i < want.size(); i++)
             for (int k = 0; k < 3; k++) {
                 EXPECT_EQ(triangles[i][k].x, want[i][k].x) << i << " " << k;
                 EXPECT_EQ(triangles[i][k].z, want[i][k].z) << i << " " << k;
             }
         EXPECT_EQ(floor->numvert, 12);
-        if (c.from_mesh) {
+        if (c.from_v1) {
             // Each corner keeps its vertex's texture coordinates.
             svertex_t *first = corners_of(surfaces_of(floor).back())[0];
             EXPECT_EQ(first->u, 0.5f);
