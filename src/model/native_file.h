@@ -74,7 +74,7 @@ VorlObject *readfile_vorl2(const char *path);
 // The importer of ".vorl" files: readfile_vorl2(path).
 VorlObject *vorl_import_vorl(const char *path);
 // A rot line of either version is refused unless matrix_is_orthonormal
-// with this tolerance (generous beside the six digits the writer keeps),
+// with this tolerance (generous beside the six digits older writers kept),
 // with kNotARotation as the reason.
 constexpr float kRotationTolerance = 1e-3f;
 constexpr const char *kNotARotation = "its rows are not of unit length at right angles";

@@ -124,9 +124,10 @@ public:
             return true;
         });
     }
-    // "%g", "%f", "%d", "%X", "%x" of the value.
-    void g(float value) { number(number_text_g(at(), value)); }
-    void f(float value) { number(number_text_f(at(), value)); }
+    // "%g" and "%f" of the value where that reads back as the same float
+    // (else the shortest text that does), "%d", "%X", "%x".
+    void g(float value) { number(number_text_float_g(at(), value)); }
+    void f(float value) { number(number_text_float_f(at(), value)); }
     void integer(long long value) { number(number_text_int(at(), value)); }
     void hex_upper(unsigned value) { number(number_text_hex(at(), value, true)); }
     void hex_lower(unsigned value) { number(number_text_hex(at(), value, false)); }
