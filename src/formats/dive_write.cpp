@@ -1,6 +1,7 @@
 // Writing DIVE world files (".vr"): objects with their materials, polygon
 // and line views, and point lights.
 #include "formats/formats.h"
+#include "model/file_text.h"
 #include "model/hierarchy.h"
 #include "model/material.h"
 #include "model/matrix.h"
@@ -103,21 +104,21 @@ class DiveWriter
     {
         const ObjectFrame frame(object, container);
         const float *r = frame.rotation;
-        fprintf(file_, "object\n{\n    name \"%s\"\n",
+        exact_fprintf(file_, "object\n{\n    name \"%s\"\n",
                 text_write::quoted(object->name).c_str());
-        fprintf(file_, "    translation v %g %g %g\n", frame.translation.x, frame.translation.y,
+        exact_fprintf(file_, "    translation v %g %g %g\n", frame.translation.x, frame.translation.y,
                 frame.translation.z);
-        fprintf(file_, "    rotation v %g %g %g  v %g %g %g  v %g %g %g\n", r[0], r[1], r[2], r[3],
+        exact_fprintf(file_, "    rotation v %g %g %g  v %g %g %g  v %g %g %g\n", r[0], r[1], r[2], r[3],
                 r[4], r[5], r[6], r[7], r[8]);
         if (object->data && *object->data)
-            fprintf(file_, "\n%s\n", object->data);
+            exact_fprintf(file_, "\n%s\n", object->data);
         if (object->url && *object->url)
-            fprintf(file_, "\ngateway \"%s\" v 0 0 0\n", text_write::quoted(object->url).c_str());
+            exact_fprintf(file_, "\ngateway \"%s\" v 0 0 0\n", text_write::quoted(object->url).c_str());
         fputs("    nobackface on\n", file_);
         const bool textured = object->has_texture != 0;
         const bool smooth = object_is_smooth(object);
         if (textured)
-            fprintf(file_, "    texture \"%s\"\n",
+            exact_fprintf(file_, "    texture \"%s\"\n",
                     text_write::quoted(texture_id_to_name(object->texture_index)).c_str());
         fputs(smooth ? "    gouraud on\n" : "    gouraud off\n", file_);
 
@@ -141,13 +142,13 @@ class DiveWriter
         const float *d = material ? material->diffuse : none;
         const float *e = material ? material->emissive : none;
         const float *s = material ? material->specular : none;
-        fprintf(file_,
+        exact_fprintf(file_,
                 "    material { ambient %g %g %g  diffuse %g %g %g  emission %g %g %g  specular "
                 "%g %g %g  spec_power %g ",
                 a[0], a[1], a[2], d[0], d[1], d[2], e[0], e[1], e[2], s[0], s[1], s[2],
                 material ? material->shininess / 128 : 0.0);
         if (material && material->transparency > 1e-7)
-            fprintf(file_, "transparency %f }\n", material->transparency);
+            exact_fprintf(file_, "transparency %f }\n", material->transparency);
         else
             fputs("}\n", file_);
     }
@@ -158,14 +159,14 @@ class DiveWriter
                       bool smooth)
     {
         const point3_t p = frame.local(corner->vertex->position);
-        fprintf(file_, "        v %g %g %g", p.x, p.y, p.z);
+        exact_fprintf(file_, "        v %g %g %g", p.x, p.y, p.z);
         if (smooth) {
             const point3_t n = frame.local_direction(corner->normal);
-            fprintf(file_, "  n %g %g %g", n.x, n.y, n.z);
+            exact_fprintf(file_, "  n %g %g %g", n.x, n.y, n.z);
         }
         if (textured) {
             const VorlObject *o = frame.object;
-            fprintf(file_, "  t %g %g", o->texture_repeat_x * corner->u + o->texture_offset_x,
+            exact_fprintf(file_, "  t %g %g", o->texture_repeat_x * corner->u + o->texture_offset_x,
                     o->texture_repeat_y * corner->v + o->texture_offset_y);
         }
         fputs("\n", file_);
@@ -183,13 +184,13 @@ class DiveWriter
             }
         if (polygons == 0)
             return;
-        fprintf(file_, "    view \n        {\n        material_index %d\n", material);
-        fprintf(file_, "\n        N_M_POLY %ld %ld %s\n", polygons, corners,
+        exact_fprintf(file_, "    view \n        {\n        material_index %d\n", material);
+        exact_fprintf(file_, "\n        N_M_POLY %ld %ld %s\n", polygons, corners,
                 vertex_format(textured, smooth));
         for (Surface *surface : surfaces) {
             if (surface->type != SURFACE_POLYGON)
                 continue;
-            fprintf(file_, "\n        N_POLY %d\n", written_corners(surface));
+            exact_fprintf(file_, "\n        N_POLY %d\n", written_corners(surface));
             for (listitem *link = surface->corners; link; link = link->next)
                 if (has_vertex(link))
                     write_corner(frame, (svertex_t *)link->data, textured, smooth);
@@ -202,14 +203,14 @@ class DiveWriter
     {
         const bool closed = line->type == SURFACE_CLOSEDLINE;
         const int corners = written_corners(line);
-        fprintf(file_, "    view \n        {\n        material_index %d\n", material);
-        fprintf(file_, "\n\n        N_LINE %d\n", corners + (closed && corners > 0 ? 1 : 0));
+        exact_fprintf(file_, "    view \n        {\n        material_index %d\n", material);
+        exact_fprintf(file_, "\n\n        N_LINE %d\n", corners + (closed && corners > 0 ? 1 : 0));
         const svertex_t *first = nullptr;
         auto corner_line = [&](const svertex_t *corner, const char *texture_end) {
             const point3_t p = frame.local(corner->vertex->position);
-            fprintf(file_, "        v %g %g %g", p.x, p.y, p.z);
+            exact_fprintf(file_, "        v %g %g %g", p.x, p.y, p.z);
             if (textured) {
-                fprintf(file_, "  t %g %g", frame.object->texture_repeat_x * corner->u,
+                exact_fprintf(file_, "  t %g %g", frame.object->texture_repeat_x * corner->u,
                         frame.object->texture_repeat_y * corner->v);
                 fputs(texture_end, file_);
             }
@@ -255,14 +256,14 @@ int write_dive(char *path, VorlObject *world)
     if (!world)
         return 0;
     return save_export(path, messages, [&](FILE *file) {
-        fprintf(file, "/* Dive file generated by %s*/\n#include \"dive.vh\"\n\n",
+        exact_fprintf(file, "/* Dive file generated by %s*/\n#include \"dive.vh\"\n\n",
                 get_version_string());
         fputs("\n", file);
         for (listitem *link = vorl_get_lights_list(); link; link = link->next) {
             if (!link->data)
                 continue;
             const point3_t *at = vorl_object_get_centre((VorlObject *)link->data);
-            fprintf(file, "object\n{\ntranslation v %g %g %g\n", at->x, at->y, at->z);
+            exact_fprintf(file, "object\n{\ntranslation v %g %g %g\n", at->x, at->y, at->z);
             fputs("light\n  {\n  PLIGHT\n  color 1 1 1\n  }\n}\n\n", file);
         }
         DiveWriter writer(file, world);
