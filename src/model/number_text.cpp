@@ -13,8 +13,9 @@
 
 namespace {
 
-// "%g" keeps six significant digits.
+// "%g" keeps six significant digits; seventeen give any double back.
 const int kGeneralDigits = 6;
+const int kDoubleDigits = 17;
 
 bool reads_back_as(const char *begin, const char *end, float value)
 {
@@ -80,10 +81,19 @@ char *number_text_float_g(char *at, double value)
     const float nearest = (float)value;
     if (!std::isfinite(nearest))
         return number_text_g(at, value);
-    // A double between two floats may still read back from its own "%g";
-    // and below FLT_MIN floats lie so far apart that a shorter text than
-    // "%g"'s may read back, where "%g"'s is kept.
-    if ((double)nearest != value || (nearest != 0 && std::fabs(nearest) < FLT_MIN)) {
+    // A double between two floats: as many of its own digits as read back
+    // as its float, so that none it had before is dropped.
+    if ((double)nearest != value) {
+        for (int digits = kGeneralDigits; digits <= kDoubleDigits; digits++) {
+            char *end =
+                std::to_chars(at, at + kNumberTextMax, value, std::chars_format::general, digits)
+                    .ptr;
+            if (reads_back_as(at, end, nearest))
+                return end;
+        }
+    } else if (nearest != 0 && std::fabs(nearest) < FLT_MIN) {
+        // Below FLT_MIN floats lie so far apart that a shorter text than
+        // "%g"'s may read back: "%g"'s is kept.
         char *end = number_text_g(at, value);
         if (reads_back_as(at, end, nearest))
             return end;
@@ -93,11 +103,14 @@ char *number_text_float_g(char *at, double value)
 
 char *number_text_float_f(char *at, double value, int precision)
 {
-    char *end =
-        std::to_chars(at, at + kNumberTextMax, value, std::chars_format::fixed, precision).ptr;
     const float nearest = (float)value;
-    if (!std::isfinite(nearest) || reads_back_as(at, end, nearest))
-        return end;
+    const int most = (double)nearest != value ? precision + kDoubleDigits : precision;
+    for (int decimals = precision; decimals <= most; decimals++) {
+        char *end =
+            std::to_chars(at, at + kNumberTextMax, value, std::chars_format::fixed, decimals).ptr;
+        if (!std::isfinite(nearest) || reads_back_as(at, end, nearest))
+            return end;
+    }
     return std::to_chars(at, at + kNumberTextMax, nearest, std::chars_format::fixed).ptr;
 }
 

@@ -184,7 +184,7 @@ TEST_F(VrmlWrite, Vrml1Fragments)
              add_surface(web, {1, 2, 3}, SURFACE_LINE, 0);
          },
          {"\n# Object web\nWWWAnchor { name \"http://example.com/web\" description \"\"  map NONE\n"
-          "ShapeHints {\nshapeType UNKNOWN_SHAPE_TYPE\ncreaseAngle 1.5707964\n}\nSeparator {\n",
+          "ShapeHints {\nshapeType UNKNOWN_SHAPE_TYPE\ncreaseAngle 1.57079633\n}\nSeparator {\n",
           "IndexedLineSet {\n \n    coordIndex [ 1, 2, 3, -1]\n    materialIndex [ "
           "0]\n}\n}\n}\n}\n"},
          {}},

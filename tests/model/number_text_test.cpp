@@ -139,10 +139,29 @@ TEST(NumberText, FloatsReadBackKeepingPrintfsTextWhereItDoes)
         EXPECT_EQ(written([&](char *at) { return number_text_float_f(at, value); }),
                   printed("%f", value));
     }
-    // A double between floats keeps its own text when that reads back.
-    EXPECT_EQ(written([&](char *at) { return number_text_float_g(at, 0.1); }), "0.1");
-    EXPECT_EQ(written([&](char *at) { return number_text_float_f(at, 12.25, 10); }),
-              "12.2500000000");
+    // A double between floats keeps its own text when that reads back, and
+    // gets more of its own digits when it does not.
+    static const struct {
+        double value;
+        int precision; // 0: number_text_float_g
+        const char *text;
+    } kDoubles[] = {
+        {0.1, 0, "0.1"},
+        {1234.5678, 0, "1234.5678"},
+        {M_PI / 4, 0, "0.7853982"},
+        {12.25, 10, "12.2500000000"},
+        {11.12345678912, 10, "11.1234567891"},
+        {1e-7, 6, "0.0000001"},
+        {1234.5678, 2, "1234.5678"},
+    };
+    for (const auto &c : kDoubles) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(written([&](char *at) {
+                      return c.precision ? number_text_float_f(at, c.value, c.precision)
+                                         : number_text_float_g(at, c.value);
+                  }),
+                  c.text);
+    }
 }
 
 TEST(NumberText, FloatsAcrossTheRangeReadBack)
