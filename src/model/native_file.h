@@ -24,10 +24,14 @@ int write_vorl(const char *path);
 // Side effects: "written file %s" in the status line; the written objects'
 // vertices are numbered in their index words; a corner whose vertex is not
 // one of its object's own is left out with a "save_vorl_object: bad surface
-// vertex index ..." line on stdout.
+// vertex index ..." line on stdout. A value that is not finite (nan, inf),
+// which the reader would refuse the file for, is written as 0 (a texture
+// repeat as 1; an object frame holding one as none, its vertices then in
+// world values), and a dialog after the save says how many there were.
 int write_vorl_object(const char *path, VorlObject *root);
 // The same file written into an open stream (the emergency save), with no
-// dialog and no status line. What the stream held is flushed first, then the
+// dialog (values that are not finite replaced all the same) and no status
+// line. What the stream held is flushed first, then the
 // text goes straight to its descriptor (through the stream when it has
 // none); the stream is not closed.
 // Results: 1; 0 when a write failed or root is NULL.
