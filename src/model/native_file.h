@@ -12,13 +12,14 @@ class VorlObject;
 // native_write.cpp: writing the native model file
 // ===========================================================================
 
-// Saves the whole scene: write_vorl_object(path, world) with path as the
-// current file (the base of relative texture names), which it stays only
-// when the save succeeds. Results: write_vorl_object's.
+// Saves the whole scene: write_vorl_object(path, world). path becomes the
+// current file (the base of relative texture names) when the save
+// succeeds. Results: write_vorl_object's.
 int write_vorl(const char *path);
 // Writes root and its descendants to path as a complete native file, with
-// the materials their surfaces use. The file is replaced only once it is
-// completely written (save_file_safely): a failure leaves the old one.
+// the materials their surfaces use and texture names relative to path. The
+// file is replaced only once it is completely written (save_file_safely):
+// a failure leaves the old one.
 // Results: 1; 0 after the dialog of the step that failed ("can't open file
 // '%s' for writing", or an "An error occured when ..." text).
 // Side effects: "written file %s" in the status line; the written objects'
@@ -29,11 +30,11 @@ int write_vorl(const char *path);
 // repeat as 1; an object frame holding one as none, its vertices then in
 // world values), and a dialog after the save says how many there were.
 int write_vorl_object(const char *path, VorlObject *root);
-// The same file written into an open stream (the emergency save), with no
-// dialog (values that are not finite replaced all the same) and no status
-// line. What the stream held is flushed first, then the
-// text goes straight to its descriptor (through the stream when it has
-// none); the stream is not closed.
+// The same file written into an open stream (the emergency save), texture
+// names relative to the current file, with no dialog (values that are not
+// finite replaced all the same) and no status line. What the stream held is
+// flushed first, then the text goes straight to its descriptor (through the
+// stream when it has none); the stream is not closed.
 // Results: 1; 0 when a write failed or root is NULL.
 int write_vorl_stream(FILE *file, VorlObject *root);
 // Appends to *materials (items are palette indexes) every index a surface

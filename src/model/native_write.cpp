@@ -380,13 +380,14 @@ FileFrame file_frame(const VorlObject *object)
     return frame;
 }
 
-void write_texture(NativeWriter &out, VorlObject *object)
+// Texture names are written relative to model_path, the file being written.
+void write_texture(NativeWriter &out, VorlObject *object, const char *model_path)
 {
     if (object->has_texture) {
         // An image that is gone from the registry has no name to write.
         const char *name = texture_id_to_name(object->texture_index);
         if (name) {
-            const char *saved = search_texture_save(current_file_path(), name);
+            const char *saved = search_texture_save(model_path, name);
             write_quoted_line(out, "texture", saved);
             debugf("OUTNAME %s\n", text_or_empty(saved));
         }
@@ -458,7 +459,8 @@ void write_surface(NativeWriter &out, Surface *surface, VorlObject *object,
 // written relative to it. The root is written with no placement, so its
 // own frame in the file is the identity.
 void write_object(NativeWriter &out, VorlObject *object, const float *parent_R,
-                  const point3_t &parent_t, bool is_root, const std::vector<int> &file_material)
+                  const point3_t &parent_t, bool is_root, const std::vector<int> &file_material,
+                  const char *model_path)
 {
     out.text("OBJECT ");
     out.text(objecttype_to_string(object->type));
@@ -495,7 +497,7 @@ void write_object(NativeWriter &out, VorlObject *object, const float *parent_R,
         out.text(data.c_str());
         out.ch('\n');
     }
-    write_texture(out, object);
+    write_texture(out, object, model_path);
     if (object->type == OBJECT_NORMAL) {
         out.text("crease ");
         out.f(object->crease);
@@ -540,7 +542,8 @@ void write_object(NativeWriter &out, VorlObject *object, const float *parent_R,
 // children's (depth first, children in order). The objects still to write
 // are kept on a stack of their own rather than the call stack: a tree of
 // any depth is written, the emergency save's included.
-void write_tree(NativeWriter &out, VorlObject *root, const std::vector<int> &file_material)
+void write_tree(NativeWriter &out, VorlObject *root, const std::vector<int> &file_material,
+                const char *model_path)
 {
     struct Pending {
         VorlObject *object;
@@ -557,7 +560,8 @@ void write_tree(NativeWriter &out, VorlObject *root, const std::vector<int> &fil
         const FileFrame parent =
             in_root_frame ? FileFrame{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, true}
                           : file_frame(next.parent);
-        write_object(out, next.object, parent.R, parent.t, !next.parent, file_material);
+        write_object(out, next.object, parent.R, parent.t, !next.parent, file_material,
+                     model_path);
         children.clear();
         for (listitem *link = next.object->childrenlist; link; link = link->next)
             children.push_back((VorlObject *)link->data);
@@ -566,10 +570,12 @@ void write_tree(NativeWriter &out, VorlObject *root, const std::vector<int> &fil
     }
 }
 
-// The whole file. Results: true when every write succeeded; else false with
-// the failed step in *failed_step. *non_finite (may be NULL) counts the
-// values that were not finite and were written as their fallback.
-bool write_file(FILE *file, VorlObject *root, WriteStep *failed_step, long *non_finite)
+// The whole file, its texture names relative to model_path. Results: true
+// when every write succeeded; else false with the failed step in
+// *failed_step. *non_finite (may be NULL) counts the values that were not
+// finite and were written as their fallback.
+bool write_file(FILE *file, VorlObject *root, const char *model_path, WriteStep *failed_step,
+                long *non_finite)
 {
     // The numbers of the trace lines in the C locale too.
     CNumericLocale c_numbers;
@@ -589,7 +595,7 @@ bool write_file(FILE *file, VorlObject *root, WriteStep *failed_step, long *non_
     }
 
     out.set_step(WriteStep::Objects);
-    write_tree(out, root, file_material);
+    write_tree(out, root, file_material, model_path);
     out.finish();
 
     if (!out.ok() && failed_step)
@@ -655,7 +661,7 @@ int write_vorl_stream(FILE *file, VorlObject *root)
 {
     if (!file || !root)
         return 0;
-    return write_file(file, root, nullptr, nullptr) ? 1 : 0;
+    return write_file(file, root, current_file_path(), nullptr, nullptr) ? 1 : 0;
 }
 
 int write_vorl_object(const char *path, VorlObject *root)
@@ -664,8 +670,9 @@ int write_vorl_object(const char *path, VorlObject *root)
         return 0;
     WriteStep failed_step = WriteStep::Objects;
     long non_finite = 0;
-    SaveResult result = save_file_safely(
-        path, [&](FILE *file) { return write_file(file, root, &failed_step, &non_finite); });
+    SaveResult result = save_file_safely(path, [&](FILE *file) {
+        return write_file(file, root, path, &failed_step, &non_finite);
+    });
     switch (result) {
     case SaveResult::CantOpen:
         message_dialog("can't open file '%s' for writing", path);
@@ -696,12 +703,9 @@ int write_vorl_object(const char *path, VorlObject *root)
 
 int write_vorl(const char *path)
 {
-    // Texture names are written relative to the new file, so it is current
-    // while it is written; a failed save leaves the previous one current.
-    std::string previous = current_file_path();
+    // A failed save leaves the previous file current.
+    if (!write_vorl_object(path, world))
+        return 0;
     set_current_file(path);
-    if (write_vorl_object(path, world))
-        return 1;
-    set_current_file(previous.c_str());
-    return 0;
+    return 1;
 }
