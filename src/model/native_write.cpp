@@ -363,12 +363,15 @@ struct FileFrame {
     bool finite; // the object's own frame
 };
 
+// The frame of the root and of the objects placed in it.
+const FileFrame kRootFrame = {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, true};
+
 // The object's frame, or the identity at the origin when one of its values
 // is not finite: its vertices are then written in world values, whole,
 // rather than all turned to nan by the frame.
 FileFrame file_frame(const VorlObject *object)
 {
-    FileFrame frame = {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, true};
+    FileFrame frame = kRootFrame;
     for (int i = 0; i < 9; i++)
         frame.finite = frame.finite && std::isfinite(object->rot[i]);
     frame.finite = frame.finite && std::isfinite(object->loc.x) &&
@@ -467,9 +470,8 @@ void write_object(NativeWriter &out, VorlObject *object, const float *parent_R,
     out.ch('\n');
     if (has_text(object->name))
         write_quoted_line(out, "name", object->name);
-    static const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    const FileFrame own = file_frame(object);
-    if (!is_root && !own.finite)
+    const FileFrame own = is_root ? kRootFrame : file_frame(object);
+    if (!own.finite)
         out.count_non_finite();
     if (!is_root) {
         float R[9];
@@ -508,8 +510,6 @@ void write_object(NativeWriter &out, VorlObject *object, const float *parent_R,
     if (object->type == OBJECT_NORMAL && object->subdivision_level > 0)
         write_int_line(out, "subdiv", (int)object->subdivision_level);
 
-    const float *own_R = is_root ? identity : own.R;
-    const point3_t own_t = is_root ? point3_t{0, 0, 0} : own.t;
     std::vector<Vertex *> vertices;
     for (listitem *link = object->vertexlist; link; link = link->next)
         vertices.push_back((Vertex *)link->data);
@@ -523,7 +523,7 @@ void write_object(NativeWriter &out, VorlObject *object, const float *parent_R,
             const point3_t world_at = {out.finite(at.x, 0), out.finite(at.y, 0),
                                        out.finite(at.z, 0)};
             point3_t p;
-            point_transform_global_to_local(&p, own_R, &own_t, &world_at);
+            point_transform_global_to_local(&p, own.R, &own.t, &world_at);
             const float xyz[3] = {p.x, p.y, p.z};
             out.reals(xyz, 3);
             out.ch('\n');
@@ -557,9 +557,7 @@ void write_tree(NativeWriter &out, VorlObject *root, const std::vector<int> &fil
         // The root is written with no placement: its children are placed
         // relative to the identity.
         const bool in_root_frame = !next.parent || next.parent == root;
-        const FileFrame parent =
-            in_root_frame ? FileFrame{{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, true}
-                          : file_frame(next.parent);
+        const FileFrame parent = in_root_frame ? kRootFrame : file_frame(next.parent);
         write_object(out, next.object, parent.R, parent.t, !next.parent, file_material,
                      model_path);
         children.clear();
