@@ -136,7 +136,10 @@ int exact_fprintf(FILE *file, const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    std::string out;
+    // Kept from call to call: a writer calls this for every vertex, and the
+    // text would otherwise be allocated each time.
+    static thread_local std::string out;
+    out.clear();
     char number[kNumberTextMax];
     while (*format) {
         const char *percent = strchr(format, '%');
