@@ -1,6 +1,7 @@
 // Writing DIVE world files (".vr"): objects with their materials, polygon
 // and line views, and point lights.
 #include "formats/formats.h"
+#include "formats/text_write.h"
 #include "model/file_text.h"
 #include "model/hierarchy.h"
 #include "model/material.h"
@@ -8,7 +9,6 @@
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/world.h"
-#include "formats/text_write.h"
 
 #include <cstdio>
 #include <vector>
@@ -104,21 +104,21 @@ class DiveWriter
     {
         const ObjectFrame frame(object, container);
         const float *r = frame.rotation;
-        exact_fprintf(file_, "object\n{\n    name \"%s\"\n",
+        fprintf(file_, "object\n{\n    name \"%s\"\n",
                 text_write::quoted(object->name).c_str());
-        exact_fprintf(file_, "    translation v %g %g %g\n", frame.translation.x, frame.translation.y,
-                frame.translation.z);
-        exact_fprintf(file_, "    rotation v %g %g %g  v %g %g %g  v %g %g %g\n", r[0], r[1], r[2], r[3],
-                r[4], r[5], r[6], r[7], r[8]);
+        exact_fprintf(file_, "    translation v %g %g %g\n", frame.translation.x,
+                      frame.translation.y, frame.translation.z);
+        exact_fprintf(file_, "    rotation v %g %g %g  v %g %g %g  v %g %g %g\n", r[0], r[1], r[2],
+                      r[3], r[4], r[5], r[6], r[7], r[8]);
         if (object->data && *object->data)
-            exact_fprintf(file_, "\n%s\n", object->data);
+            fprintf(file_, "\n%s\n", object->data);
         if (object->url && *object->url)
-            exact_fprintf(file_, "\ngateway \"%s\" v 0 0 0\n", text_write::quoted(object->url).c_str());
+            fprintf(file_, "\ngateway \"%s\" v 0 0 0\n", text_write::quoted(object->url).c_str());
         fputs("    nobackface on\n", file_);
         const bool textured = object->has_texture != 0;
         const bool smooth = object_is_smooth(object);
         if (textured)
-            exact_fprintf(file_, "    texture \"%s\"\n",
+            fprintf(file_, "    texture \"%s\"\n",
                     text_write::quoted(texture_id_to_name(object->texture_index)).c_str());
         fputs(smooth ? "    gouraud on\n" : "    gouraud off\n", file_);
 
@@ -142,11 +142,12 @@ class DiveWriter
         const float *d = material ? material->diffuse : none;
         const float *e = material ? material->emissive : none;
         const float *s = material ? material->specular : none;
-        exact_fprintf(file_,
-                "    material { ambient %g %g %g  diffuse %g %g %g  emission %g %g %g  specular "
-                "%g %g %g  spec_power %g ",
-                a[0], a[1], a[2], d[0], d[1], d[2], e[0], e[1], e[2], s[0], s[1], s[2],
-                material ? material->shininess / 128 : 0.0);
+        exact_fprintf(
+            file_,
+            "    material { ambient %g %g %g  diffuse %g %g %g  emission %g %g %g  specular "
+            "%g %g %g  spec_power %g ",
+            a[0], a[1], a[2], d[0], d[1], d[2], e[0], e[1], e[2], s[0], s[1], s[2],
+            material ? material->shininess / 128 : 0.0);
         if (material && material->transparency > 1e-7)
             exact_fprintf(file_, "transparency %f }\n", material->transparency);
         else
@@ -167,7 +168,7 @@ class DiveWriter
         if (textured) {
             const VorlObject *o = frame.object;
             exact_fprintf(file_, "  t %g %g", o->texture_repeat_x * corner->u + o->texture_offset_x,
-                    o->texture_repeat_y * corner->v + o->texture_offset_y);
+                          o->texture_repeat_y * corner->v + o->texture_offset_y);
         }
         fputs("\n", file_);
     }
@@ -184,13 +185,13 @@ class DiveWriter
             }
         if (polygons == 0)
             return;
-        exact_fprintf(file_, "    view \n        {\n        material_index %d\n", material);
-        exact_fprintf(file_, "\n        N_M_POLY %ld %ld %s\n", polygons, corners,
+        fprintf(file_, "    view \n        {\n        material_index %d\n", material);
+        fprintf(file_, "\n        N_M_POLY %ld %ld %s\n", polygons, corners,
                 vertex_format(textured, smooth));
         for (Surface *surface : surfaces) {
             if (surface->type != SURFACE_POLYGON)
                 continue;
-            exact_fprintf(file_, "\n        N_POLY %d\n", written_corners(surface));
+            fprintf(file_, "\n        N_POLY %d\n", written_corners(surface));
             for (listitem *link = surface->corners; link; link = link->next)
                 if (has_vertex(link))
                     write_corner(frame, (svertex_t *)link->data, textured, smooth);
@@ -203,15 +204,15 @@ class DiveWriter
     {
         const bool closed = line->type == SURFACE_CLOSEDLINE;
         const int corners = written_corners(line);
-        exact_fprintf(file_, "    view \n        {\n        material_index %d\n", material);
-        exact_fprintf(file_, "\n\n        N_LINE %d\n", corners + (closed && corners > 0 ? 1 : 0));
+        fprintf(file_, "    view \n        {\n        material_index %d\n", material);
+        fprintf(file_, "\n\n        N_LINE %d\n", corners + (closed && corners > 0 ? 1 : 0));
         const svertex_t *first = nullptr;
         auto corner_line = [&](const svertex_t *corner, const char *texture_end) {
             const point3_t p = frame.local(corner->vertex->position);
             exact_fprintf(file_, "        v %g %g %g", p.x, p.y, p.z);
             if (textured) {
                 exact_fprintf(file_, "  t %g %g", frame.object->texture_repeat_x * corner->u,
-                        frame.object->texture_repeat_y * corner->v);
+                              frame.object->texture_repeat_y * corner->v);
                 fputs(texture_end, file_);
             }
             fputs("\n", file_);
@@ -256,7 +257,7 @@ int write_dive(char *path, VorlObject *world)
     if (!world)
         return 0;
     return save_export(path, messages, [&](FILE *file) {
-        exact_fprintf(file, "/* Dive file generated by %s*/\n#include \"dive.vh\"\n\n",
+        fprintf(file, "/* Dive file generated by %s*/\n#include \"dive.vh\"\n\n",
                 get_version_string());
         fputs("\n", file);
         for (listitem *link = vorl_get_lights_list(); link; link = link->next) {

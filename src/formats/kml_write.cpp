@@ -87,11 +87,11 @@ bool write_header(FILE *file, const KmlPlacement &placement)
     fputs("<description><![CDATA[Modelled with Vorl, the 3D polygon modeller]]></description>\n",
           file);
     return exact_fprintf(file,
-                   "<name>%s</name>\n<LookAt>\n<longitude>%f</longitude>\n"
-                   "<latitude>%f</latitude>\n<range>500</range>\n<tilt>0.0</tilt>\n"
-                   "<heading>0</heading>\n</LookAt>",
-                   xml_escaped(placement.name).c_str(), placement.longitude,
-                   placement.latitude) > 0;
+                         "<name>%s</name>\n<LookAt>\n<longitude>%f</longitude>\n"
+                         "<latitude>%f</latitude>\n<range>500</range>\n<tilt>0.0</tilt>\n"
+                         "<heading>0</heading>\n</LookAt>",
+                         xml_escaped(placement.name).c_str(), placement.longitude,
+                         placement.latitude) > 0;
 }
 
 // KML colours are aabbggrr: the diffuse 0xRRGGBB with its bytes swapped
@@ -118,9 +118,9 @@ class KmlCorners
         point3_t p = vertex->position;
         matrix_rotate_point(rotation_, &p);
         return exact_fprintf(file, "%.10f,%.10f,%.10f\n",
-                       placement_.longitude - (double)p.x / per_longitude_,
-                       placement_.latitude + (double)p.z / per_latitude_,
-                       placement_.altitude + p.y) > 0;
+                             placement_.longitude - (double)p.x / per_longitude_,
+                             placement_.latitude + (double)p.z / per_latitude_,
+                             placement_.altitude + p.y) > 0;
     }
 
   private:
@@ -133,7 +133,7 @@ class KmlCorners
 // first again so that the ring is closed.
 bool write_placemark(FILE *file, Surface *surface, const KmlCorners &corners)
 {
-    exact_fprintf(file,
+    fprintf(file,
             "<Placemark><Style><PolyStyle><color>%lx</color><fill>1</fill>"
             "<outline>0</outline></PolyStyle></Style>\n",
             kml_colour(surface->material));

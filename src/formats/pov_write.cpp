@@ -37,18 +37,18 @@ void write_camera(FILE *file, const ExportCamera &camera)
         location = {location.x + look_at.x, location.y + look_at.y, location.z + look_at.z};
     }
     exact_fprintf(file,
-            "camera \n{\n\tlocation < %f, %f, %f >\n\tup < %f, %f, %f>\n\tright < %f, %f, "
-            "%f>\n\tlook_at < %f, %f, %f >\n\tangle %d\n}\n\n",
-            location.x, location.y, location.z, 0.0, prefs.pov_up_aspect, 0.0,
-            prefs.pov_right_aspect, 0.0, 0.0, look_at.x, look_at.y, look_at.z,
-            (int)camera.fov);
+                  "camera \n{\n\tlocation < %f, %f, %f >\n\tup < %f, %f, %f>\n\tright < %f, %f, "
+                  "%f>\n\tlook_at < %f, %f, %f >\n\tangle %d\n}\n\n",
+                  location.x, location.y, location.z, 0.0, prefs.pov_up_aspect, 0.0,
+                  prefs.pov_right_aspect, 0.0, 0.0, look_at.x, look_at.y, look_at.z,
+                  (int)camera.fov);
 }
 
 // The object's data text and a line end, when the preferences ask for it.
 void write_object_data(FILE *file, VorlObject *object)
 {
     if (prefs.pov_use_object_data && object->data && *object->data)
-        exact_fprintf(file, "%s\n", object->data);
+        fprintf(file, "%s\n", object->data);
 }
 
 void write_lights(FILE *file)
@@ -73,10 +73,10 @@ void write_materials(FILE *file)
         const float specular = (m->specular[0] + m->specular[1] + m->specular[2]) / 3.0f;
         const float roughness = std::max(1.0f - m->shininess / 128.0f, 0.005f);
         exact_fprintf(file,
-                "#declare %s%d = texture { pigment { color rgbf < %g %g %g %g>} finish { "
-                "ambient %g specular %g roughness %g} }\n",
-                kMaterialPrefix, i, m->diffuse[0], m->diffuse[1], m->diffuse[2],
-                m->transparency, ambient, specular, roughness);
+                      "#declare %s%d = texture { pigment { color rgbf < %g %g %g %g>} finish { "
+                      "ambient %g specular %g roughness %g} }\n",
+                      kMaterialPrefix, i, m->diffuse[0], m->diffuse[1], m->diffuse[2],
+                      m->transparency, ambient, specular, roughness);
     }
 }
 
@@ -111,8 +111,9 @@ void write_triangle(FILE *file, const Surface *triangle)
         fputs("\tsmooth_triangle { ", file);
         for (int k = 0; k < 3; k++) {
             const point3_t &p = t.position(k), &n = t.c[k]->normal;
-            exact_fprintf(file, k < 2 ? "<%g, %g, %g>, <%g, %g, %g>, " : "<%g, %g, %g> , <%g, %g, %g> ",
-                    p.x, p.y, p.z, n.x, n.y, n.z);
+            exact_fprintf(file,
+                          k < 2 ? "<%g, %g, %g>, <%g, %g, %g>, " : "<%g, %g, %g> , <%g, %g, %g> ",
+                          p.x, p.y, p.z, n.x, n.y, n.z);
         }
     } else {
         fputs("\ttriangle { ", file);
@@ -171,7 +172,7 @@ void write_triangle_unions(FILE *file, VorlObject *object, const std::vector<Sur
         fputs("union {\n", file);
         for (const Surface *triangle : slots->triangles_of[i])
             write_triangle(file, triangle);
-        exact_fprintf(file, "texture { %s%d }\n", kMaterialPrefix, slots->materials[i]);
+        fprintf(file, "texture { %s%d }\n", kMaterialPrefix, slots->materials[i]);
         write_object_data(file, object);
         fputs("}\n", file);
     }
@@ -184,7 +185,7 @@ template <typename Line>
 void write_mesh_list(FILE *file, const char *keyword, size_t count,
                      const std::vector<Surface *> &triangles, Line &&line)
 {
-    exact_fprintf(file, "%s {\n%zu,\n", keyword, count);
+    fprintf(file, "%s {\n%zu,\n", keyword, count);
     for (size_t i = 0; i < triangles.size(); i++) {
         if (i)
             fputs(",\n", file);
@@ -266,9 +267,9 @@ void write_mesh2(FILE *file, VorlObject *object, const char *texture,
     });
     for (const char *keyword : {"face_indices", "uv_indices"})
         write_mesh_list(file, keyword, count, triangles, [&](size_t i, const Corners &) {
-            exact_fprintf(file, "<%zu,%zu,%zu>", 3 * i, 3 * i + 1, 3 * i + 2);
+            fprintf(file, "<%zu,%zu,%zu>", 3 * i, 3 * i + 1, 3 * i + 2);
         });
-    exact_fprintf(file, "uv_mapping\ntexture { pigment {image_map { %s \"%s\" interpolate 2 }} }\n",
+    fprintf(file, "uv_mapping\ntexture { pigment {image_map { %s \"%s\" interpolate 2 }} }\n",
             image_type_word(texture).c_str(), pov_string(texture).c_str());
     write_object_data(file, object);
     fputs("}\n\n", file);
@@ -290,7 +291,7 @@ void write_object(FILE *file, VorlObject *object, MaterialSlots *slots)
     std::reverse(triangles.begin(), triangles.end());
 
     if (object->type != OBJECT_GROUP)
-        exact_fprintf(file, "\n// object %s\n", vrml_write::comment(object->name).c_str());
+        fprintf(file, "\n// object %s\n", vrml_write::comment(object->name).c_str());
     const char *texture = object->has_texture ? texture_id_to_name(object->texture_index) : nullptr;
     if (texture)
         write_mesh2(file, object, texture, triangles);
@@ -307,7 +308,7 @@ int write_POV(char *path, VorlObject *world)
         return 0;
     return save_export(path, kDialogExportMessages, [&](FILE *file) {
         if (prefs.pov_file_header && *prefs.pov_file_header)
-            exact_fprintf(file, "%s\n", prefs.pov_file_header);
+            fprintf(file, "%s\n", prefs.pov_file_header);
         const ExportCamera camera = export_camera();
         write_camera(file, camera);
         if (camera.walk)
@@ -325,11 +326,13 @@ int write_POV(char *path, VorlObject *world)
         if (!camera.walk) {
             exact_fprintf(file, "\trotate < 0, %g, 0>\n", camera.rotation.y);
             exact_fprintf(file, "\trotate < %g, 0, 0>\n", camera.rotation.x);
-            exact_fprintf(file, "\tscale < %g, %g, %g >\n", camera.scale, camera.scale, camera.scale);
+            exact_fprintf(file, "\tscale < %g, %g, %g >\n", camera.scale, camera.scale,
+                          camera.scale);
         }
         fputs("}\n", file);
         if (prefs.headlight)
-            exact_fprintf(file, "light_source {<0, 0, %g> color rgb < 1 1 1 >}\n", camera.location.z);
+            exact_fprintf(file, "light_source {<0, 0, %g> color rgb < 1 1 1 >}\n",
+                          camera.location.z);
         return !ferror(file);
     });
 }

@@ -21,7 +21,7 @@ void write_material_index(FILE *file, const std::vector<Surface *> &surfaces)
 {
     fputs("\n    materialIndex [ ", file);
     for (size_t i = 0; i < surfaces.size(); i++)
-        exact_fprintf(file, i ? ", %d" : "%d", vorl_palette_get_mat_index(surfaces[i]->material));
+        fprintf(file, i ? ", %d" : "%d", vorl_palette_get_mat_index(surfaces[i]->material));
     fputs("]\n", file);
 }
 
@@ -33,7 +33,7 @@ void write_surfaces(FILE *file, VorlObject *object, const Options &options)
 
     const bool textured = options.textures && object->has_texture;
     if (textured && !(options.flexsim && mostly_material_0))
-        exact_fprintf(file, "Texture2 { filename \"%s\" }\n\n",
+        fprintf(file, "Texture2 { filename \"%s\" }\n\n",
                 vrml_write::quoted(vrml_write::texture_name(object, options.path).c_str(), false)
                     .c_str());
     if (options.flexsim && !object->has_texture && !mostly_material_0)
@@ -80,15 +80,15 @@ void write_object_block(FILE *file, VorlObject *root, bool children, const Optio
 {
     auto open = [&](VorlObject *object) {
         if (object->name && *object->name)
-            exact_fprintf(file, "\n# Object %s\n", vrml_write::comment(object->name).c_str());
+            fprintf(file, "\n# Object %s\n", vrml_write::comment(object->name).c_str());
         if (object->url && *object->url)
-            exact_fprintf(file, "WWWAnchor { name \"%s\" description \"\"  map NONE\n",
+            fprintf(file, "WWWAnchor { name \"%s\" description \"\"  map NONE\n",
                     vrml_write::quoted(object->url, false).c_str());
         if (vrml_object_contains_polygons(object))
             exact_fprintf(file, "ShapeHints {\n%screaseAngle %.2f\n}\n",
-                    vrml_object_is_mostly_two_sided(object) ? "shapeType UNKNOWN_SHAPE_TYPE\n"
-                                                            : "shapeType SOLID\n",
-                    object->crease * M_PI / 180.0);
+                          vrml_object_is_mostly_two_sided(object) ? "shapeType UNKNOWN_SHAPE_TYPE\n"
+                                                                  : "shapeType SOLID\n",
+                          object->crease * M_PI / 180.0);
         fputs("Separator {\n", file);
         if (object->surfacelist)
             write_surfaces(file, object, options);
@@ -186,9 +186,9 @@ int write_vrml1_or_inventor(char *path, VorlObject *world, int inventor)
         fputs("\n", file);
         for (listitem *link = lights; link; link = link->next) {
             const point3_t *at = vorl_object_get_centre((VorlObject *)link->data);
-            exact_fprintf(file,
-                    "PointLight\n{\non TRUE\nintensity 1\ncolor 1 1 1\nlocation %g %g %g\n}\n\n",
-                    at->x, at->y, at->z);
+            exact_fprintf(
+                file, "PointLight\n{\non TRUE\nintensity 1\ncolor 1 1 1\nlocation %g %g %g\n}\n\n",
+                at->x, at->y, at->z);
         }
         if (!options.flexsim) {
             output_vrml_palette(file, world);

@@ -124,15 +124,16 @@ void write_polygon_shape(FILE *file, VorlObject *object, const ObjectSurfaces &s
     const bool textured = options.textures && object->has_texture;
     fputs("Shape {\nappearance Appearance { \n", file);
     if (textured) {
-        exact_fprintf(file, "texture ImageTexture { url \"%s\" }\n",
+        fprintf(file, "texture ImageTexture { url \"%s\" }\n",
                 vrml_write::quoted(vrml_write::texture_name(object, options.path).c_str(), true)
                     .c_str());
         fputs("textureTransform TextureTransform {\n", file);
         if (object->texture_repeat_x != 1 || object->texture_repeat_y != 1)
-            exact_fprintf(file, "  scale %f %f\n", object->texture_repeat_x, object->texture_repeat_y);
+            exact_fprintf(file, "  scale %f %f\n", object->texture_repeat_x,
+                          object->texture_repeat_y);
         if (object->texture_offset_x != 0 || object->texture_offset_y != 0)
             exact_fprintf(file, "  translation %f %f\n", object->texture_offset_x,
-                    object->texture_offset_y);
+                          object->texture_offset_y);
         fputs("}\n", file);
     }
     write_material(file, common, false);
@@ -166,14 +167,14 @@ void write_object_block(FILE *file, VorlObject *root, const Options &options)
     auto open = [&](VorlObject *object) {
         fputs("\n", file);
         if (object->url && *object->url) {
-            exact_fprintf(file, "Anchor { url \"%s\" ", vrml_write::quoted(object->url, true).c_str());
+            fprintf(file, "Anchor { url \"%s\" ", vrml_write::quoted(object->url, true).c_str());
             if (options.name_as_description)
-                exact_fprintf(file, "description \"%s\" ",
+                fprintf(file, "description \"%s\" ",
                         vrml_write::quoted(object->name, true).c_str());
             fputs(" children [\n", file);
         }
         if (object->name && *object->name)
-            exact_fprintf(file, "# Object \"%s\" \n", vrml_write::comment(object->name).c_str());
+            fprintf(file, "# Object \"%s\" \n", vrml_write::comment(object->name).c_str());
         const int common = object_surfaces_find_same_material(object);
         const ObjectSurfaces surfaces(object);
         if (!surfaces.lines.empty())
@@ -206,7 +207,7 @@ int write_vrml2_file(char *path, VorlObject *world, bool protos)
         if (protos) {
             const std::string in_comment = vrml_write::comment(path);
             for (const std::string &name : names)
-                exact_fprintf(file, "#EXTERNPROTO %s [] \"%s#%s\"\n", name.c_str(), in_comment.c_str(),
+                fprintf(file, "#EXTERNPROTO %s [] \"%s#%s\"\n", name.c_str(), in_comment.c_str(),
                         name.c_str());
             fputs("#Group { children [ ", file);
             for (const std::string &name : names) {
@@ -220,7 +221,7 @@ int write_vrml2_file(char *path, VorlObject *world, bool protos)
         for (listitem *link = lights; link; link = link->next) {
             VorlObject *light = (VorlObject *)link->data;
             const point3_t *at = vorl_object_get_centre(light);
-            exact_fprintf(file, "# Light %s\n", vrml_write::comment(light->name).c_str());
+            fprintf(file, "# Light %s\n", vrml_write::comment(light->name).c_str());
             exact_fprintf(file, "Transform {\n\ttranslation %g %g %g\n", at->x, at->y, at->z);
             fputs("\tchildren [\n\t\tPointLight\n\t\t{\n\t\ton TRUE\n\t\tintensity 1\n"
                   "\t\tcolor 1 1 1\n\t\t}\n\t\t]\n}\n\n",
@@ -228,7 +229,7 @@ int write_vrml2_file(char *path, VorlObject *world, bool protos)
         }
         for (size_t i = 0; i < objects.size(); i++) {
             if (protos)
-                exact_fprintf(file, "PROTO %s [] {\n", names[i].c_str());
+                fprintf(file, "PROTO %s [] {\n", names[i].c_str());
             write_object_block(file, objects[i], options);
             if (protos)
                 fputs("}\n\n", file);

@@ -99,10 +99,10 @@ void write_coord_index(FILE *file, const ObjectSurfaces &object,
             const int number = object.vertex_number(corner);
             if (first < 0)
                 first = number;
-            exact_fprintf(file, "%d, ", number);
+            fprintf(file, "%d, ", number);
         });
         if (surfaces[i]->type == SURFACE_CLOSEDLINE && first >= 0)
-            exact_fprintf(file, "%d, ", first);
+            fprintf(file, "%d, ", first);
         fputs("-1", file);
     }
     fputs("]", file);
@@ -133,7 +133,7 @@ void write_corner_numbers(FILE *file, const char *head, const ObjectSurfaces &ob
         if (i)
             fputs(",\n", file);
         for_written_corners(object, object.polygons[i],
-                            [&](svertex_t *) { exact_fprintf(file, "%d, ", number++); });
+                            [&](svertex_t *) { fprintf(file, "%d, ", number++); });
         fputs("-1", file);
     }
     fputs("]\n", file);
