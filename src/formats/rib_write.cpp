@@ -244,7 +244,7 @@ int write_renderman(char *path, VorlObject *world)
         return 0;
     static const ExportMessages messages = {"can't open file for writing\n",
                                             "can't write file %s\n", "written file %s\n",
-                                            ExportChannel::Stdout};
+                                            ExportChannel::Dialog};
     return save_export(path, messages, [&](FILE *file) {
         int width, height;
         image_size(&width, &height);

@@ -175,7 +175,7 @@ int save(const Options &options, const std::function<void(FILE *)> &write)
 {
     static const ExportMessages messages = {"can't open file for writing\n",
                                             "can't write file %s\n", "written file %s\n",
-                                            ExportChannel::Stdout};
+                                            ExportChannel::Dialog};
     return save_export(options.path, messages, [&](FILE *file) {
         printf("Generating VRML (%s, %s)\n", options.normals ? "with normals" : "no normals",
                options.textures ? "with texture support" : "no texture support");

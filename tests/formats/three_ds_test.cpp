@@ -13,6 +13,7 @@
 #include "support/files.h"
 #include "support/finite_scene.h"
 #include "support/fixtures.h"
+#include "support/ui_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -765,11 +766,18 @@ TEST_F(ThreeDs, TooLargeObjectsAreRefusedAndTheOldFileKept)
 TEST_F(ThreeDs, FailedWritesReportFailure)
 {
     fixture::build_scene("cube");
+    const std::string missing = dir_.path() + "/missing/x.3ds";
+    UiSink ui;
     testing::internal::CaptureStdout();
     EXPECT_EQ(lib3ds_export("/dev/full"), 0);
     EXPECT_EQ(vorlSave3ds("/dev/full", vorl_get_world()), 0);
-    EXPECT_EQ(lib3ds_export((dir_.path() + "/missing/x.3ds").c_str()), 0);
+    EXPECT_EQ(lib3ds_export(missing.c_str()), 0);
     testing::internal::GetCapturedStdout();
+    // Each in a message box, as the user of the window sees it.
+    EXPECT_EQ(ui.calls("tk_messageBox"), (std::vector<std::string>{
+                                "lib3ds_file_save(file, /dev/full) failed\n",
+                                "export 3ds: Failed to write '/dev/full'",
+                                "lib3ds_file_save(file, " + missing + ") failed\n"}));
 }
 
 // The direct writer's chunks, as the format lays them out.
