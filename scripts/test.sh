@@ -16,7 +16,10 @@ build_and_test() {
         "-DCMAKE_C_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" \
         "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-O2 -g1 -DNDEBUG" "$@" >/dev/null
     cmake --build "$dir" -j "$jobs"
-    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout 300
+    # Tests without a limit of their own get five minutes, stretched like
+    # every other limit by the build's time scale.
+    scale=$(sed -n 's/^VORL_TEST_TIME_SCALE:STRING=//p' "$dir/CMakeCache.txt")
+    ctest --test-dir "$dir" -j "$jobs" --output-on-failure --timeout $((300 * ${scale:-1}))
 }
 
 # LeakSanitizer reports leaks; halt_on_error keeps one fault from hiding others.

@@ -9,6 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -117,13 +118,12 @@ void write_header(FILE *file, const split_path_t &path)
     fputs("\n\n", file);
 }
 
-} // namespace
-
-std::string ftoa(float x)
+// The text of x with six significant digits, as the file has always held
+// it: no exponent, at most six digits after the point, trailing zeros
+// dropped but one digit kept after the point; below 1e-6 in size, and -0.0,
+// "0.0".
+std::string six_digits(float x)
 {
-    // Infinities and NaN have no digits to place; no reader takes them.
-    if (!std::isfinite(x))
-        return "0.0";
     // " d.ddddde+EE": a sign or blank, six significant digits, the exponent.
     char scientific[32];
     snprintf(scientific, sizeof scientific, "% .*e", 5, static_cast<double>(x));
@@ -158,6 +158,28 @@ std::string ftoa(float x)
     return text == "-0.0" ? "0.0" : text;
 }
 
+} // namespace
+
+std::string ftoa(float x)
+{
+    // Infinities and NaN have no digits to place; no reader takes them.
+    if (!std::isfinite(x))
+        return "0.0";
+    std::string text = six_digits(x);
+    float read = 0;
+    const std::from_chars_result result =
+        std::from_chars(text.data(), text.data() + text.size(), read);
+    if (result.ec == std::errc() && read == x)
+        return text;
+    // Six digits would move the point (a small part far from the origin
+    // would come back flat): the fewest digits that give x back instead.
+    char digits[64]; // a float's fixed form is at most 39 digits before the point, 45 after
+    char *end = std::to_chars(digits, digits + sizeof digits, x, std::chars_format::fixed).ptr;
+    text.assign(digits, end);
+    if (text.find('.') == std::string::npos)
+        text += ".0";
+    return text;
+}
 void ld_output_object(FILE *file, VorlObject *object, const std::vector<int> &colour_map)
 {
     int vertex_count = 0;

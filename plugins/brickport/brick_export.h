@@ -39,10 +39,10 @@ int brickport_export(char *path, VorlObject *object);
 void ld_output_object(FILE *file, VorlObject *object, const std::vector<int> &colour_map);
 
 /*
- * A coordinate as the file writes it: six significant digits, at most six
- * after the point, no exponent, trailing zeros dropped but one digit kept
- * after the point ("25.0", "0.001234", "1234570.0"); below 1e-6 in size,
- * and -0.0, give "0.0".
+ * A coordinate as the file writes it: no exponent, trailing zeros dropped
+ * but one digit kept after the point. Six significant digits, at most six
+ * after the point ("25.0", "0.001234", "0.0" for -0.0) where they read back
+ * as x; else the fewest digits that do ("1234567.0", "0.0000001").
  */
 std::string ftoa(float x);
 

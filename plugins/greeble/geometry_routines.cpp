@@ -13,10 +13,38 @@ namespace greeble
 namespace
 {
 
+struct Side {
+    double x, y, z;
+};
+
+/* Twice the vector area of the fan triangle P(i), P(i+1), P(n-1). */
+Side fan_triangle_side(int i, int n, const float x[], const float y[], const float z[])
+{
+    const double ax = double(x[i]) - x[n - 1], ay = double(y[i]) - y[n - 1],
+                 az = double(z[i]) - z[n - 1];
+    const double bx = double(x[i + 1]) - x[n - 1], by = double(y[i + 1]) - y[n - 1],
+                 bz = double(z[i + 1]) - z[n - 1];
+    return {ay * bz - az * by, az * bx - ax * bz, ax * by - ay * bx};
+}
+
+/* The side the polygon faces: its fan triangles' vector areas summed. */
+Side polygon_side(int n, const float x[], const float y[], const float z[])
+{
+    Side sum = {0, 0, 0};
+    for (int i = 0; i + 2 < n; ++i) {
+        const Side t = fan_triangle_side(i, n, x, y, z);
+        sum = {sum.x + t.x, sum.y + t.y, sum.z + t.z};
+    }
+    return sum;
+}
+
 /* Area of the fan triangle P(i), P(i+1), P(n-1): half its base times the
  * distance of P(n-1) from its foot on the base line. A base of length 0
- * gives 0. */
-float fan_triangle_area(int i, int n, const float x[], const float y[], const float z[])
+ * gives 0. At a concave corner the fan covers ground outside the polygon
+ * with triangles that face the other way: those count negative, so that
+ * the fan adds up to the polygon's own area. */
+float fan_triangle_area(int i, int n, const float x[], const float y[], const float z[],
+                        const Side &side)
 {
     const float ex = x[i + 1] - x[i], ey = y[i + 1] - y[i], ez = z[i + 1] - z[i];
     const float base = std::sqrt(ex * ex + ey * ey + ez * ez);
@@ -27,7 +55,9 @@ float fan_triangle_area(int i, int n, const float x[], const float y[], const fl
         height =
             enorm0_3d(x[i] + s * ex, y[i] + s * ey, z[i] + s * ez, x[n - 1], y[n - 1], z[n - 1]);
     }
-    return height * (base * 0.5f);
+    const float area = height * (base * 0.5f);
+    const Side t = fan_triangle_side(i, n, x, y, z);
+    return t.x * side.x + t.y * side.y + t.z * side.z < 0 ? -area : area;
 }
 
 } // namespace
@@ -41,18 +71,20 @@ float line_seg_point_dist_3d(float x1, float y1, float z1, float x2, float y2, f
 
 float polygon_area_2_3d(int n, const float x[], const float y[], const float z[])
 {
+    const Side side = polygon_side(n, x, y, z);
     float area = 0.0f;
     for (int i = 0; i + 2 < n; ++i)
-        area += fan_triangle_area(i, n, x, y, z);
+        area += fan_triangle_area(i, n, x, y, z, side);
     return area;
 }
 
 void polygon_centroid_3d(int n, const float x[], const float y[], const float z[], float *cx,
                          float *cy, float *cz)
 {
+    const Side side = polygon_side(n, x, y, z);
     float area = 0.0f, sx = 0.0f, sy = 0.0f, sz = 0.0f;
     for (int i = 0; i + 2 < n; ++i) {
-        const float a = fan_triangle_area(i, n, x, y, z);
+        const float a = fan_triangle_area(i, n, x, y, z, side);
         area += a;
         sx += a * ((x[i] + x[i + 1] + x[n - 1]) / 3.0f);
         sy += a * ((y[i] + y[i + 1] + y[n - 1]) / 3.0f);

@@ -81,56 +81,12 @@ proc confirm_discard {doing} {
     }
 }
 
-proc scene_object_count {} {
-    llength [vorl object_get_children [vorl get_world]]
-}
-
-# Loads the file into the scene, next to what is there. Results: 1 when it
-# added objects; 0 when it did not, and the scene is as it was (a load adds
-# objects and never removes any; the reader has said why).
-proc load_into_scene {path} {
-    set before [scene_object_count]
-    vorl load_file $path
-    expr {[scene_object_count] > $before}
-}
-
-# Runs the script with every message box answered at once, unseen.
-proc without_message_boxes {script} {
-    if {[info commands ::tk_messageBox] eq ""} {
-        auto_load tk_messageBox
-    }
-    rename ::tk_messageBox ::shown_message_box
-    proc ::tk_messageBox {args} {
-        return ok
-    }
-    set code [catch {uplevel 1 $script} result]
-    rename ::tk_messageBox {}
-    rename ::shown_message_box ::tk_messageBox
-    return -code $code $result
-}
-
-# Replaces the scene with the file's. Results: 1 when it did; 0 when the
-# file does not load, and the scene and its file stay as they were. An empty
-# scene with nothing to undo takes the file as it is. Any other is kept
-# until the file has loaded into it: only then is it cleared and the file
-# loaded again, with the messages of the first load not shown twice.
+# Replaces the scene with the file's, reading the file once. Results: 1
+# when it did; 0 when nothing loaded (the reader has said why, or its
+# options were cancelled), and the scene, its undo history and its file
+# stay as they were.
 proc open_scene {path} {
-    if {[scene_object_count] == 0 && $::undo_count == 0} {
-        set loaded [load_into_scene $path]
-    } elseif {![load_into_scene $path]} {
-        set loaded 0
-    } else {
-        vorl clear_all
-        set loaded [without_message_boxes {load_into_scene $path}]
-        if {!$loaded} {
-            set_scene_file ""
-            vorl redraw_all
-            tk_messageBox -parent [dialog_parent] -title "Vorl" -icon error -type ok \
-                -message "$path could not be loaded a second time: the scene is empty."
-            return 0
-        }
-    }
-    if {!$loaded} {
+    if {![vorl open_file $path]} {
         display_message "Open: nothing loaded from $path - the scene is unchanged"
         return 0
     }

@@ -7,6 +7,16 @@
 
 proc uv_do_sensitivity {} {}
 
+# The main window's shortcuts (Control and a key: Undo, Redo, Save, ...) work
+# in the editor's window too, which is a toplevel of its own.
+proc uv_editor_take_shortcuts {} {
+    foreach sequence [bind .main] {
+        if {[string match <Control-Key-*> $sequence]} {
+            bind .uvedit $sequence [bind .main $sequence]
+        }
+    }
+}
+
 proc uv_editor_open {} {
     global UI
     if {[winfo exists .uvedit]} {
@@ -16,6 +26,7 @@ proc uv_editor_open {} {
     toplevel .uvedit
     wm title .uvedit "Texture Coordinates"
     wm protocol .uvedit WM_DELETE_WINDOW uv_editor_close
+    uv_editor_take_shortcuts
     frame .uvedit.status
     label .uvedit.info -anchor w -width 1
     label .uvedit.info2 -anchor w -width 1

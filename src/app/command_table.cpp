@@ -309,6 +309,8 @@ command_t commands[] = {
              "load a geometry file (uses file suffix to determine importer)"),
     VORL_ROW("load_file_select", vorl_file_select_import, 1, "s", "<title>",
              "select and load a geometry file (uses file suffix to determine importer)"),
+    VORL_ROW("open_file", vorl_world_open_file, 1, "s", "<filename>",
+             "replace the scene with a geometry file (the scene stays when nothing loads)"),
     VORL_ROW("add_new_texture", add_new_texture_reload, 2, "ss",
              "<filename> <filename (possibly without path)", nullptr),
     VORL_ROW("search_and_set_new_texture", search_and_set_new_texture, 2, "ss",

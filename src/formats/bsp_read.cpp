@@ -19,10 +19,12 @@ namespace {
 constexpr int kLumpCount = 17;
 constexpr int kTextureLump = 1;
 constexpr int kVertexLump = 10;
+constexpr int kMeshVertexLump = 11;
 constexpr int kFaceLump = 13;
 constexpr size_t kTextureBytes = 72;
 constexpr size_t kTextureNameBytes = 64;
 constexpr size_t kVertexBytes = 44;
+constexpr size_t kMeshVertexBytes = 4;
 constexpr size_t kFaceBytes = 104;
 constexpr int32_t kPolygonFace = 1;
 
@@ -33,6 +35,9 @@ struct BspVertex {
 
 struct BspFace {
     int32_t texture, type, first_vertex, vertex_count;
+    // The face's triangles: each three mesh vertices from the first, each
+    // an offset from the face's first vertex.
+    int32_t first_mesh_vertex, mesh_vertex_count;
 };
 
 struct Lump {
@@ -67,7 +72,7 @@ ByteReader lump_reader(const std::vector<unsigned char> &bytes, const Lump &lump
 }
 
 // Each vertex in the program's axes: (x, y, z) becomes (x, z, -y), v
-// becomes -v.
+// becomes -v; texture coordinates that are not finite read as 0.
 std::vector<BspVertex> read_vertices(ByteReader reader)
 {
     std::vector<BspVertex> vertices(reader.size() / kVertexBytes);
@@ -75,8 +80,8 @@ std::vector<BspVertex> read_vertices(ByteReader reader)
         ByteReader record = reader.sub(kVertexBytes);
         const float x = record.f32le(), y = record.f32le(), z = record.f32le();
         vertex.position = {x, z, -y};
-        vertex.u = record.f32le();
-        vertex.v = -record.f32le();
+        vertex.u = finite_or_zero(record.f32le());
+        vertex.v = -finite_or_zero(record.f32le());
     }
     return vertices;
 }
@@ -91,8 +96,18 @@ std::vector<BspFace> read_faces(ByteReader reader)
         face.type = record.i32le();
         face.first_vertex = record.i32le();
         face.vertex_count = record.i32le();
+        face.first_mesh_vertex = record.i32le();
+        face.mesh_vertex_count = record.i32le();
     }
     return faces;
+}
+
+std::vector<int32_t> read_mesh_vertices(ByteReader reader)
+{
+    std::vector<int32_t> offsets(reader.size() / kMeshVertexBytes);
+    for (int32_t &offset : offsets)
+        offset = reader.i32le();
+    return offsets;
 }
 
 // The names of the texture records, each at most 64 bytes even when its
@@ -108,21 +123,53 @@ std::vector<std::string> read_texture_names(ByteReader reader)
     return names;
 }
 
-// Fans a polygon face into triangles (f, f + k + 1, f + k), each corner a
-// vertex of its own, prepended with the triangle.
-void add_face(VorlObject *object, const BspFace &face, const std::vector<BspVertex> &vertices)
+// Whether the face's mesh vertices lie in their table and name vertices of
+// the face itself, so that its triangles can be taken from them.
+bool has_mesh_triangles(const BspFace &face, const std::vector<int32_t> &mesh_vertices)
 {
-    const int32_t f = face.first_vertex;
-    for (int32_t k = 1; k <= face.vertex_count - 2; k++) {
-        Surface *surface = new_surface();
-        for (int32_t at : {f, f + k + 1, f + k}) {
-            const BspVertex &source = vertices[(size_t)at];
-            point3_t position = source.position;
-            surface_add_vertex(surface, object_add_new_vertex_head(object, &position), source.u,
-                               source.v);
-        }
-        object_add_surface_head(object, surface);
+    if (face.first_mesh_vertex < 0 || face.mesh_vertex_count < 3 ||
+        (size_t)face.first_mesh_vertex > mesh_vertices.size() ||
+        (size_t)face.mesh_vertex_count > mesh_vertices.size() - (size_t)face.first_mesh_vertex)
+        return false;
+    const int32_t *offset = &mesh_vertices[(size_t)face.first_mesh_vertex];
+    for (int32_t k = 0; k < face.mesh_vertex_count / 3 * 3; k++)
+        if (offset[k] < 0 || offset[k] >= face.vertex_count)
+            return false;
+    return true;
+}
+
+// A triangle over the vertices a, b, c, each corner a vertex of its own,
+// prepended with the triangle.
+void add_triangle(VorlObject *object, const std::vector<BspVertex> &vertices, size_t a, size_t b,
+                  size_t c)
+{
+    Surface *surface = new_surface();
+    for (size_t at : {a, b, c}) {
+        const BspVertex &source = vertices[at];
+        point3_t position = source.position;
+        surface_add_vertex(surface, object_add_new_vertex_head(object, &position), source.u,
+                           source.v);
     }
+    object_add_surface_head(object, surface);
+}
+
+// The triangles of a polygon face: those of its mesh vertices where it has
+// them, since a fan (f, f + k + 1, f + k) over its vertices is right only
+// for a convex polygon whose first vertex is a corner; the fan otherwise.
+// Both take the file's corners in reverse order.
+void add_face(VorlObject *object, const BspFace &face, const std::vector<BspVertex> &vertices,
+              const std::vector<int32_t> &mesh_vertices)
+{
+    const size_t f = (size_t)face.first_vertex;
+    if (has_mesh_triangles(face, mesh_vertices)) {
+        const int32_t *offset = &mesh_vertices[(size_t)face.first_mesh_vertex];
+        for (int32_t k = 0; k + 2 < face.mesh_vertex_count; k += 3)
+            add_triangle(object, vertices, f + (size_t)offset[k], f + (size_t)offset[k + 2],
+                         f + (size_t)offset[k + 1]);
+        return;
+    }
+    for (int32_t k = 1; k <= face.vertex_count - 2; k++)
+        add_triangle(object, vertices, f, f + (size_t)k + 1, f + (size_t)k);
 }
 
 VorlObject *refuse(const char *path, const char *reason)
@@ -148,6 +195,8 @@ VorlObject *vorl_import_quake3bsp(char *path)
         return refuse(path, reason.c_str());
     const std::vector<BspVertex> vertices = read_vertices(lump_reader(bytes, lumps[kVertexLump]));
     const std::vector<BspFace> faces = read_faces(lump_reader(bytes, lumps[kFaceLump]));
+    const std::vector<int32_t> mesh_vertices =
+        read_mesh_vertices(lump_reader(bytes, lumps[kMeshVertexLump]));
     const std::vector<std::string> names =
         read_texture_names(lump_reader(bytes, lumps[kTextureLump]));
     bytes = std::vector<unsigned char>();
@@ -192,7 +241,7 @@ VorlObject *vorl_import_quake3bsp(char *path)
         VorlObject *object = vorl_new_object();
         tail = object_add_child_fast(level, object, tail);
         for (size_t i : faces_of[t])
-            add_face(object, faces[i], vertices);
+            add_face(object, faces[i], vertices, mesh_vertices);
         search_and_set_texture(object, search_from.c_str(), (names[t] + ".jpg").c_str());
         object_calc_normals_force(object);
     }

@@ -3,6 +3,7 @@
 // keyframer. Every length, count and index is checked against the chunk
 // that holds it.
 #include "formats/formats.h"
+#include "model/file_text.h"
 #include "model/material.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -160,7 +161,7 @@ bool Reader3ds::mesh(ByteReader &data, size_t at, Mesh3ds *mesh)
                 return fail("a texture vertex list longer than its chunk", sub.offset);
             mesh->texels.resize(2 * (size_t)count);
             for (float &value : mesh->texels)
-                value = body.f32le();
+                value = finite_or_zero(body.f32le());
         } else if (sub.id == kMeshMatrix) {
             for (float &value : mesh->matrix)
                 value = body.f32le();
@@ -401,6 +402,7 @@ VorlObject *vorl_import_3ds(const char *path)
         values.emissive[0] = values.emissive[1] = values.emissive[2] = 0;
         values.shininess = read.shininess * 128;
         values.transparency = read.transparency;
+        material_template_zero_non_finite(&values);
         VorlMaterial *made = vorl_new_material_from_template(&values);
         int index = -1;
         if (made) {
@@ -411,6 +413,13 @@ VorlObject *vorl_import_3ds(const char *path)
     }
     for (const Mesh3ds &mesh : reader.meshes)
         build_mesh(mesh, materials, path, container);
+    if (object_tree_find_non_finite(container)) {
+        printf("3ds: a position lies beyond the range of numbers\n");
+        printf("Failed to parse %s\n", path);
+        object_free(container);
+        set_progress_bar(0);
+        return nullptr;
+    }
     set_progress_bar(80);
     display_message("calculating normals...");
     object_calc_normals_force(container);

@@ -423,8 +423,8 @@ void Primitive::settle_count(const TiXmlElement *xml, size_t derived)
         return;
     }
     if (size_t(claimed) > derived) {
-        refuse(std::string(xml->Value()) + " count " + std::to_string(claimed) +
-               " is more than its indices hold (" + std::to_string(derived) + ")");
+        problem = "count " + std::to_string(claimed) + " is more than its indices hold (" +
+                  std::to_string(derived) + ")";
         return;
     }
     count = claimed;

@@ -307,6 +307,9 @@ struct Primitive {
     std::string material;
     element<Input> inputs;
     element<P> index_lists;
+    // Why the element makes no surfaces, said when it is converted; empty
+    // when it is sound. One faulty element does not cost the document.
+    std::string problem;
     // Indices per corner: the highest input offset + 1.
     size_t step() const;
 
@@ -314,7 +317,8 @@ protected:
     Primitive() = default;
     // Reads the common fields (not the count).
     void read(const TiXmlElement *xml);
-    // Takes the count attribute, or derived when it is absent.
+    // Takes the count attribute, or derived when it is absent; a count
+    // past derived sets the problem.
     void settle_count(const TiXmlElement *xml, size_t derived);
     // All indices of the index lists.
     size_t index_total() const;

@@ -2,6 +2,7 @@
 // order their dependencies need, then places every visual scene.
 #include "formats/collada_document.h"
 #include "formats/formats.h"
+#include "model/file_text.h"
 #include "model/normals.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -237,6 +238,13 @@ VorlObject *Load(const std::string &path)
         object_free(world);
         set_progress_bar(0);
         return refuse_document(path, placing_refused, placing_refused);
+    }
+    // Numbers read finite may still multiply up to infinities.
+    if (object_tree_find_non_finite(world)) {
+        object_free(world);
+        set_progress_bar(0);
+        const std::string reason = "a position lies beyond the range of numbers";
+        return refuse_document(path, reason, reason);
     }
     object_calc_normals(world);
     set_progress_bar(0);

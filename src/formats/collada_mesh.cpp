@@ -293,8 +293,9 @@ void convert_element(Kind kind, const Primitive &element, const BindingMap &bind
                      std::vector<VorlObject *> &result)
 {
     InputSemanticSource inputs(element.inputs, sources, position_source);
-    if (!inputs.problem.empty()) {
-        printf("COLLADA: %s element skipped: %s\n", kind_name(kind), inputs.problem.c_str());
+    const std::string &problem = element.problem.empty() ? inputs.problem : element.problem;
+    if (!problem.empty()) {
+        printf("COLLADA: %s element skipped: %s\n", kind_name(kind), problem.c_str());
         return;
     }
     VorlMaterial *material = nullptr;

@@ -175,6 +175,9 @@ void place_geometry(const Node &node, const InstanceGeometry &instance, VorlObje
         return;
     }
     std::vector<VorlObject *> objects = create_geometry_instance(instance.url.substr(1), binding_map(instance));
+    // A mirroring placement (a negative scale) would leave the surfaces
+    // facing inward: their corner order is reversed with it.
+    const bool mirrored = matrix_mirrors(node.global);
     for (size_t i = 0; i < objects.size(); i++) {
         VorlObject *object = objects[i];
         if (!spend(0, corner_count(object))) {
@@ -187,6 +190,8 @@ void place_geometry(const Node &node, const InstanceGeometry &instance, VorlObje
             Vertex *vertex = (Vertex *)link->data;
             vertex->position = transform_point3(node.global, vertex->position);
         }
+        if (mirrored)
+            object_reverse_normals(object);
         listitem *added = object_add_child_fast(container, object, budget.tail);
         if (added)
             budget.tail = added;

@@ -1,13 +1,14 @@
 // Writing DIVE world files (".vr"): objects with their materials, polygon
 // and line views, and point lights.
 #include "formats/formats.h"
+#include "formats/text_write.h"
+#include "model/file_text.h"
 #include "model/hierarchy.h"
 #include "model/material.h"
 #include "model/matrix.h"
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/world.h"
-#include "formats/text_write.h"
 
 #include <cstdio>
 #include <vector>
@@ -105,10 +106,10 @@ class DiveWriter
         const float *r = frame.rotation;
         fprintf(file_, "object\n{\n    name \"%s\"\n",
                 text_write::quoted(object->name).c_str());
-        fprintf(file_, "    translation v %g %g %g\n", frame.translation.x, frame.translation.y,
-                frame.translation.z);
-        fprintf(file_, "    rotation v %g %g %g  v %g %g %g  v %g %g %g\n", r[0], r[1], r[2], r[3],
-                r[4], r[5], r[6], r[7], r[8]);
+        exact_fprintf(file_, "    translation v %g %g %g\n", frame.translation.x,
+                      frame.translation.y, frame.translation.z);
+        exact_fprintf(file_, "    rotation v %g %g %g  v %g %g %g  v %g %g %g\n", r[0], r[1], r[2],
+                      r[3], r[4], r[5], r[6], r[7], r[8]);
         if (object->data && *object->data)
             fprintf(file_, "\n%s\n", object->data);
         if (object->url && *object->url)
@@ -141,13 +142,14 @@ class DiveWriter
         const float *d = material ? material->diffuse : none;
         const float *e = material ? material->emissive : none;
         const float *s = material ? material->specular : none;
-        fprintf(file_,
-                "    material { ambient %g %g %g  diffuse %g %g %g  emission %g %g %g  specular "
-                "%g %g %g  spec_power %g ",
-                a[0], a[1], a[2], d[0], d[1], d[2], e[0], e[1], e[2], s[0], s[1], s[2],
-                material ? material->shininess / 128 : 0.0);
+        exact_fprintf(
+            file_,
+            "    material { ambient %g %g %g  diffuse %g %g %g  emission %g %g %g  specular "
+            "%g %g %g  spec_power %g ",
+            a[0], a[1], a[2], d[0], d[1], d[2], e[0], e[1], e[2], s[0], s[1], s[2],
+            material ? material->shininess / 128 : 0.0);
         if (material && material->transparency > 1e-7)
-            fprintf(file_, "transparency %f }\n", material->transparency);
+            exact_fprintf(file_, "transparency %f }\n", material->transparency);
         else
             fputs("}\n", file_);
     }
@@ -158,15 +160,15 @@ class DiveWriter
                       bool smooth)
     {
         const point3_t p = frame.local(corner->vertex->position);
-        fprintf(file_, "        v %g %g %g", p.x, p.y, p.z);
+        exact_fprintf(file_, "        v %g %g %g", p.x, p.y, p.z);
         if (smooth) {
             const point3_t n = frame.local_direction(corner->normal);
-            fprintf(file_, "  n %g %g %g", n.x, n.y, n.z);
+            exact_fprintf(file_, "  n %g %g %g", n.x, n.y, n.z);
         }
         if (textured) {
             const VorlObject *o = frame.object;
-            fprintf(file_, "  t %g %g", o->texture_repeat_x * corner->u + o->texture_offset_x,
-                    o->texture_repeat_y * corner->v + o->texture_offset_y);
+            exact_fprintf(file_, "  t %g %g", o->texture_repeat_x * corner->u + o->texture_offset_x,
+                          o->texture_repeat_y * corner->v + o->texture_offset_y);
         }
         fputs("\n", file_);
     }
@@ -207,10 +209,10 @@ class DiveWriter
         const svertex_t *first = nullptr;
         auto corner_line = [&](const svertex_t *corner, const char *texture_end) {
             const point3_t p = frame.local(corner->vertex->position);
-            fprintf(file_, "        v %g %g %g", p.x, p.y, p.z);
+            exact_fprintf(file_, "        v %g %g %g", p.x, p.y, p.z);
             if (textured) {
-                fprintf(file_, "  t %g %g", frame.object->texture_repeat_x * corner->u,
-                        frame.object->texture_repeat_y * corner->v);
+                exact_fprintf(file_, "  t %g %g", frame.object->texture_repeat_x * corner->u,
+                              frame.object->texture_repeat_y * corner->v);
                 fputs(texture_end, file_);
             }
             fputs("\n", file_);
@@ -251,7 +253,7 @@ int write_dive(char *path, VorlObject *world)
 {
     static const ExportMessages messages = {"can't open file for writing\n",
                                             "can't write file %s\n", "written file %s\n",
-                                            ExportChannel::Stdout};
+                                            ExportChannel::Dialog};
     if (!world)
         return 0;
     return save_export(path, messages, [&](FILE *file) {
@@ -262,7 +264,7 @@ int write_dive(char *path, VorlObject *world)
             if (!link->data)
                 continue;
             const point3_t *at = vorl_object_get_centre((VorlObject *)link->data);
-            fprintf(file, "object\n{\ntranslation v %g %g %g\n", at->x, at->y, at->z);
+            exact_fprintf(file, "object\n{\ntranslation v %g %g %g\n", at->x, at->y, at->z);
             fputs("light\n  {\n  PLIGHT\n  color 1 1 1\n  }\n}\n\n", file);
         }
         DiveWriter writer(file, world);

@@ -1,11 +1,12 @@
 // Writing DIV-VIZ2 (DVS) scenes: a material file (".vmf") of the palette
 // and a geometry file (".vgf") that refers to it by its path.
 #include "formats/formats.h"
+#include "formats/text_write.h"
+#include "model/file_text.h"
 #include "model/hierarchy.h"
 #include "model/material.h"
 #include "model/object_class.h"
 #include "model/world.h"
-#include "formats/text_write.h"
 
 #include <cstdio>
 #include <string>
@@ -24,13 +25,15 @@ bool write_materials(FILE *file)
             continue;
         const float opacity = 1 - m->transparency;
         fprintf(file, "\tMATERIAL (NAME=\"VORLMAT%d\")\n\t{\n", i);
-        fprintf(file, "\t\tAMBIENT { %g, %g, %g }\n", m->ambient[0], m->ambient[1], m->ambient[2]);
-        fprintf(file, "\t\tDIFFUSE { %g, %g, %g }\n", m->diffuse[0], m->diffuse[1], m->diffuse[2]);
-        fprintf(file, "\t\tSPECULAR { %g, %g, %g, %g}\n", m->specular[0], m->specular[1],
-                m->specular[2], m->shininess);
-        fprintf(file, "\t\tEMISSIVE { %g, %g, %g }\n", m->emissive[0], m->emissive[1],
-                m->emissive[2]);
-        fprintf(file, "\t\tOPACITY { %g, %g, %g }\n\t}\n", opacity, opacity, opacity);
+        exact_fprintf(file, "\t\tAMBIENT { %g, %g, %g }\n", m->ambient[0], m->ambient[1],
+                      m->ambient[2]);
+        exact_fprintf(file, "\t\tDIFFUSE { %g, %g, %g }\n", m->diffuse[0], m->diffuse[1],
+                      m->diffuse[2]);
+        exact_fprintf(file, "\t\tSPECULAR { %g, %g, %g, %g}\n", m->specular[0], m->specular[1],
+                      m->specular[2], m->shininess);
+        exact_fprintf(file, "\t\tEMISSIVE { %g, %g, %g }\n", m->emissive[0], m->emissive[1],
+                      m->emissive[2]);
+        exact_fprintf(file, "\t\tOPACITY { %g, %g, %g }\n\t}\n", opacity, opacity, opacity);
     }
     fputs("\n", file);
     return !ferror(file);
@@ -40,8 +43,8 @@ void write_corner(FILE *file, const svertex_t *corner)
 {
     const point3_t &p = corner->vertex->position;
     const point3_t &n = corner->normal;
-    fprintf(file, "\t\t{ %g, %g, %g,  %g, %g, %g,  %g, %g }\n", p.x, p.y, p.z, n.x, n.y, n.z,
-            corner->u, corner->v);
+    exact_fprintf(file, "\t\t{ %g, %g, %g,  %g, %g, %g,  %g, %g }\n", p.x, p.y, p.z, n.x, n.y, n.z,
+                  corner->u, corner->v);
 }
 
 // One GEOGROUP per material the object uses, in order of first use, of

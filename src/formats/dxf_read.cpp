@@ -150,11 +150,15 @@ bool inserts_fit(FILE *file, long long max_bytes)
     };
     FileText text(file);
     for (;;) {
-        char *code_line = text.line();
-        char *value = code_line ? text.line() : nullptr;
+        // The code is read before the value line: reading that line may
+        // move or free the buffer the code line lies in.
+        const char *code_line = text.line();
         long long code = 0;
-        if (!value || number_scan_whole(code_line, &code) != NumberScan::Read)
+        if (!code_line || number_scan_whole(code_line, &code) != NumberScan::Read)
             return true; // the reader reports what is wrong
+        char *value = text.line();
+        if (!value)
+            return true;
         line += 2;
         if (code == 2) {
             if (last_entity == "INSERT")
@@ -637,6 +641,11 @@ void DxfReader::build_insert()
             const float m[9] = {c * k[0], s * k[0], 0, -s * k[1], c * k[1], 0, 0, 0, k[2]};
             const point3_t origin = {0, 0, 0};
             object_rotate_matrix(copy, m, &origin);
+            // The rotation keeps handedness: an odd number of negative
+            // scales mirrors the copy, whose corners then run the other way
+            // round and are reversed so that its faces still face out.
+            if ((double)k[0] * k[1] * k[2] < 0)
+                object_reverse_normals(copy);
             point3_t at = groups_.point[0];
             copy->translate(&at);
             if (into_block)

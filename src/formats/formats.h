@@ -11,6 +11,7 @@
 #include "model/texture.h"
 #include "model/world.h"
 
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -88,6 +89,24 @@ private:
     size_t offset_ = 0;
     bool failed_ = false;
 };
+
+// ===========================================================================
+// finite_values.cpp: numbers from files that the scene keeps
+// ===========================================================================
+
+struct material_template_t;
+
+// A texture coordinate, colour or other value read from a file that is not
+// finite (nan, inf) would stay in the scene, and the native file saved from
+// it would not read back: such a value reads as 0. Positions are not passed
+// through this; a file with one that is not finite is refused.
+inline float finite_or_zero(float value)
+{
+    return std::isfinite(value) ? value : 0.0f;
+}
+// finite_or_zero on each colour component, the shininess and the
+// transparency of a material read from a file.
+void material_template_zero_non_finite(material_template_t *values);
 
 // ===========================================================================
 // Texture image readers: image_pixels.cpp, gif_image.cpp, sgi_image.cpp,

@@ -1,6 +1,7 @@
 // Writing KML placemarks: each surface a polygon placed on the earth around
 // a reference point read from the preferences.
 #include "formats/formats.h"
+#include "model/file_text.h"
 #include "model/hierarchy.h"
 #include "model/material.h"
 #include "model/matrix.h"
@@ -85,12 +86,12 @@ bool write_header(FILE *file, const KmlPlacement &placement)
     fputs("<Document>\n", file);
     fputs("<description><![CDATA[Modelled with Vorl, the 3D polygon modeller]]></description>\n",
           file);
-    return fprintf(file,
-                   "<name>%s</name>\n<LookAt>\n<longitude>%f</longitude>\n"
-                   "<latitude>%f</latitude>\n<range>500</range>\n<tilt>0.0</tilt>\n"
-                   "<heading>0</heading>\n</LookAt>",
-                   xml_escaped(placement.name).c_str(), placement.longitude,
-                   placement.latitude) > 0;
+    return exact_fprintf(file,
+                         "<name>%s</name>\n<LookAt>\n<longitude>%f</longitude>\n"
+                         "<latitude>%f</latitude>\n<range>500</range>\n<tilt>0.0</tilt>\n"
+                         "<heading>0</heading>\n</LookAt>",
+                         xml_escaped(placement.name).c_str(), placement.longitude,
+                         placement.latitude) > 0;
 }
 
 // KML colours are aabbggrr: the diffuse 0xRRGGBB with its bytes swapped
@@ -116,10 +117,10 @@ class KmlCorners
     {
         point3_t p = vertex->position;
         matrix_rotate_point(rotation_, &p);
-        return fprintf(file, "%.10f,%.10f,%.10f\n",
-                       placement_.longitude - (double)p.x / per_longitude_,
-                       placement_.latitude + (double)p.z / per_latitude_,
-                       placement_.altitude + p.y) > 0;
+        return exact_fprintf(file, "%.10f,%.10f,%.10f\n",
+                             placement_.longitude - (double)p.x / per_longitude_,
+                             placement_.latitude + (double)p.z / per_latitude_,
+                             placement_.altitude + p.y) > 0;
     }
 
   private:

@@ -444,7 +444,7 @@ int lib3ds_export(const char *path)
     if (!made || save_file_safely(own_path, [&](FILE *file) {
                      return fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
                  }) != SaveResult::Saved) {
-        printf("lib3ds_file_save(file, %s) failed\n", own_path.c_str());
+        message_dialog("lib3ds_file_save(file, %s) failed\n", own_path.c_str());
         return 0;
     }
     display_message("Saving to %s succeeded.", own_path.c_str());

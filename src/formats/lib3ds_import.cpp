@@ -4,7 +4,9 @@
 #include "formats/formats.h"
 #include "formats/lib3ds_support.h"
 #include "model/alloc.h"
+#include "model/file_text.h"
 #include "model/material.h"
+#include "model/object.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
 #include "model/texture.h"
@@ -62,9 +64,10 @@ void Lib3dsImport::add_materials()
         memcpy(values.ambient, material->ambient, sizeof values.ambient);
         memcpy(values.specular, material->specular, sizeof values.specular);
         values.shininess = material->shininess * 128;
+        values.transparency = material->transparency;
+        material_template_zero_non_finite(&values);
         if (values.shininess == 0)
             values.shininess = (float)prefs.material_default_shininess;
-        values.transparency = material->transparency;
         VorlMaterial *made = vorl_new_material_from_template(&values);
         const std::string name = fixed_name(material->name, sizeof material->name);
         if (made)
@@ -202,8 +205,8 @@ void Lib3dsImport::build_mesh(Lib3dsNode *node, Lib3dsMesh *mesh, VorlObject *pa
             Surface *surface = new_surface();
             for (Lib3dsWord point : face.points) {
                 Vertex *vertex = welder.reuse(target, points[point]);
-                const float u = mesh->texels ? mesh->texelL[point][0] : 0.0f;
-                const float v = mesh->texels ? mesh->texelL[point][1] : 0.0f;
+                const float u = mesh->texels ? finite_or_zero(mesh->texelL[point][0]) : 0.0f;
+                const float v = mesh->texels ? finite_or_zero(mesh->texelL[point][1]) : 0.0f;
                 surface_add_vertex(surface, vertex, u, v);
             }
             object_add_surface_head(target, surface);
@@ -263,6 +266,13 @@ VorlObject *do_lib3ds_load(char *path)
     import.add_missing_nodes();
     for (Lib3dsNode *node = file->nodes; node; node = node->next)
         import.build(node, container);
+    // Points that are not finite, or keyframer matrices that make them so.
+    if (object_tree_find_non_finite(container)) {
+        printf("3ds import: a position lies beyond the range of numbers\n");
+        printf("can't open file '%s' for reading\n", path);
+        object_free(container);
+        return nullptr;
+    }
     display_message("Calculating normals...");
     object_calc_normals_force(container);
     display_message("Done.");

@@ -2,6 +2,7 @@
 // points, polygons, surface names and surface colours and flags.
 #include "formats/formats.h"
 #include "model/alloc.h"
+#include "model/file_text.h"
 #include "model/list.h"
 #include "model/material.h"
 #include "model/normals.h"
@@ -285,6 +286,10 @@ VorlObject *load_lightwave_object(const char *path)
         good = lightwave.read_chunks(&reader, size_t(8) + form_size);
         if (good)
             lightwave.finish();
+    }
+    if (good && object_tree_find_non_finite(object)) {
+        printf("LightWave object '%s': a position lies beyond the range of numbers\n", path);
+        good = false;
     }
     if (!good) {
         object_free(object);

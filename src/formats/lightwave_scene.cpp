@@ -320,6 +320,13 @@ VorlObject *load_lightwave_scene(const char *path)
         printf("*filtering toplevel %s\n", records[i].name.c_str());
         filter_trans(records[i].object);
     }
+    // Positions and angles read finite may still be beyond a float's range
+    // or move the objects' points beyond it.
+    if (object_tree_find_non_finite(scene)) {
+        printf("LightWave scene '%s': a position lies beyond the range of numbers\n", path);
+        object_free(scene);
+        return nullptr;
+    }
     // Turned and moved: the normals and centres follow.
     object_calc_normals_force(scene);
     display_message("done");

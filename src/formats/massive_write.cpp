@@ -2,11 +2,12 @@
 // nested braces holding its surfaces as shapes and its descendants as
 // nested objects.
 #include "formats/formats.h"
+#include "formats/text_write.h"
+#include "model/file_text.h"
 #include "model/hierarchy.h"
 #include "model/material.h"
 #include "model/object_class.h"
 #include "model/world.h"
-#include "formats/text_write.h"
 
 #include <cstdio>
 #include <vector>
@@ -22,8 +23,8 @@ void write_frame(FILE *file, VorlObject *object)
     float r[9];
     point3_t t;
     object_global_to_local(object, r, &t);
-    fprintf(file, "                { { %f,%f,%f }, { {%g,%g,%g},{%g,%g,%g},{%g,%g,%g} } }", t.x, t.y,
-            t.z, r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]);
+    exact_fprintf(file, "                { { %f,%f,%f }, { {%g,%g,%g},{%g,%g,%g},{%g,%g,%g} } }",
+                  t.x, t.y, t.z, r[0], r[1], r[2], r[3], r[4], r[5], r[6], r[7], r[8]);
 }
 
 // One shape per surface, lines included, each after ",\n" but the first,
@@ -49,9 +50,10 @@ void write_shapes(FILE *file, VorlObject *object)
                 continue;
             point3_t p;
             object_point_global_to_local(object, &c->vertex->position, &p);
-            fprintf(file, first_corner ? "                                  {%f,%f,%f}"
+            exact_fprintf(file,
+                          first_corner ? "                                  {%f,%f,%f}"
                                        : ",\n                                  {%f,%f,%f}",
-                    p.x, p.y, p.z);
+                          p.x, p.y, p.z);
             first_corner = false;
         }
         fputs(" }}\n", file);
@@ -148,7 +150,7 @@ int write_massive(char *path, VorlObject *world)
 {
     static const ExportMessages messages = {"can't open file for writing\n",
                                             "can't write file %s\n", "written Massive file %s\n",
-                                            ExportChannel::Stdout};
+                                            ExportChannel::Dialog};
     if (!world)
         return 0;
     return save_export(path, messages, [&](FILE *file) {

@@ -305,12 +305,12 @@ int write_md2(char *path, VorlObject *world)
 
     const size_t triangle_count = model.triangles.size() / 6;
     if (triangle_count == 0) {
-        printf("Error: no surfaces to export, file not saved.\n");
+        message_dialog("Error: no surfaces to export, file not saved.");
         return 0;
     }
     if (model.vertices.size() > kMaxIndexed || model.texcoords.size() > kMaxIndexed) {
-        printf("Error: more than 65535 distinct vertices or texture coordinates, file not "
-               "saved.\n");
+        message_dialog("Error: more than 65535 distinct vertices or texture coordinates, file "
+                       "not saved.");
         return 0;
     }
     if (model.vertices.size() > kQuakeMaxVertices || triangle_count > kQuakeMaxTriangles)
@@ -319,10 +319,13 @@ int write_md2(char *path, VorlObject *world)
     const std::string skin = image ? skin_name(texture) : "";
     const std::vector<unsigned char> bytes =
         md2_file(model, image ? skin.c_str() : nullptr, image ? width : 0, image ? height : 0);
+    // A file that cannot be written is shown as a dialog, as the refusals
+    // above and the other exporters' failures are: an export from the
+    // menus has no standard output to look at.
     static const ExportMessages messages = {
-        "Error: export failed, could not open file for writing\n",
-        "Error: export failed, could not write the file\n", "MD2 export completed\n",
-        ExportChannel::Stdout};
+        "Error: export failed, could not open file for writing",
+        "Error: export failed, could not write the file", "MD2 export completed\n",
+        ExportChannel::Dialog};
     return save_export(path, messages, [&](FILE *file) {
         return fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     });

@@ -3,6 +3,7 @@
 #include "formats/export_camera.h"
 #include "formats/formats.h"
 #include "formats/vrml_write.h"
+#include "model/file_text.h"
 #include "model/hierarchy.h"
 #include "model/material.h"
 #include "model/object.h"
@@ -35,12 +36,12 @@ void write_camera(FILE *file, const ExportCamera &camera)
                    camera.scale * camera.offset.z};
         location = {location.x + look_at.x, location.y + look_at.y, location.z + look_at.z};
     }
-    fprintf(file,
-            "camera \n{\n\tlocation < %f, %f, %f >\n\tup < %f, %f, %f>\n\tright < %f, %f, "
-            "%f>\n\tlook_at < %f, %f, %f >\n\tangle %d\n}\n\n",
-            location.x, location.y, location.z, 0.0, prefs.pov_up_aspect, 0.0,
-            prefs.pov_right_aspect, 0.0, 0.0, look_at.x, look_at.y, look_at.z,
-            (int)camera.fov);
+    exact_fprintf(file,
+                  "camera \n{\n\tlocation < %f, %f, %f >\n\tup < %f, %f, %f>\n\tright < %f, %f, "
+                  "%f>\n\tlook_at < %f, %f, %f >\n\tangle %d\n}\n\n",
+                  location.x, location.y, location.z, 0.0, prefs.pov_up_aspect, 0.0,
+                  prefs.pov_right_aspect, 0.0, 0.0, look_at.x, look_at.y, look_at.z,
+                  (int)camera.fov);
 }
 
 // The object's data text and a line end, when the preferences ask for it.
@@ -57,7 +58,7 @@ void write_lights(FILE *file)
         if (!light)
             continue;
         const point3_t &at = *vorl_object_get_centre(light);
-        fprintf(file, "light_source {<%g, %g, %g> color rgb < 1 1 1 >\n", at.x, at.y, at.z);
+        exact_fprintf(file, "light_source {<%g, %g, %g> color rgb < 1 1 1 >\n", at.x, at.y, at.z);
         write_object_data(file, light);
         fputs("}\n", file);
     }
@@ -71,11 +72,11 @@ void write_materials(FILE *file)
         const float ambient = (m->ambient[0] + m->ambient[1] + m->ambient[2]) / 3.0f;
         const float specular = (m->specular[0] + m->specular[1] + m->specular[2]) / 3.0f;
         const float roughness = std::max(1.0f - m->shininess / 128.0f, 0.005f);
-        fprintf(file,
-                "#declare %s%d = texture { pigment { color rgbf < %g %g %g %g>} finish { "
-                "ambient %g specular %g roughness %g} }\n",
-                kMaterialPrefix, i, m->diffuse[0], m->diffuse[1], m->diffuse[2],
-                m->transparency, ambient, specular, roughness);
+        exact_fprintf(file,
+                      "#declare %s%d = texture { pigment { color rgbf < %g %g %g %g>} finish { "
+                      "ambient %g specular %g roughness %g} }\n",
+                      kMaterialPrefix, i, m->diffuse[0], m->diffuse[1], m->diffuse[2],
+                      m->transparency, ambient, specular, roughness);
     }
 }
 
@@ -110,14 +111,15 @@ void write_triangle(FILE *file, const Surface *triangle)
         fputs("\tsmooth_triangle { ", file);
         for (int k = 0; k < 3; k++) {
             const point3_t &p = t.position(k), &n = t.c[k]->normal;
-            fprintf(file, k < 2 ? "<%g, %g, %g>, <%g, %g, %g>, " : "<%g, %g, %g> , <%g, %g, %g> ",
-                    p.x, p.y, p.z, n.x, n.y, n.z);
+            exact_fprintf(file,
+                          k < 2 ? "<%g, %g, %g>, <%g, %g, %g>, " : "<%g, %g, %g> , <%g, %g, %g> ",
+                          p.x, p.y, p.z, n.x, n.y, n.z);
         }
     } else {
         fputs("\ttriangle { ", file);
         for (int k = 0; k < 3; k++) {
             const point3_t &p = t.position(k);
-            fprintf(file, k < 2 ? "<%g, %g, %g>, " : "<%g, %g, %g> ", p.x, p.y, p.z);
+            exact_fprintf(file, k < 2 ? "<%g, %g, %g>, " : "<%g, %g, %g> ", p.x, p.y, p.z);
         }
     }
     fputs("}\n", file);
@@ -247,20 +249,20 @@ void write_mesh2(FILE *file, VorlObject *object, const char *texture,
     write_mesh_list(file, "vertex_vectors", 3 * count, triangles, [&](size_t, const Corners &t) {
         for (int k = 0; k < 3; k++) {
             const point3_t &p = t.position(k);
-            fprintf(file, k < 2 ? "<%f,%f,%f>, " : "<%f,%f,%f>", p.x, p.y, p.z);
+            exact_fprintf(file, k < 2 ? "<%f,%f,%f>, " : "<%f,%f,%f>", p.x, p.y, p.z);
         }
     });
     write_mesh_list(file, "normal_vectors", 3 * count, triangles, [&](size_t i, const Corners &t) {
         for (int k = 0; k < 3; k++) {
             const point3_t &n = triangles[i]->smooth ? t.c[k]->normal : triangles[i]->normal;
-            fprintf(file, k < 2 ? "<%f,%f,%f>, " : "<%f,%f,%f> ", n.x, n.y, n.z);
+            exact_fprintf(file, k < 2 ? "<%f,%f,%f>, " : "<%f,%f,%f> ", n.x, n.y, n.z);
         }
     });
     write_mesh_list(file, "uv_vectors", 3 * count, triangles, [&](size_t, const Corners &t) {
         for (int k = 0; k < 3; k++) {
             const float u = object->texture_repeat_x * t.c[k]->u + object->texture_offset_x;
             const float v = object->texture_repeat_y * t.c[k]->v + object->texture_offset_y;
-            fprintf(file, k < 2 ? "<%f,%f>, " : "<%f,%f>", u, v);
+            exact_fprintf(file, k < 2 ? "<%f,%f>, " : "<%f,%f>", u, v);
         }
     });
     for (const char *keyword : {"face_indices", "uv_indices"})
@@ -322,13 +324,15 @@ int write_POV(char *path, VorlObject *world)
             return !ferror(file);
         });
         if (!camera.walk) {
-            fprintf(file, "\trotate < 0, %g, 0>\n", camera.rotation.y);
-            fprintf(file, "\trotate < %g, 0, 0>\n", camera.rotation.x);
-            fprintf(file, "\tscale < %g, %g, %g >\n", camera.scale, camera.scale, camera.scale);
+            exact_fprintf(file, "\trotate < 0, %g, 0>\n", camera.rotation.y);
+            exact_fprintf(file, "\trotate < %g, 0, 0>\n", camera.rotation.x);
+            exact_fprintf(file, "\tscale < %g, %g, %g >\n", camera.scale, camera.scale,
+                          camera.scale);
         }
         fputs("}\n", file);
         if (prefs.headlight)
-            fprintf(file, "light_source {<0, 0, %g> color rgb < 1 1 1 >}\n", camera.location.z);
+            exact_fprintf(file, "light_source {<0, 0, %g> color rgb < 1 1 1 >}\n",
+                          camera.location.z);
         return !ferror(file);
     });
 }

@@ -6,6 +6,7 @@
 #include "formats/export_camera.h"
 #include "formats/formats.h"
 #include "formats/vrml_write.h"
+#include "model/file_text.h"
 #include "model/hierarchy.h"
 #include "model/material.h"
 #include "model/matrix.h"
@@ -30,7 +31,7 @@ void image_size(int *width, int *height)
 
 void write_header(FILE *file, int width, int height)
 {
-    fprintf(file, "Format %d %d %f\n", width, height, height ? (double)width / height : 0.0);
+    exact_fprintf(file, "Format %d %d %f\n", width, height, height ? (double)width / height : 0.0);
     fputs("Display \"vorlribimage.tif\" \"file\" \"rgb\"\n", file);
     fprintf(file, "Projection \"perspective\" \"fov\" %d\n", prefs.fov);
     fputs("LightSource \"ambientlight\" 1  \"intensity\" 0.3\n", file);
@@ -44,18 +45,18 @@ void write_header(FILE *file, int width, int height)
     fputs("Rotate 180 0 1 0\n\n", file);
     const ExportCamera c = export_camera();
     if (c.walk) {
-        fprintf(file, "Scale %g %g %g\n", c.scale, c.scale, c.scale);
-        fprintf(file, "Rotate %g 1 0 0\n", c.direction.x);
-        fprintf(file, "Rotate %g 0 1 0\n", -c.direction.y);
-        fprintf(file, "Rotate %g 0 0 1\n", -c.direction.z);
-        fprintf(file, "Translate %g %g %g\n\n", c.location.x, -c.location.y, -c.location.z);
+        exact_fprintf(file, "Scale %g %g %g\n", c.scale, c.scale, c.scale);
+        exact_fprintf(file, "Rotate %g 1 0 0\n", c.direction.x);
+        exact_fprintf(file, "Rotate %g 0 1 0\n", -c.direction.y);
+        exact_fprintf(file, "Rotate %g 0 0 1\n", -c.direction.z);
+        exact_fprintf(file, "Translate %g %g %g\n\n", c.location.x, -c.location.y, -c.location.z);
     } else {
-        fprintf(file, "Translate %g %g %g\n", c.location.x, -c.location.y, -c.location.z);
-        fprintf(file, "Scale %g %g %g\n", c.scale, c.scale, c.scale);
-        fprintf(file, "Translate %g %g %g\n", c.offset.x, -c.offset.y, -c.offset.z);
-        fprintf(file, "Rotate %g 1 0 0\n", c.rotation.x);
-        fprintf(file, "Rotate %g 0 1 0\n", -c.rotation.y);
-        fprintf(file, "Translate %g %g %g\n", c.origin.x, -c.origin.y, -c.origin.z);
+        exact_fprintf(file, "Translate %g %g %g\n", c.location.x, -c.location.y, -c.location.z);
+        exact_fprintf(file, "Scale %g %g %g\n", c.scale, c.scale, c.scale);
+        exact_fprintf(file, "Translate %g %g %g\n", c.offset.x, -c.offset.y, -c.offset.z);
+        exact_fprintf(file, "Rotate %g 1 0 0\n", c.rotation.x);
+        exact_fprintf(file, "Rotate %g 0 1 0\n", -c.rotation.y);
+        exact_fprintf(file, "Translate %g %g %g\n", c.origin.x, -c.origin.y, -c.origin.z);
     }
     fputs("WorldBegin\n", file);
 }
@@ -67,10 +68,10 @@ void write_lights(FILE *file)
         const VorlObject *light = (VorlObject *)link->data;
         if (!light)
             continue;
-        fprintf(file,
-                "LightSource \"pointlight\" %d \"from\" [ %g %g %g ] \"intensity\" 1.0  "
-                "\"lightcolor\" [ 1 1 1 ]\n",
-                number++, -light->loc.x, light->loc.y, light->loc.z);
+        exact_fprintf(file,
+                      "LightSource \"pointlight\" %d \"from\" [ %g %g %g ] \"intensity\" 1.0  "
+                      "\"lightcolor\" [ 1 1 1 ]\n",
+                      number++, -light->loc.x, light->loc.y, light->loc.z);
     }
 }
 
@@ -126,10 +127,10 @@ class ObjectWriter
             R[k] = mirror(R[k]);
         fprintf(file_, "\n# Object %s\n", vrml_write::comment(object->name).c_str());
         fputs("TransformBegin\nAttributeBegin\n", file_);
-        fprintf(file_, "Translate %g %g %g\n", -t.x, t.y, t.z);
-        fprintf(file_,
-                "ConcatTransform  [ %g %g %g 0   %g %g %g 0   %g %g %g 0   0 0 0 1 ]\n", R[0],
-                R[1], R[2], R[3], R[4], R[5], R[6], R[7], R[8]);
+        exact_fprintf(file_, "Translate %g %g %g\n", -t.x, t.y, t.z);
+        exact_fprintf(file_,
+                      "ConcatTransform  [ %g %g %g 0   %g %g %g 0   %g %g %g 0   0 0 0 1 ]\n", R[0],
+                      R[1], R[2], R[3], R[4], R[5], R[6], R[7], R[8]);
         if (outermost)
             fputs("ReverseOrientation\n", file_);
         write_contents(object);
@@ -178,7 +179,7 @@ class ObjectWriter
         if (surface->material != last_material) {
             float red = 1, green = 1, blue = 1;
             index_to_3f(surface->material, &red, &green, &blue);
-            fprintf(file_, "Color [ %g %g %g ]\n", red, green, blue);
+            exact_fprintf(file_, "Color [ %g %g %g ]\n", red, green, blue);
         }
         if (corners <= 4) {
             write_polygon(object, surface->corners, surface);
@@ -205,7 +206,7 @@ class ObjectWriter
         for (listitem *link = corners; link; link = link->next) {
             point3_t p;
             object_point_global_to_local(object, &((svertex_t *)link->data)->vertex->position, &p);
-            fprintf(file_, "%g %g %g  ", -p.x, p.y, p.z);
+            exact_fprintf(file_, "%g %g %g  ", -p.x, p.y, p.z);
         }
         fputs("] \"N\" [", file_);
         for (listitem *link = corners; link; link = link->next) {
@@ -213,14 +214,14 @@ class ObjectWriter
             point3_t n;
             point_transform_global_to_local(&n, object->rot, &kOrigin,
                                             shading->smooth ? &corner->normal : &shading->normal);
-            fprintf(file_, "%g %g %g  ", mirror(n.x), n.y, n.z);
+            exact_fprintf(file_, "%g %g %g  ", mirror(n.x), n.y, n.z);
         }
         fputs("]", file_);
         if (textured_) {
             fputs(" \"st\" [ ", file_);
             for (listitem *link = corners; link; link = link->next) {
                 const svertex_t *corner = (svertex_t *)link->data;
-                fprintf(file_, "%g %g  ", corner->u, corner->v);
+                exact_fprintf(file_, "%g %g  ", corner->u, corner->v);
             }
             fputs("]", file_);
         }
@@ -243,7 +244,7 @@ int write_renderman(char *path, VorlObject *world)
         return 0;
     static const ExportMessages messages = {"can't open file for writing\n",
                                             "can't write file %s\n", "written file %s\n",
-                                            ExportChannel::Stdout};
+                                            ExportChannel::Dialog};
     return save_export(path, messages, [&](FILE *file) {
         int width, height;
         image_size(&width, &height);

@@ -14,10 +14,12 @@ constexpr size_t kHeaderBytes = 512;
 // other readers of the format; what lies past the width is dropped.
 constexpr size_t kRowSlack = 256;
 
+// Prints why the file is refused and hands the reason to the status line.
 void refuse(const char *path, const char *reason)
 {
     fprintf(stderr, "%s: %s\n", path, reason);
     fprintf(stderr, "error opening rgb file\n");
+    texture_read_refused(reason);
 }
 
 // Expands one run-length row of the file into every step-th byte of out,

@@ -1,11 +1,11 @@
 // Writing ASCII STL files: every polygon of the scene as triangles with
 // their normals.
 #include "formats/formats.h"
+#include "model/file_text.h"
 #include "model/hierarchy.h"
 #include "model/object_class.h"
 #include "model/world.h"
 
-#include <charconv>
 #include <cmath>
 #include <string>
 
@@ -28,17 +28,15 @@ point3_t triangle_normal(const Surface *triangle, const point3_t *p[3])
     return {(float)(nx / length), (float)(ny / length), (float)(nz / length)};
 }
 
-// Appends " x y z\n" with the digits printf's "%f" writes: to_chars gives
-// them without reading a format each time, where a large scene's export
-// spends most of its time.
+// Appends " x y z\n" with the digits printf's "%f" writes where they read
+// back as the same float (number_text_float_f), formatted without reading a
+// format each time, where a large scene's export spends most of its time.
 void append_point(std::string &text, const point3_t &p)
 {
-    char digits[64]; // the largest float is 39 digits before the point
+    char digits[kNumberTextMax];
     for (float value : {p.x, p.y, p.z}) {
-        const std::to_chars_result result = std::to_chars(
-            digits, digits + sizeof digits, (double)value, std::chars_format::fixed, 6);
         text += ' ';
-        text.append(digits, result.ptr);
+        text.append(digits, number_text_float_f(digits, value));
     }
     text += '\n';
 }

@@ -58,8 +58,8 @@ AliasTriangle triangle_at(ByteReader record)
             component = record.f32be();
         if (k == 0)
             memcpy(triangle.colour, colour, sizeof colour);
-        triangle.uv[k][0] = record.f32be();
-        triangle.uv[k][1] = record.f32be();
+        triangle.uv[k][0] = finite_or_zero(record.f32be());
+        triangle.uv[k][1] = finite_or_zero(record.f32be());
     }
     return triangle;
 }

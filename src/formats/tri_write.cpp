@@ -17,9 +17,9 @@ bool write_triangle(FILE *file, Surface *triangle, long rgb)
     int k = 0;
     for (listitem *link = triangle->corners; link && k < 3; link = link->next)
         p[k++] = &((svertex_t *)link->data)->vertex->position;
-    return fprintf(file, "%g %g %g  %g %g %g  %g %g %g  0x%lX\n", p[0]->x, p[0]->y, p[0]->z,
-                   p[1]->x, p[1]->y, p[1]->z, p[2]->x, p[2]->y, p[2]->z,
-                   (unsigned long)rgb) > 0;
+    return exact_fprintf(file, "%g %g %g  %g %g %g  %g %g %g  0x%lX\n", p[0]->x, p[0]->y, p[0]->z,
+                         p[1]->x, p[1]->y, p[1]->z, p[2]->x, p[2]->y, p[2]->z,
+                         (unsigned long)rgb) > 0;
 }
 
 bool write_surface(FILE *file, Surface *surface)

@@ -165,6 +165,16 @@ void rotate_tree(VorlObject *object, const float *rotation)
     rotate_object(object);
 }
 
+// Scales the object's tree about the origin. A scale of negative
+// determinant mirrors the tree, so its surfaces' corner order is reversed
+// to keep them facing out.
+void scale_tree(VorlObject *object, point3_t factors)
+{
+    scale_object_point(object, &factors);
+    if ((double)factors.x * factors.y * factors.z < 0)
+        object_reverse_normals(object);
+}
+
 // ---- objectification ----
 
 // Splits one node's children after each shape that a transform follows:
@@ -537,10 +547,8 @@ void wrl_build_transform(wrl_node *node, VorlObject *object)
     else if (is_kind(node, "Scale"))
         wrl_build_scale(node, object);
     else {
-        if (const wrl_field *scale = field_of(node, "scaleFactor", WRL_SFVEC3F)) {
-            point3_t factors = scale->vec;
-            scale_object_point(object, &factors);
-        }
+        if (const wrl_field *scale = field_of(node, "scaleFactor", WRL_SFVEC3F))
+            scale_tree(object, scale->vec);
         if (const wrl_field *rotation = field_of(node, "rotation", WRL_SFROTATION))
             rotate_tree(object, rotation->rotation);
         if (const wrl_field *translation = field_of(node, "translation", WRL_SFVEC3F)) {
@@ -565,11 +573,12 @@ void wrl_build_rotation(wrl_node *node, VorlObject *object)
 
 void wrl_build_scale(wrl_node *node, VorlObject *object)
 {
-    point3_t factors = vec3_of(node, "scaleFactor", {1, 1, 1});
-    scale_object_point(object, &factors);
+    scale_tree(object, vec3_of(node, "scaleFactor", {1, 1, 1}));
 }
 
-// p becomes p M + t, M the matrix's 3x3 block and t its translation.
+// p becomes p M + t, M the matrix's 3x3 block and t its translation. A
+// block of negative determinant mirrors, and reverses the corner order as
+// a scale does.
 void wrl_build_matrix(wrl_node *node, VorlObject *object)
 {
     const wrl_field *matrix = field_of(node, "matrix", WRL_SFMATRIX);
@@ -579,6 +588,8 @@ void wrl_build_matrix(wrl_node *node, VorlObject *object)
                   matrix->matrix.translation[2]};
     translate_object(object, &t);
     object_rotate_matrix(object, matrix->matrix.rotation, &t);
+    if (matrix_determinant(matrix->matrix.rotation) < 0)
+        object_reverse_normals(object);
 }
 
 void wrl_build_cube(wrl_node *node, VorlObject *object)

@@ -1,6 +1,7 @@
 // The VRML 1.0 / Inventor 2.1 importer: reads the file into a node tree,
 // rearranges it and builds a world container from it.
 #include "formats/vrml1_build.h"
+#include "model/file_text.h"
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/world.h"
@@ -25,7 +26,11 @@ VorlObject *vorl_import_vrml(char *path)
     const int built = wrl_build_node(top.get(), world, 0);
     wrl_build_reset();
     top.reset();
-    if (!built) {
+    // Numbers read finite may still multiply up to infinities.
+    const bool finite = !built || !object_tree_find_non_finite(world);
+    if (!finite)
+        printf("VRML import: a position lies beyond the range of numbers\n");
+    if (!built || !finite) {
         object_free(world);
         display_message("Importing VRML1 file FAILED");
         return nullptr;

@@ -1,5 +1,6 @@
 // Writing VRML 1.0 and Inventor text: one writer, two first lines.
 #include "formats/vrml_write.h"
+#include "model/file_text.h"
 #include "model/hierarchy.h"
 #include "model/material.h"
 #include "model/object.h"
@@ -84,10 +85,10 @@ void write_object_block(FILE *file, VorlObject *root, bool children, const Optio
             fprintf(file, "WWWAnchor { name \"%s\" description \"\"  map NONE\n",
                     vrml_write::quoted(object->url, false).c_str());
         if (vrml_object_contains_polygons(object))
-            fprintf(file, "ShapeHints {\n%screaseAngle %.2f\n}\n",
-                    vrml_object_is_mostly_two_sided(object) ? "shapeType UNKNOWN_SHAPE_TYPE\n"
-                                                            : "shapeType SOLID\n",
-                    object->crease * M_PI / 180.0);
+            exact_fprintf(file, "ShapeHints {\n%screaseAngle %.2f\n}\n",
+                          vrml_object_is_mostly_two_sided(object) ? "shapeType UNKNOWN_SHAPE_TYPE\n"
+                                                                  : "shapeType SOLID\n",
+                          object->crease * M_PI / 180.0);
         fputs("Separator {\n", file);
         if (object->surfacelist)
             write_surfaces(file, object, options);
@@ -158,7 +159,7 @@ int output_vrml_palette(FILE *file, VorlObject *world)
     auto colours = [&](const char *head, float(VorlMaterial::*field)[3]) {
         list(head, [&](VorlMaterial *material) {
             const float *c = material->*field;
-            fprintf(file, "%g %g %g", c[0], c[1], c[2]);
+            exact_fprintf(file, "%g %g %g", c[0], c[1], c[2]);
         });
     };
     fputs("Material {\n", file);
@@ -166,8 +167,8 @@ int output_vrml_palette(FILE *file, VorlObject *world)
     colours("ambientColor [", &VorlMaterial::ambient);
     colours("specularColor [", &VorlMaterial::specular);
     colours("emissiveColor [", &VorlMaterial::emissive);
-    list("shininess [", [&](VorlMaterial *m) { fprintf(file, "%g", m->shininess / 128); });
-    list("transparency [", [&](VorlMaterial *m) { fprintf(file, "%g", m->transparency); });
+    list("shininess [", [&](VorlMaterial *m) { exact_fprintf(file, "%g", m->shininess / 128); });
+    list("transparency [", [&](VorlMaterial *m) { exact_fprintf(file, "%g", m->transparency); });
     fputs("}\n", file);
     fputs("MaterialBinding {value PER_FACE_INDEXED }\n", file);
     return !ferror(file);
@@ -185,9 +186,9 @@ int write_vrml1_or_inventor(char *path, VorlObject *world, int inventor)
         fputs("\n", file);
         for (listitem *link = lights; link; link = link->next) {
             const point3_t *at = vorl_object_get_centre((VorlObject *)link->data);
-            fprintf(file,
-                    "PointLight\n{\non TRUE\nintensity 1\ncolor 1 1 1\nlocation %g %g %g\n}\n\n",
-                    at->x, at->y, at->z);
+            exact_fprintf(
+                file, "PointLight\n{\non TRUE\nintensity 1\ncolor 1 1 1\nlocation %g %g %g\n}\n\n",
+                at->x, at->y, at->z);
         }
         if (!options.flexsim) {
             output_vrml_palette(file, world);

@@ -1,6 +1,7 @@
 // Writing VRML 2.0 text: a plain scene in one Group, or a library of PROTOs.
 #include "formats/vrml_write.h"
 #include "model/entity.h"
+#include "model/file_text.h"
 #include "model/material.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -81,14 +82,14 @@ void write_material(FILE *file, int common, bool lines)
     const float *d = material->diffuse;
     if (lines) {
         // Lines are unlit: their colour shows through the emissive colour.
-        fprintf(file, "  emissiveColor %g %g %g\n", d[0], d[1], d[2]);
+        exact_fprintf(file, "  emissiveColor %g %g %g\n", d[0], d[1], d[2]);
     } else {
         const float *s = material->specular, *e = material->emissive;
-        fprintf(file, "  diffuseColor %g %g %g\n", d[0], d[1], d[2]);
-        fprintf(file, "  specularColor %g %g %g\n", s[0], s[1], s[2]);
-        fprintf(file, "  emissiveColor %g %g %g\n", e[0], e[1], e[2]);
-        fprintf(file, "  shininess %f\n", material->shininess / 128);
-        fprintf(file, "  transparency %f\n", material->transparency);
+        exact_fprintf(file, "  diffuseColor %g %g %g\n", d[0], d[1], d[2]);
+        exact_fprintf(file, "  specularColor %g %g %g\n", s[0], s[1], s[2]);
+        exact_fprintf(file, "  emissiveColor %g %g %g\n", e[0], e[1], e[2]);
+        exact_fprintf(file, "  shininess %f\n", material->shininess / 128);
+        exact_fprintf(file, "  transparency %f\n", material->transparency);
     }
     fputs(" }\n", file);
 }
@@ -99,7 +100,7 @@ void write_face_colours(FILE *file, const std::vector<Surface *> &surfaces)
     for (size_t i = 0; i < surfaces.size(); i++) {
         float red = 1, green = 1, blue = 1;
         index_to_3f(surfaces[i]->material, &red, &green, &blue);
-        fprintf(file, i ? ",\n%g %g %g" : "%g %g %g", red, green, blue);
+        exact_fprintf(file, i ? ",\n%g %g %g" : "%g %g %g", red, green, blue);
     }
     fputs("]\n}\ncolorPerVertex FALSE\n", file);
 }
@@ -128,10 +129,11 @@ void write_polygon_shape(FILE *file, VorlObject *object, const ObjectSurfaces &s
                     .c_str());
         fputs("textureTransform TextureTransform {\n", file);
         if (object->texture_repeat_x != 1 || object->texture_repeat_y != 1)
-            fprintf(file, "  scale %f %f\n", object->texture_repeat_x, object->texture_repeat_y);
+            exact_fprintf(file, "  scale %f %f\n", object->texture_repeat_x,
+                          object->texture_repeat_y);
         if (object->texture_offset_x != 0 || object->texture_offset_y != 0)
-            fprintf(file, "  translation %f %f\n", object->texture_offset_x,
-                    object->texture_offset_y);
+            exact_fprintf(file, "  translation %f %f\n", object->texture_offset_x,
+                          object->texture_offset_y);
         fputs("}\n", file);
     }
     write_material(file, common, false);
@@ -139,7 +141,7 @@ void write_polygon_shape(FILE *file, VorlObject *object, const ObjectSurfaces &s
     if (options.normals)
         fputs("\nnormalPerVertex TRUE\n", file);
     else
-        fprintf(file, "creaseAngle %g\n", object->crease * M_PI / 180.0);
+        exact_fprintf(file, "creaseAngle %g\n", object->crease * M_PI / 180.0);
     vrml_write::write_points(file, "coord Coordinate", object);
     fputs("\ncoordIndex [\n ", file);
     vrml_write::write_coord_index(file, surfaces, surfaces.polygons, ",\n ");
@@ -220,7 +222,7 @@ int write_vrml2_file(char *path, VorlObject *world, bool protos)
             VorlObject *light = (VorlObject *)link->data;
             const point3_t *at = vorl_object_get_centre(light);
             fprintf(file, "# Light %s\n", vrml_write::comment(light->name).c_str());
-            fprintf(file, "Transform {\n\ttranslation %g %g %g\n", at->x, at->y, at->z);
+            exact_fprintf(file, "Transform {\n\ttranslation %g %g %g\n", at->x, at->y, at->z);
             fputs("\tchildren [\n\t\tPointLight\n\t\t{\n\t\ton TRUE\n\t\tintensity 1\n"
                   "\t\tcolor 1 1 1\n\t\t}\n\t\t]\n}\n\n",
                   file);

@@ -9,6 +9,9 @@
 #include <string>
 #include <vector>
 
+// The writers print their numbers through exact_fprintf (model/file_text.h):
+// "%g" below is its "%g", the text that reads back as the same float.
+
 namespace vrml_write {
 
 // What the preferences ask of the writers (output_vrml_normals,

@@ -1,6 +1,7 @@
 // What the VRML 1.0 and VRML 2.0 writers share: strings, vertex numbers,
 // the coordinate, normal and texture-coordinate lists, and the safe save.
 #include "formats/vrml_write.h"
+#include "model/file_text.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
 #include "model/texture.h"
@@ -82,7 +83,7 @@ void write_points(FILE *file, const char *opener, VorlObject *object)
     fputs(" { \npoint [\n", file);
     for (listitem *link = object->vertexlist; link; link = link->next) {
         const point3_t &p = ((Vertex *)link->data)->position;
-        fprintf(file, link->next ? "%g %g %g,\n" : "%g %g %g", p.x, p.y, p.z);
+        exact_fprintf(file, link->next ? "%g %g %g,\n" : "%g %g %g", p.x, p.y, p.z);
     }
     fputs("]\n}\n", file);
 }
@@ -117,7 +118,7 @@ void write_corner_normals(FILE *file, const ObjectSurfaces &object)
         bool first = true;
         for_written_corners(object, polygon, [&](svertex_t *corner) {
             const point3_t &n = polygon->smooth ? corner->normal : polygon->normal;
-            fprintf(file, first ? "%g %g %g" : ", %g %g %g", n.x, n.y, n.z);
+            exact_fprintf(file, first ? "%g %g %g" : ", %g %g %g", n.x, n.y, n.z);
             first = false;
         });
     }
@@ -151,7 +152,7 @@ void write_texture_points(FILE *file, const ObjectSurfaces &object, float scale_
                 fputs(", ", file);
             for (; line_ends > 0; line_ends--)
                 fputs("\n", file);
-            fprintf(file, "%g %g", corner->u * scale_u, corner->v * scale_v);
+            exact_fprintf(file, "%g %g", corner->u * scale_u, corner->v * scale_v);
             any = true;
         });
         line_ends++;
@@ -174,7 +175,7 @@ int save(const Options &options, const std::function<void(FILE *)> &write)
 {
     static const ExportMessages messages = {"can't open file for writing\n",
                                             "can't write file %s\n", "written file %s\n",
-                                            ExportChannel::Stdout};
+                                            ExportChannel::Dialog};
     return save_export(options.path, messages, [&](FILE *file) {
         printf("Generating VRML (%s, %s)\n", options.normals ? "with normals" : "no normals",
                options.textures ? "with texture support" : "no texture support");

@@ -78,6 +78,24 @@ char *number_text_g(char *at, double value);              // "%g"
 char *number_text_f(char *at, double value);              // "%f"
 char *number_text_int(char *at, long long value);         // "%d", "%ld"
 char *number_text_hex(char *at, unsigned value, bool upper); // "%x", "%X"
+// The numbers of model files are read back as floats, and six digits do not
+// give every float back: a 4 mm cube far from the origin would come back
+// flat. These write the text of "%g" (number_text_float_g) or "%.*f"
+// (number_text_float_f, precision at most 10) when it reads back as the
+// float nearest value, so that the values that need no more keep the text
+// they always had. Any other value gets the shortest text that does read
+// back as that float, in the same layout (the exponent form where "%g"
+// would use it with as many digits, the fixed form for "%f"); a double
+// between two floats gets more of its own digits until they read back.
+// nan and inf are written as the formats write them. Results: the end of
+// the text.
+char *number_text_float_g(char *at, double value);
+char *number_text_float_f(char *at, double value, int precision = 6);
+// fprintf for the text model writers: each "%g" and "%f" (with or without
+// a precision, but with no flags or width) is written as number_text_float_g
+// or number_text_float_f writes it; every other conversion as fprintf does.
+// Results: the number of bytes written, or -1 when a write failed.
+int exact_fprintf(FILE *file, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // ===========================================================================
 // file_text.cpp: a text file read in large blocks

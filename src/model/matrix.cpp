@@ -468,6 +468,13 @@ int matrix_is_orthonormal(const float *m, float tolerance)
     return 1;
 }
 
+double matrix_determinant(const float *m)
+{
+    return (double)m[0] * ((double)m[4] * m[8] - (double)m[5] * m[7]) -
+           (double)m[3] * ((double)m[1] * m[8] - (double)m[2] * m[7]) +
+           (double)m[6] * ((double)m[1] * m[5] - (double)m[2] * m[4]);
+}
+
 void matrix_rotate_point(const float *m, point3_t *p)
 {
     multiply3_point(m, p, p);

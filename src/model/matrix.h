@@ -93,6 +93,9 @@ int matrix_is_identity(const float *m);
 // length and at right angles, each product of rows within tolerance of the
 // identity's. NaN fails.
 int matrix_is_orthonormal(const float *m, float tolerance);
+// The determinant of a 3x3 matrix (either layout), in double: negative
+// when the matrix mirrors, turning the surfaces it moves inside out.
+double matrix_determinant(const float *m);
 // p = m p.
 void matrix_rotate_point(const float *m, point3_t *p);
 // m = Rx(ax) Ry(ay) Rz(az): a point turns about z first, then y, then x.

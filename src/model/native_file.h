@@ -12,24 +12,29 @@ class VorlObject;
 // native_write.cpp: writing the native model file
 // ===========================================================================
 
-// Saves the whole scene: write_vorl_object(path, world) with path as the
-// current file (the base of relative texture names), which it stays only
-// when the save succeeds. Results: write_vorl_object's.
+// Saves the whole scene: write_vorl_object(path, world). path becomes the
+// current file (the base of relative texture names) when the save
+// succeeds. Results: write_vorl_object's.
 int write_vorl(const char *path);
 // Writes root and its descendants to path as a complete native file, with
-// the materials their surfaces use. The file is replaced only once it is
-// completely written (save_file_safely): a failure leaves the old one.
+// the materials their surfaces use and texture names relative to path. The
+// file is replaced only once it is completely written (save_file_safely):
+// a failure leaves the old one.
 // Results: 1; 0 after the dialog of the step that failed ("can't open file
 // '%s' for writing", or an "An error occured when ..." text).
 // Side effects: "written file %s" in the status line; the written objects'
 // vertices are numbered in their index words; a corner whose vertex is not
 // one of its object's own is left out with a "save_vorl_object: bad surface
-// vertex index ..." line on stdout.
+// vertex index ..." line on stdout. A value that is not finite (nan, inf),
+// which the reader would refuse the file for, is written as 0 (a texture
+// repeat as 1; an object frame holding one as none, its vertices then in
+// world values), and a dialog after the save says how many there were.
 int write_vorl_object(const char *path, VorlObject *root);
-// The same file written into an open stream (the emergency save), with no
-// dialog and no status line. What the stream held is flushed first, then the
-// text goes straight to its descriptor (through the stream when it has
-// none); the stream is not closed.
+// The same file written into an open stream (the emergency save), texture
+// names relative to the current file, with no dialog (values that are not
+// finite replaced all the same) and no status line. What the stream held is
+// flushed first, then the text goes straight to its descriptor (through the
+// stream when it has none); the stream is not closed.
 // Results: 1; 0 when a write failed or root is NULL.
 int write_vorl_stream(FILE *file, VorlObject *root);
 // Appends to *materials (items are palette indexes) every index a surface
@@ -74,7 +79,7 @@ VorlObject *readfile_vorl2(const char *path);
 // The importer of ".vorl" files: readfile_vorl2(path).
 VorlObject *vorl_import_vorl(const char *path);
 // A rot line of either version is refused unless matrix_is_orthonormal
-// with this tolerance (generous beside the six digits the writer keeps),
+// with this tolerance (generous beside the six digits older writers kept),
 // with kNotARotation as the reason.
 constexpr float kRotationTolerance = 1e-3f;
 constexpr const char *kNotARotation = "its rows are not of unit length at right angles";

@@ -93,6 +93,17 @@ public:
     }
 
     bool ok() const { return ok_; }
+    // How many values were not finite and written as their fallback.
+    long non_finite() const { return non_finite_; }
+    void count_non_finite() { non_finite_++; }
+    // The value, or the fallback (counted) when it is not finite.
+    float finite(float value, float fallback)
+    {
+        if (std::isfinite(value))
+            return value;
+        non_finite_++;
+        return fallback;
+    }
     WriteStep failed_step() const { return failed_step_; }
     void set_step(WriteStep step)
     {
@@ -124,9 +135,18 @@ public:
             return true;
         });
     }
-    // "%g", "%f", "%d", "%X", "%x" of the value.
-    void g(float value) { number(number_text_g(at(), value)); }
-    void f(float value) { number(number_text_f(at(), value)); }
+    // "%g" and "%f" of the value where that reads back as the same float
+    // (else the shortest text that does), "%d", "%X", "%x". The reader
+    // refuses the whole file for one nan or inf: such a value is written as
+    // the fallback instead, and counted.
+    void g(float value, float fallback = 0)
+    {
+        number(number_text_float_g(at(), finite(value, fallback)));
+    }
+    void f(float value, float fallback = 0)
+    {
+        number(number_text_float_f(at(), finite(value, fallback)));
+    }
     void integer(long long value) { number(number_text_int(at(), value)); }
     void hex_upper(unsigned value) { number(number_text_hex(at(), value, true)); }
     void hex_lower(unsigned value) { number(number_text_hex(at(), value, false)); }
@@ -222,6 +242,7 @@ private:
     WriteStep step_ = WriteStep::Header;
     long long step_start_[kStepCount] = {0, 0, 0};
     WriteStep failed_step_ = WriteStep::Header;
+    long non_finite_ = 0;
 };
 
 const char *text_or_empty(const char *text)
@@ -335,20 +356,53 @@ bool is_origin(const point3_t &t)
            std::fabs(t.z) <= kFrameTolerance;
 }
 
-void write_texture(NativeWriter &out, VorlObject *object)
+// The frame an object's values are written in.
+struct FileFrame {
+    float R[9];
+    point3_t t;
+    bool finite; // the object's own frame
+};
+
+// The frame of the root and of the objects placed in it.
+const FileFrame kRootFrame = {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, true};
+
+// The object's frame, or the identity at the origin when one of its values
+// is not finite: its vertices are then written in world values, whole,
+// rather than all turned to nan by the frame.
+FileFrame file_frame(const VorlObject *object)
+{
+    FileFrame frame = kRootFrame;
+    for (int i = 0; i < 9; i++)
+        frame.finite = frame.finite && std::isfinite(object->rot[i]);
+    frame.finite = frame.finite && std::isfinite(object->loc.x) &&
+                   std::isfinite(object->loc.y) && std::isfinite(object->loc.z);
+    if (frame.finite) {
+        std::copy(object->rot, object->rot + 9, frame.R);
+        frame.t = object->loc;
+    }
+    return frame;
+}
+
+// Texture names are written relative to model_path, the file being written.
+void write_texture(NativeWriter &out, VorlObject *object, const char *model_path)
 {
     if (object->has_texture) {
         // An image that is gone from the registry has no name to write.
         const char *name = texture_id_to_name(object->texture_index);
         if (name) {
-            const char *saved = search_texture_save(current_file_path(), name);
+            const char *saved = search_texture_save(model_path, name);
             write_quoted_line(out, "texture", saved);
             debugf("OUTNAME %s\n", text_or_empty(saved));
         }
     }
     if (object->texture_repeat_x != 1.0f || object->texture_repeat_y != 1.0f) {
-        const float repeat[2] = {object->texture_repeat_x, object->texture_repeat_y};
-        write_reals_line(out, "texrep", repeat, 2);
+        // A repeat that is not finite is written as 1, the default: 0
+        // would squeeze the image to a point.
+        out.text("texrep ");
+        out.g(object->texture_repeat_x, 1);
+        out.ch(' ');
+        out.g(object->texture_repeat_y, 1);
+        out.ch('\n');
     }
     if (object->texture_offset_x != 0.0f || object->texture_offset_y != 0.0f) {
         const float offset[2] = {object->texture_offset_x, object->texture_offset_y};
@@ -408,17 +462,21 @@ void write_surface(NativeWriter &out, Surface *surface, VorlObject *object,
 // written relative to it. The root is written with no placement, so its
 // own frame in the file is the identity.
 void write_object(NativeWriter &out, VorlObject *object, const float *parent_R,
-                  const point3_t &parent_t, bool is_root, const std::vector<int> &file_material)
+                  const point3_t &parent_t, bool is_root, const std::vector<int> &file_material,
+                  const char *model_path)
 {
     out.text("OBJECT ");
     out.text(objecttype_to_string(object->type));
     out.ch('\n');
     if (has_text(object->name))
         write_quoted_line(out, "name", object->name);
+    const FileFrame own = is_root ? kRootFrame : file_frame(object);
+    if (!own.finite)
+        out.count_non_finite();
     if (!is_root) {
         float R[9];
         point3_t t;
-        frame_multinv(R, &t, parent_R, &parent_t, object->rot, &object->loc);
+        frame_multinv(R, &t, parent_R, &parent_t, own.R, &own.t);
         if (!is_origin(t)) {
             const float loc[3] = {t.x, t.y, t.z};
             write_reals_line(out, "loc", loc, 3);
@@ -441,7 +499,7 @@ void write_object(NativeWriter &out, VorlObject *object, const float *parent_R,
         out.text(data.c_str());
         out.ch('\n');
     }
-    write_texture(out, object);
+    write_texture(out, object, model_path);
     if (object->type == OBJECT_NORMAL) {
         out.text("crease ");
         out.f(object->crease);
@@ -452,9 +510,6 @@ void write_object(NativeWriter &out, VorlObject *object, const float *parent_R,
     if (object->type == OBJECT_NORMAL && object->subdivision_level > 0)
         write_int_line(out, "subdiv", (int)object->subdivision_level);
 
-    static const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
-    const float *own_R = is_root ? identity : object->rot;
-    const point3_t own_t = is_root ? point3_t{0, 0, 0} : object->loc;
     std::vector<Vertex *> vertices;
     for (listitem *link = object->vertexlist; link; link = link->next)
         vertices.push_back((Vertex *)link->data);
@@ -462,8 +517,13 @@ void write_object(NativeWriter &out, VorlObject *object, const float *parent_R,
         vertexlist_set_index(object->vertexlist);
         write_int_line(out, "numvert", (int)vertices.size());
         for (size_t i = 0; i < vertices.size() && out.ok(); i++) {
+            // Replaced before the frame is applied, which would spread a
+            // nan over all three values.
+            const point3_t &at = vertices[i]->position;
+            const point3_t world_at = {out.finite(at.x, 0), out.finite(at.y, 0),
+                                       out.finite(at.z, 0)};
             point3_t p;
-            point_transform_global_to_local(&p, own_R, &own_t, &vertices[i]->position);
+            point_transform_global_to_local(&p, own.R, &own.t, &world_at);
             const float xyz[3] = {p.x, p.y, p.z};
             out.reals(xyz, 3);
             out.ch('\n');
@@ -482,7 +542,8 @@ void write_object(NativeWriter &out, VorlObject *object, const float *parent_R,
 // children's (depth first, children in order). The objects still to write
 // are kept on a stack of their own rather than the call stack: a tree of
 // any depth is written, the emergency save's included.
-void write_tree(NativeWriter &out, VorlObject *root, const std::vector<int> &file_material)
+void write_tree(NativeWriter &out, VorlObject *root, const std::vector<int> &file_material,
+                const char *model_path)
 {
     struct Pending {
         VorlObject *object;
@@ -495,11 +556,10 @@ void write_tree(NativeWriter &out, VorlObject *root, const std::vector<int> &fil
         pending.pop_back();
         // The root is written with no placement: its children are placed
         // relative to the identity.
-        static const float identity[9] = {1, 0, 0, 0, 1, 0, 0, 0, 1};
         const bool in_root_frame = !next.parent || next.parent == root;
-        write_object(out, next.object, in_root_frame ? identity : next.parent->rot,
-                     in_root_frame ? point3_t{0, 0, 0} : next.parent->loc, !next.parent,
-                     file_material);
+        const FileFrame parent = in_root_frame ? kRootFrame : file_frame(next.parent);
+        write_object(out, next.object, parent.R, parent.t, !next.parent, file_material,
+                     model_path);
         children.clear();
         for (listitem *link = next.object->childrenlist; link; link = link->next)
             children.push_back((VorlObject *)link->data);
@@ -508,9 +568,12 @@ void write_tree(NativeWriter &out, VorlObject *root, const std::vector<int> &fil
     }
 }
 
-// The whole file. Results: true when every write succeeded; else false with
-// the failed step in *failed_step.
-bool write_file(FILE *file, VorlObject *root, WriteStep *failed_step)
+// The whole file, its texture names relative to model_path. Results: true
+// when every write succeeded; else false with the failed step in
+// *failed_step. *non_finite (may be NULL) counts the values that were not
+// finite and were written as their fallback.
+bool write_file(FILE *file, VorlObject *root, const char *model_path, WriteStep *failed_step,
+                long *non_finite)
 {
     // The numbers of the trace lines in the C locale too.
     CNumericLocale c_numbers;
@@ -530,11 +593,13 @@ bool write_file(FILE *file, VorlObject *root, WriteStep *failed_step)
     }
 
     out.set_step(WriteStep::Objects);
-    write_tree(out, root, file_material);
+    write_tree(out, root, file_material, model_path);
     out.finish();
 
     if (!out.ok() && failed_step)
         *failed_step = out.failed_step();
+    if (non_finite)
+        *non_finite = out.non_finite();
     return out.ok();
 }
 
@@ -594,7 +659,7 @@ int write_vorl_stream(FILE *file, VorlObject *root)
 {
     if (!file || !root)
         return 0;
-    return write_file(file, root, nullptr) ? 1 : 0;
+    return write_file(file, root, current_file_path(), nullptr, nullptr) ? 1 : 0;
 }
 
 int write_vorl_object(const char *path, VorlObject *root)
@@ -602,8 +667,10 @@ int write_vorl_object(const char *path, VorlObject *root)
     if (!path || !root)
         return 0;
     WriteStep failed_step = WriteStep::Objects;
-    SaveResult result = save_file_safely(
-        path, [&](FILE *file) { return write_file(file, root, &failed_step); });
+    long non_finite = 0;
+    SaveResult result = save_file_safely(path, [&](FILE *file) {
+        return write_file(file, root, path, &failed_step, &non_finite);
+    });
     switch (result) {
     case SaveResult::CantOpen:
         message_dialog("can't open file '%s' for writing", path);
@@ -623,17 +690,20 @@ int write_vorl_object(const char *path, VorlObject *root)
         break;
     }
     display_message("written file %s", path);
+    // The file reads, but the user should know what it holds in their place.
+    if (non_finite > 0)
+        message_dialog("The .vorl file \"%s\" was written, but %ld values in the scene were "
+                       "not numbers (nan or inf): they were written as 0 (a texture repeat as 1, "
+                       "an object's placement as none).",
+                       path, non_finite);
     return 1;
 }
 
 int write_vorl(const char *path)
 {
-    // Texture names are written relative to the new file, so it is current
-    // while it is written; a failed save leaves the previous one current.
-    std::string previous = current_file_path();
+    // A failed save leaves the previous file current.
+    if (!write_vorl_object(path, world))
+        return 0;
     set_current_file(path);
-    if (write_vorl_object(path, world))
-        return 1;
-    set_current_file(previous.c_str());
-    return 0;
+    return 1;
 }

@@ -33,6 +33,16 @@ int projected_surface_count(int surface_count, int level)
 
 } // namespace
 
+bool subdivision_level_past_cache(int level)
+{
+    return level > kMaxCachedLevels && level <= prefs.subdiv_max_level;
+}
+
+void say_subdivision_levels_capped()
+{
+    display_message("subdivision levels above %d are not supported", kMaxCachedLevels);
+}
+
 void vorl_object_dirty_subdivisions(VorlObject *root)
 {
     if (!root)

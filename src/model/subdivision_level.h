@@ -43,6 +43,14 @@ void vorl_forget_position_stencil(VorlObject *copy);
 void vorl_object_dirty_subdivisions(VorlObject *object);
 } // extern "C"
 
+// Whether level is refused only because the cache has room for five
+// levels: the preference subdiv_max_level allows it. A user who raised the
+// preference past five is then told the cap with
+// say_subdivision_levels_capped, which shows "subdivision levels above 5
+// are not supported" with display_message.
+bool subdivision_level_past_cache(int level);
+void say_subdivision_levels_capped();
+
 // The cache keeps the copies; the subdivision code (modelling) makes them
 // and installs these hooks. Without them there are no copies: the getter
 // gives NULL and the re-positionings do nothing.

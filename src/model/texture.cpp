@@ -32,6 +32,9 @@ constexpr int kMaxObjectTextureId = 255;
 
 // The list of loaders is printed and the dialog shown once per run only.
 bool missing_loader_reported = false;
+// Why the loader running now gave no image, as it said (empty: it gave
+// no reason).
+std::string read_refusal;
 
 const char *printable(const char *text)
 {
@@ -360,9 +363,16 @@ VorlImage *texture_read(const char *filename, const char *origname)
     display_message("loading texture %s", filename);
     // Loaders take a writable text.
     std::string path = filename;
+    read_refusal.clear();
     VorlImage *image = loader->load ? loader->load(&path[0]) : nullptr;
-    if (!image)
+    if (!image) {
+        // The status line must not go on saying the texture is loading.
+        if (read_refusal.empty())
+            display_message("texture %s not loaded", filename);
+        else
+            display_message("texture %s not loaded: %s", filename, read_refusal.c_str());
         return nullptr;
+    }
     if (origname) {
         if (image->origname)
             myfree(image->origname);
@@ -371,6 +381,12 @@ VorlImage *texture_read(const char *filename, const char *origname)
     vorl_unbackslash_string(image->name);
     vorl_unbackslash_string(image->origname);
     return image;
+}
+
+void texture_read_refused(const char *reason)
+{
+    if (read_refusal.empty() && reason)
+        read_refusal = reason;
 }
 
 int add_new_texture_opt(const char *filename, const char *origname)

@@ -75,11 +75,16 @@ void vorl_register_builtin_texture_loaders();
 // then one with the suffix among its words, both in any case).
 // Results: the new image, not registered, with a copy of origname and
 // slashes for backslashes in both names; NULL when it cannot be read.
-// Side effects: "loading texture %s" in the status line; a name without a
+// Side effects: "loading texture %s" in the status line, replaced by
+// "texture %s not loaded: <reason>" (or without a reason when the loader
+// gave none) when the loader returns NULL; a name without a
 // suffix shows the "texture_read:I need a filename ..." dialog; the first
 // suffix without a loader in the run prints the loaders and shows the
 // "Sorry, there is no texture loader ..." dialog (later ones: nothing).
 VorlImage *texture_read(const char *filename, const char *origname);
+// A loader's reason for the NULL it is about to return, for texture_read's
+// status line (the first reason of a read counts; NULL is none).
+void texture_read_refused(const char *reason);
 // The id of the texture registered under filename, else of the file newly
 // read and registered (built in every view, added to the texture menu,
 // watch_texture told). Results: the id; -1 when the file cannot be read.

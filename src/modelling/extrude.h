@@ -180,8 +180,8 @@ listitem *eap_vtx_list_move(listitem *list, const point3_t *d);
 // (0, 0, 0) when the points give no normal.
 void eap_vtx_list_get_normal(listitem *list, const point3_t *centre, point3_t *out);
 // Each position turned about the line through centre along the unit axis,
-// right-handed, by the angle of the cosine clamped to 0 ... 1: a turn is at
-// most a right angle.
+// right-handed, by the angle of the cosine (taken within -1 ... 1), so up
+// to a half turn.
 listitem *eap_vtx_list_rotate(listitem *list, const point3_t *centre, const point3_t *axis,
                               double cosine);
 // A new vertex at the point of line a -> b nearest to line c -> d; at b
@@ -196,11 +196,13 @@ listitem *eap_eap_vtx_list_get_intersection(listitem *l1, listitem *l2, listitem
 // the profile and the path, each a polygon object of one surface and no
 // children. The profile is turned to face along the path's first segment
 // (the sweep starts where the profile lies; only the path's segment vectors
-// count), carried along each segment and turned at each corner (at most a
-// right angle), with a mitred ring where the incoming and outgoing sweeps
-// meet. Ring k holds new vertices k * n ... k * n + n - 1 of a new object
-// "object" (n profile corners), consecutive rings joined by quads, around
-// the closing edge too unless the profile is an open line. An open path
+// count), carried along each segment and turned at each corner by the
+// whole turn, with a mitred ring where the incoming and outgoing sweeps
+// meet: the ring lies in the plane that bisects the corner, so the tube
+// holds the profile's area times the path's length. Ring k holds new
+// vertices k * n ... k * n + n - 1 of a new object "object" (n profile
+// corners), consecutive rings joined by quads, around the closing edge too
+// unless the profile is an open line. An open path
 // gives a ring at each end and at each inner corner; a closed one (a
 // polygon or closed line) a ring at every corner, the last joined to the
 // first so the tube closes. No end caps. The object joins the world as one
@@ -209,6 +211,8 @@ listitem *eap_eap_vtx_list_get_intersection(listitem *l1, listitem *l2, listitem
 // two objects selected, an object of other than one surface or with
 // children or not a polygon object, a path of fewer than 3 corners, a
 // profile of fewer than 2, a path with a segment of no length (repeated
-// points) or one that turns straight back.
+// points) or one that turns back on itself (straight back, or so nearly
+// that the mitre would reach more than a thousand times as far along the
+// segments as the profile reaches across the turn).
 // Results: 1 when the object was added, else 0 (the command answers "").
 int vorl_extrude_along_path();

@@ -9,6 +9,7 @@
 #include "modelling/extrude.h"
 #include "shell/selection.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdarg>
 #include <cstdio>
@@ -264,17 +265,11 @@ void eap_vtx_list_get_normal(listitem *list, const point3_t *centre, point3_t *o
 listitem *eap_vtx_list_rotate(listitem *list, const point3_t *centre, const point3_t *axis,
                               double cosine)
 {
-    // A turn is at most a right angle.
-    double c = cosine, s;
-    if (c < 0) {
-        c = 0;
-        s = 1;
-    } else if (c > 1) {
-        c = 1;
-        s = 0;
-    } else {
-        s = std::sqrt(1 - c * c);
-    }
+    // Any turn up to a half turn: a corner sharper than a right angle needs
+    // all of it for the ring to come out square to the next segment. The
+    // cosine may stray a rounding step outside -1 ... 1.
+    const double c = std::clamp(cosine, -1.0, 1.0);
+    const double s = std::sqrt(1 - c * c);
     trace("extrude_along_path(): rotating with center (%f,%f,%f) with S=%e\n", centre->x,
           centre->y, centre->z, s);
     const double x = axis->x, y = axis->y, z = axis->z, t = 1 - c;
@@ -357,15 +352,28 @@ Surface *only_surface(VorlObject *object)
 // How the path goes on from one segment to the next.
 enum class Turn { kStraight, kCorner, kBack };
 
+// At a turn by the angle a the mitre reaches tan(a/2) times as far along
+// the segments as the profile reaches across the turn. Beyond this bound
+// (a turn within about a tenth of a degree of straight back) the ring's
+// float corners would lie so far out that rounding would lose the
+// profile's shape (a half turn puts them at infinity): such a path counts
+// as turning back on itself.
+constexpr double kLongestMitre = 1000;
+
 Turn turn_of(const point3_t &d, const point3_t &d2)
 {
     // Parallel covers a cosine of exactly 1, and steps along one line that
     // rounding left a hair apart, which a turn about their cross product
     // would only spoil.
     const Vec3 u = vec(d), w = vec(d2);
-    if (!nearly_parallel(u, w))
-        return Turn::kCorner;
-    return dot(u, w) > 0 ? Turn::kStraight : Turn::kBack;
+    if (nearly_parallel(u, w))
+        return dot(u, w) > 0 ? Turn::kStraight : Turn::kBack;
+    // tan(a/2) = |u x w| / (|u| |w| + u . w), without a division that a
+    // turn right back would make infinite.
+    const Vec3 n = cross(u, w);
+    const double across = std::sqrt(dot(n, n));
+    const double along = std::sqrt(dot(u, u)) * std::sqrt(dot(w, w)) + dot(u, w);
+    return across > kLongestMitre * along ? Turn::kBack : Turn::kCorner;
 }
 
 point3_t minus(const point3_t &a, const point3_t &b)
@@ -375,8 +383,8 @@ point3_t minus(const point3_t &a, const point3_t &b)
 
 // The points the sweep walks: the path's corners, and for a closed path
 // the first two again, so that it turns at every corner. Refuses a path
-// with a segment of no length or one that turns straight back, which have
-// no turn to mitre. Results: false when refused.
+// with a segment of no length or one that turns back on itself, which have
+// no turn to mitre (or one too long to hold). Results: false when refused.
 bool walk_points(Surface *path, bool closed, std::vector<point3_t> *points)
 {
     for (listitem *link = path->corners; link; link = link->next)

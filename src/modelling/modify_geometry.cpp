@@ -3,6 +3,7 @@
 
 #include "model/alloc.h"
 #include "model/bounds.h"
+#include "model/hierarchy.h"
 #include "model/list.h"
 #include "model/normals.h"
 #include "model/notify.h"
@@ -160,11 +161,22 @@ VorlSelection *UndoableModifyGeometry::record_selection()
 {
     vorl_selection_free(selection_before);
     selection_before = vorl_selection_get_snapshot();
-    // Whatever the edit takes out comes from the objects it works on.
+    // Whatever the edit takes out comes from the objects it works on. A
+    // group selected in group mode stands for every object below it, whose
+    // surfaces the edit takes as well: their lists need their order back
+    // too, or an item the edit left in place ends up behind those that
+    // undo puts back.
     listitem *objects = vorl_selection_get_part_selected_objects();
     std::vector<VorlObject *> owners;
-    for (listitem *link = objects; link; link = link->next)
-        owners.push_back(static_cast<VorlObject *>(link->data));
+    for (listitem *link = objects; link; link = link->next) {
+        auto *object = static_cast<VorlObject *>(link->data);
+        if (selectmode != kSelectGroup) {
+            owners.push_back(object);
+            continue;
+        }
+        for (VorlObject *below : object_tree_preorder(object))
+            owners.push_back(below);
+    }
     list_free(&objects);
     order_before_.take(owners);
     return selection_before;

@@ -62,15 +62,17 @@ public:
     ~UndoableModifyGeometry() override;
     // Takes the change back; restored items go back to their places in
     // the objects that had something selected when the selection was
-    // recorded, and to the head of their objects' lists elsewhere, the
-    // list's last item foremost.
+    // recorded (in group mode every object below a selected group too),
+    // and to the head of their objects' lists elsewhere, the list's last
+    // item foremost.
     void undo() override;
     // Puts the change back the same way, in the order the change left.
     void redo() override;
 
     // Stores a new snapshot of the current selection as the selection
     // before, and the order of the vertex and surface lists of the objects
-    // that have something selected. Results: the snapshot (the record's).
+    // that have something selected (in group mode, of the selected groups
+    // and everything below them). Results: the snapshot (the record's).
     VorlSelection *record_selection();
     // For each surface, in list order, puts a copy of its corner list (new
     // corners over the same vertices) at the head of the backups.

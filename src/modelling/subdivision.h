@@ -61,7 +61,9 @@ struct SubdivLevelChange {
 // set_subdivision_level (its bound, its surface limit and dialog); lowering,
 // clamped at 0, is always done. Shows "change subdiv level: no objects
 // selected" when nothing is selected, else "subdivision level changed on
-// objects: %d", then refreshes the box, the views and the status.
+// objects: %d", followed by say_subdivision_levels_capped when a level the
+// preference allows was refused for the cap of five; then refreshes the
+// box, the views and the status.
 // Results: the number of objects changed; each change is appended to
 // *changes (NULL: not kept).
 int change_subdiv_level_selected(int delta, std::vector<SubdivLevelChange> *changes = nullptr);

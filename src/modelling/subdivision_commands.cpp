@@ -6,6 +6,7 @@
 #include "model/notify.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/subdivision_level.h"
 #include "model/world.h"
 #include "modelling/subdivision.h"
 #include "shell/selection.h"
@@ -26,8 +27,10 @@ void put_subdivision_level(VorlObject *object, int level)
     object->subdivision_level = static_cast<uint8_t>(level);
 }
 
-// Changes one object's level by delta. Results: true when it changed.
-bool change_level(VorlObject *object, int delta, std::vector<SubdivLevelChange> *changes)
+// Changes one object's level by delta. Results: true when it changed;
+// *capped set when the level was refused for the cache's room alone.
+bool change_level(VorlObject *object, int delta, std::vector<SubdivLevelChange> *changes,
+                  bool *capped)
 {
     if (object->numsurface == 0)
         return false;
@@ -39,19 +42,22 @@ bool change_level(VorlObject *object, int delta, std::vector<SubdivLevelChange> 
     // Lowering is always allowed, even from above a maximum lowered since.
     if (level < old_level)
         put_subdivision_level(object, level);
-    else if (!object->set_subdivision_level(level) || object->subdivision_level != level)
+    else if (!object->set_subdivision_level(level) || object->subdivision_level != level) {
+        if (subdivision_level_past_cache(level))
+            *capped = true;
         return false;
+    }
     if (changes)
         changes->push_back({object, old_level, level});
     return true;
 }
 
 int change_levels(const std::vector<VorlObject *> &objects, int delta,
-                  std::vector<SubdivLevelChange> *changes)
+                  std::vector<SubdivLevelChange> *changes, bool *capped)
 {
     int changed = 0;
     for (VorlObject *object : objects)
-        changed += change_level(object, delta, changes);
+        changed += change_level(object, delta, changes, capped);
     return changed;
 }
 
@@ -107,7 +113,8 @@ void announce_committed_selection()
 int change_subdiv_level_recurse(VorlObject *object, int delta,
                                 std::vector<SubdivLevelChange> *changes)
 {
-    return change_levels(object_tree_preorder(object), delta, changes);
+    bool capped = false;
+    return change_levels(object_tree_preorder(object), delta, changes, &capped);
 }
 
 int change_subdiv_level_selected(int delta, std::vector<SubdivLevelChange> *changes)
@@ -130,8 +137,13 @@ int change_subdiv_level_selected(int delta, std::vector<SubdivLevelChange> *chan
         });
     list_free(&selected);
 
-    const int changed = change_levels(objects, delta, changes);
+    bool capped = false;
+    const int changed = change_levels(objects, delta, changes, &capped);
     display_message("subdivision level changed on objects: %d", changed);
+    // Said last, so that the status line explains a level the preference
+    // allows but that was not set.
+    if (capped)
+        say_subdivision_levels_capped();
     refresh_after_level_change();
     return changed;
 }

@@ -73,6 +73,13 @@ private:
     std::string saved_;
 };
 
+// A failure asked for by the running handler (command_fail).
+struct Failure {
+    bool failed = false;
+    std::string message;
+};
+Failure failure;
+
 const char *or_null_text(const char *text)
 {
     return text ? text : "(null)";
@@ -400,19 +407,35 @@ void add_command_end_hook(void (*hook)())
         command_end_hooks.push_back(hook);
 }
 
+void command_fail(const char *message)
+{
+    failure = Failure{true, or_empty(message)};
+}
+
 int command_word_proc(void *client_data, Tcl_Interp *tcl, int argc, const char *argv[])
 {
+    // A sub-command run by an outer one's handler fails on its own: the
+    // outer one's failure, if any, is kept aside meanwhile.
+    Failure outer_failure = std::move(failure);
+    failure = Failure();
+    int code = TCL_OK;
     // No exception may unwind through Tcl's C frames.
     try {
         OuterAnswer outer;
         // Tcl's words are read-only; no handler writes into them.
         do_command(argc - 1, const_cast<char **>(argv + 1));
-        Tcl_SetObjResult(tcl, Tcl_NewStringObj(or_empty(command_result_get()), -1));
+        if (failure.failed) {
+            Tcl_SetObjResult(tcl, Tcl_NewStringObj(failure.message.c_str(), -1));
+            code = TCL_ERROR;
+        } else {
+            Tcl_SetObjResult(tcl, Tcl_NewStringObj(or_empty(command_result_get()), -1));
+        }
     } catch (...) {
         message_dialog("Exception in the mainloop code of Vorl");
         Tcl_ResetResult(tcl);
     }
-    return TCL_OK;
+    failure = std::move(outer_failure);
+    return code;
 }
 
 void register_vorl_command(Tcl_Interp *tcl)

@@ -77,11 +77,19 @@ void add_command_end_hook(void (*hook)());
 // The record of a word: the run-time sub-commands from the newest, then the
 // static table in order. Results: NULL when absent.
 command_t *find_command(const char *name);
+// Makes the sub-command whose handler is running fail in Tcl: the vorl
+// command returns TCL_ERROR with message as its result, the answer
+// dropped. For the few sub-commands whose failure a script must not take
+// for success (view_openglify on a window that cannot be a view); every
+// other refusal stays an answer and a printed line.
+void command_fail(const char *message);
 // The Tcl command procedure of vorl: runs do_command on the words after
-// "vorl" and hands the answer to Tcl as a copy. Results: always TCL_OK.
+// "vorl" and hands the answer to Tcl as a copy. Results: TCL_OK, or
+// TCL_ERROR with the message when the handler called command_fail.
 // Side effects: an exception from a handler is reported ("Exception in the
 // mainloop code of Vorl") and answers ""; a sub-command run while another
-// one's handler is running leaves the outer answer as it was.
+// one's handler is running leaves the outer answer, and its failure, as they
+// were.
 int command_word_proc(void *client_data, Tcl_Interp *tcl, int argc, const char *argv[]);
 // Creates the Tcl command vorl in the interpreter.
 void register_vorl_command(Tcl_Interp *tcl);

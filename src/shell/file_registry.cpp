@@ -14,6 +14,7 @@
 #include "shell/file_commands.h"
 #include "shell/plugin_host.h"
 #include "shell/program.h"
+#include "shell/scene_commands.h"
 
 #include <sys/stat.h>
 #include <tcl.h>
@@ -328,14 +329,18 @@ VorlObject *vorl_import_file(const char *path)
     return nullptr;
 }
 
-int vorl_world_import_file(const char *path)
+namespace {
+
+// Adds an imported model to the world as one undo step "load file" that
+// selects what it adds; with replace, the scene is cleared first (as
+// clear_all), but only once the model is known to hold something. Results:
+// 1; 0 for a loaded world without children, after saying so, the scene
+// untouched.
+int add_model_to_world(const char *path, VorlObject *model, bool replace)
 {
-    debugf("vorl_world_import_file\n");
-    VorlObject *model = vorl_import_file(path);
-    if (!model)
-        return 0;
+    listitem *children = nullptr;
     if (model->type == OBJECT_WORLD) {
-        listitem *children = list_clone(model->childrenlist);
+        children = list_clone(model->childrenlist);
         objectlist_remove_from_parent(children);
         object_free(model);
         // A file read whole that holds nothing (an empty scene saved) adds
@@ -344,6 +349,10 @@ int vorl_world_import_file(const char *path)
             message_dialog("Load file:\n\nThe file '%s' holds no objects.", path);
             return 0;
         }
+    }
+    if (replace)
+        command_clear_all();
+    if (children) {
         // The step replaces the selection with what it adds, and its undo
         // puts back the selection before it.
         add_undoable_world_add_objectlist("load file", children);
@@ -355,6 +364,26 @@ int vorl_world_import_file(const char *path)
         fit_selected_all();
     redraw_and_show_status();
     return 1;
+}
+
+} // namespace
+
+int vorl_world_import_file(const char *path)
+{
+    debugf("vorl_world_import_file\n");
+    VorlObject *model = vorl_import_file(path);
+    return model ? add_model_to_world(path, model, false) : 0;
+}
+
+int vorl_world_open_file(const char *path)
+{
+    // Read before anything is cleared: a file that fails, or an importer's
+    // settings dialog that is cancelled, leaves the scene and its undo
+    // history as they were.
+    VorlObject *model = vorl_import_file(path);
+    const int opened = model ? add_model_to_world(path, model, true) : 0;
+    command_result_set(opened ? "1" : "0");
+    return opened;
 }
 
 const char *vorl_file_select_import_name(const char *title)

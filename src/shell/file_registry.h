@@ -71,6 +71,14 @@ VorlObject *vorl_import_file(const char *path);
 // objects.".
 // Results: 1, or 0 when nothing was imported (an empty world included).
 int vorl_world_import_file(const char *path);
+// vorl open_file path: replaces the scene with the file's model, the file
+// read once. The model is imported first; only when that gave something is
+// the scene cleared as clear_all clears it (undo and redo histories
+// included) and the model added as vorl_world_import_file adds it.
+// Results: 1, answered as "1"; 0, answered as "0", when nothing was
+// imported (the importer said why, or its settings were cancelled) or a
+// loaded world held no objects: the scene and its histories are untouched.
+int vorl_world_open_file(const char *path);
 // Asks the scripts' import dialog for a file, offering every importer.
 // Results: the answer ("" when cancelled) valid until the next call; NULL
 // without an interpreter.

@@ -69,6 +69,8 @@ class UndoableObjectChangeSubdivision : public Undoable
         old_level = vorl_object_get_subdivision_level(object);
         if (!vorl_object_set_subdivision_level(object, new_level)) {
             display_message("subdivision failed");
+            if (subdivision_level_past_cache(new_level))
+                say_subdivision_levels_capped();
             abort();
             return;
         }

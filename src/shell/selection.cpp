@@ -422,21 +422,6 @@ listitem *to_list(const std::vector<VorlObject *> &objects)
 // selection_alter, per mode
 // ---------------------------------------------------------------------------
 
-// The message for exactly one newly selected object of a pick.
-void show_one_object(VorlObject *hit, bool with_counts)
-{
-    if (hit->has_texture) {
-        const char *texture_name = texture_id_to_name(hit->texture_index);
-        display_message("Object '%s' has texture '%s'", name_or_empty(hit),
-                        texture_name ? texture_name : "");
-    } else if (with_counts) {
-        display_message("Object '%s' selected (Vertices %d, Surfaces %d)", name_or_empty(hit),
-                        hit->numvert, hit->numsurface);
-    } else {
-        display_message("Object %s selected", name_or_empty(hit));
-    }
-}
-
 bool alter_groups(listitem *hits, bool remove)
 {
     int count = 0;
@@ -456,7 +441,7 @@ bool alter_groups(listitem *hits, bool remove)
         if (select_toplevel_of(object_at(link), tops))
             count++;
     if (count == 1)
-        show_one_object(object_at(hits), false);
+        selection_show_object(object_at(hits), false);
     else
         display_message("objects/groups selected: %d", count);
     return count > 0;
@@ -480,7 +465,7 @@ bool alter_objects(listitem *hits, bool remove)
     for (listitem *link = hits; link; link = link->next)
         count += select_object_hit(object_at(link));
     if (count == 1)
-        show_one_object(object_at(hits), true);
+        selection_show_object(object_at(hits), true);
     else
         display_message("objects selected: %d", count);
     return count > 0;
@@ -588,6 +573,20 @@ void select_by_name_walk(VorlObject *root, const char *name, bool select)
 }
 
 } // namespace
+
+void selection_show_object(VorlObject *hit, bool with_counts)
+{
+    if (hit->has_texture) {
+        const char *texture_name = texture_id_to_name(hit->texture_index);
+        display_message("Object '%s' has texture '%s'", name_or_empty(hit),
+                        texture_name ? texture_name : "");
+    } else if (with_counts) {
+        display_message("Object '%s' selected (Vertices %d, Surfaces %d)", name_or_empty(hit),
+                        hit->numvert, hit->numsurface);
+    } else {
+        display_message("Object %s selected", name_or_empty(hit));
+    }
+}
 
 // ---------------------------------------------------------------------------
 // VorlSelection

@@ -116,6 +116,10 @@ int vorl_selection_get_bounding_box_size(point3_t *out);
 // Deprecated: zeroes the three, prints a line saying so. Results: selectmode.
 int vorl_get_current_selection(int *a, int *b, int *c);
 
+// Shows on the message line that the object alone was selected, as a pick
+// of it does: its texture when it has one, else its name, with its vertex
+// and surface counts when with_counts is set.
+void selection_show_object(VorlObject *object, bool with_counts);
 // Clears every selected flag and order number of the whole tree, the
 // counts, the current object and the box's valid flag (the box is not
 // recomputed). Side effects: announces "clear_selection", shows "nothing

@@ -243,6 +243,8 @@ public:
         finish();
         clear_selection();
         vorl_select_object(object);
+        // Clearing said "nothing selected": the new object is.
+        selection_show_object(object, true);
         redraw_all();
     }
     void undo() override
@@ -473,6 +475,9 @@ void drag_drawn_release(const DragDrawnMode &row, const point3_t &p)
     } else {
         selection_scale_to_bound(&draginfo.box_max, &draginfo.box_min, &max, &min);
     }
+    // The press's step cleared the selection ("nothing selected") and
+    // selected the new object.
+    selection_show_object(created_object, true);
     redraw_all();
 }
 
@@ -488,6 +493,7 @@ void place_light(const point3_t &p)
         object_free(light);
         return;
     }
+    selection_show_object(light, true);
     redraw_all();
 }
 

@@ -50,6 +50,11 @@ PendingRelease pending_release;
 // The angle the rotate preview last turned the marked vertices by.
 float previewed_degrees = 0;
 
+// An extrude press waits for the pointer to move before it extrudes: a
+// click extrudes nothing, and a click on a selection that cannot be
+// extruded (a closed box) says so in no dialog.
+bool extrusion_waits = false;
+
 bool is_click_drawn(int code)
 {
     return code >= 20 && code <= 22;
@@ -103,14 +108,27 @@ void stop_walking(VorlViewWin *view)
 
 const point3_t kExtrudeNudge = {kExtrudeStart, kExtrudeStart, kExtrudeStart};
 
+// The extrude drag from the press's start point, its extrusion made at the
+// first motion away from the press (extrusion_waits).
+void await_extrusion()
+{
+    mode = drag_extrude;
+    extrusion_waits = true;
+}
+
 // An extrusion of the selection from p, a nudge long so that its new
 // surfaces stand apart; moved by the drag that follows.
 void start_extrusion(point3_t p)
 {
+    extrusion_waits = false;
     point3_t end = plus(p, kExtrudeNudge);
     if (extrude_selected(&p, &end, 1)) {
         current_extrude_context = drag_context_new();
         mode = drag_extrude;
+        // The new caps are the selection: their vertices are the ones the
+        // drag moves.
+        if (selectmode == kSelectSurface && world)
+            object_mark_vertices_of_selected_surfaces(world);
     } else {
         mode = drag_extrude_failed;
     }
@@ -218,7 +236,7 @@ void start_drag(VorlViewWin *view, int x, int y, int button, int state)
         break;
     case PressStart::kExtrude:
         d.start_point = side_start(view, x, y);
-        start_extrusion(d.start_point);
+        await_extrusion();
         break;
     case PressStart::kConeMove:
     case PressStart::kConeExtrude: {
@@ -227,7 +245,7 @@ void start_drag(VorlViewWin *view, int x, int y, int button, int state)
         snap_to_grid(&p_axis);
         d.start_point = p_axis;
         if (plan.start == PressStart::kConeExtrude) {
-            start_extrusion(p_axis);
+            await_extrusion();
         } else {
             current_move_context = drag_context_new();
             mode = drag_move;
@@ -423,8 +441,17 @@ void drag_motion(VorlViewWin *view, int x, int y, const point3_t &p)
     case drag_camera_navigate:
         camera_motion(view, x, y);
         break;
-    case drag_move:
     case drag_extrude:
+        if (extrusion_waits) {
+            if (x == d.start_x && y == d.start_y)
+                break;
+            start_extrusion(d.start_point);
+            if (mode != drag_extrude)
+                break;
+        }
+        move_motion(view, x, y);
+        break;
+    case drag_move:
         move_motion(view, x, y);
         break;
     case drag_resize:
@@ -540,6 +567,12 @@ void finish_drag(VorlViewWin *view, int x, int y, int button)
         release_move();
         break;
     case drag_extrude:
+        // A click made no extrusion: extrude mode stays.
+        if (extrusion_waits) {
+            extrusion_waits = false;
+            mode = lastmode;
+            break;
+        }
         // The move ends the drag's length from where the extrusion started:
         // the nudge it was made with is taken back.
         draginfo.delta = minus(draginfo.delta, kExtrudeNudge);
@@ -610,6 +643,7 @@ void cancel_mouse_drag()
     drag_context_free(&current_move_context, 1);
     drag_context_free(&current_extrude_context, 1);
     drag_context_free(&current_rotate_context, 1);
+    extrusion_waits = false;
     // A drag code gives way to the edit mode of the press; an edit mode
     // (drawing) stays what it is.
     if (!is_drawing(mode))

@@ -157,8 +157,17 @@ void render_strip(const Surface *surface, int textured)
         c[n++] = corner_of(l);
     static const int kTriangleOrder[3] = {0, 1, 2};
     static const int kQuadOrder[4] = {0, 1, 3, 2};
-    const int *order = n == 3 ? kTriangleOrder : kQuadOrder;
+    // Triangles 1 2 0 and 0 2 3, facing as the quadrilateral does.
+    static const int kQuadOn02Order[4] = {1, 2, 0, 3};
     const DisplayPositions shown(surface->owner);
+    const int *order = kTriangleOrder;
+    if (n == 4) {
+        point3_t p[4];
+        for (int i = 0; i < 4; i++)
+            p[i] = shown.of(c[i]->vertex);
+        order = quad_splits_on_02(&p[0].x, &p[1].x, &p[2].x, &p[3].x) ? kQuadOn02Order
+                                                                      : kQuadOrder;
+    }
     glBegin(GL_TRIANGLE_STRIP);
     for (int i = 0; i < n; i++) {
         const svertex_t *corner = c[order[i]];
@@ -245,9 +254,6 @@ void filled_batches(const ObjectMesh &mesh, int textured, int selected)
             flat_colour_end(restore);
             break;
         }
-        case MeshBatch::TooLong:
-            printf("surface vertices exceed 32768\n");
-            break;
         default: {
             const int restore = flat_colour_begin();
             if (batch.colour == MeshBatch::Cyan)
@@ -435,10 +441,6 @@ void render_object_surfaces(VorlObject *object, int selected, VorlViewWin *view,
     }
     for (listitem *l = object->surfacelist; l; l = l->next) {
         Surface *surface = static_cast<Surface *>(l->data);
-        if (surface->type == SURFACE_POLYGON && surface->corner_count > kMaxPolygonCorners) {
-            printf("surface vertices exceed 32768\n");
-            continue;
-        }
         if (!surface->corners)
             continue;
         render_surface(surface, textured, selected, proxy);

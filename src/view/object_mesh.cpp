@@ -337,7 +337,7 @@ void MeshBuilder::add_batch(std::vector<MeshBatch> &batches, const MeshBatch &ba
         const bool joins = last.kind == batch.kind && last.colour == batch.colour &&
                            last.twosided == batch.twosided && last.material == batch.material &&
                            last.first + last.count == batch.first;
-        if (joins && batch.kind != MeshBatch::Failed && batch.kind != MeshBatch::TooLong) {
+        if (joins && batch.kind != MeshBatch::Failed) {
             last.count += batch.count;
             return;
         }
@@ -406,19 +406,32 @@ void MeshBuilder::filled_polygon(const Surface *surface, int corners, bool apply
     const bool strip = corners == 3 || (corners == 4 && !key_.triangulate_quads);
     if (strip) {
         const uint32_t first = (uint32_t)mesh_.indices.size();
-        // A quadrilateral is the strip 0, 1, 3, 2: its second triangle as GL
-        // takes it from the strip.
-        if (corners == 3)
-            mesh_.indices.insert(mesh_.indices.end(), {entries[0], entries[1], entries[2]});
-        else
-            mesh_.indices.insert(mesh_.indices.end(), {entries[0], entries[1], entries[3],
-                                                       entries[3], entries[1], entries[2]});
+        const uint32_t *e = entries.data();
+        // A quadrilateral is the strip 0, 1, 3, 2 (its second triangle as GL
+        // takes it from the strip), or where 1-3 lies outside, the strip
+        // 1, 2, 0, 3. The strip's last corner gives the normal left set.
+        int last_corner = 2;
+        if (corners == 3) {
+            mesh_.indices.insert(mesh_.indices.end(), {e[0], e[1], e[2]});
+        } else if (quad_splits_on_02(mesh_.vertices[e[0]].position, mesh_.vertices[e[1]].position,
+                                     mesh_.vertices[e[2]].position,
+                                     mesh_.vertices[e[3]].position)) {
+            mesh_.indices.insert(mesh_.indices.end(), {e[1], e[2], e[0], e[0], e[2], e[3]});
+            last_corner = 3;
+            // Its triangles depend on where the corners are.
+            mesh_.positions_follow_vertices = false;
+        } else {
+            mesh_.indices.insert(mesh_.indices.end(), {e[0], e[1], e[3], e[3], e[1], e[2]});
+        }
         add_batch(mesh_.filled, {MeshBatch::Triangles, MeshBatch::LineColour,
                                  (bool)surface->twosided, surface->material, first,
                                  (uint32_t)(mesh_.indices.size() - first)});
-        // The strip ends at corner 2 either way.
-        if (surface->smooth)
-            mesh_.filled_end_normal = corner_of(surface->corners->next->next)->normal;
+        if (surface->smooth) {
+            const listitem *last = surface->corners;
+            for (int i = 0; i < last_corner; i++)
+                last = last->next;
+            mesh_.filled_end_normal = corner_of(last)->normal;
+        }
         if (apply_flags)
             writable->triangulation_failed = 0;
         return;
@@ -445,10 +458,6 @@ void MeshBuilder::line_surface(std::vector<MeshBatch> &batches, const Surface *s
 void MeshBuilder::filled_surface(const Surface *surface, int corners, uint32_t line_strip,
                                  bool apply_flags)
 {
-    if (surface->type == SURFACE_POLYGON && surface->corner_count > kMaxPolygonCorners) {
-        add_batch(mesh_.filled, {MeshBatch::TooLong, MeshBatch::LineColour, false, 0, 0, 0});
-        return;
-    }
     if (!surface->corners || surface->hidden)
         return;
     if (surface->type == SURFACE_LINE || surface->type == SURFACE_CLOSEDLINE) {
@@ -603,6 +612,35 @@ void MeshBuilder::build(bool apply_flags)
 }
 
 } // namespace
+
+bool quad_splits_on_02(const float p0[3], const float p1[3], const float p2[3],
+                       const float p3[3])
+{
+    auto cross = [](const double *u, const double *v, double *out) {
+        out[0] = u[1] * v[2] - u[2] * v[1];
+        out[1] = u[2] * v[0] - u[0] * v[2];
+        out[2] = u[0] * v[1] - u[1] * v[0];
+    };
+    auto dot = [](const double *u, const double *v) {
+        return u[0] * v[0] + u[1] * v[1] + u[2] * v[2];
+    };
+    double diagonal02[3], diagonal13[3], to0[3], to2[3];
+    for (int k = 0; k < 3; k++) {
+        diagonal02[k] = (double)p2[k] - p0[k];
+        diagonal13[k] = (double)p3[k] - p1[k];
+        to0[k] = (double)p0[k] - p1[k];
+        to2[k] = (double)p2[k] - p1[k];
+    }
+    // The cross product of the diagonals is twice the quadrilateral's
+    // vector area, whichever corner points inwards: its plane and facing.
+    double normal[3], side0[3], side2[3];
+    cross(diagonal02, diagonal13, normal);
+    cross(diagonal13, to0, side0);
+    cross(diagonal13, to2, side2);
+    // Corners 0 and 2 on the same side of the line 1-3: that diagonal is
+    // outside.
+    return dot(normal, side0) * dot(normal, side2) > 0;
+}
 
 DisplayPositions::DisplayPositions(const VorlObject *owner)
     : owner_(owner), animated_(false), offsets_(drag_offsets_shown()),

@@ -70,7 +70,6 @@ struct MeshBatch {
         TriangleEdges,
         PolygonFans, // vertices [first, first + count): fan triangles with edge flags
         Failed,      // draws [first, first + count): a red outline where tessellation failed
-        TooLong,     // a polygon of more corners than drawing takes: its message
     };
     // The flat colour of a line batch of the filled drawing.
     enum Colour : uint8_t {
@@ -167,6 +166,9 @@ struct ObjectMesh {
     void write_positions(const VorlObject *object, float *first, size_t stride) const;
 };
 
-// Polygons of more corners than this are refused by filled drawing: such a
-// surface is almost surely corrupt.
-constexpr int kMaxPolygonCorners = 32768;
+// Whether the quadrilateral p0 p1 p2 p3 is drawn as the triangles 1 2 0
+// and 0 2 3 (the strip 1, 2, 0, 3): its diagonal 1-3, on which the strip 0, 1, 3, 2 splits it,
+// lies outside it (a corner at 0 or at 2 points inwards, as in an
+// arrowhead). Else, and for a degenerate one, the strip's triangles.
+bool quad_splits_on_02(const float p0[3], const float p1[3], const float p2[3],
+                       const float p3[3]);

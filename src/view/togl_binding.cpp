@@ -2,6 +2,7 @@
 #include "view/drag.h"
 #include "model/alloc.h"
 #include "model/entity.h"
+#include "model/formatted_text.h"
 #include "shell/scene_commands.h"
 #include "shell/tcl_bridge.h"
 #include "view/view.h"
@@ -10,6 +11,7 @@
 #include <tk.h>
 #include <togl.h>
 
+#include <cstdarg>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -131,9 +133,7 @@ int togl_reshape(ClientData, Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
     }
     if (!win || !win->togl)
         return TCL_OK;
-    win->window_width = Togl_Width(togl);
-    win->window_height = Togl_Height(togl);
-    win->event_resize_window(win->window_width, win->window_height);
+    win->widget_resized(Togl_Width(togl), Togl_Height(togl));
     return TCL_OK;
 }
 
@@ -206,7 +206,19 @@ const char *cursor_name_of(int code)
 
 } // namespace
 
-int VorlWin::can_bind(const char *tk_path)
+int refuse_window(std::string *refusal, const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormattedText line(format, args);
+    va_end(args);
+    printf("%s\n", line.text());
+    if (refusal)
+        *refusal = line.text();
+    return 0;
+}
+
+int VorlWin::can_bind(const char *tk_path, std::string *refusal)
 {
     if (!tk_path)
         return 0;
@@ -215,22 +227,19 @@ int VorlWin::can_bind(const char *tk_path)
     if (!tkwin) {
         if (interp)
             Tcl_ResetResult(interp);
-        printf("failed to get Tk windows ID for window named %s\n", tk_path);
-        return 0;
+        return refuse_window(refusal, "failed to get Tk windows ID for window named %s", tk_path);
     }
     Togl *togl = nullptr;
     if (Togl_GetToglFromName(interp, tk_path, &togl) != TCL_OK || !togl) {
         Tcl_ResetResult(interp);
-        printf("can't get togl id for window %s - it looks like the OpenGL window may have "
-               "failed to open/initialize\n",
-               tk_path);
-        return 0;
+        return refuse_window(refusal,
+                             "can't get togl id for window %s - it looks like the OpenGL "
+                             "window may have failed to open/initialize",
+                             tk_path);
     }
     // Two windows on one widget would fight over its client data.
-    if (Togl_GetClientData(togl)) {
-        printf("window %s is already an OpenGL window\n", tk_path);
-        return 0;
-    }
+    if (Togl_GetClientData(togl))
+        return refuse_window(refusal, "window %s is already an OpenGL window", tk_path);
     return 1;
 }
 
@@ -301,6 +310,23 @@ void VorlWin::widget_destroyed()
         current = nullptr;
     // No pointer event can come from it any more.
     drag_forget_window(this);
+}
+
+void VorlWin::widget_resized(int width, int height)
+{
+    window_width = width;
+    window_height = height;
+    event_resize_window(width, height);
+    // Mesa's software GL (llvmpipe through XPutImage) asks the X server
+    // for a window's size again only after a swap: a frame drawn after a
+    // resize with no swap between (a view's first frame, the widget grown
+    // from its made size to its pane) would go into a back buffer of the
+    // old size and show in that size's corner of the window, the rest left
+    // unpainted until some later frame. Showing the old back buffer once
+    // more costs a copy of it and no drawing, so a large model is still
+    // drawn once.
+    set_current();
+    swap_now();
 }
 
 int VorlWin::is_mapped() const

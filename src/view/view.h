@@ -17,6 +17,8 @@
 #include <GL/gl.h>
 #include <GL/glu.h>
 
+#include <string>
+
 struct Togl;
 typedef struct Tk_Window_ *Tk_Window;
 typedef union _XEvent XEvent;
@@ -81,8 +83,9 @@ public:
 
     // Whether a window can be bound to the path: a Tk window that is a
     // Togl widget. Prints the documented failure line and answers 0
-    // otherwise (the caller then makes no window; the program goes on).
-    static int can_bind(const char *tk_path);
+    // otherwise (the caller then makes no window; the program goes on),
+    // the line's text also left in refusal when given.
+    static int can_bind(const char *tk_path, std::string *refusal = nullptr);
     // Binds to the Togl widget of tk_path, which can_bind accepted.
     explicit VorlWin(const char *tk_path);
     // Removes the event handlers and callbacks, clears every global that
@@ -108,6 +111,9 @@ public:
     // them all, as a redraw replaces marks drawn in XOR. Nothing for an
     // unbound window.
     void xor_vertices(GLenum primitive, const point3_t *vertices, int count, int stippled);
+    // The widget reports its new size (Togl's reshape): cached, handed to
+    // event_resize_window, and the GL made to draw the next frame at it.
+    void widget_resized(int width, int height);
     // The widget was destroyed under the window: it is skipped from now on.
     void widget_destroyed();
     // Shows the Tk cursor of that name (fetched once per window), or the
@@ -180,6 +186,12 @@ private:
     // Frees the overlay (the window or its widget goes).
     void xor_release();
 };
+
+// Prints a window's or a view's refusal line on standard output and, when
+// refusal is given, leaves its text (without the line end) there.
+// Results: 0, so that the caller's refusal is one statement.
+int refuse_window(std::string *refusal, const char *format, ...)
+    __attribute__((format(printf, 2, 3)));
 
 // Builds and registers the "window" class descriptor; called by
 // init_classes.
@@ -335,8 +347,10 @@ extern int num_views;
 extern VorlViewWin *current_view;
 
 // Makes a view on the Togl widget of tk_path; NULL (after the printed
-// line) when the path is no Togl widget or already a view.
-VorlViewWin *make_tcl_window(const char *tk_path, int id, int projection);
+// line, whose text is left in refusal when given) when the projection is
+// not 0 to 6 or the path is no Togl widget or already a view.
+VorlViewWin *make_tcl_window(const char *tk_path, int id, int projection,
+                             std::string *refusal = nullptr);
 void win_set_mode_cursor(VorlViewWin *view, int kind);
 // The first view whose window has that Tk path, or NULL.
 VorlViewWin *view_of_tk_path(const char *tk_path);
@@ -359,6 +373,8 @@ void redraw_pending_views();
 
 extern "C" {
 void redraw_all(void);
+// vorl view_openglify: make_tcl_window; a window that cannot be a view
+// fails the sub-command in Tcl with the printed line's text.
 void vorl_view_openglify(const char *tk_path, int id, int projection);
 void vorl_view_destroy(int id);
 VorlViewWin *vorl_views_get_current(void);

@@ -4,6 +4,7 @@
 #include "model/notify.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
+#include "shell/dispatcher.h"
 #include "view/drag.h"
 #include "view/object_buffers.h"
 
@@ -51,19 +52,20 @@ void redraw_views(RedrawWhich which, bool now)
 
 } // namespace
 
-VorlViewWin *make_tcl_window(const char *tk_path, int id, int projection)
+VorlViewWin *make_tcl_window(const char *tk_path, int id, int projection,
+                             std::string *refusal)
 {
     if (!tk_path)
         return nullptr;
     if (projection < 0 || projection > 6) {
-        printf("view_openglify - invalid projection %d\n", projection);
+        refuse_window(refusal, "view_openglify - invalid projection %d", projection);
         return nullptr;
     }
     if (live_view_named(tk_path)) {
-        printf("view_openglify - window %s is already a view\n", tk_path);
+        refuse_window(refusal, "view_openglify - window %s is already a view", tk_path);
         return nullptr;
     }
-    if (!VorlWin::can_bind(tk_path))
+    if (!VorlWin::can_bind(tk_path, refusal))
         return nullptr;
     return new VorlViewWin(tk_path, id, projection);
 }
@@ -115,7 +117,11 @@ void redraw_all_now()
 
 void vorl_view_openglify(const char *tk_path, int id, int projection)
 {
-    make_tcl_window(tk_path, id, projection);
+    // A script that goes on as if the view were made would draw into, and
+    // ask about, a window that is none.
+    std::string refusal;
+    if (!make_tcl_window(tk_path, id, projection, &refusal))
+        command_fail(refusal.c_str());
 }
 
 void vorl_view_destroy(int id)

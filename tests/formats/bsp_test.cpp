@@ -8,6 +8,7 @@
 #include "model/world.h"
 #include "shell/file_registry.h"
 #include "import_fixture.h"
+#include "support/finite_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -28,9 +29,11 @@ struct BspLevel {
     };
     struct Face {
         int32_t texture, type, first, count;
+        int32_t mesh_first = 0, mesh_count = 0; // none: a fan
     };
     std::vector<std::string> textures; // names written into 64-byte fields
     std::vector<Vertex3> vertices;
+    std::vector<int32_t> mesh_vertices;
     std::vector<Face> faces;
 
     static void put(std::string &bytes, int32_t value)
@@ -60,8 +63,11 @@ struct BspLevel {
                 put(lumps[10], value);
             lumps[10] += "\xff\xff\xff\xff";
         }
+        for (int32_t offset : mesh_vertices)
+            put(lumps[11], offset);
         for (const Face &f : faces) {
-            for (int32_t value : {f.texture, (int32_t)-1, f.type, f.first, f.count, 0, 0, -1})
+            for (int32_t value :
+                 {f.texture, (int32_t)-1, f.type, f.first, f.count, f.mesh_first, f.mesh_count, -1})
                 put(lumps[13], value);
             lumps[13] += std::string(104 - 32, '\0');
         }
@@ -171,6 +177,101 @@ TEST_F(BspFiles, OneObjectPerTextureWithItsPolygonFacesFanned)
     EXPECT_TRUE(said("can't load texture file: textures/base/floor.jpg"));
 }
 
+// The corner positions of the object's triangles in the order they were
+// made (each is prepended).
+std::vector<std::vector<point3_t>> triangles_of(VorlObject *object)
+{
+    std::vector<std::vector<point3_t>> triangles;
+    for (Surface *surface : surfaces_of(object)) {
+        triangles.emplace_back();
+        for (svertex_t *corner : corners_of(surface))
+            triangles.back().push_back(corner->vertex->position);
+    }
+    std::reverse(triangles.begin(), triangles.end());
+    return triangles;
+}
+
+// An L-shaped polygon face as the level's compiler leaves it, its first
+// vertex the end of an arm: a fan from there covers the notch (v0 v2 v3)
+// and leaves part of the other arm uncovered, while its mesh vertices
+// triangulate it from v1. In the file's axes, z = 0:
+//
+//   v3 +--+ v2
+//      |  |
+//      |  +--+ v0
+//      |  v1 |
+//   v4 +-----+ v5
+//
+// The level's triangles are its mesh-vertex triangles, corners in reverse
+// order as the fan takes them; mesh vertices that do not name the face's
+// own vertices leave the fan.
+TEST_F(BspFiles, PolygonFacesTakeTheirMeshVertexTriangles)
+{
+    BspLevel level;
+    level.textures = {"textures/base/floor"};
+    // Two vertices of another face first: offsets count from the face's own.
+    const float xy[8][2] = {{9, 9}, {9, 8}, {2, 1}, {1, 1}, {1, 2}, {0, 2}, {0, 0}, {2, 0}};
+    for (const auto &p : xy)
+        level.vertices.push_back({p[0], p[1], 0, p[0] / 2, p[1] / 2});
+    // Two offsets of no triangle of this face, its triangles from v1, one
+    // offset left over, then the triangles of the fan from v0.
+    level.mesh_vertices = {7, 7, 1, 2, 3, 1, 3, 4, 1, 4, 5, 1, 5, 0, 0,
+                           0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5};
+    auto expected = [&](const std::vector<int> &corners) {
+        std::vector<std::vector<point3_t>> triangles;
+        for (size_t k = 0; k + 2 < corners.size(); k += 3) {
+            triangles.emplace_back();
+            for (size_t at : {k, k + 2, k + 1}) {
+                const auto &p = xy[2 + corners[at]];
+                triangles.back().push_back({p[0], 0, -p[1]});
+            }
+        }
+        return triangles;
+    };
+    const auto mesh = expected({1, 2, 3, 1, 3, 4, 1, 4, 5, 1, 5, 0});
+    const auto fan = expected({0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5});
+    static const struct {
+        const char *what;
+        int32_t mesh_first, mesh_count;
+        int32_t offset_at_6; // the second triangle's second offset
+        bool from_v1; // the triangles from v1, else the fan's
+    } kCases[] = {
+        {"its mesh vertices", 2, 12, 3, true},
+        {"those of another face too", 0, 14, 3, false}, // 7 lies past the face
+        {"a count not of whole triangles", 2, 13, 3, true},
+        {"none", 2, 0, 3, false},
+        {"fewer than a triangle", 2, 2, 3, false},
+        {"the fan's own, in the same order", 15, 12, 3, false},
+        {"past the end of their table", 20, 12, 3, false},
+        {"a negative first", -1, 12, 3, false},
+        {"an offset past the face", 2, 12, 6, false},
+        {"a negative offset", 2, 12, -1, false},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.what);
+        level.mesh_vertices[6] = c.offset_at_6;
+        level.faces = {{0, 1, 2, 6, c.mesh_first, c.mesh_count}};
+        VorlObject *read = import(level_file(level.bytes()));
+        ASSERT_NE(read, nullptr) << out_;
+        VorlObject *floor = child(read, 0);
+        const auto triangles = triangles_of(floor);
+        ASSERT_EQ(triangles.size(), 4u);
+        const auto &want = c.from_v1 ? mesh : fan;
+        for (size_t i = 0; i < want.size(); i++)
+            for (int k = 0; k < 3; k++) {
+                EXPECT_EQ(triangles[i][k].x, want[i][k].x) << i << " " << k;
+                EXPECT_EQ(triangles[i][k].z, want[i][k].z) << i << " " << k;
+            }
+        EXPECT_EQ(floor->numvert, 12);
+        if (c.from_v1) {
+            // Each corner keeps its vertex's texture coordinates.
+            svertex_t *first = corners_of(surfaces_of(floor).back())[0];
+            EXPECT_EQ(first->u, 0.5f);
+            EXPECT_EQ(first->v, -0.5f);
+        }
+    }
+}
+
 // Faces whose vertices or texture lie outside the tables are skipped and
 // counted once; a 64-byte texture name without its zero byte ends there.
 TEST_F(BspFiles, FacesOutsideTheTablesAreSkipped)
@@ -238,6 +339,30 @@ TEST_F(BspFiles, LevelCutShortIsRefused)
         EXPECT_EQ(import(path), nullptr);
         EXPECT_EQ(out_.rfind("Can't read BSP file " + path + ": ", 0), 0u) << out_;
         EXPECT_EQ(std::count(out_.begin(), out_.end(), '\n'), 1);
+    }
+}
+
+// Texture coordinates that are not finite read as 0, so that the native
+// file saved from the level reads back; positions that are not finite
+// refuse the level (above).
+TEST_F(BspFiles, TextureCoordinatesThatAreNotFiniteReadAsZero)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    BspLevel level = three_texture_level();
+    level.vertices[0].u = nan;
+    level.vertices[0].v = inf;
+    level.vertices[1].u = -inf;
+    level.vertices[2].v = nan;
+    VorlObject *read = import(level_file(level.bytes()));
+    ASSERT_NE(read, nullptr) << out_;
+    EXPECT_EQ(non_finite_number(read), "");
+    // The first triangle, (f, f + 2, f + 1); v becomes -v.
+    const std::vector<svertex_t *> first = corners_of(surfaces_of(child(read, 0)).back());
+    const float want[3][2] = {{0, 0}, {0.75f, 0}, {0, -0.5f}};
+    for (int k = 0; k < 3; k++) {
+        EXPECT_EQ(first[k]->u, want[k][0]) << k;
+        EXPECT_EQ(first[k]->v, want[k][1]) << k;
     }
 }
 

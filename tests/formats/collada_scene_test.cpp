@@ -7,6 +7,7 @@
 #include "model/texture.h"
 #include "model/world.h"
 #include "formats/import_fixture.h"
+#include "support/solid_checks.h"
 
 #include <gtest/gtest.h>
 
@@ -191,6 +192,46 @@ TEST_F(ColladaSceneTest, LibraryNodesArePlacedWhereverTheyAreInstanced)
     EXPECT_TRUE(printed("node back: instance of its own ancestor lib skipped")) << out_;
 }
 
+// A placement that mirrors (a negative scale or a matrix of negative
+// determinant, however it is reached) keeps a closed solid facing outward:
+// its corner order is reversed with it, and two mirrors cancel.
+TEST_F(ColladaSceneTest, MirroredPlacementsKeepSolidsFacingOut)
+{
+    // The outward tetrahedron over the corners of the unit axes, as
+    // triangles and as a polylist: volume 1/6.
+    const std::string v = kVertexInput;
+    const std::string tetrahedron =
+        geometry("<triangles count=\"2\">" + v + "<p>0 2 1 0 1 3</p></triangles>"
+                 "<polylist count=\"2\">" + v + "<vcount>3 3</vcount><p>0 3 2 1 2 3</p></polylist>",
+                 "0 0 0  1 0 0  0 1 0  0 0 1");
+    const std::string g = "<instance_geometry url=\"#g\"/>";
+    const struct {
+        const char *what;
+        std::string up_axis;
+        std::string nodes;
+        double volume;
+    } cases[] = {
+        {"no mirror", "", "<node><scale>2 2 2</scale>" + g + "</node>", 8.0 / 6},
+        {"negative scale", "", "<node><scale>-1 1 1</scale>" + g + "</node>", 1.0 / 6},
+        {"negative scale under Z_UP", "Z_UP", "<node><scale>1 1 -3</scale>" + g + "</node>",
+         3.0 / 6},
+        {"mirroring matrix", "",
+         "<node><matrix>0 1 0 4  1 0 0 0  0 0 1 0  0 0 0 1</matrix>" + g + "</node>", 1.0 / 6},
+        {"mirrored parent", "",
+         "<node><scale>1 -1 1</scale><node><translate>1 0 0</translate>" + g + "</node></node>",
+         1.0 / 6},
+        {"two mirrors cancel", "",
+         "<node><scale>1 -1 1</scale><node><scale>-1 1 1</scale>" + g + "</node></node>", 1.0 / 6},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        VorlObject *object = only_object(dae(tetrahedron + visual_scene(c.nodes), c.up_axis));
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(solid::closedness_fault(object), "");
+        EXPECT_NEAR(solid::volume(object), c.volume, 1e-5);
+    }
+}
+
 // Lowers the placement bounds for one test.
 class LimitsGuard {
 public:
@@ -345,6 +386,38 @@ TEST_F(ColladaSceneTest, UnreadableElementsAreSkippedWithOneMessage)
     ASSERT_NE(world, nullptr);
     EXPECT_TRUE(printed("node e: instance_geometry without url skipped")) << out_;
     EXPECT_TRUE(said("ERROR: can't find geometry missing in library")) << out_;
+}
+
+// An element whose count claims more than its indices hold is skipped with
+// its message, and the document's other elements are read.
+TEST_F(ColladaSceneTest, ElementsCountingPastTheirIndicesAreSkippedAlone)
+{
+    const std::string v = kVertexInput;
+    const struct {
+        const char *what;
+        std::string primitive;
+        const char *message;
+    } cases[] = {
+        {"lines", "<lines count=\"2\">" + v + "<p>4 5</p></lines>",
+         "COLLADA: lines element skipped: count 2 is more than its indices hold (1)"},
+        {"a huge triangles count",
+         "<triangles count=\"1000000000\">" + v + "<p>3 4 5</p></triangles>",
+         "COLLADA: triangles element skipped: count 1000000000 is more than its indices hold (1)"},
+        {"polylist past its vcount",
+         "<polylist count=\"3\">" + v + "<vcount>3</vcount><p>3 4 5</p></polylist>",
+         "COLLADA: polylist element skipped: count 3 is more than its indices hold (1)"},
+        {"tristrips past its lists", "<tristrips count=\"2\">" + v + "<p>3 4 5</p></tristrips>",
+         "COLLADA: tristrips element skipped: count 2 is more than its indices hold (1)"},
+    };
+    const std::string good = "<triangles count=\"1\">" + v + "<p>0 1 2</p></triangles>";
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        VorlObject *object = only_object(dae(geometry(c.primitive + good) + instancing_node()));
+        ASSERT_NE(object, nullptr);
+        ASSERT_EQ(surfaces_of(object).size(), 1u);
+        EXPECT_EQ(corners_of(surfaces_of(object)[0]).size(), 3u);
+        EXPECT_TRUE(said(c.message)) << out_;
+    }
 }
 
 TEST_F(ColladaSceneTest, OffsetsAndStridesPickTheTextureCoordinates)

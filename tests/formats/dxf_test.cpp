@@ -3,6 +3,7 @@
 // hostile files.
 #include "formats/formats.h"
 #include "formats/format_table.h"
+#include "model/file_text.h"
 #include "model/hierarchy.h"
 #include "model/material.h"
 #include "model/object_class.h"
@@ -11,6 +12,8 @@
 #include "model/world.h"
 #include "shell/file_registry.h"
 #include "import_fixture.h"
+#include "support/solid_checks.h"
+#include "support/time_scale.h"
 
 #include <gtest/gtest.h>
 
@@ -315,6 +318,60 @@ TEST_F(DxfImport, PolyfaceTriangleAfterAQuadStaysATriangle)
     EXPECT_POINT(triangle[2], 1, 1, 1);
 }
 
+// A pair as writers align it: the code right-aligned in three columns and
+// the value in eight, so that every pair takes 13 bytes.
+std::string aligned_pair(int code, const std::string &value)
+{
+    char pair[32];
+    snprintf(pair, sizeof pair, "%3d\n%-8s\n", code, value.c_str());
+    return pair;
+}
+
+std::string aligned_pair(int code, double value)
+{
+    char number[16];
+    snprintf(number, sizeof number, "%8.2f", value);
+    return aligned_pair(code, number);
+}
+
+// Drawings larger than the reader's block, read in pieces: a polyface mesh
+// of a grid of n x n points and its (n - 1)^2 quads, behind a comment-less
+// padding pair of 0 to 12 bytes, so that the end of the first block falls
+// on every byte of a pair in turn, the value lines among them.
+TEST_F(DxfImport, DrawingsLargerThanTheReadersBlock)
+{
+    const int n = 90;
+    std::string mesh = aligned_pair(0, "POLYLINE") + aligned_pair(70, "64");
+    for (int i = 0; i < n * n; i++)
+        mesh += aligned_pair(0, "VERTEX") + aligned_pair(70, "192") +
+                aligned_pair(10, i % n) + aligned_pair(20, i / n) + aligned_pair(30, 0);
+    for (int y = 0; y + 1 < n; y++)
+        for (int x = 0; x + 1 < n; x++) {
+            const int first = y * n + x + 1;
+            mesh += aligned_pair(0, "VERTEX") + aligned_pair(70, "128");
+            const int corners[4] = {first, first + 1, first + n + 1, first + n};
+            for (int k = 0; k < 4; k++)
+                mesh += aligned_pair(71 + k, std::to_string(corners[k]));
+        }
+    mesh += aligned_pair(0, "SEQEND") + aligned_pair(0, "EOF");
+    ASSERT_GT(mesh.size(), FileText::kBlockSize);
+    for (int padding = 0; padding < 13; padding++) {
+        SCOPED_TRACE(padding);
+        VorlObject *main = main_of(aligned_pair(5, std::string(padding, 'F')) + mesh);
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(main->numvert, n * n);
+        ASSERT_EQ(main->numsurface, (n - 1) * (n - 1));
+        // The last quad read, at the head: (n-2, n-2) to (n-1, n-1).
+        const std::vector<point3_t> last = corner_positions(surfaces_of(main)[0]);
+        ASSERT_EQ(last.size(), 4u);
+        EXPECT_POINT(last[0], n - 2, n - 2, 0);
+        EXPECT_POINT(last[2], n - 1, n - 1, 0);
+        for (VorlObject *object : read_)
+            object_free(object);
+        read_.clear();
+    }
+}
+
 TEST_F(DxfImport, ThreeDimensionalPolylinesRunBackwards)
 {
     std::string text;
@@ -399,6 +456,57 @@ TEST_F(DxfImport, InsertsScaleRotateThenMove)
         EXPECT_POINT(line[0], 1, 0, 0);
         EXPECT_STREQ(parts[2]->name, "arm");
     }
+}
+
+// An insert scaled by negative factors mirrors its copy: an odd number of
+// them turns the copy's faces inward unless its corners are reversed.
+// Block "cube" is a polyface unit cube: a closed solid of volume 1, its
+// faces outward.
+TEST_F(DxfImport, MirroredInsertsKeepTheirFacesOutward)
+{
+    std::string cube = "0 BLOCK\n2 cube\n0 POLYLINE\n70 64\n";
+    for (int i = 0; i < 8; i++)
+        cube += "0 VERTEX\n70 192\n10 " + std::to_string(i & 1) + "\n20 " +
+                std::to_string(i >> 1 & 1) + "\n30 " + std::to_string(i >> 2 & 1) + "\n";
+    const int faces[6][4] = {{1, 3, 4, 2}, {5, 6, 8, 7}, {1, 2, 6, 5},
+                             {3, 7, 8, 4}, {1, 5, 7, 3}, {2, 4, 8, 6}};
+    for (const auto &face : faces)
+        cube += "0 VERTEX\n70 128\n71 " + std::to_string(face[0]) + "\n72 " +
+                std::to_string(face[1]) + "\n73 " + std::to_string(face[2]) + "\n74 " +
+                std::to_string(face[3]) + "\n";
+    cube += "0 SEQEND\n0 ENDBLK\n";
+    static const struct {
+        const char *what;
+        const char *scale;
+        double volume;
+    } kCases[] = {
+        {"plain", "", 1},
+        {"mirrored in x", "41 -1\n", 1},
+        {"mirrored in y and z: a half turn", "42 -1\n43 -1\n", 1},
+        {"mirrored in all three, rotated", "41 -1\n42 -1\n43 -1\n50 30\n", 1},
+        {"stretched and mirrored in z", "41 2\n43 -3\n", 6},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.what);
+        VorlObject *drawing = read(dxf(cube + insert("cube", 5, 0, 0, c.scale)));
+        ASSERT_NE(drawing, nullptr) << out_;
+        // The copy, then the block.
+        for (VorlObject *part : children_of(drawing)) {
+            EXPECT_EQ(solid::closedness_fault(part), "");
+            EXPECT_NEAR(solid::volume(part), part == children_of(drawing).back() ? 1 : c.volume,
+                        1e-5);
+        }
+    }
+    // A block holding a mirrored copy, itself inserted mirrored: each
+    // mirror reverses the corners once, so the copy within a copy faces out.
+    VorlObject *drawing = read(dxf(cube + "0 BLOCK\n2 pair\n" + insert("cube", 0, 0, 0) +
+                                   insert("cube", 3, 0, 0, "41 -1\n") + "0 ENDBLK\n" +
+                                   insert("pair", 0, 10, 0, "42 -2\n")));
+    ASSERT_NE(drawing, nullptr) << out_;
+    const std::vector<VorlObject *> copies = children_of(children_of(drawing)[0]);
+    ASSERT_EQ(copies.size(), 2u);
+    for (VorlObject *copy : copies)
+        EXPECT_NEAR(solid::volume(copy), 2, 1e-5);
 }
 
 TEST_F(DxfImport, NestedBlocksAndBasePoints)
@@ -718,7 +826,7 @@ TEST_F(DxfImport, InsertBombIsRefusedQuicklyInLittleMemory)
                                    "take more than 512 MiB"),
               std::string::npos)
         << read_file(said);
-    EXPECT_LT(seconds, 20.0);
+    EXPECT_LT(seconds, scaled_seconds(20));
     EXPECT_LT(usage.ru_maxrss, 1024L * 1024) << "KiB at the peak";
     printf("insert bomb refused in %.2f s, peak %ld KiB\n", seconds, usage.ru_maxrss);
 }

@@ -556,21 +556,20 @@ TEST_F(StlWrite, PolygonsBecomeTrianglesAndLinesAreLeftOut)
     }
 }
 
-// Numbers far from 1, small ones that round to zero and halfway digits
-// come out as "%f" writes them.
-TEST_F(StlWrite, CoordinatesHavePrintfDigits)
+// Numbers far from 1 and halfway digits come out as "%f" writes them where
+// that reads back as the same float; small ones that "%f" rounds to zero, and
+// those it cuts short, with the digits that do read back.
+TEST_F(StlWrite, CoordinatesHavePrintfDigitsWhereTheyReadBack)
 {
     const std::vector<point3_t> corners = {
         {3.0e38f, -2.5e-7f, 0.1234565f}, {-1234567.875f, 0.0000005f, -0.0f}, {1.0f / 3, 7, 1e-3f}};
     fixture::add_to_world(fixture::mesh("odd", corners, {{0, 1, 2}}));
     const std::string text = read_file(export_world());
-    std::vector<std::string> wanted;
-    for (const point3_t &p : corners) {
-        char line[200];
-        snprintf(line, sizeof line, "   vertex %f %f %f", p.x, p.y, p.z);
-        wanted.push_back(line);
-    }
-    EXPECT_EQ(lines_starting(text, "   vertex"), wanted);
+    EXPECT_EQ(lines_starting(text, "   vertex"),
+              (std::vector<std::string>{
+                  "   vertex 300000000549775575777803994281145270272.000000 -0.00000025 0.1234565",
+                  "   vertex -1234567.875000 0.0000005 -0.000000",
+                  "   vertex 0.33333334 7.000000 0.001000"}));
 }
 
 // ---------------------------------------------------------------------------

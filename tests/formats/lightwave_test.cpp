@@ -18,6 +18,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 #include <map>
 #include <string>
 #include <vector>
@@ -333,6 +334,9 @@ TEST_F(LightwaveImport, MalformedObjectsAreRefused)
          "malformed SURF chunk in '%s'"},
         {"short FLAG", lwob(srfs + chunk("SURF", name("a") + sub_chunk("FLAG", "x"))),
          "malformed SURF chunk in '%s'"},
+        {"a point that is not finite",
+         lwob(pnts({{0, 0, 0}, {1, std::numeric_limits<float>::quiet_NaN(), 0}})),
+         "LightWave object '%s': a position lies beyond the range of numbers"},
     };
     const int entities_before = fixture::live_entity_count();
     for (const Case &c : cases) {
@@ -486,6 +490,30 @@ TEST_F(LightwaveImport, SceneWithoutItsHeadingIsRefused)
     EXPECT_EQ(import(path), nullptr);
     EXPECT_EQ(ui.messages(),
               std::vector<std::string>{"'" + path + "' is not a valid Lightwave Scene file"});
+}
+
+// Positions and angles that a double holds and a float does not, or that
+// move the objects' points beyond a float's range, refuse the scene.
+TEST_F(LightwaveImport, SceneBeyondTheRangeOfNumbersIsRefused)
+{
+    write("square.lwo", lwob(chunk("SRFS", name("s")) + pnts(kSquare) +
+                             chunk("POLS", polygon({0, 1, 2, 3}, 1))));
+    static const char *const kKeys[] = {
+        "1e39 0 0 0 0 0 1 1 1",
+        "0 -1e39 0 0 0 0 1 1 1",
+        "0 0 0 1e39 0 0 1 1 1",
+    };
+    for (const char *key : kKeys) {
+        SCOPED_TRACE(key);
+        const std::string path =
+            write("far.lws", std::string("LWSC\n1\n\nLoadObject square.lwo\nObjectMotion "
+                                         "(unnamed)\n  9\n  1\n  ") +
+                                 key + "\n  0 0 0 0 0\n");
+        EXPECT_EQ(import(path), nullptr);
+        EXPECT_TRUE(said("LightWave scene '" + path +
+                         "': a position lies beyond the range of numbers"))
+            << out_;
+    }
 }
 
 // Both suffixes reach the importer through the registry, as the command

@@ -12,6 +12,7 @@
 #include "shell/file_registry.h"
 #include "file_size_limit.h"
 #include "import_fixture.h"
+#include "support/ui_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -382,13 +383,18 @@ TEST_F(Md2Files, FlatSquarePacksItsFlatAxisAndNormal)
     EXPECT_EQ(md2_VertexNormals[5][2], 1.0);
 }
 
+// A refused scene is said in a dialog, as the other exporters say theirs,
+// not only on standard output.
 TEST_F(Md2Files, ScenesThatCannotBeWrittenWriteNothing)
 {
+    UiSink ui;
     int answer = 1;
     fixture::add_to_world(fixture::group("only a group"));
     EXPECT_EQ(export_scene(&answer), "");
     EXPECT_EQ(answer, 0);
-    EXPECT_TRUE(said("Error: no surfaces to export, file not saved."));
+    EXPECT_EQ(ui.calls("tk_messageBox"),
+              std::vector<std::string>{"Error: no surfaces to export, file not saved."});
+    ui.clear();
 
     // 21846 separate triangles: 65538 vertices, more than 16-bit indices
     // can tell apart.
@@ -403,8 +409,9 @@ TEST_F(Md2Files, ScenesThatCannotBeWrittenWriteNothing)
     }
     EXPECT_EQ(export_scene(&answer), "");
     EXPECT_EQ(answer, 0);
-    EXPECT_TRUE(said("Error: more than 65535 distinct vertices or texture coordinates, file not "
-                     "saved."));
+    EXPECT_EQ(ui.calls("tk_messageBox"),
+              std::vector<std::string>{"Error: more than 65535 distinct vertices or texture "
+                                       "coordinates, file not saved."});
 }
 
 // Scene -> file -> scene: the same triangles, each position within one
@@ -483,13 +490,15 @@ TEST_F(Md2Files, FailedWriteKeepsTheOldFile)
 {
     fixture::build_scene("two_cubes");
     const std::string old_path = file("old contents\n", "old.md2");
+    UiSink ui;
     for (const FailingSave &c : failing_saves(dir_.path(), old_path, ".md2")) {
         SCOPED_TRACE(c.name);
         const std::string message =
             c.created ? "Error: export failed, could not write the file"
                       : "Error: export failed, could not open file for writing";
+        ui.clear();
         EXPECT_EQ(export_captured(write_md2, c.path, c.limit, world, &out_), 0);
-        EXPECT_TRUE(said(message)) << out_;
+        EXPECT_EQ(ui.calls("tk_messageBox"), std::vector<std::string>{message}) << out_;
         EXPECT_FALSE(said("MD2 export completed"));
     }
     EXPECT_EQ(read_file(old_path), "old contents\n");

@@ -493,8 +493,9 @@ TEST_F(RibWrite, FailedWriteReturnsZeroAndKeepsTheOldFile)
     const std::string old_path = file("old contents\n", "old.rib");
     for (const FailingSave &c : failing_saves(dir_.path(), old_path, ".rib")) {
         SCOPED_TRACE(c.name);
+        // In a message box, which headless prints with a line end of its own.
         const std::string message =
-            c.created ? "can't write file " + c.path + "\n" : "can't open file for writing\n";
+            c.created ? "can't write file " + c.path + "\n\n" : "can't open file for writing\n\n";
         std::string out;
         EXPECT_EQ(export_captured(write_renderman, c.path, c.limit, world, &out), 0);
         EXPECT_EQ(out.substr(out.size() - std::min(out.size(), message.size())), message);

@@ -6,6 +6,7 @@
 #include "support/files.h"
 #include "support/fixtures.h"
 #include "support/gif_writer.h"
+#include "support/ui_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -532,6 +533,44 @@ TEST(BmpImages, PrintsTheHeaderAndRefusesWhatItCannotRead)
     load(load_bmp_texture, fixture("width5.bmp"), &loaded);
     EXPECT_EQ(loaded.out, "type 19778\nsize 102\noffset 54\nBMP file 5x3\nbits per pixel 24\n"
                           "compression 0\n");
+}
+
+// A texture that cannot be read does not leave "loading texture ..." in
+// the status line: it says why, in the reader's words, or only that it was
+// not loaded when the reader gives no reason (GIF, which shows a dialog).
+TEST(TextureImages, UnreadableTexturesSayWhyInTheStatusLine)
+{
+    fixture::reset_scene();
+    if (!vorl_get_texture_loader_by_suffix(".bmp"))
+        vorl_register_builtin_texture_loaders();
+    TempDir dir("vorl-status-");
+    const std::string cut_sgi = dir.path() + "/cut.rgb";
+    const std::string not_gif = dir.path() + "/not.gif";
+    ASSERT_TRUE(write_file(cut_sgi, read_file(fixture("sgi_3ch_rle.rgb")).substr(0, 11)));
+    ASSERT_TRUE(write_file(not_gif, "not a gif"));
+    const struct {
+        std::string path;
+        const char *reason;
+    } cases[] = {
+        {fixture("indexed8.bmp"), "I can only load 24 bit BMP files"},
+        {dir.path() + "/missing.bmp", "the file cannot be read"},
+        {cut_sgi, "header cut short"},
+        {not_gif, nullptr},
+    };
+    UiSink ui;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.path);
+        ui.clear();
+        testing::internal::CaptureStdout();
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(add_new_texture_opt(c.path.c_str(), c.path.c_str()), -1);
+        testing::internal::GetCapturedStderr();
+        testing::internal::GetCapturedStdout();
+        const std::string not_loaded = "texture " + c.path + " not loaded";
+        EXPECT_EQ(ui.messages(),
+                  (std::vector<std::string>{"loading texture " + c.path,
+                                            c.reason ? not_loaded + ": " + c.reason : not_loaded}));
+    }
 }
 
 // ---------------------------------------------------------------------------

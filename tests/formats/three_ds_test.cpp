@@ -3,6 +3,7 @@
 // files.
 #include "formats/formats.h"
 #include "formats/format_table.h"
+#include "model/hierarchy.h"
 #include "model/material.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -10,7 +11,9 @@
 #include "model/texture.h"
 #include "shell/file_registry.h"
 #include "support/files.h"
+#include "support/finite_scene.h"
 #include "support/fixtures.h"
+#include "support/ui_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -19,6 +22,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -540,6 +544,83 @@ TEST_F(ThreeDs, FacesBeyondThePointsAreLeftOutOrRefused)
     }
 }
 
+// A damaged file's numbers that are not finite never reach the scene,
+// where the native file saved from it would not read back: texture
+// coordinates, colours, shininess and transparency read as 0 on both
+// routes; a point that is not finite, or a mesh matrix that makes the
+// points so through lib3ds, refuses the file.
+TEST_F(ThreeDs, NumbersThatAreNotFiniteNeverReachTheScene)
+{
+    const float nan = std::numeric_limits<float>::quiet_NaN();
+    const float inf = std::numeric_limits<float>::infinity();
+    auto colour = [](float r, float g, float b) { return chunk(0x0010, f32(r) + f32(g) + f32(b)); };
+    const std::string material =
+        chunk(0xAFFF, chunk(0xA000, cstr("m")) + chunk(0xA010, colour(nan, 0.5f, inf)) +
+                          chunk(0xA020, colour(-inf, nan, 1)) +
+                          chunk(0xA030, colour(inf, inf, inf)) +
+                          chunk(0xA040, chunk(0x0031, f32(nan))) +
+                          chunk(0xA050, chunk(0x0031, f32(inf))));
+    std::string texels = u16(4);
+    for (float value : {nan, 0.5f, inf, -inf, 0.25f, nan, 1.0f, 1.0f})
+        texels += f32(value);
+    const std::string mesh =
+        points(kSquare) + chunk(0x4140, texels) + faces({{0, 1, 2}, {0, 2, 3}}, group("m", {0, 1}));
+    VorlObject *a, *b;
+    testing::internal::CaptureStdout();
+    read_both(file3ds(material + object("sq", mesh)), &a, &b);
+    testing::internal::GetCapturedStdout();
+    Freed fa{a}, fb{b};
+    for (VorlObject *read : {a, b}) {
+        SCOPED_TRACE(read == a ? "lib3ds" : "direct");
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(non_finite_number(read), "");
+        std::vector<std::pair<float, float>> uv;
+        for (VorlObject *leaf : object_tree_preorder(read))
+            for (listitem *s = leaf->surfacelist; s; s = s->next)
+                for (listitem *c = ((Surface *)s->data)->corners; c; c = c->next)
+                    uv.emplace_back(((svertex_t *)c->data)->u, ((svertex_t *)c->data)->v);
+        std::sort(uv.begin(), uv.end());
+        uv.erase(std::unique(uv.begin(), uv.end()), uv.end());
+        const std::vector<std::pair<float, float>> want = {{0, 0}, {0, 0.5f}, {0.25f, 0}, {1, 1}};
+        EXPECT_EQ(uv, want);
+    }
+    // The finite values stay.
+    const int index = vorl_palette_find_material_by_name("m");
+    ASSERT_GE(index, 0);
+    const VorlMaterial *m = vorl_palette_get_material(index);
+    EXPECT_EQ(m->ambient[1], 0.5f);
+    EXPECT_EQ(m->diffuse[2], 1.0f);
+
+    static const struct {
+        const char *what;
+        std::string mesh;
+        bool direct_reads; // the direct reader does not move points by the matrix
+    } kPositions[] = {
+        {"a point", points({{0, 0, 0}, {1, nan, 0}, {1, 1, 0}}) + faces({{0, 1, 2}}, ""), false},
+        {"a point of a float's range", points({{0, 0, 0}, {1, 0, -inf}, {1, 1, 0}}) + faces({{0, 1, 2}}, ""), false},
+        {"the mesh matrix", kSquareMesh + chunk(0x4160, std::string(11 * 4, '\0') + f32(nan)),
+         true},
+    };
+    for (const auto &c : kPositions) {
+        SCOPED_TRACE(c.what);
+        testing::internal::CaptureStdout();
+        read_both(file3ds(object("bad", c.mesh)), &a, &b);
+        const std::string out = testing::internal::GetCapturedStdout();
+        Freed fa{a}, fb{b};
+        EXPECT_EQ(a, nullptr);
+        EXPECT_NE(out.find("3ds import: a position lies beyond the range of numbers"),
+                  std::string::npos)
+            << out;
+        EXPECT_EQ(b != nullptr, c.direct_reads);
+        if (b)
+            EXPECT_EQ(non_finite_number(b), "");
+        else
+            EXPECT_NE(out.find("3ds: a position lies beyond the range of numbers"),
+                      std::string::npos)
+                << out;
+    }
+}
+
 // ---------------------------------------------------------------------------
 // The direct reader's own rules
 
@@ -685,11 +766,18 @@ TEST_F(ThreeDs, TooLargeObjectsAreRefusedAndTheOldFileKept)
 TEST_F(ThreeDs, FailedWritesReportFailure)
 {
     fixture::build_scene("cube");
+    const std::string missing = dir_.path() + "/missing/x.3ds";
+    UiSink ui;
     testing::internal::CaptureStdout();
     EXPECT_EQ(lib3ds_export("/dev/full"), 0);
     EXPECT_EQ(vorlSave3ds("/dev/full", vorl_get_world()), 0);
-    EXPECT_EQ(lib3ds_export((dir_.path() + "/missing/x.3ds").c_str()), 0);
+    EXPECT_EQ(lib3ds_export(missing.c_str()), 0);
     testing::internal::GetCapturedStdout();
+    // Each in a message box, as the user of the window sees it.
+    EXPECT_EQ(ui.calls("tk_messageBox"), (std::vector<std::string>{
+                                "lib3ds_file_save(file, /dev/full) failed\n",
+                                "export 3ds: Failed to write '/dev/full'",
+                                "lib3ds_file_save(file, " + missing + ") failed\n"}));
 }
 
 // The direct writer's chunks, as the format lays them out.

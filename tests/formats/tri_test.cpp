@@ -9,6 +9,7 @@
 #include "shell/file_registry.h"
 #include "file_size_limit.h"
 #include "import_fixture.h"
+#include "support/finite_scene.h"
 
 #include <gtest/gtest.h>
 
@@ -336,6 +337,43 @@ TEST_F(TriFiles, BinaryFileWithForeignWordsIsRefused)
         EXPECT_EQ(read.object, nullptr);
         EXPECT_EQ(read.out, "The Alias triangle file '" + path + "' is damaged: " + c.reason +
                                 ".\n");
+    }
+}
+
+// Texture coordinates that are not finite read as 0: the scene would keep
+// them, and the native file saved from it would not read back.
+TEST_F(TriFiles, BinaryTextureCoordinatesThatAreNotFiniteReadAsZero)
+{
+    static const float kWhite[3] = {255, 255, 255};
+    AliasFile alias;
+    alias.number(99999.0f);
+    alias.name("odd");
+    alias.word(1);
+    alias.name("");
+    const size_t record = alias.bytes.size();
+    alias.triangle({0, 0, 0}, kWhite);
+    alias.number(-99999.0f);
+    alias.name("odd");
+    // Corner k's u and v are the record's floats 11 k + 9 and 11 k + 10.
+    auto set = [&](int k, int which, float value) {
+        uint32_t bits;
+        memcpy(&bits, &value, sizeof bits);
+        const size_t at = record + 4 * (11 * k + 9 + which);
+        for (int i = 0; i < 4; i++)
+            alias.bytes[at + i] = (char)(bits >> (24 - 8 * i) & 0xff);
+    };
+    set(0, 0, std::numeric_limits<float>::quiet_NaN());
+    set(1, 1, std::numeric_limits<float>::infinity());
+    set(2, 0, -std::numeric_limits<float>::infinity());
+    Read read = import_bytes(alias.bytes);
+    ASSERT_NE(read.object, nullptr) << read.out;
+    EXPECT_EQ(non_finite_number(read.object), "");
+    // Corners third, second, first: (0, 2.5), (1, 0), (0, 0.5).
+    const std::vector<svertex_t *> corners = corners_of(surfaces_of(read.object)[0]);
+    const float want[3][2] = {{0, 2.5f}, {1, 0}, {0, 0.5f}};
+    for (int k = 0; k < 3; k++) {
+        EXPECT_EQ(corners[k]->u, want[k][0]) << k;
+        EXPECT_EQ(corners[k]->v, want[k][1]) << k;
     }
 }
 

@@ -10,6 +10,7 @@
 #include "model/vertex.h"
 #include "model/world.h"
 #include "shell/file_registry.h"
+#include "support/solid_checks.h"
 
 #include <algorithm>
 #include <cmath>
@@ -167,6 +168,51 @@ TEST_F(Vrml1Build, TransformAfterAShapeMovesOnlyWhatFollows)
     ASSERT_EQ(inner->numvert, 8);
     for (const point3_t &p : positions_of(inner))
         EXPECT_TRUE(p.x == 9.0f || p.x == 11.0f) << p.x;
+}
+
+// A transform that mirrors (a negative scale, a matrix of negative
+// determinant) leaves closed solids facing outward: their corner order is
+// reversed with it, once per mirror, so that two mirrors cancel.
+TEST_F(Vrml1Build, MirroringTransformsKeepSolidsFacingOut)
+{
+    // A cube of edge 2 (volume 8) and the outward tetrahedron over the
+    // corners of the unit axes (volume 1/6).
+    const std::string shapes = "Cube { width 2 height 2 depth 2 }\n"
+                               "Separator { Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0, 0 0 1 ] }\n"
+                               "IndexedFaceSet { coordIndex [ 0, 2, 1, -1, 0, 1, 3, -1, "
+                               "0, 3, 2, -1, 1, 2, 3, -1 ] } }\n";
+    const double unit = 8 + 1.0 / 6;
+    const struct {
+        const char *name;
+        std::string transforms;
+        double volume;
+    } cases[] = {
+        {"no mirror", "Scale { scaleFactor 2 2 2 }\n", 8 * unit},
+        {"Scale", "Scale { scaleFactor -1 1 1 }\n", unit},
+        {"Transform", "Transform { scaleFactor 1 -2 1 translation 5 0 0 }\n", 2 * unit},
+        {"all three axes", "Transform { scaleFactor -1 -1 -1 }\n", unit},
+        {"MatrixTransform",
+         "MatrixTransform { matrix 0 1 0 0  1 0 0 0  0 0 1 0  3 0 0 1 }\n", unit},
+        {"two mirrors cancel",
+         "Scale { scaleFactor -1 1 1 }\nScale { scaleFactor 1 1 -1 }\n", unit},
+        {"mirrored inside a mirror",
+         "Scale { scaleFactor -1 1 1 }\n"
+         "Separator { Scale { scaleFactor 1 -1 1 }\n" + shapes + "}\n",
+         2 * unit},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        VorlObject *world = load("#VRML V1.0 ascii\nSeparator {\n" + c.transforms + shapes + "}\n");
+        ASSERT_NE(world, nullptr) << out_;
+        double volume = 0;
+        each_object(world, [&](VorlObject *each) {
+            if (!each->surfacelist)
+                return;
+            EXPECT_EQ(solid::closedness_fault(each), "");
+            volume += solid::volume(each);
+        });
+        EXPECT_NEAR(volume, c.volume, 1e-4);
+    }
 }
 
 // Two colours of one Material, bound per face: materialIndex 1 then 0

@@ -93,7 +93,7 @@ TEST_F(VrmlWrite, Vrml1SceneTextAsWorkedOut)
                     "}\n"
                     "MaterialBinding {value PER_FACE_INDEXED }\n"
                     "\n# Object pair\n"
-                    "ShapeHints {\nshapeType SOLID\ncreaseAngle 0.79\n}\n"
+                    "ShapeHints {\nshapeType SOLID\ncreaseAngle 0.7853982\n}\n"
                     "Separator {\n"
                     "Coordinate3 { \npoint [\n0 0 0,\n1 0 0,\n1 1 0,\n0 1 0]\n}\n"
                     // Polygons in the reverse of the surface order.
@@ -184,7 +184,7 @@ TEST_F(VrmlWrite, Vrml1Fragments)
              add_surface(web, {1, 2, 3}, SURFACE_LINE, 0);
          },
          {"\n# Object web\nWWWAnchor { name \"http://example.com/web\" description \"\"  map NONE\n"
-          "ShapeHints {\nshapeType UNKNOWN_SHAPE_TYPE\ncreaseAngle 1.57\n}\nSeparator {\n",
+          "ShapeHints {\nshapeType UNKNOWN_SHAPE_TYPE\ncreaseAngle 1.57079633\n}\nSeparator {\n",
           "IndexedLineSet {\n \n    coordIndex [ 1, 2, 3, -1]\n    materialIndex [ "
           "0]\n}\n}\n}\n}\n"},
          {}},
@@ -691,7 +691,7 @@ TEST_F(VrmlWrite, Vrml2Fragments)
           "Shape {\nappearance Appearance { \n material Material {\n"
           "  diffuseColor 0 0 1\n  specularColor 0 0 0\n  emissiveColor 0 0 0.5\n"
           "  shininess 0.250000\n  transparency 0.500000\n }\n}\n"
-          "geometry IndexedFaceSet {\nsolid FALSE\ncreaseAngle 0.785398\n"
+          "geometry IndexedFaceSet {\nsolid FALSE\ncreaseAngle 0.7853982\n"
           "coord Coordinate { \npoint [\n0 0 0,\n1 0 0,\n1 1 0,\n0 1 0,\n"
           "0 0 1,\n1 0 1,\n1 1 1,\n0 1 1]\n}\n",
           // The cube's faces bottom, top, front, back, left, right, reversed.
@@ -936,8 +936,9 @@ TEST_F(VrmlWrite, FailedWriteReturnsZeroAndKeepsTheOldFile)
     for (Writer writer : {write_vrml1, write_inventor, write_vrml2, write_vrml2_proto})
         for (const FailingSave &c : failing_saves(dir_.path(), old_path, ".wrl")) {
             SCOPED_TRACE(c.name);
+            // In a message box, which headless prints with a line end of its own.
             const std::string message =
-                c.created ? "can't write file " + c.path + "\n" : "can't open file for writing\n";
+                c.created ? "can't write file " + c.path + "\n\n" : "can't open file for writing\n\n";
             std::string out;
             EXPECT_EQ(export_captured(writer, c.path, c.limit, world, &out), 0);
             EXPECT_EQ(out.substr(out.size() - std::min(out.size(), message.size())), message);

@@ -1,8 +1,9 @@
 # brickport_plugin.tcl: run inside vorl through VORL_SCRIPTS with the staged
 # plug-ins. Checks that the brickport plug-in registered its importer and
-# its preferences, and that its options dialog and progress window work
-# with Tk's own widgets, then exits with 7 when every check passed, else 1
-# (failures on standard error).
+# its preferences, that its options dialog and progress window work with
+# Tk's own widgets, and that File > Open of a brick model reads it once,
+# then exits with 7 when every check passed, else 1 (failures on standard
+# error).
 
 set ::failed {}
 
@@ -48,6 +49,7 @@ proc run_checks {} {
     check "the progress window goes" [expr {![winfo exists .brickport_abort]}]
 
     load_checks
+    open_checks
 
     foreach failure $::failed {
         puts stderr "FAILED: $failure"
@@ -88,6 +90,59 @@ proc load_checks {} {
     # four bricks of 128 triangles, 286 quads and 472 edge lines each
     check "the whole tower ($surfaces surfaces)" [expr {$surfaces == 4 * (128 + 286 + 472)}]
     check "no dialog for the tower ($::test_dialogs)" [expr {$::test_dialogs eq {}}]
+}
+
+# Counts the options dialogs and progress windows the plug-in shows, each
+# dialog answered with the button named by ::settings_answer.
+proc count_plugin_windows {} {
+    set ::windows_shown {settings 0 progress 0}
+    rename brk_settings shown_brk_settings
+    proc brk_settings {} {
+        dict incr ::windows_shown settings
+        after 100 [list .brk_settings.buttons.$::settings_answer invoke]
+        shown_brk_settings
+    }
+    rename brk_abort_start shown_brk_abort_start
+    proc brk_abort_start {} {
+        dict incr ::windows_shown progress
+        shown_brk_abort_start
+    }
+}
+
+# File > Open of the tower in a scene that holds something reads the file
+# once: one options dialog and one progress window. The tower then is the
+# whole scene, with its load the only step to undo; a cancelled Open leaves
+# the scene and its undo history as they were.
+proc open_checks {} {
+    set tower [file join $::env(HERE) .. fixtures plugins brickport tower.mpd]
+    set world [vorl get_world]
+    check "the scene holds something before Open" \
+        [expr {[llength [vorl object_get_children $world]] > 0 && $::undo_count > 0}]
+    count_plugin_windows
+
+    set ::settings_answer ok
+    set opened [open_scene $tower]
+    check "Open answers 1 ($opened)" [expr {$opened == 1}]
+    check "Open read the file once ($::windows_shown)" \
+        [expr {$::windows_shown eq {settings 1 progress 1}}]
+    set world [vorl get_world]
+    set scene [vorl object_get_children $world]
+    set surfaces [surfaces_under $world]
+    check "the tower alone is the scene ($surfaces surfaces)" \
+        [expr {$surfaces == 4 * (128 + 286 + 472)}]
+    check "the load is the one step to undo ($::undo_count)" [expr {$::undo_count == 1}]
+
+    set ::windows_shown {settings 0 progress 0}
+    set ::settings_answer cancel
+    set opened [open_scene $tower]
+    check "a cancelled Open answers 0 ($opened)" [expr {$opened == 0}]
+    check "a cancelled Open asked once and read nothing ($::windows_shown)" \
+        [expr {$::windows_shown eq {settings 1 progress 0}}]
+    check "a cancelled Open leaves the scene" \
+        [expr {[vorl get_world] eq $world && [vorl object_get_children $world] eq $scene}]
+    check "a cancelled Open leaves the undo history ($::undo_count)" [expr {$::undo_count == 1}]
+    check "a cancelled Open says so ($::status_message)" \
+        [string match "Open: nothing loaded from *" $::status_message]
 }
 
 # A script error ends the run at once instead of at the time limit.

@@ -82,8 +82,8 @@ proc run_first_hour {} {
     # With a model open, a damaged file leaves it open and current.
     damaged_files_change_nothing
 
-    # The notice of a file from a newer version shows once, although the
-    # file is loaded twice when the scene held something.
+    # The notice of a file from a newer version shows once: Open reads the
+    # file once, also when the scene held something.
     answer open $::files/newer.vorl
     press_control o
     check "one notice for the newer file" {[asked_kinds] eq {open notice}}

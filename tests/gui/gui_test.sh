@@ -7,9 +7,17 @@
 # scene_command and view_pixels), TCLSH (the Tcl test shell) and
 # FIXTURE_PLUGINS (the directory of the fixture plug-ins, tests/plugins).
 # Runs that need X get a fresh server (tests/support/with_xvfb.sh); every
-# run has a time limit, so a hang fails instead of blocking.
+# run has a time limit, so a hang fails instead of blocking. The limits are
+# for an idle machine: VORL_TEST_TIME_SCALE (set by the build, larger under
+# the sanitizers) stretches them all, so that a slow or busy machine is not
+# taken for a hang.
 set -u
 case=$1
+scale=${VORL_TEST_TIME_SCALE:-1}
+# seconds N: N seconds stretched by the build's time scale.
+seconds() {
+    echo $(($1 * scale))
+}
 work=$(mktemp -d "${TMPDIR:-/tmp}/vorl_gui.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 out=$work/out
@@ -69,10 +77,10 @@ run_x() {
         HOME="$work/user" VORL_HOME="${home_dir:-$work/home}" \
             VORL_TEST_DIALOGS="$work/dialogs" VORL_TEST_THROW_EXT="$THROW_EXT" \
             VORL_TEST_SCENE_EXT="$SCENE_EXT" \
-            sh "$HERE/../support/with_xvfb.sh" "${screen:-24}" timeout -k 5 "${limit:-60}" ${launcher:-} "$VORL" "$@" \
+            sh "$HERE/../support/with_xvfb.sh" "${screen:-24}" timeout -k 5 "$(seconds "${limit:-60}")" ${launcher:-} "$VORL" "$@" \
             >"$out" 2>"$work/err")
     rc=$?
-    [ $rc -ne 124 ] || fail "still running after ${limit:-60} seconds"
+    [ $rc -ne 124 ] || fail "still running after $(seconds "${limit:-60}") seconds"
 }
 
 # Runs the checking script in vorl (vorl-sw for a case named ...Software)
@@ -101,7 +109,7 @@ run_crashed() {
     # Up to the run's own limit: a busy machine can take half a minute
     # to bring the program up.
     tries=0
-    while [ ! -f "$work/ready" ] && [ $tries -lt $((${limit:-60} * 10)) ]; do
+    while [ ! -f "$work/ready" ] && [ $tries -lt $(($(seconds "${limit:-60}") * 10)) ]; do
         sleep 0.1
         tries=$((tries + 1))
     done
@@ -162,7 +170,7 @@ NoDisplayFails)
     # VORL_HOME given relative to the start directory is printed absolute.
     stage=$(cd "$STAGE" && pwd -P)
     (cd "$stage/.." && env -u DISPLAY HOME="$work/user" VORL_HOME="$(basename "$stage")" \
-        timeout 60 "$VORL" >"$out" 2>"$work/err")
+        timeout "$(seconds 60)" "$VORL" >"$out" 2>"$work/err")
     rc=$?
     [ $rc -eq 1 ] || fail "status $rc"
     [ "$(sed -n 1p "$out")" = "VORL_HOME is $stage" ] || fail "first line"
@@ -415,7 +423,8 @@ GreeblePlugin)
 BrickportPlugin)
     # The staged brickport plug-in in the real program: brickport_plugin.tcl
     # checks its importer row, preferences, options dialog and progress
-    # window, and loads the tower model through the dialog.
+    # window, loads the tower model through the dialog and opens it in a
+    # scene that holds something.
     make_home
     VORL_SCRIPTS="$HERE/brickport_plugin.tcl" run_x
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
@@ -505,6 +514,18 @@ FourViews | FourViewsSoftware)
     # grid, the axis lines, the corner guide and, once selected, the
     # selection; vorl-sw draws the same.
     run_red_cube_checks four_views.tcl
+    ;;
+
+PanesFilledAtStart)
+    # Left alone after start-up, with no model and with one, every view
+    # shows a frame over its whole pane (panes_filled.tcl).
+    make_home
+    cp "$HERE/../fixtures/vorl/red_cube.vorl" "$work/start/"
+    VORL_SCRIPTS="$HERE/panes_filled.tcl" VORL_TEST_XOR_EXT="$XOR_EXT" run_x
+    [ $rc -eq 7 ] || fail "no model: status $rc (the test script exits with 7 when its checks pass)"
+    VORL_SCRIPTS="$HERE/panes_filled.tcl" VORL_TEST_XOR_EXT="$XOR_EXT" \
+        VORL_TEST_MODEL=red_cube.vorl run_x red_cube.vorl
+    [ $rc -eq 7 ] || fail "red_cube.vorl: status $rc (the test script exits with 7 when its checks pass)"
     ;;
 
 TinyGroundGridStarts)

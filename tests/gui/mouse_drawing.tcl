@@ -39,6 +39,8 @@ proc polygon_checks {} {
     click 0 3 {*}[at 1 0]
     check "button 3 finishes with the three: [vertex_count poly]" {[vertex_count poly] == 3}
     check "the polygon is selected: [selected_names]" {[selected_names] eq "poly"}
+    check "the status line says so: $::status_message" {
+        $::status_message eq "Object 'poly' selected (Vertices 3, Surfaces 1)"}
     check "the mode is move again: $::draw_mode" {$::draw_mode eq "move"}
     check "the corners are where the clicks were: [saved_vertices poly]" \
         {[all_near [join [saved_vertices poly]] {0.5 -0.9 0 1.5 -0.9 0 1.5 0.9 0}]}
@@ -70,6 +72,8 @@ proc drag_checks {} {
     check "a dragged box has the dragged size, its depth the mean: [box_of box]" \
         {[all_near [box_of box] {2 1 1.5 -0.5 -0.5 0.75}]}
     check "the box is selected: [selected_names]" {[selected_names] eq "box"}
+    check "the status line says so: $::status_message" {
+        $::status_message eq "Object 'box' selected (Vertices 8, Surfaces 6)"}
     check "the box is a step: [undo_label]" {[undo_label] eq "Undo add box"}
     check "the mode is move again: $::draw_mode" {$::draw_mode eq "move"}
     vorl undo
@@ -99,6 +103,8 @@ proc light_and_line_checks {} {
     check "the light is where the click was: [vorl object_get_centre $lights]" \
         {[all_near [string trim [vorl object_get_centre $lights]] {1 -1 0}]}
     check "the light is selected: [selected_names]" {[selected_names] eq "light"}
+    check "the status line says so: $::status_message" {
+        [string match "Object 'light' selected *" $::status_message]}
     vorl undo
     check "undo takes the light away" {[string trim [vorl get_lights]] eq ""}
 

@@ -1,7 +1,7 @@
 # mouse_extrude.tcl: run inside vorl through VORL_SCRIPTS, with red_cube.vorl
 # on the command line. The cube's front quad (z = 0.5) picked in the front
-# view and extruded by a drag in the top view, where screen down is +z.
-# Exits with 7 when every check passed, else 1.
+# view and extruded by a drag in the top view, where screen down is +z;
+# clicks that extrude nothing. Exits with 7 when every check passed, else 1.
 
 source [file join [file dirname [info script]] mouse_helpers.tcl]
 
@@ -72,4 +72,40 @@ proc run_checks {} {
         {[all_near [bound $red] {0.5 0.5 0.8 -0.5 -0.5 -0.5} 1e-6]}
 }
 
-after idle {run_when_mapped run_checks}
+# A click in extrude mode extrudes nothing and stays in that mode; on a
+# closed box selected whole, however often, it opens no dialog. A drag on
+# the box says once that it cannot be extruded.
+proc check_clicks {} {
+    set red [named redcube]
+    vorl set_select_mode 2
+    vorl clear_selection
+    lassign [centre_of 0] cx cy
+    click 0 1 $cx $cy
+    vorl set_draw_mode extrude
+    lassign [centre_of 1] cx cy
+    set before [digest]
+    set step [undo_label]
+    # The cap lies along the row z = 0.8, 80 pixels below the centre.
+    click 1 1 $cx [expr {$cy + 80}]
+    check "a click on the cap extrudes nothing" {[digest] eq $before && [undo_label] eq $step}
+    check "the mode stays extrude: $::draw_mode" {$::draw_mode eq "extrude"}
+
+    vorl select_all
+    check "the closed box is selected whole" {[vorl selection_get_num_surfaces] == 10}
+    set before [digest]
+    set step [undo_label]
+    set dialogs [llength $::test_dialogs]
+    for {set i 0} {$i < 3} {incr i} {
+        click 1 1 $cx [expr {$cy + 20}]
+    }
+    check "three clicks on a closed box: [expr {[llength $::test_dialogs] - $dialogs}] dialogs" \
+        {[llength $::test_dialogs] == $dialogs}
+    check "nor do they change it" {[digest] eq $before && [undo_label] eq $step}
+    drag 1 1 $cx [expr {$cy + 20}] $cx [expr {$cy + 60}]
+    check "a drag on it says once why not: [lrange $::test_dialogs $dialogs end]" {
+        [lrange $::test_dialogs $dialogs end] eq
+        {{Extrude failed: There are no external surface edges.}}}
+    check "and changes nothing" {[digest] eq $before}
+}
+
+after idle {run_when_mapped {run_checks; check_clicks}}

@@ -159,9 +159,22 @@ proc red_span {id y} {
     list $first $last
 }
 
+# Tries of 100 ms while waiting for the window: 20 seconds on an idle
+# machine, stretched by the build's time scale (VORL_TEST_TIME_SCALE).
+proc waiting_tries {} {
+    set scale 1
+    if {[info exists ::env(VORL_TEST_TIME_SCALE)]} {
+        set scale $::env(VORL_TEST_TIME_SCALE)
+    }
+    return [expr {200 * $scale}]
+}
+
 # Runs the checks once the four views are mapped at their full size, then
 # exits with 7 when every check passed, else 1.
-proc run_when_mapped {script {tries 200}} {
+proc run_when_mapped {script {tries ""}} {
+    if {$tries eq ""} {
+        set tries [waiting_tries]
+    }
     update
     set ready 1
     foreach id {0 1 2 3} {

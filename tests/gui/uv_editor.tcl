@@ -3,7 +3,8 @@
 # texels, left half red, right half green) whose six faces span the u, v
 # cells u 0.1-0.3, 0.4-0.6, 0.7-0.9 by v 0.6-0.9 (faces 1-3) and v 0.1-0.4
 # (faces 4-6). The texture-coordinate editor opened from the scripts is
-# driven with real X events and read back from the X server.
+# driven with real X events and read back from the X server; the main
+# window's shortcuts work in it.
 # Exits with 7 when every check passed, else 1.
 
 source [file join [file dirname [info script]] mouse_helpers.tcl]
@@ -141,6 +142,25 @@ proc edit_checks {} {
     } {0.2 0.75} {0.3 0.2}
 }
 
+# The main window's shortcuts work where the editor has the keys.
+proc shortcut_checks {} {
+    set before [digest]
+    drag uv 1 126 143 161 108
+    set after [digest]
+    check "a move to undo: [undo_label]" {
+        [undo_label] eq "Undo move texture coords" && $after ne $before}
+    focus -force .uvedit.togl
+    foreach {sequence expected} {
+        <Control-Key-z> before <Control-Key-Z> after <Control-Key-z> before <Control-Key-y> after
+    } {
+        event generate .uvedit.togl $sequence
+        update
+        check "$sequence in the editor's window: the scene $expected the move" {
+            [digest] eq [set $expected]}
+    }
+    vorl undo
+}
+
 proc view_checks {} {
     set before [digest]
     set label [undo_label]
@@ -205,7 +225,10 @@ proc lifetime_checks {} {
 }
 
 # The model on the command line loads after the user scripts.
-proc when_loaded {script {tries 200}} {
+proc when_loaded {script {tries ""}} {
+    if {$tries eq ""} {
+        set tries [waiting_tries]
+    }
     if {[catch {named uvcube}] && $tries > 0} {
         after 100 [list when_loaded $script [expr {$tries - 1}]]
         return
@@ -223,6 +246,7 @@ after idle [list when_loaded {
     picture_checks
     selection_checks
     edit_checks
+    shortcut_checks
     view_checks
     lifetime_checks
 }]

@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -210,6 +211,108 @@ TEST_F(NativeRoundTrip, ReferenceSceneComesBackTheSame)
     // The named material was found again, not added a second time.
     EXPECT_EQ(vorl_palette_find_material_by_name("my \"blue\""), custom_index);
     EXPECT_EQ(vorl_get_num_palette(), custom_index + 1);
+}
+
+// A 4 mm cube far from the origin: six digits would put its two sides at
+// x 1234.57 both, and it came back flat. Every float written reads back as
+// itself, texture coordinates, repeats and crease included.
+TEST_F(NativeRoundTrip, SmallCubeFarAwayKeepsItsSize)
+{
+    VorlObject *world = vorl_new_world();
+    VorlObject *cube = fixture::cube("speck", {1234.5678f, -98765.43f, 0.1234567f}, 0.004f);
+    object_add_child(world, cube);
+    object_set_texture_repeat(cube, 1.2345678f, 3);
+    cube->crease = 33.333333f;
+    for (listitem *link = cube->surfacelist; link; link = link->next)
+        for (listitem *corner = ((Surface *)link->data)->corners; corner; corner = corner->next)
+            ((svertex_t *)corner->data)->u = 0.123456789f;
+
+    VorlObject *loaded = round_trip(world, dir_.path() + "/speck.vorl");
+    ASSERT_NE(loaded, nullptr);
+    ASSERT_EQ(loaded->numchildren, 1);
+    VorlObject *back = object_get_kid_at(loaded, 0);
+    ASSERT_EQ(list_count(back->vertexlist), list_count(cube->vertexlist));
+    for (int i = 0; i < list_count(cube->vertexlist); i++) {
+        const point3_t a = object_get_vertex_at(cube, i)->position;
+        const point3_t b = object_get_vertex_at(back, i)->position;
+        EXPECT_EQ(b.x, a.x) << "vertex " << i;
+        EXPECT_EQ(b.y, a.y) << "vertex " << i;
+        EXPECT_EQ(b.z, a.z) << "vertex " << i;
+    }
+    float low = INFINITY, high = -INFINITY;
+    for (int i = 0; i < list_count(back->vertexlist); i++) {
+        low = std::min(low, object_get_vertex_at(back, i)->position.x);
+        high = std::max(high, object_get_vertex_at(back, i)->position.x);
+    }
+    EXPECT_NEAR(high - low, 0.004f, 1e-4f);
+    EXPECT_EQ(back->texture_repeat_x, 1.2345678f);
+    EXPECT_EQ(back->crease, 33.333333f);
+    Surface *surface = (Surface *)back->surfacelist->data;
+    EXPECT_EQ(((svertex_t *)surface->corners->data)->u, 0.123456789f);
+    object_free(world);
+}
+
+// The reader refuses a file for one nan or inf, so the writer must not put
+// one in: each is written as 0 (a texture repeat as 1, a frame as none),
+// the rest of the scene whole, and one dialog says how many there were.
+TEST_F(NativeRoundTrip, NonFiniteValuesAreWrittenSoThatTheFileLoads)
+{
+    VorlObject *world = vorl_new_world();
+    VorlObject *odd = fixture::cube("odd", {1, 2, 3}, 1);
+    object_add_child(world, odd);
+    object_get_vertex_at(odd, 0)->position.x = NAN;
+    object_get_vertex_at(odd, 1)->position.y = INFINITY;
+    Surface *face = (Surface *)odd->surfacelist->data;
+    ((svertex_t *)face->corners->data)->u = NAN;
+    odd->texture_repeat_x = NAN;
+    odd->texture_repeat_y = 2;
+    odd->texture_offset_x = -INFINITY;
+    odd->texture_offset_y = 0.5f;
+    odd->crease = NAN;
+    VorlMaterial *material = vorl_palette_get_material(3);
+    ASSERT_NE(material, nullptr);
+    const float diffuse = material->diffuse[0];
+    material->diffuse[0] = NAN;
+    surface_set_col(face, 3);
+    // A group placed at nan holds a cube: the cube keeps its world place.
+    VorlObject *lost = fixture::group("lost");
+    object_add_child(world, lost);
+    lost->loc = {NAN, 0, 0};
+    VorlObject *inner = fixture::cube("inner", {5, 6, 7}, 2);
+    object_add_child(lost, inner);
+
+    VorlObject *loaded = round_trip(world, dir_.path() + "/odd.vorl");
+    material->diffuse[0] = diffuse;
+    ASSERT_NE(loaded, nullptr) << out_;
+    EXPECT_NE(out_.find("The .vorl file \"" + dir_.path() + "/odd.vorl\" was written, but 8 values "
+                        "in the scene were not numbers (nan or inf)"),
+              std::string::npos)
+        << out_;
+    VorlObject *back = object_get_kid_at(loaded, 0);
+    ASSERT_EQ(list_count(back->vertexlist), 8);
+    EXPECT_EQ(object_get_vertex_at(back, 0)->position.x, 0);
+    EXPECT_EQ(object_get_vertex_at(back, 1)->position.y, 0);
+    for (int i = 2; i < 8; i++) {
+        const point3_t a = object_get_vertex_at(odd, i)->position;
+        const point3_t b = object_get_vertex_at(back, i)->position;
+        EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "vertex " << i;
+    }
+    EXPECT_EQ(back->texture_repeat_x, 1);
+    EXPECT_EQ(back->texture_repeat_y, 2);
+    EXPECT_EQ(back->texture_offset_x, 0);
+    EXPECT_EQ(back->texture_offset_y, 0.5f);
+    EXPECT_EQ(back->crease, 0);
+    Surface *back_face = (Surface *)back->surfacelist->data;
+    EXPECT_EQ(((svertex_t *)back_face->corners->data)->u, 0);
+
+    VorlObject *inner_back = object_get_kid_at(object_get_kid_at(loaded, 1), 0);
+    ASSERT_NE(inner_back, nullptr);
+    for (int i = 0; i < 8; i++) {
+        const point3_t a = object_get_vertex_at(inner, i)->position;
+        const point3_t b = object_get_vertex_at(inner_back, i)->position;
+        EXPECT_TRUE(a.x == b.x && a.y == b.y && a.z == b.z) << "inner vertex " << i;
+    }
+    object_free(world);
 }
 
 // A child at (0, 2, 0) in a parent at (1, 0, 0) is at (1, 2, 0) in the

@@ -14,6 +14,7 @@
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"
 #include "support/qhull_peer.h"
+#include "support/time_scale.h"
 #include "support/ui_sink.h"
 
 #include <gtest/gtest.h>
@@ -247,8 +248,8 @@ TEST(ConvexHullEngine, SortedInputIsNotSlowerThanShuffled)
     const double shuffled_time = seconds(shuffled, &shuffled_faces);
     const double sorted_time = seconds(sorted, &sorted_faces);
     EXPECT_EQ(sorted_faces, shuffled_faces);
-    EXPECT_LT(sorted_time, 3 * shuffled_time + 0.5);
-    EXPECT_LT(sorted_time, 60.0);
+    EXPECT_LT(sorted_time, 3 * shuffled_time + scaled_seconds(0.5));
+    EXPECT_LT(sorted_time, scaled_seconds(60));
 }
 
 // A kernel whose predicate runs out of memory after a number of calls, as

@@ -167,6 +167,11 @@ TEST(ExtrudeAlongPath, Refusals)
           run, {}},
          "extrude path: path turns back on itself.",
          "extrude_along_path(): path turns back on itself!\n"},
+        // a tenth of a degree short: the mitre would reach 1146 times the profile
+        {{"turning nearly straight back", "textured_quad",
+          along({{0, 0, 0}, {0, 0, 1}, {0.0017453284f, 0, 0.0000015231f}}), run, {}},
+         "extrude path: path turns back on itself.",
+         ""},
     };
     for (const Refusal &r : refusals) {
         testing::internal::CaptureStderr();
@@ -286,15 +291,117 @@ TEST_F(Sweep, CornerRingLiesInTheBisectingPlane)
     }
 }
 
-// A turn of more than a right angle turns the profile by a right angle
-// only: the last ring stays square to the direction it was turned to, not
-// to the last segment.
-TEST_F(Sweep, TurnIsAtMostARightAngle)
+V cross(V a, V b) { return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x}; }
+V scaled(double s, V a) { return {s * a.x, s * a.y, s * a.z}; }
+point3_t p3(V a) { return {float(a.x), float(a.y), float(a.z)}; }
+
+// The volume the selected (new) object's quads enclose, by the divergence
+// theorem; for an open path the first and last rings close it as caps,
+// each turned against the quads that run along it.
+double swept_volume(const std::vector<V> &points, bool closed_path)
 {
-    const std::vector<V> points = sweep({{0, 0, 0}, {0, 0, 1}, {1, 0, 0.5f}});
+    listitem *made = vorl_selection_get_objects();
+    if (list_count(made) != 1) {
+        ADD_FAILURE() << "not one new object selected";
+        list_free(&made);
+        return 0;
+    }
+    double six_volumes = 0;
+    auto add_fan = [&](const std::vector<V> &corners) {
+        for (size_t i = 1; i + 1 < corners.size(); i++)
+            six_volumes += dot(corners[0], cross(corners[i], corners[i + 1]));
+    };
+    VorlObject *object = static_cast<VorlObject *>(made->data);
+    for (Surface *surface : list_items<Surface>(object->surfacelist)) {
+        std::vector<V> corners;
+        for (Vertex *vertex : corner_vertices(surface))
+            corners.push_back(v(vertex->position));
+        add_fan(corners);
+    }
+    list_free(&made);
+    if (!closed_path) {
+        const size_t n = kProfile.size();
+        const std::vector<V> first(points.rend() - n, points.rend());
+        const std::vector<V> last(points.end() - n, points.end());
+        add_fan(first);
+        add_fan(last);
+    }
+    return std::fabs(six_volumes) / 6;
+}
+
+// Every ring is mitred, whatever the turn: a corner ring in the plane that
+// bisects its corner, an end ring square to its segment and of the
+// profile's size, so that the tube holds the profile's area (1) times the
+// path's length. Each open path turns by the angle twice, in two planes;
+// the closed triangle turns by 120 degrees at each corner. Segments of 10
+// keep the mitres of a 160-degree turn (4 from the corner) apart.
+TEST_F(Sweep, MitreAtEveryTurnKeepsTheVolume)
+{
+    struct Row {
+        std::string what;
+        std::vector<V> path;
+        bool closed;
+    };
+    std::vector<Row> rows;
+    for (double degrees : {60.0, 90.0, 120.0, 160.0}) {
+        const double a = degrees * M_PI / 180;
+        const V d1 = {0, 0, 10}, d2 = scaled(10, {std::sin(a), 0, std::cos(a)});
+        // d2 turned by the angle about (cos a, 0, -sin a), out of the first plane
+        const V d3 = scaled(std::cos(a), d2) + scaled(-10 * std::sin(a), {0, 1, 0});
+        rows.push_back({"open, turns of " + std::to_string(int(degrees)) + " degrees",
+                        {{0, 0, 0}, d1, d1 + d2, d1 + d2 + d3},
+                        false});
+    }
+    const double h = 10 * std::sqrt(3.0) / 2;
+    rows.push_back({"closed triangle", {{0, 0, 0}, {0, 0, 10}, {h, 0, 5}}, true});
+
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        std::vector<point3_t> path;
+        for (V point : row.path)
+            path.push_back(p3(point));
+        const std::vector<V> points = sweep(path, row.closed ? SURFACE_POLYGON : SURFACE_LINE);
+        const size_t corners = row.path.size();
+        ASSERT_EQ(points.size(), corners * kProfile.size());
+        double path_length = 0;
+        for (size_t k = 0; k < corners; k++)
+            if (row.closed || k + 1 < corners)
+                path_length += length(row.path[(k + 1) % corners] - row.path[k]);
+        EXPECT_NEAR(swept_volume(points, row.closed), path_length, 1e-3);
+
+        // the ring of path corner i is ring i, or i - 1 on a closed path
+        const size_t shift = row.closed ? corners - 1 : 0;
+        for (size_t i = row.closed ? 0 : 1; i < (row.closed ? corners : corners - 1); i++) {
+            const V in = row.path[i] - row.path[(i + corners - 1) % corners];
+            const V out = row.path[(i + 1) % corners] - row.path[i];
+            expect_ring_on_plane(points, (i + shift) % corners, row.path[i], unit(in) + unit(out),
+                                 "corner ring");
+        }
+        if (!row.closed) {
+            const V last_segment = row.path[corners - 1] - row.path[corners - 2];
+            expect_ring_on_plane(points, corners - 1, row.path[corners - 1], last_segment,
+                                 "last ring");
+            expect_band_along(points, corners - 2, last_segment);
+            const size_t k = (corners - 1) * 4;
+            EXPECT_NEAR(length(points[k + 2] - points[k]), std::sqrt(2.0), 1e-5);
+        }
+    }
+}
+
+// A turn short of straight back by half a degree: the mitre reaches far
+// (about 160 from the corner) but every corner is a finite point and the
+// last ring is the profile again, square to the way back; the volume holds.
+TEST_F(Sweep, NearlyStraightBackStaysFinite)
+{
+    const double a = 179.5 * M_PI / 180;
+    const V end = {10 * std::sin(a), 0, 10 + 10 * std::cos(a)};
+    const std::vector<V> points = sweep({{0, 0, 0}, {0, 0, 10}, p3(end)});
     ASSERT_EQ(points.size(), 12u);
-    expect_ring_on_plane(points, 2, points[8], {1, 0, 0}, "last ring, turned to +x");
-    expect_band_along(points, 1, {1, 0, -0.5});
+    for (V point : points)
+        EXPECT_TRUE(std::isfinite(point.x) && std::isfinite(point.y) && std::isfinite(point.z));
+    expect_ring_on_plane(points, 2, end, end - V{0, 0, 10}, "last ring");
+    EXPECT_NEAR(length(points[10] - points[8]), std::sqrt(2.0), 1e-5);
+    EXPECT_NEAR(swept_volume(points, false), 20, 1e-3);
 }
 
 // A closed path closes the tube: every edge is shared by two quads, in

@@ -101,7 +101,13 @@ struct LevelCase {
     Levels before;
     Levels after;
     int changed; // the count the status line reports
+    bool capped = false; // whether the five-level cap is said after it
 };
+
+void with_max_level(int level)
+{
+    prefs.subdiv_max_level = level;
+}
 
 // "parent": cube "body" with the child cubes "arm" and "leg"; "groups":
 // "outer" > "middle" > "inner" > cube "leaf".
@@ -154,6 +160,29 @@ TEST_F(SubdivisionCommands, LevelChangesRoundTripAndRecordWhatChanged)
              pick_in_object_mode({"body", "arm"});
          },
          1, {{"body", 0}, {"arm", 0}, {"leg", 0}}, {{"body", 1}, {"arm", 1}, {"leg", 1}}, 3},
+        // a maximum above 5: the copies have room for five levels
+        {"to 6 with a maximum of 8 is refused at the cap, which is said",
+         [] {
+             with_max_level(8);
+             fixture::build_scene("cube");
+             select_in_group_mode({"cube"});
+         },
+         6, {{"cube", 0}}, {{"cube", 0}}, 0, true},
+        {"past 5 and within it, with a maximum of 8: one changes, the cap is said",
+         [] {
+             with_max_level(8);
+             fixture::build_scene("two_cubes");
+             set_level("cube1", 5);
+             select_in_group_mode({"cube1", "cube2"});
+         },
+         1, {{"cube1", 5}, {"cube2", 0}}, {{"cube1", 5}, {"cube2", 1}}, 1, true},
+        {"to 5 with a maximum of 8",
+         [] {
+             with_max_level(8);
+             fixture::build_scene("cube");
+             select_in_group_mode({"cube"});
+         },
+         5, {{"cube", 0}}, {{"cube", 5}}, 1},
         {"a level above a maximum lowered since can still go down",
          [] {
              fixture::build_scene("cube");
@@ -174,6 +203,7 @@ TEST_F(SubdivisionCommands, LevelChangesRoundTripAndRecordWhatChanged)
         for (int undo_levels : {50, 0}) {
             fixture::reset_scene();
             prefs.undo_levels2 = undo_levels;
+            prefs.subdiv_max_level = 3;
             c.prepare();
             clear_all_undos();
             ASSERT_EQ(levels_of(c.before), c.before);
@@ -185,6 +215,8 @@ TEST_F(SubdivisionCommands, LevelChangesRoundTripAndRecordWhatChanged)
                                 "subdivision level changed on objects: " +
                                     std::to_string(c.changed)),
                       messages.end());
+            const std::string cap = "subdivision levels above 5 are not supported";
+            EXPECT_EQ(!messages.empty() && messages.back() == cap, c.capped);
             EXPECT_EQ(undo_count, undo_levels > 0 && c.changed > 0 ? 1 : 0);
             if (undo_count == 0)
                 continue;

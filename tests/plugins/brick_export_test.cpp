@@ -2,11 +2,14 @@
 // header, triangle and segment lines, the object order and safe writing.
 #include "support/files.h"
 #include "model/material.h"
+#include "model/object.h"
 #include "model/object_class.h"
+#include "model/vertex.h"
 #include "support/fixtures.h"
 
 #include "brick_colours.h"
 #include "brick_export.h"
+#include "brickport.h"
 
 #include <gtest/gtest.h>
 
@@ -14,6 +17,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <string>
 #include <vector>
@@ -21,10 +26,13 @@
 namespace {
 
 using brickport::brickport_export;
+using brickport::brickport_read;
 using brickport::brk_color;
 using brickport::ftoa;
 
-TEST(BrickFtoa, Digits)
+// Six digits where they read back as the same float, as the files have
+// always held them; the fewest that do where six do not.
+TEST(BrickFtoa, DigitsThatReadBack)
 {
     struct Case {
         float x;
@@ -36,19 +44,21 @@ TEST(BrickFtoa, Digits)
         {-25.0f, "-25.0"},
         {0.5f, "0.5"},
         {0.001234f, "0.001234"},
-        {0.000123456f, "0.000123"},  // at most six digits after the point
         {0.000001f, "0.000001"},
-        {1234567.0f, "1234570.0"},   // six significant digits, then zeros
-        {12345678.0f, "12345700.0"},
-        {-1234567.0f, "-1234570.0"},
-        {99999.95f, "100000.0"},     // rounding carries into a new digit
-        {999999.5f, "1000000.0"},
-        {3.14159265f, "3.14159"},
         {-0.001234f, "-0.001234"},
-        {1e-7f, "0.0"},
-        {-1e-7f, "0.0"},
+        {1234570.0f, "1234570.0"},
         {0.0f, "0.0"},
         {-0.0f, "0.0"},
+        {0.000123456f, "0.000123456"}, // six digits after the point were too few
+        {1234567.0f, "1234567.0"},
+        {12345678.0f, "12345678.0"},
+        {-1234567.0f, "-1234567.0"},
+        {99999.95f, "99999.95"},
+        {999999.5f, "999999.5"},
+        {3.14159265f, "3.1415927"},
+        {30864.195f, "30864.195"}, // 1234.5678 times the file's 25 units
+        {1e-7f, "0.0000001"},
+        {-1e-7f, "-0.0000001"},
     };
     for (const Case &c : kCases)
         EXPECT_EQ(ftoa(c.x), c.text) << c.x;
@@ -221,6 +231,41 @@ std::string exported_with_message(const std::string &path, int *result)
     testing::internal::CaptureStdout();
     *result = brickport_export(&writable[0], vorl_get_world());
     return testing::internal::GetCapturedStdout();
+}
+
+// A 1 mm cube far from the origin comes back from the importer at its size:
+// with six digits both its sides were 30864.2 in the file's units.
+TEST_F(BrickExport, SmallCubeFarAwayReadsBackAtItsSize)
+{
+    VorlObject *cube = fixture::add_to_world(fixture::cube("speck", {1234.5678f, 2, 3}, 0.001f));
+    float low = INFINITY, high = -INFINITY;
+    for (listitem *link = cube->vertexlist; link; link = link->next) {
+        low = std::min(low, ((Vertex *)link->data)->position.x);
+        high = std::max(high, ((Vertex *)link->data)->position.x);
+    }
+    ASSERT_EQ(export_world(), 1);
+    testing::internal::CaptureStdout();
+    VorlObject *read = brickport_read(path_.c_str());
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(read, nullptr);
+    float read_low = INFINITY, read_high = -INFINITY;
+    std::vector<VorlObject *> pending = {read};
+    while (!pending.empty()) {
+        VorlObject *object = pending.back();
+        pending.pop_back();
+        for (listitem *link = object->vertexlist; link; link = link->next) {
+            read_low = std::min(read_low, ((Vertex *)link->data)->position.x);
+            read_high = std::max(read_high, ((Vertex *)link->data)->position.x);
+        }
+        for (listitem *link = object->childrenlist; link; link = link->next)
+            pending.push_back((VorlObject *)link->data);
+    }
+    // The file's units are divided by 25 on the way in: a unit of the last
+    // place (1.2e-4 here) either way.
+    EXPECT_NEAR(read_low, low, 2e-4f);
+    EXPECT_NEAR(read_high, high, 2e-4f);
+    EXPECT_NEAR(read_high - read_low, high - low, 2.5e-4f);
+    object_free(read);
 }
 
 TEST_F(BrickExport, RefusedTargets)

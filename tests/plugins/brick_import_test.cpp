@@ -7,6 +7,7 @@
 #include "brickport.h"
 
 #include "support/files.h"
+#include "support/time_scale.h"
 #include "support/ui_sink.h"
 
 #include <gtest/gtest.h>
@@ -717,7 +718,7 @@ TEST_F(BrickImport, SubFilesThatFanOutAreRefusedBeforeAnythingIsMade)
     EXPECT_EQ(import(dir_.path() + "/f30.dat"), nullptr);
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_LT(seconds, 5);
+    EXPECT_LT(seconds, scaled_seconds(5));
     struct rusage usage;
     ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
     EXPECT_LT(usage.ru_maxrss, 1L << 20) << "KiB at the peak";

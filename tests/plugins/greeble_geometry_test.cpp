@@ -104,6 +104,11 @@ TEST(GeometryUsed, PolygonAreaAndCentroid)
         {"pentagon", kHouse, 5, 1, 19.0f / 15.0f, 5},
         // weighted by area, not by corners: the extra corner must not pull it
         {"corner mid-side", {{0, 1, 2, 2, 0}, {0, 0, 0, 2, 2}, {0, 0, 0, 0, 0}}, 4, 1, 1, 0},
+        // concave: the fan from the last corner has a triangle outside, which
+        // counts against the rest (unsigned, the L gave 4 and the dart 8)
+        {"L", {{0, 2, 2, 1, 1, 0}, {0, 0, 1, 1, 2, 2}, {0, 0, 0, 0, 0, 0}}, 3, 5 / 6.0f, 5 / 6.0f, 0},
+        {"dart, clockwise", {{2, 0, 2, 4}, {1, 0, 3, 0}, {0, 0, 0, 0}}, 4, 2, 4 / 3.0f, 0},
+        {"dart, in the yz plane", {{1, 1, 1, 1}, {2, 4, 2, 0}, {1, 0, 3, 0}}, 4, 1, 2, 4 / 3.0f},
         // clang-format on
         {"repeated corner", {{0, 1, 1, 1, 0}, {0, 0, 0, 1, 1}, {0, 0, 0, 0, 0}}, 1, 0.5f, 0.5f, 0},
         // no area: the corners' mean

@@ -351,23 +351,44 @@ TEST_F(Greeble, PlinthsAreClosedAboveTheirBaseAndFaceOutwards)
     EXPECT_GE(plinths, 16);
 }
 
-// Greebles only, with sizes from 10 to 45 % of a unit cell and heights
-// from 20 to 30 % of its area: no greeble leaves those bounds.
+// Greebles only, with sizes from 10 to 45 % of their surface's width and
+// depth and heights from 20 to 30 % of its area: no greeble leaves those
+// bounds. The grid's cells are unit squares; the dart, a concave quad 2
+// wide and 1.5 deep fanned from a corner across its notch, has area 1 too
+// (it was once taken as 2).
 TEST_F(Greeble, GreeblesStayWithinTheSizeAndHeightAllowed)
 {
-    run(with(run_words(), {{3, "0"}, {11, "5"}, {12, "5"}, {13, "20"}, {14, "30"},
-                           {19, "1|0|1|1|0|90"}}));
-    VorlObject *group = child_named(world(), "greebles");
-    ASSERT_NE(group, nullptr);
-    int greebles = 0;
-    for (listitem *g = vorl_object_get_childrenlist(group); g; g = g->next, greebles++) {
-        Extent e = extent_of(static_cast<VorlObject *>(g->data));
-        EXPECT_LE(e.high.x - e.low.x, 0.45f + 1e-5f);
-        EXPECT_LE(e.high.y - e.low.y, 0.45f + 1e-5f);
-        EXPECT_GE(e.high.z - e.low.z, 0.2f - 1e-5f);
-        EXPECT_LE(e.high.z - e.low.z, 0.3f + 1e-5f);
+    struct Case {
+        const char *what;
+        std::vector<point3_t> dart; // none: the grid
+        float width, depth;         // of each surface
+        int greebles;
+    };
+    const Case cases[] = {
+        {"grid", {}, 1, 1, 5 * 16},
+        {"concave quad", {{1, 0.5f, 0}, {2, 0, 0}, {1, 1.5f, 0}, {0, 0, 0}}, 2, 1.5f, 5},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (!c.dart.empty()) {
+            fixture::reset_scene();
+            fixture::add_to_world(fixture::mesh("dart", c.dart, {{0, 1, 2, 3}}));
+            answer({"select_all"});
+        }
+        run(with(run_words(), {{3, "0"}, {11, "5"}, {12, "5"}, {13, "20"}, {14, "30"},
+                               {19, "1|0|1|1|0|90"}}));
+        VorlObject *group = child_named(world(), "greebles");
+        ASSERT_NE(group, nullptr);
+        int greebles = 0;
+        for (listitem *g = vorl_object_get_childrenlist(group); g; g = g->next, greebles++) {
+            Extent e = extent_of(static_cast<VorlObject *>(g->data));
+            EXPECT_LE(e.high.x - e.low.x, 0.45f * c.width + 1e-5f);
+            EXPECT_LE(e.high.y - e.low.y, 0.45f * c.depth + 1e-5f);
+            EXPECT_GE(e.high.z - e.low.z, 0.2f - 1e-5f);
+            EXPECT_LE(e.high.z - e.low.z, 0.3f + 1e-5f);
+        }
+        EXPECT_EQ(greebles, c.greebles);
     }
-    EXPECT_EQ(greebles, 5 * 16);
 }
 
 // A marked object lends its shape by copy: the greebles have its five

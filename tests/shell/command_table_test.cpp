@@ -13,7 +13,8 @@
 
 namespace {
 
-// Every word of the table, in its documented order.
+// Every word of the table, in its documented order, with open_file (File >
+// Open's replacing load, which reads the file once) after load_file_select.
 const char *const kAllWords[] = {
     "add_pref", "add_text", "adjust_subdivision_level", "animator_advance_animation",
     "animator_get_current_time", "animator_get_max_time", "animator_set_current_time",
@@ -35,8 +36,8 @@ const char *const kAllWords[] = {
     "get_selection_centre", "get_texture_repoff", "get_version_string", "get_version_number",
     "goto_selected_all", "group", "hide_selected", "help", "hide_unselected", "insert_vertex",
     "inituv", "keypress", "keypresswin", "list", "load_vorl", "load_file", "load_file_select",
-    "add_new_texture", "search_and_set_new_texture", "load_background_image", "lock_selected",
-    "lock_unselected", "menu_credits", "mirror", "move", "move_to", "new_cube",
+    "open_file", "add_new_texture", "search_and_set_new_texture", "load_background_image",
+    "lock_selected", "lock_unselected", "menu_credits", "mirror", "move", "move_to", "new_cube",
     "new_palette_entry", "prefs_set_defaults", "object_explode", "object_find_bound",
     "object_get_children", "object_get_type", "object_get_name", "object_get_surfaces",
     "object_get_vertices", "object_get_centre", "object_get_url", "object_get_data",

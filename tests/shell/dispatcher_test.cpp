@@ -347,6 +347,26 @@ int on_quiet_outer()
     answer_inside = command_result_get();
     return 1;
 }
+int on_fail()
+{
+    command_result_append_string("dropped");
+    command_fail("it failed");
+    return 1;
+}
+// Fails, then runs a sub-command that succeeds.
+int on_fail_first()
+{
+    command_fail("outer failed");
+    Tcl_Eval(tcl, "vorl rt_inner");
+    return 1;
+}
+// Runs a sub-command that fails, then succeeds.
+int on_inner_fails()
+{
+    inner_answer = Tcl_Eval(tcl, "vorl rt_fail") == TCL_ERROR ? Tcl_GetStringResult(tcl) : "";
+    command_result_append_string("outer");
+    return 1;
+}
 int on_throw()
 {
     throw std::runtime_error("handler failed");
@@ -367,6 +387,9 @@ protected:
         vorl_add_command("rt_throw", erase(on_throw));
         vorl_add_command("rt_throw_int", erase(on_throw_int));
         vorl_add_command("rt_answer", erase(on_answer));
+        vorl_add_command("rt_fail", erase(on_fail));
+        vorl_add_command("rt_fail_first", erase(on_fail_first));
+        vorl_add_command("rt_inner_fails", erase(on_inner_fails));
     }
     void SetUp() override
     {
@@ -397,6 +420,29 @@ TEST_F(DispatcherTcl, NestedCommandKeepsTheOuterAnswer)
     // An outer handler with no answer yet still has none afterwards.
     EXPECT_EQ(eval("vorl rt_quiet_outer"), "");
     EXPECT_EQ(answer_inside, nullptr);
+}
+
+// command_fail makes Tcl see an error with its message, the answer dropped;
+// a failure belongs to its own sub-command, nested or not.
+TEST_F(DispatcherTcl, FailedCommandIsATclErrorOfItsOwn)
+{
+    struct Case {
+        const char *script;
+        int code;
+        const char *result;
+    };
+    const Case cases[] = {
+        {"vorl rt_fail", TCL_ERROR, "it failed"},
+        {"vorl rt_answer", TCL_OK, "answer"},
+        {"vorl rt_fail_first", TCL_ERROR, "outer failed"},
+        {"vorl rt_inner_fails", TCL_OK, "outer"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(Tcl_Eval(tcl, c.script), c.code);
+        EXPECT_STREQ(Tcl_GetStringResult(tcl), c.result);
+    }
+    EXPECT_EQ(inner_answer, "it failed");
 }
 
 TEST_F(DispatcherTcl, ExceptionIsReportedAndTclSeesSuccess)

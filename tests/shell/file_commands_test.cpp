@@ -3,8 +3,10 @@
 #include "formats/format_table.h"
 #include "model/file_names.h"
 #include "model/material.h"
+#include "model/native_file.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/texture.h"
 #include "model/world.h"
 #include "shell/file_commands.h"
 #include "shell/selection.h"
@@ -16,6 +18,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <unistd.h>
 
 #include <string>
@@ -75,6 +78,59 @@ TEST_F(FileCommands, SaveSelectionWritesCopiesOfTheSelectionOnly)
     EXPECT_EQ(scene_digest(), before);
     EXPECT_EQ(fixture::live_entity_count(), entities_before);
     EXPECT_STREQ(current_file_path(), "/elsewhere/model.vorl");
+}
+
+// The texture names of a selection saved into another folder are written
+// relative to the file saved, not to the current file: it reloads with its
+// texture.
+TEST_F(FileCommands, SaveSelectionWritesTextureNamesForItsOwnFolder)
+{
+    fixture::register_blank_texture_loader(".wsel");
+    const struct {
+        const char *name;
+        const char *texture; // under the test's folder
+        const char *written; // the texture line, "@" for the test's folder
+    } kCases[] = {
+        {"beside the current file", "/a/oak.wsel", "texture \"@/a/oak.wsel\""},
+        {"below the saved file", "/b/maps/oak.wsel", "texture \"maps/oak.wsel\""},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.name);
+        fixture::reset_scene();
+        create_palette();
+        std::filesystem::create_directories(dir_.path() + "/a");
+        std::filesystem::create_directories(dir_.path() + "/b/maps");
+        const std::string texture = dir_.path() + c.texture;
+        ASSERT_TRUE(write_file(texture, "x"));
+        VorlObject *cube = fixture::add_to_world(fixture::cube("oak"));
+        testing::internal::CaptureStdout();
+        const int id = add_new_texture_opt(texture.c_str(), texture.c_str());
+        testing::internal::GetCapturedStdout();
+        ASSERT_GE(id, 0);
+        ASSERT_EQ(object_texture_set(cube, id), 1);
+        vorl_select_object(cube);
+        set_current_file((dir_.path() + "/a/model.vorl").c_str());
+
+        const std::string path = dir_.path() + "/b/selection.vorl";
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(command_save_selection_vorl(path.c_str()), 1);
+        VorlObject *read = readfile_vorl2(path.c_str());
+        testing::internal::GetCapturedStdout();
+
+        std::string written = c.written;
+        const size_t folder = written.find('@');
+        if (folder != std::string::npos)
+            written.replace(folder, 1, dir_.path());
+        EXPECT_EQ(lines_starting(read_file(path), "texture "),
+                  std::vector<std::string>{written});
+        ASSERT_NE(read, nullptr);
+        ASSERT_EQ(vorl_object_get_num_children(read), 1);
+        VorlObject *back = object_get_kid_at(read, 0);
+        EXPECT_TRUE(back->has_texture);
+        const char *name = back->has_texture ? texture_id_to_name(back->texture_index) : nullptr;
+        EXPECT_STREQ(name, texture.c_str());
+        object_free(read);
+    }
 }
 
 // The file's model is handed back, not added: the world stays as it was

@@ -508,4 +508,60 @@ TEST_F(FileRegistry, LoadedNativeFileAddsItsObjectsAsOneUndoStep)
     EXPECT_TRUE(old->selected);
 }
 
+// Runs vorl open_file path. Results: its answer.
+std::string open_file(const std::string &path)
+{
+    char word[] = "open_file";
+    std::string own = path;
+    char *argv[] = {word, own.data(), nullptr};
+    testing::internal::CaptureStdout();
+    do_command(2, argv);
+    testing::internal::GetCapturedStdout();
+    return command_result_get() ? command_result_get() : "";
+}
+
+// Open reads the file once, into a model of its own, and replaces the
+// scene only when that gave objects: a file that fails, one that holds no
+// objects and an importer's cancelled settings leave the world, its
+// objects and its undo history as they were.
+TEST_F(FileRegistry, OpenReplacesTheSceneOnlyWhenTheFileLoads)
+{
+    vorl_register_internal_file_importers();
+    register_importers();
+    ASSERT_EQ(vorl_importer_set_settings_function(".dxf", settings_cancel), 1);
+    TempDir dir("vorl_registry_");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string three = VORL_FIXTURES_DIR "/vorl/import_three.vorl";
+    ASSERT_EQ(open_file(three), "1");
+    fixture::add_to_world(fixture::cube("old"));
+    VorlObject *scene = world;
+    const int undos = undo_count;
+    ASSERT_EQ(vorl_object_get_num_children(scene), 4);
+
+    write_file(dir.path() + "/empty.vorl", "Vorlb\nOBJECT world\nkids 0\n");
+    write_file(dir.path() + "/cut.vorl", "Vorlb\nOBJECT poly\nnumvert 1\n0 0 0\nnumsurf 1\n");
+    for (const char *name : {"missing.vorl", "empty.vorl", "cut.vorl", "cancelled.dxf"}) {
+        SCOPED_TRACE(name);
+        sink.clear();
+        calls.clear();
+        EXPECT_EQ(open_file(dir.path() + "/" + name), "0");
+        EXPECT_EQ(world, scene);
+        EXPECT_EQ(vorl_object_get_num_children(world), 4);
+        EXPECT_EQ(undo_count, undos);
+        EXPECT_LE(message_boxes().size(), 1u);
+    }
+    EXPECT_EQ(calls, std::vector<std::string>{"settings 0"});
+
+    calls.clear();
+    const std::string model = dir.path() + "/model.d";
+    EXPECT_EQ(open_file(model), "1");
+    EXPECT_EQ(calls, std::vector<std::string>{"D " + model});
+    ASSERT_EQ(vorl_object_get_num_children(world), 1);
+    EXPECT_STREQ(static_cast<VorlObject *>(world->childrenlist->data)->name, "d");
+    // The load is the one step left to undo, and undoing it empties the scene.
+    EXPECT_EQ(undo_count, 1);
+    UNDO();
+    EXPECT_EQ(vorl_object_get_num_children(world), 0);
+}
+
 } // namespace

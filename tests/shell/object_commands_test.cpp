@@ -2,6 +2,7 @@
 #include "model/joint.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/prefs_values.h"
 #include "model/selection_marks.h"
 #include "model/world.h"
 #include "shell/command_result.h"
@@ -275,6 +276,19 @@ TEST_F(ObjectCommands, SubdivisionLevelIsOneUndoableStep)
     EXPECT_EQ(body_->subdivision_level, 2);
     EXPECT_EQ(undo_count, undo_refused);
     EXPECT_EQ(ui.messages(), (std::vector<std::string>{"subdivision failed"}));
+
+    // A level the preference allows past the five the copies have room
+    // for: the cap is said as well.
+    const int saved_max_level = prefs.subdiv_max_level;
+    prefs.subdiv_max_level = 8;
+    ui.clear();
+    answer({"object_set_subdivision_level", id, "6"});
+    prefs.subdiv_max_level = saved_max_level;
+    EXPECT_EQ(body_->subdivision_level, 2);
+    EXPECT_EQ(undo_count, undo_refused);
+    EXPECT_EQ(ui.messages(), (std::vector<std::string>{
+                                 "subdivision failed",
+                                 "subdivision levels above 5 are not supported"}));
 }
 
 // The current object's texts; a current object that has left the scene

@@ -120,4 +120,60 @@ TEST(ObjectMesh, WrittenPositionsAreTheBuiltOnesWhateverTheStepsBetweenEntries)
     }
 }
 
+// Twice the signed area, seen from +z, of the triangle of three entries.
+double twice_area(const ObjectMesh &mesh, uint32_t a, uint32_t b, uint32_t c)
+{
+    const float *p = mesh.vertices[a].position, *q = mesh.vertices[b].position,
+                *r = mesh.vertices[c].position;
+    return (double)(q[0] - p[0]) * (r[1] - p[1]) - (double)(q[1] - p[1]) * (r[0] - p[0]);
+}
+
+// A quadrilateral facing +z with its corner turned inwards at each place
+// in turn: its two triangles each face +z and cover its area exactly, so
+// that none spills over its outline. Only a split that depends on where
+// the corners are leaves positions_follow_vertices off.
+//
+//   wing (0, 2)
+//      |   \  notch (1, 1)
+//      |    >------------ tip (4, 1)       area 3
+//      |   /
+//   wing (0, 0)
+TEST(ObjectMesh, QuadrilateralTrianglesStayInsideWhicheverCornerTurnsInwards)
+{
+    const point3_t kWingLow = {0, 0, 0}, kTip = {4, 1, 0}, kWingHigh = {0, 2, 0},
+                   kNotch = {1, 1, 0};
+    struct Case {
+        const char *name;
+        std::vector<point3_t> corners;
+        double area;
+        bool follows;
+    };
+    const Case cases[] = {
+        {"square", {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, 4, true},
+        {"notch at corner 0", {kNotch, kWingLow, kTip, kWingHigh}, 3, false},
+        {"notch at corner 1", {kWingHigh, kNotch, kWingLow, kTip}, 3, true},
+        {"notch at corner 2", {kTip, kWingHigh, kNotch, kWingLow}, 3, false},
+        {"notch at corner 3", {kWingLow, kTip, kWingHigh, kNotch}, 3, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        fixture::reset_scene();
+        VorlObject *object = fixture::mesh("quad", c.corners, {{0, 1, 2, 3}});
+        ObjectMesh mesh;
+        mesh.build(object, MeshKey::of(object, false), false);
+        ASSERT_EQ(mesh.filled.size(), 1u);
+        ASSERT_EQ(mesh.filled[0].count, 6u);
+        double total = 0;
+        for (uint32_t i = mesh.filled[0].first; i < mesh.filled[0].first + 6; i += 3) {
+            const double area =
+                twice_area(mesh, mesh.indices[i], mesh.indices[i + 1], mesh.indices[i + 2]) / 2;
+            EXPECT_GT(area, 0) << "triangle " << (i - mesh.filled[0].first) / 3;
+            total += area;
+        }
+        EXPECT_DOUBLE_EQ(total, c.area);
+        EXPECT_EQ(mesh.positions_follow_vertices, c.follows);
+        object_free(object);
+    }
+}
+
 } // namespace

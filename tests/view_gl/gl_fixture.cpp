@@ -3,6 +3,7 @@
 #include "model/entity.h"
 #include "model/material.h"
 #include "model/object_class.h"
+#include "model/surface.h"
 #include "model/vertex.h"
 #include "shell/dispatcher.h"
 #include "shell/prefs.h"
@@ -64,16 +65,17 @@ void set_flat_material(int index, float r, float g, float b)
     m->transparency = 0;
 }
 
-VorlObject *polygon(const char *name, std::initializer_list<point3_t> points, int material,
+VorlObject *polygon(const char *name, const std::vector<point3_t> &points, int material,
                     VorlObject *parent)
 {
     VorlObject *object = vorl_new_object();
     vorl_object_set_name(object, name);
     Surface *surface = new_surface();
+    listitem *tail = nullptr;
     for (const point3_t &p : points) {
         Vertex *v = new_vertex_set(p.x, p.y, p.z);
         object_add_vertex_head(object, v);
-        surface_add_vertex(surface, v, 0, 0);
+        tail = surface_add_vertex_fast(surface, v, 0, 0, tail);
     }
     surface_set_col(surface, material);
     object_add_surface_head(object, surface);

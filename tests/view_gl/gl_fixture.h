@@ -36,7 +36,7 @@ std::ostream &operator<<(std::ostream &out, Rgb colour);
 void set_flat_material(int index, float r, float g, float b);
 // One polygon over new vertices, corners in the given order, in the world
 // (or under parent), its normals computed.
-VorlObject *polygon(const char *name, std::initializer_list<point3_t> points, int material = 1,
+VorlObject *polygon(const char *name, const std::vector<point3_t> &points, int material = 1,
                     VorlObject *parent = nullptr);
 // A square centred on c, facing +z. With the default half side its edges
 // fall on pixel boundaries at scale 100, where the fill and its outline

@@ -311,32 +311,61 @@ TEST_F(RenderGl, HiddenAndLockedObjectsByViewKind)
     }
 }
 
-TEST_F(RenderGl, ConcaveQuadNotchOnlyWithTriangulation)
+TEST_F(RenderGl, ConcaveQuadFilledOnItsInnerDiagonalWithOrWithoutTriangulation)
 {
-    // An arrowhead pointing up whose reflex corner is corner 0, so the strip
-    // 0, 1, 3, 2 fills the notch below it:
+    // An arrowhead pointing up; the strip 0, 1, 3, 2 would fill the notch
+    // under its reflex corner (0, 0) when that is corner 0 or 2:
     //
-    //          2 (0,1)
-    //         / \       corner 0 (0,0) is the reflex one; the notch
-    //        / 0 \      probe (0, -0.6) lies under it
-    //       / / \ \   the notch lies between 3, 0 and 1
-    //      3       1    3 (-1,-1), 1 (1,-1)
-    polygon("dart", {{0, 0, 0}, {1, -1, 0}, {0, 1, 0}, {-1, -1, 0}});
-    VorlViewWin *view = scene_view(0);
-    ASSERT_NE(view, nullptr);
+    //          (0,1)
+    //         /   \       the notch probe (0, -0.6) lies under the
+    //        / (0,0) \    reflex corner, the body probe (0, 0.4) above
+    //       /  /   \  \   it
+    //  (-1,-1)       (1,-1)
+    const std::vector<point3_t> dart = {{0, 0, 0}, {1, -1, 0}, {0, 1, 0}, {-1, -1, 0}};
     const point3_t notch = {0, -0.6f, 0};
     const point3_t body = {0, 0.4f, 0};
     const Rgb background = rgb_of(prefs.col_background);
+    for (int reflex = 0; reflex < 4; reflex++) {
+        for (int triangulate = 0; triangulate < 2; triangulate++) {
+            SCOPED_TRACE("reflex corner " + std::to_string(reflex) + ", triangulate_quads " +
+                         std::to_string(triangulate));
+            fixture::reset_scene();
+            std::vector<point3_t> corners;
+            for (int k = 0; k < 4; k++)
+                corners.push_back(dart[(size_t)((k - reflex + 4) % 4)]);
+            polygon("dart", corners);
+            prefs.triangulate_quads = triangulate;
+            VorlViewWin *view = scene_view(0);
+            ASSERT_NE(view, nullptr);
+            const Frame frame = draw_and_read(view);
+            EXPECT_TRUE(near_colour(pixel_of(view, frame, notch), background));
+            // Filled; its shade follows the surface normal, which a notch
+            // near the first corners can turn away from the view.
+            EXPECT_FALSE(near_colour(pixel_of(view, frame, body), background));
+            destroy_view(view);
+        }
+    }
     prefs.triangulate_quads = 0;
-    Frame frame = draw_and_read(view);
-    // The strip's first triangle is the notch, wound backwards: drawn, but
-    // lit from behind.
-    EXPECT_FALSE(near_colour(pixel_of(view, frame, notch), background));
-    prefs.triangulate_quads = 1;
-    frame = draw_and_read(view);
-    EXPECT_TRUE(near_colour(pixel_of(view, frame, notch), background));
-    EXPECT_TRUE(near_colour(pixel_of(view, frame, body), kMaterial, 3));
-    prefs.triangulate_quads = 0;
+}
+
+TEST_F(RenderGl, PolygonOfMoreThan32768CornersIsFilled)
+{
+    // 40,000 corners on a circle of radius 0.8 about the origin, facing
+    // the front view.
+    const int corners = 40000;
+    std::vector<point3_t> circle;
+    for (int i = 0; i < corners; i++) {
+        const double a = 2 * M_PI * i / corners;
+        circle.push_back({(float)(0.8 * std::cos(a)), (float)(0.8 * std::sin(a)), 0});
+    }
+    polygon("disc", circle);
+    VorlViewWin *view = scene_view(0);
+    ASSERT_NE(view, nullptr);
+    const Frame frame = draw_and_read(view);
+    for (const point3_t p : {point3_t{0, 0, 0}, point3_t{0.7f, 0, 0}, point3_t{0, -0.7f, 0}})
+        EXPECT_TRUE(near_colour(pixel_of(view, frame, p), kMaterial, 3)) << p.x << ", " << p.y;
+    EXPECT_TRUE(near_colour(pixel_of(view, frame, {0.9f, 0, 0}), rgb_of(prefs.col_background)));
+    destroy_view(view);
 }
 
 TEST_F(RenderGl, SelfIntersectingPentagonShowsRedOutlineUntilFixed)

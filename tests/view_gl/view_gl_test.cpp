@@ -1,10 +1,12 @@
 // view_gl_test.cpp: views made and driven through the vorl command on real Togl widgets.
 #include "view/view.h"
 #include "model/texture.h"
+#include "shell/tcl_bridge.h"
 
 #include "gl_fixture.h"
 
 #include <gtest/gtest.h>
+#include <tcl.h>
 
 #include <cstdlib>
 #include <cstring>
@@ -68,6 +70,39 @@ TEST_F(ViewGl, ScriptsMakeFindAndDestroyViews)
     eval("vorl view_openglify .scripted 6 0");
     EXPECT_NE(vorl_winid_to_view(6), nullptr);
     eval("vorl view_destroy 6; destroy .scripted");
+}
+
+// A window that cannot be a view fails view_openglify in Tcl with the line
+// it prints, so that a script does not go on as if it had a view; a window
+// that can answers "" as before.
+TEST_F(ViewGl, OpenglifyOfWhatCannotBeAViewFailsInTcl)
+{
+    eval("togl .bound -rgba true -double true -depth true -width 80 -height 60; "
+         "frame .plain; pack .bound .plain; update");
+    ASSERT_EQ(Tcl_Eval(interp, "vorl view_openglify .bound 5 0"), TCL_OK);
+    EXPECT_STREQ(Tcl_GetStringResult(interp), "");
+    struct Case {
+        const char *script;
+        const char *error;
+    };
+    const Case cases[] = {
+        {"vorl view_openglify .nowhere 6 0",
+         "failed to get Tk windows ID for window named .nowhere"},
+        {"vorl view_openglify .plain 6 0",
+         "can't get togl id for window .plain - it looks like the OpenGL window may have failed "
+         "to open/initialize"},
+        {"vorl view_openglify .bound 6 7", "view_openglify - invalid projection 7"},
+        {"vorl view_openglify .bound 6 0", "view_openglify - window .bound is already a view"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        EXPECT_EQ(Tcl_Eval(interp, c.script), TCL_ERROR);
+        EXPECT_STREQ(Tcl_GetStringResult(interp), c.error);
+        EXPECT_EQ(vorl_winid_to_view(6), nullptr);
+        // The next sub-command succeeds as ever.
+        EXPECT_EQ(eval("vorl views_get_num"), "1");
+    }
+    eval("vorl view_destroy 5; destroy .bound .plain");
 }
 
 // Every context has its own textures: a new view builds the registered
