@@ -25,6 +25,7 @@
 #include "model/object_class.h"
 #include "model/world.h"
 #include "shell/tcl_bridge.h"
+#include "support/child.h"
 #include "support/core.h"
 #include "support/floor_parse.h"
 #include "support/models.h"
@@ -66,32 +67,6 @@ double now_s()
 {
     using namespace std::chrono;
     return duration<double>(steady_clock::now().time_since_epoch()).count();
-}
-
-// Runs work in a fresh child process. Results: its outcome (ok 0 when the child
-// failed or sent nothing).
-template <typename Work> Outcome in_child(Work work)
-{
-    Outcome outcome;
-    int ends[2];
-    if (pipe(ends) != 0)
-        return outcome;
-    fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(ends[0]);
-        const Outcome mine = work();
-        const ssize_t sent = write(ends[1], &mine, sizeof mine);
-        _exit(sent == (ssize_t)sizeof mine ? 0 : 1);
-    }
-    close(ends[1]);
-    if (child > 0 && read(ends[0], &outcome, sizeof outcome) != (ssize_t)sizeof outcome)
-        outcome = Outcome();
-    close(ends[0]);
-    int status = 0;
-    if (child > 0)
-        waitpid(child, &status, 0);
-    return outcome;
 }
 
 Outcome write_grid(const std::string &path, int triangles)

@@ -14,12 +14,12 @@
 // all.
 #include "model/native_file.h"
 #include "model/object_class.h"
+#include "support/child.h"
 #include "support/core.h"
 #include "support/models.h"
 
 #include <benchmark/benchmark.h>
 
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -57,14 +57,7 @@ struct Measured {
 // Runs build in a child process and measures it there.
 Measured in_fresh_process(bool (*build)(int triangles), int triangles)
 {
-    Measured measured;
-    int pipe_ends[2];
-    if (pipe(pipe_ends) != 0)
-        return measured;
-    fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        close(pipe_ends[0]);
+    return in_child([&] {
         // The peak starts again from the present resident size.
         if (FILE *clear = fopen("/proc/self/clear_refs", "w")) {
             fputs("5", clear);
@@ -78,17 +71,8 @@ Measured in_fresh_process(bool (*build)(int triangles), int triangles)
             std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         result.peak_growth = status_bytes("VmHWM") - before;
         result.kept_growth = status_bytes("VmRSS") - before;
-        ssize_t written = write(pipe_ends[1], &result, sizeof result);
-        _exit(written == sizeof result ? 0 : 1);
-    }
-    close(pipe_ends[1]);
-    if (child > 0) {
-        if (read(pipe_ends[0], &measured, sizeof measured) != sizeof measured)
-            measured = Measured();
-        waitpid(child, nullptr, 0);
-    }
-    close(pipe_ends[0]);
-    return measured;
+        return result;
+    });
 }
 
 std::string file_of(int triangles)

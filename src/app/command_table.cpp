@@ -425,8 +425,8 @@ command_t commands[] = {
     VORL_ROW("rotate_axis_angle", selection_rotate_axis_angle, 2, "ff",
              "<float axis> <float angle>", "Rotate selected around an axis, with angle"),
     VORL_ROW("rotate_full_axis_angle", com_selection_rotate_full_axis_angle, 7, "argv",
-             "<float axisx> <float axisy> <float axisz> <float angle> <float centx> "
-             "<float centy> <float centz> ",
+             "<float axisx> <float axisy> <float axisz> <float centx> <float centy> "
+             "<float centz> <float angle>",
              "Rotate selected around a specified axis, with angle"),
     VORL_ROW("rotate_about", rotate_selection_about_f, 6, "ffffff",
              "<float rx-degs> <float ry-degs> <float rz-degs> <float x_ <float y> <float z>",

@@ -5,6 +5,7 @@
 
 #include "model/record_slabs.h"
 
+#include <malloc.h>
 #include <sys/time.h>
 
 #include <climits>
@@ -129,6 +130,14 @@ void *record_slot(size_t size)
 }
 
 } // namespace
+
+void give_back_free_memory()
+{
+#if VORL_RECORD_POOLS
+    record_slabs().give_back_free_chunks();
+#endif
+    malloc_trim(0);
+}
 
 void *myalloc(int size)
 {

@@ -29,6 +29,12 @@ void *myalloc_record(int size);
 // record is destroyed (NULL is ignored).
 void *record_new(size_t size);
 void record_delete(void *record);
+// Gives the memory freed records and blocks leave behind back to the system
+// (the record slabs' chunks that are all free, the system heap's free
+// pages), so that a cleared scene does not keep its peak resident. For
+// when much was freed at once: it reads every slab chunk's bits and walks
+// the heap.
+void give_back_free_memory();
 // printf to stdout behind a "seconds.microseconds : " prefix, only while
 // debug is set. Results: the length of the text (prefix excluded), or 0.
 int debugf(const char *format, ...) __attribute__((format(printf, 1, 2)));

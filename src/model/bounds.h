@@ -26,6 +26,7 @@ public:
     int valid = 0;              // 1 when the box is that of a non-empty selection
     listitem *items = nullptr;  // snapshots only: the selected items of mode
     int mode = 0;               // snapshots only: the select mode when taken
+    VorlObject *current = nullptr; // snapshots only: the current object when taken
 
     VorlSelection() = default;
     VorlSelection(const VorlSelection &) = delete;
@@ -41,7 +42,9 @@ public:
     // Called on the live selection: clears it (announced), then takes the
     // snapshot's box as it is, switches to its select mode (telling the
     // scripts) and selects its items again in list order, so order numbers
-    // follow that order. A NULL snapshot prints a line after the clear.
+    // follow that order, and makes its current object current again when
+    // that is still in the scene. A NULL snapshot prints a line after the
+    // clear.
     void restore_from_snapshot(VorlSelection *snapshot);
 };
 

@@ -3,6 +3,7 @@
 
 #include "model/bounds.h"
 #include "model/entity.h"
+#include "model/finite_numbers.h"
 #include "model/matrix.h"
 #include "model/prefs_values.h"
 #include "model/world.h"
@@ -60,7 +61,7 @@ int on_camera(const char *command, vorl_handle_t handle, float amount,
               void (*step)(VorlCamera *, float))
 {
     VorlCamera *camera = camera_of_handle(command, handle);
-    if (!camera)
+    if (!camera || refuse_non_finite(command, {amount}))
         return 0;
     step(camera, amount);
     return 1;

@@ -3,6 +3,7 @@
 
 #include "model/alloc.h"
 #include "model/camera.h"
+#include "model/finite_numbers.h"
 #include "model/joint.h"
 #include "model/list.h"
 #include "model/material.h"
@@ -313,6 +314,10 @@ int VorlEntity::set_value_from_string(const char *resource_name, const char *tex
         }
     } else if (resource->is_type("float")) {
         value.real = strtof(text, nullptr);
+        // A NaN or an infinity would be written into the saved file, which
+        // could then not be read back.
+        if (refuse_non_finite("entity_set_value", {value.real}))
+            return 0;
     } else if (resource->is_type("uchar")) {
         value.byte = (uint8_t)text_to_int(text);
     } else if (resource->is_type("ushort")) {
@@ -331,6 +336,9 @@ int VorlEntity::set_value_from_string(const char *resource_name, const char *tex
         // Numbers missing from the text keep their old components.
         read_value(resource, value.triple);
         sscanf(text, "%f %f %f", &value.triple[0], &value.triple[1], &value.triple[2]);
+        if (refuse_non_finite("entity_set_value", {value.triple[0], value.triple[1],
+                                                   value.triple[2]}))
+            return 0;
     } else {
         printf("set_value_from_string: unknown resource type %s for resource %s\n",
                printable(resource->type), printable(resource->name));

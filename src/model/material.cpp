@@ -3,6 +3,7 @@
 
 #include "model/alloc.h"
 #include "model/entity.h"
+#include "model/finite_numbers.h"
 #include "model/hierarchy.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
@@ -531,7 +532,11 @@ int command_set_palette_entry(int index, float red, float green, float blue,
                               float specular_red, float specular_green, float specular_blue,
                               float shininess, float transparency)
 {
-    if (!palette_index_valid(index))
+    if (!palette_index_valid(index) ||
+        refuse_non_finite("set_palette_entry",
+                          {red, green, blue, ambient_red, ambient_green, ambient_blue, emissive_red,
+                           emissive_green, emissive_blue, specular_red, specular_green,
+                           specular_blue, shininess, transparency}))
         return 0;
     VorlMaterial *material = palette_items[index];
     set_colour(material->diffuse, red, green, blue);

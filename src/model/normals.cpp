@@ -52,6 +52,12 @@ std::vector<int32_t> &kept_corner_slots()
     return kept;
 }
 
+std::vector<Surface *> &kept_affected()
+{
+    static std::vector<Surface *> kept;
+    return kept;
+}
+
 // The surfaces around each vertex of an object that wants them (every
 // vertex, or the dirty ones), while one calculation runs: all in one array,
 // in slots found through the vertices' index words (slot + 1; 0 for a
@@ -328,8 +334,8 @@ void VorlObject::dirty_affected_surfaces_and_vertex()
     // so that the vertices dirtied here do not spread the mark any further.
     // Each surface's corners are walked at most twice: one polygon of n
     // dirty corners costs n, not n * n.
-    static std::vector<Surface *> kept;
-    std::vector<Surface *> &affected = sized_scratch(kept, size_t(numsurface > 0 ? numsurface : 0));
+    std::vector<Surface *> &affected =
+        sized_scratch(kept_affected(), size_t(numsurface > 0 ? numsurface : 0));
     for (listitem *s = surfacelist; s; s = s->next) {
         Surface *surface = static_cast<Surface *>(s->data);
         for (listitem *c = surface->corners; c; c = c->next) {
@@ -553,6 +559,7 @@ void release_normals_scratch()
     std::vector<uint32_t>().swap(kept_starts());
     std::vector<Surface *>().swap(kept_items());
     std::vector<int32_t>().swap(kept_corner_slots());
+    std::vector<Surface *>().swap(kept_affected());
 }
 
 void object_calc_normals_force(VorlObject *object)

@@ -5,6 +5,8 @@
 
 #include <sys/mman.h>
 
+#include <algorithm>
+#include <functional>
 #include <new>
 
 namespace
@@ -76,16 +78,10 @@ void *RecordSlabs::allocate(size_t size)
         return reused;
     }
     if (size_t(sizes.end - sizes.next) < slot) {
-        if (!tried_ && !reserve())
+        const long taken = take_chunk();
+        if (taken < 0)
             return nullptr;
-        if (chunks_used_ >= reserved_ / kChunkBytes)
-            return nullptr;
-        char *chunk = reinterpret_cast<char *>(base_) + chunks_used_ * kChunkBytes;
-        std::unique_ptr<uint64_t[]> &bits = free_bits_[chunks_used_];
-        if (!bits)
-            bits.reset(new (std::nothrow) uint64_t[kBitWords]());
-        if (!bits || mprotect(chunk, kChunkBytes, PROT_READ | PROT_WRITE) != 0)
-            return nullptr;
+        char *chunk = reinterpret_cast<char *>(base_) + size_t(taken) * kChunkBytes;
         // A class that has filled a chunk is building something large: its
         // next chunk is faulted in by one call, as one huge page where the
         // kernel has one, rather than one fault per small page (where the
@@ -94,7 +90,7 @@ void *RecordSlabs::allocate(size_t size)
         // the pages it uses.
         if (sizes.end)
             populate_pages(chunk, kChunkBytes);
-        chunk_class_[chunks_used_++] = uint8_t(index);
+        chunk_class_[taken] = uint8_t(index);
         sizes.chunks++;
         sizes.next = chunk;
         sizes.end = chunk + kChunkBytes;
@@ -102,6 +98,26 @@ void *RecordSlabs::allocate(size_t size)
     void *fresh = sizes.next;
     sizes.next += slot;
     return fresh;
+}
+
+long RecordSlabs::take_chunk()
+{
+    if (!spare_chunks_.empty()) {
+        const size_t chunk = spare_chunks_.back();
+        spare_chunks_.pop_back();
+        return long(chunk);
+    }
+    if (!tried_ && !reserve())
+        return -1;
+    if (chunks_used_ >= reserved_ / kChunkBytes)
+        return -1;
+    char *chunk = reinterpret_cast<char *>(base_) + chunks_used_ * kChunkBytes;
+    std::unique_ptr<uint64_t[]> &bits = free_bits_[chunks_used_];
+    if (!bits)
+        bits.reset(new (std::nothrow) uint64_t[kBitWords]());
+    if (!bits || mprotect(chunk, kChunkBytes, PROT_READ | PROT_WRITE) != 0)
+        return -1;
+    return long(chunks_used_++);
 }
 
 void RecordSlabs::release(void *slot)
@@ -143,6 +159,59 @@ void RecordSlabs::order_free_list(size_t index)
     }
     *tail = nullptr;
     sizes.freed_since_ordered = 0;
+}
+
+bool RecordSlabs::chunk_is_free(size_t chunk) const
+{
+    const size_t index = chunk_class_[chunk];
+    const SizeClass &sizes = classes_[index];
+    const size_t slot = (index + 1) * 8;
+    const char *start = reinterpret_cast<const char *>(base_) + chunk * kChunkBytes;
+    // The class's newest chunk has handed out only the slots below its bump
+    // pointer.
+    const bool newest = sizes.end == start + kChunkBytes;
+    const size_t handed_out = size_t((newest ? sizes.next : sizes.end) - start) / slot;
+    const uint64_t *bits = free_bits_[chunk].get();
+    size_t free_slots = 0;
+    for (size_t word = 0; word < kBitWords; word++)
+        free_slots += size_t(__builtin_popcountll(bits[word]));
+    return free_slots == (newest ? handed_out : kChunkBytes / slot);
+}
+
+size_t RecordSlabs::give_back_free_chunks()
+{
+    bool emptied[kClasses] = {};
+    size_t given = 0;
+    for (size_t chunk = 0; chunk < chunks_used_; chunk++) {
+        if (chunk_class_[chunk] == kSpareChunk || !chunk_is_free(chunk))
+            continue;
+        const size_t index = chunk_class_[chunk];
+        SizeClass &sizes = classes_[index];
+        char *start = reinterpret_cast<char *>(base_) + chunk * kChunkBytes;
+        const size_t slot = (index + 1) * 8;
+        if (sizes.end == start + kChunkBytes) {
+            sizes.free_slots -= size_t(sizes.next - start) / slot;
+            sizes.next = sizes.end = nullptr;
+        } else {
+            sizes.free_slots -= kChunkBytes / slot;
+        }
+        sizes.chunks--;
+        // The pages read as zeros when next touched; the mapping stays.
+        madvise(start, kChunkBytes, MADV_DONTNEED);
+        std::fill_n(free_bits_[chunk].get(), kBitWords, uint64_t(0));
+        chunk_class_[chunk] = kSpareChunk;
+        spare_chunks_.push_back(chunk);
+        emptied[index] = true;
+        given++;
+    }
+    // The free lists ran through the chunks given back: they are made
+    // again from the bits of the chunks that stay.
+    for (size_t index = 0; index < kClasses; index++)
+        if (emptied[index])
+            order_free_list(index);
+    // The lowest chunks are taken again first, so the records stay low.
+    std::sort(spare_chunks_.begin(), spare_chunks_.end(), std::greater<size_t>());
+    return given;
 }
 
 size_t RecordSlabs::slot_size(const void *block) const

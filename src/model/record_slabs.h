@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <vector>
 
 // Slabs of slots in size classes of 8, 16, ... kSlotMax bytes, carved from
 // one range of address space reserved on the first allocation and
@@ -11,12 +12,15 @@
 // a million records cost no million calls of the system allocator, and
 // whether a pointer is a slot, and of which class, is read in constant time
 // from its address alone. A freed slot goes to the front of its class's
-// free list and is the next one that class hands out; chunks are never given
-// back. Once many slots have been freed, the list is put back in address
-// order before the next slot is handed out: records made together then lie
-// together again, rather than scattered in the order earlier records were
-// freed, which made walking a mesh's lists several times slower. Not for
-// threads: the scene's records are made and freed on the main thread only.
+// free list and is the next one that class hands out; chunks whose slots
+// are all free are given back to the system only when asked
+// (give_back_free_chunks, once a scene is cleared), and are then the next
+// chunks any class takes. Once many slots have been freed, the list is put
+// back in address order before the next slot is handed out: records made
+// together then lie together again, rather than scattered in the order
+// earlier records were freed, which made walking a mesh's lists several
+// times slower. Not for threads: the scene's records are made and freed on
+// the main thread only.
 class RecordSlabs
 {
   public:
@@ -49,6 +53,11 @@ class RecordSlabs
     void release(void *slot);
     // The size of the slots of block's class (owns holds).
     size_t slot_size(const void *block) const;
+    // Gives the pages of every chunk whose slots are all free back to the
+    // system; such a chunk leaves its class and is taken again, zeroed,
+    // when any class next needs a chunk. Costs a read of every chunk's
+    // bits. Results: the number of chunks given back.
+    size_t give_back_free_chunks();
 
   private:
     struct SizeClass {
@@ -63,7 +72,15 @@ class RecordSlabs
     // A chunk's free slots, a bit per 8 bytes (a slot's first).
     static constexpr size_t kBitWords = kChunkBytes / 8 / 64;
 
+    // The class index of a chunk given back (chunk_class_).
+    static constexpr uint8_t kSpareChunk = 0xFF;
+
     bool reserve();
+    // A chunk for a class that needs one: a given-back chunk when there is
+    // one, else the next of the range. Results: its index, or -1.
+    long take_chunk();
+    // Whether every slot the class has handed out from the chunk is free.
+    bool chunk_is_free(size_t chunk) const;
     // Whether enough slots were freed since the class's list was last in
     // address order to pay for ordering it: at least half the list, and an
     // eighth of the words of its chunks' bits.
@@ -83,6 +100,7 @@ class RecordSlabs
     size_t chunks_used_ = 0;
     std::unique_ptr<uint8_t[]> chunk_class_; // class index of each chunk in use
     std::unique_ptr<std::unique_ptr<uint64_t[]>[]> free_bits_; // each chunk's, once in use
+    std::vector<size_t> spare_chunks_; // given back, to be taken again
     SizeClass classes_[kClasses];
 };
 

@@ -3,6 +3,7 @@
 #include "modelling/extrude.h"
 
 #include "model/bounds.h"
+#include "model/finite_numbers.h"
 #include "model/list.h"
 #include "model/normals.h"
 #include "model/object.h"
@@ -581,6 +582,8 @@ int push_extrusion(Undoable *record)
 
 int selected_extrude_dist(float x, float y, float z, int sections)
 {
+    if (refuse_non_finite("extrude_dist", {x, y, z}))
+        return 0;
     if (sections < 1)
         return refuse_sections();
     display_message("extruding...");
@@ -592,6 +595,8 @@ int selected_extrude_normal_dist(float distance, float sections)
     // A NaN compares false and is refused too.
     if (!(sections >= 1.0f))
         return refuse_sections();
+    if (refuse_non_finite("extrude_normal_dist", {distance, sections}))
+        return 0;
     point3_t direction;
     if (!vorl_selection_get_direction(&direction)) {
         display_message("extrude along normals: no whole surfaces selected");

@@ -1,6 +1,7 @@
 // fragment.cpp: one object per surface (fragment), optionally moved apart along the
 // surfaces' normals (explode).
 #include "model/entity.h"
+#include "model/finite_numbers.h"
 #include "model/hierarchy.h"
 #include "model/list.h"
 #include "model/normals.h"
@@ -131,5 +132,7 @@ int selected_object_fragment()
 
 int selected_object_explode(float distance)
 {
+    if (refuse_non_finite("object_explode", {distance}))
+        return 0;
     return fragment_selected(distance, "explode", "Explode", "explode...");
 }

@@ -1,6 +1,7 @@
 // texture_commands.cpp: the texture, its offset and its repeat on the selected objects (not
 // undoable), and the texture file dialog.
 #include "model/bounds.h"
+#include "model/finite_numbers.h"
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/texture.h"
@@ -72,11 +73,15 @@ int selected_texture_off()
 
 int selected_set_texture_offsets(float x, float y)
 {
+    if (refuse_non_finite("set_texture_offsets", {x, y}))
+        return 0;
     return set_pair_on_selected(object_set_texture_offset, x, y);
 }
 
 int selected_set_texture_repeats(float x, float y)
 {
+    if (refuse_non_finite("set_texture_repeats", {x, y}))
+        return 0;
     return set_pair_on_selected(object_set_texture_repeat, x, y);
 }
 

@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -38,6 +39,13 @@ bool read_kind(const char *word, FTTextKind &kind)
     case 'S': kind = FTTextKind::Polygon; return true;
     default: return false;
     }
+}
+
+// The glyphs are built in floats: a number beyond their range would be an
+// infinity there.
+bool finite_as_float(double value)
+{
+    return std::isfinite(value) && std::fabs(value) <= FLT_MAX;
 }
 
 // The whole size the face is set at, and the scale to the size asked for.
@@ -78,7 +86,7 @@ bool ReadTextRequest(int argc, char **argv, FTTextRequest &request)
     double numbers[kTextWords];
     for (int i = 3; i < kTextWords; i++) {
         numbers[i] = std::atof(argv[i + 1]);
-        if (!std::isfinite(numbers[i])) {
+        if (!finite_as_float(numbers[i])) {
             printf("ttfont: the %s \"%s\" is not a finite number\n", kWordNames[i], argv[i + 1]);
             return false;
         }
@@ -93,7 +101,7 @@ bool ReadTextRequest(int argc, char **argv, FTTextRequest &request)
     request.depth = std::fabs(numbers[4]);
     request.bevelDepth = request.depth * numbers[5] / 100.0;
     request.bevelAngle = numbers[6] * M_PI / 180.0;
-    if (!std::isfinite(request.bevelDepth)) {
+    if (!finite_as_float(request.bevelDepth)) {
         printf("ttfont: the %s \"%s\" is not a finite number\n", kWordNames[5], argv[6]);
         return false;
     }

@@ -3,6 +3,7 @@
 
 #include "model/bounds.h"
 #include "model/entity.h"
+#include "model/finite_numbers.h"
 #include "model/hierarchy.h"
 #include "model/notify.h"
 #include "model/object.h"
@@ -171,7 +172,7 @@ int command_object_get_crease_angle(vorl_handle_t handle)
 int command_object_set_crease_angle(vorl_handle_t handle, float angle)
 {
     VorlObject *object = object_of_handle(handle);
-    if (!object)
+    if (!object || refuse_non_finite("object_set_crease_angle", {angle}))
         return 0;
     object->crease = angle;
     object_calc_normals_force(object);

@@ -437,7 +437,8 @@ public:
     explicit LineReader(FILE *file) : file_(file) {}
 
     // The next line, or NULL at the end of the file, on a read error or for
-    // a line that is too long (too_long() tells).
+    // a line that is too long (too_long() tells; the rest of that line is
+    // read past without being kept, so that reading can go on after it).
     char *next()
     {
         line_.clear();
@@ -446,6 +447,8 @@ public:
         while ((c = getc(file_)) != EOF) {
             if (c != '\n' && line_.size() >= kMaxLineBytes) {
                 too_long_ = true;
+                while ((c = getc(file_)) != EOF && c != '\n') {
+                }
                 return nullptr;
             }
             line_.push_back((char)c);
@@ -925,6 +928,13 @@ prefspec *vorl_create_and_link_pref(const char *name, int flags, void *default_v
 void tcl_add_pref(const char *name, const char *default_text)
 {
     debugf("tcl_add_pref %s %s\n", name, default_text);
+    // A second preference of the name would be saved after the first, and
+    // its line would set the first's value at the next start: the one there
+    // is keeps its value (a script adds its preferences at every start).
+    if (vorl_prefs_get_spec(name)) {
+        printf("add_pref: preference %s exists - it keeps its value\n", name);
+        return;
+    }
     vorl_create_and_link_pref(name, PREF_STRING, const_cast<char *>(default_text));
 }
 
@@ -1130,8 +1140,11 @@ int load_prefs_file(int unused)
     for (int line = 2;; line++) {
         text = reader.next();
         if (!text) {
-            if (reader.too_long())
-                return too_long(line);
+            // Skipped, as a malformed line is.
+            if (reader.too_long()) {
+                too_long(line);
+                continue;
+            }
             if (ferror(file)) {
                 printf("error reading prefs file %s (line %d)\n", path.c_str(), line);
                 return 0;
@@ -1148,11 +1161,14 @@ int load_prefs_file(int unused)
         // A blank line (also a CRLF one) is no record.
         if (count == 0)
             continue;
+        // One bad line is skipped: stopping here would leave every later
+        // setting at its default, and the next save would write those
+        // defaults over the user's values.
         if (count != 2) {
             printf("error reading prefs file (line %d) - expected token value pair - actually "
                    "found %d items '%s'\n",
                    line, count, shown.c_str());
-            return 0;
+            continue;
         }
         debugf("%d '%s' '%s'\n", line, words[0], words[1]);
         prefspec *spec = vorl_prefs_get_spec(words[0]);

@@ -35,7 +35,9 @@ void prefs_link_to_tcl();
 void vorl_tcl_unlink_pref(prefspec *spec);
 // vorl add_pref name default: registers a string preference whose storage
 // the host allocates (PREF_STRING | PREF_ALLOC) with a copy of default_text
-// as its default and value, and links it. Answers nothing.
+// as its default and value, and links it. A name already registered is
+// refused with a line, and that preference keeps its value. Answers
+// nothing.
 void tcl_add_pref(const char *name, const char *default_text);
 
 // The character code of a one-character text, else of the key name (Up,
@@ -51,11 +53,13 @@ std::string prefs_get_prefs_filename(bool report = true);
 // preferences (names not registered yet are skipped: the start-up reads the
 // file again once plug-ins and scripts have added theirs). The argument is
 // unused. Without HOME it reads nothing, silently: the start-up says so.
+// A line that is not a name and a value, or is longer than the limit, is
+// printed and skipped.
 // Results: 1 when the file was read to its end, was empty, was from the
 // old "VRLP" version or HOME is not set; 0 when there is no file, the magic
 // is foreign or the version 11 or older (a dialog says so; the defaults
-// stay), or a line is not a name and a value (printed; the lines before it
-// have taken effect).
+// stay), the first line is longer than the limit, or the file cannot be
+// read (printed; the lines before it have taken effect).
 int load_prefs_file(int unused);
 // vorl save_settings: writes every preference not flagged PREF_NOSAVE to
 // HOME/.vorlprefs ("VLPR 12", then "name value" lines in registration

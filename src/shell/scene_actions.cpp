@@ -1,5 +1,7 @@
 // scene_actions.cpp: the vorl sub-commands that act on the scene as a whole.
 #include "model/alloc.h"
+#include "model/finite_numbers.h"
+#include "model/normals.h"
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/primitives.h"
@@ -41,6 +43,9 @@ int command_clear_all()
     reset_hide_lock();
     debugf("clearing selection\n");
     clear_selection();
+    // The empty scene should not hold the peak of the one before.
+    release_normals_scratch();
+    give_back_free_memory();
     debugf("clear_all done\n");
     return 1;
 }
@@ -106,6 +111,9 @@ int command_recalc_normals_all()
 
 int command_set_3d_cursor(float x, float y, float z)
 {
+    // New points drawn in the views take their depth from the cursor.
+    if (refuse_non_finite("set_3d_cursor", {x, y, z}))
+        return 0;
     cursor.x = x;
     cursor.y = y;
     cursor.z = z;

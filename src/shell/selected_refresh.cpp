@@ -74,6 +74,9 @@ void surfaces_hide_selected()
 {
     listitem *surfaces = find_selected_whole_surfaces();
     if (vorl_surfacelist_set_hidden(surfaces, 1) > 0) {
+        // What the user hid is out of the selection, so that the next edit
+        // leaves it alone.
+        selection_deselect_surfacelist(surfaces);
         redraw_and_show_status();
     }
     list_free(&surfaces);

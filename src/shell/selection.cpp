@@ -7,6 +7,7 @@
 #include "model/list.h"
 #include "model/notify.h"
 #include "model/object_class.h"
+#include "model/object_table.h"
 #include "model/selection_marks.h"
 #include "model/vertex.h"
 #include "model/world.h"
@@ -77,12 +78,16 @@ void deselect_vertex(Vertex *vertex)
     currentselection->num_vertices--;
 }
 
-void select_surface(Surface *surface)
+// A hidden surface is skipped, as a hidden object is: the next edit of the
+// selection would act on geometry the user cannot see. Results: whether it
+// was newly selected.
+bool select_surface(Surface *surface)
 {
-    if (surface->selected)
-        return;
+    if (surface->selected || surface->hidden)
+        return false;
     surface->selected = 1;
     currentselection->num_surfaces++;
+    return true;
 }
 
 void deselect_surface(Surface *surface)
@@ -481,12 +486,9 @@ bool alter_surfaces(listitem *hits, bool add, bool remove, bool *box_grown)
         display_message("surfaces unselected: %d", count);
         return count > 0;
     }
-    for (listitem *link = hits; link; link = link->next) {
-        if (!surface_at(link)->selected) {
-            select_surface(surface_at(link));
+    for (listitem *link = hits; link; link = link->next)
+        if (select_surface(surface_at(link)))
             count++;
-        }
-    }
     if (count == 0) {
         display_message("surfaces selected: %d", count);
         return false;
@@ -652,6 +654,10 @@ void VorlSelection::restore_from_snapshot(VorlSelection *snapshot)
             break;
         }
     }
+    // The clear above forgot the current object; a selection of several
+    // objects, or in surface or vertex mode, would not name it again.
+    if (snapshot->current && object_table_holds(snapshot->current))
+        set_current_object(snapshot->current);
 }
 
 // ---------------------------------------------------------------------------
@@ -808,6 +814,19 @@ void vorl_selection_select_surfacelist(listitem *surfaces)
         break;
     }
     finish_change("select_surfacelist");
+}
+
+void selection_deselect_surfacelist(listitem *surfaces)
+{
+    int count = 0;
+    for (listitem *link = surfaces; link; link = link->next) {
+        if (surface_at(link)->selected) {
+            deselect_surface(surface_at(link));
+            count++;
+        }
+    }
+    if (count > 0)
+        finish_change("deselect_surfacelist");
 }
 
 void vorl_selection_select_by_surfaces(listitem *surfaces)
@@ -1274,6 +1293,7 @@ VorlSelection *vorl_selection_get_snapshot()
     snapshot->size = currentselection->size;
     snapshot->valid = currentselection->valid;
     snapshot->mode = selectmode;
+    snapshot->current = get_current_object();
     // Objects and vertices in order-number order, so that a restore gives
     // them their numbers back in the same order.
     switch (selectmode) {

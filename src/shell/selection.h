@@ -136,8 +136,13 @@ void vorl_selection_select_vertexlist(listitem *vertices);
 void vorl_selection_deselect_vertexlist(listitem *vertices);
 // Surface mode: selects the surfaces; vertex mode: their corner vertices in
 // corner order (an empty list announces nothing); other modes print two
-// lines.
+// lines. A hidden surface is never selected (in vertex mode its corners
+// are).
 void vorl_selection_select_surfacelist(listitem *surfaces);
+// Deselects the selected surfaces of the list, in any mode (hiding them, for
+// one); when there were any, recomputes the box and announces
+// "deselect_surfacelist".
+void selection_deselect_surfacelist(listitem *surfaces);
 // What the surfaces stand for in the current mode: themselves, their corner
 // vertices, their owners, or their owners' top-level ancestors. No visible
 // or locked test.
@@ -296,7 +301,8 @@ void vorl_selected_dirty_subdivisions();
 // whole (find_selected_whole_surfaces). No undo record.
 void selected_surfaces_delete_with_vertices();
 // vorl surfaces_hide_selected: hides the surfaces the selection holds
-// whole; when there was one, redraws and refreshes the status. No undo.
+// whole and deselects them; when there was one, redraws and refreshes the
+// status. No undo.
 void surfaces_hide_selected();
 // vorl surfaces_unhide_all: shows every surface of the scene, redraws and
 // refreshes the status. No undo.

@@ -3,6 +3,7 @@
 
 #include "model/alloc.h"
 #include "model/bounds.h"
+#include "model/finite_numbers.h"
 #include "model/hierarchy.h"
 #include "model/matrix.h"
 #include "model/object_class.h"
@@ -34,23 +35,6 @@ float radians(float degrees)
 {
     return (float)(degrees * kPi / 180);
 }
-
-} // namespace
-
-// A NaN or an infinity would spread into every point it touches, and a
-// transform by one cannot be undone: such numbers are refused.
-bool refuse_non_finite(const char *command, std::initializer_list<float> values)
-{
-    for (float value : values) {
-        if (!std::isfinite(value)) {
-            display_message("%s: numbers must be finite", command);
-            return true;
-        }
-    }
-    return false;
-}
-
-namespace {
 
 // How far a transform of one selected object reaches.
 enum class Reach {
@@ -812,7 +796,7 @@ int com_selection_rotate_full_axis_angle(int argc, char **argv)
     float words[kFullAxisAngleWords];
     for (int i = 0; i < kFullAxisAngleWords; i++)
         words[i] = command_word_float(argv[i + 1]);
-    // Words 1-3 the axis, 4-6 the pivot, 7 the angle, whatever the usage says.
+    // Words 1-3 the axis, 4-6 the pivot, 7 the angle, as the usage says.
     const point3_t axis = {words[0], words[1], words[2]};
     const point3_t centre = {words[3], words[4], words[5]};
     const float degrees = words[6];

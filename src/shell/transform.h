@@ -3,8 +3,6 @@
 
 #include "model/plugin_api.h"
 
-#include <initializer_list>
-
 struct Vertex;
 class VorlObject;
 
@@ -30,10 +28,6 @@ class VorlObject;
 // would not be finite" (the scene untouched). Each refreshes the normals of
 // what changed shape (while recalc_normals is on), the selection box, the
 // views and the status.
-
-// Results: true, after the status line "<command>: numbers must be
-// finite", when a value is a NaN or an infinity.
-bool refuse_non_finite(const char *command, std::initializer_list<float> values);
 
 // Moves the selection by v ("move selection"; status "move done").
 // Results: 1 pushed, 0 refused or nothing selected.

@@ -2,6 +2,7 @@
 // move, snap, stretch, size and remap, each one undoable step.
 #include "uv/uv_edit_model.h"
 
+#include "model/finite_numbers.h"
 #include "model/prefs_values.h"
 #include "model/texture_mapping.h"
 #include "shell/scene_commands.h"

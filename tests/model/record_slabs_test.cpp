@@ -154,6 +154,57 @@ TEST(RecordSlabs, ManySlotsOfInterleavedClassesThenExhaustion)
     EXPECT_EQ(slabs.allocate(16), nullptr);
 }
 
+// Chunks whose slots are all free go back to the system and serve any class
+// again; a chunk with one live slot stays, and no live slot is touched.
+TEST(RecordSlabs, FreeChunksAreGivenBackAndTakenAgain)
+{
+    const size_t chunks = 6;
+    RecordSlabs slabs(chunks * kChunk);
+    // Three chunks of links, the third the class's newest, part filled; a
+    // chunk and a half of corners.
+    const size_t per_link_chunk = kChunk / 16;
+    std::vector<uint64_t *> links, corners;
+    for (size_t i = 0; i < 2 * per_link_chunk + 100; i++)
+        links.push_back(static_cast<uint64_t *>(slabs.allocate(16)));
+    for (size_t i = 0; i < kChunk / 40 * 3 / 2; i++) {
+        corners.push_back(static_cast<uint64_t *>(slabs.allocate(40)));
+        *corners.back() = i;
+    }
+    ASSERT_EQ(std::count(links.begin(), links.end(), nullptr), 0);
+    ASSERT_EQ(std::count(corners.begin(), corners.end(), nullptr), 0);
+    uint64_t *kept = links[per_link_chunk + 7]; // in the second chunk
+    *kept = 12345;
+    for (uint64_t *link : links)
+        if (link != kept)
+            slabs.release(link);
+
+    EXPECT_EQ(slabs.give_back_free_chunks(), 2u);
+    EXPECT_EQ(slabs.give_back_free_chunks(), 0u);
+    EXPECT_EQ(*kept, 12345u);
+    for (size_t i = 0; i < corners.size(); i++)
+        ASSERT_EQ(*corners[i], i);
+
+    // The links left are the kept one's chunk's free slots, then a new
+    // chunk; every chunk not held by a live slot serves the 64-byte class.
+    std::set<void *> taken(corners.begin(), corners.end());
+    taken.insert(kept);
+    const size_t free_chunks = chunks - 3;
+    size_t big = 0;
+    while (void *slot = slabs.allocate(64)) {
+        ASSERT_TRUE(taken.insert(slot).second);
+        memset(slot, 0xAB, 64);
+        big++;
+    }
+    EXPECT_EQ(big, free_chunks * (kChunk / 64));
+    for (size_t i = 0; i < per_link_chunk - 1; i++) {
+        void *slot = slabs.allocate(16);
+        ASSERT_NE(slot, nullptr);
+        ASSERT_TRUE(taken.insert(slot).second);
+    }
+    EXPECT_EQ(slabs.allocate(16), nullptr);
+    EXPECT_EQ(*kept, 12345u);
+}
+
 TEST(RecordSlabs, NoRangeMeansNoSlots)
 {
     RecordSlabs slabs(kChunk - 1); // less than a chunk: nothing to reserve

@@ -301,14 +301,15 @@ const LoadCase kLoadCases[] = {
     {"unknown names skipped", "VLPR 12\nno_such_pref 3\nmeshx 9\n", 1, {{"meshx", 9}}, nullptr},
     {"not-saved preferences are read", "VLPR 12\nrealtime_mirror 1\n", 1,
      {{"realtime_mirror", 1}}, nullptr},
-    {"a malformed line stops reading", "VLPR 12\nmeshx 9\nthis line is bad\r\nmeshy 9\n", 0,
-     {{"meshx", 9}, {"meshy", 8}},
+    {"a malformed line is skipped", "VLPR 12\nmeshx 9\nthis line is bad\r\nmeshy 9\n", 1,
+     {{"meshx", 9}, {"meshy", 9}},
      "error reading prefs file (line 3) - expected token value pair - actually found 4 items "
      "'this line is bad'\n"},
-    {"a name without value stops reading", "VLPR 12\nmeshx\nmeshy 9\n", 0, {{"meshy", 8}},
-     "actually found 1 items 'meshx'"},
-    {"too many tokens", "VLPR 12\nmeshx 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\n", 0,
-     {{"meshx", 8}},
+    {"a name without value is skipped", "VLPR 12\nmeshx\nmeshy 9\n", 1,
+     {{"meshx", 8}, {"meshy", 9}}, "actually found 1 items 'meshx'"},
+    {"a line of too many tokens is skipped",
+     "VLPR 12\nmeshx 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\nmeshy 9\n", 1,
+     {{"meshx", 8}, {"meshy", 9}},
      "Warning: problem reading vorl preference file - too many tokens on line 2\n"},
 };
 
@@ -335,8 +336,9 @@ TEST_F(Prefs, LongLinesAndStringsAreRead)
     EXPECT_EQ(prefs.meshx, 9);
 }
 
-// A line of 1 MiB (line end not counted) is read; one byte more is an error
-// that stops the reading there, also without any line end.
+// A line of 1 MiB (line end not counted) is read; one byte more is an error:
+// the line is skipped without being kept and the lines after it are read
+// (as the first line, it ends the reading, also without any line end).
 TEST_F(Prefs, LinesAreBoundedToOneMebibyte)
 {
     const size_t kMost = size_t(1) << 20;
@@ -350,12 +352,12 @@ TEST_F(Prefs, LinesAreBoundedToOneMebibyte)
     prefs_set_defaults();
     std::string out;
     const std::string too_long = "meshy 9" + std::string(kMost, ' ') + "x";
-    EXPECT_EQ(load_text("VLPR 12\nmeshx 9\n" + too_long + "\ngrid 0.5\n", &out), 0);
+    EXPECT_EQ(load_text("VLPR 12\nmeshx 9\n" + too_long + "\ngrid 0.5\n", &out), 1);
     EXPECT_EQ(out, "error reading prefs file " + prefs_path() +
                        " (line 3) - line longer than 1048576 bytes\n");
     EXPECT_EQ(prefs.meshx, 9);
     EXPECT_EQ(prefs.meshy, 8);
-    EXPECT_EQ(prefs.grid, 0.1);
+    EXPECT_EQ(prefs.grid, 0.5);
     EXPECT_EQ(load_text(std::string(kMost + 1, 'V'), &out), 0);
     EXPECT_NE(out.find("(line 1) - line longer than"), std::string::npos) << out;
 }
@@ -463,6 +465,23 @@ TEST_F(Prefs, ValueTooLongForALineIsNotSaved)
     EXPECT_EQ(load_text(read_file(prefs_path())), 1);
     EXPECT_EQ(prefs.meshx, 9);
     EXPECT_STREQ(prefs.font_main, "-*-helvetica-medium-r-normal-*-11-*-*-*-*-*-*-*");
+}
+
+// A bad line in the middle of the user's file: the settings after it are
+// read, and the save at quitting writes them back, not the defaults.
+TEST_F(Prefs, BadLineInTheMiddleKeepsTheLaterSettingsThroughASave)
+{
+    const char *file = "VLPR 12\ngrid 0.5\nmeshx\n\"unclosed 3\ncol_grid 0x123456\n"
+                       "font_main \"user font\"\nshow_axis FALSE\n";
+    prefs_set_defaults();
+    ASSERT_EQ(load_text(file), 1);
+    ASSERT_EQ(save(), 1);
+    prefs_set_defaults();
+    ASSERT_EQ(load_text(read_file(prefs_path())), 1);
+    EXPECT_EQ(prefs.grid, 0.5);
+    EXPECT_EQ(prefs.col_grid, 0x123456);
+    EXPECT_STREQ(prefs.font_main, "user font");
+    EXPECT_EQ(prefs.show_axis, 0);
 }
 
 TEST_F(Prefs, MissingFileFallsBackToTheInstallationDirectory)
@@ -746,6 +765,28 @@ TEST_F(PrefsTcl, AddPrefRegistersAndLinksAString)
     vorl_tcl_link_pref(&unknown);
     EXPECT_EQ(testing::internal::GetCapturedStdout(),
               "vorl_tcl_link_pref: error - PrefSpec not found in main prefs - add it first\n");
+}
+
+// A second add_pref of a name (a script's own, or a built-in one) adds no
+// second preference: the one there keeps its value, and a save writes the
+// name once.
+TEST_F(PrefsTcl, AddPrefOfANameThatExistsKeepsTheOne)
+{
+    tcl_add_pref("w2b_twice", "first");
+    eval("set prefs_w2b_twice user");
+    const int count = pref_array.count;
+    testing::internal::CaptureStdout();
+    tcl_add_pref("W2B_twice", "second");
+    tcl_add_pref("grid", "7");
+    EXPECT_EQ(testing::internal::GetCapturedStdout(),
+              "add_pref: preference W2B_twice exists - it keeps its value\n"
+              "add_pref: preference grid exists - it keeps its value\n");
+    EXPECT_EQ(pref_array.count, count);
+    EXPECT_EQ(eval("set prefs_w2b_twice"), "user");
+    EXPECT_EQ(prefs.grid, 0.1);
+    ASSERT_EQ(save(), 1);
+    const std::string saved = read_file(prefs_path());
+    EXPECT_EQ(saved.find("w2b_twice \"user\"\n"), saved.rfind("w2b_twice"));
 }
 
 TEST_F(PrefsTcl, SaveKeepsTheWindowGeometryWithoutAMappedWindow)
