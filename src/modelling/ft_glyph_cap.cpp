@@ -12,6 +12,7 @@
 #include <deque>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace
@@ -110,11 +111,11 @@ class ZeroAreaRepair
         // corners lie on one line; the bound guards against flipping round
         // in circles there, dropping what is left.
         size_t flips_left = 4 * size_t(object_->numsurface) + 16;
-        listitem *dropped = nullptr, *tail = nullptr;
         while (!queue_.empty()) {
             Surface *triangle = queue_.front();
             queue_.pop_front();
-            if (!has_zero_area(triangle))
+            // A triangle may wait more than once, and a drop is for good.
+            if (dropped_.count(triangle) || !has_zero_area(triangle))
                 continue;
             std::vector<Vertex *> c = corners_of(triangle);
             int middle = 0;
@@ -124,7 +125,7 @@ class ZeroAreaRepair
             auto across = edges_.find({q, p});
             if (across == edges_.end() || flips_left == 0) {
                 unlink_edges(triangle);
-                tail = list_add_item_fast(&dropped, tail, triangle);
+                drop(triangle);
                 continue;
             }
             --flips_left;
@@ -136,6 +137,12 @@ class ZeroAreaRepair
             for (Vertex *corner : corners_of(other))
                 if (corner != p && corner != q)
                     y = corner;
+            if (y == m) {
+                // The same flat triangle both ways round: together nothing.
+                drop(triangle);
+                drop(other);
+                continue;
+            }
             surface_replace_vertex_all(triangle, q, y);
             surface_replace_vertex_all(other, p, m);
             for (Surface *changed : {triangle, other}) {
@@ -144,13 +151,21 @@ class ZeroAreaRepair
                     queue_.push_back(changed);
             }
         }
+        listitem *dropped = nullptr, *tail = nullptr;
+        for (Surface *triangle : dropOrder_)
+            tail = list_add_item_fast(&dropped, tail, triangle);
         object_remove_surfaces(object_, dropped);
-        for (listitem *link = dropped; link; link = link->next)
-            surface_free(static_cast<Surface *>(link->data));
         list_free(&dropped);
+        for (Surface *triangle : dropOrder_)
+            surface_free(triangle);
     }
 
   private:
+    void drop(Surface *triangle)
+    {
+        dropped_.insert(triangle);
+        dropOrder_.push_back(triangle);
+    }
     void link_edges(Surface *triangle)
     {
         const std::vector<Vertex *> c = corners_of(triangle);
@@ -160,13 +175,20 @@ class ZeroAreaRepair
     void unlink_edges(Surface *triangle)
     {
         const std::vector<Vertex *> c = corners_of(triangle);
-        for (int i = 0; i < 3; ++i)
-            edges_.erase({c[i], c[(i + 1) % 3]});
+        for (int i = 0; i < 3; ++i) {
+            // Where the tessellator walks an edge twice the same way, the
+            // map names the later triangle only.
+            auto found = edges_.find({c[i], c[(i + 1) % 3]});
+            if (found != edges_.end() && found->second == triangle)
+                edges_.erase(found);
+        }
     }
 
     VorlObject *object_;
     std::unordered_map<std::pair<Vertex *, Vertex *>, Surface *, PairHash> edges_;
     std::deque<Surface *> queue_;
+    std::unordered_set<Surface *> dropped_;
+    std::vector<Surface *> dropOrder_;
 };
 
 // Feeds the tessellation of the outline to the converter at z = 0, without
