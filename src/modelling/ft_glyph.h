@@ -106,7 +106,8 @@ private:
 };
 
 // Solid letters whose front and back edges are bevelled by bevelDepth at
-// bevelAngle (radians).
+// bevelAngle (radians), the bevel limited where it would cross itself
+// (bevel_rings).
 class FTBevelGlyph : public FTGlyph {
 public:
     FTBevelGlyph(FT_Glyph glyph, float step, float depth, float bevelDepth, float bevelAngle);
