@@ -58,13 +58,18 @@ FTPoint GetCreaseNormal(const FTPoint &prev, const FTPoint &cur,
         straight.y = -a.x;
         return straight;
     }
-    // The sine of the turn scales the bisector out to the miter point.
-    const double turn = a.y * b.x - b.y * a.x;
-    if (turn == 0)
+    // A point repeated, or a turn right back: no miter to speak of.
+    const double denominator = 1 - (a.x * b.x + a.y * b.y);
+    if ((a.x == 0 && a.y == 0) || (b.x == 0 && b.y == 0) || denominator == 0)
         return sum;
-    sum.x /= turn;
-    sum.y /= turn;
-    return sum;
+    // The sum over the sine of the turn, in the form of the two edges'
+    // normals over one plus their cosine: the same vector, but where the
+    // run is all but straight, sum and sine are both rounding noise and
+    // their quotient points anywhere, often nowhere (no bevel at all).
+    FTPoint miter;
+    miter.x = (a.y - b.y) / denominator;
+    miter.y = (b.x - a.x) / denominator;
+    return miter;
 }
 
 void bevel_ring(double x, double y, const FTPoint &n, float depth, float bevel_depth,
