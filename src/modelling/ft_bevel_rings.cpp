@@ -228,6 +228,11 @@ class BevelLimit
     bool band_is_sound(size_t g) const
     {
         const size_t h = next_[g];
+        // An offset lost to rounding leaves the inner corner above the front
+        // one in a band that is no quad in the plane: the band folds.
+        for (size_t k : {g, h})
+            if (share_[k] != 0 && same_place(front(k), inner(k)))
+                return false;
         Point2 corners[4];
         int count = 0;
         for (const Point2 &p : {front(g), front(h), inner(h), inner(g)})

@@ -134,7 +134,9 @@ TEST_P(GlyphSolidPeer, PrintableGlyphsAreClosedSimpleSolids)
 }
 
 // Bevels far beyond the dialog's: wider than the bold stems' gaps, and
-// deeper than half the extrusion, where front and back bevels meet.
+// deeper than half the extrusion, where front and back bevels meet. The
+// outlines also traced the other way round with the reverse-fill flag, as
+// PostScript outlines are: there the bevel cuts into the letter.
 TEST(GlyphBevelLimit, ExtremeBevelsStayClosedSimpleSolids)
 {
     fixture::reset_scene();
@@ -153,21 +155,25 @@ TEST(GlyphBevelLimit, ExtremeBevelsStayClosedSimpleSolids)
         {"bevel twice half the depth, 30°", 0.5f, 0.5f, 30},
         {"wide and shallow, 80°", 2, 1.5f, 80},
     };
-    for (const Row &row : rows) {
-        SCOPED_TRACE(row.name);
-        FaceFaults bevelled;
-        for (char c : std::string("nm8e@&Wi")) {
-            EXPECT_EQ(FT_Load_Char(face, FT_ULong(c), FT_LOAD_NO_HINTING), 0);
-            FT_Glyph glyph = nullptr;
-            EXPECT_EQ(FT_Get_Glyph(face->glyph, &glyph), 0);
-            FTBevelGlyph solid(glyph, kStep, row.depth, row.bevel_depth,
-                               float(row.degrees * M_PI / 180));
-            bevelled.add(c, faults_of(solid.Object(), true));
+    for (const Row &row : rows)
+        for (bool reverse : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (reverse ? ", reverse fill" : ""));
+            FaceFaults bevelled;
+            for (char c : std::string("nm8e@&Wi")) {
+                EXPECT_EQ(FT_Load_Char(face, FT_ULong(c), FT_LOAD_NO_HINTING), 0);
+                FT_Glyph glyph = nullptr;
+                EXPECT_EQ(FT_Get_Glyph(face->glyph, &glyph), 0);
+                // Turns every contour round and toggles the flag.
+                if (reverse)
+                    FT_Outline_Reverse(&reinterpret_cast<FT_OutlineGlyph>(glyph)->outline);
+                FTBevelGlyph solid(glyph, kStep, row.depth, row.bevel_depth,
+                                   float(row.degrees * M_PI / 180));
+                bevelled.add(c, faults_of(solid.Object(), true));
+            }
+            EXPECT_EQ(bevelled.open, "") << "not closed";
+            EXPECT_EQ(bevelled.zero_area, "") << "zero-area surfaces";
+            EXPECT_EQ(bevelled.self_intersecting, "") << "self-intersecting";
         }
-        EXPECT_EQ(bevelled.open, "") << "not closed";
-        EXPECT_EQ(bevelled.zero_area, "") << "zero-area surfaces";
-        EXPECT_EQ(bevelled.self_intersecting, "") << "self-intersecting";
-    }
     FT_Done_Face(face);
     FT_Done_FreeType(library);
 }
