@@ -69,10 +69,14 @@ exact::Point2 plane_point(const Vertex *vertex)
     return {vertex->position.x, vertex->position.y};
 }
 
+// Every cap triangle is asked: read in place, without a copy of the corners.
 bool has_zero_area(const Surface *surface)
 {
-    const std::vector<Vertex *> c = corners_of(surface);
-    return exact::orient2d(plane_point(c[0]), plane_point(c[1]), plane_point(c[2])) == 0;
+    const listitem *first = surface->corners;
+    auto at = [](const listitem *link) {
+        return plane_point(static_cast<svertex_t *>(link->data)->vertex);
+    };
+    return exact::orient2d(at(first), at(first->next), at(first->next->next)) == 0;
 }
 
 // Whether m lies between a and b on their common line (the three distinct
@@ -99,10 +103,14 @@ class ZeroAreaRepair
     {
         for (listitem *link = object->surfacelist; link; link = link->next) {
             auto *triangle = static_cast<Surface *>(link->data);
-            link_edges(triangle);
             if (has_zero_area(triangle))
                 queue_.push_back(triangle);
         }
+        // Most caps have none: their edges need no table.
+        if (queue_.empty())
+            return;
+        for (listitem *link = object->surfacelist; link; link = link->next)
+            link_edges(static_cast<Surface *>(link->data));
     }
 
     void run()
