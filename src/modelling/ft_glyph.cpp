@@ -1,6 +1,7 @@
 // ft_glyph.cpp: the solids of 3D text glyphs; see ft_glyph.h.
 #include "modelling/ft_glyph.h"
 
+#include "modelling/ft_bevel_rings.h"
 #include "modelling/ft_glyph_cap.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -57,13 +58,18 @@ FTPoint GetCreaseNormal(const FTPoint &prev, const FTPoint &cur,
         straight.y = -a.x;
         return straight;
     }
-    // The sine of the turn scales the bisector out to the miter point.
-    const double turn = a.y * b.x - b.y * a.x;
-    if (turn == 0)
+    // A point repeated, or a turn right back: no miter to speak of.
+    const double denominator = 1 - (a.x * b.x + a.y * b.y);
+    if ((a.x == 0 && a.y == 0) || (b.x == 0 && b.y == 0) || denominator == 0)
         return sum;
-    sum.x /= turn;
-    sum.y /= turn;
-    return sum;
+    // The sum over the sine of the turn, in the form of the two edges'
+    // normals over one plus their cosine: the same vector, but where the
+    // run is all but straight, sum and sine are both rounding noise and
+    // their quotient points anywhere, often nowhere (no bevel at all).
+    FTPoint miter;
+    miter.x = (a.y - b.y) / denominator;
+    miter.y = (b.x - a.x) / denominator;
+    return miter;
 }
 
 void bevel_ring(double x, double y, const FTPoint &n, float depth, float bevel_depth,
@@ -245,15 +251,15 @@ void FTGlyph::Build(bool useTree, double creaseAngle,
 namespace
 {
 
-// Both caps of a solid glyph, then one surface of the type for each loop
-// that bounds them, filled by side(loop, reverse fill).
-void add_solid(VorlPointConverter &converter, FTVectoriser &vectoriser, float depth, int sideType,
-               const std::function<void(const FTLoop &, bool)> &side)
+// One surface of the type for each loop bounding the caps, filled by
+// side(loop index, reverse fill).
+void add_walls(VorlPointConverter &converter, const FTVectoriser &vectoriser, size_t loopCount,
+               int sideType, const std::function<void(size_t, bool)> &side)
 {
     const bool reverse = (vectoriser.ContourFlag() & FT_OUTLINE_REVERSE_FILL) != 0;
-    for (const FTLoop &loop : add_glyph_caps(converter, vectoriser, depth)) {
+    for (size_t l = 0; l < loopCount; ++l) {
         converter.initSurface(sideType, false, true);
-        side(loop, reverse);
+        side(l, reverse);
         converter.completeSurface();
     }
 }
@@ -287,16 +293,17 @@ FTExtrdGlyph::FTExtrdGlyph(FT_Glyph glyph, float step, float depth)
 {
     bBox.upper.z = -depth;
     Build(true, -1, [depth](VorlPointConverter &converter, FTVectoriser &vectoriser) {
-        add_solid(converter, vectoriser, depth, GL_QUAD_STRIP,
-                  [&](const FTLoop &loop, bool reverse) {
-                      const size_t n = loop.size();
-                      for (size_t j = 0; j <= n; ++j) {
-                          const FTPoint &point = loop[j % n];
-                          const double x = point.x * kGlyphScale, y = point.y * kGlyphScale;
-                          converter.addVertex(x, y, reverse ? 0 : -depth);
-                          converter.addVertex(x, y, reverse ? -depth : 0);
-                      }
-                  });
+        const std::vector<FTLoop> loops = add_glyph_caps(converter, vectoriser, depth);
+        add_walls(converter, vectoriser, loops.size(), GL_QUAD_STRIP, [&](size_t l, bool reverse) {
+            const FTLoop &loop = loops[l];
+            const size_t n = loop.size();
+            for (size_t j = 0; j <= n; ++j) {
+                const FTPoint &point = loop[j % n];
+                const double x = point.x * kGlyphScale, y = point.y * kGlyphScale;
+                converter.addVertex(x, y, reverse ? 0 : -depth);
+                converter.addVertex(x, y, reverse ? -depth : 0);
+            }
+        });
     });
 }
 
@@ -305,30 +312,24 @@ namespace
 
 // The three quad bands of a bevelled side between the rings of loop point
 // k - 1 and k, for k = 1 ... n (k = n repeating point 0).
-void add_bevel_side(VorlPointConverter &converter, const FTLoop &loop, bool reverse, float depth,
-                    float bevelDepth, float bevelAngle)
+void add_bevel_side(VorlPointConverter &converter, const std::vector<FTBevelRing> &rings,
+                    bool reverse)
 {
-    const size_t n = loop.size();
+    const size_t n = rings.size();
     // The tree may replace a vertex by the one it holds at the same place:
     // the rings hold what addVertex leaves in them.
     Vertex *prev[4] = {nullptr, nullptr, nullptr, nullptr};
     Vertex *cur[4] = {nullptr, nullptr, nullptr, nullptr};
     for (size_t k = 0; k <= n; ++k) {
-        const size_t j = k < n ? k : 0;
-        const FTPoint normal =
-            GetCreaseNormal(loop[j == 0 ? n - 1 : j - 1], loop[j], loop[j + 1 == n ? 0 : j + 1]);
-        point3_t ring[4];
-        bevel_ring(loop[j].x, loop[j].y, normal, depth, bevelDepth, bevelAngle, ring);
+        const FTBevelRing &ring = rings[k < n ? k : 0];
         for (int i = 0; i < 4; ++i) {
             prev[i] = cur[i];
             cur[i] = new_vertex_set(ring[i].x, ring[i].y, ring[i].z);
         }
         if (k == 0)
             continue;
-        // Where a sharp corner makes the bevel edges of two rings cross, the
-        // bands are still joined ring to ring: turning a band's middle corners
-        // there would leave its ring edges to one surface each, and the glyph
-        // would no longer be a closed solid.
+        // The rings are limited so that bevel edges never cross: the bands
+        // join ring to ring, never with their middle corners turned.
         for (int i = 0; i < 3; ++i) {
             Vertex **quad[4];
             if (reverse) {
@@ -357,10 +358,12 @@ FTBevelGlyph::FTBevelGlyph(FT_Glyph glyph, float step, float depth, float bevelD
     bBox.upper.z = -depth;
     Build(true, bevel_crease_angle(bevelAngle),
           [=](VorlPointConverter &converter, FTVectoriser &vectoriser) {
-              add_solid(converter, vectoriser, depth, GL_QUADS,
-                        [&](const FTLoop &loop, bool reverse) {
-                            add_bevel_side(converter, loop, reverse, depth, bevelDepth,
-                                           bevelAngle);
+              const std::vector<FTLoop> loops = add_glyph_caps(converter, vectoriser, depth);
+              const std::vector<std::vector<FTBevelRing>> rings =
+                  bevel_rings(loops, depth, bevelDepth, bevelAngle);
+              add_walls(converter, vectoriser, loops.size(), GL_QUADS,
+                        [&](size_t l, bool reverse) {
+                            add_bevel_side(converter, rings[l], reverse);
                         });
           });
 }

@@ -21,7 +21,8 @@ FTPoint GetNormal(const FTPoint &a, const FTPoint &b);
 // The miter vector of the corner cur between prev and next: offsetting both
 // neighbouring edges by one unit along their normals meets at cur + result.
 // On a straight run (the unit directions cancel) the edge normal
-// (A.y, −A.x) with A the unit direction from prev to cur.
+// (A.y, −A.x) with A the unit direction from prev to cur; at a repeated
+// point or a turn right back, the sum of the unit directions.
 FTPoint GetCreaseNormal(const FTPoint &prev, const FTPoint &cur,
                             const FTPoint &next);
 
@@ -106,7 +107,8 @@ private:
 };
 
 // Solid letters whose front and back edges are bevelled by bevelDepth at
-// bevelAngle (radians).
+// bevelAngle (radians), the bevel limited where it would cross itself
+// (bevel_rings).
 class FTBevelGlyph : public FTGlyph {
 public:
     FTBevelGlyph(FT_Glyph glyph, float step, float depth, float bevelDepth, float bevelAngle);

@@ -1,12 +1,18 @@
 // ft_glyph_cap.cpp: the caps of glyphs and the loops bounding them; see
 // ft_glyph_cap.h.
 #include "modelling/ft_glyph_cap.h"
+#include "model/list.h"
+#include "model/object.h"
+#include "model/surface.h"
 #include "model/vertex.h"
 
+#include "modelling/exact_predicates.h"
 #include "modelling/ft_glyph.h"
 
+#include <deque>
 #include <functional>
 #include <unordered_map>
+#include <unordered_set>
 #include <utility>
 
 namespace
@@ -50,8 +56,152 @@ bool is_triangle_primitive(GLenum type)
     return type == GL_TRIANGLES || type == GL_TRIANGLE_STRIP || type == GL_TRIANGLE_FAN;
 }
 
-// Feeds the tessellation of the outline to the converter at z = 0; when
-// points is given, records where each vertex came from.
+std::vector<Vertex *> corners_of(const Surface *surface)
+{
+    std::vector<Vertex *> corners;
+    for (listitem *link = surface->corners; link; link = link->next)
+        corners.push_back(static_cast<svertex_t *>(link->data)->vertex);
+    return corners;
+}
+
+exact::Point2 plane_point(const Vertex *vertex)
+{
+    return {vertex->position.x, vertex->position.y};
+}
+
+// Every cap triangle is asked: read in place, without a copy of the corners.
+bool has_zero_area(const Surface *surface)
+{
+    const listitem *first = surface->corners;
+    auto at = [](const listitem *link) {
+        return plane_point(static_cast<svertex_t *>(link->data)->vertex);
+    };
+    return exact::orient2d(at(first), at(first->next), at(first->next->next)) == 0;
+}
+
+// Whether m lies between a and b on their common line (the three distinct
+// and collinear). Differences and products of floats are exact in double.
+bool lies_between(const Vertex *m, const Vertex *a, const Vertex *b)
+{
+    const point3_t &p = m->position, &q = a->position, &r = b->position;
+    return (double(q.x) - p.x) * (double(r.x) - p.x) + (double(q.y) - p.y) * (double(r.y) - p.y) <
+           0;
+}
+
+// The tessellator, run without tolerance, makes triangles of zero area where
+// the outline has collinear points, as along a stem whose edge the contour
+// passes twice: they draw nothing, and the walls along the cap's boundary
+// then touch the triangles beside them edge on edge. Each is taken out by
+// flipping its long edge with the triangle across it, which splits that
+// triangle at the middle corner; one on the cap's boundary is dropped, the
+// boundary then running through its middle corner. The cap's outline is the
+// same, and every edge still has its twin or is boundary.
+class ZeroAreaRepair
+{
+  public:
+    explicit ZeroAreaRepair(VorlObject *object) : object_(object)
+    {
+        for (listitem *link = object->surfacelist; link; link = link->next) {
+            auto *triangle = static_cast<Surface *>(link->data);
+            if (has_zero_area(triangle))
+                queue_.push_back(triangle);
+        }
+        // Most caps have none: their edges need no table.
+        if (queue_.empty())
+            return;
+        for (listitem *link = object->surfacelist; link; link = link->next)
+            link_edges(static_cast<Surface *>(link->data));
+    }
+
+    void run()
+    {
+        // A flip can make new zero-area triangles only where several
+        // corners lie on one line; the bound guards against flipping round
+        // in circles there, dropping what is left.
+        size_t flips_left = 4 * size_t(object_->numsurface) + 16;
+        while (!queue_.empty()) {
+            Surface *triangle = queue_.front();
+            queue_.pop_front();
+            // A triangle may wait more than once, and a drop is for good.
+            if (dropped_.count(triangle) || !has_zero_area(triangle))
+                continue;
+            std::vector<Vertex *> c = corners_of(triangle);
+            int middle = 0;
+            while (middle < 2 && !lies_between(c[middle], c[(middle + 1) % 3], c[(middle + 2) % 3]))
+                ++middle;
+            Vertex *m = c[middle], *p = c[(middle + 1) % 3], *q = c[(middle + 2) % 3];
+            auto across = edges_.find({q, p});
+            if (across == edges_.end() || flips_left == 0) {
+                unlink_edges(triangle);
+                drop(triangle);
+                continue;
+            }
+            --flips_left;
+            // (m, p, q) and (q, p, y) become (m, p, y) and (q, m, y).
+            Surface *other = across->second;
+            unlink_edges(triangle);
+            unlink_edges(other);
+            Vertex *y = nullptr;
+            for (Vertex *corner : corners_of(other))
+                if (corner != p && corner != q)
+                    y = corner;
+            if (y == m) {
+                // The same flat triangle both ways round: together nothing.
+                drop(triangle);
+                drop(other);
+                continue;
+            }
+            surface_replace_vertex_all(triangle, q, y);
+            surface_replace_vertex_all(other, p, m);
+            for (Surface *changed : {triangle, other}) {
+                link_edges(changed);
+                if (has_zero_area(changed))
+                    queue_.push_back(changed);
+            }
+        }
+        listitem *dropped = nullptr, *tail = nullptr;
+        for (Surface *triangle : dropOrder_)
+            tail = list_add_item_fast(&dropped, tail, triangle);
+        object_remove_surfaces(object_, dropped);
+        list_free(&dropped);
+        for (Surface *triangle : dropOrder_)
+            surface_free(triangle);
+    }
+
+  private:
+    void drop(Surface *triangle)
+    {
+        dropped_.insert(triangle);
+        dropOrder_.push_back(triangle);
+    }
+    void link_edges(Surface *triangle)
+    {
+        const std::vector<Vertex *> c = corners_of(triangle);
+        for (int i = 0; i < 3; ++i)
+            edges_[{c[i], c[(i + 1) % 3]}] = triangle;
+    }
+    void unlink_edges(Surface *triangle)
+    {
+        const std::vector<Vertex *> c = corners_of(triangle);
+        for (int i = 0; i < 3; ++i) {
+            // Where the tessellator walks an edge twice the same way, the
+            // map names the later triangle only.
+            auto found = edges_.find({c[i], c[(i + 1) % 3]});
+            if (found != edges_.end() && found->second == triangle)
+                edges_.erase(found);
+        }
+    }
+
+    VorlObject *object_;
+    std::unordered_map<std::pair<Vertex *, Vertex *>, Surface *, PairHash> edges_;
+    std::deque<Surface *> queue_;
+    std::unordered_set<Surface *> dropped_;
+    std::vector<Surface *> dropOrder_;
+};
+
+// Feeds the tessellation of the outline to the converter at z = 0, without
+// triangles of zero area; when points is given, records where each vertex
+// came from. The converter's object holds no other surfaces.
 void add_face(VorlPointConverter &converter, FTVectoriser &vectoriser, bool twoSided,
               CapPoints *points)
 {
@@ -76,14 +226,7 @@ void add_face(VorlPointConverter &converter, FTVectoriser &vectoriser, bool twoS
         }
         converter.completeSurface();
     }
-}
-
-std::vector<Vertex *> corners_of(const Surface *surface)
-{
-    std::vector<Vertex *> corners;
-    for (listitem *link = surface->corners; link; link = link->next)
-        corners.push_back(static_cast<svertex_t *>(link->data)->vertex);
-    return corners;
+    ZeroAreaRepair(converter.object()).run();
 }
 
 // The boundary of a cap as edges in the contour direction, each walked once.

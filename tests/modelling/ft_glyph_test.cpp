@@ -49,6 +49,12 @@ TEST(GlyphCreaseNormal, MiterVectorOfCorners)
         // The unit directions cancel: the edge's own outward normal.
         {"straight run", vec(0, 0), vec(1, 0), vec(2, 0), 0, -1},
         {"straight run, scaled input", vec(0, 0), vec(0, 640), vec(0, 1280), 1, 0},
+        // Unequal steps: the unit directions cancel but for rounding, which
+        // must not pass for a turn.
+        {"straight run, unequal steps", vec(0, 0), vec(1, 1), vec(4, 4), std::sqrt(0.5),
+         -std::sqrt(0.5)},
+        {"steep straight run, unequal steps", vec(0, 0), vec(1, 12), vec(4, 48),
+         12 / std::sqrt(145.0), -1 / std::sqrt(145.0)},
         // No turn to divide by: the plain sum of the unit directions.
         {"repeated point", vec(1, 0), vec(1, 0), vec(1, 1), 0, -1},
         {"turn back", vec(0, 0), vec(1, 0), vec(0, 0), 2, 0},

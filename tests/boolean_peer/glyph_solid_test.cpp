@@ -1,0 +1,192 @@
+// glyph_solid_test.cpp: every printable glyph of three faces as a solid at
+// the text dialog's settings, checked by CGAL's exact predicates: closed,
+// no zero-area surfaces and no two triangles crossing, in the triangles the
+// program itself draws and exports.
+#include "cgal_peer.h"
+
+#include "model/object.h"
+#include "model/object_class.h"
+#include "model/triangulate.h"
+#include "modelling/ft_glyph.h"
+#include "support/fixtures.h"
+#include "support/solid_checks.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cctype>
+#include <cmath>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+namespace {
+
+// The object's polygons as their triangulations; surfaces that give no
+// triangle are counted in empty_surfaces.
+cgal_peer::TriangleMesh triangles_of(VorlObject *object, int *empty_surfaces)
+{
+    cgal_peer::TriangleMesh mesh;
+    std::unordered_map<const Vertex *, int> index;
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        auto *surface = static_cast<Surface *>(link->data);
+        if (surface->type != SURFACE_POLYGON)
+            continue;
+        std::vector<Vertex *> corners;
+        if (surface_triangle_vertices(surface, &corners) == 0)
+            (*empty_surfaces)++;
+        for (size_t i = 0; i + 2 < corners.size(); i += 3) {
+            std::array<int, 3> triangle;
+            for (int k = 0; k < 3; ++k) {
+                const Vertex *vertex = corners[i + k];
+                auto found = index.emplace(vertex, int(mesh.points.size()));
+                if (found.second)
+                    mesh.points.push_back(
+                        {vertex->position.x, vertex->position.y, vertex->position.z});
+                triangle[k] = found.first->second;
+            }
+            mesh.triangles.push_back(triangle);
+        }
+    }
+    return mesh;
+}
+
+// The faults of one glyph solid, each as a yes or no.
+struct GlyphFaults {
+    bool open = false;
+    bool zero_area = false;
+    bool self_intersecting = false;
+};
+
+GlyphFaults faults_of(const VorlObject *glyph, bool find_intersections)
+{
+    auto *object = const_cast<VorlObject *>(glyph);
+    GlyphFaults faults;
+    int empty_surfaces = 0;
+    const cgal_peer::MeshFaults mesh =
+        cgal_peer::mesh_faults(triangles_of(object, &empty_surfaces), find_intersections);
+    faults.open = !solid::closedness_fault(object).empty() || !mesh.closed;
+    faults.zero_area = empty_surfaces > 0 || mesh.degenerate_triangles > 0;
+    faults.self_intersecting = mesh.intersecting_pairs > 0;
+    return faults;
+}
+
+// The characters of the glyphs that have each fault.
+struct FaceFaults {
+    std::string open, zero_area, self_intersecting;
+
+    void add(char c, const GlyphFaults &glyph)
+    {
+        if (glyph.open)
+            open += c;
+        if (glyph.zero_area)
+            zero_area += c;
+        if (glyph.self_intersecting)
+            self_intersecting += c;
+    }
+};
+
+// The dialog's settings as ttfont_create_text reads them: 12 points (64
+// pixels a point), depth 1, bevel 10 % of the depth at 45°, curve detail 4.
+constexpr int kPointSize = 12;
+constexpr float kDepth = 1;
+constexpr float kBevelDepth = float(kDepth * 10 / 100.0);
+const float kBevelAngle = float(45 * M_PI / 180.0);
+constexpr float kStep = float(1 / 4.0);
+
+class GlyphSolidPeer : public ::testing::TestWithParam<const char *>
+{
+};
+
+// Every printable character, built once: the faces hold curves, counters,
+// joins at sharp angles (n, m, a), serifs, and bold stems close together.
+// Extruded glyphs share the caps and their zero-area triangles; only the
+// bevel can make a glyph cross itself, so only it pays for that search.
+TEST_P(GlyphSolidPeer, PrintableGlyphsAreClosedSimpleSolids)
+{
+    fixture::reset_scene();
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    const std::string path = std::string("/usr/share/fonts/truetype/dejavu/") + GetParam();
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, path.c_str(), 0, &face), 0);
+    ASSERT_EQ(FT_Set_Char_Size(face, 0, kPointSize * 64, 4608, 4608), 0);
+    FaceFaults extruded, bevelled;
+    for (char c = ' '; c <= '~'; ++c) {
+        auto load = [&]() {
+            FT_Glyph glyph = nullptr;
+            EXPECT_EQ(FT_Load_Char(face, FT_ULong(c), FT_LOAD_NO_HINTING), 0);
+            EXPECT_EQ(FT_Get_Glyph(face->glyph, &glyph), 0);
+            return glyph;
+        };
+        extruded.add(c, faults_of(FTExtrdGlyph(load(), kStep, kDepth).Object(), false));
+        bevelled.add(c, faults_of(FTBevelGlyph(load(), kStep, kDepth, kBevelDepth, kBevelAngle)
+                                      .Object(),
+                                  true));
+    }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+    EXPECT_EQ(extruded.open, "") << "extruded, not closed";
+    EXPECT_EQ(extruded.zero_area, "") << "extruded, zero-area surfaces";
+    EXPECT_EQ(bevelled.open, "") << "bevelled, not closed";
+    EXPECT_EQ(bevelled.zero_area, "") << "bevelled, zero-area surfaces";
+    EXPECT_EQ(bevelled.self_intersecting, "") << "bevelled, self-intersecting";
+}
+
+// Bevels far beyond the dialog's: wider than the bold stems' gaps, and
+// deeper than half the extrusion, where front and back bevels meet. The
+// outlines also traced the other way round with the reverse-fill flag, as
+// PostScript outlines are: there the bevel cuts into the letter.
+TEST(GlyphBevelLimit, ExtremeBevelsStayClosedSimpleSolids)
+{
+    fixture::reset_scene();
+    FT_Library library = nullptr;
+    ASSERT_EQ(FT_Init_FreeType(&library), 0);
+    FT_Face face = nullptr;
+    ASSERT_EQ(FT_New_Face(library, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 0,
+                          &face),
+              0);
+    ASSERT_EQ(FT_Set_Char_Size(face, 0, kPointSize * 64, 4608, 4608), 0);
+    struct Row {
+        const char *name;
+        float depth, bevel_depth, degrees;
+    } rows[] = {
+        {"bevel as deep as the extrusion, 45°", 1, 1, 45},
+        {"bevel twice half the depth, 30°", 0.5f, 0.5f, 30},
+        {"wide and shallow, 80°", 2, 1.5f, 80},
+    };
+    for (const Row &row : rows)
+        for (bool reverse : {false, true}) {
+            SCOPED_TRACE(std::string(row.name) + (reverse ? ", reverse fill" : ""));
+            FaceFaults bevelled;
+            for (char c : std::string("nm8e@&Wi")) {
+                EXPECT_EQ(FT_Load_Char(face, FT_ULong(c), FT_LOAD_NO_HINTING), 0);
+                FT_Glyph glyph = nullptr;
+                EXPECT_EQ(FT_Get_Glyph(face->glyph, &glyph), 0);
+                // Turns every contour round and toggles the flag.
+                if (reverse)
+                    FT_Outline_Reverse(&reinterpret_cast<FT_OutlineGlyph>(glyph)->outline);
+                FTBevelGlyph solid(glyph, kStep, row.depth, row.bevel_depth,
+                                   float(row.degrees * M_PI / 180));
+                bevelled.add(c, faults_of(solid.Object(), true));
+            }
+            EXPECT_EQ(bevelled.open, "") << "not closed";
+            EXPECT_EQ(bevelled.zero_area, "") << "zero-area surfaces";
+            EXPECT_EQ(bevelled.self_intersecting, "") << "self-intersecting";
+        }
+    FT_Done_Face(face);
+    FT_Done_FreeType(library);
+}
+
+INSTANTIATE_TEST_SUITE_P(DejaVu, GlyphSolidPeer,
+                         ::testing::Values("DejaVuSans-Bold.ttf", "DejaVuSerif.ttf",
+                                           "DejaVuSansMono.ttf"),
+                         [](const ::testing::TestParamInfo<const char *> &info) {
+                             std::string name;
+                             for (const char *c = info.param; *c && *c != '.'; ++c)
+                                 if (std::isalnum(static_cast<unsigned char>(*c)))
+                                     name += *c;
+                             return name;
+                         });
+
+} // namespace
