@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -185,14 +186,14 @@ struct VertexEdges {
     bool to_itself = false;
 };
 
-bool straight_through(const Vertex *vertex, const VertexEdges &edges)
+bool straight_through(const Vertex *vertex, const Vertex *before, const Vertex *after)
 {
-    point3_t a = {edges.other[0]->position.x - vertex->position.x,
-                  edges.other[0]->position.y - vertex->position.y,
-                  edges.other[0]->position.z - vertex->position.z};
-    point3_t b = {edges.other[1]->position.x - vertex->position.x,
-                  edges.other[1]->position.y - vertex->position.y,
-                  edges.other[1]->position.z - vertex->position.z};
+    point3_t a = {before->position.x - vertex->position.x,
+                  before->position.y - vertex->position.y,
+                  before->position.z - vertex->position.z};
+    point3_t b = {after->position.x - vertex->position.x,
+                  after->position.y - vertex->position.y,
+                  after->position.z - vertex->position.z};
     normalize_point(&a);
     normalize_point(&b);
     return std::fabs(a.x * b.x + a.y * b.y + a.z * b.z) > kStraightDot;
@@ -297,24 +298,86 @@ std::vector<VertexEdges> edges_at_vertices(VorlObject *object, VertexPlaces &pla
     return edges;
 }
 
-// Both spare-vertex passes: every deletion is decided from one snapshot of
-// the edges before anything is deleted. A vertex no corner uses goes too.
-void remove_straight_and_unused_vertices(VorlObject *object)
+// A point's edges in all the pieces together: its distinct neighbours by
+// position, the count stopping at three (more never makes a vertex spare).
+struct PointEdges {
+    int count = 0;
+    PointKey key[2];
+    Vertex *other[2] = {nullptr, nullptr};
+    bool to_itself = false;
+
+    void add_neighbour(Vertex *neighbour)
+    {
+        PointKey at;
+        if (!point_key_of(neighbour->position, &at)) {
+            count = 3; // a NaN neighbour: never straight
+            return;
+        }
+        for (int k = 0; k < count && k < 2; k++)
+            if (key[k] == at)
+                return;
+        if (count < 2) {
+            key[count] = at;
+            other[count] = neighbour;
+        }
+        count = std::min(count + 1, 3);
+    }
+};
+
+// Both spare-vertex passes, over pieces that meet along a cut (knifecut's
+// two, or one object alone): a vertex is judged by its point's edges in all
+// the pieces, so that a point on the cut leaves every piece or none and the
+// pieces still meet edge for edge. Every deletion is decided from one
+// snapshot of the edges before anything is deleted. A vertex no corner of
+// its piece uses goes too.
+void remove_straight_and_unused_vertices(const std::vector<VorlObject *> &pieces)
 {
-    VertexPlaces places(object);
-    const std::vector<VertexEdges> edges = edges_at_vertices(object, places);
-    std::vector<char> doomed(places.size(), 0);
-    bool any = false;
-    for (size_t i = 0; i < places.listed(); i++) {
-        const VertexEdges &at = edges[i];
-        if (at.count == 0 ||
-            (at.count == 2 && !at.to_itself && straight_through(places.vertex(i), at))) {
-            doomed[i] = 1;
-            any = true;
+    std::vector<std::unique_ptr<VertexPlaces>> places;
+    std::vector<std::vector<VertexEdges>> edges;
+    std::unordered_map<PointKey, PointEdges, PointKeyHash> at_point;
+    for (VorlObject *piece : pieces) {
+        places.push_back(std::make_unique<VertexPlaces>(piece));
+        edges.push_back(edges_at_vertices(piece, *places.back()));
+        const VertexPlaces &numbered = *places.back();
+        for (size_t i = 0; i < numbered.listed(); i++) {
+            const VertexEdges &at = edges.back()[i];
+            PointKey key;
+            if (at.count == 0 || !point_key_of(numbered.vertex(i)->position, &key))
+                continue;
+            PointEdges &joint = at_point[key];
+            joint.to_itself = joint.to_itself || at.to_itself;
+            if (at.count - (at.to_itself ? 1 : 0) > 2)
+                joint.count = 3;
+            for (int k = 0; k < 2 && at.other[k]; k++)
+                joint.add_neighbour(at.other[k]);
         }
     }
-    if (any)
-        delete_vertices_keep_object(object, places, doomed);
+    // All decided before any piece loses a vertex: the joint edges point
+    // at vertices of every piece.
+    std::vector<std::vector<char>> doomed(pieces.size());
+    for (size_t p = 0; p < pieces.size(); p++) {
+        const VertexPlaces &numbered = *places[p];
+        doomed[p].assign(numbered.size(), 0);
+        for (size_t i = 0; i < numbered.listed(); i++) {
+            const VertexEdges &at = edges[p][i];
+            const Vertex *vertex = numbered.vertex(i);
+            PointKey key;
+            bool spare = at.count == 0;
+            if (!spare && point_key_of(vertex->position, &key)) {
+                const PointEdges &joint = at_point.at(key);
+                spare = joint.count == 2 && !joint.to_itself &&
+                        straight_through(vertex, joint.other[0], joint.other[1]);
+            } else if (!spare) {
+                // A NaN point is no point of the other pieces.
+                spare = at.count == 2 && !at.to_itself &&
+                        straight_through(vertex, at.other[0], at.other[1]);
+            }
+            doomed[p][i] = spare ? 1 : 0;
+        }
+    }
+    for (size_t p = 0; p < pieces.size(); p++)
+        if (std::find(doomed[p].begin(), doomed[p].end(), 1) != doomed[p].end())
+            delete_vertices_keep_object(pieces[p], *places[p], doomed[p]);
 }
 
 point3_t single_precision(const Point3d_t &p)
@@ -454,12 +517,17 @@ void de_triangulate(VorlObject *object)
 
 void remove_spare_vertices(VorlObject *object)
 {
-    remove_straight_and_unused_vertices(object);
+    remove_straight_and_unused_vertices({object});
 }
 
 void remove_spare_vertices2(VorlObject *object)
 {
-    remove_straight_and_unused_vertices(object);
+    remove_straight_and_unused_vertices({object});
+}
+
+void remove_spare_vertices_of_pieces(VorlObject *first, VorlObject *second)
+{
+    remove_straight_and_unused_vertices({first, second});
 }
 
 extern "C" {

@@ -127,8 +127,9 @@ int boolean_make_results(BooleanOperation operation, VorlObject *a, VorlObject *
         VorlObject *r2 = split_first_by_side(modeller, r1);
         object_copy_data(a, r1);
         object_copy_data(b, r2);
-        remove_spare_vertices2(r2);
-        remove_spare_vertices2(r1);
+        // One pass over both: apart, a vertex of the cut could leave one
+        // piece and stay in the other, and the pieces would no longer meet.
+        remove_spare_vertices_of_pieces(r2, r1);
         object_calc_normals_force(r2);
         object_calc_normals_force(r1);
         // The inside piece first.
