@@ -301,12 +301,14 @@ std::vector<VertexEdges> edges_at_vertices(VorlObject *object, VertexPlaces &pla
 // A point's edges in all the pieces together: its distinct neighbours by
 // position, the count stopping at three (more never makes a vertex spare).
 struct PointEdges {
+    const Vertex *vertex = nullptr; // one vertex at the point
     int count = 0;
     PointKey key[2];
-    Vertex *other[2] = {nullptr, nullptr};
+    const Vertex *other[2] = {nullptr, nullptr};
     bool to_itself = false;
+    bool spare = false; // decided once all the edges are in
 
-    void add_neighbour(Vertex *neighbour)
+    void add_neighbour(const Vertex *neighbour)
     {
         PointKey at;
         if (!point_key_of(neighbour->position, &at)) {
@@ -324,12 +326,33 @@ struct PointEdges {
     }
 };
 
+// An edge by its ends' points, the lower bits first.
+struct PointPair {
+    PointKey low, high;
+    PointPair(const PointKey &a, const PointKey &b)
+    {
+        const bool a_first = std::lexicographical_compare(a.bits, a.bits + 3, b.bits, b.bits + 3);
+        low = a_first ? a : b;
+        high = a_first ? b : a;
+    }
+    bool operator==(const PointPair &o) const { return low == o.low && high == o.high; }
+};
+
+struct PointPairHash {
+    size_t operator()(const PointPair &pair) const
+    {
+        return PointKeyHash()(pair.low) * 0x9E3779B97F4A7C15ull ^ PointKeyHash()(pair.high);
+    }
+};
+
 // Both spare-vertex passes, over pieces that meet along a cut (knifecut's
 // two, or one object alone): a vertex is judged by its point's edges in all
 // the pieces, so that a point on the cut leaves every piece or none and the
-// pieces still meet edge for edge. Every deletion is decided from one
-// snapshot of the edges before anything is deleted. A vertex no corner of
-// its piece uses goes too.
+// pieces still meet edge for edge. A point whose two neighbours are joined
+// by an edge already stays, unless both of them go too: without it, that
+// edge would be walked twice each way and a triangle left with two
+// corners. Every deletion is decided from one snapshot of the edges before
+// anything is deleted. A vertex no corner of its piece uses goes too.
 void remove_straight_and_unused_vertices(const std::vector<VorlObject *> &pieces)
 {
     std::vector<std::unique_ptr<VertexPlaces>> places;
@@ -345,6 +368,7 @@ void remove_straight_and_unused_vertices(const std::vector<VorlObject *> &pieces
             if (at.count == 0 || !point_key_of(numbered.vertex(i)->position, &key))
                 continue;
             PointEdges &joint = at_point[key];
+            joint.vertex = numbered.vertex(i);
             joint.to_itself = joint.to_itself || at.to_itself;
             if (at.count - (at.to_itself ? 1 : 0) > 2)
                 joint.count = 3;
@@ -352,6 +376,37 @@ void remove_straight_and_unused_vertices(const std::vector<VorlObject *> &pieces
                 joint.add_neighbour(at.other[k]);
         }
     }
+    // The straight points, then those whose neighbours are joined already.
+    std::unordered_map<PointPair, std::vector<PointEdges *>, PointPairHash> shortcuts;
+    for (auto &[key, joint] : at_point) {
+        joint.spare = joint.count == 2 && !joint.to_itself &&
+                      straight_through(joint.vertex, joint.other[0], joint.other[1]);
+        if (joint.spare)
+            shortcuts[PointPair(joint.key[0], joint.key[1])].push_back(&joint);
+    }
+    std::vector<PointEdges *> kept;
+    if (!shortcuts.empty())
+        for (VorlObject *piece : pieces)
+            for (listitem *link = piece->surfacelist; link; link = link->next) {
+                const auto *surface = static_cast<Surface *>(link->data);
+                for (listitem *c = surface->corners; c; c = c->next) {
+                    listitem *next = c->next ? c->next : surface->corners;
+                    PointKey a, b;
+                    if (!point_key_of(static_cast<svertex_t *>(c->data)->vertex->position, &a) ||
+                        !point_key_of(static_cast<svertex_t *>(next->data)->vertex->position,
+                                      &b))
+                        continue;
+                    auto found = shortcuts.find(PointPair(a, b));
+                    if (found == shortcuts.end())
+                        continue;
+                    // A flat polygon whose corners all go, goes whole.
+                    if (at_point.at(a).spare && at_point.at(b).spare)
+                        continue;
+                    kept.insert(kept.end(), found->second.begin(), found->second.end());
+                }
+            }
+    for (PointEdges *joint : kept)
+        joint->spare = false;
     // All decided before any piece loses a vertex: the joint edges point
     // at vertices of every piece.
     std::vector<std::vector<char>> doomed(pieces.size());
@@ -363,15 +418,11 @@ void remove_straight_and_unused_vertices(const std::vector<VorlObject *> &pieces
             const Vertex *vertex = numbered.vertex(i);
             PointKey key;
             bool spare = at.count == 0;
-            if (!spare && point_key_of(vertex->position, &key)) {
-                const PointEdges &joint = at_point.at(key);
-                spare = joint.count == 2 && !joint.to_itself &&
-                        straight_through(vertex, joint.other[0], joint.other[1]);
-            } else if (!spare) {
-                // A NaN point is no point of the other pieces.
+            if (!spare && point_key_of(vertex->position, &key))
+                spare = at_point.at(key).spare;
+            else if (!spare) // a NaN point is no point of the other pieces
                 spare = at.count == 2 && !at.to_itself &&
                         straight_through(vertex, at.other[0], at.other[1]);
-            }
             doomed[p][i] = spare ? 1 : 0;
         }
     }
