@@ -23,6 +23,11 @@
 #include <string>
 #include <vector>
 
+// The pairs the sweep runs (fewer in the sanitizer build).
+#ifndef BOOLEAN_SWEEP_PAIRS
+#define BOOLEAN_SWEEP_PAIRS 300
+#endif
+
 namespace {
 
 // A small generator of its own (xorshift64*), so that the pairs are the
@@ -192,7 +197,7 @@ const Word kWords[] = {
 
 TEST(BooleanSweep, RandomPairsRefusedOnlyWhereThePeerFailsToo)
 {
-    const int kPairs = 300;
+    const int kPairs = BOOLEAN_SWEEP_PAIRS;
     fixture::reset_scene();
     const int saved_levels = prefs.undo_levels2;
     prefs.undo_levels2 = 2;
