@@ -4,6 +4,7 @@
 // corefinement cannot give a closed result either.
 #include "cgal_peer.h"
 #include "fanned_triangles.h"
+#include "torus.h"
 
 #include "model/object.h"
 #include "model/object_class.h"
@@ -49,10 +50,7 @@ private:
     uint64_t state;
 };
 
-struct Polyhedron {
-    std::vector<point3_t> points;
-    std::vector<std::vector<int>> polygons;
-};
+using torus::Polyhedron;
 
 Polyhedron box(Random &random)
 {
@@ -109,23 +107,11 @@ Polyhedron l_extrusion(Random &random)
                  random.uniform(0.5, 2));
 }
 
-Polyhedron torus(Random &random)
+Polyhedron random_torus(Random &random)
 {
     const double major = random.uniform(0.7, 1.3), minor = random.uniform(0.15, 0.45);
     const int around = 10 + random.below(15), across = 6 + random.below(7);
-    Polyhedron p;
-    for (int i = 0; i < around; i++)
-        for (int j = 0; j < across; j++) {
-            const double u = 2 * M_PI * i / around, v = 2 * M_PI * j / across;
-            const double r = major + minor * std::cos(v);
-            p.points.push_back({float(r * std::cos(u)), float(r * std::sin(u)),
-                                float(minor * std::sin(v))});
-        }
-    auto at = [&](int i, int j) { return (i % around) * across + (j % across); };
-    for (int i = 0; i < around; i++)
-        for (int j = 0; j < across; j++)
-            p.polygons.push_back({at(i, j), at(i + 1, j), at(i + 1, j + 1), at(i, j + 1)});
-    return p;
+    return torus::quads(major, minor, around, across);
 }
 
 // Turned at random or not at all, moved so that it meets a solid about the
@@ -166,7 +152,7 @@ void place_at_random(Polyhedron &p, Random &random)
 
 Polyhedron random_solid(Random &random)
 {
-    Polyhedron (*const kShapes[])(Random &) = {box, cylinder, l_extrusion, torus};
+    Polyhedron (*const kShapes[])(Random &) = {box, cylinder, l_extrusion, random_torus};
     Polyhedron p = kShapes[random.below(4)](random);
     place_at_random(p, random);
     return p;
