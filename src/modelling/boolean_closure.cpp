@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -180,7 +181,12 @@ bool object_is_inside_out(VorlObject *object)
 bool boolean_results_closed(BooleanOperation operation, VorlObject *a, VorlObject *b,
                             VorlObject *primary, VorlObject *secondary)
 {
-    const double min_double_area = 1e-12 * squared_size(a, b);
+    // Flat is below what single precision resolves at the inputs' size: a
+    // square one float step across at that size. Facets a millionth of the
+    // size across are true parts of the results of nearly coincident
+    // surfaces, and must not count as flat.
+    const double step = std::numeric_limits<float>::epsilon();
+    const double min_double_area = step * step * squared_size(a, b);
     // Results that bound a solid pass whatever the inputs are, so the
     // inputs are looked at only for results that do not.
     const bool closed =
