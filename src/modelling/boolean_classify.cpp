@@ -50,6 +50,16 @@ int line_position(double s, double t, double s1, double t1, double s2, double t2
     return LINE_NONE;
 }
 
+// Every corner of face lies within the tolerance of other's plane.
+bool in_plane_of(const BFace &face, const BFace &other, double tolerance)
+{
+    for (const BVertex *corner : {face.c1, face.c2, face.c3})
+        if (std::fabs(dot(other.normal, point3d_sub(corner->position, other.c1->position))) >=
+            tolerance)
+            return false;
+    return true;
+}
+
 } // namespace
 
 void boolean_seed_random()
@@ -211,10 +221,16 @@ void BFace::rayTraceClassify(BObject *other, const BoxTree &tree)
     }
     const double along = dot(closest->normal, ray.getDirection());
     if (std::fabs(closest_distance) < tolerance) {
-        if (along > kFlat)
+        const double side = dot(closest->normal, point3d_sub(centroid, closest->c1->position));
+        if (!in_plane_of(*this, *closest, tolerance) && side != 0) {
+            // A sliver between cuts, its corners on the other surface but
+            // not in this face of it: it lies on one side, however close.
+            status = side < 0 ? BFACE_INSIDE : BFACE_OUTSIDE;
+        } else if (along > kFlat) {
             status = BFACE_SAME;
-        else if (along < -kFlat)
+        } else if (along < -kFlat) {
             status = BFACE_OPPOSITE;
+        }
     } else if (along > kFlat) {
         status = BFACE_INSIDE;
     } else if (along < -kFlat) {
