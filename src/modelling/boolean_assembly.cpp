@@ -349,10 +349,11 @@ struct PointPairHash {
 // two, or one object alone): a vertex is judged by its point's edges in all
 // the pieces, so that a point on the cut leaves every piece or none and the
 // pieces still meet edge for edge. A point whose two neighbours are joined
-// by an edge already stays, unless both of them go too: without it, that
-// edge would be walked twice each way and a triangle left with two
-// corners. Every deletion is decided from one snapshot of the edges before
-// anything is deleted. A vertex no corner of its piece uses goes too.
+// by an edge already stays, unless both of them go too, and so do the
+// points of a polygon that would be left with one or two corners: either
+// would leave an edge walked twice each way. Every deletion is decided
+// from one snapshot of the edges before anything is deleted. A vertex no
+// corner of its piece uses goes too.
 void remove_straight_and_unused_vertices(const std::vector<VorlObject *> &pieces)
 {
     std::vector<std::unique_ptr<VertexPlaces>> places;
@@ -407,6 +408,25 @@ void remove_straight_and_unused_vertices(const std::vector<VorlObject *> &pieces
             }
     for (PointEdges *joint : kept)
         joint->spare = false;
+    // A polygon keeps three corners or loses them all: a spike whose tip
+    // doubles back reads as straight at each of its corners.
+    for (VorlObject *piece : pieces)
+        for (listitem *link = piece->surfacelist; link; link = link->next) {
+            const auto *surface = static_cast<Surface *>(link->data);
+            std::vector<PointEdges *> going;
+            for (listitem *c = surface->corners; c; c = c->next) {
+                PointKey key;
+                if (!point_key_of(static_cast<svertex_t *>(c->data)->vertex->position, &key))
+                    continue;
+                PointEdges &joint = at_point.at(key);
+                if (joint.spare)
+                    going.push_back(&joint);
+            }
+            const int left = surface->corner_count - int(going.size());
+            if (left > 0 && left < 3)
+                for (PointEdges *joint : going)
+                    joint->spare = false;
+        }
     // All decided before any piece loses a vertex: the joint edges point
     // at vertices of every piece.
     std::vector<std::vector<char>> doomed(pieces.size());

@@ -303,6 +303,29 @@ TEST_F(BooleanAssembly, StraightVertexOfASliverStaysSoThatTheSolidStaysClosed)
     }
 }
 
+TEST_F(BooleanAssembly, ThinSpikeKeepsItsCornersSoThatTheSolidStaysClosed)
+{
+    // The top face cut into a thin spike 4-a-t-b-8 and the rest. a and b
+    // lie midway along its sides; at its tip t the sides double back
+    // within 3 degrees, which reads as straight too: all three going would
+    // leave the spike the two corners 4 and 8.
+    //   7-----------6
+    //   |           |
+    //   8 b         |      top, seen from above
+    //   |    t      |
+    //   4 a---------5
+    VorlObject *cube = fixture::add_to_world(fixture::mesh(
+        "cube",
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
+         {0, 0.05f, 1}, {0.9f, 0.45f, 1}, {0.45f, 0.225f, 1}, {0.45f, 0.25f, 1}},
+        {{0, 3, 2, 1}, {4, 10, 9, 11, 8}, {4, 5, 6, 7, 8, 11, 9, 10}, {0, 1, 5, 4}, {2, 3, 7, 6},
+         {0, 4, 8, 7, 3}, {1, 2, 6, 5}}));
+    ASSERT_TRUE(polygons_bound_a_solid({cube}, 0));
+    remove_spare_vertices2(cube);
+    EXPECT_EQ(cube->numvert, 12);
+    EXPECT_TRUE(polygons_bound_a_solid({cube}, 0));
+}
+
 TEST_F(BooleanAssembly, PiecesMeetingAlongACutKeepItsVerticesTogether)
 {
     // Two pieces meeting along y = 1: m is straight in the lower piece
