@@ -308,12 +308,17 @@ Corefinement::Corefinement(BObject *a, BObject *b)
 
 Corefinement::~Corefinement() = default;
 
-double Corefinement::tolerance_for(const BObject *a, const BObject *b)
+double Corefinement::joint_diagonal(const BObject *a, const BObject *b)
 {
     BBound joint = a->bound;
     joint.checkVertex({b->bound.xMin, b->bound.yMin, b->bound.zMin});
     joint.checkVertex({b->bound.xMax, b->bound.yMax, b->bound.zMax});
-    return kBooleanRelativeTolerance * joint.diagonal();
+    return joint.diagonal();
+}
+
+double Corefinement::tolerance_for(const BObject *a, const BObject *b)
+{
+    return kBooleanRelativeTolerance * joint_diagonal(a, b);
 }
 
 namespace {
