@@ -6,7 +6,9 @@
 #include "modelling/boolean.h"
 #include "shell/tcl_bridge.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -50,12 +52,21 @@ int line_position(double s, double t, double s1, double t1, double s2, double t2
     return LINE_NONE;
 }
 
-// Every corner of face lies within the tolerance of other's plane.
+// Every corner of face lies in other's plane: within a thousandth of the
+// solids' tolerance, far below the gap of surfaces that merely run close
+// (their slivers' corners lie on the surface but off this face's plane),
+// yet never below what rounding leaves in points cut at the corners' size.
 bool in_plane_of(const BFace &face, const BFace &other, double tolerance)
 {
+    double largest = 0;
+    for (const BVertex *corner : {face.c1, face.c2, face.c3})
+        largest = std::max({largest, std::fabs(corner->position.x),
+                            std::fabs(corner->position.y), std::fabs(corner->position.z)});
+    const double within =
+        std::max(1e-3 * tolerance, 64 * std::numeric_limits<double>::epsilon() * largest);
     for (const BVertex *corner : {face.c1, face.c2, face.c3})
         if (std::fabs(dot(other.normal, point3d_sub(corner->position, other.c1->position))) >=
-            tolerance)
+            within)
             return false;
     return true;
 }

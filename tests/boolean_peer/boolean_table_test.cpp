@@ -98,6 +98,10 @@ std::vector<Case> cases()
     const Box beside = cube_box(0, -0.5f, -1, 2);
     out.push_back({"cubes sharing the planes z = -1 and z = 1", box_solid(unit), box_solid(beside),
                    box_volumes(unit, beside)});
+    // The same a thousand away: cut points there round at 1e-13.
+    const Box far = cube_box(999, 999, 999, 2), far_beside = cube_box(1000, 999.5f, 999, 2);
+    out.push_back({"cubes sharing two planes, a thousand away", box_solid(far),
+                   box_solid(far_beside), box_volumes(far, far_beside)});
     const Box tiny = cube_box(0, 0, 0, 1e-4f), tiny_moved = cube_box(0.5e-4f, 0.3e-4f, 0.2e-4f, 1e-4f);
     out.push_back({"cubes of side 1e-4", box_solid(tiny), box_solid(tiny_moved),
                    box_volumes(tiny, tiny_moved)});
@@ -279,6 +283,10 @@ TEST(BooleanTable, NearlyCoincidentSurfaces)
     check_words({{"spheres 1e-5 apart",
                   [] { return solid::sphere("ball", {0, 0, 0}, 1, 32, 16); },
                   [] { return solid::sphere("moved", {1e-5f, 0, 0}, 1, 32, 16); },
+                  {-1, -1, -1}},
+                 {"spheres 1e-5 apart, askew",
+                  [] { return solid::sphere("ball", {0, 0, 0}, 1, 32, 16); },
+                  [] { return solid::sphere("moved", {1e-5f, 0.7e-5f, 0.3e-5f}, 1, 32, 16); },
                   {-1, -1, -1}},
                  {"tori 1e-4 apart, askew",
                   [] { return torus::object("ring", 1, 0.3, 24, 12); },
