@@ -1,4 +1,4 @@
-// boolean_weld_test.cpp: the cutting's points closer together than single
+// boolean_corefine_test.cpp: the cutting's points closer together than single
 // precision tells apart, made one before the results are read out.
 #include "modelling/boolean_corefine.h"
 
