@@ -298,52 +298,34 @@ std::vector<VertexEdges> edges_at_vertices(VorlObject *object, VertexPlaces &pla
     return edges;
 }
 
-// A point's edges in all the pieces together: its distinct neighbours by
-// position, the count stopping at three (more never makes a vertex spare).
+// A point's edges in all the pieces together: its distinct neighbouring
+// points, the count stopping at three (more never makes a vertex spare).
 struct PointEdges {
     const Vertex *vertex = nullptr; // one vertex at the point
     int count = 0;
-    PointKey key[2];
+    int neighbour[2] = {-1, -1}; // their points' numbers
     const Vertex *other[2] = {nullptr, nullptr};
     bool to_itself = false;
     bool spare = false; // decided once all the edges are in
 
-    void add_neighbour(const Vertex *neighbour)
+    void add_neighbour(int point, const Vertex *at)
     {
-        PointKey at;
-        if (!point_key_of(neighbour->position, &at)) {
-            count = 3; // a NaN neighbour: never straight
-            return;
-        }
         for (int k = 0; k < count && k < 2; k++)
-            if (key[k] == at)
+            if (neighbour[k] == point)
                 return;
         if (count < 2) {
-            key[count] = at;
-            other[count] = neighbour;
+            neighbour[count] = point;
+            other[count] = at;
         }
         count = std::min(count + 1, 3);
     }
 };
 
-// An edge by its ends' points, the lower bits first.
-struct PointPair {
-    PointKey low, high;
-    PointPair(const PointKey &a, const PointKey &b)
-    {
-        const bool a_first = std::lexicographical_compare(a.bits, a.bits + 3, b.bits, b.bits + 3);
-        low = a_first ? a : b;
-        high = a_first ? b : a;
-    }
-    bool operator==(const PointPair &o) const { return low == o.low && high == o.high; }
-};
-
-struct PointPairHash {
-    size_t operator()(const PointPair &pair) const
-    {
-        return PointKeyHash()(pair.low) * 0x9E3779B97F4A7C15ull ^ PointKeyHash()(pair.high);
-    }
-};
+uint64_t point_pair(int a, int b)
+{
+    return a < b ? (uint64_t(uint32_t(a)) << 32) | uint32_t(b)
+                 : (uint64_t(uint32_t(b)) << 32) | uint32_t(a);
+}
 
 // Both spare-vertex passes, over pieces that meet along a cut (knifecut's
 // two, or one object alone): a vertex is judged by its point's edges in all
@@ -358,93 +340,93 @@ void remove_straight_and_unused_vertices(const std::vector<VorlObject *> &pieces
 {
     std::vector<std::unique_ptr<VertexPlaces>> places;
     std::vector<std::vector<VertexEdges>> edges;
-    std::unordered_map<PointKey, PointEdges, PointKeyHash> at_point;
     for (VorlObject *piece : pieces) {
         places.push_back(std::make_unique<VertexPlaces>(piece));
         edges.push_back(edges_at_vertices(piece, *places.back()));
-        const VertexPlaces &numbered = *places.back();
-        for (size_t i = 0; i < numbered.listed(); i++) {
-            const VertexEdges &at = edges.back()[i];
+    }
+    // Each vertex's point's number. The vertices of one piece stand at
+    // points of their own, so only several pieces look their points up.
+    std::vector<std::vector<int>> point_of(pieces.size());
+    std::unordered_map<PointKey, int, PointKeyHash> numbered_points;
+    int point_count = 0;
+    for (size_t p = 0; p < pieces.size(); p++) {
+        point_of[p].resize(places[p]->size());
+        for (size_t i = 0; i < places[p]->size(); i++) {
             PointKey key;
-            if (at.count == 0 || !point_key_of(numbered.vertex(i)->position, &key))
+            if (pieces.size() > 1 && point_key_of(places[p]->vertex(i)->position, &key))
+                point_of[p][i] = numbered_points.emplace(key, point_count).first->second;
+            else
+                point_of[p][i] = point_count;
+            if (point_of[p][i] == point_count)
+                point_count++;
+        }
+    }
+    auto point_at = [&](size_t p, Vertex *vertex) { return point_of[p][places[p]->place(vertex)]; };
+    std::vector<PointEdges> points(static_cast<size_t>(point_count));
+    for (size_t p = 0; p < pieces.size(); p++)
+        for (size_t i = 0; i < places[p]->listed(); i++) {
+            const VertexEdges &at = edges[p][i];
+            if (at.count == 0)
                 continue;
-            PointEdges &joint = at_point[key];
-            joint.vertex = numbered.vertex(i);
+            PointEdges &joint = points[size_t(point_of[p][i])];
+            joint.vertex = places[p]->vertex(i);
             joint.to_itself = joint.to_itself || at.to_itself;
             if (at.count - (at.to_itself ? 1 : 0) > 2)
                 joint.count = 3;
             for (int k = 0; k < 2 && at.other[k]; k++)
-                joint.add_neighbour(at.other[k]);
+                joint.add_neighbour(point_at(p, at.other[k]), at.other[k]);
         }
-    }
     // The straight points, then those whose neighbours are joined already.
-    std::unordered_map<PointPair, std::vector<PointEdges *>, PointPairHash> shortcuts;
-    for (auto &[key, joint] : at_point) {
+    std::unordered_map<uint64_t, std::vector<int>> shortcuts;
+    std::vector<char> shortcut_end(points.size(), 0);
+    for (size_t j = 0; j < points.size(); j++) {
+        PointEdges &joint = points[j];
         joint.spare = joint.count == 2 && !joint.to_itself &&
                       straight_through(joint.vertex, joint.other[0], joint.other[1]);
-        if (joint.spare)
-            shortcuts[PointPair(joint.key[0], joint.key[1])].push_back(&joint);
+        if (joint.spare) {
+            shortcuts[point_pair(joint.neighbour[0], joint.neighbour[1])].push_back(int(j));
+            shortcut_end[size_t(joint.neighbour[0])] = shortcut_end[size_t(joint.neighbour[1])] = 1;
+        }
     }
-    std::vector<PointEdges *> kept;
-    if (!shortcuts.empty())
-        for (VorlObject *piece : pieces)
-            for (listitem *link = piece->surfacelist; link; link = link->next) {
-                const auto *surface = static_cast<Surface *>(link->data);
-                for (listitem *c = surface->corners; c; c = c->next) {
-                    listitem *next = c->next ? c->next : surface->corners;
-                    PointKey a, b;
-                    if (!point_key_of(static_cast<svertex_t *>(c->data)->vertex->position, &a) ||
-                        !point_key_of(static_cast<svertex_t *>(next->data)->vertex->position,
-                                      &b))
-                        continue;
-                    auto found = shortcuts.find(PointPair(a, b));
-                    if (found == shortcuts.end())
-                        continue;
-                    // A flat polygon whose corners all go, goes whole.
-                    if (at_point.at(a).spare && at_point.at(b).spare)
-                        continue;
+    std::vector<int> kept;
+    for (size_t p = 0; p < pieces.size() && !shortcuts.empty(); p++)
+        for (listitem *link = pieces[p]->surfacelist; link; link = link->next) {
+            const auto *surface = static_cast<Surface *>(link->data);
+            for (listitem *c = surface->corners; c; c = c->next) {
+                listitem *next = c->next ? c->next : surface->corners;
+                const int a = point_at(p, static_cast<svertex_t *>(c->data)->vertex);
+                const int b = point_at(p, static_cast<svertex_t *>(next->data)->vertex);
+                if (!shortcut_end[size_t(a)] || !shortcut_end[size_t(b)])
+                    continue;
+                auto found = shortcuts.find(point_pair(a, b));
+                // A flat polygon whose corners all go, goes whole.
+                if (found != shortcuts.end() && !(points[size_t(a)].spare && points[size_t(b)].spare))
                     kept.insert(kept.end(), found->second.begin(), found->second.end());
-                }
             }
-    for (PointEdges *joint : kept)
-        joint->spare = false;
+        }
+    for (int j : kept)
+        points[size_t(j)].spare = false;
     // A polygon keeps three corners or loses them all: a spike whose tip
     // doubles back reads as straight at each of its corners.
-    for (VorlObject *piece : pieces)
-        for (listitem *link = piece->surfacelist; link; link = link->next) {
+    for (size_t p = 0; p < pieces.size(); p++)
+        for (listitem *link = pieces[p]->surfacelist; link; link = link->next) {
             const auto *surface = static_cast<Surface *>(link->data);
-            std::vector<PointEdges *> going;
+            std::vector<int> going;
             for (listitem *c = surface->corners; c; c = c->next) {
-                PointKey key;
-                if (!point_key_of(static_cast<svertex_t *>(c->data)->vertex->position, &key))
-                    continue;
-                PointEdges &joint = at_point.at(key);
-                if (joint.spare)
-                    going.push_back(&joint);
+                const int j = point_at(p, static_cast<svertex_t *>(c->data)->vertex);
+                if (points[size_t(j)].spare)
+                    going.push_back(j);
             }
             const int left = surface->corner_count - int(going.size());
             if (left > 0 && left < 3)
-                for (PointEdges *joint : going)
-                    joint->spare = false;
+                for (int j : going)
+                    points[size_t(j)].spare = false;
         }
-    // All decided before any piece loses a vertex: the joint edges point
-    // at vertices of every piece.
     std::vector<std::vector<char>> doomed(pieces.size());
     for (size_t p = 0; p < pieces.size(); p++) {
-        const VertexPlaces &numbered = *places[p];
-        doomed[p].assign(numbered.size(), 0);
-        for (size_t i = 0; i < numbered.listed(); i++) {
-            const VertexEdges &at = edges[p][i];
-            const Vertex *vertex = numbered.vertex(i);
-            PointKey key;
-            bool spare = at.count == 0;
-            if (!spare && point_key_of(vertex->position, &key))
-                spare = at_point.at(key).spare;
-            else if (!spare) // a NaN point is no point of the other pieces
-                spare = at.count == 2 && !at.to_itself &&
-                        straight_through(vertex, at.other[0], at.other[1]);
-            doomed[p][i] = spare ? 1 : 0;
-        }
+        doomed[p].assign(places[p]->size(), 0);
+        for (size_t i = 0; i < places[p]->listed(); i++)
+            doomed[p][i] = edges[p][i].count == 0 || points[size_t(point_of[p][i])].spare;
     }
     for (size_t p = 0; p < pieces.size(); p++)
         if (std::find(doomed[p].begin(), doomed[p].end(), 1) != doomed[p].end())
