@@ -524,12 +524,19 @@ void weld_close_cut_points(BObject *a, int a_originals, BObject *b, int b_origin
         BVertex *vertex;
         bool original; // a vertex of the objects, which stays where it is
     };
+    // The new points, and the corners of the faces cut, the only original
+    // points that new ones lie close to (more than once: a corner of
+    // several faces is looked at as often).
     std::vector<Point> points;
-    points.reserve(size_t(a->vertices.count) + size_t(b->vertices.count));
-    for (int i = 0; i < a->vertices.count; i++)
-        points.push_back({a->vertices.items[i], i < a_originals});
-    for (int i = 0; i < b->vertices.count; i++)
-        points.push_back({b->vertices.items[i], i < b_originals});
+    for (const auto &[solid, originals] : {std::make_pair(a, a_originals), {b, b_originals}}) {
+        for (int i = originals; i < solid->vertices.count; i++)
+            points.push_back({solid->vertices.items[i], false});
+        for (int i = 0; i < solid->discarded.count; i++) {
+            const BFace *cut = solid->discarded.items[i];
+            for (BVertex *corner : {cut->c1, cut->c2, cut->c3})
+                points.push_back({corner, true});
+        }
+    }
     PointCells cells(distance);
     for (int i = 0; i < int(points.size()); i++)
         cells.add(points[i].vertex->position, i);

@@ -41,8 +41,9 @@ private:
 // Moves the points the cutting added to a and b (those past their first
 // a_originals and b_originals vertices, the objects' own) that lie within
 // distance of another point, on every axis: to the nearest of the objects'
-// own points within it, else all those within it of each other to the
-// least of their positions. The objects' own points never move. Faces
-// whose corners then meet are left for the reading out to skip.
+// own points within it (a corner of a face the cutting replaced), else all
+// those within it of each other to the least of their positions. The
+// objects' own points never move. Faces whose corners then meet are left
+// for the reading out to skip.
 void weld_close_cut_points(BObject *a, int a_originals, BObject *b, int b_originals,
                            double distance);
