@@ -152,7 +152,7 @@ double squared_size(VorlObject *a, VorlObject *b)
 
 bool object_is_inside_out(VorlObject *object)
 {
-    if (!object->vertexlist || !polygons_bound_a_solid({object}, 0))
+    if (!object->vertexlist)
         return false;
     // Fans of each polygon about its first corner, measured from one
     // vertex of the object so that the terms stay small.
@@ -165,6 +165,8 @@ bool object_is_inside_out(VorlObject *object)
     double six_volume = 0;
     for (listitem *link = object->surfacelist; link; link = link->next) {
         const auto *surface = static_cast<Surface *>(link->data);
+        if (!surface->corners)
+            continue;
         const std::array<double, 3> p = from_origin(surface->corners);
         for (listitem *c = surface->corners->next; c && c->next; c = c->next) {
             const std::array<double, 3> q = from_origin(c), r = from_origin(c->next);
@@ -173,9 +175,10 @@ bool object_is_inside_out(VorlObject *object)
         }
     }
     // A closed surface of no volume (a sheet and its back) is not inside
-    // out; its sum is rounding only.
+    // out; its sum is rounding only. The volume first: only a negative one
+    // needs the walk over the edges.
     const double size = std::sqrt(squared_size(object, object));
-    return six_volume < -1e-9 * size * size * size;
+    return six_volume < -1e-9 * size * size * size && polygons_bound_a_solid({object}, 0);
 }
 
 bool boolean_results_closed(BooleanOperation operation, VorlObject *a, VorlObject *b,
