@@ -51,6 +51,11 @@ const char *refusal(VorlObject *a, VorlObject *b, BooleanOperation operation)
     if (has_line_surfaces(a) || has_line_surfaces(b))
         return "Boolean: non polygon surfaces detected (lines or polylines). Both objects must "
                "be made from polygons only.";
+    // An inside-out solid would be taken as all the space around it: the
+    // results would face inwards, with a negative volume.
+    if (object_is_inside_out(a) || object_is_inside_out(b))
+        return "Boolean: One of the objects is inside out (its surfaces face inwards).  Flip "
+               "its surface normals before using this function.";
     if ((operation == kBooleanKnife || operation == kBooleanKnifeCut) && !vorl_object_is_closed(b))
         return "Knife: 2nd object has open edges - for knife operations, the second object must "
                "be a closed 3D object (no open edges).";

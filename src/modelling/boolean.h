@@ -91,6 +91,10 @@ int is_single_edge_loop(listitem *edges);
 // (The two names are the two passes' of the boolean command.)
 void remove_spare_vertices(VorlObject *object);
 void remove_spare_vertices2(VorlObject *object);
+// The same over two pieces that meet along a cut (knifecut's), each
+// vertex judged by its position's edges in both, so that a vertex of the
+// cut leaves both pieces or neither and they still meet edge for edge.
+void remove_spare_vertices_of_pieces(VorlObject *first, VorlObject *second);
 extern "C" {
 // The number of listed edges with the vertex at either end.
 int vertex_count_edges(Vertex *vertex, listitem *edges);

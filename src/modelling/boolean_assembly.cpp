@@ -18,6 +18,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -185,14 +186,14 @@ struct VertexEdges {
     bool to_itself = false;
 };
 
-bool straight_through(const Vertex *vertex, const VertexEdges &edges)
+bool straight_through(const Vertex *vertex, const Vertex *before, const Vertex *after)
 {
-    point3_t a = {edges.other[0]->position.x - vertex->position.x,
-                  edges.other[0]->position.y - vertex->position.y,
-                  edges.other[0]->position.z - vertex->position.z};
-    point3_t b = {edges.other[1]->position.x - vertex->position.x,
-                  edges.other[1]->position.y - vertex->position.y,
-                  edges.other[1]->position.z - vertex->position.z};
+    point3_t a = {before->position.x - vertex->position.x,
+                  before->position.y - vertex->position.y,
+                  before->position.z - vertex->position.z};
+    point3_t b = {after->position.x - vertex->position.x,
+                  after->position.y - vertex->position.y,
+                  after->position.z - vertex->position.z};
     normalize_point(&a);
     normalize_point(&b);
     return std::fabs(a.x * b.x + a.y * b.y + a.z * b.z) > kStraightDot;
@@ -297,24 +298,139 @@ std::vector<VertexEdges> edges_at_vertices(VorlObject *object, VertexPlaces &pla
     return edges;
 }
 
-// Both spare-vertex passes: every deletion is decided from one snapshot of
-// the edges before anything is deleted. A vertex no corner uses goes too.
-void remove_straight_and_unused_vertices(VorlObject *object)
+// A point's edges in all the pieces together: its distinct neighbouring
+// points, the count stopping at three (more never makes a vertex spare).
+struct PointEdges {
+    const Vertex *vertex = nullptr; // one vertex at the point
+    int count = 0;
+    int neighbour[2] = {-1, -1}; // their points' numbers
+    const Vertex *other[2] = {nullptr, nullptr};
+    bool to_itself = false;
+    bool spare = false; // decided once all the edges are in
+
+    void add_neighbour(int point, const Vertex *at)
+    {
+        for (int k = 0; k < count && k < 2; k++)
+            if (neighbour[k] == point)
+                return;
+        if (count < 2) {
+            neighbour[count] = point;
+            other[count] = at;
+        }
+        count = std::min(count + 1, 3);
+    }
+};
+
+uint64_t point_pair(int a, int b)
 {
-    VertexPlaces places(object);
-    const std::vector<VertexEdges> edges = edges_at_vertices(object, places);
-    std::vector<char> doomed(places.size(), 0);
-    bool any = false;
-    for (size_t i = 0; i < places.listed(); i++) {
-        const VertexEdges &at = edges[i];
-        if (at.count == 0 ||
-            (at.count == 2 && !at.to_itself && straight_through(places.vertex(i), at))) {
-            doomed[i] = 1;
-            any = true;
+    return a < b ? (uint64_t(uint32_t(a)) << 32) | uint32_t(b)
+                 : (uint64_t(uint32_t(b)) << 32) | uint32_t(a);
+}
+
+// Both spare-vertex passes, over pieces that meet along a cut (knifecut's
+// two, or one object alone): a vertex is judged by its point's edges in all
+// the pieces, so that a point on the cut leaves every piece or none and the
+// pieces still meet edge for edge. A point whose two neighbours are joined
+// by an edge already stays, unless both of them go too, and so do the
+// points of a polygon that would be left with one or two corners: either
+// would leave an edge walked twice each way. Every deletion is decided
+// from one snapshot of the edges before anything is deleted. A vertex no
+// corner of its piece uses goes too.
+void remove_straight_and_unused_vertices(const std::vector<VorlObject *> &pieces)
+{
+    std::vector<std::unique_ptr<VertexPlaces>> places;
+    std::vector<std::vector<VertexEdges>> edges;
+    for (VorlObject *piece : pieces) {
+        places.push_back(std::make_unique<VertexPlaces>(piece));
+        edges.push_back(edges_at_vertices(piece, *places.back()));
+    }
+    // Each vertex's point's number. The vertices of one piece stand at
+    // points of their own, so only several pieces look their points up.
+    std::vector<std::vector<int>> point_of(pieces.size());
+    std::unordered_map<PointKey, int, PointKeyHash> numbered_points;
+    int point_count = 0;
+    for (size_t p = 0; p < pieces.size(); p++) {
+        point_of[p].resize(places[p]->size());
+        for (size_t i = 0; i < places[p]->size(); i++) {
+            PointKey key;
+            if (pieces.size() > 1 && point_key_of(places[p]->vertex(i)->position, &key))
+                point_of[p][i] = numbered_points.emplace(key, point_count).first->second;
+            else
+                point_of[p][i] = point_count;
+            if (point_of[p][i] == point_count)
+                point_count++;
         }
     }
-    if (any)
-        delete_vertices_keep_object(object, places, doomed);
+    auto point_at = [&](size_t p, Vertex *vertex) { return point_of[p][places[p]->place(vertex)]; };
+    std::vector<PointEdges> points(static_cast<size_t>(point_count));
+    for (size_t p = 0; p < pieces.size(); p++)
+        for (size_t i = 0; i < places[p]->listed(); i++) {
+            const VertexEdges &at = edges[p][i];
+            if (at.count == 0)
+                continue;
+            PointEdges &joint = points[size_t(point_of[p][i])];
+            joint.vertex = places[p]->vertex(i);
+            joint.to_itself = joint.to_itself || at.to_itself;
+            if (at.count - (at.to_itself ? 1 : 0) > 2)
+                joint.count = 3;
+            for (int k = 0; k < 2 && at.other[k]; k++)
+                joint.add_neighbour(point_at(p, at.other[k]), at.other[k]);
+        }
+    // The straight points, then those whose neighbours are joined already.
+    std::unordered_map<uint64_t, std::vector<int>> shortcuts;
+    std::vector<char> shortcut_end(points.size(), 0);
+    for (size_t j = 0; j < points.size(); j++) {
+        PointEdges &joint = points[j];
+        joint.spare = joint.count == 2 && !joint.to_itself &&
+                      straight_through(joint.vertex, joint.other[0], joint.other[1]);
+        if (joint.spare) {
+            shortcuts[point_pair(joint.neighbour[0], joint.neighbour[1])].push_back(int(j));
+            shortcut_end[size_t(joint.neighbour[0])] = shortcut_end[size_t(joint.neighbour[1])] = 1;
+        }
+    }
+    std::vector<int> kept;
+    for (size_t p = 0; p < pieces.size() && !shortcuts.empty(); p++)
+        for (listitem *link = pieces[p]->surfacelist; link; link = link->next) {
+            const auto *surface = static_cast<Surface *>(link->data);
+            for (listitem *c = surface->corners; c; c = c->next) {
+                listitem *next = c->next ? c->next : surface->corners;
+                const int a = point_at(p, static_cast<svertex_t *>(c->data)->vertex);
+                const int b = point_at(p, static_cast<svertex_t *>(next->data)->vertex);
+                if (!shortcut_end[size_t(a)] || !shortcut_end[size_t(b)])
+                    continue;
+                auto found = shortcuts.find(point_pair(a, b));
+                // A flat polygon whose corners all go, goes whole.
+                if (found != shortcuts.end() && !(points[size_t(a)].spare && points[size_t(b)].spare))
+                    kept.insert(kept.end(), found->second.begin(), found->second.end());
+            }
+        }
+    for (int j : kept)
+        points[size_t(j)].spare = false;
+    // A polygon keeps three corners or loses them all: a spike whose tip
+    // doubles back reads as straight at each of its corners.
+    for (size_t p = 0; p < pieces.size(); p++)
+        for (listitem *link = pieces[p]->surfacelist; link; link = link->next) {
+            const auto *surface = static_cast<Surface *>(link->data);
+            std::vector<int> going;
+            for (listitem *c = surface->corners; c; c = c->next) {
+                const int j = point_at(p, static_cast<svertex_t *>(c->data)->vertex);
+                if (points[size_t(j)].spare)
+                    going.push_back(j);
+            }
+            const int left = surface->corner_count - int(going.size());
+            if (left > 0 && left < 3)
+                for (int j : going)
+                    points[size_t(j)].spare = false;
+        }
+    std::vector<std::vector<char>> doomed(pieces.size());
+    for (size_t p = 0; p < pieces.size(); p++) {
+        doomed[p].assign(places[p]->size(), 0);
+        for (size_t i = 0; i < places[p]->listed(); i++)
+            doomed[p][i] = edges[p][i].count == 0 || points[size_t(point_of[p][i])].spare;
+    }
+    for (size_t p = 0; p < pieces.size(); p++)
+        if (std::find(doomed[p].begin(), doomed[p].end(), 1) != doomed[p].end())
+            delete_vertices_keep_object(pieces[p], *places[p], doomed[p]);
 }
 
 point3_t single_precision(const Point3d_t &p)
@@ -454,12 +570,17 @@ void de_triangulate(VorlObject *object)
 
 void remove_spare_vertices(VorlObject *object)
 {
-    remove_straight_and_unused_vertices(object);
+    remove_straight_and_unused_vertices({object});
 }
 
 void remove_spare_vertices2(VorlObject *object)
 {
-    remove_straight_and_unused_vertices(object);
+    remove_straight_and_unused_vertices({object});
+}
+
+void remove_spare_vertices_of_pieces(VorlObject *first, VorlObject *second)
+{
+    remove_straight_and_unused_vertices({first, second});
 }
 
 extern "C" {

@@ -6,7 +6,9 @@
 #include "modelling/boolean.h"
 #include "shell/tcl_bridge.h"
 
+#include <algorithm>
 #include <cmath>
+#include <limits>
 #include <cstdio>
 #include <random>
 #include <vector>
@@ -48,6 +50,25 @@ int line_position(double s, double t, double s1, double t1, double s2, double t2
         return LINE_ON;
     }
     return LINE_NONE;
+}
+
+// Every corner of face lies in other's plane: within a thousandth of the
+// solids' tolerance, far below the gap of surfaces that merely run close
+// (their slivers' corners lie on the surface but off this face's plane),
+// yet never below what rounding leaves in points cut at the corners' size.
+bool in_plane_of(const BFace &face, const BFace &other, double tolerance)
+{
+    double largest = 0;
+    for (const BVertex *corner : {face.c1, face.c2, face.c3})
+        largest = std::max({largest, std::fabs(corner->position.x),
+                            std::fabs(corner->position.y), std::fabs(corner->position.z)});
+    const double within =
+        std::max(1e-3 * tolerance, 64 * std::numeric_limits<double>::epsilon() * largest);
+    for (const BVertex *corner : {face.c1, face.c2, face.c3})
+        if (std::fabs(dot(other.normal, point3d_sub(corner->position, other.c1->position))) >=
+            within)
+            return false;
+    return true;
 }
 
 } // namespace
@@ -211,10 +232,16 @@ void BFace::rayTraceClassify(BObject *other, const BoxTree &tree)
     }
     const double along = dot(closest->normal, ray.getDirection());
     if (std::fabs(closest_distance) < tolerance) {
-        if (along > kFlat)
+        const double side = dot(closest->normal, point3d_sub(centroid, closest->c1->position));
+        if (!in_plane_of(*this, *closest, tolerance) && side != 0) {
+            // A sliver between cuts, its corners on the other surface but
+            // not in this face of it: it lies on one side, however close.
+            status = side < 0 ? BFACE_INSIDE : BFACE_OUTSIDE;
+        } else if (along > kFlat) {
             status = BFACE_SAME;
-        else if (along < -kFlat)
+        } else if (along < -kFlat) {
             status = BFACE_OPPOSITE;
+        }
     } else if (along > kFlat) {
         status = BFACE_INSIDE;
     } else if (along < -kFlat) {

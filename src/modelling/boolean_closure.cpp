@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstdint>
 #include <cstring>
+#include <limits>
 #include <utility>
 #include <vector>
 
@@ -149,10 +150,46 @@ double squared_size(VorlObject *a, VorlObject *b)
 
 } // namespace
 
+bool object_is_inside_out(VorlObject *object)
+{
+    if (!object->vertexlist)
+        return false;
+    // Fans of each polygon about its first corner, measured from one
+    // vertex of the object so that the terms stay small.
+    const point3_t &origin = static_cast<Vertex *>(object->vertexlist->data)->position;
+    auto from_origin = [&origin](listitem *corner) {
+        const point3_t &p = static_cast<svertex_t *>(corner->data)->vertex->position;
+        return std::array<double, 3>{double(p.x) - origin.x, double(p.y) - origin.y,
+                                     double(p.z) - origin.z};
+    };
+    double six_volume = 0;
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        const auto *surface = static_cast<Surface *>(link->data);
+        if (!surface->corners)
+            continue;
+        const std::array<double, 3> p = from_origin(surface->corners);
+        for (listitem *c = surface->corners->next; c && c->next; c = c->next) {
+            const std::array<double, 3> q = from_origin(c), r = from_origin(c->next);
+            six_volume += p[0] * (q[1] * r[2] - q[2] * r[1]) + p[1] * (q[2] * r[0] - q[0] * r[2]) +
+                          p[2] * (q[0] * r[1] - q[1] * r[0]);
+        }
+    }
+    // A closed surface of no volume (a sheet and its back) is not inside
+    // out; its sum is rounding only. The volume first: only a negative one
+    // needs the walk over the edges.
+    const double size = std::sqrt(squared_size(object, object));
+    return six_volume < -1e-9 * size * size * size && polygons_bound_a_solid({object}, 0);
+}
+
 bool boolean_results_closed(BooleanOperation operation, VorlObject *a, VorlObject *b,
                             VorlObject *primary, VorlObject *secondary)
 {
-    const double min_double_area = 1e-12 * squared_size(a, b);
+    // Flat is below what single precision resolves at the inputs' size: a
+    // square one float step across at that size. Facets a millionth of the
+    // size across are true parts of the results of nearly coincident
+    // surfaces, and must not count as flat.
+    const double step = std::numeric_limits<float>::epsilon();
+    const double min_double_area = step * step * squared_size(a, b);
     // Results that bound a solid pass whatever the inputs are, so the
     // inputs are looked at only for results that do not.
     const bool closed =

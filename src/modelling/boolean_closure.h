@@ -13,6 +13,10 @@
 // (twice its area at most min_double_area, or fewer than three corners).
 bool polygons_bound_a_solid(const std::vector<VorlObject *> &objects, double min_double_area);
 
+// The object's polygons bound a solid whose surfaces face inwards: closed
+// as above, with a negative volume beyond rounding.
+bool object_is_inside_out(VorlObject *object);
+
 // When a and b each bound a solid, the results must: each on its own, or
 // for knifecut the two pieces together. Results: false for results that
 // must not replace their inputs.

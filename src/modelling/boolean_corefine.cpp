@@ -1,6 +1,7 @@
 // boolean_corefine.cpp: the cuts of two solids along each other, found
-// from their faces as built, and each cut face triangulated afresh with its
-// cuts as edges.
+// from their faces as built, each cut face triangulated afresh with its
+// cuts as edges, and the cuts' points too close for single precision made
+// one.
 #include "modelling/boolean_corefine.h"
 
 #include "modelling/boolean_box_tree.h"
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <numeric>
 #include <unordered_map>
 #include <utility>
 #include <vector>
@@ -94,25 +96,28 @@ void order_along(End ends[2], const Point3d_t &direction)
         std::swap(ends[0], ends[1]);
 }
 
-// Points within the tolerance of each other share one number; the first
-// position given stands for all of them.
-class PointPool {
+// Numbers of points in the cells of a grid, so that those near a point are
+// found without a walk over all of them.
+class PointCells {
 public:
-    explicit PointPool(double tolerance)
-        : tolerance_(tolerance), cell_(std::max(tolerance * 64, 1e-300))
-    {
-    }
+    explicit PointCells(double cell) : cell_(std::max(cell, 1e-300)) {}
 
-    int add(const Point3d_t &p)
+    void add(const Point3d_t &p, int id) { cells_[key(p.x, p.y, p.z)].push_back(id); }
+    // Calls visit(id) for every point in the cells that the box of half
+    // width reach around p meets (a superset of the points within reach).
+    template <class Visit> void visit_near(const Point3d_t &p, double reach, Visit visit) const
     {
-        const int found = find(p);
-        if (found >= 0)
-            return found;
-        points_.push_back(p);
-        cells_[key(p.x, p.y, p.z)].push_back(int(points_.size()) - 1);
-        return int(points_.size()) - 1;
+        const Key low = key(p.x - reach, p.y - reach, p.z - reach);
+        const Key high = key(p.x + reach, p.y + reach, p.z + reach);
+        for (int64_t x = low.x; x <= high.x; x++)
+            for (int64_t y = low.y; y <= high.y; y++)
+                for (int64_t z = low.z; z <= high.z; z++) {
+                    auto cell = cells_.find({x, y, z});
+                    if (cell != cells_.end())
+                        for (int id : cell->second)
+                            visit(id);
+                }
     }
-    const Point3d_t &at(int id) const { return points_[id]; }
 
 private:
     struct Key {
@@ -133,31 +138,48 @@ private:
         return {int64_t(std::floor(x / cell_)), int64_t(std::floor(y / cell_)),
                 int64_t(std::floor(z / cell_))};
     }
+
+    double cell_;
+    std::unordered_map<Key, std::vector<int>, KeyHash> cells_;
+};
+
+bool within(const Point3d_t &a, const Point3d_t &b, double distance)
+{
+    return std::fabs(a.x - b.x) <= distance && std::fabs(a.y - b.y) <= distance &&
+           std::fabs(a.z - b.z) <= distance;
+}
+
+// Points within the tolerance of each other share one number; the first
+// position given stands for all of them.
+class PointPool {
+public:
+    explicit PointPool(double tolerance) : tolerance_(tolerance), cells_(tolerance * 64) {}
+
+    int add(const Point3d_t &p)
+    {
+        const int found = find(p);
+        if (found >= 0)
+            return found;
+        points_.push_back(p);
+        cells_.add(p, int(points_.size()) - 1);
+        return int(points_.size()) - 1;
+    }
+    const Point3d_t &at(int id) const { return points_[id]; }
+
+private:
     int find(const Point3d_t &p) const
     {
-        const Key low = key(p.x - tolerance_, p.y - tolerance_, p.z - tolerance_);
-        const Key high = key(p.x + tolerance_, p.y + tolerance_, p.z + tolerance_);
         int best = -1;
-        for (int64_t x = low.x; x <= high.x; x++)
-            for (int64_t y = low.y; y <= high.y; y++)
-                for (int64_t z = low.z; z <= high.z; z++) {
-                    auto cell = cells_.find({x, y, z});
-                    if (cell == cells_.end())
-                        continue;
-                    for (int id : cell->second) {
-                        const Point3d_t &q = points_[id];
-                        if (std::fabs(q.x - p.x) <= tolerance_ &&
-                            std::fabs(q.y - p.y) <= tolerance_ &&
-                            std::fabs(q.z - p.z) <= tolerance_ && (best < 0 || id < best))
-                            best = id;
-                    }
-                }
+        cells_.visit_near(p, tolerance_, [&](int id) {
+            if (within(points_[id], p, tolerance_) && (best < 0 || id < best))
+                best = id;
+        });
         return best;
     }
 
-    double tolerance_, cell_;
+    double tolerance_;
     std::vector<Point3d_t> points_;
-    std::unordered_map<Key, std::vector<int>, KeyHash> cells_;
+    PointCells cells_;
 };
 
 uint64_t pair_key(int a, int b)
@@ -308,12 +330,17 @@ Corefinement::Corefinement(BObject *a, BObject *b)
 
 Corefinement::~Corefinement() = default;
 
-double Corefinement::tolerance_for(const BObject *a, const BObject *b)
+double Corefinement::joint_diagonal(const BObject *a, const BObject *b)
 {
     BBound joint = a->bound;
     joint.checkVertex({b->bound.xMin, b->bound.yMin, b->bound.zMin});
     joint.checkVertex({b->bound.xMax, b->bound.yMax, b->bound.zMax});
-    return kBooleanRelativeTolerance * joint.diagonal();
+    return joint.diagonal();
+}
+
+double Corefinement::tolerance_for(const BObject *a, const BObject *b)
+{
+    return kBooleanRelativeTolerance * joint_diagonal(a, b);
 }
 
 namespace {
@@ -486,4 +513,87 @@ void Corefinement::cut(BObject *solid)
         solid->faces.append(f);
     for (BFace *f : pieces)
         solid->faces.append(f);
+}
+
+void weld_close_cut_points(BObject *a, int a_originals, BObject *b, int b_originals,
+                           double distance)
+{
+    if (!(distance > 0) || !std::isfinite(distance))
+        return;
+    struct Point {
+        BVertex *vertex;
+        bool original; // a vertex of the objects, which stays where it is
+    };
+    // The new points, and the corners of the faces cut, the only original
+    // points that new ones lie close to (more than once: a corner of
+    // several faces is looked at as often).
+    std::vector<Point> points;
+    for (const auto &[solid, originals] : {std::make_pair(a, a_originals), {b, b_originals}}) {
+        for (int i = originals; i < solid->vertices.count; i++)
+            points.push_back({solid->vertices.items[i], false});
+        for (int i = 0; i < solid->discarded.count; i++) {
+            const BFace *cut = solid->discarded.items[i];
+            for (BVertex *corner : {cut->c1, cut->c2, cut->c3})
+                points.push_back({corner, true});
+        }
+    }
+    PointCells cells(distance);
+    for (int i = 0; i < int(points.size()); i++)
+        cells.add(points[i].vertex->position, i);
+
+    // A new point goes to the nearest original point within the distance;
+    // the others within the distance of each other become one, at the
+    // least of their positions, so that the copies of a point of a cut in
+    // both solids go to the same place.
+    std::vector<int> parent(points.size());
+    std::iota(parent.begin(), parent.end(), 0);
+    auto root = [&parent](int i) {
+        while (parent[i] != i)
+            i = parent[i] = parent[parent[i]];
+        return i;
+    };
+    std::vector<const BVertex *> to_original(points.size(), nullptr);
+    std::vector<int> close;
+    for (int i = 0; i < int(points.size()); i++) {
+        if (points[i].original)
+            continue;
+        const Point3d_t &p = points[i].vertex->position;
+        double nearest = 0;
+        close.clear();
+        cells.visit_near(p, distance, [&](int j) {
+            const Point3d_t &q = points[j].vertex->position;
+            if (j == i || !within(p, q, distance))
+                return;
+            if (!points[j].original) {
+                close.push_back(j);
+                return;
+            }
+            const double d = point3d_dist(p, q);
+            const BVertex *&best = to_original[i];
+            if (!best || d < nearest || (d == nearest && lexically_before(q, best->position))) {
+                best = points[j].vertex;
+                nearest = d;
+            }
+        });
+        if (!to_original[i])
+            for (int j : close)
+                parent[root(j)] = root(i);
+    }
+    // The least position of each group of new points, then every new point
+    // moved; an original found for a point wins over its group.
+    std::vector<const BVertex *> least(points.size(), nullptr);
+    for (int i = 0; i < int(points.size()); i++) {
+        if (points[i].original || to_original[i])
+            continue;
+        const BVertex *&at = least[root(i)];
+        if (!at || lexically_before(points[i].vertex->position, at->position))
+            at = points[i].vertex;
+    }
+    std::vector<Point3d_t> moved(points.size());
+    for (int i = 0; i < int(points.size()); i++)
+        if (!points[i].original)
+            moved[i] = to_original[i] ? to_original[i]->position : least[root(i)]->position;
+    for (int i = 0; i < int(points.size()); i++)
+        if (!points[i].original)
+            points[i].vertex->position = moved[i];
 }

@@ -30,7 +30,20 @@ public:
     // the diagonal of the solids' joint box.
     static double tolerance_for(const BObject *a, const BObject *b);
 
+    // The diagonal of the solids' joint box.
+    static double joint_diagonal(const BObject *a, const BObject *b);
+
 private:
     struct Work;
     std::unique_ptr<Work> work_;
 };
+
+// Moves the points the cutting added to a and b (those past their first
+// a_originals and b_originals vertices, the objects' own) that lie within
+// distance of another point, on every axis: to the nearest of the objects'
+// own points within it (a corner of a face the cutting replaced), else all
+// those within it of each other to the least of their positions. The
+// objects' own points never move. Faces whose corners then meet are left
+// for the reading out to skip.
+void weld_close_cut_points(BObject *a, int a_originals, BObject *b, int b_originals,
+                           double distance);

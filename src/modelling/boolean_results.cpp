@@ -8,7 +8,13 @@
 #include "modelling/boolean_corefine.h"
 #include "modelling/boolean_solid.h"
 
+#include <limits>
+
 namespace {
+
+// How many single-precision steps at the inputs' size apart the cutting's
+// points must lie to stay apart.
+const double kWeldSteps = 2;
 
 // The face statuses each operation gathers from a solid into a result.
 void gather(BooleanModeller &modeller, BObject *solid, VorlObject *into, int status1,
@@ -59,6 +65,7 @@ int boolean_make_results(BooleanOperation operation, VorlObject *a, VorlObject *
     BooleanModeller modeller(new BObject(a), new BObject(b));
     BObject *sa = modeller.first, *sb = modeller.second;
     sa->tolerance = sb->tolerance = Corefinement::tolerance_for(sa, sb);
+    const int a_originals = sa->vertices.count, b_originals = sb->vertices.count;
     // Both solids' cuts are found from the faces as built, before either
     // changes, so that the two sides of every cut meet exactly.
     Corefinement cuts(sa, sb);
@@ -71,6 +78,11 @@ int boolean_make_results(BooleanOperation operation, VorlObject *a, VorlObject *
     display_message("classifying faces from b");
     sb->classifyFaces(sa);
     display_message("classified faces");
+    // Read out in single precision, points a few steps apart would make
+    // facets too small to have a facing.
+    weld_close_cut_points(sa, a_originals, sb, b_originals,
+                          kWeldSteps * std::numeric_limits<float>::epsilon() *
+                              Corefinement::joint_diagonal(sa, sb));
     clear_surface_indexes(a, b);
     display_message("getting new object");
 
@@ -127,8 +139,9 @@ int boolean_make_results(BooleanOperation operation, VorlObject *a, VorlObject *
         VorlObject *r2 = split_first_by_side(modeller, r1);
         object_copy_data(a, r1);
         object_copy_data(b, r2);
-        remove_spare_vertices2(r2);
-        remove_spare_vertices2(r1);
+        // One pass over both: apart, a vertex of the cut could leave one
+        // piece and stay in the other, and the pieces would no longer meet.
+        remove_spare_vertices_of_pieces(r2, r1);
         object_calc_normals_force(r2);
         object_calc_normals_force(r1);
         // The inside piece first.

@@ -4,6 +4,7 @@
 // surfaces and volume against a closed form or CGAL's exact corefinement.
 #include "cgal_peer.h"
 #include "fanned_triangles.h"
+#include "torus.h"
 
 #include "model/object.h"
 #include "model/object_class.h"
@@ -23,6 +24,7 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <limits>
 #include <map>
 #include <string>
 #include <tuple>
@@ -96,6 +98,10 @@ std::vector<Case> cases()
     const Box beside = cube_box(0, -0.5f, -1, 2);
     out.push_back({"cubes sharing the planes z = -1 and z = 1", box_solid(unit), box_solid(beside),
                    box_volumes(unit, beside)});
+    // The same a thousand away: cut points there round at 1e-13.
+    const Box far = cube_box(999, 999, 999, 2), far_beside = cube_box(1000, 999.5f, 999, 2);
+    out.push_back({"cubes sharing two planes, a thousand away", box_solid(far),
+                   box_solid(far_beside), box_volumes(far, far_beside)});
     const Box tiny = cube_box(0, 0, 0, 1e-4f), tiny_moved = cube_box(0.5e-4f, 0.3e-4f, 0.2e-4f, 1e-4f);
     out.push_back({"cubes of side 1e-4", box_solid(tiny), box_solid(tiny_moved),
                    box_volumes(tiny, tiny_moved)});
@@ -175,11 +181,11 @@ std::string closed_together(const std::vector<VorlObject *> &objects)
     return "";
 }
 
-int zero_area_surfaces(const std::vector<VorlObject *> &objects, double scale)
+int zero_area_surfaces(const std::vector<VorlObject *> &objects, double min_area)
 {
     int count = 0;
     for (VorlObject *object : objects)
-        count += solid::zero_area_surfaces(object, 1e-12 * scale * scale);
+        count += solid::zero_area_surfaces(object, min_area);
     return count;
 }
 
@@ -199,12 +205,14 @@ int run_boolean(const std::string &word)
     return command_do_boolean(2, argv);
 }
 
-TEST(BooleanTable, ClosedResultsOfTheRightVolume)
+// Every word on every case: closed results of the peer's volumes, with no
+// surface of area min_area_share * scale^2 or less.
+void check_words(const std::vector<Case> &table, double min_area_share)
 {
     fixture::reset_scene();
     const int saved_levels = prefs.undo_levels2;
     prefs.undo_levels2 = 10;
-    for (const Case &c : cases()) {
+    for (const Case &c : table) {
         SCOPED_TRACE(c.name);
         // The reference volumes and sizes, from copies outside the scene.
         VorlObject *a0 = c.a(), *b0 = c.b();
@@ -232,7 +240,7 @@ TEST(BooleanTable, ClosedResultsOfTheRightVolume)
             edit_case::pick_objects({a, b});
             EXPECT_EQ(run_boolean(word), 1);
             const std::vector<VorlObject *> results = world_children();
-            EXPECT_EQ(zero_area_surfaces(results, scale), 0);
+            EXPECT_EQ(zero_area_surfaces(results, min_area_share * scale * scale), 0);
             if (word == "knifecut") {
                 EXPECT_EQ(results.size(), 2u);
                 EXPECT_EQ(closed_together(results), "");
@@ -259,6 +267,32 @@ TEST(BooleanTable, ClosedResultsOfTheRightVolume)
     clear_all_undos();
     clear_all_redos();
     prefs.undo_levels2 = saved_levels;
+}
+
+TEST(BooleanTable, ClosedResultsOfTheRightVolume)
+{
+    check_words(cases(), 1e-12);
+}
+
+// Surfaces a hair apart: their results hold true facets a millionth of the
+// size across, which only a surface below single precision's resolution
+// (half a square one float step across) may not undercut.
+TEST(BooleanTable, NearlyCoincidentSurfaces)
+{
+    const double step = std::numeric_limits<float>::epsilon();
+    check_words({{"spheres 1e-5 apart",
+                  [] { return solid::sphere("ball", {0, 0, 0}, 1, 32, 16); },
+                  [] { return solid::sphere("moved", {1e-5f, 0, 0}, 1, 32, 16); },
+                  {-1, -1, -1}},
+                 {"spheres 1e-5 apart, askew",
+                  [] { return solid::sphere("ball", {0, 0, 0}, 1, 32, 16); },
+                  [] { return solid::sphere("moved", {1e-5f, 0.7e-5f, 0.3e-5f}, 1, 32, 16); },
+                  {-1, -1, -1}},
+                 {"tori 1e-4 apart, askew",
+                  [] { return torus::object("ring", 1, 0.3, 24, 12); },
+                  [] { return torus::object("moved", 1, 0.3, 24, 12, {1e-4f, 0.5e-4f, 0.2e-4f}); },
+                  {-1, -1, -1}}},
+                step * step / 2);
 }
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "model/vertex.h"
 #include "model/world.h"
 #include "modelling/boolean.h"
+#include "modelling/boolean_closure.h"
 #include "support/fixtures.h"
 
 #include <gtest/gtest.h>
@@ -277,6 +278,75 @@ TEST_F(BooleanAssembly, NeighbouringSpareVerticesGoInOnePassAndTheObjectStays)
     EXPECT_EQ(flat->numvert, 0);
     EXPECT_EQ(flat->numsurface, 0);
     EXPECT_EQ(flat->parent, world);
+}
+
+TEST_F(BooleanAssembly, StraightVertexOfASliverStaysSoThatTheSolidStaysClosed)
+{
+    // The top face cut into a sliver along its front edge 4-5 and the rest;
+    // 8 lies 0.01 off that edge, nearly straight between its only two
+    // neighbours, 4 and 5, which the edge joins already.
+    //   7-------6
+    //   |       |
+    //   |   8   |      top, seen from above
+    //   4-------5
+    VorlObject *cube = fixture::add_to_world(fixture::mesh(
+        "cube",
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
+         {0.5f, 0.01f, 1}},
+        {{0, 3, 2, 1}, {4, 5, 8}, {8, 5, 6, 7, 4}, {0, 1, 5, 4}, {2, 3, 7, 6}, {0, 4, 7, 3},
+         {1, 2, 6, 5}}));
+    ASSERT_TRUE(polygons_bound_a_solid({cube}, 0));
+    for (auto pass : {remove_spare_vertices, remove_spare_vertices2}) {
+        pass(cube);
+        EXPECT_EQ(cube->numvert, 9);
+        EXPECT_TRUE(polygons_bound_a_solid({cube}, 0));
+    }
+}
+
+TEST_F(BooleanAssembly, ThinSpikeKeepsItsCornersSoThatTheSolidStaysClosed)
+{
+    // The top face cut into a thin spike 4-a-t-b-8 and the rest. a and b
+    // lie midway along its sides; at its tip t the sides double back
+    // within 3 degrees, which reads as straight too: all three going would
+    // leave the spike the two corners 4 and 8.
+    //   7-----------6
+    //   |           |
+    //   8 b         |      top, seen from above
+    //   |    t      |
+    //   4 a---------5
+    VorlObject *cube = fixture::add_to_world(fixture::mesh(
+        "cube",
+        {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}, {0, 0, 1}, {1, 0, 1}, {1, 1, 1}, {0, 1, 1},
+         {0, 0.05f, 1}, {0.9f, 0.45f, 1}, {0.45f, 0.225f, 1}, {0.45f, 0.25f, 1}},
+        {{0, 3, 2, 1}, {4, 10, 9, 11, 8}, {4, 5, 6, 7, 8, 11, 9, 10}, {0, 1, 5, 4}, {2, 3, 7, 6},
+         {0, 4, 8, 7, 3}, {1, 2, 6, 5}}));
+    ASSERT_TRUE(polygons_bound_a_solid({cube}, 0));
+    remove_spare_vertices2(cube);
+    EXPECT_EQ(cube->numvert, 12);
+    EXPECT_TRUE(polygons_bound_a_solid({cube}, 0));
+}
+
+TEST_F(BooleanAssembly, PiecesMeetingAlongACutKeepItsVerticesTogether)
+{
+    // Two pieces meeting along y = 1: m is straight in the lower piece
+    // alone, but the upper piece has an edge up from it, so it stays in
+    // both.
+    //   +---+---+
+    //   |   |   |      upper
+    //   +---m---+
+    //   |       |      lower
+    //   +-------+
+    VorlObject *lower = fixture::add_to_world(fixture::mesh(
+        "lower", {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {0, 1, 0}}, {{0, 1, 2, 3, 4}}));
+    VorlObject *upper = fixture::add_to_world(fixture::mesh(
+        "upper", {{0, 1, 0}, {1, 1, 0}, {2, 1, 0}, {0, 2, 0}, {1, 2, 0}, {2, 2, 0}},
+        {{0, 1, 4, 3}, {1, 2, 5, 4}}));
+    remove_spare_vertices_of_pieces(upper, lower);
+    EXPECT_EQ(lower->numvert, 5);
+    EXPECT_EQ(upper->numvert, 6);
+    // Alone, the lower piece loses m.
+    remove_spare_vertices2(lower);
+    EXPECT_EQ(lower->numvert, 4);
 }
 
 TEST_F(BooleanAssembly, ExportedHelpers)

@@ -106,6 +106,25 @@ TEST_F(BooleanCubeSolid, RayFindsInsideOutsideAndCoplanarFaces)
     }
 }
 
+TEST_F(BooleanCubeSolid, SliverByTheSurfaceButOutOfItsPlaneTakesItsSide)
+{
+    // Two corners on the top (z = 1), the third 4e-10 below or above it,
+    // beyond the solid's tolerance (1e-10 of its diagonal): the centroid
+    // lies within the tolerance, yet the sliver is not in the top's plane.
+    for (double off : {-4e-10, 4e-10}) {
+        SCOPED_TRACE(off);
+        const double y = off < 0 ? 0.2 : 0.6; // apart: the probe shares equal vertices
+        BVertex *a = probe_.addVertex({0.2, y, 1}, BVERTEX_UNKNOWN);
+        BVertex *b = probe_.addVertex({0.8, y, 1}, BVERTEX_UNKNOWN);
+        BVertex *c = probe_.addVertex({0.5, y + 0.01, 1 + off}, BVERTEX_UNKNOWN);
+        BFace *face = probe_.newFace(a, b, c, nullptr);
+        ASSERT_NE(face, nullptr);
+        probe_.addFace(face);
+        face->rayTraceClassify(solid_.get());
+        EXPECT_EQ(face->status, off < 0 ? BFACE_INSIDE : BFACE_OUTSIDE);
+    }
+}
+
 TEST_F(BooleanCubeSolid, VerticesCarryARayResultToTheirNeighbours)
 {
     // Two faces sharing an edge inside the cube; the first needs a ray, the

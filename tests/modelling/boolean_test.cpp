@@ -73,6 +73,8 @@ VorlObject *offset_cube()
 TEST(Boolean, RefusalsSayWhyAndChangeNothing)
 {
     const char *kUsage = "(union, intersect, subtract, cut, knife or knifecut)";
+    const char *kInsideOut = "Boolean: One of the objects is inside out (its surfaces face "
+                             "inwards).  Flip its surface normals before using this function.";
     struct Refusal {
         const char *name;
         std::function<void(VorlObject *)> select;
@@ -125,6 +127,26 @@ TEST(Boolean, RefusalsSayWhyAndChangeNothing)
          {"union"},
          "Boolean: non polygon surfaces detected (lines or polylines). Both objects must be made "
          "from polygons only."},
+        {"an inside-out second object",
+         pick_with([] {
+             VorlObject *b = offset_cube();
+             object_reverse_normals(b);
+             return b;
+         }),
+         {"union"}, kInsideOut},
+        {"an inside-out second object apart from the first",
+         pick_with([] {
+             VorlObject *b = fixture::cube("b", {3, 0, 0});
+             object_reverse_normals(b);
+             return b;
+         }),
+         {"intersect"}, kInsideOut},
+        {"an inside-out first object",
+         [](VorlObject *a) {
+             object_reverse_normals(a);
+             pick_objects({a, fixture::add_to_world(offset_cube())});
+         },
+         {"subtract"}, kInsideOut},
         {"knife through an open object", pick_with([] { return fixture::grid("g", 2, 2); }),
          {"knife"},
          "Knife: 2nd object has open edges - for knife operations, the second object must be a "
