@@ -5,7 +5,9 @@
 // vertex mode. Each benchmark times one step; the steps before it (made with
 // the timer paused) set up the selection and the undo stack it works on.
 // BM_SelectAllMesh selects all in vertex mode in a grid of n triangles
-// instead, where the surfaces decide which vertices are shown.
+// instead, where the surfaces decide which vertices are shown: all shown
+// (second argument 0), or every other one hidden (1), the most work for
+// telling the vertices that only hidden surfaces use.
 #include "model/bounds.h"
 #include "model/entity.h"
 #include "model/object.h"
@@ -69,6 +71,16 @@ void start(int n, bool mesh)
     clear_selection();
 }
 
+// Every other surface of the scene's object hidden, or none.
+bool hide_every_other = false;
+void set_hidden_surfaces()
+{
+    VorlObject *object = static_cast<VorlObject *>(world->childrenlist->data);
+    int i = 0;
+    for (listitem *link = object->surfacelist; link; link = link->next)
+        static_cast<Surface *>(link->data)->hidden = hide_every_other && i++ % 2;
+}
+
 // The undo stack's and clear's answers are not wanted here.
 void undo_step()
 {
@@ -107,7 +119,9 @@ void BM_SelectAll(benchmark::State &state)
 }
 void BM_SelectAllMesh(benchmark::State &state)
 {
-    run(state, {}, select_all, true);
+    hide_every_other = state.range(1) != 0;
+    run(state, {set_hidden_surfaces}, select_all, true);
+    state.counters["hidden_half"] = (double)hide_every_other;
 }
 void BM_UndoSelectAll(benchmark::State &state)
 {
@@ -135,7 +149,11 @@ void BM_RedoClearSelection(benchmark::State &state)
 #define SIZES                                                                                      \
     ->Arg(4000)->Arg(8000)->Arg(16000)->Arg(100000)->Iterations(5)->Unit(benchmark::kMillisecond)
 BENCHMARK(BM_SelectAll) SIZES;
-BENCHMARK(BM_SelectAllMesh)->Arg(1000000)->Iterations(5)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SelectAllMesh)
+    ->ArgsProduct({{1000000}, {0, 1}})
+    ->ArgNames({"triangles", "hidden_half"})
+    ->Iterations(5)
+    ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_UndoSelectAll) SIZES;
 BENCHMARK(BM_RedoSelectAll) SIZES;
 BENCHMARK(BM_ClearSelection) SIZES;

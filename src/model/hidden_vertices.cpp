@@ -11,7 +11,7 @@ const Surface *surface_at(const listitem *link)
     return static_cast<const Surface *>(link->data);
 }
 
-const Vertex *corner_vertex(const listitem *link)
+Vertex *corner_vertex(const listitem *link)
 {
     return static_cast<const svertex_t *>(link->data)->vertex;
 }
@@ -25,17 +25,28 @@ HiddenVertices::HiddenVertices(const VorlObject *object)
         any_hidden = surface_at(link)->hidden;
     if (!any_hidden)
         return;
-    // The hidden surfaces' corners first, then every corner a shown surface
-    // has taken out again: what is left has no shown surface.
-    for (const listitem *link = object->surfacelist; link; link = link->next)
-        if (surface_at(link)->hidden)
-            for (const listitem *c = surface_at(link)->corners; c; c = c->next)
-                vertices_.insert(corner_vertex(c));
-    for (const listitem *link = object->surfacelist; link && !vertices_.empty();
-         link = link->next)
-        if (!surface_at(link)->hidden)
-            for (const listitem *c = surface_at(link)->corners; c; c = c->next)
-                vertices_.erase(corner_vertex(c));
+    // Each corner marks its vertex as on a shown or on a hidden surface;
+    // the vertex list then takes the vertices with the second mark alone
+    // and clears both (every corner's vertex is in its object's list).
+    // Marks on the vertices themselves, not a table: the passes are bound
+    // by reading the lists, and a table of half a model's vertices would
+    // add as much again.
+    for (const listitem *link = object->surfacelist; link; link = link->next) {
+        const Surface *surface = surface_at(link);
+        for (const listitem *c = surface->corners; c; c = c->next) {
+            if (surface->hidden)
+                corner_vertex(c)->on_hidden_surface = 1;
+            else
+                corner_vertex(c)->on_shown_surface = 1;
+        }
+    }
+    for (const listitem *link = object->vertexlist; link; link = link->next) {
+        Vertex *vertex = static_cast<Vertex *>(link->data);
+        if (vertex->on_hidden_surface && !vertex->on_shown_surface)
+            vertices_.insert(vertex);
+        vertex->on_hidden_surface = 0;
+        vertex->on_shown_surface = 0;
+    }
 }
 
 bool HiddenVerticesByOwner::holds(const Vertex *vertex)

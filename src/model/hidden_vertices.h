@@ -14,10 +14,10 @@ class VorlObject;
 // vertex on a shown surface, and a vertex no surface uses (a loose point),
 // are not held.
 //
-// Found in one pass over the object's surfaces, and a second over the
-// corners only when one of them is hidden, so that an object without
-// hidden surfaces pays one read of a flag per surface. Valid until the
-// object's surfaces or their hidden flags change.
+// Found in one pass over the object's surfaces, and one over their
+// corners and one over its vertices only when one of them is hidden, so
+// that an object without hidden surfaces pays one read of a flag per
+// surface. Valid until the object's surfaces or their hidden flags change.
 class HiddenVertices {
 public:
     explicit HiddenVertices(const VorlObject *object);
