@@ -78,6 +78,11 @@ struct Vertex {
     unsigned char dirty : 1;
     unsigned char cage : 1;
     unsigned char seam : 1;
+    // Scratch of HiddenVertices (hidden_vertices.cpp): set only while it
+    // looks for the vertices that only hidden surfaces use, clear at all
+    // other times (so copies of a vertex start with them clear).
+    unsigned char on_shown_surface : 1;
+    unsigned char on_hidden_surface : 1;
     VorlObject *owner;
     // One word read as a number or a pointer by whoever is using it: writer
     // numbering, clone mapping, normal calculation, subdivision copies.

@@ -77,6 +77,7 @@ void surfaces_hide_selected()
         // What the user hid is out of the selection, so that the next edit
         // leaves it alone.
         selection_deselect_surfacelist(surfaces);
+        selection_deselect_hidden_corners(surfaces);
         redraw_and_show_status();
     }
     list_free(&surfaces);

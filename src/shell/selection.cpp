@@ -3,6 +3,7 @@
 
 #include "model/alloc.h"
 #include "model/bounds.h"
+#include "model/hidden_vertices.h"
 #include "model/hierarchy.h"
 #include "model/list.h"
 #include "model/notify.h"
@@ -60,13 +61,16 @@ bool selectable(const VorlObject *object)
 // Flags, counts and order numbers
 // ---------------------------------------------------------------------------
 
-void select_vertex(Vertex *vertex)
+// A vertex that only hidden surfaces use is skipped with them, as a hidden
+// surface is. Results: whether it was newly selected.
+bool select_vertex(Vertex *vertex, HiddenVerticesByOwner &hidden)
 {
-    if (vertex->selected)
-        return;
+    if (vertex->selected || hidden.holds(vertex))
+        return false;
     vertex->selected = 1;
     vertex_set_selection_order(vertex, currentselection->num_vertices);
     currentselection->num_vertices++;
+    return true;
 }
 
 void deselect_vertex(Vertex *vertex)
@@ -144,13 +148,14 @@ bool select_toplevel_of(VorlObject *object, NearestAncestor &tops)
 
 void select_object_recurse(VorlObject *root)
 {
-    object_tree_walk(root, [](VorlObject *object) {
+    HiddenVerticesByOwner hidden;
+    object_tree_walk(root, [&hidden](VorlObject *object) {
         if (!selectable(object) || object == world)
             return true;
         switch (selectmode) {
         case kSelectVertex:
             for (listitem *link = object->vertexlist; link; link = link->next)
-                select_vertex(vertex_at(link));
+                select_vertex(vertex_at(link), hidden);
             break;
         case kSelectSurface:
             for (listitem *link = object->surfacelist; link; link = link->next)
@@ -510,13 +515,13 @@ bool alter_surfaces(listitem *hits, bool add, bool remove, bool *box_grown)
 bool alter_vertices(listitem *hits, bool remove)
 {
     int count = 0;
+    HiddenVerticesByOwner hidden;
     for (listitem *link = hits; link; link = link->next) {
         Vertex *vertex = vertex_at(link);
         if (remove && vertex->selected) {
             deselect_vertex(vertex);
             count++;
-        } else if (!remove && !vertex->selected) {
-            select_vertex(vertex);
+        } else if (!remove && select_vertex(vertex, hidden)) {
             count++;
         }
     }
@@ -636,6 +641,7 @@ void VorlSelection::restore_from_snapshot(VorlSelection *snapshot)
         set_new_select_mode_ui(selectmode);
     }
     NearestAncestor tops = NearestAncestor::top_level();
+    HiddenVerticesByOwner hidden;
     for (listitem *link = snapshot->items; link; link = link->next) {
         switch (selectmode) {
         case kSelectGroup:
@@ -648,7 +654,7 @@ void VorlSelection::restore_from_snapshot(VorlSelection *snapshot)
             select_surface(surface_at(link));
             break;
         case kSelectVertex:
-            select_vertex(vertex_at(link));
+            select_vertex(vertex_at(link), hidden);
             break;
         default:
             break;
@@ -771,8 +777,9 @@ void vorl_unselect_object(VorlObject *object)
 void vorl_selection_select_vertexlist(listitem *vertices)
 {
     if (selectmode == kSelectVertex) {
+        HiddenVerticesByOwner hidden;
         for (listitem *link = vertices; link; link = link->next)
-            select_vertex(vertex_at(link));
+            select_vertex(vertex_at(link), hidden);
     } else {
         printf("vorl_selection_select_vertexlist can only be called in vertex mode\n");
         printf("selection_select_vertices not called in VERTEX mode\n");
@@ -799,8 +806,9 @@ void vorl_selection_select_surfacelist(listitem *surfaces)
         std::vector<Vertex *> vertices = corner_vertices(surfaces);
         if (vertices.empty())
             return;
+        HiddenVerticesByOwner hidden;
         for (Vertex *vertex : vertices)
-            select_vertex(vertex);
+            select_vertex(vertex, hidden);
         finish_change("select_vertexlist");
         return;
     }
@@ -829,17 +837,36 @@ void selection_deselect_surfacelist(listitem *surfaces)
         finish_change("deselect_surfacelist");
 }
 
+void selection_deselect_hidden_corners(listitem *surfaces)
+{
+    HiddenVerticesByOwner hidden;
+    int count = 0;
+    for (listitem *link = surfaces; link; link = link->next) {
+        for (listitem *c = surface_at(link)->corners; c; c = c->next) {
+            Vertex *vertex = corner_vertex(c);
+            if (vertex->selected && hidden.holds(vertex)) {
+                deselect_vertex(vertex);
+                count++;
+            }
+        }
+    }
+    if (count > 0)
+        finish_change("deselect_vertexlist");
+}
+
 void vorl_selection_select_by_surfaces(listitem *surfaces)
 {
     switch (selectmode) {
     case kSelectSurface:
         vorl_selection_select_surfacelist(surfaces);
         break;
-    case kSelectVertex:
+    case kSelectVertex: {
+        HiddenVerticesByOwner hidden;
         for (listitem *link = surfaces; link; link = link->next)
             for (listitem *c = surface_at(link)->corners; c; c = c->next)
-                select_vertex(corner_vertex(c));
+                select_vertex(corner_vertex(c), hidden);
         break;
+    }
     case kSelectObject:
         for (listitem *link = surfaces; link; link = link->next)
             if (VorlObject *owner = surface_at(link)->owner)

@@ -131,18 +131,24 @@ void vorl_select_object(VorlObject *object);
 void vorl_selection_select_objectlist(listitem *objects);
 void vorl_unselect_object(VorlObject *object);
 // Vertex mode only (other modes print two lines and change nothing, but
-// still recompute and announce).
+// still recompute and announce). In this mode and every other way of
+// selecting vertices, a vertex that only hidden surfaces use
+// (model/hidden_vertices.h) is never selected.
 void vorl_selection_select_vertexlist(listitem *vertices);
 void vorl_selection_deselect_vertexlist(listitem *vertices);
 // Surface mode: selects the surfaces; vertex mode: their corner vertices in
 // corner order (an empty list announces nothing); other modes print two
 // lines. A hidden surface is never selected (in vertex mode its corners
-// are).
+// are, but for those only hidden surfaces use).
 void vorl_selection_select_surfacelist(listitem *surfaces);
 // Deselects the selected surfaces of the list, in any mode (hiding them, for
 // one); when there were any, recomputes the box and announces
 // "deselect_surfacelist".
 void selection_deselect_surfacelist(listitem *surfaces);
+// Deselects the selected corner vertices of the surfaces that only hidden
+// surfaces use (after hiding these, for one), in any mode; when there were
+// any, recomputes the box and announces "deselect_vertexlist".
+void selection_deselect_hidden_corners(listitem *surfaces);
 // What the surfaces stand for in the current mode: themselves, their corner
 // vertices, their owners, or their owners' top-level ancestors. No visible
 // or locked test.
@@ -301,8 +307,8 @@ void vorl_selected_dirty_subdivisions();
 // whole (find_selected_whole_surfaces). No undo record.
 void selected_surfaces_delete_with_vertices();
 // vorl surfaces_hide_selected: hides the surfaces the selection holds
-// whole and deselects them; when there was one, redraws and refreshes the
-// status. No undo.
+// whole and deselects them and the corner vertices no shown surface uses;
+// when there was one, redraws and refreshes the status. No undo.
 void surfaces_hide_selected();
 // vorl surfaces_unhide_all: shows every surface of the scene, redraws and
 // refreshes the status. No undo.

@@ -7,6 +7,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 
 #include "view/object_buffers.h"
+#include "model/hidden_vertices.h"
 #include "model/material.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
@@ -197,13 +198,17 @@ int corner_count_of(const Surface *surface)
     return n;
 }
 
+// As the mesh's points (object_mesh.cpp): none for a vertex that only
+// hidden surfaces use.
 void render_vertices_of(const VorlObject *object, int proxies_only)
 {
     const DisplayPositions shown(object);
+    HiddenVerticesByOwner hidden;
     glBegin(GL_POINTS);
     for (const listitem *l = object->vertexlist; l; l = l->next) {
         const Vertex *vertex = static_cast<const Vertex *>(l->data);
-        if (!proxies_only || vertex->proxy)
+        const Vertex *item = proxies_only ? vertex->proxy : vertex;
+        if (item && !hidden.holds(item))
             vertex_at(shown, vertex);
     }
     glEnd();

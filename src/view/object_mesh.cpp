@@ -1,6 +1,7 @@
 // object_mesh.cpp: an object's surfaces, wireframe and vertices as arrays and batches for GL buffers.
 #include "view/object_mesh.h"
 #include "model/bounds.h"
+#include "model/hidden_vertices.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
 #include "model/vertex.h"
@@ -542,9 +543,15 @@ void MeshBuilder::wireframe_surface(const Surface *surface, int corners, uint32_
 
 void MeshBuilder::add_points()
 {
-    for (size_t i = 0; i < numbered_.size(); i++)
-        if (!key_.proxy || numbered_[i]->proxy)
+    // A subdivided copy's points stand for the vertices they follow; a
+    // vertex that only hidden surfaces use has no point, as they are not
+    // drawn.
+    HiddenVerticesByOwner hidden;
+    for (size_t i = 0; i < numbered_.size(); i++) {
+        const Vertex *item = key_.proxy ? numbered_[i]->proxy : numbered_[i];
+        if (item && !hidden.holds(item))
             mesh_.indices.push_back(point_entry(numbered_[i]));
+    }
 }
 
 size_t MeshBuilder::reserve()

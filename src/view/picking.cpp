@@ -2,6 +2,7 @@
 #include "view/view.h"
 #include "model/alloc.h"
 #include "model/bounds.h"
+#include "model/hidden_vertices.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
 #include "model/vertex.h"
@@ -128,16 +129,20 @@ void render_object_pickable(VorlObject *object, VorlViewWin *view)
             render_depth_fill(previewed, object);
         glPushName(0);
         const DisplayPositions positions(previewed ? previewed : object);
+        // Vertices that only hidden surfaces use are neither drawn nor
+        // picked, as the surfaces are not.
+        const HiddenVertices hidden(object);
         if (previewed) {
             for (listitem *l = previewed->vertexlist; l; l = l->next) {
                 Vertex *vertex = static_cast<Vertex *>(l->data);
-                if (vertex->proxy)
+                if (vertex->proxy && !hidden.holds(vertex->proxy))
                     pickable_vertex(vertex->proxy, positions, vertex);
             }
         } else {
             for (listitem *l = object->vertexlist; l; l = l->next) {
                 Vertex *vertex = static_cast<Vertex *>(l->data);
-                pickable_vertex(vertex, positions, vertex);
+                if (!hidden.holds(vertex))
+                    pickable_vertex(vertex, positions, vertex);
             }
         }
         glPopName();

@@ -210,13 +210,15 @@ TEST_F(PickGl, PickSkipsHiddenAndLocked)
         void (*hide)(VorlObject *object);
         const char *expected;
     };
-    static const Case cases[] = {
+    auto hide_surface = [](VorlObject *o) {
+        static_cast<Surface *>(o->surfacelist->data)->hidden = 1;
+    };
+    const Case cases[] = {
         {"hidden object", kSelectObject, fixture::hide, "under"},
         {"locked object", kSelectObject, fixture::lock, "under"},
         {"hidden object's vertices", kSelectVertex, fixture::hide, "under:v0"},
-        {"hidden surface", kSelectSurface,
-         [](VorlObject *o) { static_cast<Surface *>(o->surfacelist->data)->hidden = 1; },
-         "under:s0"},
+        {"hidden surface", kSelectSurface, hide_surface, "under:s0"},
+        {"hidden surface's vertices", kSelectVertex, hide_surface, "under:v0"},
     };
     // "over" lies on "under" (one unit nearer either way the view looks),
     // both covering the probe; "over" is the one made unpickable.

@@ -2,6 +2,7 @@
 #include "view/view.h"
 #include "model/bounds.h"
 #include "model/material.h"
+#include "model/object.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
 #include "model/surface.h"
@@ -309,6 +310,48 @@ TEST_F(RenderGl, HiddenAndLockedObjectsByViewKind)
         EXPECT_EQ(background < frame.width * frame.height, c.drawn);
         destroy_view(view);
     }
+}
+
+// A vertex that only hidden surfaces use is drawn as no point; one that a
+// shown surface also uses, and a loose point, are.
+TEST_F(RenderGl, VerticesOfHiddenSurfacesOnlyAreNotDrawnAsPoints)
+{
+    // v3 - v4 - v5     quad 0 (v0 v1 v4 v3) shown, quad 1 (v1 v2 v5 v4)
+    //  |    |    |     hidden: v2 and v5 are its alone; a loose point
+    // v0 - v1 - v2     above v3.
+    VorlObject *strip =
+        fixture::add_to_world(fixture::grid("strip", 2, 1, {-0.5f, -0.25f, 0}, 0.5f));
+    vorl_surface_set_hidden(static_cast<Surface *>(strip->surfacelist->next->data), 1);
+    point3_t loose = {-0.5f, 0.6f, 0};
+    object_add_new_vertex(strip, &loose);
+    prefs.vert_size = 5;
+    const Rgb point = rgb_of(display_colour(4));
+    struct Probe {
+        point3_t at;
+        bool drawn;
+    };
+    static const Probe kProbes[] = {
+        {{-0.5f, -0.25f, 0}, true}, {{0, -0.25f, 0}, true},  {{0.5f, -0.25f, 0}, false},
+        {{-0.5f, 0.25f, 0}, true},  {{0, 0.25f, 0}, true},   {{0.5f, 0.25f, 0}, false},
+        {{-0.5f, 0.6f, 0}, true},
+    };
+    VorlViewWin *view = shown_view(0);
+    ASSERT_NE(view, nullptr);
+    const Frame frame = draw_and_read(view);
+    for (const Probe &probe : kProbes) {
+        SCOPED_TRACE(std::to_string(probe.at.x) + ", " + std::to_string(probe.at.y));
+        // A smoothed point is blended at its edges: some pixel of the
+        // square it covers has its colour.
+        point3_t at = probe.at;
+        int x = 0, y = 0;
+        view->point2xy(&at, &x, &y);
+        bool seen = false;
+        for (int dy = -2; dy <= 2; dy++)
+            for (int dx = -2; dx <= 2; dx++)
+                seen = seen || near_colour(frame.at(x + dx, y + dy), point, 8);
+        EXPECT_EQ(seen, probe.drawn);
+    }
+    destroy_view(view);
 }
 
 TEST_F(RenderGl, ConcaveQuadFilledOnItsInnerDiagonalWithOrWithoutTriangulation)
