@@ -2,11 +2,13 @@
 // timed beside a plain redraw of the four views; and the memory of a session of edits.
 //
 // Needs an X server: run on a Release build as
-//   xvfb-run -a -s "-screen 0 1280x1024x24" bench_edit_redraw [triangles] [rounds] [only]
+//   xvfb-run -a -s "-screen 0 1280x1024x24" bench_edit_redraw [--quads] [triangles] [rounds]
+//                                                                 [only]
 //   xvfb-run -a -s "-screen 0 1280x1024x24" bench_edit_redraw --session [triangles] [rounds]
 //                                                                 [undo levels]
-// The model is the grid of bench/support (a million triangles unless told),
-// selected whole, in the four views of bench/support/views.h. Each round
+// The model is the grid of bench/support (a million triangles unless told;
+// --quads: the grid of quads drawn as as many triangles, whose splits the
+// views decide again as their corners move), selected whole, in the four views of bench/support/views.h. Each round
 // times a plain redraw of the four views (the floor) and, right after it,
 // each figure: a drag step (pointer motion of a move drag in the front
 // view, object mode and vertex mode with every vertex selected), `move`,
@@ -32,6 +34,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -204,8 +207,9 @@ void session_memory(int rounds)
 int main(int argc, char **argv)
 {
     setvbuf(stdout, nullptr, _IOLBF, 0);
+    const bool quads = argc > 1 && strcmp(argv[1], "--quads") == 0;
     bool session = argc > 1 && strcmp(argv[1], "--session") == 0;
-    const int first_number = session ? 2 : 1;
+    const int first_number = session || quads ? 2 : 1;
     const int triangles = argc > first_number ? atoi(argv[first_number]) : 1000000;
     const int rounds = argc > first_number + 1 ? atoi(argv[first_number + 1]) : (session ? 10 : 3);
     // The third word: the figures to time, or a session's undo levels.
@@ -218,7 +222,8 @@ int main(int argc, char **argv)
     // After start_views: starting sets every preference to its default.
     if (session && third)
         prefs.undo_levels2 = atoi(third);
-    VorlObject *model = triangle_grid(triangles);
+    const int side = (int)std::ceil(std::sqrt(triangles / 2.0));
+    VorlObject *model = quads ? quad_grid(side, side) : triangle_grid(triangles);
     object_calc_normals_force(model);
     object_add_child(world, model);
     fit_all_views();

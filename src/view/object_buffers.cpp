@@ -171,6 +171,19 @@ bool pin_buffer(GLuint name, const void *data, size_t bytes)
     return glGetError() == GL_NO_ERROR;
 }
 
+// Writes into the buffer through a mapping, in place: what write leaves
+// alone stands. Results: false when GL could not map the buffer.
+template <typename Write> bool write_mapped(GLenum target, GLuint buffer, Write write)
+{
+    glBindBuffer(target, buffer);
+    void *data = glMapBuffer(target, GL_WRITE_ONLY);
+    if (data)
+        write(data);
+    const bool written = data && glUnmapBuffer(target);
+    glBindBuffer(target, 0);
+    return written;
+}
+
 template <typename T> bool in_own_pages(const MeshArray<T> &array)
 {
     return is_page_block(array.capacity() * sizeof(T));
@@ -214,6 +227,7 @@ struct ObjectBuffers {
         GLuint extra_buffer; // texture coordinates, then edge flags
         unsigned long long generation;
         unsigned long long positions; // the positions_version it holds
+        unsigned long long splits;    // the splits_version it holds
         std::shared_ptr<const PinnedArrays> pinned; // what the buffers use in place
     };
 
@@ -223,6 +237,10 @@ struct ObjectBuffers {
     unsigned long long generation = 0; // changes with every new mesh
     // Changes with every move of the object's vertices that kept the mesh.
     unsigned long long positions_version = 0;
+    // The positions_version the mesh's quads were split at, and what
+    // changes whenever a quad's diagonal does (its indices then too).
+    unsigned long long split_positions = 0;
+    unsigned long long splits_version = 0;
     ObjectMesh mesh;
     bool arrays_held = false; // mesh's arrays still held for an upload
     unsigned long long arrays_positions = 0; // the positions_version they hold
@@ -246,6 +264,7 @@ struct ObjectBuffers {
         flags_applied = apply_flags;
         arrays_held = true;
         arrays_positions = positions_version;
+        split_positions = positions_version;
         vertex_count = mesh.vertices.size();
         texcoord_count = mesh.texcoords.size();
         edge_flag_count = mesh.edge_flags.size();
@@ -300,7 +319,7 @@ struct ObjectBuffers {
         for (Upload &upload : uploads)
             if (upload.group == group.id)
                 return upload;
-        uploads.push_back({group.id, 0, 0, 0, 0, 0, nullptr});
+        uploads.push_back({group.id, 0, 0, 0, 0, 0, 0, nullptr});
         return uploads.back();
     }
 
@@ -356,6 +375,7 @@ struct ObjectBuffers {
         }
         upload.generation = generation;
         upload.positions = arrays_positions;
+        upload.splits = splits_version;
         return true;
     }
 
@@ -374,16 +394,39 @@ struct ObjectBuffers {
     // the buffer (its copy is then made again).
     bool move_positions_in(VorlObject *object, Upload &upload)
     {
-        glBindBuffer(GL_ARRAY_BUFFER, upload.vertex_buffer);
-        void *data = glMapBuffer(GL_ARRAY_BUFFER, GL_WRITE_ONLY);
-        if (data) {
+        const bool moved = write_mapped(GL_ARRAY_BUFFER, upload.vertex_buffer, [&](void *data) {
             MeshVertex *vertices = static_cast<MeshVertex *>(data);
             mesh.write_positions(object, vertices->position, sizeof(MeshVertex));
-        }
-        const bool moved = data && glUnmapBuffer(GL_ARRAY_BUFFER);
-        glBindBuffer(GL_ARRAY_BUFFER, 0);
+        });
         if (moved)
             upload.positions = positions_version;
+        return moved;
+    }
+
+    // The quads' diagonals decided again after a move, once for every
+    // group: the index array, while the processor holds it, takes the
+    // quads that changed at once (buffers that use it in place with it).
+    void resplit_quads(VorlObject *object)
+    {
+        uint32_t *indices = pinned        ? pinned->indices.data()
+                            : arrays_held ? mesh.indices.data()
+                                          : nullptr;
+        if (mesh.resplit_quads(object, indices) > 0)
+            splits_version++;
+        split_positions = positions_version;
+    }
+
+    // The group's copy of the index array takes the quads' diagonals now.
+    // Results: false when GL could not map the buffer.
+    bool move_splits_in(Upload &upload)
+    {
+        const bool moved =
+            upload.pinned || write_mapped(GL_ELEMENT_ARRAY_BUFFER, upload.index_buffer,
+                                          [&](void *data) {
+                                              mesh.write_quad_indices(static_cast<uint32_t *>(data));
+                                          });
+        if (moved)
+            upload.splits = splits_version;
         return moved;
     }
 
@@ -488,9 +531,15 @@ BoundMesh bind_object_mesh(VorlObject *object, VorlViewWin *view, bool proxy, bo
         // The same mesh, built for a wireframe: filled drawing sets the flags.
         buffers.build(object, key, true, false, group->pins);
     }
+    // Before any copy is made, so that the arrays copied hold the splits.
+    if (buffers.split_positions != buffers.positions_version)
+        buffers.resplit_quads(object);
     ObjectBuffers::Upload &upload = buffers.upload_for(*group);
     if (upload.generation == buffers.generation && upload.positions != buffers.positions_version &&
         !buffers.move_positions_in(object, upload))
+        upload.generation = 0;
+    if (upload.generation == buffers.generation && upload.splits != buffers.splits_version &&
+        !buffers.move_splits_in(upload))
         upload.generation = 0;
     if (upload.generation != buffers.generation) {
         if (!buffers.arrays_held && !buffers.pinned)

@@ -66,6 +66,34 @@ uint32_t read_step(const uint8_t *&step, uint32_t previous)
     return code & 1 ? previous - size : previous + size;
 }
 
+// Calls visit(vertex number) for each entry of entry_vertex in turn.
+template <typename Visit> void for_each_entry_vertex(const MeshArray<uint8_t> &steps, Visit visit)
+{
+    uint32_t number = 0;
+    for (const uint8_t *step = steps.data(), *end = step + steps.size(); step < end;) {
+        number = read_step(step, number);
+        visit(number);
+    }
+}
+
+std::vector<const Vertex *> vertices_in_order(const VorlObject *object)
+{
+    std::vector<const Vertex *> numbered;
+    for (const listitem *l = object->vertexlist; l; l = l->next)
+        numbered.push_back(static_cast<const Vertex *>(l->data));
+    return numbered;
+}
+
+// A quadrilateral's two triangles over its corners' entries e: the strip
+// 0, 1, 3, 2, or split on 0-2 the strip 1, 2, 0, 3 (the second triangle of
+// each as GL takes it from the strip).
+void put_quad_triangles(const uint32_t e[4], bool on_02, uint32_t *out)
+{
+    const uint32_t triangles[2][6] = {{e[0], e[1], e[3], e[3], e[1], e[2]},
+                                      {e[1], e[2], e[0], e[0], e[2], e[3]}};
+    memcpy(out, triangles[on_02], sizeof triangles[0]);
+}
+
 bool same_bits(const float *a, const float *b, size_t count)
 {
     return memcmp(a, b, count * sizeof(float)) == 0;
@@ -396,6 +424,7 @@ void MeshBuilder::filled_polygon(const Surface *surface, int corners, bool apply
     mesh_.filled_sets_culling = true;
     mesh_.filled_ends_culled = !surface->twosided;
     mesh_.filled_sets_normal = true;
+    mesh_.filled_ends_on_quad = false;
     if (!surface->smooth)
         mesh_.filled_end_normal = surface->normal;
     std::vector<uint32_t> &entries = entries_;
@@ -408,21 +437,26 @@ void MeshBuilder::filled_polygon(const Surface *surface, int corners, bool apply
     if (strip) {
         const uint32_t first = (uint32_t)mesh_.indices.size();
         const uint32_t *e = entries.data();
-        // A quadrilateral is the strip 0, 1, 3, 2 (its second triangle as GL
-        // takes it from the strip), or where 1-3 lies outside, the strip
-        // 1, 2, 0, 3. The strip's last corner gives the normal left set.
+        // A quadrilateral is split on its diagonal 1-3, or where that lies
+        // outside, on 0-2 (quad_splits_on_02); the strip's last corner, 2
+        // or 3, gives the normal left set.
         int last_corner = 2;
         if (corners == 3) {
             mesh_.indices.insert(mesh_.indices.end(), {e[0], e[1], e[2]});
-        } else if (quad_splits_on_02(mesh_.vertices[e[0]].position, mesh_.vertices[e[1]].position,
-                                     mesh_.vertices[e[2]].position,
-                                     mesh_.vertices[e[3]].position)) {
-            mesh_.indices.insert(mesh_.indices.end(), {e[1], e[2], e[0], e[0], e[2], e[3]});
-            last_corner = 3;
-            // Its triangles depend on where the corners are.
-            mesh_.positions_follow_vertices = false;
         } else {
-            mesh_.indices.insert(mesh_.indices.end(), {e[0], e[1], e[3], e[3], e[1], e[2]});
+            MeshQuad quad = {first, {e[0], e[1], e[2], e[3]}, false};
+            quad.on_02 = quad_splits_on_02(
+                mesh_.vertices[e[0]].position, mesh_.vertices[e[1]].position,
+                mesh_.vertices[e[2]].position, mesh_.vertices[e[3]].position);
+            mesh_.indices.resize(first + 6);
+            put_quad_triangles(e, quad.on_02, &mesh_.indices[first]);
+            mesh_.quads.push_back(quad);
+            last_corner = quad.on_02 ? 3 : 2;
+            if (surface->smooth) {
+                mesh_.filled_ends_on_quad = true;
+                mesh_.end_quad_normals[0] = corner_of(surface->corners->next->next)->normal;
+                mesh_.end_quad_normals[1] = corner_of(surface->corners->next->next->next)->normal;
+            }
         }
         add_batch(mesh_.filled, {MeshBatch::Triangles, MeshBatch::LineColour,
                                  (bool)surface->twosided, surface->material, first,
@@ -564,12 +598,14 @@ size_t MeshBuilder::reserve()
     // (page_blocks.h): the bound is reserved, and the arrays never move.
     // One walk over the surfaces serves the bound and the wireframe's count.
     size_t triangles = 0, corners = 0, entries = numbered_.size(), outline = 0, shared = 0;
+    size_t quads = 0;
     for (listitem *l = object_->surfacelist; l; l = l->next) {
         const Surface *surface = static_cast<const Surface *>(l->data);
         const int count = corner_count_of(surface);
         const size_t n = (size_t)count;
         corners += n;
         triangles += n > 2 ? n - 2 : 0;
+        quads += n == 4 && !key_.triangulate_quads;
         entries += n + 1 + (n > 3 && !surface->twosided ? 3 * (n - 2) : 0);
         const size_t own = outline_indices(surface, count);
         outline += own;
@@ -578,6 +614,7 @@ size_t MeshBuilder::reserve()
     mesh_.vertices.reserve(entries);
     mesh_.entry_vertex.reserve(kMostStepBytes * entries);
     earlier_entry_.reserve(entries);
+    mesh_.quads.reserve(quads);
     if (key_.textured)
         mesh_.texcoords.reserve(2 * entries);
     mesh_.indices.reserve(3 * triangles + 2 * corners + numbered_.size());
@@ -717,31 +754,64 @@ void ObjectMesh::build(VorlObject *object, const MeshKey &key, bool apply_flags,
 {
     *this = ObjectMesh();
     MeshBuilder(object, key, *this, shared_edges).build(apply_flags);
-    if (!positions_follow_vertices)
+    // Positions that do not follow are not written: the mesh is built again.
+    if (!positions_follow_vertices) {
         entry_vertex = MeshArray<uint8_t>();
+        quads = MeshArray<MeshQuad>();
+    }
     release_room(vertices);
     release_room(texcoords);
     release_room(edge_flags);
     release_room(indices);
     release_room(entry_vertex);
+    release_room(quads);
 }
 
 void ObjectMesh::write_positions(const VorlObject *object, float *first, size_t stride) const
 {
-    std::vector<const Vertex *> numbered;
-    for (const listitem *l = object->vertexlist; l; l = l->next)
-        numbered.push_back(static_cast<const Vertex *>(l->data));
+    const std::vector<const Vertex *> numbered = vertices_in_order(object);
     const DisplayPositions shown(object);
     char *out = reinterpret_cast<char *>(first);
-    uint32_t number = 0;
-    for (const uint8_t *step = entry_vertex.data(), *end = step + entry_vertex.size();
-         step < end;) {
-        number = read_step(step, number);
+    for_each_entry_vertex(entry_vertex, [&](uint32_t number) {
         const point3_t p = shown.of(numbered[number]);
         float *position = reinterpret_cast<float *>(out);
         position[0] = p.x;
         position[1] = p.y;
         position[2] = p.z;
         out += stride;
+    });
+}
+
+size_t ObjectMesh::resplit_quads(const VorlObject *object, uint32_t *index_array)
+{
+    if (quads.empty())
+        return 0;
+    const std::vector<const Vertex *> numbered = vertices_in_order(object);
+    std::vector<const Vertex *> entry_vertices;
+    entry_vertices.reserve(numbered.size());
+    for_each_entry_vertex(entry_vertex,
+                          [&](uint32_t number) { entry_vertices.push_back(numbered[number]); });
+    const DisplayPositions shown(object);
+    size_t changed = 0;
+    for (MeshQuad &quad : quads) {
+        point3_t p[4];
+        for (int k = 0; k < 4; k++)
+            p[k] = shown.of(entry_vertices[quad.entries[k]]);
+        const bool on_02 = quad_splits_on_02(&p[0].x, &p[1].x, &p[2].x, &p[3].x);
+        if (on_02 == quad.on_02)
+            continue;
+        quad.on_02 = on_02;
+        changed++;
+        if (index_array)
+            put_quad_triangles(quad.entries, on_02, index_array + quad.first);
     }
+    if (filled_ends_on_quad)
+        filled_end_normal = end_quad_normals[quads.back().on_02];
+    return changed;
+}
+
+void ObjectMesh::write_quad_indices(uint32_t *index_array) const
+{
+    for (const MeshQuad &quad : quads)
+        put_quad_triangles(quad.entries, quad.on_02, index_array + quad.first);
 }

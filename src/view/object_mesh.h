@@ -101,6 +101,15 @@ struct MeshKey {
     bool operator==(const MeshKey &other) const;
 };
 
+// A quadrilateral of the filled drawing split into two triangles by the
+// mesh itself (not by the tessellator): the diagonal depends on where its
+// corners are, and is decided again when they move (resplit_quads).
+struct MeshQuad {
+    uint32_t first;      // its six filled indices in the index array
+    uint32_t entries[4]; // its corners' entries, in the surface's order
+    bool on_02;          // split on the diagonal 0-2 (else on 1-3)
+};
+
 // An object drawn as GL draws it from buffers: its filled surfaces, its
 // wireframe and its vertices as batches over one vertex array and one
 // index array, in the order and with the state changes of the drawing
@@ -132,10 +141,12 @@ struct ObjectMesh {
     // bound, as the vertices' is: it is never copied as it grows.
     MeshArray<uint8_t> entry_vertex;
     // Every entry is at one of the object's own vertices and no triangle
-    // depends on where they are (nothing went through the tessellator):
-    // after a change of positions alone, write_positions gives what a new
-    // build would.
+    // depends on where they are but the quads' (nothing went through the
+    // tessellator): after a change of positions alone, write_positions and
+    // resplit_quads give what a new build would.
     bool positions_follow_vertices = true;
+    // The quads split by the mesh, in the order of their surfaces.
+    MeshArray<MeshQuad> quads;
 
     std::vector<MeshBatch> filled;    // render_object_surfaces, filled
     std::vector<MeshBatch> wireframe; // render_object_wireframe
@@ -148,6 +159,11 @@ struct ObjectMesh {
     bool wireframe_sets_culling = false;
     point3_t filled_end_normal = {0, 0, 0};
     bool filled_sets_normal = false;
+    // The last filled polygon is a smooth quad of quads (the last one): the
+    // normal it leaves set is that of its corner 2, or split on 0-2, of its
+    // corner 3.
+    bool filled_ends_on_quad = false;
+    point3_t end_quad_normals[2] = {{0, 0, 0}, {0, 0, 0}};
     int wireframe_end_material = -1; // the last surface's material (-1: none)
 
     // Some wireframe batches draw from the filled triangles' indices, which
@@ -164,6 +180,16 @@ struct ObjectMesh {
     // The entries' display positions now, 3 floats each, stride bytes apart
     // from first; the object's vertex list must be the one built from.
     void write_positions(const VorlObject *object, float *first, size_t stride) const;
+    // Decides each quad's diagonal again at its corners' display positions
+    // now, as a build would; a quad that changes it has its six indices
+    // rewritten in indices (the index array, when still readable: NULL
+    // when only GL holds it), and the end normal follows the last quad.
+    // The object's vertex list must be the one built from. Results: the
+    // number of quads whose diagonal changed.
+    size_t resplit_quads(const VorlObject *object, uint32_t *indices);
+    // Every quad's six indices as split now, into the index array at
+    // indices (a GL copy of it that resplit_quads could not reach).
+    void write_quad_indices(uint32_t *indices) const;
 };
 
 // Whether the quadrilateral p0 p1 p2 p3 is drawn as the triangles 1 2 0

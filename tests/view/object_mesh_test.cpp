@@ -5,6 +5,8 @@
 #include "view/object_mesh.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/surface.h"
+#include "model/vertex.h"
 
 #include "support/fixtures.h"
 #include "support/surface_kinds.h"
@@ -129,33 +131,32 @@ double twice_area(const ObjectMesh &mesh, uint32_t a, uint32_t b, uint32_t c)
 }
 
 // A quadrilateral facing +z with its corner turned inwards at each place
-// in turn: its two triangles each face +z and cover its area exactly, so
-// that none spills over its outline. Only a split that depends on where
-// the corners are leaves positions_follow_vertices off.
+// in turn, and a square.
 //
 //   wing (0, 2)
 //      |   \  notch (1, 1)
 //      |    >------------ tip (4, 1)       area 3
 //      |   /
 //   wing (0, 0)
+struct QuadCase {
+    const char *name;
+    std::vector<point3_t> corners;
+    double area;
+};
+const point3_t kWingLow = {0, 0, 0}, kTip = {4, 1, 0}, kWingHigh = {0, 2, 0}, kNotch = {1, 1, 0};
+const QuadCase kQuadCases[] = {
+    {"square", {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, 4},
+    {"notch at corner 0", {kNotch, kWingLow, kTip, kWingHigh}, 3},
+    {"notch at corner 1", {kWingHigh, kNotch, kWingLow, kTip}, 3},
+    {"notch at corner 2", {kTip, kWingHigh, kNotch, kWingLow}, 3},
+    {"notch at corner 3", {kWingLow, kTip, kWingHigh, kNotch}, 3},
+};
+
+// Its two triangles each face +z and cover its area exactly, so that none
+// spills over its outline; its mesh follows its corners as they move.
 TEST(ObjectMesh, QuadrilateralTrianglesStayInsideWhicheverCornerTurnsInwards)
 {
-    const point3_t kWingLow = {0, 0, 0}, kTip = {4, 1, 0}, kWingHigh = {0, 2, 0},
-                   kNotch = {1, 1, 0};
-    struct Case {
-        const char *name;
-        std::vector<point3_t> corners;
-        double area;
-        bool follows;
-    };
-    const Case cases[] = {
-        {"square", {{0, 0, 0}, {2, 0, 0}, {2, 2, 0}, {0, 2, 0}}, 4, true},
-        {"notch at corner 0", {kNotch, kWingLow, kTip, kWingHigh}, 3, false},
-        {"notch at corner 1", {kWingHigh, kNotch, kWingLow, kTip}, 3, true},
-        {"notch at corner 2", {kTip, kWingHigh, kNotch, kWingLow}, 3, false},
-        {"notch at corner 3", {kWingLow, kTip, kWingHigh, kNotch}, 3, true},
-    };
-    for (const Case &c : cases) {
+    for (const QuadCase &c : kQuadCases) {
         SCOPED_TRACE(c.name);
         fixture::reset_scene();
         VorlObject *object = fixture::mesh("quad", c.corners, {{0, 1, 2, 3}});
@@ -171,8 +172,52 @@ TEST(ObjectMesh, QuadrilateralTrianglesStayInsideWhicheverCornerTurnsInwards)
             total += area;
         }
         EXPECT_DOUBLE_EQ(total, c.area);
-        EXPECT_EQ(mesh.positions_follow_vertices, c.follows);
+        EXPECT_TRUE(mesh.positions_follow_vertices);
         object_free(object);
+    }
+}
+
+void put_corners(VorlObject *object, const std::vector<point3_t> &corners)
+{
+    Surface *surface = static_cast<Surface *>(object->surfacelist->data);
+    for (int k = 0; k < 4; k++) {
+        point3_t p = corners[(size_t)k];
+        vertex_set_point(surface_get_vertex(surface, k), &p);
+    }
+}
+
+// The mesh of one shape, its corners moved to another's and back (a move
+// and its undo), its diagonals decided again each time: its indices and
+// the normal it leaves set are a new build's, whether rewritten in place
+// or written out afresh for a copy that only GL holds. The corners' normals
+// differ, so that the normal left set tells the split.
+TEST(ObjectMesh, QuadsMovedFromOneShapeToAnotherAndBackSplitAsANewBuildWould)
+{
+    for (const QuadCase &from : kQuadCases) {
+        for (const QuadCase &to : kQuadCases) {
+            fixture::reset_scene();
+            VorlObject *object = fixture::mesh("quad", from.corners, {{0, 1, 2, 3}});
+            Surface *surface = static_cast<Surface *>(object->surfacelist->data);
+            surface->smooth = 1;
+            for (int k = 0; k < 4; k++)
+                surface_get_svertex_at(surface, k)->normal = {0.1f * k, 0, 1};
+            ObjectMesh mesh;
+            mesh.build(object, MeshKey::of(object, false), false);
+            const MeshArray<uint32_t> first_indices = mesh.indices;
+            for (const QuadCase *now : {&to, &from}) {
+                SCOPED_TRACE(std::string(from.name) + " to " + to.name + ", now " + now->name);
+                put_corners(object, now->corners);
+                MeshArray<uint32_t> copy = first_indices;
+                mesh.resplit_quads(object, mesh.indices.data());
+                mesh.write_quad_indices(copy.data());
+                ObjectMesh built;
+                built.build(object, MeshKey::of(object, false), false);
+                EXPECT_TRUE(mesh.indices == built.indices);
+                EXPECT_TRUE(copy == built.indices);
+                EXPECT_EQ(mesh.filled_end_normal.x, built.filled_end_normal.x);
+            }
+            object_free(object);
+        }
     }
 }
 

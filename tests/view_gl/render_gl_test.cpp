@@ -1,14 +1,18 @@
 // render_gl_test.cpp: what the renderer puts on screen, probed at computed pixels.
 #include "view/view.h"
+#include "view/object_buffers.h"
 #include "model/bounds.h"
 #include "model/material.h"
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
+#include "shell/undo.h"
+#include "model/positions_notice.h"
 #include "model/surface.h"
 #include "model/texture.h"
 #include "model/vertex.h"
 #include "model/world.h"
+#include "shell/selection.h"
 
 #include "gl_fixture.h"
 #include "support/fixtures.h"
@@ -18,6 +22,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <initializer_list>
 #include <string>
 #include <utility>
@@ -389,6 +394,65 @@ TEST_F(RenderGl, ConcaveQuadFilledOnItsInnerDiagonalWithOrWithoutTriangulation)
         }
     }
     prefs.triangulate_quads = 0;
+}
+
+// The dart first drawn as a kite, its reflex corner pulled down to
+// (0, -1.5) over the notch probe. An edit that moves vertices alone (as
+// an object's move, its undo and redo do) leaves the views the mesh they
+// have, with the new positions: the corner put at (0, 0) makes the kite
+// the dart, a move along the line of sight and its undo and redo keep it
+// one, and the corner put back makes it the kite again. Each frame is
+// filled on the inner diagonal of the quadrilateral it shows, from the
+// mesh first built.
+TEST_F(RenderGl, QuadTurnedConcaveAndBackByMovesFilledOnItsInnerDiagonal)
+{
+    const std::vector<point3_t> kite = {{0, -1.5f, 0}, {1, -1, 0}, {0, 1, 0}, {-1, -1, 0}};
+    const point3_t notch = {0, -0.6f, 0};
+    const point3_t body = {0, 0.4f, 0};
+    const Rgb background = rgb_of(prefs.col_background);
+    for (int reflex = 0; reflex < 4; reflex++) {
+        fixture::reset_scene();
+        std::vector<point3_t> corners;
+        for (int k = 0; k < 4; k++)
+            corners.push_back(kite[(size_t)((k - reflex + 4) % 4)]);
+        VorlObject *quad = polygon("kite", corners);
+        Vertex *pulled = surface_get_vertex(only_surface(quad), reflex);
+        auto put_pulled_corner = [quad, pulled](point3_t at) {
+            const unsigned long long changes_before = quad->change_count;
+            object_changed(quad);
+            vertex_set_point(pulled, &at);
+            notify_positions_moved(quad, changes_before);
+        };
+        struct Step {
+            const char *name;
+            std::function<void()> edit;
+            bool dart;
+        };
+        const Step steps[] = {
+            {"corner put in", [&] { put_pulled_corner({0, 0, 0}); }, true},
+            {"moved along z", [this] { eval("vorl move 0 0 0.5"); }, true},
+            {"move undone", [this] { eval("vorl undo"); }, true},
+            {"move redone", [this] { eval("vorl redo"); }, true},
+            {"corner pulled out", [&] { put_pulled_corner({0, -1.5f, 0.5f}); }, false},
+        };
+        VorlViewWin *view = scene_view(0);
+        ASSERT_NE(view, nullptr);
+        set_new_select_mode(kSelectObject);
+        vorl_select_object(quad);
+        draw_and_read(view);
+        const unsigned long builds = object_mesh_builds();
+        for (const Step &step : steps) {
+            SCOPED_TRACE("reflex corner " + std::to_string(reflex) + ", " + step.name);
+            step.edit();
+            const Frame frame = draw_and_read(view);
+            EXPECT_EQ(near_colour(pixel_of(view, frame, notch), background), step.dart);
+            EXPECT_FALSE(near_colour(pixel_of(view, frame, body), background));
+        }
+        EXPECT_EQ(object_mesh_builds(), builds) << "built again";
+        destroy_view(view);
+        clear_all_undos();
+        clear_all_redos();
+    }
 }
 
 TEST_F(RenderGl, PolygonOfMoreThan32768CornersIsFilled)
