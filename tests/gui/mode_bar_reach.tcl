@@ -1,6 +1,6 @@
 # mode_bar_reach.tcl: run inside vorl through VORL_SCRIPTS, after
 # user_actions.tcl, in the default window on a small screen. Every button of
-# the mode bar lies whole inside the main window and on the screen, is the
+# the mode bar lies whole inside the bar, the main window and the screen, is the
 # widget under its own middle, and a real click there (xdotool) chooses its
 # mode. Exits with 7 when every check passed, else 1.
 
@@ -26,6 +26,9 @@ proc inside {inner outer} {
 proc check_button {button window screen} {
     set rectangle [screen_rectangle $button]
     check "$button lies inside the window $window: $rectangle" {[inside $rectangle $window]}
+    # A button the bar has no room for lies below the bar's edge, hidden.
+    set bar [screen_rectangle [winfo parent $button]]
+    check "$button lies inside the mode bar $bar: $rectangle" {[inside $rectangle $bar]}
     check "$button lies on the screen: $rectangle" {[inside $rectangle $screen]}
     lassign $rectangle x0 y0 x1 y1
     set x [expr {($x0 + $x1) / 2}]
