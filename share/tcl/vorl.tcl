@@ -225,12 +225,14 @@ make_views .main.views
 make_mode_bar .main.modes
 
 # The message takes the room the read-outs leave; a width of one character
-# keeps a long text from widening the window.
+# keeps a long text from widening the window. The progress field takes room
+# only while it shows something, so that on a small screen the message
+# keeps it.
 frame .main.status
 label .main.status.message -textvariable status_message -anchor w -width 1
 label .main.status.coors -textvariable coors -width 30 -anchor w
 label .main.status.size -textvariable size -width 30 -anchor w
-label .main.status.progress -textvariable progress_text -width 5
+label .main.status.progress -textvariable progress_text
 pack .main.status.message -side left -fill x -expand 1
 pack .main.status.progress .main.status.size .main.status.coors -side right
 

@@ -51,34 +51,47 @@ proc set_select_mode_ui {mode} {
     set ::select_mode $mode
 }
 
-# A column of buttons, one per mode, the current one pressed in, under a
-# title for each kind. The buttons are named by their modes (.sphere,
-# .select_vertex).
+# Buttons, one per mode, the current one pressed in, under a title for
+# each kind. The buttons are named by their modes (.sphere, .select_vertex).
+# The drawing and select modes stand two to a row, so that the whole bar
+# fits beside the views on a screen of 1024x768 with any font.
 proc make_mode_bar {bar} {
     frame $bar
-    set rows {}
-    foreach {title modes} [list "Mode" $::edit_modes "Draw" $::drawing_modes] {
-        lappend rows title_$title $title {}
+    grid columnconfigure $bar {0 1} -uniform modes
+    set sections {}
+    foreach {title modes columns} [list "Mode" $::edit_modes 1 "Draw" $::drawing_modes 2] {
+        set buttons {}
         foreach {mode label} $modes {
-            lappend rows $mode $label [list ::draw_mode $mode [list vorl set_draw_mode $mode]]
+            lappend buttons $mode $label [list ::draw_mode $mode [list vorl set_draw_mode $mode]]
         }
+        lappend sections $title $columns $buttons
     }
-    lappend rows title_select "Select" {}
+    set buttons {}
     foreach {code mode label} $::select_modes {
-        lappend rows select_$mode $label [list ::select_mode $mode \
+        lappend buttons select_$mode $label [list ::select_mode $mode \
             [list run_scene_command [list set_select_mode $code]]]
     }
+    lappend sections "Select" 2 $buttons
     set row 0
-    foreach {name label choice} $rows {
-        if {$choice eq {}} {
-            label $bar.$name -text $label -anchor w
-        } else {
+    foreach {title columns buttons} $sections {
+        label $bar.title_$title -text $title -anchor w
+        grid $bar.title_$title -row $row -column 0 -columnspan 2 -sticky ew
+        incr row
+        set column 0
+        foreach {name label choice} $buttons {
             lassign $choice variable value command
             radiobutton $bar.$name -text $label -variable $variable -value $value \
                 -command $command -indicatoron 0 -anchor w -pady 1
+            grid $bar.$name -row $row -column $column -columnspan [expr {3 - $columns}] \
+                -sticky ew
+            if {[incr column] == $columns} {
+                set column 0
+                incr row
+            }
         }
-        grid $bar.$name -row $row -sticky ew
-        incr row
+        if {$column != 0} {
+            incr row
+        }
     }
     return $bar
 }

@@ -566,7 +566,8 @@ int refuse_sections()
     return 0;
 }
 
-// Pushes the record under "extrude". When it will build something from
+// Pushes the record under "extrude"; "extrude cancelled" when it aborted.
+// When it will build something from
 // group or object mode, the switch to surface mode (in which the caps are
 // selected) is pushed first as a step of its own: a push from inside the
 // record's execute would be refused by the busy undo stack.
@@ -575,7 +576,12 @@ int push_extrusion(Undoable *record)
     if (!undo_stack_busy() && (selectmode == kSelectGroup || selectmode == kSelectObject) &&
         selection_would_extrude())
         set_new_select_mode(kSelectSurface);
-    return add_undoable("extrude", record);
+    // A record that refused (its dialog said why) must not leave
+    // "extruding..." in the status line.
+    const int pushed = add_undoable("extrude", record);
+    if (!pushed)
+        display_message("extrude cancelled");
+    return pushed;
 }
 
 } // namespace
@@ -617,10 +623,7 @@ int extrude_selected(point3_t *start, point3_t *end, int sections)
         return refuse_sections();
     display_message("extruding...");
     const point3_t vector = {end->x - start->x, end->y - start->y, end->z - start->z};
-    const int pushed = push_extrusion(new UndoableExtrude(vector, sections));
-    if (!pushed)
-        display_message("extrude cancelled");
-    return pushed;
+    return push_extrusion(new UndoableExtrude(vector, sections));
 }
 
 int extrude_surface_edge(VorlObject *object, Surface *source, svertex_t *a, svertex_t *b,

@@ -1,6 +1,7 @@
 // status.cpp: the coordinate, size and distance read-outs of the status area, and its refresh.
 #include "shell/status.h"
 
+#include "model/bounds.h"
 #include "model/prefs_values.h"
 #include "shell/tcl_bridge.h"
 
@@ -62,6 +63,28 @@ std::string size_text(const point3_t *a, const point3_t *b)
     return point_text(size_string, &size);
 }
 
+std::string distance_text(const point3_t *a, const point3_t *b)
+{
+    double dx = (double)b->x - a->x, dy = (double)b->y - a->y, dz = (double)b->z - a->z;
+    ensure_precision();
+    return format(distance_string, sqrt(dx * dx + dy * dy + dz * dz));
+}
+
+// What the size read-out says of the live selection: with two vertices
+// selected their distance, with one that vertex, else the box's size; " "
+// with nothing selected.
+std::string selection_text()
+{
+    const VorlSelection *box = currentselection;
+    if (!box || !box->valid)
+        return " ";
+    if (selectmode == kSelectVertex && box->num_vertices == 2)
+        return distance_text(&box->max, &box->min);
+    if (selectmode == kSelectVertex && box->num_vertices == 1)
+        return point_text(vertex_string, &box->max);
+    return size_text(&box->max, &box->min);
+}
+
 void show(const std::string &coors, const std::string &size)
 {
     display_coor_data(coors.c_str(), size.c_str());
@@ -121,10 +144,17 @@ void show_coors_and_bb(const point3_t *point, const point3_t *a, const point3_t 
 
 void show_coors_and_len(const point3_t *point, const point3_t *a, const point3_t *b)
 {
-    double dx = (double)b->x - a->x, dy = (double)b->y - a->y, dz = (double)b->z - a->z;
-    ensure_precision();
-    show(point_text(coor_string, point),
-         format(distance_string, sqrt(dx * dx + dy * dy + dz * dz)));
+    show(point_text(coor_string, point), distance_text(a, b));
+}
+
+void show_coors_and_selection(const point3_t *point)
+{
+    show(point_text(coor_string, point), selection_text());
+}
+
+void show_selection_size()
+{
+    tcl_set_string("size", selection_text().c_str());
 }
 
 void show_angle(float degrees)

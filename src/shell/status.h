@@ -33,6 +33,14 @@ void show_coors_and_point(const point3_t *point, const point3_t *vertex);
 void show_coors_and_bb(const point3_t *point, const point3_t *a, const point3_t *b);
 void show_coors_and_len(const point3_t *point, const point3_t *a, const point3_t *b);
 void show_angle(float degrees);
+// The pointer's read-out over a view: point; of the selection, with two
+// vertices selected their distance, with one that vertex, else the box's
+// size (" " with nothing selected).
+void show_coors_and_selection(const point3_t *point);
+// Sets ::size alone to the selection's read-out above: the status refresh
+// calls it, so that the read-out follows a selection that changed while
+// the pointer stood still (an import, an undo, a command typed).
+void show_selection_size();
 
 extern "C" {
 // Recomputes the selection's box (find_bounding_box), then asks the scripts

@@ -5,6 +5,7 @@
 
 #include "model/formatted_text.h"
 #include "model/notify.h"
+#include "shell/status.h"
 
 #include <tcl.h>
 
@@ -178,6 +179,7 @@ void show_message(const char *text)
 
 void sync_status()
 {
+    show_selection_size();
     tcl_call("sync_ui", nullptr);
 }
 

@@ -296,12 +296,7 @@ void hover(VorlViewWin *view, int x, int y, const point3_t &p)
     } else {
         view->set_cursor(0);
     }
-    if (selectmode == kSelectVertex && box->num_vertices == 2)
-        show_coors_and_len(&p, &box->max, &box->min);
-    else if (selectmode == kSelectVertex && box->num_vertices == 1)
-        show_coors_and_point(&p, &box->max);
-    else
-        show_coors_and_dim(&p, &box->max, &box->min);
+    show_coors_and_selection(&p);
 }
 
 // The point a move or extrude drag has reached under (x, y).
@@ -580,6 +575,8 @@ void finish_drag(VorlViewWin *view, int x, int y, int button)
             drag_context_move_preview(current_extrude_context, &draginfo.delta);
         release_move();
         redraw_all();
+        // The drag made an extrusion: the move that ends it says no more.
+        display_message("extrude done.");
         break;
     case drag_resize:
         release_resize();

@@ -69,7 +69,8 @@ check_emergency_report() {
 }
 
 # Runs vorl with the given arguments under a fresh X server (of $screen,
-# by default 1280x1024 at 24 bits), from the directory start, with HOME
+# else of VORL_TEST_SCREEN, else 1280x1024 at 24 bits: the suite can be run
+# on another screen size as a whole), from the directory start, with HOME
 # user and VORL_HOME home (or $home_dir); standard output to $out. $launcher, when set, names a program that runs
 # vorl with its arguments. The status is left in rc.
 run_x() {
@@ -77,7 +78,7 @@ run_x() {
         HOME="$work/user" VORL_HOME="${home_dir:-$work/home}" \
             VORL_TEST_DIALOGS="$work/dialogs" VORL_TEST_THROW_EXT="$THROW_EXT" \
             VORL_TEST_SCENE_EXT="$SCENE_EXT" \
-            sh "$HERE/../support/with_xvfb.sh" "${screen:-24}" timeout -k 5 "$(seconds "${limit:-60}")" ${launcher:-} "$VORL" "$@" \
+            sh "$HERE/../support/with_xvfb.sh" "${screen:-${VORL_TEST_SCREEN:-24}}" timeout -k 5 "$(seconds "${limit:-60}")" ${launcher:-} "$VORL" "$@" \
             >"$out" 2>"$work/err")
     rc=$?
     [ $rc -ne 124 ] || fail "still running after $(seconds "${limit:-60}") seconds"
@@ -557,6 +558,14 @@ ModeBarKeys)
     # Real pointer and key events from xdotool (mode_bar_keys.tcl).
     make_home
     limit=120 VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/mode_bar_keys.tcl" run_x
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    ;;
+
+ModeBarOnSmallScreen)
+    # Each mode button of the default window is reachable with the pointer
+    # on a 1024x768 screen (mode_bar_reach.tcl).
+    make_home
+    screen=1024x768x24 VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/mode_bar_reach.tcl" run_x
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
     ;;
 

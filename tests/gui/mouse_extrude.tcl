@@ -43,6 +43,8 @@ proc run_checks {} {
     lassign [centre_of 1] cx cy
     # The quad lies along the row z = 0.5, 50 pixels below the centre.
     drag 1 1 $cx [expr {$cy + 50}] $cx [expr {$cy + 80}]
+    check "the status line tells the extrusion, not the move: $::status_message" {
+        $::status_message eq "extrude done."}
     set after [digest_any_surface_order]
     check "one quad out: 4 new vertices, 4 walls and a cap for the quad: [counts $red]" \
         {[counts $red] eq "12 10"}

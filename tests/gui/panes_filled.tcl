@@ -63,8 +63,13 @@ proc check_after_start {} {
 
 # The window made smaller, then larger: each view shows at once the frame
 # a redraw of it at its new size gives.
+# The two sizes are fractions of the screen, so that the window stays on
+# screens of any size.
 proc check_after_resizes {} {
-    foreach geometry {800x650 1100x900} {
+    set width [winfo screenwidth .main]
+    set height [winfo screenheight .main]
+    foreach eighths {5 7} {
+        set geometry [expr {$width * $eighths / 8}]x[expr {$height * $eighths / 8}]
         wm geometry .main $geometry
         after 300 {set ::settled 1}
         vwait ::settled
