@@ -19,6 +19,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 
 #include "view/object_buffers.h"
+#include "model/alloc.h"
 #include "model/object_class.h"
 
 #include <algorithm>
@@ -66,6 +67,8 @@ unsigned next_group_id = 1;
 unsigned long long next_generation = 1;
 unsigned long builds = 0;
 long held = 0;
+// Frames still to be followed by giving the heap back (object_buffers_after_swap).
+size_t trims_due = 0;
 bool enabled = true;
 
 ShareGroup *group_by_id(unsigned id)
@@ -152,6 +155,12 @@ void delete_garbage(ShareGroup &group)
         group.live.erase(name);
     group.garbage.clear();
     group.garbage_arrays.clear();
+    // The last meshes went (a cleared scene): what GL kept of their
+    // buffers, and of the frames that drew them, is free only now and as
+    // each view draws its first frame without them, after the clearing
+    // gave memory back.
+    if (held == 0)
+        trims_due = std::max<size_t>(contexts.size(), 1);
 }
 
 size_t page_rounded(size_t bytes)
@@ -655,4 +664,15 @@ unsigned long object_mesh_builds()
 long object_buffers_held()
 {
     return held;
+}
+
+void object_buffers_after_swap()
+{
+    if (trims_due == 0 || held != 0) {
+        trims_due = 0;
+        return;
+    }
+    trims_due--;
+    glFinish();
+    give_back_free_memory();
 }

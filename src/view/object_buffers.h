@@ -48,6 +48,10 @@ void free_object_buffers(VorlObject *object);
 // changes_before (the hook of notify_positions_moved, model/positions_notice.h): buffers current
 // then keep their mesh and take the new positions as each view draws.
 void object_positions_moved(VorlObject *object, unsigned long long changes_before);
+// After a view's frame is shown: once the scene's last meshes went, the
+// first frame of each view without them is followed by giving the heap
+// back, as GL frees what it held of them only as those frames are drawn.
+void object_buffers_after_swap();
 
 // For tests: drawing from buffers switched off (every object is then drawn
 // surface by surface) or on again; the vertex buffer of the object in the

@@ -1,5 +1,6 @@
 // pick_codes.cpp: colour codes, hit records and the item table of a pick.
 #include "view/view.h"
+#include "model/alloc.h"
 #include "shell/selection.h"
 
 #include <cstddef>
@@ -81,6 +82,14 @@ int pick_colour_depth_usable(int red_bits, int green_bits, int blue_bits)
 void pick_items_reset()
 {
     items.clear();
+}
+
+void pick_memory_release()
+{
+    std::vector<void *>().swap(items);
+    myfree(selectbuf);
+    selectbuf = nullptr;
+    selectbufsize = 512;
 }
 
 unsigned pick_items_add(void *item)

@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace
@@ -188,6 +189,44 @@ long long pick_range()
     return prefs.pick_pixel_range > 0 ? prefs.pick_pixel_range : 1;
 }
 
+// The words GL_SELECT may write in a pick of the scene in this select
+// mode: one hit record (a name count, two depths and one name, as the name
+// stack is never deeper than one) per change of the name stack, of which
+// each object makes two and each vertex (vertex mode) one or each surface
+// (surface mode) three. Sizing the buffer from it before the pick spares
+// the pick drawn again and again as a buffer doubled from its small start
+// overflows, which made the first pick of a large model cost several
+// times the later ones.
+size_t select_words_needed(int mode)
+{
+    size_t changes = 64; // room for anything drawn besides the scene's items
+    if (world) {
+        walk_scene(world, [&changes, mode](VorlObject *o) {
+            changes += 2;
+            if (mode == kSelectVertex)
+                changes += (size_t)std::max(o->numvert, 0);
+            else if (mode == kSelectSurface)
+                changes += 3 * (size_t)std::max(o->numsurface, 0);
+        });
+    }
+    return 4 * changes;
+}
+
+// Makes the select buffer hold at least words words.
+bool reserve_select_buffer(size_t words)
+{
+    const size_t limit = (size_t)std::numeric_limits<int>::max() / sizeof(GLuint);
+    words = std::min(words, limit);
+    if (selectbuf && (size_t)selectbufsize >= words)
+        return true;
+    myfree(selectbuf);
+    selectbuf = nullptr;
+    selectbufsize = (int)std::max(words, (size_t)selectbufsize);
+    debugf("select: allocating select buffer of %d words\n", selectbufsize);
+    selectbuf = static_cast<GLuint *>(myalloc(selectbufsize * (int)sizeof(GLuint)));
+    return selectbuf != nullptr;
+}
+
 void restore_after_opaque(int dither)
 {
     backbuffer_select = 0;
@@ -255,13 +294,10 @@ void window_select_transparent(int x1, int y1, int x2, int y2, VorlViewWin *view
     const long long w = std::llabs((long long)x1 - x2);
     const long long h = std::llabs((long long)y1 - y2);
     GLint hits;
+    size_t words = select_words_needed(vorl_get_select_mode());
     for (;;) {
-        if (!selectbuf) {
-            debugf("select: allocating select buffer\n");
-            selectbuf = static_cast<GLuint *>(myalloc(selectbufsize * (int)sizeof(GLuint)));
-            if (!selectbuf)
-                return;
-        }
+        if (!reserve_select_buffer(words))
+            return;
         view->set_current();
         GLint viewport[4];
         glGetIntegerv(GL_VIEWPORT, viewport);
@@ -281,10 +317,11 @@ void window_select_transparent(int x1, int y1, int x2, int y2, VorlViewWin *view
         debugf("hits %d\n", hits);
         if (hits != -1)
             break;
-        selectbufsize *= 2;
-        debugf("doubling select buffer to %d\n", selectbufsize);
-        myfree(selectbuf);
-        selectbuf = nullptr;
+        // Not foreseen (the handles?): twice the room, and again.
+        if ((size_t)selectbufsize >= (size_t)std::numeric_limits<int>::max() / sizeof(GLuint))
+            return;
+        words = 2 * (size_t)selectbufsize;
+        debugf("doubling select buffer to %zu\n", words);
     }
     processHits(hits, selectbuf, add, remove, nearest);
 }

@@ -5,6 +5,7 @@
 #include "model/formatted_text.h"
 #include "shell/scene_commands.h"
 #include "shell/tcl_bridge.h"
+#include "view/object_buffers.h"
 #include "view/view.h"
 
 #include <tcl.h>
@@ -368,6 +369,7 @@ void VorlWin::swap_buffers()
     if (release_after_swap && togl && current == this)
         release_frame_memory();
     release_after_swap = false;
+    object_buffers_after_swap();
 }
 
 void VorlWin::swap_now()

@@ -731,6 +731,9 @@ unsigned pick_items_add(void *item);
 // The item of number n, NULL for 0 or a number beyond the table.
 void *pick_items_get(unsigned n);
 unsigned pick_items_count();
+// Gives back the item table and the select buffer, which grow with the
+// largest scene picked: for a scene cleared.
+void pick_memory_release();
 
 // The items a select buffer of buffer_words words names in its first hits
 // records: the nearest record's last name, or every name (each put at the

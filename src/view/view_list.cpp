@@ -226,6 +226,9 @@ void forget_everywhere(VorlObject *object)
 {
     drag_forget_object(object);
     forget_drawn_object(object);
+    // The scene goes as a whole: the picks' memory sized for it goes too.
+    if (object->type == OBJECT_WORLD)
+        pick_memory_release();
 }
 
 VorlCamera *first_3d_camera()

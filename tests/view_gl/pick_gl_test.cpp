@@ -7,6 +7,7 @@
 #include "model/prefs_values.h"
 #include "model/vertex.h"
 #include "model/world.h"
+#include "shell/scene_commands.h"
 #include "shell/selection.h"
 
 #include "gl_fixture.h"
@@ -284,21 +285,28 @@ TEST_F(PickGl, PickInPerspectiveView)
     }
 }
 
-TEST_F(PickGl, PickOverflowGrowsSelectBufferOnce)
+TEST_F(PickGl, PickSizesSelectBufferForTheSceneAndClearingGivesItBack)
 {
     myfree(selectbuf);
     selectbuf = nullptr;
     selectbufsize = 512;
-    // 13 x 13 vertices: 169 one-name hit records of 4 words.
+    // 13 x 13 vertices: 169 one-name hit records of 4 words, more than the
+    // starting buffer holds. The buffer is sized for the scene before the
+    // pick is drawn (not doubled and drawn again), and kept for the next.
     fixture::add_to_world(fixture::grid("dense", 12, 12, {-0.6f, -0.6f, 0}, 0.1f));
     selectmode = kSelectVertex;
     draw_and_read(view);
     window_select_transparent(10, 10, 190, 190, view, 0, 0, 0);
-    EXPECT_EQ(selectbufsize, 1024);
+    const int sized = selectbufsize;
+    EXPECT_GE(sized, 169 * 4);
+    EXPECT_LT(sized, 2 * 169 * 4);
     EXPECT_EQ(currentselection->num_vertices, 169);
     window_select_transparent(10, 10, 190, 190, view, 0, 0, 0);
-    EXPECT_EQ(selectbufsize, 1024);
+    EXPECT_EQ(selectbufsize, sized);
     EXPECT_EQ(currentselection->num_vertices, 169);
+    command_clear_all();
+    EXPECT_EQ(selectbuf, nullptr);
+    EXPECT_EQ(selectbufsize, 512);
 }
 
 TEST_F(PickGl, PickClickCoversPickPixelRange)
