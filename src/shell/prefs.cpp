@@ -1129,13 +1129,18 @@ int load_prefs_file(int unused)
     // next save would write over the user's file: it is copied aside first.
     // (The one in VORL_HOME is never saved over.)
     const bool saved_over = path == prefs_get_prefs_filename(false);
-    auto refused = [&]() { return prefs_note_file_read(path, saved_over); };
+    auto refused = [&]() { return saved_over ? prefs_note_file_read(path, true) : ""; };
+    auto not_valid = [&]() {
+        std::string copy = refused();
+        message_dialog("'%s' is not a valid Vorl prefs file.%s%s", path.c_str(),
+                       copy.empty() ? "" : "\n", copy.c_str());
+        return 0;
+    };
     char *text = reader.next();
     if (!text) {
         if (reader.too_long()) {
             too_long(1);
-            printf("%s", refused().c_str());
-            return 0;
+            return not_valid();
         }
         printf("empty preferences file!\n");
         return 1;
@@ -1153,12 +1158,8 @@ int load_prefs_file(int unused)
                        path.c_str(), refused().c_str());
         return 1;
     }
-    if (count == 0 || strcmp(words[0], "VLPR") != 0) {
-        std::string copy = refused();
-        message_dialog("'%s' is not a valid Vorl prefs file.%s%s", path.c_str(),
-                       copy.empty() ? "" : "\n", copy.c_str());
-        return 0;
-    }
+    if (count == 0 || strcmp(words[0], "VLPR") != 0)
+        return not_valid();
     if (count < 2 || atoi(words[1]) <= 11) {
         message_dialog("The prefs file is from an older version of Vorl.\nsave-settings to "
                        "replace it.\n%s",

@@ -52,7 +52,11 @@ std::string prefs_get_prefs_filename(bool report = true);
 // file again once plug-ins and scripts have added theirs). The argument is
 // unused. Without HOME it reads nothing, silently: the start-up says so.
 // A line that is not a name and a value, or is longer than the limit, is
-// printed and skipped.
+// printed and skipped; so is a number that is not finite ("prefs file (line
+// N) - <name>: numbers must be finite", also on the status line), and the
+// value read before stays. A UTF-8 byte-order mark before the magic is
+// skipped. A file refused whole is noted for prefs_keep_refused_file, and
+// its dialog says where the copy will be.
 // Results: 1 when the file was read to its end, was empty, was from the
 // old "VRLP" version or HOME is not set; 0 when there is no file, the magic
 // is foreign or the version 11 or older (a dialog says so; the defaults
@@ -68,7 +72,9 @@ int load_prefs_file(int unused);
 // main window's place and size when it is mapped.
 // Results: 1 and the line "Settings have been saved to <path>"; 0 after a
 // message_dialog when HOME is not set or the file cannot be written (an
-// existing file then stays as it was).
+// existing file then stays as it was), or when a file that the last read
+// refused could not be copied aside first. A double that is not finite is
+// left out with a line.
 int save_prefs();
 
 // ===========================================================================
