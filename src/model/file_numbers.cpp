@@ -1,5 +1,6 @@
 // file_numbers.cpp: numbers read from model files, refused when they are not finite.
 #include "model/file_text.h"
+#include "model/finite_numbers.h"
 #include "model/hierarchy.h"
 #include "model/object_class.h"
 #include "model/vertex.h"
@@ -206,15 +207,12 @@ VorlObject *object_tree_find_non_finite(VorlObject *root)
 {
     if (!root)
         return nullptr;
-    auto finite = [](const point3_t &p) {
-        return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-    };
     for (VorlObject *object : object_tree_preorder(root)) {
-        bool ok = finite(object->loc);
+        bool ok = is_finite_point(object->loc);
         for (int i = 0; i < 9 && ok; i++)
-            ok = std::isfinite(object->rot[i]);
+            ok = is_finite_number(object->rot[i]);
         for (listitem *link = object->vertexlist; link && ok; link = link->next)
-            ok = finite(static_cast<Vertex *>(link->data)->position);
+            ok = is_finite_point(static_cast<Vertex *>(link->data)->position);
         if (!ok)
             return object;
     }

@@ -1,17 +1,41 @@
-// finite_numbers.cpp: the refusal of numbers that are not finite.
+// finite_numbers.cpp: the one rule for numbers that are not finite.
 #include "model/finite_numbers.h"
 
 #include "model/notify.h"
 
+#include <cfloat>
 #include <cmath>
+#include <cstdio>
 
-bool refuse_non_finite(const char *command, std::initializer_list<float> values)
+bool is_finite_number(double value)
 {
-    for (float value : values) {
-        if (!std::isfinite(value)) {
-            display_message("%s: numbers must be finite", command);
-            return true;
-        }
+    return std::isfinite(value);
+}
+
+bool is_finite_point(const point3_t &point)
+{
+    return is_finite_number(point.x) && is_finite_number(point.y) && is_finite_number(point.z);
+}
+
+float float_from_word_number(double value)
+{
+    if (value > FLT_MAX)
+        return HUGE_VALF;
+    if (value < -FLT_MAX)
+        return -HUGE_VALF;
+    return (float)value;
+}
+
+bool refuse_non_finite(const char *command, std::initializer_list<double> values,
+                       NonFiniteNotice notice)
+{
+    for (double value : values) {
+        if (is_finite_number(value))
+            continue;
+        display_message("%s: numbers must be finite", command);
+        if (notice == NonFiniteNotice::AlsoPrinted)
+            printf("%s: numbers must be finite\n", command);
+        return true;
     }
     return false;
 }

@@ -2,6 +2,7 @@
 #include "model/alloc.h"
 #include "model/file_names.h"
 #include "model/file_text.h"
+#include "model/finite_numbers.h"
 #include "model/hierarchy.h"
 #include "model/material.h"
 #include "model/matrix.h"
@@ -373,9 +374,8 @@ FileFrame file_frame(const VorlObject *object)
 {
     FileFrame frame = kRootFrame;
     for (int i = 0; i < 9; i++)
-        frame.finite = frame.finite && std::isfinite(object->rot[i]);
-    frame.finite = frame.finite && std::isfinite(object->loc.x) &&
-                   std::isfinite(object->loc.y) && std::isfinite(object->loc.z);
+        frame.finite = frame.finite && is_finite_number(object->rot[i]);
+    frame.finite = frame.finite && is_finite_point(object->loc);
     if (frame.finite) {
         std::copy(object->rot, object->rot + 9, frame.R);
         frame.t = object->loc;

@@ -2,6 +2,7 @@
 // the GLU tessellator sees it.
 #include "model/tessellation_key.h"
 
+#include "model/finite_numbers.h"
 #include "model/object_class.h"
 
 #include <algorithm>
@@ -98,7 +99,7 @@ int tessellation_key(const Surface *surface)
     int i = 0;
     for (listitem *link = surface->corners; link && i < count; link = link->next, i++) {
         const point3_t &p = static_cast<svertex_t *>(link->data)->vertex->position;
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+        if (!is_finite_point(p))
             return -1;
         corners[i] = {{p.x, p.y, p.z}};
     }

@@ -2,6 +2,7 @@
 #include "model/triangulate.h"
 
 #include "model/alloc.h"
+#include "model/finite_numbers.h"
 #include "model/list.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -105,8 +106,7 @@ void GLAPIENTRY on_edge_flag(GLboolean)
 bool corners_are_finite(const Surface *surface)
 {
     for (listitem *link = surface->corners; link; link = link->next) {
-        const point3_t &p = static_cast<svertex_t *>(link->data)->vertex->position;
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+        if (!is_finite_point(static_cast<svertex_t *>(link->data)->vertex->position))
             return false;
     }
     return true;

@@ -1,6 +1,8 @@
 // vertex_grid.cpp: vertices sorted into the cells of a grid, to find those near a point.
 #include "model/vertex.h"
 
+#include "model/finite_numbers.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstring>
@@ -30,11 +32,6 @@ int64_t cell_number(float coordinate, double width)
     return value < 0 ? -beyond - bits : beyond + bits;
 }
 
-bool finite(const point3_t &p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 } // namespace
 
 size_t VertexGrid::CellHash::operator()(const Cell &cell) const
@@ -51,7 +48,7 @@ VertexGrid::VertexGrid(const std::vector<Vertex *> &vertices, float distance)
     std::vector<std::pair<Cell, uint32_t>> placed;
     placed.reserve(vertices.size());
     for (size_t i = 0; i < vertices.size(); i++)
-        if (finite(vertices[i]->position))
+        if (is_finite_point(vertices[i]->position))
             placed.push_back({cell_of(vertices[i]->position), (uint32_t)i});
     // Grouped by cell; where a cell starts in the order is all the map
     // keeps.

@@ -3,6 +3,7 @@
 
 #include "model/alloc.h"
 #include "model/entity.h"
+#include "model/finite_numbers.h"
 #include "shell/command_result.h"
 #include "shell/undo.h"
 
@@ -312,13 +313,7 @@ int command_word_int(const char *word)
 
 float command_word_float(const char *word)
 {
-    double value = atof(word);
-    // Converting a value beyond float's range is undefined; it means infinity.
-    if (value > FLT_MAX)
-        return HUGE_VALF;
-    if (value < -FLT_MAX)
-        return -HUGE_VALF;
-    return (float)value;
+    return float_from_word_number(atof(word));
 }
 
 void use_command_table(const CommandTable *rows)

@@ -1,4 +1,5 @@
 // kept_positions.cpp: the positions a change of geometry replaces, kept so that its undo is exact.
+#include "model/finite_numbers.h"
 #include "model/hierarchy.h"
 #include "model/object_class.h"
 #include "model/positions_notice.h"
@@ -12,11 +13,6 @@ namespace {
 bool same_point(const point3_t &a, const point3_t &b)
 {
     return a.x == b.x && a.y == b.y && a.z == b.z;
-}
-
-bool finite_point(const point3_t &p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
 }
 
 void put_vertex(Vertex *vertex, const point3_t &p)
@@ -51,7 +47,7 @@ PointsUnder KeptPositions::classify(const std::function<point3_t(const point3_t 
     bool moves = false;
     auto look = [&](const point3_t &p) {
         const point3_t q = map(p);
-        if (!finite_point(q))
+        if (!is_finite_point(q))
             return false;
         moves = moves || !same_point(p, q);
         return true;

@@ -4,6 +4,7 @@
 #include "model/alloc.h"
 #include "model/file_names.h"
 #include "model/file_text.h"
+#include "model/finite_numbers.h"
 #include "model/prefs_values.h"
 #include "model/vorl_array.h"
 #include "shell/program.h"
@@ -524,13 +525,10 @@ const char *install_dir()
 // Reading values
 // ---------------------------------------------------------------------------
 
-// atof truncated toward zero, clamped to int (a conversion out of range
-// would be undefined); NaN reads as 0.
-int int_from_text(const char *text)
+// A finite number truncated toward zero, clamped to int (a conversion out
+// of range would be undefined).
+int int_from_number(double number)
 {
-    double number = atof(text);
-    if (std::isnan(number))
-        return 0;
     if (number >= (double)INT_MAX)
         return INT_MAX;
     if (number <= (double)INT_MIN)
@@ -539,13 +537,12 @@ int int_from_text(const char *text)
 }
 
 // "TRUE" and "FALSE" in any case, else a number whose whole part is not 0.
-int boolean_from_text(const char *text)
+int boolean_from_text(const char *text, double number)
 {
     if (strcasecmp(text, "TRUE") == 0)
         return 1;
     if (strcasecmp(text, "FALSE") == 0)
         return 0;
-    double number = atof(text);
     return number >= 1.0 || number <= -1.0;
 }
 
@@ -575,15 +572,24 @@ void set_from_text(prefspec *spec, const char *text, int line)
     void *value = spec->value;
     if (!value)
         return;
-    switch (type_of(spec)) {
+    PrefType type = type_of(spec);
+    double number = atof(text);
+    // A NaN or an infinity would reach the scene, and every save would
+    // write it back: the value read before stays.
+    if (type == PrefType::Int || type == PrefType::Boolean || type == PrefType::Double) {
+        std::string where = "prefs file (line " + std::to_string(line) + ") - " + spec->name;
+        if (refuse_non_finite(where.c_str(), {number}, NonFiniteNotice::AlsoPrinted))
+            return;
+    }
+    switch (type) {
     case PrefType::Int:
-        *static_cast<int *>(value) = bounded_count(spec, int_from_text(text), line);
+        *static_cast<int *>(value) = bounded_count(spec, int_from_number(number), line);
         break;
     case PrefType::Boolean:
-        *static_cast<int *>(value) = boolean_from_text(text);
+        *static_cast<int *>(value) = boolean_from_text(text, number);
         break;
     case PrefType::Double:
-        *static_cast<double *>(value) = atof(text);
+        *static_cast<double *>(value) = number;
         break;
     case PrefType::Hex: {
         // With or without "0x"; a value without a hex digit keeps the old
@@ -675,6 +681,12 @@ bool write_prefs(FILE *file)
             line += *static_cast<const int *>(value) ? "TRUE" : "FALSE";
             break;
         case PrefType::Double:
+            // Only the core can store one (the reader and the links refuse
+            // it); written, it would come back at every start.
+            if (!is_finite_number(*static_cast<const double *>(value))) {
+                printf("preference %s is not a finite number - not saved\n", spec->name);
+                continue;
+            }
             write_double(&line, *static_cast<const double *>(value));
             break;
         case PrefType::Hex:
@@ -1049,6 +1061,8 @@ void vorl_tcl_link_pref(prefspec *spec)
         const char *why = Tcl_GetStringResult(interp);
         if (*why && !strstr(why, "already linked"))
             printf("vorl_tcl_link_pref: can't link %s: %s\n", variable.c_str(), why);
+    } else if (link_type == TCL_LINK_DOUBLE) {
+        prefs_guard_finite_link(variable.c_str(), static_cast<double *>(registered->value));
     }
     Tcl_RestoreInterpState(interp, state);
 }
@@ -1058,6 +1072,7 @@ void vorl_tcl_unlink_pref(prefspec *spec)
     if (!interp || !spec || !spec->name)
         return;
     std::string variable = std::string("prefs_") + spec->name;
+    prefs_unguard_finite_link(variable.c_str());
     Tcl_UnlinkVar(interp, variable.c_str());
 }
 
@@ -1110,32 +1125,48 @@ int load_prefs_file(int unused)
                line, kMaxLineBytes);
         return 0;
     };
+    // A file refused whole leaves every setting at its default, which the
+    // next save would write over the user's file: it is copied aside first.
+    // (The one in VORL_HOME is never saved over.)
+    const bool saved_over = path == prefs_get_prefs_filename(false);
+    auto refused = [&]() { return saved_over ? prefs_note_file_read(path, true) : ""; };
+    auto not_valid = [&]() {
+        std::string copy = refused();
+        message_dialog("'%s' is not a valid Vorl prefs file.%s%s", path.c_str(),
+                       copy.empty() ? "" : "\n", copy.c_str());
+        return 0;
+    };
     char *text = reader.next();
     if (!text) {
-        if (reader.too_long())
-            return too_long(1);
+        if (reader.too_long()) {
+            too_long(1);
+            return not_valid();
+        }
         printf("empty preferences file!\n");
         return 1;
     }
+    // Editors that write UTF-8 may put a byte-order mark before the magic.
+    if (strncmp(text, "\xEF\xBB\xBF", 3) == 0)
+        text += 3;
     char *words[kMaxTokens];
     int count = 0;
     if (vorl_get_tokens(text, &count, words, kMaxTokens) < 0)
         printf("Warning: problem reading vorl preference file - too many tokens near line %d\n", 1);
     if (count > 0 && strcmp(words[0], "VRLP") == 0) {
         message_dialog("'%s' is a prefs file from an old version of Vorl.\nsave-settings to "
-                       "replace it.\n",
-                       path.c_str());
+                       "replace it.\n%s",
+                       path.c_str(), refused().c_str());
         return 1;
     }
-    if (count == 0 || strcmp(words[0], "VLPR") != 0) {
-        message_dialog("'%s' is not a valid Vorl prefs file.", path.c_str());
-        return 0;
-    }
+    if (count == 0 || strcmp(words[0], "VLPR") != 0)
+        return not_valid();
     if (count < 2 || atoi(words[1]) <= 11) {
         message_dialog("The prefs file is from an older version of Vorl.\nsave-settings to "
-                       "replace it.\n");
+                       "replace it.\n%s",
+                       refused().c_str());
         return 0;
     }
+    prefs_note_file_read(path, false);
 
     for (int line = 2;; line++) {
         text = reader.next();
@@ -1186,7 +1217,7 @@ int save_prefs()
 {
     store_window_geometry();
     std::string path = prefs_get_prefs_filename();
-    if (path.empty())
+    if (path.empty() || !prefs_keep_refused_file(path))
         return 0;
     switch (save_file_safely(path, write_prefs)) {
     case SaveResult::CantOpen:

@@ -6,8 +6,6 @@
 
 #include <string>
 
-#include <string>
-
 // The record of the built-in preferences' values is model/prefs_values.h.
 
 // The built-in preferences over prefs, in file order, ended by a row with a
@@ -54,7 +52,11 @@ std::string prefs_get_prefs_filename(bool report = true);
 // file again once plug-ins and scripts have added theirs). The argument is
 // unused. Without HOME it reads nothing, silently: the start-up says so.
 // A line that is not a name and a value, or is longer than the limit, is
-// printed and skipped.
+// printed and skipped; so is a number that is not finite ("prefs file (line
+// N) - <name>: numbers must be finite", also on the status line), and the
+// value read before stays. A UTF-8 byte-order mark before the magic is
+// skipped. A file refused whole is noted for prefs_keep_refused_file, and
+// its dialog says where the copy will be.
 // Results: 1 when the file was read to its end, was empty, was from the
 // old "VRLP" version or HOME is not set; 0 when there is no file, the magic
 // is foreign or the version 11 or older (a dialog says so; the defaults
@@ -70,8 +72,37 @@ int load_prefs_file(int unused);
 // main window's place and size when it is mapped.
 // Results: 1 and the line "Settings have been saved to <path>"; 0 after a
 // message_dialog when HOME is not set or the file cannot be written (an
-// existing file then stays as it was).
+// existing file then stays as it was), or when a file that the last read
+// refused could not be copied aside first. A double that is not finite is
+// left out with a line.
 int save_prefs();
+
+// ===========================================================================
+// prefs_refused_file.cpp: the user's copy of a file that could not be read
+// ===========================================================================
+
+// Notes how the read of the preferences file at path went. A file refused
+// whole is copied aside before the next save over it.
+// Results: for a refused file, the sentence that tells the user where the
+// copy is kept; else "".
+std::string prefs_note_file_read(const std::string &path, bool refused);
+// Called before a save over path: a file refused there is first copied to
+// the name prefs_note_file_read gave, once.
+// Results: false, after a message_dialog, when the copy could not be made:
+// the save must not replace the file.
+bool prefs_keep_refused_file(const std::string &path);
+
+// ===========================================================================
+// prefs_finite_links.cpp: linked double preferences stay finite
+// ===========================================================================
+
+// Watches the Tcl variable linked to the double at cell: a script's write
+// of a NaN or an infinity is refused ("<variable>: numbers must be finite"
+// on the status line, the Tcl error "numbers must be finite") and the old
+// value stays. Does nothing without an interpreter or when already watched.
+void prefs_guard_finite_link(const char *variable, double *cell);
+// Stops watching variable.
+void prefs_unguard_finite_link(const char *variable);
 
 // Prints "name flags" per registered preference. Results: their number.
 int vorl_prefs_list();

@@ -1,6 +1,7 @@
 // snap.cpp: snapping selected vertices to the grid, together and onto an axis plane, and aligning objects.
 #include "model/alloc.h"
 #include "model/bounds.h"
+#include "model/finite_numbers.h"
 #include "model/hierarchy.h"
 #include "model/notify.h"
 #include "model/object_class.h"
@@ -182,11 +183,6 @@ struct Cluster {
     point3_t centre;
 };
 
-bool finite_point(const point3_t &p)
-{
-    return std::isfinite(p.x) && std::isfinite(p.y) && std::isfinite(p.z);
-}
-
 bool has_nan(const point3_t &p)
 {
     return std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z);
@@ -225,7 +221,7 @@ std::vector<Cluster> plan_clusters(const std::vector<Vertex *> &vertices, float 
             members.push_back(i);
         };
         if (finite_distance) {
-            if (!finite_point(*seed))
+            if (!is_finite_point(*seed))
                 continue;
             grid->visit_near(*seed, consider);
             std::sort(members.begin(), members.end());
@@ -349,8 +345,7 @@ int selected_snap_together_distance(float distance)
     for (const Cluster &cluster : clusters) {
         // Each addition in single precision, as documented: a sum of large
         // coordinates can overflow.
-        const point3_t &c = cluster.centre;
-        if (!std::isfinite(c.x) || !std::isfinite(c.y) || !std::isfinite(c.z)) {
+        if (!is_finite_point(cluster.centre)) {
             display_message("snap together by distance: the result would not be finite");
             list_free(&list);
             return 0;

@@ -4,6 +4,7 @@
 #include "shell/prefs.h"
 #include "shell/tcl_bridge.h"
 #include "support/files.h"
+#include "support/ui_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -11,6 +12,7 @@
 
 #include <fcntl.h>
 #include <signal.h>
+#include <strings.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -18,6 +20,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cmath>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
@@ -307,6 +310,15 @@ const LoadCase kLoadCases[] = {
      "'this line is bad'\n"},
     {"a name without value is skipped", "VLPR 12\nmeshx\nmeshy 9\n", 1,
      {{"meshx", 8}, {"meshy", 9}}, "actually found 1 items 'meshx'"},
+    // The value read before stays: here the default.
+    {"numbers that are not finite are refused",
+     "VLPR 12\nbevel_indent inf\ndefault_crease_angle nan\nspike_factor -Infinity\n"
+     "revolve_offset 1e999\nmeshx nan\nshow_axis inf\ngrid 0.5\n",
+     1,
+     {{"bevel_indent", 0.05}, {"default_crease_angle", 45}, {"spike_factor", 0.2},
+      {"revolve_offset", 0}, {"meshx", 8}, {"show_axis", 1}, {"grid", 0.5}},
+     "prefs file (line 2) - bevel_indent: numbers must be finite\n"
+     "prefs file (line 3) - default_crease_angle: numbers must be finite\n"},
     {"a line of too many tokens is skipped",
      "VLPR 12\nmeshx 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\nmeshy 9\n", 1,
      {{"meshx", 8}, {"meshy", 9}},
@@ -326,6 +338,103 @@ TEST_F(Prefs, LoadTable)
             EXPECT_NE(out.find(c.printed), std::string::npos) << out;
         }
     }
+}
+
+// Whatever holds a NaN or an infinity (a file written before values were
+// checked, a plug-in writing the storage) is never saved.
+TEST_F(Prefs, NonFiniteValuesAreNotWrittenBack)
+{
+    ASSERT_EQ(load_text("VLPR 12\nbevel_indent inf\nbevel_out 0.25\n"), 1);
+    prefs.spike_factor = NAN;
+    std::string out;
+    ASSERT_EQ(save(&out), 1);
+    EXPECT_NE(out.find("preference spike_factor is not a finite number - not saved\n"),
+              std::string::npos)
+        << out;
+    const std::string saved = read_file(prefs_path());
+    EXPECT_NE(saved.find("\nbevel_indent 0.050000\nbevel_out 0.250000\n"), std::string::npos);
+    EXPECT_EQ(saved.find("spike_factor"), std::string::npos);
+    for (const char *value : {" nan", " -nan", " inf", " -inf"})
+        EXPECT_EQ(saved.find(value), std::string::npos) << value;
+}
+
+// A damaged first line refuses the whole file: the user's file is copied
+// beside it before the save that replaces it, byte for byte, and the
+// refusal says where. A byte-order mark is no damage.
+TEST_F(Prefs, DamagedHeaderKeepsTheUsersFileThroughASave)
+{
+    struct HeaderCase {
+        const char *name;
+        std::string file;
+        int result;
+        bool read; // grid 0.5 taken
+    };
+    const std::string body = "grid 0.5\nfont_main \"user font\"\n";
+    static const char kBinary[] = "\x00\x9c\xff\x01VLPR 12\n";
+    static const char kUtf16[] = "\xFF\xFEV\0L\0P\0R\0 \0"
+                                 "1\0"
+                                 "2\0\n\0";
+    const HeaderCase kCases[] = {
+        {"byte-order mark", "\xEF\xBB\xBFVLPR 12\n" + body, 1, true},
+        {"byte-order mark, crlf", "\xEF\xBB\xBFVLPR 12\r\n" + body, 1, true},
+        {"missing header", body, 0, false},
+        {"binary header", std::string(kBinary, sizeof kBinary - 1) + body, 0, false},
+        {"UTF-16", std::string(kUtf16, sizeof kUtf16 - 1) + body, 0, false},
+        {"old version", "VLPR 11\n" + body, 0, false},
+        {"old magic", "VRLP 12\n" + body, 1, false},
+        {"first line too long", std::string((size_t(1) << 20) + 1, 'V') + "\n" + body, 0, false},
+    };
+    for (const HeaderCase &c : kCases) {
+        SCOPED_TRACE(c.name);
+        prefs_set_defaults();
+        for (const std::string &entry : directory_entries(home_.path()))
+            unlink((home_.path() + "/" + entry).c_str());
+        std::string out;
+        EXPECT_EQ(load_text(c.file, &out), c.result);
+        EXPECT_EQ(prefs.grid, c.read ? 0.5 : 0.1);
+        const std::string copy = prefs_path() + ".unread";
+        ASSERT_EQ(save(), 1);
+        if (c.read) {
+            EXPECT_EQ(directory_entries(home_.path()), std::vector<std::string>{".vorlprefs"});
+            continue;
+        }
+        EXPECT_NE(out.find("A copy of it is kept as '" + copy + "'"), std::string::npos) << out;
+        EXPECT_EQ(read_file(copy), c.file);
+        EXPECT_EQ(read_file(prefs_path()).substr(0, 8), "VLPR 12\n");
+        // Kept once: the next save replaces the new file alone.
+        ASSERT_EQ(save(), 1);
+        EXPECT_EQ(directory_entries(home_.path()).size(), 2u);
+    }
+}
+
+// An earlier copy is never replaced, and a file that cannot be copied is
+// not saved over.
+TEST_F(Prefs, RefusedFileCopyNeitherReplacesACopyNorIsSkipped)
+{
+    write_file(prefs_path() + ".unread", "earlier copy\n");
+    std::string out;
+    EXPECT_EQ(load_text("ACPR 12\ngrid 0.5\n", &out), 0);
+    EXPECT_NE(out.find("kept as '" + prefs_path() + ".unread-2'"), std::string::npos) << out;
+    ASSERT_EQ(save(), 1);
+    EXPECT_EQ(read_file(prefs_path() + ".unread"), "earlier copy\n");
+    EXPECT_EQ(read_file(prefs_path() + ".unread-2"), "ACPR 12\ngrid 0.5\n");
+
+    // Bigger than the file-size limit, the copy fails.
+    const std::string big = "ACPR 12\n" + std::string(4096, '#') + "\n";
+    EXPECT_EQ(load_text(big), 0);
+    ChildRun run = run_in_child([] {
+        signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limit = {1024, 1024};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        return save_prefs() == 0 ? 0 : 1;
+    });
+    ASSERT_TRUE(run.exited);
+    EXPECT_EQ(run.status, 0) << "save_prefs reported success";
+    EXPECT_NE(run.output.find("can't keep a copy of the unread preferences file '" +
+                              prefs_path() + "' - settings not saved"),
+              std::string::npos)
+        << run.output;
+    EXPECT_EQ(read_file(prefs_path()), big);
 }
 
 TEST_F(Prefs, LongLinesAndStringsAreRead)
@@ -749,6 +858,48 @@ TEST_F(PrefsTcl, ScriptsAndCoreShareTheValues)
     prefs_set_defaults();
     EXPECT_EQ(eval("set prefs_font_main"), "-*-helvetica-medium-r-normal-*-11-*-*-*-*-*-*-*");
     EXPECT_EQ(eval("set prefs_grid"), "0.1");
+}
+
+// A script's write of a NaN or an infinity is refused in the words of the
+// commands and the old value stays, in the variable and in the storage,
+// also for a plug-in's preference and after the variable was unset.
+TEST_F(PrefsTcl, LinkedDoublesRefuseNonFiniteWrites)
+{
+    install_ui_recorders(interp);
+    double kDefault = 0.75;
+    prefspec *plugin = vorl_create_and_link_pref("w2b_plugin_depth", PREF_DOUBLE, &kDefault);
+    ASSERT_NE(plugin, nullptr);
+    double *plugin_value = static_cast<double *>(plugin->value);
+
+    eval("set prefs_bevel_indent 0.25");
+    static const char *const kWrites[] = {"inf", "-Inf", "nan", "NaN", "1e999", " -inf "};
+    for (int round = 0; round < 2; round++) {
+        for (const char *written : kWrites) {
+            SCOPED_TRACE(std::string(written) + (round ? " after an unset" : ""));
+            for (const char *variable : {"prefs_bevel_indent", "prefs_w2b_plugin_depth"}) {
+                clear_ui_calls(interp);
+                std::string script = std::string("set ") + variable + " {" + written + "}";
+                EXPECT_EQ(Tcl_Eval(interp, script.c_str()), TCL_ERROR);
+                // After an unset, the link refuses a NaN first, in its own words.
+                if (round == 1 && strcasecmp(written, "nan") == 0)
+                    continue;
+                EXPECT_EQ(Tcl_GetStringResult(interp),
+                          std::string("can't set \"") + variable + "\": numbers must be finite");
+                EXPECT_EQ(recorded_ui_calls(interp, "display_message"),
+                          std::vector<std::string>{std::string(variable) +
+                                                   ": numbers must be finite"});
+            }
+            EXPECT_EQ(prefs.bevel_indent, 0.25);
+            EXPECT_EQ(*plugin_value, 0.75);
+            EXPECT_EQ(eval("set prefs_bevel_indent"), "0.25");
+            EXPECT_EQ(eval("set prefs_w2b_plugin_depth"), "0.75");
+        }
+        // An unset variable comes back linked, and still guarded.
+        eval("unset prefs_bevel_indent prefs_w2b_plugin_depth");
+    }
+    eval("set prefs_bevel_indent 1e300; set prefs_w2b_plugin_depth -2");
+    EXPECT_EQ(prefs.bevel_indent, 1e300);
+    EXPECT_EQ(*plugin_value, -2);
 }
 
 TEST_F(PrefsTcl, AddPrefRegistersAndLinksAString)
