@@ -6,6 +6,7 @@
 #include "model/hierarchy.h"
 #include "model/notify.h"
 #include "model/object_class.h"
+#include "model/path_below.h"
 #include "model/subdivision_level.h"
 
 #include <strings.h>
@@ -502,6 +503,14 @@ const char *search_texture_save(const char *modelfile, const char *texturefile)
             debugf("relative to geom file path %s %s\n", directory.c_str(), result.c_str());
             return result.c_str();
         }
+    }
+    // A path through ".." (the model's or the texture's) may still lead
+    // below the model's directory.
+    const std::string below = relative_path_below(directory, path);
+    if (!below.empty()) {
+        result = below;
+        debugf("relative to geom file path %s %s\n", directory.c_str(), result.c_str());
+        return result.c_str();
     }
     const std::string file = file_part(path);
     result = search_texture(modelfile, file.c_str()) ? file : path;
