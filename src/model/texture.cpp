@@ -8,6 +8,7 @@
 #include "model/object_class.h"
 #include "model/path_below.h"
 #include "model/subdivision_level.h"
+#include "model/texture_load_report.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -372,6 +373,9 @@ VorlImage *texture_read(const char *filename, const char *origname)
             display_message("texture %s not loaded", filename);
         else
             display_message("texture %s not loaded: %s", filename, read_refusal.c_str());
+        // The load's later steps overwrite the status line: the load's
+        // report keeps it.
+        texture_not_loaded(filename, read_refusal);
         return nullptr;
     }
     if (origname) {
