@@ -211,10 +211,12 @@ VorlObject *vorl_import_quake3bsp(char *path)
     // The polygon faces of each texture in file order, sorted out once.
     std::vector<std::vector<size_t>> faces_of(names.size());
     size_t skipped = 0;
+    size_t polygons = 0;
     for (size_t i = 0; i < faces.size(); i++) {
         const BspFace &face = faces[i];
         if (face.type != kPolygonFace)
             continue;
+        polygons++;
         const size_t vertex_total = vertices.size();
         const bool inside = face.texture >= 0 && (size_t)face.texture < names.size() &&
                             face.first_vertex >= 0 && face.vertex_count >= 0 &&
@@ -226,10 +228,12 @@ VorlObject *vorl_import_quake3bsp(char *path)
         }
         faces_of[(size_t)face.texture].push_back(i);
     }
+    // The level loads without them: the user must know it is not whole.
     if (skipped)
-        printf("%zu faces of %s refer to vertices or textures the file does not hold and were "
-               "skipped\n",
-               skipped, path);
+        message_dialog("Load Quake BSP file:\n\nThe file '%s' was read only in part: %zu of its "
+                       "%zu polygon faces refer to vertices or textures the file does not hold "
+                       "and were left out.",
+                       path, skipped, polygons);
 
     char *directory = (char *)myalloc((int)(strlen(path) + 257));
     const std::string search_from = std::string(vorl_filename_get_path(path, directory)) + "/../";

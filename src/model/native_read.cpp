@@ -1,6 +1,7 @@
 // native_read.cpp: reading the native model file (version 11, and newer versions as 11).
 #include "model/alloc.h"
 #include "model/entity.h"
+#include "model/file_frames.h"
 #include "model/file_names.h"
 #include "model/file_text.h"
 #include "model/hierarchy.h"
@@ -9,6 +10,7 @@
 #include "model/material.h"
 #include "model/matrix.h"
 #include "model/native_file.h"
+#include "model/native_read_losses.h"
 #include "model/normals.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -86,6 +88,8 @@ struct Reader {
     // line; empty while the read goes on.
     std::string error;
     int error_line = 0;
+    // What the read went on without.
+    NativeReadLosses losses;
     // The OBJECT line of each object read, for faults found once the tree
     // is complete.
     std::unordered_map<const VorlObject *, int> object_lines;
@@ -121,6 +125,20 @@ inline bool is_word(const char *word, const char *keyword)
 bool failed(const Reader &r)
 {
     return !r.error.empty();
+}
+
+// The current line is skipped: what it said is lost.
+void skip_line(Reader &r)
+{
+    r.losses.lines++;
+    r.losses.at(r.line_number);
+}
+
+// count corners of the current line's surface are left out.
+void lose_corners(Reader &r, long count)
+{
+    r.losses.corners += count;
+    r.losses.at(r.line_number);
 }
 
 // Records the fault that ends the whole read; the first one counts.
@@ -321,17 +339,21 @@ bool read_corners(Reader &r, Surface *surface, const std::deque<Vertex *> &verti
                    got);
         // Without a vertex number there is no corner; without texture
         // coordinates the corner gets (0, 0).
-        if (got < 1)
+        if (got < 1) {
+            lose_corners(r, 1);
             continue;
+        }
         if (index < 0 || index >= (int)vertices.size()) {
             printf("ERROR in file line %d - surface's vertex index out of range (%d)\n",
                    r.line_number, index);
+            lose_corners(r, count - i);
             break;
         }
         Vertex *vertex = vertices[index];
         if (!vertex) {
             printf("ERROR in file line %d - surface's vertex index invalid (%d)\n", r.line_number,
                    index);
+            lose_corners(r, 1);
             continue;
         }
         if (linked == kMaxSurfaceCorners && !installed) {
@@ -382,15 +404,18 @@ Surface *read_surface(Reader &r, const std::deque<Vertex *> &vertices, SurfaceEn
         if (is_word(key, "SURF")) {
             if (r.result == 2)
                 set_surface_flags(r, surface, r.words[1]);
-            else
+            else {
                 printf("SURF should be followed by one flags argument\n");
+                skip_line(r);
+            }
         } else if (is_word(key, "mat")) {
             int index = int_at(r, 1);
             int last = (int)r.materials.size() - 1;
-            if (index < 0 || index > last)
+            if (index < 0 || index > last) {
                 printf("line %d Surface material index (%d) out of range [palette is 0->%d]\n",
                        r.line_number, index, last);
-            else
+                skip_line(r);
+            } else
                 surface_set_col(surface, r.materials[index]);
         } else if (is_word(key, "refs")) {
             if (!read_corners(r, surface, vertices, int_at(r, 1)))
@@ -406,6 +431,7 @@ Surface *read_surface(Reader &r, const std::deque<Vertex *> &vertices, SurfaceEn
             return surface;
         } else {
             printf("ignoring unknown/unexpected token '%s' at line %d\n", key, r.line_number);
+            skip_line(r);
         }
     }
     surface_free(surface);
@@ -477,8 +503,12 @@ bool start_object(Reader &r, VorlObject *&object)
 {
     // Only the last OBJECT line before kids counts; the object of an
     // earlier one would otherwise stay alive with no owner.
-    if (object)
+    if (object) {
+        r.losses.objects++;
+        r.losses.surfaces += list_count(object->surfacelist);
+        r.losses.at(r.line_number);
         object_delete_nocleanup(object);
+    }
     // The new object may get the old one's address.
     r.positions = VertexPositions();
     r.ends.reset();
@@ -605,6 +635,7 @@ bool set_rotation(Reader &r, VorlObject *&object)
     if (r.count < 10) {
         printf("rot: expected 9 numbers at line %d (got %d) - line ignored\n", r.line_number,
                r.count - 1);
+        skip_line(r);
         return true;
     }
     float rotation[9];
@@ -680,8 +711,13 @@ bool read_surfaces(Reader &r, VorlObject *&object)
             surface_free(surface);
         // The surface's reader consumed a kids or OBJECT line: what follows
         // belongs to the object level, not to further surfaces.
-        if (end == SurfaceEnd::Interrupted)
+        if (end == SurfaceEnd::Interrupted) {
+            if (i + 1 < count) {
+                r.losses.surfaces += count - (i + 1);
+                r.losses.at(r.line_number);
+            }
             break;
+        }
     }
     return true;
 }
@@ -736,10 +772,11 @@ bool set_material(Reader &r, VorlObject *&object)
 {
     int index = int_at(r, 1);
     int last = (int)r.materials.size() - 1;
-    if (index < 0 || index > last)
+    if (index < 0 || index > last) {
         printf("line %d object material index (%d) out of range [palette is 0->%d]\n",
                r.line_number, index, last);
-    else
+        skip_line(r);
+    } else
         object_set_col_index(object, r.materials[index]);
     return true;
 }
@@ -810,10 +847,12 @@ VorlObject *read_block(Reader &r, BlockEnd *end)
         const Keyword *keyword = find_keyword(key);
         if (!keyword || (keyword->needs_object && !object)) {
             printf("ignoring %s\n", key);
+            skip_line(r);
             continue;
         }
         if (keyword->words && r.result != keyword->words) {
             printf(keyword->wrong, r.line_number, r.result);
+            skip_line(r);
             continue;
         }
         if (!keyword->handle(r, object))
@@ -877,6 +916,8 @@ VorlObject *read_tree(Reader &r)
             } else {
                 printf("error reading expected child object %d of %d at line: %d\n",
                        parent.read + 1, parent.count, r.line_number);
+                r.losses.missing_objects += parent.count - parent.read;
+                r.losses.at(r.line_number);
                 parent.count = parent.read; // no further children
             }
         }
@@ -893,30 +934,37 @@ VorlObject *read_tree(Reader &r)
     }
 }
 
+// Counts the lines with words after the top object's block, which the
+// read ends before.
+void count_unread_lines(Reader &r)
+{
+    while (read_words(r))
+        if (r.count > 0) {
+            r.losses.unread_lines++;
+            r.losses.at(r.line_number);
+        }
+}
+
 // Turns one object from its parent's frame into world values; the parent
-// must be done already.
+// must be done already. The arithmetic is file_frames.h's, which the writer
+// inverts exactly.
 void fix_frame(VorlObject *object)
 {
-    VorlObject *parent = object->parent;
-    if (parent) {
-        matrix_rotate_point(parent->rot, &object->loc);
-        float combined[9];
-        matrix_multiply(parent->rot, object->rot, combined);
-        matrix_copy(combined, object->rot);
-    }
-    if (!matrix_is_identity(object->rot))
-        for (listitem *link = object->vertexlist; link; link = link->next)
-            matrix_rotate_point(object->rot, &((Vertex *)link->data)->position);
-    if (parent) {
-        object->loc.x += parent->loc.x;
-        object->loc.y += parent->loc.y;
-        object->loc.z += parent->loc.z;
+    ReadFrame frame;
+    if (VorlObject *parent = object->parent) {
+        ReadFrame parent_frame;
+        matrix_copy(parent->rot, parent_frame.R);
+        parent_frame.t = parent->loc;
+        file_frame_compose(parent_frame, object->rot, object->loc, &frame);
+        matrix_copy(frame.R, object->rot);
+        object->loc = frame.t;
+    } else {
+        matrix_copy(object->rot, frame.R);
+        frame.t = object->loc;
     }
     for (listitem *link = object->vertexlist; link; link = link->next) {
         point3_t *p = &((Vertex *)link->data)->position;
-        p->x += object->loc.x;
-        p->y += object->loc.y;
-        p->z += object->loc.z;
+        *p = file_frame_to_world(frame, *p);
     }
 }
 
@@ -1039,6 +1087,8 @@ VorlObject *readfile_vorl2(const char *path)
 
     display_message("Loading Vorl file...");
     VorlObject *top = read_tree(r);
+    if (top && !failed(r))
+        count_unread_lines(r);
     fclose(file);
     if (!top && !failed(r)) {
         display_message("no objects loaded");
@@ -1067,6 +1117,7 @@ VorlObject *readfile_vorl2(const char *path)
     display_message("Done.");
     set_progress_bar(0);
     set_current_file(path);
+    native_read_report_losses(path, r.losses);
     if (newer)
         message_dialog("Load Vorl file:\n\nThis Vorl file '%s' is from a newer version of "
                        "Vorl.\nIt will be loaded but some features may be unsupported.\n\nSee "

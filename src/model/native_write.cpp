@@ -1,5 +1,6 @@
 // native_write.cpp: writing the native model file (version 11).
 #include "model/alloc.h"
+#include "model/file_frames.h"
 #include "model/file_names.h"
 #include "model/file_text.h"
 #include "model/finite_numbers.h"
@@ -357,30 +358,26 @@ bool is_origin(const point3_t &t)
            std::fabs(t.z) <= kFrameTolerance;
 }
 
-// The frame an object's values are written in.
-struct FileFrame {
-    float R[9];
-    point3_t t;
-    bool finite; // the object's own frame
+// The world frame an object's values are written for: its own, or the
+// identity at the origin when one of its values is not finite: its vertices
+// are then written in world values, whole, rather than all turned to nan by
+// the frame.
+struct WantedFrame {
+    ReadFrame frame;
+    bool finite;
 };
 
-// The frame of the root and of the objects placed in it.
-const FileFrame kRootFrame = {{1, 0, 0, 0, 1, 0, 0, 0, 1}, {0, 0, 0}, true};
-
-// The object's frame, or the identity at the origin when one of its values
-// is not finite: its vertices are then written in world values, whole,
-// rather than all turned to nan by the frame.
-FileFrame file_frame(const VorlObject *object)
+WantedFrame wanted_frame(const VorlObject *object)
 {
-    FileFrame frame = kRootFrame;
+    WantedFrame wanted = {kIdentityFrame, true};
     for (int i = 0; i < 9; i++)
-        frame.finite = frame.finite && is_finite_number(object->rot[i]);
-    frame.finite = frame.finite && is_finite_point(object->loc);
-    if (frame.finite) {
-        std::copy(object->rot, object->rot + 9, frame.R);
-        frame.t = object->loc;
+        wanted.finite = wanted.finite && is_finite_number(object->rot[i]);
+    wanted.finite = wanted.finite && is_finite_point(object->loc);
+    if (wanted.finite) {
+        std::copy(object->rot, object->rot + 9, wanted.frame.R);
+        wanted.frame.t = object->loc;
     }
-    return frame;
+    return wanted;
 }
 
 // Texture names are written relative to model_path, the file being written.
@@ -457,31 +454,38 @@ void write_surface(NativeWriter &out, Surface *surface, VorlObject *object,
     }
 }
 
-// Writes the object's block up to its kids line. parent_R and parent_t are
-// the parent's frame as the file gives it: the object's placement is
-// written relative to it. The root is written with no placement, so its
-// own frame in the file is the identity.
-void write_object(NativeWriter &out, VorlObject *object, const float *parent_R,
-                  const point3_t &parent_t, bool is_root, const std::vector<int> &file_material,
-                  const char *model_path)
+// Writes the object's block up to its kids line. parent is the frame the
+// reader builds for the parent from the file: the object's placement is
+// written relative to it, and *frame receives the object's own, which its
+// vertices and children are written in. The root is written with no
+// placement, so its frame in the file is the identity.
+void write_object(NativeWriter &out, VorlObject *object, const ReadFrame &parent, bool is_root,
+                  const std::vector<int> &file_material, const char *model_path,
+                  ReadFrame *frame)
 {
     out.text("OBJECT ");
     out.text(objecttype_to_string(object->type));
     out.ch('\n');
     if (has_text(object->name))
         write_quoted_line(out, "name", object->name);
-    const FileFrame own = is_root ? kRootFrame : file_frame(object);
-    if (!own.finite)
-        out.count_non_finite();
+    *frame = kIdentityFrame;
     if (!is_root) {
+        const WantedFrame wanted = wanted_frame(object);
+        if (!wanted.finite)
+            out.count_non_finite();
         float R[9];
         point3_t t;
-        frame_multinv(R, &t, parent_R, &parent_t, own.R, &own.t);
-        if (!is_origin(t)) {
+        file_frame_local_placement(parent, wanted.frame, R, &t);
+        // What is not written reads as the identity and the origin.
+        if (is_origin(t)) {
+            t = {0, 0, 0};
+        } else {
             const float loc[3] = {t.x, t.y, t.z};
             write_reals_line(out, "loc", loc, 3);
         }
-        if (!is_identity(R)) {
+        if (is_identity(R)) {
+            std::copy(kIdentityFrame.R, kIdentityFrame.R + 9, R);
+        } else {
             out.text("rot ");
             out.reals(R, 3);
             out.text("  ");
@@ -490,6 +494,7 @@ void write_object(NativeWriter &out, VorlObject *object, const float *parent_R,
             out.reals(R + 6, 3);
             out.ch('\n');
         }
+        file_frame_compose(parent, R, t, frame);
     }
     if (has_text(object->url))
         write_quoted_line(out, "url", object->url);
@@ -522,8 +527,7 @@ void write_object(NativeWriter &out, VorlObject *object, const float *parent_R,
             const point3_t &at = vertices[i]->position;
             const point3_t world_at = {out.finite(at.x, 0), out.finite(at.y, 0),
                                        out.finite(at.z, 0)};
-            point3_t p;
-            point_transform_global_to_local(&p, own.R, &own.t, &world_at);
+            const point3_t p = file_frame_local_point(*frame, world_at);
             const float xyz[3] = {p.x, p.y, p.z};
             out.reals(xyz, 3);
             out.ch('\n');
@@ -547,24 +551,22 @@ void write_tree(NativeWriter &out, VorlObject *root, const std::vector<int> &fil
 {
     struct Pending {
         VorlObject *object;
-        VorlObject *parent; // NULL for the root
+        ReadFrame parent; // the frame the reader builds for its parent
+        bool is_root;
     };
-    std::vector<Pending> pending{{root, nullptr}};
+    std::vector<Pending> pending{{root, kIdentityFrame, true}};
     std::vector<VorlObject *> children;
     while (!pending.empty() && out.ok()) {
         Pending next = pending.back();
         pending.pop_back();
-        // The root is written with no placement: its children are placed
-        // relative to the identity.
-        const bool in_root_frame = !next.parent || next.parent == root;
-        const FileFrame parent = in_root_frame ? kRootFrame : file_frame(next.parent);
-        write_object(out, next.object, parent.R, parent.t, !next.parent, file_material,
-                     model_path);
+        ReadFrame frame;
+        write_object(out, next.object, next.parent, next.is_root, file_material, model_path,
+                     &frame);
         children.clear();
         for (listitem *link = next.object->childrenlist; link; link = link->next)
             children.push_back((VorlObject *)link->data);
         for (auto child = children.rbegin(); child != children.rend(); ++child)
-            pending.push_back({*child, next.object});
+            pending.push_back({*child, frame, false});
     }
 }
 

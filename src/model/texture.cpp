@@ -6,7 +6,9 @@
 #include "model/hierarchy.h"
 #include "model/notify.h"
 #include "model/object_class.h"
+#include "model/path_below.h"
 #include "model/subdivision_level.h"
+#include "model/texture_load_report.h"
 
 #include <strings.h>
 #include <sys/stat.h>
@@ -371,6 +373,9 @@ VorlImage *texture_read(const char *filename, const char *origname)
             display_message("texture %s not loaded", filename);
         else
             display_message("texture %s not loaded: %s", filename, read_refusal.c_str());
+        // The load's later steps overwrite the status line: the load's
+        // report keeps it.
+        texture_not_loaded(filename, read_refusal);
         return nullptr;
     }
     if (origname) {
@@ -502,6 +507,14 @@ const char *search_texture_save(const char *modelfile, const char *texturefile)
             debugf("relative to geom file path %s %s\n", directory.c_str(), result.c_str());
             return result.c_str();
         }
+    }
+    // A path through ".." (the model's or the texture's) may still lead
+    // below the model's directory.
+    const std::string below = relative_path_below(directory, path);
+    if (!below.empty()) {
+        result = below;
+        debugf("relative to geom file path %s %s\n", directory.c_str(), result.c_str());
+        return result.c_str();
     }
     const std::string file = file_part(path);
     result = search_texture(modelfile, file.c_str()) ? file : path;

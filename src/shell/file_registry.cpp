@@ -9,6 +9,7 @@
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
+#include "model/texture_load_report.h"
 #include "model/world.h"
 #include "shell/command_result.h"
 #include "shell/file_commands.h"
@@ -306,6 +307,9 @@ VorlObject *vorl_import_file(const char *path)
         report_no_importer(suffix);
         return nullptr;
     }
+    // Textures the model names that cannot be read are told once, after
+    // the load.
+    TextureLoadReport textures(path);
     // The importer may keep or change the text it is given.
     std::string own_path = path;
     const long dialogs_before = message_dialog_count();

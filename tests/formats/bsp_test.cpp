@@ -272,8 +272,9 @@ TEST_F(BspFiles, PolygonFacesTakeTheirMeshVertexTriangles)
     }
 }
 
-// Faces whose vertices or texture lie outside the tables are skipped and
-// counted once; a 64-byte texture name without its zero byte ends there.
+// Faces whose vertices or texture lie outside the tables are skipped, and
+// one dialog says how many of the polygon faces were left out; a 64-byte
+// texture name without its zero byte ends there.
 TEST_F(BspFiles, FacesOutsideTheTablesAreSkipped)
 {
     BspLevel level = three_texture_level();
@@ -283,8 +284,8 @@ TEST_F(BspFiles, FacesOutsideTheTablesAreSkipped)
     const std::string path = level_file(level.bytes());
     VorlObject *read = import(path);
     ASSERT_NE(read, nullptr) << out_;
-    EXPECT_TRUE(said("5 faces of " + path +
-                     " refer to vertices or textures the file does not hold and were skipped"))
+    EXPECT_TRUE(said("The file '" + path + "' was read only in part: 5 of its 7 polygon faces "
+                     "refer to vertices or textures the file does not hold and were left out."))
         << out_;
     EXPECT_EQ(child(read, 1)->numsurface, 1);
     EXPECT_TRUE(said("can't load texture file: " + std::string(64, 'a') + ".jpg")) << out_;

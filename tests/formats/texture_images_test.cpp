@@ -1,8 +1,10 @@
 // Tests of the texture image readers: GIF, SGI and BMP files written by
 // ImageMagick and Pillow (tests/fixtures/formats/images, with their expected
 // pixels), GIF details built here, and damaged files of every kind.
+#include "formats/format_table.h"
 #include "formats/formats.h"
 #include "model/texture.h"
+#include "shell/file_registry.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 #include "support/gif_writer.h"
@@ -571,6 +573,41 @@ TEST(TextureImages, UnreadableTexturesSayWhyInTheStatusLine)
                   (std::vector<std::string>{"loading texture " + c.path,
                                             c.reason ? not_loaded + ": " + c.reason : not_loaded}));
     }
+}
+
+// A model whose textures cannot be read loads without them, and one box
+// after the load lists each such texture once with its reason: the status
+// line that said it is overwritten by the load's next steps.
+TEST(TextureImages, UnreadableTexturesOfAModelAreListedAfterTheLoad)
+{
+    fixture::reset_scene();
+    if (!vorl_get_texture_loader_by_suffix(".bmp"))
+        vorl_register_builtin_texture_loaders();
+    if (!vorl_get_file_importer_by_suffix(".vorl"))
+        vorl_register_internal_file_importers();
+    TempDir dir("vorl-model-textures-");
+    ASSERT_TRUE(write_file(dir.path() + "/eight.bmp", read_file(fixture("indexed8.bmp"))));
+    ASSERT_TRUE(write_file(dir.path() + "/cut.rgb",
+                           read_file(fixture("sgi_3ch_rle.rgb")).substr(0, 11)));
+    ASSERT_TRUE(write_file(dir.path() + "/good.bmp", read_file(fixture("width5.bmp"))));
+    const std::string model = dir.path() + "/model.vorl";
+    std::string text = "Vorlb\nOBJECT world\nkids 4\n";
+    for (const char *texture : {"eight.bmp", "cut.rgb", "eight.bmp", "good.bmp"})
+        text += std::string("OBJECT poly\ntexture \"") + texture + "\"\nkids 0\n";
+    ASSERT_TRUE(write_file(model, text));
+
+    UiSink ui;
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(vorl_world_import_file(model.c_str()), 1);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(ui.calls("tk_messageBox"),
+              std::vector<std::string>{
+                  "Load file:\n\nTextures that '" + model + "' names were not loaded:\n\n"
+                  "texture " + dir.path() + "/eight.bmp not loaded: I can only load 24 bit BMP "
+                  "files\ntexture " + dir.path() + "/cut.rgb not loaded: header cut short\n"});
+    fixture::reset_scene();
 }
 
 // ---------------------------------------------------------------------------

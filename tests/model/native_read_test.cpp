@@ -53,6 +53,29 @@ int live_object_count()
     return count;
 }
 
+// lines, then the dialog of a read of path that left out what lost says
+// (its lines), from line on.
+std::vector<std::string> with_losses(std::vector<std::string> lines, const std::string &path,
+                                     int line, const std::vector<std::string> &lost)
+{
+    lines.insert(lines.end(), {"Load Vorl file:", "",
+                               "The file '" + path + "' was read only in part; from line " +
+                                   std::to_string(line) + " on, left out:"});
+    lines.insert(lines.end(), lost.begin(), lost.end());
+    lines.insert(lines.end(), {"", "Saving over the file would lose what was left out."});
+    return lines;
+}
+
+// The same as the text printed without a user interface.
+std::string with_losses_text(const std::string &text, const std::string &path, int line,
+                             const std::vector<std::string> &lost)
+{
+    std::string result;
+    for (const std::string &l : with_losses(lines_of(text), path, line, lost))
+        result += l + "\n";
+    return result;
+}
+
 VorlObject *child_at(VorlObject *object, int position)
 {
     return object_get_kid_at(object, position);
@@ -373,7 +396,8 @@ TEST_F(NativeRead, LinesOfTheWrongShapeAreReportedAndSkipped)
         VorlObject *top = read_text(std::string("Vorlb\nOBJECT poly\n") + c.line +
                                     "\nname \"still read\"\nkids 0\n");
         ASSERT_NE(top, nullptr);
-        EXPECT_EQ(lines_of(out_), std::vector<std::string>{c.message});
+        EXPECT_EQ(lines_of(out_), with_losses({c.message}, dir_.path() + "/model.vorl", 3,
+                                              {"- 1 line that could not be understood"}));
         EXPECT_STREQ(top->name, "still read");
         EXPECT_EQ(top->numvert, 0);
         EXPECT_EQ(top->numsurface, 0);
@@ -388,11 +412,14 @@ TEST_F(NativeRead, MaterialLineOfTwentyOneWordsAddsNothing)
     VorlObject *top = read_fixture("read_material_21_words.vorl");
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(lines_of(out_),
-              (std::vector<std::string>{
-                  "expected 21 params after \"MATERIAL\" - line 2",
-                  "line 5 object material index (0) out of range [palette is 0->-1]",
-                  "line 12 Surface material index (0) out of range [palette is 0->-1]",
-              }));
+              with_losses(
+                  {
+                      "expected 21 params after \"MATERIAL\" - line 2",
+                      "line 5 object material index (0) out of range [palette is 0->-1]",
+                      "line 12 Surface material index (0) out of range [palette is 0->-1]",
+                  },
+                  kFixtures + "read_material_21_words.vorl", 2,
+                  {"- 3 lines that could not be understood"}));
     EXPECT_EQ(vorl_get_num_palette(), before);
     ASSERT_EQ(top->numsurface, 1);
     EXPECT_EQ(object_get_surface_at(top, 0)->material, 1) << "a new surface's material stays";
@@ -402,15 +429,18 @@ TEST_F(NativeRead, LinesBeforeTheFirstObjectLineAreIgnored)
 {
     VorlObject *top = read_fixture("read_surface_before_object.vorl");
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(lines_of(out_), (std::vector<std::string>{"ignoring numsurf", "ignoring SURF",
-                                                        "ignoring refs", "ignoring 0"}));
+    EXPECT_EQ(lines_of(out_),
+              with_losses({"ignoring numsurf", "ignoring SURF", "ignoring refs", "ignoring 0"},
+                          kFixtures + "read_surface_before_object.vorl", 2,
+                          {"- 4 lines that could not be understood"}));
     EXPECT_STREQ(top->name, "after");
     EXPECT_EQ(top->numsurface, 0);
 
     // A kids line with no object does not end the block either.
     top = read_text("Vorlb\nkids 3\nOBJECT poly\nname \"late\"\nkids 0\n");
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(out_, "ignoring kids\n");
+    EXPECT_EQ(out_, with_losses_text("ignoring kids\n", dir_.path() + "/model.vorl", 2,
+                                     {"- 1 line that could not be understood"}));
     EXPECT_STREQ(top->name, "late");
 
     // Nothing read: one dialog says why.
@@ -721,14 +751,20 @@ TEST_F(NativeRead, CornersOutOfRangeEndTheSurfaceOrAreSkipped)
 {
     VorlObject *top = read_fixture("read_corners.vorl");
     ASSERT_NE(top, nullptr);
+    // Left out: the fourth corner of the first surface (line 14), the
+    // corner without a number (19), the two from the one out of range on
+    // (20); the last corner's line is then read as a line of its own.
     EXPECT_EQ(lines_of(out_),
-              (std::vector<std::string>{
-                  "ERROR in file line 14 - surface's vertex index out of range (3)",
-                  "expected <index> <tx> <ty> at line 18, but got 1 tokens",
-                  "expected <index> <tx> <ty> at line 19, but got 0 tokens",
-                  "ERROR in file line 20 - surface's vertex index out of range (-1)",
-                  "ignoring 2",
-              }));
+              with_losses(
+                  {
+                      "ERROR in file line 14 - surface's vertex index out of range (3)",
+                      "expected <index> <tx> <ty> at line 18, but got 1 tokens",
+                      "expected <index> <tx> <ty> at line 19, but got 0 tokens",
+                      "ERROR in file line 20 - surface's vertex index out of range (-1)",
+                      "ignoring 2",
+                  },
+                  kFixtures + "read_corners.vorl", 14,
+                  {"- 4 corners of surfaces", "- 1 line that could not be understood"}));
     ASSERT_EQ(top->numsurface, 2);
     Surface *first = object_get_surface_at(top, 0);
     EXPECT_EQ(corner_indexes(top, first), (std::vector<int>{0, 1, 2}));
@@ -749,14 +785,16 @@ TEST_F(NativeRead, SurfaceLinesOfTheWrongShape)
         const char *lines; // a surface block's lines up to refs
         const char *message;
         int type, smooth, twosided;
+        bool skipped = false; // the line is left out
     } kCases[] = {
         {"SURF 0x15\n", "line 6: unknown surface type 5 - read as a polygon", 0, 1, 0},
         {"SURF 0x23\n", nullptr, 3, 0, 1},  // the old triangle mesh stays
         {"SURF 042\n", nullptr, 2, 0, 1},   // C notation: octal
         {"SURF 0x1f2\n", nullptr, 2, 1, 1}, // only the low eight bits count
-        {"SURF 1 2\n", "SURF should be followed by one flags argument", 0, 1, 1},
-        {"mat 7\n", "line 6 Surface material index (7) out of range [palette is 0->-1]", 0, 1, 1},
-        {"colour 1\n", "ignoring unknown/unexpected token 'colour' at line 6", 0, 1, 1},
+        {"SURF 1 2\n", "SURF should be followed by one flags argument", 0, 1, 1, true},
+        {"mat 7\n", "line 6 Surface material index (7) out of range [palette is 0->-1]", 0, 1, 1,
+         true},
+        {"colour 1\n", "ignoring unknown/unexpected token 'colour' at line 6", 0, 1, 1, true},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.lines);
@@ -766,7 +804,10 @@ TEST_F(NativeRead, SurfaceLinesOfTheWrongShape)
         ASSERT_NE(top, nullptr);
         ASSERT_EQ(top->numsurface, 1);
         Surface *surface = object_get_surface_at(top, 0);
-        EXPECT_EQ(out_, c.message ? std::string(c.message) + "\n" : std::string());
+        const std::string printed = c.message ? std::string(c.message) + "\n" : std::string();
+        EXPECT_EQ(out_, c.skipped ? with_losses_text(printed, dir_.path() + "/model.vorl", 6,
+                                                     {"- 1 line that could not be understood"})
+                                  : printed);
         EXPECT_EQ(surface->type, c.type);
         EXPECT_EQ(surface->smooth, c.smooth);
         EXPECT_EQ(surface->twosided, c.twosided);
@@ -781,9 +822,11 @@ TEST_F(NativeRead, KidsInsideASurfaceEndsTheSurfaces)
                                 "SURF 0x30\nkids 0\n"
                                 "name \"back at the top\"\nkids 0\n");
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(out_, "didn't expect 'kids' before a surface had finished!\nIt looks like things "
-                    "may have gone a bit wrong here - giving up reading a surface\nand going "
-                    "back to toplevel parsing.\n");
+    EXPECT_EQ(out_, with_losses_text("didn't expect 'kids' before a surface had finished!\nIt "
+                                     "looks like things may have gone a bit wrong here - giving "
+                                     "up reading a surface\nand going back to toplevel "
+                                     "parsing.\n",
+                                     dir_.path() + "/model.vorl", 10, {"- 1 surface"}));
     EXPECT_EQ(top->numsurface, 2);
     EXPECT_EQ(object_get_surface_at(top, 1)->corner_count, 0);
     EXPECT_STREQ(top->name, "back at the top");
@@ -843,7 +886,9 @@ TEST_F(NativeRead, MissingChildStopsTheChildren)
     VorlObject *top = read_text("Vorlb\nOBJECT group\nkids 3\nOBJECT poly\nname \"only\"\n"
                                 "kids 0\n");
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(out_, "error reading expected child object 2 of 3 at line: 6\n");
+    EXPECT_EQ(out_, with_losses_text("error reading expected child object 2 of 3 at line: 6\n",
+                                     dir_.path() + "/model.vorl", 6,
+                                     {"- 2 objects announced by a kids line, not found"}));
     ASSERT_EQ(top->numchildren, 1);
     EXPECT_STREQ(child_at(top, 0)->name, "only");
 }
@@ -1058,6 +1103,82 @@ TEST_F(NativeRead, MaterialBeyondTheIndexesSurfacesHoldIsRefused)
     EXPECT_TRUE(has_line(out_, "line 2: palette entry 65536 is beyond the 65536 materials a "
                                "surface can refer to"))
         << out_;
+}
+
+// A world of three boxes of two surfaces each, the second with a child.
+const char kThreeBoxes[] = "Vorlb\n"
+                           "MATERIAL \"red\" rgb 1 0 0  amb 0 0 0  emis 0 0 0  spec 0 0 0  shi 0  trans 0\n"
+                           "OBJECT world\nkids 3\n"
+                           "OBJECT poly\nname \"a\"\nnumvert 3\n0 0 0\n1 0 0\n0 1 0\nnumsurf 2\n"
+                           "SURF 0x0\nmat 0\nrefs 3\n0 0 0\n1 0 0\n2 0 0\n"
+                           "SURF 0x0\nmat 0\nrefs 3\n2 0 0\n1 0 0\n0 0 0\nkids 0\n"
+                           "OBJECT poly\nname \"b\"\nnumvert 3\n0 0 0\n1 0 0\n0 1 0\nnumsurf 2\n"
+                           "SURF 0x0\nmat 0\nrefs 3\n0 0 0\n1 0 0\n2 0 0\n"
+                           "SURF 0x0\nmat 0\nrefs 3\n2 0 0\n1 0 0\n0 0 0\nkids 1\n"
+                           "OBJECT poly\nname \"b1\"\nnumvert 3\n0 0 0\n1 0 0\n0 1 0\nnumsurf 2\n"
+                           "SURF 0x0\nmat 0\nrefs 3\n0 0 0\n1 0 0\n2 0 0\n"
+                           "SURF 0x0\nmat 0\nrefs 3\n2 0 0\n1 0 0\n0 0 0\nkids 0\n"
+                           "OBJECT poly\nname \"c\"\nnumvert 3\n0 0 0\n1 0 0\n0 1 0\nnumsurf 2\n"
+                           "SURF 0x0\nmat 0\nrefs 3\n0 0 0\n1 0 0\n2 0 0\n"
+                           "SURF 0x0\nmat 0\nrefs 3\n2 0 0\n1 0 0\n0 0 0\nkids 0\n";
+
+// kThreeBoxes with the occurrence-th (from 1) of from replaced by to.
+std::string damaged(const std::string &from, int occurrence, const std::string &to)
+{
+    std::string text = kThreeBoxes;
+    size_t at = std::string::npos;
+    for (int i = 0; i < occurrence; i++)
+        at = text.find(from, at == std::string::npos ? 0 : at + 1);
+    EXPECT_NE(at, std::string::npos) << from;
+    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+}
+
+// A damaged line that the read goes on past still loads what it can, but
+// never as if the file were whole: one dialog says from which line on what
+// was left out, so that the user does not save the rest away unwarned.
+TEST_F(NativeRead, PartialReadSaysWhatWasLeftOut)
+{
+    struct Case {
+        std::string text;
+        std::string lost; // the dialog's lines after its heading
+    };
+    const Case kCases[] = {
+        // A surface's material line garbled: the surface keeps no material.
+        {damaged("mat 0", 3, "ma5 0"), "from line 33 on, left out:\n"
+                                       "- 1 line that could not be understood\n"},
+        // b's last refs line missing: its corners are read as unknown lines
+        // and its kids line as the end of the surface, so b's child takes
+        // its place and b goes with its two surfaces.
+        {damaged("refs 3\n2 0 0", 2, "2 0 0"), "from line 40 on, left out:\n"
+                                                "- 1 object\n"
+                                                "- 2 surfaces\n"
+                                                "- 3 lines that could not be understood\n"},
+        // A kids count far beyond the children that follow.
+        {damaged("kids 3", 1, "kids 2147483647"), "from line 84 on, left out:\n"
+                                                  "- 2147483644 objects announced by a kids "
+                                                  "line, not found\n"},
+        // b1's kids line missing: c's OBJECT line replaces b1, c becomes
+        // b's child, and the world misses its third.
+        {damaged("kids 0\nOBJECT poly\nname \"c\"", 1, "OBJECT poly\nname \"c\""),
+         "from line 64 on, left out:\n"
+         "- 1 object\n"
+         "- 1 object announced by a kids line, not found\n"
+         "- 2 surfaces\n"},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.text);
+        ASSERT_NE(read_text(c.text), nullptr) << out_;
+        const std::string heading =
+            "Load Vorl file:\n\nThe file '" + dir_.path() + "/model.vorl' was read only in part; ";
+        const size_t at = out_.find(heading);
+        ASSERT_NE(at, std::string::npos) << out_;
+        EXPECT_EQ(out_.substr(at + heading.size(), c.lost.size()), c.lost) << out_;
+        EXPECT_NE(out_.find("\nSaving over the file would lose what was left out.\n"),
+                  std::string::npos);
+    }
+    // The whole file loads without a word.
+    ASSERT_NE(read_text(kThreeBoxes), nullptr);
+    EXPECT_EQ(out_, "");
 }
 
 } // namespace

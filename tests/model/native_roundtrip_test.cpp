@@ -7,6 +7,7 @@
 #include "model/object_class.h"
 #include "model/subdivision_level.h"
 #include "model/surface.h"
+#include "model/vertex.h"
 #include "model/world.h"
 #include "support/files.h"
 #include "support/fixtures.h"
@@ -355,6 +356,80 @@ TEST_F(NativeRoundTrip, FileFramesSurviveASecondSave)
     EXPECT_EQ(lines_starting(text, "loc "), (std::vector<std::string>{"loc 1 0 0", "loc 0 2 0"}));
     EXPECT_EQ(lines_starting(text, "rot "), (std::vector<std::string>{"rot 0 1 0  -1 0 0  0 0 1"}));
     EXPECT_EQ(lines_starting(text, "0 0 1"), (std::vector<std::string>{"0 0 1"}));
+}
+
+// The world positions of every vertex of the tree, preorder.
+std::vector<point3_t> world_positions(VorlObject *top)
+{
+    std::vector<point3_t> positions;
+    std::vector<VorlObject *> pending{top};
+    while (!pending.empty()) {
+        VorlObject *object = pending.back();
+        pending.pop_back();
+        for (listitem *link = object->vertexlist; link; link = link->next)
+            positions.push_back(((Vertex *)link->data)->position);
+        for (int i = object->numchildren - 1; i >= 0; i--)
+            pending.push_back(object_get_kid_at(object, i));
+    }
+    return positions;
+}
+
+// Three nested objects turned about x, z and y with rotations of six digits,
+// as files were written before every float was written whole: such a
+// rotation is orthonormal only to about 1e-6, and writing through its
+// transpose moved the innermost vertices on every save (z 3 became
+// 3.0000172 after eight). The first save must read back as what was loaded,
+// bit for bit, and every later save give the same bytes.
+TEST_F(NativeRoundTrip, SixDigitFramesReachAFixedPoint)
+{
+    const std::string path = dir_.path() + "/six.vorl";
+    write_file(path, "Vorlb\n"
+                     "OBJECT world\nkids 1\n"
+                     "OBJECT group\nname \"arm\"\nloc 1 2 0\n"
+                     "rot 1 0 0  0 0.866025 0.5  0 -0.5 0.866025\nkids 1\n"
+                     "OBJECT group\nname \"hand\"\nloc 0 0.25 3\n"
+                     "rot 0.766044 0.642788 0  -0.642788 0.766044 0  0 0 1\nkids 1\n"
+                     "OBJECT poly\nname \"finger\"\nloc 0.5 0 3\n"
+                     "rot 0.906308 0 -0.422618  0 1 0  0.422618 0 0.906308\n"
+                     "numvert 4\n0 0 3\n0.1 0 3\n0.1 0.2 3\n-7.25 0.333333 0.001\n"
+                     "numsurf 1\nSURF 0x0\nmat 0\nrefs 4\n0 0 0\n1 1 0\n2 1 1\n3 0 1\n"
+                     "kids 0\n");
+    auto load = [&](const std::string &from) {
+        testing::internal::CaptureStdout();
+        VorlObject *loaded = readfile_vorl2(from.c_str());
+        testing::internal::GetCapturedStdout();
+        if (loaded)
+            loaded_.push_back(loaded);
+        return loaded;
+    };
+    auto save = [&](VorlObject *root, const std::string &to) {
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(write_vorl_object(to.c_str(), root), 1);
+        testing::internal::GetCapturedStdout();
+        return read_file(to);
+    };
+    VorlObject *first = load(path);
+    ASSERT_NE(first, nullptr);
+    const std::vector<point3_t> loaded_at = world_positions(first);
+    ASSERT_EQ(loaded_at.size(), 4u);
+
+    std::string previous = save(first, dir_.path() + "/save0.vorl");
+    for (int cycle = 1; cycle <= 8; cycle++) {
+        SCOPED_TRACE("cycle " + std::to_string(cycle));
+        const std::string saved_path = dir_.path() + "/save" + std::to_string(cycle - 1) + ".vorl";
+        VorlObject *again = load(saved_path);
+        ASSERT_NE(again, nullptr);
+        const std::vector<point3_t> at = world_positions(again);
+        ASSERT_EQ(at.size(), loaded_at.size());
+        for (size_t i = 0; i < at.size(); i++) {
+            EXPECT_EQ(at[i].x, loaded_at[i].x) << "vertex " << i;
+            EXPECT_EQ(at[i].y, loaded_at[i].y) << "vertex " << i;
+            EXPECT_EQ(at[i].z, loaded_at[i].z) << "vertex " << i;
+        }
+        const std::string text = save(again, dir_.path() + "/save" + std::to_string(cycle) + ".vorl");
+        ASSERT_EQ(text, previous);
+        previous = text;
+    }
 }
 
 } // namespace

@@ -4,8 +4,11 @@
 // registered by the tests (it reads nothing: each call makes a 2 x 2 image).
 #include "model/alloc.h"
 #include "model/entity.h"
+#include "model/native_file.h"
+#include "model/object.h"
 #include "model/object_class.h"
 #include "model/texture.h"
+#include "model/world.h"
 #include "shell/dispatcher.h"
 #include "shell/selection.h"
 
@@ -568,6 +571,11 @@ TEST_F(TextureSearch, SaveNameRelativeToModel)
          "@other/wood.gif"},
         {"model in the root directory", nullptr, "/model.vorl", "/data/m/wood.gif",
          "data/m/wood.gif"},
+        // The same directory named another way is still the same.
+        {"the model's path through ..", "p/tex/wood.gif", "@p/tex/../model.vorl",
+         "@p/tex/wood.gif", "tex/wood.gif"},
+        {"the model's path through .", "r/tex/wood.gif", "@r/./model.vorl", "@r/tex/wood.gif",
+         "tex/wood.gif"},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);
@@ -576,6 +584,33 @@ TEST_F(TextureSearch, SaveNameRelativeToModel)
         EXPECT_STREQ(search_texture_save(at_root(c.model).c_str(), at_root(c.texture).c_str()),
                      at_root(c.expected).c_str());
     }
+}
+
+// A ".." after a symbolic link leaves the link's target, not the directory
+// that holds the link: lexically below is not below there, and the full
+// path is kept. The native writer saves through a path with ".." as through
+// the plain one.
+TEST_F(TextureSearch, SaveNameThroughLinksAndWriter)
+{
+    unsetenv("VORL_HOME");
+    make(root.path(), "deep/x/");
+    make(root.path(), "p/tex/wood.tst");
+    ASSERT_EQ(symlink((root.path() + "/deep/x").c_str(), (root.path() + "/link").c_str()), 0);
+    EXPECT_STREQ(search_texture_save(at_root("@link/../p/model.vorl").c_str(),
+                                     at_root("@p/tex/wood.tst").c_str()),
+                 at_root("@p/tex/wood.tst").c_str());
+
+    VorlObject *world = vorl_new_world();
+    VorlObject *cube = fixture::cube("textured");
+    object_add_child(world, cube);
+    ASSERT_EQ(search_and_set_texture(cube, at_root("@p/model.vorl").c_str(), "tex/wood.tst"), 1);
+    const std::string path = at_root("@p/tex/../model.vorl");
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(write_vorl_object(path.c_str(), world), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(lines_starting(read_file(path), "texture "),
+              std::vector<std::string>{"texture \"tex/wood.tst\""});
+    object_free(world);
 }
 
 TEST_F(TextureSearch, SearchAndSetTexture)

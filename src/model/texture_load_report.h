@@ -1,0 +1,24 @@
+// texture_load_report.h: the textures a load could not load, told once at the end of the load.
+#pragma once
+
+#include <string>
+
+// While one lives, every texture that cannot be loaded is noted with its
+// reason; when the outermost one ends, one dialog lists them ("texture %s
+// not loaded: %s" a line as the status line says it, each texture once), so that the reason outlasts
+// the status line that the load's later steps overwrite.
+class TextureLoadReport {
+public:
+    explicit TextureLoadReport(const char *model_path);
+    ~TextureLoadReport();
+    TextureLoadReport(const TextureLoadReport &) = delete;
+    TextureLoadReport &operator=(const TextureLoadReport &) = delete;
+
+private:
+    bool outermost_;
+    std::string model_path_;
+};
+
+// Notes that the texture name could not be loaded, and why (reason may be
+// empty: the reader gave none). Nothing when no report is open.
+void texture_not_loaded(const char *name, const std::string &reason);
