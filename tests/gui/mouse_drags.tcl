@@ -23,6 +23,13 @@ proc add_small_cube {} {
     vorl clear_selection
 }
 
+# A pixel of the front view far from both cubes, however large the view is:
+# near its top left corner (the view is at least 200 pixels wide, the cubes
+# reach 50 pixels left of its centre).
+proc empty_spot {} {
+    list 6 6
+}
+
 proc selection_checks {cx cy} {
     vorl clear_selection
     click 0 1 $cx $cy
@@ -31,7 +38,7 @@ proc selection_checks {cx cy} {
     check "shift-click adds: [selected_names]" {[selected_names] eq "redcube small"}
     click 0 3 [expr {$cx - 30}] [expr {$cy + 30}] shift
     check "shift with button 3 removes: [selected_names]" {[selected_names] eq "small"}
-    click 0 1 [expr {$cx - 120}] [expr {$cy - 90}]
+    click 0 1 {*}[empty_spot]
     check "a click on empty space clears: [selected_names]" {[selected_names] eq ""}
 
     # A rectangle from right of the red cube to beyond the window's edge.
@@ -92,7 +99,7 @@ proc move_checks {cx cy} {
     press 0 3 [expr {$cx + 40}] [expr {$cy + 10}] {} 1
     release 0 3 [expr {$cx + 40}] [expr {$cy + 10}] {} 1
     motion 0 [expr {$cx + 50}] [expr {$cy + 10}] 1
-    click 0 1 [expr {$cx - 120}] [expr {$cy - 90}]
+    click 0 1 {*}[empty_spot]
     check "the unfinished move left nothing" {[digest] eq $before}
     check "the click after it cleared the selection: [selected_names]" {[selected_names] eq ""}
     check "the mode is move again: $::draw_mode" {$::draw_mode eq "move"}
