@@ -5,9 +5,10 @@
 // mode with every vertex selected (arg 100) or one in a hundred (arg 1).
 // BM_MovePreviewMotion is the work of one pointer motion before the views
 // redraw: the marked vertices' offsets, the subdivided copies and the
-// normals that moved. BM_MoveDragPress is the press's context (marking and
-// the normals it will recalculate); BM_MoveDragRelease the release's commit
-// of the offsets and the undo step recorded for it (undone again, untimed).
+// normals that moved. BM_MoveDragPress is the press's context (marking, the
+// normals it will recalculate and the positions the undo step will put
+// back); BM_MoveDragRelease the release's commit of the offsets and the
+// undo step recorded for it (undone again, untimed).
 #include "model/bounds.h"
 #include "model/object_class.h"
 #include "model/vertex.h"
@@ -86,9 +87,7 @@ void BM_MoveDragRelease(benchmark::State &state)
         DragContext *context = drag_context_new();
         drag_context_move_preview(context, &delta);
         state.ResumeTiming();
-        drag_context_commit(context);
-        drag_context_free(&context, 0);
-        if (!selected_translate_moved_already(&delta))
+        if (!drag_context_release_move(&context, &delta))
             state.SkipWithError("the step was not pushed");
         state.PauseTiming();
         UNDO();

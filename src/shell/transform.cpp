@@ -13,6 +13,7 @@
 #include "model/world.h"
 #include "shell/command_result.h"
 #include "shell/dispatcher.h"
+#include "shell/transform_targets.h"
 #include "shell/undo.h"
 
 #include <cmath>
@@ -34,122 +35,6 @@ constexpr double kMinAxisLength = 1e-4;
 float radians(float degrees)
 {
     return (float)(degrees * kPi / 180);
-}
-
-// How far a transform of one selected object reaches.
-enum class Reach {
-    kTree, // translate and rotate: the object with all its descendants
-    kOwn,  // scale: the object's own vertices and centre
-};
-
-// What a transform of the selection acts on. A record takes it once, when
-// it first runs, so that undo and redo move exactly what was moved, whatever
-// has happened to the selection meanwhile.
-struct Targets {
-    std::vector<Vertex *> vertices;    // vertex and surface mode, each once
-    std::vector<VorlObject *> objects; // object and group mode
-    std::vector<VorlObject *> owners;  // refreshed after a change of shape
-
-    bool empty() const { return vertices.empty() && objects.empty(); }
-};
-
-void collect_selected_vertices(VorlObject *root, Targets &targets)
-{
-    for (VorlObject *object : object_tree_preorder(root))
-        for (listitem *link = object->vertexlist; link; link = link->next) {
-            Vertex *vertex = static_cast<Vertex *>(link->data);
-            if (vertex->selected)
-                targets.vertices.push_back(vertex);
-        }
-}
-
-// The corner vertices of the selected surfaces, each once however many of
-// those surfaces share it.
-void collect_surface_vertices(VorlObject *root, Targets &targets)
-{
-    std::unordered_set<Vertex *> seen;
-    for (VorlObject *object : object_tree_preorder(root))
-        for (listitem *link = object->surfacelist; link; link = link->next) {
-            Surface *surface = static_cast<Surface *>(link->data);
-            if (!surface->selected)
-                continue;
-            for (listitem *corner = surface->corners; corner; corner = corner->next) {
-                Vertex *vertex = static_cast<svertex_t *>(corner->data)->vertex;
-                if (vertex && seen.insert(vertex).second)
-                    targets.vertices.push_back(vertex);
-            }
-        }
-}
-
-// Object mode. A translation or rotation of an object carries its
-// descendants along, so only the topmost selected objects are taken: a
-// selected child of a selected parent moves once.
-void collect_selected_objects(VorlObject *root, Reach reach, Targets &targets)
-{
-    object_tree_walk(root, [&](VorlObject *object) {
-        if (!object->selected)
-            return true;
-        targets.objects.push_back(object);
-        return reach != Reach::kTree;
-    });
-}
-
-void collect_tree(VorlObject *root, Targets &targets)
-{
-    for (VorlObject *object : object_tree_preorder(root))
-        targets.objects.push_back(object);
-}
-
-void collect_vertex_owners(Targets &targets)
-{
-    // The vertices come object by object: one lookup per run of an owner.
-    std::unordered_set<VorlObject *> seen;
-    VorlObject *previous = nullptr;
-    for (Vertex *vertex : targets.vertices) {
-        if (!vertex->owner || vertex->owner == previous)
-            continue;
-        previous = vertex->owner;
-        if (seen.insert(previous).second)
-            targets.owners.push_back(previous);
-    }
-}
-
-// What the selection stands for in the select mode (modes other than 0-3
-// stand for nothing).
-Targets collect_targets(Reach reach)
-{
-    Targets targets;
-    if (!world)
-        return targets;
-    switch (selectmode) {
-    case kSelectVertex:
-        collect_selected_vertices(world, targets);
-        collect_vertex_owners(targets);
-        break;
-    case kSelectSurface:
-        collect_surface_vertices(world, targets);
-        collect_vertex_owners(targets);
-        break;
-    case kSelectObject:
-        collect_selected_objects(world, reach, targets);
-        targets.owners = targets.objects;
-        break;
-    case kSelectGroup:
-        for (listitem *link = world->childrenlist; link; link = link->next) {
-            VorlObject *top = static_cast<VorlObject *>(link->data);
-            if (!top->selected)
-                continue;
-            targets.owners.push_back(top);
-            if (reach == Reach::kTree)
-                targets.objects.push_back(top);
-            else
-                collect_tree(top, targets);
-        }
-        break;
-    default:
-        break;
-    }
-    return targets;
 }
 
 // Normals and subdivided copies of what changed shape, while the
@@ -273,8 +158,18 @@ bool invertible(const point3_t &factors)
 // is dropped before it touches the scene, pushing nothing.
 class UndoableSelectionTransform : public Undoable {
 protected:
-    // applied: the caller made the change before the push (a drag).
-    UndoableSelectionTransform(Reach reach, bool applied) : reach_(reach), applied_(applied) {}
+    // applied: the caller made the change before the push (a drag); start,
+    // when given, is what the drag took at its press, emptied into the
+    // record.
+    UndoableSelectionTransform(Reach reach, bool applied, DragStart *start = nullptr)
+        : reach_(reach), applied_(applied)
+    {
+        if (!start)
+            return;
+        targets = std::move(start->targets);
+        before_ = std::move(start->before);
+        taken_ = true;
+    }
 
     // The change, forward or back by its inverse arithmetic; no refresh.
     virtual void apply(bool forward) = 0;
@@ -296,7 +191,7 @@ protected:
         }
         if (applied_)
             return true;
-        keep(before_);
+        keep_targets(before_, targets, reach_);
         switch (before_.classify([this](const point3_t &p) { return map(p); })) {
         case PointsUnder::kMove:
             apply(true);
@@ -315,9 +210,10 @@ protected:
     {
         // A change made before the push: its positions after are kept at the
         // first undo, so that redo gives them back exactly. The positions
-        // before it were never seen; the inverse is all there is.
+        // before it are those its drag kept at the press; without them the
+        // inverse is all there is.
         if (applied_ && after_.empty())
-            keep(after_);
+            keep_targets(after_, targets, reach_);
         apply(false);
         before_.restore(targets.vertices);
     }
@@ -331,13 +227,6 @@ protected:
     Targets targets;
 
 private:
-    void keep(KeptPositions &kept) const
-    {
-        kept.keep_vertices(targets.vertices);
-        for (VorlObject *object : targets.objects)
-            kept.keep_object(object, reach_ == Reach::kTree);
-    }
-
     Reach reach_;
     bool applied_;
     bool taken_ = false;
@@ -347,8 +236,9 @@ private:
 
 class UndoableTranslateSelection : public UndoableSelectionTransform {
 public:
-    UndoableTranslateSelection(const point3_t &v, int already)
-        : UndoableSelectionTransform(Reach::kTree, already), moved_already(already), vector(v)
+    UndoableTranslateSelection(const point3_t &v, int already, DragStart *start = nullptr)
+        : UndoableSelectionTransform(Reach::kTree, already, start), moved_already(already),
+          vector(v)
     {
     }
 
@@ -398,8 +288,8 @@ private:
 // A rotation keeps its matrix; its inverse arithmetic is the transpose.
 class UndoableRotation : public UndoableSelectionTransform {
 public:
-    UndoableRotation(const point3_t &pivot, bool applied)
-        : UndoableSelectionTransform(Reach::kTree, applied), centre(pivot)
+    UndoableRotation(const point3_t &pivot, bool applied, DragStart *start = nullptr)
+        : UndoableSelectionTransform(Reach::kTree, applied, start), centre(pivot)
     {
     }
 
@@ -451,8 +341,9 @@ bool view_rotation(int view, float angle, float *m)
 
 class UndoableRotateSelected : public UndoableRotation {
 public:
-    UndoableRotateSelected(float radians_angle, int view_code, const point3_t &pivot, int already)
-        : UndoableRotation(pivot, already), angle(radians_angle), view(view_code),
+    UndoableRotateSelected(float radians_angle, int view_code, const point3_t &pivot, int already,
+                           DragStart *start = nullptr)
+        : UndoableRotation(pivot, already, start), angle(radians_angle), view(view_code),
           rotated_already(already)
     {
         known_view = view_rotation(view, angle, matrix);
@@ -689,12 +580,12 @@ int selected_translate(point3_t *v)
     return add_undoable("move selection", new UndoableTranslateSelection(*v, 0));
 }
 
-int selected_translate_moved_already(point3_t *v)
+int selected_translate_moved_already(point3_t *v, DragStart *start)
 {
     if (refuse_non_finite("move", {v->x, v->y, v->z}))
         return 0;
     debugf("translate all selected\n");
-    return add_undoable("move selection", new UndoableTranslateSelection(*v, 1));
+    return add_undoable("move selection", new UndoableTranslateSelection(*v, 1, start));
 }
 
 void selection_translate(point3_t *v)
@@ -748,7 +639,8 @@ int rotate_selected(float degrees, int view, point3_t *centre)
                         new UndoableRotateSelected(radians(degrees), view, pivot, 0));
 }
 
-int rotate_selected_rotated_already(float degrees, int view, point3_t *centre)
+int rotate_selected_rotated_already(float degrees, int view, point3_t *centre,
+                                    DragStart *start)
 {
     if (refuse_non_finite("rotate", {degrees}) ||
         (centre && refuse_non_finite("rotate", {centre->x, centre->y, centre->z})))
@@ -756,7 +648,7 @@ int rotate_selected_rotated_already(float degrees, int view, point3_t *centre)
     display_message("rotating...");
     const point3_t pivot = centre ? *centre : currentselection->centre;
     return add_undoable("rotate selected",
-                        new UndoableRotateSelected(radians(degrees), view, pivot, 1));
+                        new UndoableRotateSelected(radians(degrees), view, pivot, 1, start));
 }
 
 int selection_rotate_axis_angle(float axis, float degrees)

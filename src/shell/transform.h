@@ -3,6 +3,7 @@
 
 #include "model/plugin_api.h"
 
+struct DragStart;
 struct Vertex;
 class VorlObject;
 
@@ -32,8 +33,11 @@ class VorlObject;
 // Moves the selection by v ("move selection"; status "move done").
 // Results: 1 pushed, 0 refused or nothing selected.
 int selected_translate(point3_t *v);
-// The same for a move a drag has already made (only recorded).
-int selected_translate_moved_already(point3_t *v);
+// The same for a move a drag has already made (only recorded). start is
+// what the drag kept at its press (keep_drag_start, transform_targets.h):
+// the record takes it over (start is left empty), and its undo puts back
+// those very positions. Without it, undo can only move back by -v.
+int selected_translate_moved_already(point3_t *v, DragStart *start = nullptr);
 // Moves the selection by v without an undo record.
 void selection_translate(point3_t *v);
 // vorl move_to x y z: moves the selection so that its box centre lands on
@@ -47,8 +51,10 @@ void translate_pointlist(listitem *points, point3_t *v);
 // selected"). Side effects: status "rotating..."; a view outside 0-5 shows
 // "rotate: unknown view %d" and pushes nothing.
 int rotate_selected(float degrees, int view, point3_t *centre);
-// The same for a rotation a drag has already made (only recorded).
-int rotate_selected_rotated_already(float degrees, int view, point3_t *centre);
+// The same for a rotation a drag has already made (only recorded), start
+// as for selected_translate_moved_already.
+int rotate_selected_rotated_already(float degrees, int view, point3_t *centre,
+                                    DragStart *start = nullptr);
 // vorl rotate_axis_angle axis degrees: rotate_selected with the view of the
 // axis (truncated) about the box centre.
 int selection_rotate_axis_angle(float axis, float degrees);

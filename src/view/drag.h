@@ -5,6 +5,7 @@
 
 #include "model/normals.h"
 #include "model/object_class.h"
+#include "shell/transform_targets.h"
 
 #include <memory>
 #include <unordered_set>
@@ -158,6 +159,9 @@ struct DragContext {
     std::vector<VorlObject *> tops;
     std::vector<std::unique_ptr<NormalsPatch>> patches;
     int tops_stale = 1;
+    // Per vertex: what the drag moves and its positions at the press, for
+    // the record of the release; none once one of the objects went.
+    std::unique_ptr<DragStart> start;
 };
 
 extern DragContext *current_move_context;
@@ -177,6 +181,15 @@ void drag_context_commit(DragContext *context);
 // Frees the context (and clears the pointer); put_back takes pending
 // offsets back first.
 void drag_context_free(DragContext **context, int put_back);
+// The release of a move or extrude drag that went delta from its press:
+// per vertex the offsets are committed and recorded as a move made (none
+// for a drag that went nowhere), otherwise the selection is moved as one
+// step. Frees the context. Results: 1 when a step was pushed.
+int drag_context_release_move(DragContext **context, const point3_t *delta);
+// The release of a rotate drag by degrees (per vertex, with the offsets of
+// that angle in place): as for a move, about the context's centre and
+// side. Frees the context. Results: 1 when a step was pushed.
+int drag_context_release_rotate(DragContext **context, float degrees);
 void drag_contexts_forget_object(VorlObject *object);
 
 // Marking for per-vertex previews, object and descendants: marked vertices

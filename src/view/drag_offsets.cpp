@@ -9,6 +9,7 @@
 #include "model/vertex.h"
 #include "model/world.h"
 #include "shell/selection.h"
+#include "shell/transform.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -141,8 +142,11 @@ const std::vector<VorlObject *> &context_tops(DragContext *context)
 
 void forget_in(DragContext *context, VorlObject *object)
 {
-    if (context && context->objects.erase(object))
-        context->tops_stale = 1;
+    if (!context || !context->objects.erase(object))
+        return;
+    context->tops_stale = 1;
+    // It names the object's vertices.
+    context->start.reset();
 }
 
 } // namespace
@@ -255,6 +259,9 @@ DragContext *drag_context_new()
         mark_affected_vertices(top);
     }
     make_patches(context);
+    // The release writes the offsets into the positions before it records
+    // the step: the positions it replaces are taken now.
+    context->start = keep_drag_start();
     return context;
 }
 
@@ -312,6 +319,41 @@ void drag_context_free(DragContext **context, int put_back)
         }
     }
     delete c;
+}
+
+int drag_context_release_move(DragContext **context, const point3_t *delta)
+{
+    DragContext *c = *context;
+    point3_t d = *delta;
+    int pushed = 0;
+    if (c && c->per_vertex) {
+        drag_context_commit(c);
+        // A drag that went nowhere is no step.
+        if (d.x != 0 || d.y != 0 || d.z != 0)
+            pushed = selected_translate_moved_already(&d, c->start.get());
+    } else {
+        pushed = selected_translate(&d);
+    }
+    drag_context_free(context, 0);
+    return pushed;
+}
+
+int drag_context_release_rotate(DragContext **context, float degrees)
+{
+    DragContext *c = *context;
+    if (!c)
+        return 0;
+    point3_t centre = c->centre;
+    int pushed = 0;
+    if (c->per_vertex) {
+        drag_context_commit(c);
+        if (degrees != 0)
+            pushed = rotate_selected_rotated_already(degrees, c->side, &centre, c->start.get());
+    } else {
+        pushed = rotate_selected(degrees, c->side, &centre);
+    }
+    drag_context_free(context, 0);
+    return pushed;
 }
 
 void drag_contexts_forget_object(VorlObject *object)

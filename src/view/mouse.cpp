@@ -71,11 +71,6 @@ bool is_drag_drawn(int code)
     return (code >= 23 && code <= 30) || code == 33;
 }
 
-bool is_zero(const point3_t &v)
-{
-    return v.x == 0 && v.y == 0 && v.z == 0;
-}
-
 float radians(float degrees)
 {
     return (float)(degrees * M_PI / 180.0);
@@ -481,19 +476,7 @@ void release_rubber_band(VorlViewWin *view, int x, int y)
 
 void release_move()
 {
-    DragInfo &d = draginfo;
-    DragContext **context = context_of_move();
-    int pushed = 0;
-    if (*context && (*context)->per_vertex) {
-        drag_context_commit(*context);
-        // A drag that went nowhere is no step.
-        if (!is_zero(d.delta))
-            pushed = selected_translate_moved_already(&d.delta);
-    } else {
-        pushed = selected_translate(&d.delta);
-    }
-    drag_context_free(context, 0);
-    if (!pushed) {
+    if (!drag_context_release_move(context_of_move(), &draginfo.delta)) {
         find_bounding_box();
         request_redraw_all();
     }
@@ -511,25 +494,14 @@ void release_resize()
 
 void release_rotate(int x)
 {
-    DragInfo &d = draginfo;
     DragContext *context = current_rotate_context;
     if (!context)
         return;
-    const float degrees = drag_rotate_degrees(x - d.start_x, prefs.mouse_rotate_degs);
-    point3_t centre = context->centre;
-    int pushed = 0;
-    if (context->per_vertex) {
-        // The offsets committed are those of the angle recorded.
-        if (degrees != previewed_degrees)
-            preview_rotation(context, degrees);
-        drag_context_commit(context);
-        if (degrees != 0)
-            pushed = rotate_selected_rotated_already(degrees, context->side, &centre);
-    } else {
-        pushed = rotate_selected(degrees, context->side, &centre);
-    }
-    drag_context_free(&current_rotate_context, 0);
-    if (!pushed) {
+    const float degrees = drag_rotate_degrees(x - draginfo.start_x, prefs.mouse_rotate_degs);
+    // The offsets committed are those of the angle recorded.
+    if (context->per_vertex && degrees != previewed_degrees)
+        preview_rotation(context, degrees);
+    if (!drag_context_release_rotate(&current_rotate_context, degrees)) {
         find_bounding_box();
         request_redraw_all();
     }

@@ -2,7 +2,10 @@
 # the command line. A user's mouse in the front view: selecting by clicks
 # and rubber band, moving (by object and by surface, on and off the grid),
 # resizing by a handle, rotating, a failed extrusion; each change undone.
-# Exits with 7 when every check passed, else 1.
+# Every pixel is taken from the view's centre as its widget reports it
+# (winfo), at the views' 100 pixels to the unit, so the checks hold for any
+# pane size the fonts and the screen give. Exits with 7 when every check
+# passed, else 1.
 
 source [file join [file dirname [info script]] mouse_helpers.tcl]
 load $env(VORL_TEST_XOR_EXT) Vorltestxor
@@ -20,6 +23,13 @@ proc add_small_cube {} {
     vorl clear_selection
 }
 
+# A pixel of the front view far from both cubes, however large the view is:
+# near its top left corner (the view is at least 200 pixels wide, the cubes
+# reach 50 pixels left of its centre).
+proc empty_spot {} {
+    list 6 6
+}
+
 proc selection_checks {cx cy} {
     vorl clear_selection
     click 0 1 $cx $cy
@@ -28,7 +38,7 @@ proc selection_checks {cx cy} {
     check "shift-click adds: [selected_names]" {[selected_names] eq "redcube small"}
     click 0 3 [expr {$cx - 30}] [expr {$cy + 30}] shift
     check "shift with button 3 removes: [selected_names]" {[selected_names] eq "small"}
-    click 0 1 [expr {$cx - 120}] [expr {$cy - 90}]
+    click 0 1 {*}[empty_spot]
     check "a click on empty space clears: [selected_names]" {[selected_names] eq ""}
 
     # A rectangle from right of the red cube to beyond the window's edge.
@@ -89,7 +99,7 @@ proc move_checks {cx cy} {
     press 0 3 [expr {$cx + 40}] [expr {$cy + 10}] {} 1
     release 0 3 [expr {$cx + 40}] [expr {$cy + 10}] {} 1
     motion 0 [expr {$cx + 50}] [expr {$cy + 10}] 1
-    click 0 1 [expr {$cx - 120}] [expr {$cy - 90}]
+    click 0 1 {*}[empty_spot]
     check "the unfinished move left nothing" {[digest] eq $before}
     check "the click after it cleared the selection: [selected_names]" {[selected_names] eq ""}
     check "the mode is move again: $::draw_mode" {$::draw_mode eq "move"}
@@ -138,7 +148,7 @@ proc resize_and_rotate_checks {cx cy} {
         {[all_near $corner [list $r 0 0.5] 1e-4]}
     check "the mode stays rotate: $::draw_mode" {$::draw_mode eq "rotate"}
     vorl undo
-    check "undo turns it back" {[all_near [bound $red] {0.5 0.5 0.5 -0.5 -0.5 -0.5} 1e-5]}
+    check "undo turns it back" {[digest] eq $before}
     set ::prefs_rotate_about_object_centre 0
     vorl set_draw_mode move
 }
@@ -163,12 +173,71 @@ proc failed_extrusion_checks {cx cy} {
     vorl set_select_mode 1
 }
 
+# Selects in the select mode what the exact undo checks drag: the red cube;
+# its front quad; two opposite corners of its front.
+proc select_for_drag {select_mode cx cy} {
+    vorl set_select_mode $select_mode
+    vorl clear_selection
+    switch $select_mode {
+        1 {
+            click 0 1 $cx $cy
+            check "a click selects the red cube: [selected_names]" {[selected_names] eq "redcube"}
+        }
+        2 {
+            click 0 1 $cx $cy
+            check "a click picks the front quad" {[vorl selection_get_num_surfaces] == 1}
+        }
+        3 {
+            click 0 1 [expr {$cx + 50}] [expr {$cy - 50}]
+            click 0 1 [expr {$cx - 50}] [expr {$cy + 50}] shift
+            check "two clicks pick two corners" {[vorl selection_get_num_vertices] == 2}
+        }
+    }
+}
+
+# Drags of odd pixel lengths, which land between the grid's and the
+# numbers' round values, by object, surface and vertex: undo gives back the
+# saved file byte for byte, and redo the dragged one.
+proc exact_undo_checks {cx cy} {
+    set ::prefs_rotate_about_object_centre 0
+    set ::prefs_mouse_rotate_degs 5
+    # Each drag: its draw mode, then press and release offsets from the
+    # view's centre. The resize pulls the right edge's handle (20 pixels out
+    # from the box, 12 wide) outwards.
+    set drags {
+        move {move 11 13 48 50}
+        resize {move 64 3 81 3}
+        rotate {rotate 11 -13 18 -13}
+    }
+    foreach {select_mode mode_name} {1 object 2 surface 3 vertex} {
+        foreach {what drag} $drags {
+            lassign $drag draw_mode x0 y0 x1 y1
+            select_for_drag $select_mode $cx $cy
+            vorl set_draw_mode $draw_mode
+            set before [digest]
+            drag 0 1 [expr {$cx + $x0}] [expr {$cy + $y0}] [expr {$cx + $x1}] [expr {$cy + $y1}]
+            set after [digest]
+            check "$mode_name $what: the drag changed the scene" {$after ne $before}
+            vorl undo
+            check "$mode_name $what: undo gives back the saved file" {[digest] eq $before}
+            vorl redo
+            check "$mode_name $what: redo gives back the dragged file" {[digest] eq $after}
+            vorl undo
+            check "$mode_name $what: undo once more" {[digest] eq $before}
+            vorl set_draw_mode move
+        }
+    }
+    vorl set_select_mode 1
+    vorl clear_selection
+}
+
 proc run_checks {} {
     add_small_cube
     lassign [centre_of 0] cx cy
     selection_checks $cx $cy
     move_checks $cx $cy
     resize_and_rotate_checks $cx $cy
+    exact_undo_checks $cx $cy
     failed_extrusion_checks $cx $cy
 }
 
