@@ -15,3 +15,8 @@ bool refuse_non_finite(const char *command, std::initializer_list<float> values)
     }
     return false;
 }
+
+bool finite_as_float(double value)
+{
+    return std::isfinite((float)value);
+}

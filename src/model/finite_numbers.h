@@ -9,3 +9,7 @@
 // range reads as an infinity). Such a value would spread into every point
 // it touches, could not be undone and would make a saved file unreadable.
 bool refuse_non_finite(const char *command, std::initializer_list<float> values);
+
+// The same rule for a number read from a file as a double: true when it is
+// finite once it is a float (nan, inf and 1e39 alike are not).
+bool finite_as_float(double value);
