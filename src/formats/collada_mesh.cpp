@@ -4,6 +4,7 @@
 // of their own, all others share one. Vertices are shared within an object
 // wherever positions are exactly equal, found through a hash.
 #include "formats/collada_scene.h"
+#include "model/load_notes.h"
 #include "model/material.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -295,7 +296,7 @@ void convert_element(Kind kind, const Primitive &element, const BindingMap &bind
     InputSemanticSource inputs(element.inputs, sources, position_source);
     const std::string &problem = element.problem.empty() ? inputs.problem : element.problem;
     if (!problem.empty()) {
-        printf("COLLADA: %s element skipped: %s\n", kind_name(kind), problem.c_str());
+        load_note("COLLADA: %s element skipped: %s\n", kind_name(kind), problem.c_str());
         return;
     }
     VorlMaterial *material = nullptr;
@@ -315,8 +316,9 @@ void convert_element(Kind kind, const Primitive &element, const BindingMap &bind
     for (const P &list : element.index_lists)
         build_surfaces(kind, element, process_plist(list.indices, inputs), builder);
     if (builder.skipped())
-        printf("COLLADA: %s element: %zu surfaces with missing or out-of-range corners skipped\n",
-               kind_name(kind), builder.skipped());
+        load_note(
+            "COLLADA: %s element: %zu surfaces with missing or out-of-range corners skipped\n",
+            kind_name(kind), builder.skipped());
     if (own)
         result.push_back(own->object);
 }
@@ -372,7 +374,7 @@ std::vector<VorlObject *> create_geometry_instance(const std::string &id, const 
 {
     const Geometry *geometry = find_geometry(id);
     if (!geometry) {
-        printf("ERROR: can't find geometry %s in library\n", id.c_str());
+        load_note("ERROR: can't find geometry %s in library\n", id.c_str());
         return {};
     }
     if (geometry->meshes.empty())

@@ -251,9 +251,8 @@ class DiveWriter
 
 int write_dive(char *path, VorlObject *world)
 {
-    static const ExportMessages messages = {"can't open file for writing\n",
-                                            "can't write file %s\n", "written file %s\n",
-                                            ExportChannel::Dialog};
+    static const ExportMessages messages = {kCantOpenForWriting, "can't write file %s\n",
+                                            "written file %s\n", ExportChannel::Dialog};
     if (!world)
         return 0;
     return save_export(path, messages, [&](FILE *file) {

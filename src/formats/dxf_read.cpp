@@ -4,6 +4,7 @@
 #include "model/alloc.h"
 #include "model/file_text.h"
 #include "model/hierarchy.h"
+#include "model/load_notes.h"
 #include "model/material.h"
 #include "model/matrix.h"
 #include "model/object.h"
@@ -358,14 +359,14 @@ bool DxfReader::read_pair(int *code, char **value)
     char *code_line = text_.line();
     long long number = 0;
     if (!code_line || number_scan_whole(code_line, &number) != NumberScan::Read) {
-        printf("error reading code at line %lld\n", line_);
+        load_note("error reading code at line %lld\n", line_);
         return false;
     }
     line_++;
     *code = number < INT_MIN ? INT_MIN : number > INT_MAX ? INT_MAX : (int)number;
     *value = text_.line();
     if (!*value) {
-        printf("error reading value at line %lld\n", line_);
+        load_note("error reading value at line %lld\n", line_);
         return false;
     }
     line_++;
@@ -405,7 +406,7 @@ bool DxfReader::store(int code, char *value)
     if (kind == ValueKind::Colour || kind == ValueKind::Whole) {
         long long number = 0;
         if (number_scan_whole(value, &number) != NumberScan::Read) {
-            printf("DXF import: %s at line %lld\n", number_scan_reason(NumberScan::None), line_);
+            load_note("DXF import: %s at line %lld\n", number_scan_reason(NumberScan::None), line_);
             return false;
         }
         if (kind == ValueKind::Colour)
@@ -419,7 +420,7 @@ bool DxfReader::store(int code, char *value)
     float number = 0;
     const NumberScan scanned = number_scan_float(value, &number);
     if (scanned != NumberScan::Read) {
-        printf("DXF import: %s at line %lld\n", number_scan_reason(scanned), line_);
+        load_note("DXF import: %s at line %lld\n", number_scan_reason(scanned), line_);
         return false;
     }
     const int axis = code / 10 - 1, which = code % 10;
@@ -490,8 +491,8 @@ void DxfReader::add_corner(Surface *surface, Vertex *vertex, bool head)
         else if (listitem *link = surface_add_vertex_fast(surface, vertex, 0, 0, corner_tail_))
             corner_tail_ = link;
     } else if (!corner_limit_said_) {
-        printf("DXF import: a polyline of more than %d corners is cut off at line %lld\n",
-               kMaxSurfaceCorners, line_);
+        load_note("DXF import: a polyline of more than %d corners is cut off at line %lld\n",
+                  kMaxSurfaceCorners, line_);
         corner_limit_said_ = true;
     }
 }
@@ -540,9 +541,9 @@ void DxfReader::build_polyface_face()
         if (index[k] == 0 || (k == 3 && magnitude(index[3]) == magnitude(index[0])))
             continue;
         if (magnitude(index[k]) > polyface_points_.size()) {
-            printf("DXF import: a polyface face at line %lld names point %lld of %zu, face "
-                   "skipped\n",
-                   line_, index[k], polyface_points_.size());
+            load_note("DXF import: a polyface face at line %lld names point %lld of %zu, face "
+                      "skipped\n",
+                      line_, index[k], polyface_points_.size());
             return;
         }
         used[count++] = (int)(magnitude(index[k]) - 1);
@@ -609,8 +610,8 @@ void DxfReader::build_insert()
     auto found = block_by_name_.find(name);
     const bool into_block = current_ == &block_;
     if (into_block && name == defining_name_) {
-        printf("DXF import: block '%s' inserts itself at line %lld, insert skipped\n",
-               name.c_str(), line_);
+        load_note("DXF import: block '%s' inserts itself at line %lld, insert skipped\n",
+                  name.c_str(), line_);
     } else if (found != block_by_name_.end()) {
         VorlObject *block = found->second;
         const int nesting = nesting_of_block_[block] + 1;
@@ -619,9 +620,9 @@ void DxfReader::build_insert()
             known = bytes_of_block_.emplace(block, copy_bytes(block)).first;
         const long long bytes = known->second;
         if (into_block && nesting > kMaxDxfBlockNesting) {
-            printf("DXF import: block '%s' would nest blocks deeper than %d at line %lld, "
-                   "insert skipped\n",
-                   defining_name_.c_str(), kMaxDxfBlockNesting, line_);
+            load_note("DXF import: block '%s' would nest blocks deeper than %d at line %lld, "
+                      "insert skipped\n",
+                      defining_name_.c_str(), kMaxDxfBlockNesting, line_);
         } else if (bytes > max_inserted_bytes_ - inserted_bytes_) {
             // Counted before the copy is made.
             refuse_inserts(max_inserted_bytes_, line_, name);
@@ -830,7 +831,7 @@ VorlObject *DxfReader::finish()
     for (auto *list : {&instances_, &blocks_})
         for (VorlObject *object : *list)
             if (object_tree_find_non_finite(object)) {
-                printf("DXF import: a position lies beyond the range of numbers\n");
+                load_note("DXF import: a position lies beyond the range of numbers\n");
                 fprintf(stderr, "failed to load dxf file\n");
                 return nullptr;
             }

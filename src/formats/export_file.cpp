@@ -26,6 +26,8 @@ void report(ExportChannel channel, const char *format, const char *path)
 
 } // namespace
 
+const char kCantOpenForWriting[] = "can't open file for writing: %s\n";
+
 const ExportMessages kDialogExportMessages = {"File error: can't open file '%s' writing\n",
                                               "File error: can't write file '%s'\n",
                                               "written file %s\n", ExportChannel::Dialog};

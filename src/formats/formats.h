@@ -192,6 +192,9 @@ struct ExportMessages {
 // Results: 1 when written, 0 otherwise.
 int save_export(const char *path, const ExportMessages &messages,
                 const std::function<bool(FILE *)> &write);
+// "can't open file for writing: %s\n": the exporters' text, with the path
+// the user chose, for a file that could not be made.
+extern const char kCantOpenForWriting[];
 // The texts of the exporters that report in a dialog: "File error: can't
 // open file '%s' writing", "File error: can't write file '%s'", and
 // "written file %s".
@@ -549,7 +552,7 @@ extern const char *vorl_export_renderman_info;
 // points, lines and two-corner polygons are reported and skipped.
 // rib_textures adds the paintedplastic surface and "st" lists on textured
 // objects, rib_use_object_data the object's data text.
-// Results: 1 when written; 0 after "can't open file for writing" or "can't
+// Results: 1 when written; 0 after "can't open file for writing: %s" or "can't
 // write file %s" on standard output (an old file is then kept).
 // Side effects: progress and skip messages on standard output.
 int write_renderman(char *path, VorlObject *world);

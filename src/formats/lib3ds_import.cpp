@@ -5,6 +5,7 @@
 #include "formats/lib3ds_support.h"
 #include "model/alloc.h"
 #include "model/file_text.h"
+#include "model/load_notes.h"
 #include "model/material.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -174,8 +175,8 @@ void Lib3dsImport::build_mesh(Lib3dsNode *node, Lib3dsMesh *mesh, VorlObject *pa
         bucket->second.push_back(i);
     }
     if (bad_faces)
-        printf("3ds import: %u faces of mesh %s name points it does not have - left out\n",
-               bad_faces, fixed_name(mesh->name, sizeof mesh->name).c_str());
+        load_note("3ds import: %u faces of mesh %s name points it does not have - left out\n",
+                  bad_faces, fixed_name(mesh->name, sizeof mesh->name).c_str());
     debugf("number of materials = %d\n", (int)material_names.size());
 
     const bool single = material_names.size() == 1 && !node->childs;
@@ -243,18 +244,18 @@ VorlObject *do_lib3ds_load(char *path)
     std::vector<unsigned char> bytes;
     std::string problem;
     if (!path || !read_whole_file(path, &bytes)) {
-        printf("can't open file '%s' for reading\n", path ? path : "");
+        load_note("can't open file '%s' for reading\n", path ? path : "");
         return nullptr;
     }
     if (!check_3ds_for_lib3ds(&bytes, &problem)) {
-        printf("3ds import: %s\n", problem.c_str());
+        load_note("3ds import: %s\n", problem.c_str());
         printf("can't open file '%s' for reading\n", path);
         return nullptr;
     }
     std::unique_ptr<Lib3dsFile, FileFree> file(lib3ds_file_new());
     Lib3dsMemory memory(&bytes);
     if (!file || !memory.io() || !lib3ds_file_read(file.get(), memory.io()) || memory.error()) {
-        printf("can't open file '%s' for reading\n", path);
+        load_note("can't open file '%s' for reading\n", path);
         return nullptr;
     }
     lib3ds_file_eval(file.get(), 0);
@@ -268,7 +269,7 @@ VorlObject *do_lib3ds_load(char *path)
         import.build(node, container);
     // Points that are not finite, or keyframer matrices that make them so.
     if (object_tree_find_non_finite(container)) {
-        printf("3ds import: a position lies beyond the range of numbers\n");
+        load_note("3ds import: a position lies beyond the range of numbers\n");
         printf("can't open file '%s' for reading\n", path);
         object_free(container);
         return nullptr;

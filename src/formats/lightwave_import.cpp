@@ -1,6 +1,7 @@
 // The LightWave importer: a scene or an object file, told apart by the
 // first four bytes.
 #include "formats/formats.h"
+#include "model/load_notes.h"
 #include "model/object_class.h"
 
 #include <cstdio>
@@ -12,14 +13,14 @@ VorlObject *vorl_import_lightwave(char *path)
 {
     FILE *file = fopen(path, "rb");
     if (!file) {
-        printf("can't open file '%s'\n", path);
+        load_note("can't open file '%s'\n", path);
         return nullptr;
     }
     char type[4];
     const size_t got = fread(type, 1, sizeof type, file);
     fclose(file);
     if (got != sizeof type) {
-        printf("error whilst reading file type\n");
+        load_note("error whilst reading file type\n");
         return nullptr;
     }
     if (memcmp(type, "LWSC", 4) == 0)
@@ -27,5 +28,6 @@ VorlObject *vorl_import_lightwave(char *path)
     if (memcmp(type, "FORM", 4) == 0)
         return load_lightwave_object(path);
     display_message("'%s' is not a Lightwave file", path);
+    load_note("'%s' is not a Lightwave file\n", path);
     return nullptr;
 }

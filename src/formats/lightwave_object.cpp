@@ -4,6 +4,7 @@
 #include "model/alloc.h"
 #include "model/file_text.h"
 #include "model/list.h"
+#include "model/load_notes.h"
 #include "model/material.h"
 #include "model/normals.h"
 #include "model/object.h"
@@ -75,7 +76,7 @@ public:
 private:
     bool malformed(const std::string &id)
     {
-        printf("malformed %s chunk in '%s'\n", id.c_str(), path_);
+        load_note("malformed %s chunk in '%s'\n", id.c_str(), path_);
         return false;
     }
     void read_points(ByteReader chunk);
@@ -98,14 +99,14 @@ bool LightwaveObjectReader::read_chunks(ByteReader *reader, size_t form_end)
     while (reader->offset() < form_end) {
         unsigned char id[4];
         if (form_end - reader->offset() < 8 || !reader->bytes(id, 4)) {
-            printf("error reading Lightave IFF file chunk header\n");
+            load_note("error reading Lightave IFF file chunk header\n");
             return false;
         }
         const uint32_t size = reader->u32be();
         const std::string name = chunk_id(id);
         debugf("type %s Size %u\n", name.c_str(), size);
         if (size > form_end - reader->offset() || !reader->has(size)) {
-            printf("error reading Lightave IFF file chunk contents (size %u bytes)\n", size);
+            load_note("error reading Lightave IFF file chunk contents (size %u bytes)\n", size);
             return false;
         }
         ByteReader chunk = reader->sub(size);
@@ -242,7 +243,7 @@ VorlObject *load_lightwave_object(const char *path)
 {
     std::vector<unsigned char> bytes;
     if (!read_whole_file(path, &bytes)) {
-        printf("can't open file '%s'\n", path);
+        load_note("can't open file '%s'\n", path);
         return nullptr;
     }
     ByteReader reader(bytes);
@@ -250,15 +251,15 @@ VorlObject *load_lightwave_object(const char *path)
     reader.bytes(id, 4);
     const uint32_t form_size = reader.u32be();
     if (reader.failed()) {
-        printf("error reading start of file '%s'\n", path);
+        load_note("error reading start of file '%s'\n", path);
         return nullptr;
     }
     if (memcmp(id, "FORM", 4) != 0) {
-        printf("file '%s' is not an IFF \n", path);
+        load_note("file '%s' is not an IFF \n", path);
         return nullptr;
     }
     if (!reader.bytes(type, 4)) {
-        printf("error reading IFF file type\n");
+        load_note("error reading IFF file type\n");
         return nullptr;
     }
     debugf("load lightwave object file header:");
@@ -272,7 +273,7 @@ VorlObject *load_lightwave_object(const char *path)
         return nullptr;
     }
     if (memcmp(type, "LWOB", 4) != 0) {
-        printf("File is not a lightwave object IFF\n");
+        load_note("File is not a lightwave object IFF\n");
         return nullptr;
     }
 
@@ -288,7 +289,7 @@ VorlObject *load_lightwave_object(const char *path)
             lightwave.finish();
     }
     if (good && object_tree_find_non_finite(object)) {
-        printf("LightWave object '%s': a position lies beyond the range of numbers\n", path);
+        load_note("LightWave object '%s': a position lies beyond the range of numbers\n", path);
         good = false;
     }
     if (!good) {

@@ -2,7 +2,9 @@
 // parents and their first motion key, placed into one world container.
 #include "formats/formats.h"
 #include "model/file_text.h"
+#include "model/finite_numbers.h"
 #include "model/hierarchy.h"
+#include "model/load_notes.h"
 #include "model/matrix.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -44,23 +46,30 @@ public:
         return true;
     }
     // The next word as a finite number; false (the word left unread) when
-    // the next word is none.
+    // the next word is none. A number that is not finite as a float (nan,
+    // inf, 1e39) is none either, and the first such word is kept: the
+    // scene is refused for it.
     bool number(double *value)
     {
         const size_t before = at_;
         std::string word;
         if (next(&word)) {
             char *end = nullptr;
-            errno = 0;
             *value = strtod(word.c_str(), &end);
-            if (end != word.c_str() && *end == '\0' && errno != ERANGE && std::isfinite(*value))
-                return true;
+            if (end != word.c_str() && *end == '\0') {
+                if (finite_as_float(*value))
+                    return true;
+                if (non_finite_.empty())
+                    non_finite_ = word;
+            }
         }
         at_ = before;
         return false;
     }
+    // The first number word that was not finite, or "".
+    const std::string &non_finite() const { return non_finite_; }
 
-private:
+  private:
     static bool is_space(unsigned char c)
     {
         return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\v' || c == '\f';
@@ -68,6 +77,7 @@ private:
 
     const std::vector<unsigned char> &text_;
     size_t at_ = 0;
+    std::string non_finite_;
 };
 
 struct SceneRecord {
@@ -273,7 +283,7 @@ VorlObject *load_lightwave_scene(const char *path)
 {
     std::vector<unsigned char> text;
     if (!read_whole_file(path, &text)) {
-        printf("can't open file\n");
+        load_note("can't open file\n");
         return nullptr;
     }
     CNumericLocale c_numbers;
@@ -281,6 +291,7 @@ VorlObject *load_lightwave_scene(const char *path)
     std::string word;
     if (!words.next(&word) || word != "LWSC") {
         display_message("'%s' is not a valid Lightwave Scene file", path);
+        load_note("'%s' is not a valid Lightwave Scene file\n", path);
         return nullptr;
     }
     VorlObject *scene = vorl_new_world();
@@ -288,6 +299,12 @@ VorlObject *load_lightwave_scene(const char *path)
         return nullptr;
     display_message("loading lightwave scene");
     std::vector<SceneRecord> records = read_records(&words);
+    if (!words.non_finite().empty()) {
+        load_note("LightWave scene '%s': %s is not a finite number\n", path,
+                  words.non_finite().c_str());
+        object_free(scene);
+        return nullptr;
+    }
 
     const std::string directory = directory_of(path);
     for (SceneRecord &record : records)
@@ -323,7 +340,7 @@ VorlObject *load_lightwave_scene(const char *path)
     // Positions and angles read finite may still be beyond a float's range
     // or move the objects' points beyond it.
     if (object_tree_find_non_finite(scene)) {
-        printf("LightWave scene '%s': a position lies beyond the range of numbers\n", path);
+        load_note("LightWave scene '%s': a position lies beyond the range of numbers\n", path);
         object_free(scene);
         return nullptr;
     }

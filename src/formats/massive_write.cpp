@@ -148,9 +148,8 @@ void write_block(FILE *file, VorlObject *root)
 
 int write_massive(char *path, VorlObject *world)
 {
-    static const ExportMessages messages = {"can't open file for writing\n",
-                                            "can't write file %s\n", "written Massive file %s\n",
-                                            ExportChannel::Dialog};
+    static const ExportMessages messages = {kCantOpenForWriting, "can't write file %s\n",
+                                            "written Massive file %s\n", ExportChannel::Dialog};
     if (!world)
         return 0;
     return save_export(path, messages, [&](FILE *file) {

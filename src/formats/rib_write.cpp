@@ -242,9 +242,8 @@ int write_renderman(char *path, VorlObject *world)
 {
     if (!path || !world)
         return 0;
-    static const ExportMessages messages = {"can't open file for writing\n",
-                                            "can't write file %s\n", "written file %s\n",
-                                            ExportChannel::Dialog};
+    static const ExportMessages messages = {kCantOpenForWriting, "can't write file %s\n",
+                                            "written file %s\n", ExportChannel::Dialog};
     return save_export(path, messages, [&](FILE *file) {
         int width, height;
         image_size(&width, &height);

@@ -3,6 +3,7 @@
 #include "formats/formats.h"
 #include "model/file_text.h"
 #include "model/hierarchy.h"
+#include "model/load_notes.h"
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/vertex.h"
@@ -60,7 +61,7 @@ VorlObject *vorl_import_rwx(char *path)
 {
     FILE *file = path ? fopen(path, "r") : nullptr;
     if (!file) {
-        printf("can't open file for reading\n");
+        load_note("can't open file for reading\n");
         return nullptr;
     }
     VorlObject *group = vorl_new_group();
@@ -89,8 +90,8 @@ VorlObject *vorl_import_rwx(char *path)
                 float xyz[3];
                 NumberScan failure;
                 if (number_scan_floats(rest, xyz, 3, &failure) < 3) {
-                    printf("RWX import: a vertex of %s at line %d\n",
-                           number_scan_reason(failure), line_number);
+                    load_note("RWX import: a vertex of %s at line %d\n",
+                              number_scan_reason(failure), line_number);
                     good = false;
                     break;
                 }

@@ -4,6 +4,7 @@
 #include "model/alloc.h"
 #include "model/file_text.h"
 #include "model/list.h"
+#include "model/load_notes.h"
 #include "model/material.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -216,7 +217,7 @@ VorlObject *vorl_import_tri(char *path)
 {
     FILE *file = path ? fopen(path, "r") : nullptr;
     if (!file) {
-        printf("can't open file for reading\n");
+        load_note("can't open file for reading\n");
         return nullptr;
     }
     display_message("Loading TRI file...");
@@ -226,17 +227,23 @@ VorlObject *vorl_import_tri(char *path)
     VertexAtPoint welder(object);
     bool good = true;
     int triangle_count = 0;
+    int line_number = 0;
     {
         FileText text(file);
         while (char *line = text.line()) {
+            line_number++;
             if (blank(line))
                 continue;
             float values[9];
             const char *rest = line;
             int read = 0;
-            while (read < 9 && number_scan_float(rest, &values[read], &rest) == NumberScan::Read)
+            NumberScan scanned = NumberScan::Read;
+            while (read < 9 &&
+                   (scanned = number_scan_float(rest, &values[read], &rest)) == NumberScan::Read)
                 read++;
             if (read < 9) {
+                load_note("text triangle file: line %d holds %s where nine numbers are due\n",
+                          line_number, number_scan_reason(scanned));
                 good = false;
                 break;
             }
@@ -256,6 +263,8 @@ VorlObject *vorl_import_tri(char *path)
     }
     fclose(file);
     list_reverse(&object->vertexlist);
+    if (good && triangle_count == 0)
+        load_note("text triangle file: no triangle in it\n");
     if (!good || triangle_count == 0) {
         fputs(kTextFormatError, stderr);
         object_free(object);

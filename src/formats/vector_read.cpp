@@ -2,6 +2,7 @@
 // many x y pairs, read as open lines in the x-z plane.
 #include "formats/formats.h"
 #include "model/file_text.h"
+#include "model/load_notes.h"
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/surface.h"
@@ -36,7 +37,7 @@ const char *skip_to_record(const char *at)
 
 VorlObject *refuse(VorlObject *object, const char *message)
 {
-    printf("%s\n", message);
+    load_note("%s\n", message);
     object_free(object);
     return nullptr;
 }
@@ -47,7 +48,7 @@ VorlObject *vorl_import_vector(char *path)
 {
     std::vector<unsigned char> bytes;
     if (!path || !read_whole_file(path, &bytes)) {
-        printf("can't open file for reading\n");
+        load_note("can't open file for reading\n");
         return nullptr;
     }
     bytes.push_back('\0');

@@ -4,6 +4,7 @@
 
 #include "model/alloc.h"
 #include "model/hierarchy.h"
+#include "model/load_notes.h"
 #include "model/material.h"
 #include "model/matrix.h"
 #include "model/object.h"
@@ -217,7 +218,7 @@ bool enter_group()
     if (state.too_deep)
         return false;
     if (state.depth >= kWrlMaxBuildDepth) {
-        printf("VRML nesting deeper than %d levels, import refused\n", kWrlMaxBuildDepth);
+        load_note("VRML nesting deeper than %d levels, import refused\n", kWrlMaxBuildDepth);
         state.too_deep = true;
         return false;
     }

@@ -2,6 +2,7 @@
 // rearranges it and builds a world container from it.
 #include "formats/vrml1_build.h"
 #include "model/file_text.h"
+#include "model/load_notes.h"
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/world.h"
@@ -29,7 +30,7 @@ VorlObject *vorl_import_vrml(char *path)
     // Numbers read finite may still multiply up to infinities.
     const bool finite = !built || !object_tree_find_non_finite(world);
     if (!finite)
-        printf("VRML import: a position lies beyond the range of numbers\n");
+        load_note("VRML import: a position lies beyond the range of numbers\n");
     if (!built || !finite) {
         object_free(world);
         display_message("Importing VRML1 file FAILED");

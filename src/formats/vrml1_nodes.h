@@ -135,6 +135,9 @@ struct wrl_node {
 // Prints a diagnostic of the parse on standard output, ended by a line end
 // so that consecutive ones stay apart.
 void wrl_message(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// A message that says why the file is refused: printed as wrl_message
+// prints, and kept for the box the load ends with (model/load_notes.h).
+void wrl_refusal(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // Prints "Debug (%d): %s\n" on standard error when level does not exceed
 // the trace threshold (0: nothing is printed).

@@ -122,9 +122,9 @@ std::unique_ptr<wrl_node> use_copy(wrl_parse_ctx &ctx, const wrl_node &source,
     Extent extent;
     measure(source, 1, node_room, byte_room, &extent);
     if (extent.nodes > node_room || extent.bytes > byte_room) {
-        wrl_message("Can not USE '%s', the copies would pass the limit of %zu nodes or %zu MiB "
-               "per file (line %d)",
-               name.c_str(), kWrlMaxNodes, kWrlMaxCopiedBytes >> 20, ctx.line);
+        wrl_refusal("Can not USE '%s', the copies would pass the limit of %zu nodes or %zu MiB "
+                    "per file (line %d)",
+                    name.c_str(), kWrlMaxNodes, kWrlMaxCopiedBytes >> 20, ctx.line);
         ctx.fatal = true;
         return nullptr;
     }
@@ -238,7 +238,7 @@ std::unique_ptr<wrl_node> node_parse(wrl_parse_ctx &ctx, const std::string *firs
     }
 
     if (++ctx.nodes_made > kWrlMaxNodes) {
-        wrl_message("More than %zu nodes in the file (line %d)", kWrlMaxNodes, ctx.line);
+        wrl_refusal("More than %zu nodes in the file (line %d)", kWrlMaxNodes, ctx.line);
         ctx.fatal = true;
         return nullptr;
     }
@@ -321,7 +321,7 @@ std::unique_ptr<wrl_node> parse_top(wrl_parse_ctx &ctx)
         c = ctx.take();
     while (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '}');
     if (c == EOF) {
-        wrl_message("Unexpected end of file when parsing '#' (line %d)", ctx.line);
+        wrl_refusal("Unexpected end of file when parsing '#' (line %d)", ctx.line);
         show_failure();
         return nullptr;
     }
@@ -347,7 +347,7 @@ std::unique_ptr<wrl_node> parse_top(wrl_parse_ctx &ctx)
     std::unique_ptr<wrl_node> top = node_parse(ctx, nullptr, 1);
     if (!top) {
         if (!ctx.fatal)
-            wrl_message("Could not parse any top node");
+            wrl_refusal("Could not parse any top node");
         show_failure();
         return nullptr;
     }
@@ -371,7 +371,7 @@ std::unique_ptr<wrl_node> parse_top(wrl_parse_ctx &ctx)
         return nullptr;
     }
     if (!wrl_node_types(top.get(), kTopTypes)) {
-        wrl_message("wrl_parse: Top node is not of an allowed type!");
+        wrl_refusal("wrl_parse: Top node is not of an allowed type!");
         return nullptr;
     }
     return top;
@@ -505,7 +505,7 @@ std::unique_ptr<wrl_node> wrl_parse_file(const char *path)
     start_import(path);
     FILE *file = fopen(path, "r");
     if (!file) {
-        wrl_message("Could not open file");
+        wrl_refusal("Could not open file");
         show_failure();
         return nullptr;
     }

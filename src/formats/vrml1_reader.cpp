@@ -1,6 +1,8 @@
 // vrml1_reader.cpp: characters, words and field values of VRML 1.0 text.
 
 #include "formats/vrml1_reader.h"
+#include "model/formatted_text.h"
+#include "model/load_notes.h"
 
 #include <cerrno>
 #include <climits>
@@ -143,8 +145,12 @@ int wrl_float_parse(float *dest, wrl_parse_ctx &ctx, const char *separators)
         wrl_message("Could not understand %s as float, keeping default (line %d)", text, ctx.line);
         return 0;
     }
+    // A number that is not finite (nan, inf, or beyond the range of a
+    // float) would reach the scene, or, left out, take its whole list with
+    // it in silence: the file is refused.
     if (!std::isfinite((float)value)) {
-        wrl_message("%s is out of range for a float, keeping default (line %d)", text, ctx.line);
+        wrl_refusal("%s is not a finite number (line %d)", text, ctx.line);
+        ctx.fatal = true;
         return 0;
     }
     *dest = (float)value;
@@ -577,6 +583,15 @@ void wrl_message(const char *format, ...)
     vprintf(format, args);
     va_end(args);
     putchar('\n');
+}
+
+void wrl_refusal(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormattedText text(format, args);
+    va_end(args);
+    load_note("%s\n", text.text());
 }
 
 void wrl_trace(int level, const char *format, ...)

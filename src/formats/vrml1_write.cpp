@@ -33,8 +33,8 @@ void write_surfaces(FILE *file, VorlObject *object, const Options &options)
 
     const bool textured = options.textures && object->has_texture;
     if (textured && !(options.flexsim && mostly_material_0))
-        fprintf(file, "Texture2 { filename \"%s\" }\n\n",
-                vrml_write::quoted(vrml_write::texture_name(object, options.path).c_str(), false)
+        fprintf(file, "Texture2 { filename %s }\n\n",
+                vrml_write::vrml1_string(vrml_write::texture_name(object, options.path).c_str())
                     .c_str());
     if (options.flexsim && !object->has_texture && !mostly_material_0)
         fputs("Texture2 { filename \"\" }\n\n", file);
@@ -82,8 +82,8 @@ void write_object_block(FILE *file, VorlObject *root, bool children, const Optio
         if (object->name && *object->name)
             fprintf(file, "\n# Object %s\n", vrml_write::comment(object->name).c_str());
         if (object->url && *object->url)
-            fprintf(file, "WWWAnchor { name \"%s\" description \"\"  map NONE\n",
-                    vrml_write::quoted(object->url, false).c_str());
+            fprintf(file, "WWWAnchor { name %s description \"\"  map NONE\n",
+                    vrml_write::vrml1_string(object->url).c_str());
         if (vrml_object_contains_polygons(object))
             exact_fprintf(file, "ShapeHints {\n%screaseAngle %.2f\n}\n",
                           vrml_object_is_mostly_two_sided(object) ? "shapeType UNKNOWN_SHAPE_TYPE\n"

@@ -26,9 +26,19 @@ struct Options {
 };
 Options options_for(const char *path);
 
-// The text inside a VRML string: '"' as \" and, with backslash set (VRML
-// 2.0), '\' as \\.
+// The text inside a VRML 2.0 string (or a RenderMan one): '"' as \" and,
+// with backslash set, '\' as \\.
 std::string quoted(const char *text, bool backslash);
+// A VRML 1.0 or Inventor string value, quotes included. Its readers (ours
+// and Coin) take a backslash before a double quote as a quote and keep
+// every other backslash as it is, so a quote is written \" and backslashes
+// stay. A quoted text cannot end in a backslash (it would take the closing
+// quote with it): such a text is written as a bare word when it holds no
+// blank, control character, brace, bracket, comma or "#" and does not
+// begin with a quote, which both readers take as it is; otherwise a blank
+// follows the last backslash inside the quotes, the nearest text that
+// every reader reads.
+std::string vrml1_string(const char *text);
 // The text on one comment line: carriage returns and line feeds as blanks.
 std::string comment(const char *text);
 

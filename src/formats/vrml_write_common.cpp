@@ -8,6 +8,7 @@
 #include "model/vertex.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace vrml_write {
 
@@ -26,6 +27,17 @@ std::string quoted(const char *text, bool backslash)
         out += *c;
     }
     return out;
+}
+
+std::string vrml1_string(const char *text)
+{
+    const std::string raw = text ? text : "";
+    if (raw.empty() || raw.back() != '\\')
+        return '"' + quoted(text, false) + '"';
+    bool bare = raw.front() != '"';
+    for (unsigned char c : raw)
+        bare = bare && c > ' ' && c != 0x7f && !strchr("{}[],#", c);
+    return bare ? raw : '"' + quoted(text, false) + " \"";
 }
 
 std::string comment(const char *text)
@@ -173,9 +185,8 @@ std::string texture_name(VorlObject *object, const char *path)
 
 int save(const Options &options, const std::function<void(FILE *)> &write)
 {
-    static const ExportMessages messages = {"can't open file for writing\n",
-                                            "can't write file %s\n", "written file %s\n",
-                                            ExportChannel::Dialog};
+    static const ExportMessages messages = {kCantOpenForWriting, "can't write file %s\n",
+                                            "written file %s\n", ExportChannel::Dialog};
     return save_export(options.path, messages, [&](FILE *file) {
         printf("Generating VRML (%s, %s)\n", options.normals ? "with normals" : "no normals",
                options.textures ? "with texture support" : "no texture support");

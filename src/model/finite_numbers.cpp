@@ -39,3 +39,8 @@ bool refuse_non_finite(const char *command, std::initializer_list<double> values
     }
     return false;
 }
+
+bool finite_as_float(double value)
+{
+    return is_finite_number(float_from_word_number(value));
+}

@@ -30,3 +30,7 @@ enum class NonFiniteNotice {
 // value is not a finite number.
 bool refuse_non_finite(const char *command, std::initializer_list<double> values,
                        NonFiniteNotice notice = NonFiniteNotice::StatusLine);
+
+// The same rule for a number read from a file as a double: true when it is
+// finite once it is a float (nan, inf and 1e39 alike are not).
+bool finite_as_float(double value);

@@ -5,6 +5,7 @@
 #include "model/file_names.h"
 #include "model/hierarchy.h"
 #include "model/list.h"
+#include "model/load_notes.h"
 #include "model/notify.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -313,6 +314,10 @@ VorlObject *vorl_import_file(const char *path)
     // The importer may keep or change the text it is given.
     std::string own_path = path;
     const long dialogs_before = message_dialog_count();
+    // The notes of the importers that refused the file: the reasons the
+    // box gives when none of them reads it.
+    std::string refusals;
+    load_notes_take();
     for (file_importer_t *importer : candidates) {
         if (importer->settings && !importer->settings())
             return nullptr;
@@ -321,15 +326,30 @@ VorlObject *vorl_import_file(const char *path)
         std::vector<char> words(own_path.begin(), own_path.end());
         words.push_back('\0');
         VorlObject *model = importer->function(words.data());
-        if (model)
+        const std::string notes = load_notes_take();
+        if (model) {
+            // Read in part: what the reader left out must not pass unseen.
+            if (!notes.empty())
+                message_dialog("Load file:\n\nThe file '%s' was read in part:\n\n%s", path,
+                               notes.c_str());
             return model;
+        }
+        if (!notes.empty())
+            refusals += (refusals.empty() ? "" : "\n") + notes;
     }
     // A load that yields nothing says why: the importers that report their
-    // faults have; for one that returned nothing in silence, this does.
-    if (message_dialog_count() == dialogs_before)
-        message_dialog("Load file:\n\nNothing could be read from the file '%s' (%s).", path,
-                       candidates.size() == 1 ? candidates.front()->description
-                                              : "no importer for its suffix read it");
+    // faults in a box of their own have; for the others this does, with
+    // the reasons they noted.
+    if (message_dialog_count() == dialogs_before) {
+        const char *importer = candidates.size() == 1 ? candidates.front()->description
+                                                      : "no importer for its suffix read it";
+        if (refusals.empty())
+            message_dialog("Load file:\n\nNothing could be read from the file '%s' (%s).", path,
+                           importer);
+        else
+            message_dialog("Load file:\n\nNothing could be read from the file '%s' (%s).\n\n%s",
+                           path, importer, refusals.c_str());
+    }
     return nullptr;
 }
 

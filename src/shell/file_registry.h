@@ -61,8 +61,11 @@ const char *stristr(const char *text, const char *part);
 // name has no suffix, no importer takes it, an importer
 // refused the file with its own dialog, or (when no importer said anything)
 // "Load file:\n\nNothing could be read from the file '%s' (%s)." with the
-// importer's description. A settings function answering 0 cancels in
-// silence.
+// importer's description, followed by a blank line and the reasons the
+// importers noted (model/load_notes.h), when they noted any. A settings
+// function answering 0 cancels in silence. A model that comes with notes
+// (what the reader left out) is shown first as "Load file:\n\nThe file '%s'
+// was read in part:\n\n" and the notes.
 VorlObject *vorl_import_file(const char *path);
 // vorl load_file path: imports path and adds the model to the world, as
 // one undo step "load file" that selects it; a loaded world gives its

@@ -580,8 +580,9 @@ TEST_F(SceneWrite, FailedSingleFileSaveReturnsZeroAndKeepsTheOldFile)
         for (const FailingSave &c : failing_saves(dir_.path(), old_path, ".vr")) {
             SCOPED_TRACE(c.name);
             // In a message box, which headless prints with a line end of its own.
-            const std::string message =
-                c.created ? "can't write file " + c.path + "\n\n" : "can't open file for writing\n\n";
+            const std::string message = c.created
+                                            ? "can't write file " + c.path + "\n\n"
+                                            : "can't open file for writing: " + c.path + "\n\n";
             std::string out;
             EXPECT_EQ(export_captured(writer, c.path, c.limit, world, &out), 0);
             EXPECT_EQ(out, message);

@@ -492,27 +492,35 @@ TEST_F(LightwaveImport, SceneWithoutItsHeadingIsRefused)
               std::vector<std::string>{"'" + path + "' is not a valid Lightwave Scene file"});
 }
 
-// Positions and angles that a double holds and a float does not, or that
-// move the objects' points beyond a float's range, refuse the scene.
+// Positions and angles that are not finite as floats (nan, inf, or held by
+// a double and not by a float), or that move the objects' points beyond a
+// float's range, refuse the scene alike.
 TEST_F(LightwaveImport, SceneBeyondTheRangeOfNumbersIsRefused)
 {
     write("square.lwo", lwob(chunk("SRFS", name("s")) + pnts(kSquare) +
                              chunk("POLS", polygon({0, 1, 2, 3}, 1))));
-    static const char *const kKeys[] = {
-        "1e39 0 0 0 0 0 1 1 1",
-        "0 -1e39 0 0 0 0 1 1 1",
-        "0 0 0 1e39 0 0 1 1 1",
+    auto motion = [](const std::string &key) {
+        return "ObjectMotion (unnamed)\n  9\n  1\n  " + key + "\n  0 0 0 0 0\n";
     };
-    for (const char *key : kKeys) {
-        SCOPED_TRACE(key);
-        const std::string path =
-            write("far.lws", std::string("LWSC\n1\n\nLoadObject square.lwo\nObjectMotion "
-                                         "(unnamed)\n  9\n  1\n  ") +
-                                 key + "\n  0 0 0 0 0\n");
+    const struct {
+        std::string scene;
+        const char *reason;
+    } kScenes[] = {
+        {motion("1e39 0 0 0 0 0 1 1 1"), "1e39 is not a finite number"},
+        {motion("0 -1e39 0 0 0 0 1 1 1"), "-1e39 is not a finite number"},
+        {motion("0 0 0 1e39 0 0 1 1 1"), "1e39 is not a finite number"},
+        {motion("nan 0 0 0 0 0 1 1 1"), "nan is not a finite number"},
+        {motion("0 0 0 0 -inf 0 1 1 1"), "-inf is not a finite number"},
+        // Each finite; the child's place is the sum of both.
+        {motion("3e38 0 0 0 0 0 1 1 1") + "LoadObject square.lwo\nParentObject 1\n" +
+             motion("3e38 0 0 0 0 0 1 1 1"),
+         "a position lies beyond the range of numbers"},
+    };
+    for (const auto &c : kScenes) {
+        SCOPED_TRACE(c.scene);
+        const std::string path = write("far.lws", "LWSC\n1\n\nLoadObject square.lwo\n" + c.scene);
         EXPECT_EQ(import(path), nullptr);
-        EXPECT_TRUE(said("LightWave scene '" + path +
-                         "': a position lies beyond the range of numbers"))
-            << out_;
+        EXPECT_TRUE(said("LightWave scene '" + path + "': " + c.reason)) << out_;
     }
 }
 

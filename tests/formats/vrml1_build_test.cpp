@@ -622,10 +622,10 @@ TEST_F(Vrml1Build, HostileFilesAreRefusedOrBuiltSafely)
          "IndexedFaceSet { coordIndex [ 0, 2147483647, -2147483648 ]\n"
          "  textureCoordIndex [ 99 ] materialIndex [ 2147483647 ] } }",
          false},
-        {"numbers out of range",
-         "Separator { Cube { width 1e39 height -1e39 depth nan }\n"
-         "Translation { translation 1e38 1e38 1e38 } Sphere { radius 1e-45 } }",
-         false},
+        {"numbers that are not finite", "Separator { Cube { width 1e39 height -1e39 depth nan } }",
+         true},
+        {"numbers at the ends of the range",
+         "Separator { Translation { translation 1e38 1e38 1e38 } Sphere { radius 1e-45 } }", false},
     };
     for (const Case &c : cases) {
         VorlObject *world = load(c.text);

@@ -84,7 +84,9 @@ TEST(VrmlFields, EveryTypeReadsItsValueOrKeepsItsDefault)
     } rows[] = {
         // SFBitMask
         {"Cone { parts ( SIDES | BOTTOM ) }", "parts", "",
-         [](const wrl_field &f) { EXPECT_EQ(f.words, (std::vector<std::string>{"SIDES", "BOTTOM"})); }},
+         [](const wrl_field &f) {
+             EXPECT_EQ(f.words, (std::vector<std::string>{"SIDES", "BOTTOM"}));
+         }},
         {"Cone { parts SIDES }", "parts", "",
          [](const wrl_field &f) { EXPECT_EQ(f.words, std::vector<std::string>{"SIDES"}); }},
         {"Cone { parts TOP }", "parts", "'TOP' (line 1) is not a valid BitMask flag for parts",
@@ -121,10 +123,6 @@ TEST(VrmlFields, EveryTypeReadsItsValueOrKeepsItsDefault)
         {"Sphere { radius abc }", "radius",
          "Could not understand abc as float, keeping default (line 1)",
          [](const wrl_field &f) { EXPECT_EQ(f.number, 1.0f); }},
-        {"Sphere { radius 1e999 }", "radius", "1e999 is out of range for a float",
-         [](const wrl_field &f) { EXPECT_EQ(f.number, 1.0f); }},
-        {"Sphere { radius nan }", "radius", "nan is out of range for a float",
-         [](const wrl_field &f) { EXPECT_EQ(f.number, 1.0f); }},
         // SFImage: pixels most significant byte first
         {"Texture2 { image 1 1 2 0x1234 }", "image", "",
          [](const wrl_field &f) {
@@ -143,9 +141,11 @@ TEST(VrmlFields, EveryTypeReadsItsValueOrKeepsItsDefault)
          }},
         {"Texture2 { image 1 1 5 0 }", "image", "Number of components must be in [1, 4] (line 1)",
          nullptr},
-        {"Texture2 { image 1 1 1 zz }", "image", "zz was neither hexadecimal, neither decimal (line 1)",
+        {"Texture2 { image 1 1 1 zz }", "image",
+         "zz was neither hexadecimal, neither decimal (line 1)",
          [](const wrl_field &f) { EXPECT_TRUE(f.image.pixels.empty()); }},
-        {"Texture2 { image 2 -3 1 }", "image", "Image size 2 x -3 x 1 is out of range (line 1)", nullptr},
+        {"Texture2 { image 2 -3 1 }", "image", "Image size 2 x -3 x 1 is out of range (line 1)",
+         nullptr},
         // SFLong
         {"PointSet { numPoints 7 }", "numPoints", "",
          [](const wrl_field &f) { EXPECT_EQ(f.integer, 7); }},
@@ -177,12 +177,17 @@ TEST(VrmlFields, EveryTypeReadsItsValueOrKeepsItsDefault)
         {"Info { string \"two\nlines\" }", "string", "",
          [](const wrl_field &f) { EXPECT_EQ(f.text, "two\nlines"); }},
         {"Info { string a#b }", "string", "", [](const wrl_field &f) { EXPECT_EQ(f.text, "a#b"); }},
-        {"Info { string [$x] }", "string", "", [](const wrl_field &f) { EXPECT_EQ(f.text, "[$x]"); }},
+        {"Info { string [$x] }", "string", "",
+         [](const wrl_field &f) { EXPECT_EQ(f.text, "[$x]"); }},
         // SFVec2f, SFVec3f
         {"Texture2Transform { translation 0.5 -1 }", "translation", "",
-         [](const wrl_field &f) { EXPECT_EQ(xyz({f.vec}), (std::vector<float>{0.5f, -1, 0})); }},
+         [](const wrl_field &f) {
+             EXPECT_EQ(xyz({f.vec}), (std::vector<float>{0.5f, -1, 0}));
+         }},
         {"Translation { translation 1 2 3 }", "translation", "",
-         [](const wrl_field &f) { EXPECT_EQ(xyz({f.vec}), (std::vector<float>{1, 2, 3})); }},
+         [](const wrl_field &f) {
+             EXPECT_EQ(xyz({f.vec}), (std::vector<float>{1, 2, 3}));
+         }},
         // MFColor, MFFloat
         {"Material { diffuseColor [ 1 0 0, 0 1 0 ] }", "diffuseColor", "",
          [](const wrl_field &f) {
@@ -192,12 +197,16 @@ TEST(VrmlFields, EveryTypeReadsItsValueOrKeepsItsDefault)
          "Green value 1.5 is not between 0 and 1 (line 1)",
          [](const wrl_field &f) { EXPECT_EQ(f.count(), 0u); }},
         {"Material { shininess [ 0.1, 0.2, ] }", "shininess", "",
-         [](const wrl_field &f) { EXPECT_EQ(f.floats, (std::vector<float>{0.1f, 0.2f})); }},
+         [](const wrl_field &f) {
+             EXPECT_EQ(f.floats, (std::vector<float>{0.1f, 0.2f}));
+         }},
         {"Material { transparency ~ }", "transparency", "",
          [](const wrl_field &f) { EXPECT_EQ(f.count(), 0u); }},
         // MFLong
         {"IndexedFaceSet { coordIndex [ 0, 1, 2, -1, ] }", "coordIndex", "",
-         [](const wrl_field &f) { EXPECT_EQ(f.longs, (std::vector<int32_t>{0, 1, 2, -1})); }},
+         [](const wrl_field &f) {
+             EXPECT_EQ(f.longs, (std::vector<int32_t>{0, 1, 2, -1}));
+         }},
         {"IndexedFaceSet { coordIndex [ 0 1 2 -1 ] }", "coordIndex",
          "Missing MF separator ',' while parsing coordIndex (line 1)",
          [](const wrl_field &f) { EXPECT_EQ(f.count(), 0u); }},
@@ -206,10 +215,14 @@ TEST(VrmlFields, EveryTypeReadsItsValueOrKeepsItsDefault)
         {"IndexedFaceSet { coordIndex [ ] }", "coordIndex", "",
          [](const wrl_field &f) { EXPECT_EQ(f.count(), 0u); }},
         {"IndexedFaceSet { coordIndex [ 3, # four\n 4 ] }", "coordIndex", "",
-         [](const wrl_field &f) { EXPECT_EQ(f.longs, (std::vector<int32_t>{3, 4})); }},
+         [](const wrl_field &f) {
+             EXPECT_EQ(f.longs, (std::vector<int32_t>{3, 4}));
+         }},
         // MFString
         {"AsciiText { string [ \"a b\", c ] }", "string", "",
-         [](const wrl_field &f) { EXPECT_EQ(f.words, (std::vector<std::string>{"a b", "c"})); }},
+         [](const wrl_field &f) {
+             EXPECT_EQ(f.words, (std::vector<std::string>{"a b", "c"}));
+         }},
         // MFVec2f, MFVec3f
         {"TextureCoordinate2 { point [ 0 0, 1 0.5 ] }", "point", "",
          [](const wrl_field &f) {
@@ -239,6 +252,35 @@ TEST(VrmlFields, EveryTypeReadsItsValueOrKeepsItsDefault)
         }
         if (row.check)
             row.check(*field);
+    }
+}
+
+// A number that is not finite, in a field of any numeric type, refuses the
+// whole file with one line that names it: kept, it would reach the scene;
+// left out, it would take its whole list (every point, every face) with it.
+TEST(VrmlFields, NumbersThatAreNotFiniteRefuseTheFile)
+{
+    static const struct {
+        const char *node;
+        const char *message;
+    } rows[] = {
+        {"Sphere { radius 1e999 }", "1e999 is not a finite number (line 2)"},
+        {"Sphere { radius nan }", "nan is not a finite number (line 2)"},
+        {"Coordinate3 { point [ 0 0 0, 1 nan 0, 1 1 0 ] }", "nan is not a finite number (line 2)"},
+        {"Coordinate3 { point [ 0 0 0,\n 1 0 inf ] }", "inf is not a finite number (line 3)"},
+        {"Coordinate3 { point [ 1e39 0 0 ] }", "1e39 is not a finite number (line 2)"},
+        {"TextureCoordinate2 { point [ 0 -1e39 ] }", "-1e39 is not a finite number (line 2)"},
+        {"Material { diffuseColor [ 1 0 0, nan 0 0 ] }", "nan is not a finite number (line 2)"},
+        {"MatrixTransform { matrix 1 0 0 0 0 1 0 0 0 0 1 0 0 0 INF 1 }",
+         "INF is not a finite number (line 2)"},
+        {"Transform { rotation 0 0 1 nan }", "nan is not a finite number (line 2)"},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.node);
+        Parsed parsed =
+            parse(std::string("Separator {\n") + row.node + "\nCube { } }\nSeparator { }");
+        EXPECT_FALSE(parsed.top);
+        EXPECT_EQ(occurrences(parsed.out, std::string(row.message) + "\n"), 1u) << parsed.out;
     }
 }
 

@@ -2,9 +2,10 @@
 // grammar check of the VRML 2.0 forms with their geometry read back,
 // escaped strings, failed saves and the registry rows.
 #include "file_size_limit.h"
-#include "formats/formats.h"
-#include "import_fixture.h"
 #include "formats/format_table.h"
+#include "formats/formats.h"
+#include "formats/vrml1_parse.h"
+#include "import_fixture.h"
 #include "model/entity.h"
 #include "model/hierarchy.h"
 #include "model/object.h"
@@ -849,6 +850,63 @@ TEST_F(VrmlWrite, HostileNamesGiveWellFormedFiles)
     }
 }
 
+// The strings of the WWWAnchor nodes of a VRML 1.0 tree, in file order.
+void anchor_names(const wrl_node &node, std::vector<std::string> *names)
+{
+    if (node.type == "WWWAnchor")
+        names->push_back(node.field("name")->text);
+    for (const auto &child : node.children)
+        anchor_names(*child, names);
+}
+
+// URLs of backslashes and quotes: our reader and Coin, which take a
+// backslash as an escape only before a quote, read each string back as it
+// was. A text that ends in a backslash, which no quoted string can hold,
+// is written bare; with a blank in it, it comes back with one more blank.
+TEST_F(VrmlWrite, Vrml1StringsOfBackslashesAndQuotesReadBack)
+{
+    static const struct {
+        const char *url;
+        const char *read;
+    } kUrls[] = {
+        {"C:\\dir\\", "C:\\dir\\"},
+        {"\\\\server\\share\\x", "\\\\server\\share\\x"},
+        {"a \"quoted\" \\dir\\x", "a \"quoted\" \\dir\\x"},
+        {"say \"hi\\\"", "say \"hi\\\""},
+        {"tail\"\\", "tail\"\\"},
+        {"\"lead\\", "\"lead\\ "},
+        {"my dir\\", "my dir\\ "},
+    };
+    set_palette({kRed});
+    std::string expected;
+    for (const auto &c : kUrls) {
+        object_set_url(fixture::add_to_world(fixture::triangle("t")), c.url);
+        expected += std::string("[") + c.read + "]\n";
+    }
+    for (Writer writer : {write_vrml1, write_inventor}) {
+        SCOPED_TRACE(writer == write_vrml1 ? "VRML 1.0" : "Inventor");
+        ASSERT_FALSE(write(writer).empty());
+        testing::internal::CaptureStdout();
+        std::unique_ptr<wrl_node> top = wrl_parse_file(path_.c_str());
+        testing::internal::GetCapturedStdout();
+        ASSERT_TRUE(top);
+        std::vector<std::string> names;
+        anchor_names(*top, &names);
+        std::string ours;
+        for (const std::string &name : names)
+            ours += "[" + name + "]\n";
+        EXPECT_EQ(ours, expected);
+#ifdef VORL_INVENTOR_PEER
+        FILE *peer =
+            popen((std::string(VORL_INVENTOR_PEER) + " '" + path_ + "' 2>&1").c_str(), "r");
+        ASSERT_NE(peer, nullptr);
+        const std::string coin = stream_text(peer);
+        EXPECT_EQ(pclose(peer), 0) << coin;
+        EXPECT_EQ(coin, expected);
+#endif
+    }
+}
+
 // Objects whose names are equal, or become equal as PROTO names, still give
 // each PROTO a name of its own, used alike in the commented lines.
 TEST_F(VrmlWrite, ProtoNamesAreUnique)
@@ -937,8 +995,9 @@ TEST_F(VrmlWrite, FailedWriteReturnsZeroAndKeepsTheOldFile)
         for (const FailingSave &c : failing_saves(dir_.path(), old_path, ".wrl")) {
             SCOPED_TRACE(c.name);
             // In a message box, which headless prints with a line end of its own.
-            const std::string message =
-                c.created ? "can't write file " + c.path + "\n\n" : "can't open file for writing\n\n";
+            const std::string message = c.created
+                                            ? "can't write file " + c.path + "\n\n"
+                                            : "can't open file for writing: " + c.path + "\n\n";
             std::string out;
             EXPECT_EQ(export_captured(writer, c.path, c.limit, world, &out), 0);
             EXPECT_EQ(out.substr(out.size() - std::min(out.size(), message.size())), message);

@@ -1,6 +1,7 @@
 // file_registry_test.cpp: the importer and exporter registry, import into the world, export.
 #include "formats/format_table.h"
 #include "model/alloc.h"
+#include "model/load_notes.h"
 #include "model/material.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -175,6 +176,52 @@ TEST_F(FileRegistry, ImportTriesEqualSuffixesBeforeHeldOnesWithoutRegardToCase)
     EXPECT_STREQ(static_cast<file_importer_t *>(equal->data)->name, "A");
     EXPECT_STREQ(static_cast<file_importer_t *>(equal->next->data)->name, "C");
     list_free(&equal);
+}
+
+VorlObject *refuse_with_reason(char *)
+{
+    load_note("no header in it\n");
+    return nullptr;
+}
+
+VorlObject *accept_in_part(char *path)
+{
+    load_note("2 faces left out\n");
+    load_note("a line cut off");
+    return accept_b(path);
+}
+
+// The importers' notes reach the box: the reasons of every importer that
+// refused the file, or what the one that read it left out; never the notes
+// of an importer that refused when a later one read the file.
+TEST_F(FileRegistry, ImportersNotesGoInTheBoxWithTheFile)
+{
+    vorl_register_file_importer("R", ".r", "R files", refuse_with_reason, nullptr);
+    vorl_register_file_importer("S", ".r", "S files", refuse_with_reason, nullptr);
+    vorl_register_file_importer("P", ".p", "P files", refuse_with_reason, nullptr);
+    vorl_register_file_importer("Q", ".p", "Q files", accept_in_part, nullptr);
+    const struct {
+        const char *path;
+        bool read;
+        const char *box;
+    } kCases[] = {
+        {"x.r", false,
+         "Load file:\n\nNothing could be read from the file 'x.r' (no importer for its suffix "
+         "read it).\n\nno header in it\nno header in it"},
+        {"y.p", true,
+         "Load file:\n\nThe file 'y.p' was read in part:\n\n2 faces left out\na line cut off"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.path);
+        sink.clear();
+        testing::internal::CaptureStdout();
+        VorlObject *model = vorl_import_file(c.path);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(model != nullptr, c.read);
+        if (model)
+            object_free(model);
+        EXPECT_EQ(message_boxes(), std::vector<std::string>{c.box});
+    }
 }
 
 TEST_F(FileRegistry, PluginImporterIsTriedOnlyAfterTheBuiltInOneReturnsNothing)
