@@ -18,7 +18,8 @@ namespace {
 const double kTolerance = kBooleanTolerance;
 // Every boolean command starts the perturbation from the same seed.
 const unsigned kBooleanRandomSeed = 1;
-// A ray that keeps lying in faces' planes gives up after this many turns.
+// A ray that keeps lying in faces' planes or meeting their edges gives up
+// after this many turns.
 const int kMaxPerturbations = 1000;
 // Line positions of an edge against a point.
 enum { LINE_UP = 7, LINE_DOWN = 8, LINE_ON = 9, LINE_NONE = 10 };
