@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace {
@@ -460,12 +461,27 @@ void BooleanModeller::groupObjectComponents(BObject *solid, VorlObject *target, 
             reused[at] = at_point.reuse(target, source->position);
         return reused[at];
     };
+    auto wanted = [status1, status2](const BFace *face) {
+        return face->status == status1 || face->status == status2;
+    };
+    // A marked surface (its box meets the other object's) comes back as
+    // pieces, without texture coordinates, only when the cutting replaced
+    // one of its faces, or when only some of its faces are wanted; else it
+    // is copied whole, as a surface away from the other object is.
+    std::unordered_set<const Surface *> in_pieces;
+    for (int i = 0; i < solid->discarded.count; i++)
+        in_pieces.insert(solid->discarded.items[i]->surface);
     for (int i = 0; i < solid->getNumFaces(); i++) {
         const BFace *face = solid->getFace(i);
-        if (face->status != status1 && face->status != status2)
+        if (face->surface->marked && !wanted(face))
+            in_pieces.insert(face->surface);
+    }
+    for (int i = 0; i < solid->getNumFaces(); i++) {
+        const BFace *face = solid->getFace(i);
+        if (!wanted(face))
             continue;
         Surface *source = face->surface;
-        if (source->marked) {
+        if (source->marked && in_pieces.count(source)) {
             // A piece of a cut surface: a triangle that remembers its
             // source, to be merged back with its siblings.
             Vertex *a = at_point.reuse(target, single_precision(face->c1->position));

@@ -18,7 +18,8 @@ namespace {
 const double kTolerance = kBooleanTolerance;
 // Every boolean command starts the perturbation from the same seed.
 const unsigned kBooleanRandomSeed = 1;
-// A ray that keeps lying in faces' planes gives up after this many turns.
+// A ray that keeps lying in faces' planes or meeting their edges gives up
+// after this many turns.
 const int kMaxPerturbations = 1000;
 // Line positions of an edge against a point.
 enum { LINE_UP = 7, LINE_DOWN = 8, LINE_ON = 9, LINE_NONE = 10 };
@@ -129,6 +130,11 @@ int BFace::hasPoint(const Point3d_t &point) const
 
 int BFace::hasPoint(const Point3d_t &point, double tolerance) const
 {
+    return placePoint(point, tolerance) != BFACE_POINT_OFF ? 1 : 0;
+}
+
+int BFace::placePoint(const Point3d_t &point, double tolerance) const
+{
     // Seen along the normal's largest component, the point must lie within
     // the tolerance on the inner side of every edge: no edge is left out
     // for running along the projection's axis, so a point on the edge
@@ -150,14 +156,17 @@ int BFace::hasPoint(const Point3d_t &point, double tolerance) const
     };
     const double turn = cross(corner[0], corner[1], corner[2]);
     if (turn == 0)
-        return 0;
+        return BFACE_POINT_OFF;
+    bool on_border = false;
     for (int k = 0; k < 3; k++) {
         const double *from = corner[k], *to = corner[(k + 1) % 3];
         const double length = std::hypot(to[0] - from[0], to[1] - from[1]);
-        if ((turn > 0 ? 1 : -1) * cross(from, to, p) < -tolerance * length)
-            return 0;
+        const double inward = (turn > 0 ? 1 : -1) * cross(from, to, p);
+        if (inward < -tolerance * length)
+            return BFACE_POINT_OFF;
+        on_border |= inward <= tolerance * length;
     }
-    return 1;
+    return on_border ? BFACE_POINT_ON_BORDER : BFACE_POINT_IN;
 }
 
 int BFace::simpleClassify()
@@ -187,12 +196,40 @@ void BFace::rayTraceClassify(BObject *other, const BoxTree &tree)
     BLine ray(normal, centroid);
     double closest_distance = 1e9;
     const BFace *closest = nullptr;
+    // The nearest hit so far lies on an edge or a corner of a face: there
+    // faces turned towards the ray and away from it may meet, and which of
+    // them comes first says nothing of whether the ray enters the solid.
+    bool grazing = false;
     int perturbations = 0;
+    // Turns the ray a little and looks again from the first face. Results:
+    // false when it has turned too often.
+    auto turn_ray = [&](std::vector<int> &near) {
+        if (++perturbations > kMaxPerturbations) {
+            printf("boolean: a face's ray kept lying in other faces' planes or meeting their "
+                   "edges - face left unclassified\n");
+            return false;
+        }
+        ray.perturbDirection();
+        closest_distance = 1e9;
+        closest = nullptr;
+        grazing = false;
+        tree.along_line(ray.getPoint(), ray.getDirection(), near);
+        return true;
+    };
     // Only the faces whose boxes the ray's line meets can stop it; they are
-    // looked at in the solid's order, as the ties go to the first.
+    // looked at in the solid's order.
     std::vector<int> near;
     tree.along_line(ray.getPoint(), ray.getDirection(), near);
-    for (size_t k = 0; k < near.size(); k++) {
+    for (size_t k = 0;; k++) {
+        if (k == near.size()) {
+            // A nearest hit on an edge or a corner is cast again.
+            if (!grazing || closest_distance < tolerance)
+                break;
+            if (!turn_ray(near))
+                return;
+            k = (size_t)-1;
+            continue;
+        }
         const BFace *face = other->getFace(near[k]);
         const double along = dot(face->normal, ray.getDirection());
         int ok = 0;
@@ -201,26 +238,27 @@ void BFace::rayTraceClassify(BObject *other, const BoxTree &tree)
             continue;
         const double distance = ray.computePointToPointDistance(hit);
         if (std::fabs(distance) < tolerance && std::fabs(along) < kFlat) {
-            // The ray lies in the face's plane: turn it a little and look
-            // again from the first face.
-            if (++perturbations > kMaxPerturbations) {
-                printf("boolean: a face's ray kept lying in other faces' planes - face left "
-                       "unclassified\n");
+            // The ray lies in the face's plane.
+            if (!turn_ray(near))
                 return;
-            }
-            ray.perturbDirection();
-            closest_distance = 1e9;
-            tree.along_line(ray.getPoint(), ray.getDirection(), near);
             k = (size_t)-1;
         } else if (std::fabs(distance) < tolerance && std::fabs(along) > kFlat) {
             if (face->hasPoint(hit, tolerance)) {
                 closest = face;
                 closest_distance = 0;
+                grazing = false;
                 break;
             }
         } else if (std::fabs(distance) >= tolerance && std::fabs(along) > kFlat &&
-                   distance > tolerance && distance < closest_distance) {
-            if (face->hasPoint(hit, tolerance)) {
+                   distance > tolerance && distance < closest_distance + tolerance) {
+            const int place = face->placePoint(hit, tolerance);
+            if (place == BFACE_POINT_OFF)
+                continue;
+            // Hits within the tolerance of each other are one hit: on an
+            // edge or a corner when any of them is.
+            const bool tied = distance > closest_distance - tolerance;
+            grazing = (tied && grazing) || place == BFACE_POINT_ON_BORDER;
+            if (distance < closest_distance) {
                 closest = face;
                 closest_distance = distance;
             }

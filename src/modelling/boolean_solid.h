@@ -59,6 +59,9 @@ enum {
     BFACE_OPPOSITE = 6
 };
 
+// Where BFace::placePoint finds a point.
+enum { BFACE_POINT_OFF = 0, BFACE_POINT_IN = 1, BFACE_POINT_ON_BORDER = 2 };
+
 // BFace::flags: bit 0 is set once the face has been inverted.
 enum { BFACE_INVERTED = 1 };
 
@@ -143,6 +146,9 @@ public:
     // The same by the point's distances from the edges as seen along the
     // normal, each at least -tolerance on the inner side.
     int hasPoint(const Point3d_t &point, double tolerance) const;
+    // The same, telling a point within the tolerance of an edge or a
+    // corner (BFACE_POINT_ON_BORDER) from one inside (BFACE_POINT_IN).
+    int placePoint(const Point3d_t &point, double tolerance) const;
     int linePositionInX(const Point3d_t &point, const Point3d_t &p1, const Point3d_t &p2) const;
     int linePositionInY(const Point3d_t &point, const Point3d_t &p1, const Point3d_t &p2) const;
     int linePositionInZ(const Point3d_t &point, const Point3d_t &p1, const Point3d_t &p2) const;

@@ -295,4 +295,112 @@ TEST(BooleanTable, NearlyCoincidentSurfaces)
                 step * step / 2);
 }
 
+// Solids whose first face's ray (from its centroid along its normal) runs
+// exactly through a corner or along an edge of the other, where faces
+// turned towards the ray and away from it meet: the ray enters nothing.
+// Each in both orders of the other's faces, as a tie of equal hits would
+// go to the first.
+struct Shells {
+    std::vector<point3_t> points;
+    std::vector<std::vector<int>> faces;
+
+    Shells &add(const std::vector<point3_t> &more, std::vector<std::vector<int>> more_faces,
+                bool reversed)
+    {
+        const int offset = int(points.size());
+        points.insert(points.end(), more.begin(), more.end());
+        if (reversed)
+            std::reverse(more_faces.begin(), more_faces.end());
+        for (std::vector<int> &face : more_faces) {
+            for (int &corner : face)
+                corner += offset;
+            faces.push_back(face);
+        }
+        return *this;
+    }
+    Make make(const char *name) const
+    {
+        const Shells copy = *this;
+        return [copy, name] { return fixture::mesh(name, copy.points, copy.faces); };
+    }
+};
+
+std::vector<Case> grazing_cases()
+{
+    // Disjoint: a tetrahedron below z = 1, its top face first, so that the
+    // ray from the top's centroid (2, 1, 1) goes straight up.
+    const Make tetrahedron = Shells()
+                                 .add({{1, 0, 1}, {3, 0, 1}, {2, 3, 1}, {2, 1, 0}},
+                                      {{0, 1, 2}, {0, 3, 1}, {1, 3, 2}, {2, 3, 0}}, false)
+                                 .make("below");
+    // Touching: a slab [0,3]^2 x [0,1] whose first face is the half of its
+    // top with the centroid (2, 1, 1); the other solid rests against its
+    // face x = 3 as well.
+    const Make slab = Shells()
+                          .add({{0, 0, 0}, {3, 0, 0}, {3, 3, 0}, {0, 3, 0},
+                                {0, 0, 1}, {3, 0, 1}, {3, 3, 1}, {0, 3, 1}},
+                               {{4, 5, 6}, {4, 6, 7}, {0, 3, 2, 1}, {0, 1, 5, 4},
+                                {2, 3, 7, 6}, {0, 4, 7, 3}, {1, 2, 6, 5}},
+                               false)
+                          .make("slab");
+    const std::vector<point3_t> resting = {{3, 1, 0.25f}, {4, 1, 0.25f}, {4, 2, 0.25f},
+                                           {3, 2, 0.25f}, {3, 1, 0.75f}, {4, 1, 0.75f},
+                                           {4, 2, 0.75f}, {3, 2, 0.75f}};
+    const std::vector<std::vector<int>> resting_faces = {{0, 3, 2, 1}, {4, 5, 6, 7}, {0, 1, 5, 4},
+                                                         {2, 3, 7, 6}, {0, 4, 7, 3}, {1, 2, 6, 5}};
+    // Above them, a tetrahedron whose corner (2, 1, 3) and a prism whose
+    // edge x = 2, z = 3 lie on that ray, each between a face turned down
+    // and faces turned up.
+    const std::vector<point3_t> corner = {{2, 1, 3}, {4, 0, 2.5f}, {4, 2, 2.5f}, {4, 1, 4}};
+    const std::vector<std::vector<int>> corner_faces = {{0, 2, 1}, {0, 3, 2}, {0, 1, 3}, {1, 2, 3}};
+    const std::vector<point3_t> edge = {{2, 0, 3}, {4, 0, 2.5f}, {4, 0, 4},
+                                        {2, 2, 3}, {4, 2, 2.5f}, {4, 2, 4}};
+    const std::vector<std::vector<int>> edge_faces = {
+        {0, 3, 4, 1}, {0, 2, 5, 3}, {0, 1, 2}, {3, 5, 4}, {1, 4, 5, 2}};
+    std::vector<Case> out;
+    for (bool reversed : {false, true}) {
+        const std::string order = reversed ? ", faces reversed" : "";
+        out.push_back({"disjoint, ray through a corner" + order, tetrahedron,
+                       Shells().add(corner, corner_faces, reversed).make("corner"),
+                       {-1, -1, -1}});
+        out.push_back({"disjoint, ray along an edge" + order, tetrahedron,
+                       Shells().add(edge, edge_faces, reversed).make("edge"), {-1, -1, -1}});
+        out.push_back({"touching, ray through a corner" + order, slab,
+                       Shells()
+                           .add(corner, corner_faces, reversed)
+                           .add(resting, resting_faces, reversed)
+                           .make("corner"),
+                       {-1, -1, -1}});
+        out.push_back({"touching, ray along an edge" + order, slab,
+                       Shells()
+                           .add(edge, edge_faces, reversed)
+                           .add(resting, resting_faces, reversed)
+                           .make("edge"),
+                       {-1, -1, -1}});
+    }
+    return out;
+}
+
+TEST(BooleanTable, RaysThroughCornersAndAlongEdges)
+{
+    const std::vector<Case> table = grazing_cases();
+    check_words(table, 1e-12);
+    // Nothing of the first lies inside the second: knifecut's inside
+    // piece is empty, its outside piece all of the first.
+    for (const Case &c : table) {
+        SCOPED_TRACE(c.name);
+        fixture::reset_scene();
+        VorlObject *a = fixture::add_to_world(c.a());
+        const double area_a = solid::area(a);
+        edit_case::pick_objects({a, fixture::add_to_world(c.b())});
+        ASSERT_EQ(run_boolean("knifecut"), 1);
+        const std::vector<VorlObject *> pieces = world_children();
+        ASSERT_EQ(pieces.size(), 2u);
+        EXPECT_EQ(pieces[0]->numsurface, 0);
+        EXPECT_NEAR(solid::area(pieces[1]), area_a, 1e-9);
+    }
+    fixture::reset_scene();
+    clear_all_undos();
+}
+
 } // namespace

@@ -190,15 +190,31 @@ TEST(BooleanClassify, PerturbationIsTheSameWhateverElseCallsRand)
 
 TEST_F(BooleanCubeSolid, GatheringCopiesUntouchedSurfacesAndMergesCutOnes)
 {
-    // The top was cut: its two triangles come back as pieces and merge;
-    // the rest come back whole, once each, with their texture coordinates.
-    Surface *top = nullptr;
-    for (Surface *s : surfaces_of(cube_))
+    // The top was cut (one of its triangles broken at its centroid): its
+    // four triangles come back as pieces and merge; the rest come back
+    // whole, once each, with their texture coordinates, the marked side
+    // too, since none of its faces was cut.
+    Surface *top = nullptr, *side = nullptr;
+    for (Surface *s : surfaces_of(cube_)) {
         if (static_cast<svertex_t *>(s->corners->data)->vertex->position.z == 1 &&
             s->normal.z > 0.5f)
             top = s;
+        if (s->normal.x > 0.5f)
+            side = s;
+    }
     ASSERT_NE(top, nullptr);
-    top->marked = 1;
+    ASSERT_NE(side, nullptr);
+    top->marked = side->marked = 1;
+    for (int i = 0; i < solid_->getNumFaces(); i++) {
+        const BFace *f = solid_->getFace(i);
+        if (f->surface == top) {
+            const Point3d_t centroid = {
+                (f->c1->position.x + f->c2->position.x + f->c3->position.x) / 3,
+                (f->c1->position.y + f->c2->position.y + f->c3->position.y) / 3, 1};
+            ASSERT_EQ(solid_->breakFaceInThreeInner(i, centroid), 1);
+            break;
+        }
+    }
     for (Surface *s : surfaces_of(cube_))
         for (listitem *c = s->corners; c; c = c->next)
             static_cast<svertex_t *>(c->data)->u = 0.25f;
@@ -208,8 +224,8 @@ TEST_F(BooleanCubeSolid, GatheringCopiesUntouchedSurfacesAndMergesCutOnes)
     VorlObject *result = fixture::add_to_world(new_object(0));
     BooleanModeller modeller(nullptr, nullptr);
     modeller.groupObjectComponents(solid_.get(), result, BFACE_OUTSIDE, BFACE_SAME);
-    EXPECT_EQ(result->numsurface, 5 + 2);
-    EXPECT_EQ(result->numvert, 8);
+    EXPECT_EQ(result->numsurface, 5 + 4);
+    EXPECT_EQ(result->numvert, 9);
     int pieces = 0;
     for (Surface *s : surfaces_of(result)) {
         const float u = static_cast<svertex_t *>(s->corners->data)->u;
@@ -221,7 +237,7 @@ TEST_F(BooleanCubeSolid, GatheringCopiesUntouchedSurfacesAndMergesCutOnes)
             EXPECT_EQ(u, 0.25f);
         }
     }
-    EXPECT_EQ(pieces, 2);
+    EXPECT_EQ(pieces, 4);
     for (Surface *s : surfaces_of(cube_))
         EXPECT_EQ(s->index, s == top ? 0 : 1);
 

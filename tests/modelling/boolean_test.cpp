@@ -25,7 +25,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
+#include <tuple>
 #include <unordered_map>
 #include <vector>
 
@@ -433,9 +435,9 @@ TEST(BooleanResults, SameResultsBitForBit)
         const char *word, *hash;
     };
     const Expected cases[] = {
-        {ball, moved_ball, "union", "53bbb78f71ccdf47"},
-        {ball, moved_ball, "subtract", "b2dcc6bfc553f32f"},
-        {ball, moved_ball, "intersect", "6998bf6e23212a6a"},
+        {ball, moved_ball, "union", "a85d8f3e67a23619"},
+        {ball, moved_ball, "subtract", "1717a96293ba01a3"},
+        {ball, moved_ball, "intersect", "04e3dc407bafe930"},
         {small_ball, rod, "cut", "f22fa500afb72e68"},
         {small_ball, rod, "knifecut", "c2ae42499296db09"},
         {cube_at(0, 0, 0), cube_at(0.5f, 0.5f, 0.5f), "knife", "119a208fa2f5d2dd"},
@@ -444,6 +446,62 @@ TEST(BooleanResults, SameResultsBitForBit)
     for (const Expected &expected : cases) {
         SCOPED_TRACE(expected.word);
         EXPECT_EQ(results_hash(run_on(expected.a, expected.b, expected.word)), expected.hash);
+    }
+}
+
+// A box [0,2]^3 whose corners carry texture coordinates of their own, and
+// a wedge that crosses only its face x = 2, wide outside it: its box
+// overlaps the box's faces y = 0 and y = 2, which it never cuts.
+TEST(BooleanResults, SurfacesTheOtherNeverCutsKeepTheirTextureCoordinates)
+{
+    UndoLevels undo_on(50);
+    auto textured_box = [] {
+        VorlObject *box = fixture::cube("box", {0, 0, 0}, 2);
+        int k = 0;
+        for (listitem *s = box->surfacelist; s; s = s->next)
+            for (listitem *c = static_cast<Surface *>(s->data)->corners; c; c = c->next, k++) {
+                auto *corner = static_cast<svertex_t *>(c->data);
+                corner->u = 0.03f * float(k + 1);
+                corner->v = 1 - 0.02f * float(k + 1);
+            }
+        return box;
+    };
+    auto wedge = [] {
+        return fixture::mesh("wedge",
+                             {{1.5f, 1, 0.5f}, {3, -0.5f, 0.5f}, {3, 2.5f, 0.5f},
+                              {1.5f, 1, 1.5f}, {3, -0.5f, 1.5f}, {3, 2.5f, 1.5f}},
+                             {{0, 2, 1}, {3, 4, 5}, {0, 1, 4, 3}, {1, 2, 5, 4}, {2, 0, 3, 5}});
+    };
+    // Corners of a surface by position, with their u and v.
+    using Corners = std::map<std::tuple<float, float, float>, std::pair<float, float>>;
+    auto corners_of = [](const Surface *surface) {
+        Corners out;
+        for (listitem *c = surface->corners; c; c = c->next) {
+            const auto *corner = static_cast<svertex_t *>(c->data);
+            const point3_t &p = corner->vertex->position;
+            out[{p.x, p.y, p.z}] = {corner->u, corner->v};
+        }
+        return out;
+    };
+    VorlObject *source = textured_box();
+    std::vector<Corners> untouched;
+    for (listitem *s = source->surfacelist; s; s = s->next)
+        if (static_cast<Surface *>(s->data)->normal.x < 0.5f) // all but x = 2
+            untouched.push_back(corners_of(static_cast<Surface *>(s->data)));
+    object_free(source);
+    for (const char *word : {"union", "subtract"}) {
+        SCOPED_TRACE(word);
+        std::vector<VorlObject *> results = run_on(textured_box, wedge, word);
+        ASSERT_EQ(results.size(), 1u);
+        EXPECT_TRUE(solid::closed_and_outward(results[0]));
+        std::vector<Corners> found;
+        for (listitem *s = results[0]->surfacelist; s; s = s->next)
+            found.push_back(corners_of(static_cast<Surface *>(s->data)));
+        for (const Corners &surface : untouched)
+            EXPECT_EQ(std::count(found.begin(), found.end(), surface), 1)
+                << "surface at (" << std::get<0>(surface.begin()->first) << " "
+                << std::get<1>(surface.begin()->first) << " "
+                << std::get<2>(surface.begin()->first) << ")";
     }
 }
 
