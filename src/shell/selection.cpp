@@ -9,6 +9,7 @@
 #include "model/notify.h"
 #include "model/object_class.h"
 #include "model/object_table.h"
+#include "model/plain_groups.h"
 #include "model/selection_marks.h"
 #include "model/vertex.h"
 #include "model/world.h"
@@ -165,7 +166,7 @@ void select_object_recurse(VorlObject *root)
             // An object with children stands for them; they are reached by
             // the walk below (once: walking them here as well would visit a
             // chain of n objects 2^n times).
-            if (!object->childrenlist && object->type != OBJECT_GROUP)
+            if (!object->childrenlist && !object_is_plain_group(object))
                 select_object_flag(object);
             break;
         case kSelectGroup:
@@ -263,14 +264,14 @@ bool deselecting_empties(VorlObject *root)
            objects == currentselection->num_objects;
 }
 
-// In object mode a group stands for its children: a child group is entered
-// the same way, any other selectable child is selected (its own children
-// are not visited). Results: how many were newly selected.
+// In object mode a plain group stands for its children: a child plain group
+// is entered the same way, any other selectable child is selected (its own
+// children are not visited). Results: how many were newly selected.
 int select_children_of_group(VorlObject *group)
 {
     int count = 0;
     object_tree_walk(group, [&](VorlObject *object) {
-        if (object == group || object->type == OBJECT_GROUP)
+        if (object == group || object_is_plain_group(object))
             return true;
         if (selectable(object) && !object->selected) {
             select_object_flag(object);
@@ -281,11 +282,11 @@ int select_children_of_group(VorlObject *group)
     return count;
 }
 
-// An object-mode hit: a group stands for its children, anything else is
-// selected itself when selectable. Results: how many were newly selected.
+// An object-mode hit: a plain group stands for its children, anything else
+// is selected itself when selectable. Results: how many were newly selected.
 int select_object_hit(VorlObject *object)
 {
-    if (object->type == OBJECT_GROUP)
+    if (object_is_plain_group(object))
         return select_children_of_group(object);
     if (!selectable(object) || object->selected)
         return 0;

@@ -3,7 +3,9 @@
 
 #include "model/alloc.h"
 #include "model/list.h"
+#include "model/object_table.h"
 #include "model/prefs_values.h"
+#include "model/selection_marks.h"
 
 #include <climits>
 #include <cstdint>
@@ -95,6 +97,17 @@ int execute_without_undo(Undoable *record)
     clear_all_undos();
     clear_all_redos();
     return 1;
+}
+
+// Makes object current again after an undo or a redo: the step itself may
+// have left none (a restored selection of several objects names none) or
+// another one (a result it removed, a piece it merged back). An object no
+// longer in the scene (one of a world the step swapped out) leaves the
+// step's own choice.
+void make_current_again(VorlObject *object)
+{
+    if (!object || object_table_holds(object))
+        set_current_object(object);
 }
 
 } // namespace
@@ -200,6 +213,9 @@ int add_undoable_opt(const char *name, Undoable *record, int cleanup)
     }
     BusyScope busy;
     record->set_name(name);
+    // Before execute: some records make their change there.
+    if (!record->current_before_kept)
+        record->current_before = get_current_object();
     if (undo_is_off())
         return execute_without_undo(record);
 
@@ -258,7 +274,9 @@ int UNDO()
     current_undoable = head_of(undo_list);
     display_message("undoing %s...", label_of(record));
     debugf("UNDOING %s\n", label_of(record));
+    record->current_after = get_current_object();
     record->undo();
+    make_current_again(record->current_before);
     display_message("undo %s done", label_of(record));
 
     bool further_undos = record->allows_further_undos();
@@ -288,6 +306,7 @@ int REDO()
     display_message("redoing %s...", label_of(record));
     debugf("calling redo on undoable %s\n", label_of(record));
     record->redo();
+    make_current_again(record->current_after);
     display_message("redo %s done", label_of(record));
 
     if (keep(&undo_list, record))

@@ -52,6 +52,19 @@ public:
     int further_undos = 1; // 0: no older record survives this one
     char *name = nullptr;
     int aborted = 0;
+    // The current object the stack found when it pushed the record and when
+    // it last undid it; it makes each current again after the undo and the
+    // redo. Only compared against the scene, never read.
+    VorlObject *current_before = nullptr;
+    VorlObject *current_after = nullptr;
+    // For a record pushed after its change: the object current before that
+    // change, which the push then keeps in place of the one it finds.
+    void keep_current_before(VorlObject *object)
+    {
+        current_before = object;
+        current_before_kept = true;
+    }
+    bool current_before_kept = false;
 };
 
 // The number of records on the undo list (linked read-only to ::undo_count).
@@ -80,11 +93,15 @@ int undo_stack_busy();
 std::string refuse_while_undo_busy(const char *what);
 // add_undoable_opt with cleanup 0, for records pushed during a mouse drag.
 int add_undoable_no_cleanup(const char *name, Undoable *record);
-// vorl undo: takes back the newest record and moves it to the redo list.
+// vorl undo: takes back the newest record and moves it to the redo list;
+// the object that was current when the record was pushed is current again
+// (none when none was), unless it has left the scene, when the record's
+// own undo decides.
 // Side effects: "nothing to undo." when there is none; silent with undo off
 // or while a push, undo or redo is running.
 int UNDO();
-// vorl redo: performs the newest undone record again.
+// vorl redo: performs the newest undone record again; the object that was
+// current before its undo is current again, as for undo.
 // Side effects: "nothing to redo." when there is none; silent with undo off
 // or while a push, undo or redo is running.
 int REDO();

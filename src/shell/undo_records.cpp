@@ -29,9 +29,9 @@ VorlObject *object_at(listitem *link)
 // UndoableAll: a copy of the whole scene
 // ---------------------------------------------------------------------------
 
-// Makes the snapshot name the copy's items in place of the source's: the
-// copy has the source's tree, and each object's vertices and surfaces in
-// the source's order.
+// Makes the snapshot name the copy's items, and its current object, in
+// place of the source's: the copy has the source's tree, and each object's
+// vertices and surfaces in the source's order.
 void snapshot_to_copy(VorlSelection *snapshot, VorlObject *source, VorlObject *copy)
 {
     std::unordered_map<void *, listitem *> wanted;
@@ -46,6 +46,8 @@ void snapshot_to_copy(VorlSelection *snapshot, VorlObject *source, VorlObject *c
     const std::vector<VorlObject *> copies = object_tree_preorder(copy);
     for (size_t i = 0; i < sources.size() && i < copies.size(); i++) {
         take(sources[i], copies[i]);
+        if (snapshot->current == sources[i])
+            snapshot->current = copies[i];
         listitem *VorlObject::*items = snapshot->mode == kSelectSurface  ? &VorlObject::surfacelist
                                        : snapshot->mode == kSelectVertex ? &VorlObject::vertexlist
                                                                          : nullptr;
@@ -438,6 +440,7 @@ int add_undoable_selection_since(const char *name, VorlSelection *before)
     }
     auto *record = new UndoableSelection;
     record->before = before;
+    record->keep_current_before(before->current);
     return add_undoable(name, record);
 }
 

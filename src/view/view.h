@@ -405,7 +405,8 @@ int command_view_get_projection(int id);
 // vorl view_get_camera viewid: the camera's handle
 int command_view_get_camera(int id);
 int command_view_get_camera_fov(int id);
-// vorl view_camera_set_fov viewid fov: sets it and redraws the view
+// vorl view_camera_set_fov viewid fov: sets it and redraws the view; a
+// field of view outside (0, 180) degrees is refused on the status line.
 int command_view_set_camera_fov(int id, int fov);
 // vorl view_camera_is_walk viewid: 1 walk mode, 0 spin mode
 int command_view_get_walk(int id);

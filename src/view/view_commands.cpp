@@ -3,6 +3,7 @@
 
 #include "model/bounds.h"
 #include "model/entity.h"
+#include "model/notify.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
 #include "model/texture_mapping.h"
@@ -94,10 +95,19 @@ int command_view_get_camera_fov(int id)
 
 int command_view_set_camera_fov(int id, int fov)
 {
-    if (VorlViewWin *view = view_or_refuse(id, "command_view_set_camera_fov")) {
-        view->set_camera_fov(fov);
-        view->request_redraw();
+    VorlViewWin *view = view_or_refuse(id, "command_view_set_camera_fov");
+    if (!view)
+        return 0;
+    // Outside (0, 180) there is no perspective: the frustum's half width
+    // tan(fov / 2) is 0, infinite or of the wrong sign. A word that is not a
+    // number (nan, inf) reads as 0 and is refused with them.
+    if (fov <= 0 || fov >= 180) {
+        display_message("view_camera_set_fov: the field of view must be above 0 and below "
+                        "180 degrees");
+        return 0;
     }
+    view->set_camera_fov(fov);
+    view->request_redraw();
     return 0;
 }
 

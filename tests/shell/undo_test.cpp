@@ -1,8 +1,14 @@
 // undo_test.cpp: the undo stack, driven by fake records against a bare interpreter.
 #include "model/alloc.h"
+#include "model/hierarchy.h"
+#include "model/object.h"
 #include "model/prefs_values.h"
+#include "model/selection_marks.h"
+#include "model/world.h"
 #include "shell/tcl_bridge.h"
 #include "shell/undo.h"
+
+#include "support/fixtures.h"
 
 #include <gtest/gtest.h>
 
@@ -347,6 +353,48 @@ TEST_F(UndoStack, BaseRecordReportsMissingOperations)
     EXPECT_EQ(undo_count, 1);
     EXPECT_EQ(tcl_value("set ::undo_label"), "plain");
     EXPECT_EQ(loose.user_break(), 0);
+}
+
+// A step that makes another object current (or none) and leaves the
+// current object alone when undone or redone, as a record that restores a
+// selection of several objects does.
+class CurrentSwitch : public Undoable {
+public:
+    explicit CurrentSwitch(VorlObject *to) : to_(to) {}
+    void execute() override { set_current_object(to_); }
+    void undo() override {}
+    void redo() override {}
+
+private:
+    VorlObject *to_;
+};
+
+// Whatever a step's undo and redo do, the stack makes current again the
+// object it found before the step and after it; one that has left the
+// scene is never made current.
+TEST_F(UndoStack, UndoAndRedoGiveBackTheCurrentObject)
+{
+    fixture::reset_scene();
+    VorlObject *a = fixture::add_to_world(fixture::cube("a"));
+    VorlObject *b = fixture::add_to_world(fixture::cube("b"));
+    set_current_object(a);
+    add_undoable("to b", new CurrentSwitch(b));
+    add_undoable("to none", new CurrentSwitch(nullptr));
+    struct Step {
+        int (*run)();
+        VorlObject *current;
+    };
+    const Step steps[] = {{UNDO, b}, {UNDO, a}, {REDO, b}, {REDO, nullptr}, {UNDO, b}};
+    for (const Step &step : steps) {
+        step.run();
+        EXPECT_EQ(get_current_object(), step.current) << (step.run == UNDO ? "undo" : "redo");
+    }
+    object_remove_child(world, a);
+    UNDO();
+    EXPECT_EQ(get_current_object(), b) << "a left the scene";
+    clear_all_redos();
+    object_free(a);
+    set_current_object(nullptr);
 }
 
 } // namespace

@@ -132,6 +132,34 @@ TEST_F(ViewCommands, SetProjectionRefusesUnknownViewAndCode)
     EXPECT_TRUE(view.of("redraw").empty());
 }
 
+// A field of view of 0, 180 or beyond has no perspective (at -50 the 3D
+// view drew plain white): refused on the status line, the camera keeps its
+// own. Words that are not numbers reach the handler as 0.
+TEST_F(ViewCommands, SetCameraFovRefusesAnglesOutsideTheOpenHalfTurn)
+{
+    RecordingView persp(2, 6);
+    const std::string refusal =
+        "view_camera_set_fov: the field of view must be above 0 and below 180 degrees";
+    struct Case {
+        int fov;
+        int expected;
+    };
+    const Case cases[] = {
+        {-50, 42}, {0, 42}, {180, 42}, {360, 42}, {INT_MIN, 42}, {INT_MAX, 42},
+        {1, 1},    {90, 90}, {179, 179},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fov);
+        persp.set_camera_fov(42);
+        ui.clear();
+        command_view_set_camera_fov(2, c.fov);
+        EXPECT_EQ(answer([] { command_view_get_camera_fov(2); }), std::to_string(c.expected));
+        const bool refused = c.expected != c.fov;
+        EXPECT_EQ(ui.messages(), refused ? std::vector<std::string>{refusal}
+                                         : std::vector<std::string>{});
+    }
+}
+
 TEST_F(ViewCommands, ZoomviewStepsByTheAcceleratedFactor)
 {
     RecordingView orth(0, 2), persp(1, 6), walk(2, 6);

@@ -142,6 +142,27 @@ TEST_F(PickGl, ClickPicksTheItemUnderIt)
     }
 }
 
+// A group that holds a quad of its own, as a VRML Separator is read, is
+// picked as itself in object mode, as a polygon object is; a group without
+// geometry still stands for the objects below it.
+TEST_F(PickGl, ObjectModeClickPicksAGroupHoldingGeometry)
+{
+    VorlObject *separator = fixture::grid("separator", 1, 1, {-0.75f, -0.25f, 0}, 0.5f);
+    separator->type = OBJECT_GROUP;
+    fixture::add_to_world(separator);
+    VorlObject *outer = fixture::add_to_world(fixture::group("outer"));
+    fixture::add(outer, fixture::grid("inner", 1, 1, {0.25f, -0.25f, 0}, 0.5f));
+    selectmode = kSelectObject;
+    for (Method method : kMethods) {
+        SCOPED_TRACE(method_name(method));
+        draw_and_read(view);
+        click(method, {-0.5f, 0.0f, 0});
+        EXPECT_EQ(selected(), "separator");
+        click(method, {0.5f, 0.0f, 0});
+        EXPECT_EQ(selected(), "inner");
+    }
+}
+
 TEST_F(PickGl, PickStackedQuadsNearestOrAll)
 {
     fixture::add_to_world(fixture::grid("low", 1, 1, {-0.5f, -0.5f, 0}, 1.0f));
