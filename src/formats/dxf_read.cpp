@@ -590,7 +590,14 @@ void DxfReader::build_circle()
 
 void DxfReader::build_arc()
 {
-    VorlObject *arc = new_arc(0, groups_.size, groups_.angle, groups_.end_angle,
+    // An arc runs counter-clockwise from its start angle to its end angle,
+    // across 0 degrees when the end is the smaller: turned on by whole turns
+    // it stays the same arc, and new_arc, which would swap the angles into
+    // the complementary arc, is handed the ascending pair.
+    float end_angle = groups_.end_angle;
+    if (end_angle < groups_.angle)
+        end_angle += 360.0f * std::ceil((groups_.angle - end_angle) / 360.0f);
+    VorlObject *arc = new_arc(0, groups_.size, groups_.angle, end_angle,
                               prefs.dxf_circle_points);
     if (arc) {
         point3_t at = groups_.point[0];

@@ -1,4 +1,5 @@
-// corner_smoothing.cpp: the normals of the corners around a fan's centre.
+// corner_smoothing.cpp: the normals of the corners around a fan's centre,
+// and the vector area of many-cornered surfaces.
 #include "model/corner_smoothing.h"
 
 #include <cstring>
@@ -17,6 +18,32 @@ bool same_bits(const point3_t &a, const point3_t &b)
 }
 
 } // namespace
+
+VectorArea SurfaceNormalSum::with_area_edges(VectorArea area, int corner_count, point3_t first,
+                                             point3_t second, point3_t before_previous,
+                                             point3_t previous, point3_t shown)
+{
+    if (corner_count == 4) {
+        area.add_edge(first, second);
+        area.add_edge(second, before_previous);
+        area.add_edge(before_previous, previous);
+    }
+    area.add_edge(previous, shown);
+    return area;
+}
+
+point3_t SurfaceNormalSum::turning_sum(point3_t triples, point3_t first, point3_t last,
+                                       VectorArea area)
+{
+    area.add_edge(last, first);
+    const double along = triples.x * area.x + triples.y * area.y + triples.z * area.z;
+    if (!triples_turn_wrong(triples, float(along)))
+        return triples;
+    const double length = area.length();
+    if (!(length > 0))
+        return {0, 0, 0};
+    return {float(area.x / length), float(area.y / length), float(area.z / length)};
+}
 
 Fan fan_of(const SurfacesAround &around)
 {

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "model/object_class.h"
+#include "model/vector_area.h"
 #include "model/vertex.h"
 
 #include <cmath>
@@ -47,9 +48,37 @@ inline void store_surface_normal(Surface *surface, const point3_t &centre,
     surface->normal = normal;
 }
 
+// Whether a surface normal summed from corner triples must give way to the
+// polygon's vector area: it points against it, or it vanished.
+inline bool triples_turn_wrong(const point3_t &triples, float dot_with_area)
+{
+    return dot_with_area < 0 || dot(triples, triples) == 0;
+}
+
+// (b - a) x (d - c), in that order of operations.
+inline point3_t cross_of_differences(const point3_t &a, const point3_t &b, const point3_t &c,
+                                     const point3_t &d)
+{
+    const point3_t u = {b.x - a.x, b.y - a.y, b.z - a.z};
+    const point3_t v = {d.x - c.x, d.y - c.y, d.z - c.z};
+    return {u.y * v.z - u.z * v.y, u.z * v.x - u.x * v.z, u.x * v.y - u.y * v.x};
+}
+
 // A surface's centre and normal (surface_calc_normal, normals.h), summed
 // corner by corner in order: each corner gives its vertex's position and
 // shown position.
+//
+// The normal is the sum of the cross products of consecutive corner
+// triples, as the normals stored in files and drawn so far were made,
+// wherever that sum follows the turning of the corners: on every triangle
+// and convex polygon, and every planar polygon where it does not point
+// against the turning (being a sum of vectors normal to the plane, it can
+// only point along the true normal, against it, or vanish). Where it points
+// against the polygon's vector area (Newell's sum, vector_area.h), as on a
+// counter-clockwise concave polygon whose reflex corner is corner 1 or 2,
+// or vanishes, the vector area is the normal instead. A quad's vector area
+// is the cross product of its diagonals, taken in float as four quads at a
+// time take it (quad_normals.h).
 class SurfaceNormalSum
 {
   public:
@@ -65,6 +94,17 @@ class SurfaceNormalSum
             normal_.x += a.y * b.z - a.z * b.y;
             normal_.y += a.z * b.x - a.x * b.z;
             normal_.z += a.x * b.y - a.y * b.x;
+            if (corner_count_ == 2) {
+                first_ = before_previous_;
+                second_ = previous_;
+            } else if (corner_count_ == 3) {
+                diagonals_ = cross_of_differences(first_, previous_, second_, shown);
+            } else {
+                // Newell's sum from the fifth corner on: triangles and
+                // quads need none.
+                area_ = with_area_edges(area_, corner_count_, first_, second_, before_previous_,
+                                        previous_, shown);
+            }
         }
         before_previous_ = previous_;
         previous_ = shown;
@@ -90,18 +130,36 @@ class SurfaceNormalSum
     {
         *centre = {centre_.x / corner_count_, centre_.y / corner_count_,
                    centre_.z / corner_count_};
+        point3_t sum = normal_;
+        if (corner_count_ == 4 && triples_turn_wrong(sum, dot(sum, diagonals_)))
+            sum = diagonals_;
+        else if (corner_count_ > 4)
+            sum = turning_sum(normal_, first_, previous_, area_);
         // A degenerate surface keeps the zero normal.
-        float length = sqrtf(dot(normal_, normal_));
+        float length = sqrtf(dot(sum, sum));
         if (length == 0.0f)
             length = 1.0f;
-        *normal = {normal_.x / length, normal_.y / length, normal_.z / length};
+        *normal = {sum.x / length, sum.y / length, sum.z / length};
     }
 
   private:
+    // The rare paths out of line and given copies, so that the triangles'
+    // sums stay in registers. area with the edges up to the corner shown,
+    // at the fifth corner and after:
+    static VectorArea with_area_edges(VectorArea area, int corner_count, point3_t first,
+                                      point3_t second, point3_t before_previous,
+                                      point3_t previous, point3_t shown);
+    // The unnormalised normal of 5 corners or more:
+    static point3_t turning_sum(point3_t triples, point3_t first, point3_t last,
+                                VectorArea area);
+
     int corner_count_ = 0;
     point3_t centre_ = {0, 0, 0};
     point3_t normal_ = {0, 0, 0};
     point3_t before_previous_ = {0, 0, 0}, previous_ = {0, 0, 0};
+    point3_t first_ = {0, 0, 0}, second_ = {0, 0, 0}; // set at the third corner
+    point3_t diagonals_ = {0, 0, 0}; // a quad's vector area, set at the fourth
+    VectorArea area_;
 };
 
 // The normal of a corner of surface self at a vertex used by the surfaces

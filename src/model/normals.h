@@ -49,8 +49,10 @@ class VorlObject;
 
 // The surface's centre (mean of its corner positions) and unit normal:
 // the sum over consecutive corner triples of (P1 - P0) x (P2 - P0), with
-// each P a position plus its drag offset; counter-clockwise corners face
-// the viewer. Clears needs_recalc. Fewer than 3 corners: normal and centre
+// each P a position plus its drag offset, or where that sum points against
+// the turning of the corners (a concave polygon) or vanishes, their vector
+// area (SurfaceNormalSum, corner_smoothing.h); counter-clockwise corners
+// face the viewer. Clears needs_recalc. Fewer than 3 corners: normal and centre
 // stay. A degenerate surface gets the normal (0, 0, 0).
 extern "C" {
 void surface_calc_normal(Surface *surface);

@@ -1,7 +1,7 @@
 // quad_normals.cpp: SurfaceNormalSum's arithmetic for four quads, one quad
-// per lane: every lane takes the same sums, products, square root and
-// quotients in the same order as the scalar code, so the same bits, at a
-// quarter of the instructions.
+// per lane: every lane takes the same sums, products, comparisons, square
+// root and quotients in the same order as the scalar code, so the same
+// bits, at a quarter of the instructions.
 #include "model/quad_normals.h"
 
 #if defined(__SSE2__)
@@ -49,6 +49,21 @@ void add_cross(Lanes &normal, const Lanes &from, const Lanes &b, const Lanes &c)
     normal.z = _mm_add_ps(normal.z, sub(_mm_mul_ps(u.x, v.y), _mm_mul_ps(u.y, v.x)));
 }
 
+__m128 dot(const Lanes &a, const Lanes &b)
+{
+    return _mm_add_ps(_mm_add_ps(_mm_mul_ps(a.x, b.x), _mm_mul_ps(a.y, b.y)),
+                      _mm_mul_ps(a.z, b.z));
+}
+
+// Where mask is set, b; elsewhere a.
+Lanes select(const __m128 mask, const Lanes &a, const Lanes &b)
+{
+    auto pick = [&](__m128 p, __m128 q) {
+        return _mm_or_ps(_mm_andnot_ps(mask, p), _mm_and_ps(mask, q));
+    };
+    return {pick(a.x, b.x), pick(a.y, b.y), pick(a.z, b.z)};
+}
+
 void store(const Lanes &lanes, point3_t out[4])
 {
     alignas(16) float x[4], y[4], z[4];
@@ -81,14 +96,24 @@ void quad_normals_by_four(FourQuads &quads)
     Lanes normal = {zero, zero, zero};
     add_cross(normal, shown[0], shown[1], shown[2]);
     add_cross(normal, shown[1], shown[2], shown[3]);
+    // The diagonals' cross product where the triples turn wrong.
+    const Lanes u = {sub(shown[2].x, shown[0].x), sub(shown[2].y, shown[0].y),
+                     sub(shown[2].z, shown[0].z)};
+    const Lanes v = {sub(shown[3].x, shown[1].x), sub(shown[3].y, shown[1].y),
+                     sub(shown[3].z, shown[1].z)};
+    const Lanes diagonals = {sub(_mm_mul_ps(u.y, v.z), _mm_mul_ps(u.z, v.y)),
+                             sub(_mm_mul_ps(u.z, v.x), _mm_mul_ps(u.x, v.z)),
+                             sub(_mm_mul_ps(u.x, v.y), _mm_mul_ps(u.y, v.x))};
+    const __m128 wrong = _mm_or_ps(_mm_cmplt_ps(dot(normal, diagonals), zero),
+                                   _mm_cmpeq_ps(dot(normal, normal), zero));
+    if (_mm_movemask_ps(wrong))
+        normal = select(wrong, normal, diagonals);
     // A quarter scales by a power of two as / 4 does, to the same bits,
     // without a division.
     const __m128 quarter = _mm_set1_ps(0.25f);
     centre = {_mm_mul_ps(centre.x, quarter), _mm_mul_ps(centre.y, quarter),
               _mm_mul_ps(centre.z, quarter)};
-    const __m128 squares = _mm_add_ps(
-        _mm_add_ps(_mm_mul_ps(normal.x, normal.x), _mm_mul_ps(normal.y, normal.y)),
-        _mm_mul_ps(normal.z, normal.z));
+    const __m128 squares = dot(normal, normal);
     __m128 length = _mm_sqrt_ps(squares);
     // A degenerate quad divides by 1.
     const __m128 degenerate = _mm_cmpeq_ps(length, zero);

@@ -2,6 +2,7 @@
 // solids, so that a broken result never passes for a finished step.
 #include "modelling/boolean_closure.h"
 #include "model/object_class.h"
+#include "model/vector_area.h"
 #include "model/vertex.h"
 #include "modelling/boolean.h"
 #include "model/radix_sort.h"
@@ -32,21 +33,6 @@ EdgeUse edge_use(const point3_t &p, const point3_t &q, const Surface *by)
     const bool forward = a < b;
     const std::array<float, 3> &lo = forward ? a : b, &hi = forward ? b : a;
     return {{lo[0], lo[1], lo[2], hi[0], hi[1], hi[2]}, forward, by};
-}
-
-// Twice the polygon's area, by Newell's sum.
-double double_area(const Surface *surface)
-{
-    double n[3] = {0, 0, 0};
-    for (listitem *c = surface->corners; c; c = c->next) {
-        const point3_t &p = static_cast<svertex_t *>(c->data)->vertex->position;
-        listitem *next = c->next ? c->next : surface->corners;
-        const point3_t &q = static_cast<svertex_t *>(next->data)->vertex->position;
-        n[0] += (double(p.y) - q.y) * (double(p.z) + q.z);
-        n[1] += (double(p.z) - q.z) * (double(p.x) + q.x);
-        n[2] += (double(p.x) - q.x) * (double(p.y) + q.y);
-    }
-    return std::sqrt(n[0] * n[0] + n[1] * n[1] + n[2] * n[2]);
 }
 
 // A hash of the ends, the same for ends that compare equal (a zero of
@@ -81,7 +67,7 @@ bool polygons_bound_a_solid(const std::vector<VorlObject *> &objects, double min
             const auto *surface = static_cast<Surface *>(link->data);
             if (surface->type != SURFACE_POLYGON)
                 continue;
-            if (surface->corner_count < 3 || double_area(surface) <= min_double_area)
+            if (surface->corner_count < 3 || surface_vector_area(surface).length() <= min_double_area)
                 return false;
             for (listitem *c = surface->corners; c; c = c->next) {
                 listitem *next = c->next ? c->next : surface->corners;

@@ -4,6 +4,7 @@
 #include "model/list.h"
 #include "model/matrix.h"
 #include "model/surface.h"
+#include "model/vector_area.h"
 #include "model/vertex.h"
 #include "modelling/divide.h"
 #include "modelling/modify_geometry.h"
@@ -26,19 +27,11 @@ svertex_t *corner_at(listitem *link)
     return static_cast<svertex_t *>(link->data);
 }
 
-// Twice the vector area of a polygon (Newell's sum): zero for a polygon
-// whose corners enclose nothing.
+// Whether the polygon's corners enclose anything.
 bool has_area(Surface *s)
 {
-    double x = 0, y = 0, z = 0;
-    for (listitem *link = s->corners; link; link = link->next) {
-        const point3_t &p = corner_at(link)->vertex->position;
-        const point3_t &q = corner_at(link->next ? link->next : s->corners)->vertex->position;
-        x += (double(p.y) - q.y) * (double(p.z) + q.z);
-        y += (double(p.z) - q.z) * (double(p.x) + q.x);
-        z += (double(p.x) - q.x) * (double(p.y) + q.y);
-    }
-    return x != 0 || y != 0 || z != 0;
+    const VectorArea area = surface_vector_area(s);
+    return area.x != 0 || area.y != 0 || area.z != 0;
 }
 
 // A new surface with the properties of source over the corners (vertex and

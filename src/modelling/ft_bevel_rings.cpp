@@ -218,6 +218,17 @@ class BevelLimit
         // one vertex each and the band vanishes.
         if (meetInMiddle_ && share_[g] == fullShare_)
             ring[1].z = ring[2].z = -depth_ / 2;
+        // A bevel too shallow for float at a face's depth (at 90 degrees,
+        // which float radians miss by a hair, the back ring rounds onto the
+        // back face) would lay its band in that face's plane, over the cap
+        // where the bevel cuts into the letter: it keeps the least depth
+        // float holds there, at both faces alike.
+        const bool offset = ring[1].x != ring[0].x || ring[1].y != ring[0].y;
+        if (offset && (ring[1].z == 0 || ring[2].z == -depth_)) {
+            const float least = depth_ - std::nextafter(depth_, 0.0f);
+            ring[1].z = -least;
+            ring[2].z = -depth_ + least;
+        }
     }
 
     Point2 front(size_t g) const { return {rings_[g][0].x, rings_[g][0].y}; }

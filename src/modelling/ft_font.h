@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <memory>
+#include <string>
 #include <vector>
 
 // The process-wide FreeType library, made on first use and released when
@@ -211,15 +212,16 @@ public:
     unsigned long GlyphLookups() const { return glyphLookups; }
     unsigned long GlyphHits() const { return glyphHits; }
 
-    // Lays out a text, one glyph copy per byte, into a group named with the
-    // text. The font keeps the group until the next Render or its end.
+    // Lays out a UTF-8 text, one glyph copy per character named with it,
+    // into a group named with the text (utf8_characters, utf8_text.h, reads
+    // it). The font keeps the group until the next Render or its end.
     virtual void Render(const char *text);
     // The same for wide characters; the group is named "ttfont object".
     virtual void Render(const wchar_t *text);
     // A copy of the last rendered group, the caller's; null before any.
     VorlObject *VorlExtract() const;
-    // The summed advances of a text, and its box: the union of its glyph
-    // boxes placed along the running advance.
+    // The summed advances of a UTF-8 text, and its box: the union of its
+    // glyph boxes placed along the running advance.
     float Advance(const char *text);
     void BBox(const char *text, float &llx, float &lly, float &llz, float &urx, float &ury,
               float &urz);
@@ -238,7 +240,7 @@ protected:
 private:
     // Builds the glyph of code when it is not built yet; whether it is.
     bool CheckGlyph(unsigned long code);
-    template <typename Char> void RenderCodes(const Char *text, const char *group_name);
+    void RenderCharacters(const std::u32string &characters, const char *group_name);
 
     std::unique_ptr<FTGlyphContainer> glyphList;
     FTPoint pen;

@@ -85,6 +85,16 @@ void bevel_ring(double x, double y, const FTPoint &n, float depth, float bevel_d
     ring[3] = {fx, fy, -depth};
 }
 
+void bevel_behind_faces(float *bevel_depth, float *bevel_angle)
+{
+    const double across = double(*bevel_depth) * std::sin(*bevel_angle);
+    const double behind = double(*bevel_depth) * std::cos(*bevel_angle);
+    if (*bevel_depth >= 0 && behind >= 0)
+        return;
+    *bevel_depth = std::fabs(*bevel_depth);
+    *bevel_angle = float(std::atan2(across, std::fabs(behind)));
+}
+
 double bevel_crease_angle(float bevel_angle)
 {
     const double angle = std::fabs(bevel_angle * 180.0 / M_PI) - 1;
@@ -356,6 +366,9 @@ FTBevelGlyph::FTBevelGlyph(FT_Glyph glyph, float step, float depth, float bevelD
     : FTGlyph(glyph, step)
 {
     bBox.upper.z = -depth;
+    // The ring limits and the crease angle both want the bevel behind the
+    // faces.
+    bevel_behind_faces(&bevelDepth, &bevelAngle);
     Build(true, bevel_crease_angle(bevelAngle),
           [=](VorlPointConverter &converter, FTVectoriser &vectoriser) {
               const std::vector<FTLoop> loops = add_glyph_caps(converter, vectoriser, depth);

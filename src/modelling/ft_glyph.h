@@ -33,6 +33,14 @@ FTPoint GetCreaseNormal(const FTPoint &prev, const FTPoint &cur,
 void bevel_ring(double x, double y, const FTPoint &n, float depth, float bevel_depth,
                 float bevel_angle, point3_t ring[4]);
 
+// The bevel depth b and angle a (radians) of a bevelled glyph as it is
+// built: the same offset into the plane, b sin a, with the inner rings
+// |b cos a| behind the front and in front of the back face. A negative
+// depth or an angle past 90 degrees either way would otherwise put them in
+// front of the face the bevel belongs to. Already so (b >= 0, cos a >= 0):
+// left as given.
+void bevel_behind_faces(float *bevel_depth, float *bevel_angle);
+
 // Crease angle in degrees of a bevelled glyph with bevel angle a (radians):
 // |a × 180/π| − 1, at least 0.
 double bevel_crease_angle(float bevel_angle);
@@ -107,8 +115,8 @@ private:
 };
 
 // Solid letters whose front and back edges are bevelled by bevelDepth at
-// bevelAngle (radians), the bevel limited where it would cross itself
-// (bevel_rings).
+// bevelAngle (radians), taken behind the faces (bevel_behind_faces) and
+// limited where they would cross themselves (bevel_rings).
 class FTBevelGlyph : public FTGlyph {
 public:
     FTBevelGlyph(FT_Glyph glyph, float step, float depth, float bevelDepth, float bevelAngle);

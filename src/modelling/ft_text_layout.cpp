@@ -6,9 +6,11 @@
 #include "model/object_class.h"
 
 #include "modelling/ft_glyph.h"
+#include "modelling/utf8_text.h"
 
 #include <algorithm>
 #include <string>
+#include <type_traits>
 
 // ---- glyph cache ----
 
@@ -149,7 +151,7 @@ bool FTFont::CheckGlyph(unsigned long code)
     return glyph && glyphList->Add(std::move(glyph), index);
 }
 
-template <typename Char> void FTFont::RenderCodes(const Char *text, const char *group_name)
+void FTFont::RenderCharacters(const std::u32string &characters, const char *group_name)
 {
     if (textObject)
         object_delete(textObject);
@@ -158,17 +160,17 @@ template <typename Char> void FTFont::RenderCodes(const Char *text, const char *
     pen = FTPoint();
     if (!glyphList)
         return;
-    using Code = std::make_unsigned_t<Char>;
     listitem *last_child = nullptr; // appended behind, not walked to
-    for (const Char *c = text; *c; ++c) {
-        unsigned long code = Code(*c);
-        unsigned long next = Code(c[1]);
+    for (size_t i = 0; i < characters.size(); ++i) {
+        const unsigned long code = characters[i];
+        const unsigned long next = i + 1 < characters.size() ? characters[i + 1] : 0;
         CheckGlyph(code);
         VorlObject *placed = nullptr;
         FTPoint advance = glyphList->Render(code, next, pen, placed);
         if (placed) {
-            const char name[2] = {char(code & 0xFF), '\0'};
-            object_set_name(placed, name);
+            std::string name;
+            utf8_append(name, char32_t(code));
+            object_set_name(placed, name.c_str());
             if (listitem *added = object_add_child_fast(textObject, placed, last_child))
                 last_child = added;
         }
@@ -179,12 +181,21 @@ template <typename Char> void FTFont::RenderCodes(const Char *text, const char *
 
 void FTFont::Render(const char *text)
 {
-    RenderCodes(text, text);
+    // The group is named with the characters read, so that its name is
+    // UTF-8 even where the text was not.
+    const std::u32string characters = utf8_characters(text);
+    std::string name;
+    for (char32_t character : characters)
+        utf8_append(name, character);
+    RenderCharacters(characters, name.c_str());
 }
 
 void FTFont::Render(const wchar_t *text)
 {
-    RenderCodes(text, "ttfont object");
+    std::u32string characters;
+    for (const wchar_t *c = text; *c; ++c)
+        characters.push_back(char32_t(std::make_unsigned_t<wchar_t>(*c)));
+    RenderCharacters(characters, "ttfont object");
 }
 
 float FTFont::Advance(const char *text)
@@ -192,9 +203,11 @@ float FTFont::Advance(const char *text)
     float advance = 0.0f;
     if (!glyphList)
         return advance;
-    for (const unsigned char *c = (const unsigned char *)text; *c; ++c) {
-        CheckGlyph(*c);
-        advance += glyphList->Advance(c[0], c[1]);
+    const std::u32string characters = utf8_characters(text);
+    for (size_t i = 0; i < characters.size(); ++i) {
+        CheckGlyph(characters[i]);
+        advance += glyphList->Advance(characters[i],
+                                      i + 1 < characters.size() ? characters[i + 1] : 0);
     }
     return advance;
 }
@@ -206,22 +219,22 @@ void FTFont::BBox(const char *text, float &llx, float &lly, float &llz, float &u
     if (!glyphList || !text[0])
         return;
     float advance = 0.0f;
-    bool first = true;
-    for (const unsigned char *c = (const unsigned char *)text; *c; ++c) {
-        CheckGlyph(*c);
-        FTGlyphBox box = glyphList->BBox(*c);
+    const std::u32string characters = utf8_characters(text);
+    for (size_t i = 0; i < characters.size(); ++i) {
+        const unsigned long code = characters[i];
+        CheckGlyph(code);
+        FTGlyphBox box = glyphList->BBox(code);
         float lx = box.lower.x + advance, ux = box.upper.x + advance;
-        if (first) {
+        if (i == 0) {
             llx = lx, lly = box.lower.y, llz = box.lower.z;
             urx = ux, ury = box.upper.y, urz = box.upper.z;
-            first = false;
         } else {
             llx = std::min(llx, lx), lly = std::min(lly, float(box.lower.y));
             llz = std::min(llz, float(box.lower.z));
             urx = std::max(urx, ux), ury = std::max(ury, float(box.upper.y));
             urz = std::max(urz, float(box.upper.z));
         }
-        advance += glyphList->Advance(c[0], c[1]);
+        advance += glyphList->Advance(code, i + 1 < characters.size() ? characters[i + 1] : 0);
     }
 }
 

@@ -2,6 +2,7 @@
 #include "modelling/surface_rings.h"
 #include "model/list.h"
 #include "model/object_class.h"
+#include "model/vector_area.h"
 #include "model/vertex.h"
 #include "modelling/modify_geometry.h"
 #include "shell/selection.h"
@@ -32,22 +33,12 @@ bool surface_shape(Surface *surface, SurfaceShape *shape)
         shape->corners.push_back(corner);
         shape->points.push_back(corner->vertex->position);
     }
-    // Newell's vector area, in double: a long outline far from the origin
-    // would lose its area in float sums.
-    double area[3] = {0, 0, 0};
-    const size_t n = shape->points.size();
-    for (size_t k = 0; k < n; k++) {
-        const point3_t &a = shape->points[k];
-        const point3_t &b = shape->points[(k + 1) % n];
-        area[0] += (double(a.y) - b.y) * (double(a.z) + b.z);
-        area[1] += (double(a.z) - b.z) * (double(a.x) + b.x);
-        area[2] += (double(a.x) - b.x) * (double(a.y) + b.y);
-    }
-    const double length = std::sqrt(area[0] * area[0] + area[1] * area[1] + area[2] * area[2]);
+    const VectorArea area = surface_vector_area(surface);
+    const double length = area.length();
     shape->normal = {0, 0, 0};
     if (!(length > 0))
         return false;
-    shape->normal = {float(area[0] / length), float(area[1] / length), float(area[2] / length)};
+    shape->normal = {float(area.x / length), float(area.y / length), float(area.z / length)};
     return true;
 }
 

@@ -10,6 +10,7 @@
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/surface.h"
+#include "model/vector_area.h"
 #include "model/vertex.h"
 #include "model/world.h"
 #include "shell/selection.h"
@@ -87,24 +88,18 @@ constexpr double kPlanarTolerance = 0.00001;
 // lie on a line or a point).
 constexpr double kNoArea = 1e-12;
 
-// Newell's normal of the polygon: the sum over every edge of the closed
-// corner ring. Unlike the normal of the first three corners it does not
-// vanish when those three happen to lie on a line.
+// Newell's normal of the polygon (vector_area.h). Unlike the normal of
+// the first three corners it does not vanish when those three happen to lie
+// on a line.
 bool newell_normal(Surface *surface, double normal[3])
 {
-    normal[0] = normal[1] = normal[2] = 0;
-    for (listitem *link = surface->corners; link; link = link->next) {
-        const point3_t &p = corner_vertex(link)->position;
-        const point3_t &q = corner_vertex(link->next ? link->next : surface->corners)->position;
-        normal[0] += ((double)p.y - q.y) * ((double)p.z + q.z);
-        normal[1] += ((double)p.z - q.z) * ((double)p.x + q.x);
-        normal[2] += ((double)p.x - q.x) * ((double)p.y + q.y);
-    }
-    double length = std::sqrt(normal[0] * normal[0] + normal[1] * normal[1] + normal[2] * normal[2]);
+    const VectorArea area = surface_vector_area(surface);
+    const double length = area.length();
     if (!(length > kNoArea))
         return false;
-    for (int i = 0; i < 3; i++)
-        normal[i] /= length;
+    normal[0] = area.x / length;
+    normal[1] = area.y / length;
+    normal[2] = area.z / length;
     return true;
 }
 

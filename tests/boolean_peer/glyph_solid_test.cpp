@@ -7,14 +7,17 @@
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/triangulate.h"
+#include "model/vertex.h"
 #include "modelling/ft_glyph.h"
 #include "support/fixtures.h"
 #include "support/solid_checks.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <cctype>
+#include <cfloat>
 #include <cmath>
 #include <string>
 #include <unordered_map>
@@ -133,6 +136,31 @@ TEST_P(GlyphSolidPeer, PrintableGlyphsAreClosedSimpleSolids)
     EXPECT_EQ(bevelled.self_intersecting, "") << "bevelled, self-intersecting";
 }
 
+// DejaVu Sans Bold at the dialog's size; face is null when it cannot be
+// read.
+struct BoldFace {
+    FT_Library library = nullptr;
+    FT_Face face = nullptr;
+    BoldFace()
+    {
+        if (FT_Init_FreeType(&library) != 0 ||
+            FT_New_Face(library, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 0,
+                        &face) != 0)
+            face = nullptr;
+        if (face && FT_Set_Char_Size(face, 0, kPointSize * 64, 4608, 4608) != 0) {
+            FT_Done_Face(face);
+            face = nullptr;
+        }
+    }
+    ~BoldFace()
+    {
+        if (face)
+            FT_Done_Face(face);
+        if (library)
+            FT_Done_FreeType(library);
+    }
+};
+
 // Bevels far beyond the dialog's: wider than the bold stems' gaps, and
 // deeper than half the extrusion, where front and back bevels meet. The
 // outlines also traced the other way round with the reverse-fill flag, as
@@ -140,13 +168,9 @@ TEST_P(GlyphSolidPeer, PrintableGlyphsAreClosedSimpleSolids)
 TEST(GlyphBevelLimit, ExtremeBevelsStayClosedSimpleSolids)
 {
     fixture::reset_scene();
-    FT_Library library = nullptr;
-    ASSERT_EQ(FT_Init_FreeType(&library), 0);
-    FT_Face face = nullptr;
-    ASSERT_EQ(FT_New_Face(library, "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf", 0,
-                          &face),
-              0);
-    ASSERT_EQ(FT_Set_Char_Size(face, 0, kPointSize * 64, 4608, 4608), 0);
+    const BoldFace bold;
+    FT_Face face = bold.face;
+    ASSERT_NE(face, nullptr);
     struct Row {
         const char *name;
         float depth, bevel_depth, degrees;
@@ -174,8 +198,48 @@ TEST(GlyphBevelLimit, ExtremeBevelsStayClosedSimpleSolids)
             EXPECT_EQ(bevelled.zero_area, "") << "zero-area surfaces";
             EXPECT_EQ(bevelled.self_intersecting, "") << "self-intersecting";
         }
-    FT_Done_Face(face);
-    FT_Done_FreeType(library);
+}
+
+// Every sign of bevel depth and angle the text dialog and the word accept,
+// as ttfont_create_text turns them into the glyph's (depth 2, the bevel a
+// percentage of it, the angle in degrees): the bevel stays between the
+// front face at z = 0 and the back face, and the solid closed and simple.
+TEST(GlyphBevelLimit, EverySignOfBevelStaysBehindTheFaces)
+{
+    fixture::reset_scene();
+    const BoldFace bold;
+    FT_Face face = bold.face;
+    ASSERT_NE(face, nullptr);
+    constexpr float kTextDepth = 2;
+    const struct Row {
+        float percent, degrees;
+    } rows[] = {
+        {-20, 45}, {20, -135}, {20, 135}, {-20, -135}, {-300, 45},  {-20, -45}, {20, 180},
+        {-20, 90}, {20, -90},  {20, 90},  {20, -89},   {300, -100}, {20, 45},   {-5, 400},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::to_string(row.percent) + " %, " + std::to_string(row.degrees) + "°");
+        FaceFaults bevelled;
+        float nearest = -FLT_MAX, farthest = FLT_MAX;
+        for (char c : std::string("I8e&")) {
+            EXPECT_EQ(FT_Load_Char(face, FT_ULong(c), FT_LOAD_NO_HINTING), 0);
+            FT_Glyph glyph = nullptr;
+            EXPECT_EQ(FT_Get_Glyph(face->glyph, &glyph), 0);
+            FTBevelGlyph solid(glyph, kStep, kTextDepth, kTextDepth * row.percent / 100,
+                               float(row.degrees * M_PI / 180));
+            bevelled.add(c, faults_of(solid.Object(), true));
+            for (listitem *link = solid.Object()->vertexlist; link; link = link->next) {
+                const float z = static_cast<Vertex *>(link->data)->position.z;
+                nearest = std::max(nearest, z);
+                farthest = std::min(farthest, z);
+            }
+        }
+        EXPECT_EQ(nearest, 0) << "in front of the front face";
+        EXPECT_EQ(farthest, -kTextDepth) << "behind the back face";
+        EXPECT_EQ(bevelled.open, "") << "not closed";
+        EXPECT_EQ(bevelled.zero_area, "") << "zero-area surfaces";
+        EXPECT_EQ(bevelled.self_intersecting, "") << "self-intersecting";
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(DejaVu, GlyphSolidPeer,

@@ -568,6 +568,49 @@ TEST_F(DxfImport, CirclesArcsAndTextAreChildren)
                      "installed"));
 }
 
+// Arcs run counter-clockwise from group 50 to group 51, across 0 degrees
+// when the end angle is the smaller: the line goes from the start point to
+// the end point through every angle between, and nowhere else.
+TEST_F(DxfImport, ArcsRunCounterClockwiseAcrossZero)
+{
+    prefs.dxf_circle_points = 72;
+    struct Row {
+        const char *start, *end;
+        double span; // degrees, counter-clockwise from the start
+    } rows[] = {
+        {"350", "10", 20},  // across +x
+        {"270", "90", 180}, // the right half
+        {"0", "90", 90},    // the first quadrant, as before
+        {"90", "0", 270},   // all but the first quadrant
+        {"-10", "10", 20},  // a negative start
+        {"10", "-690", 20}, // whole turns below the start
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::string(row.start) + " -> " + row.end);
+        VorlObject *main = main_of(dxf(std::string("0 ARC\n10 0\n20 0\n30 0\n40 2\n50 ") +
+                                       row.start + "\n51 " + row.end + "\n"));
+        ASSERT_NE(main, nullptr);
+        ASSERT_EQ(main->numchildren, 1);
+        const std::vector<point3_t> line = first_line(children_of(main)[0]);
+        ASSERT_GE(line.size(), 3u);
+        const double start = std::atof(row.start) * M_PI / 180;
+        const double span = row.span * M_PI / 180;
+        EXPECT_NEAR(line.front().x, 2 * std::cos(start), 1e-4);
+        EXPECT_NEAR(line.front().y, 2 * std::sin(start), 1e-4);
+        EXPECT_NEAR(line.back().x, 2 * std::cos(start + span), 1e-4);
+        EXPECT_NEAR(line.back().y, 2 * std::sin(start + span), 1e-4);
+        // Each point lies within the span, counted on from the start.
+        for (const point3_t &p : line) {
+            double turned = std::atan2(p.y, p.x) - start;
+            turned -= 2 * M_PI * std::floor(turned / (2 * M_PI));
+            if (turned > 2 * M_PI - 1e-4)
+                turned = 0;
+            EXPECT_LE(turned, span + 1e-4);
+            EXPECT_NEAR(std::hypot(p.x, p.y), 2, 1e-4);
+        }
+    }
+}
+
 TEST_F(DxfImport, TextIsTheWholeValueScaledThenMoved)
 {
     std::string font = std::string(VORL_FIXTURES_DIR) + "/fonts/font2.vorl";

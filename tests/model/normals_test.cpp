@@ -9,9 +9,11 @@
 #include "model/object_class.h"
 #include "model/surface.h"
 #include "model/vertex.h"
+#include "support/concave_polygons.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <initializer_list>
@@ -148,6 +150,33 @@ TEST_F(Normals, SurfaceNormalAndCentreTable)
         expect_point(surface->centre, c.centre);
         EXPECT_EQ(surface->needs_recalc, 0);
     }
+}
+
+// A polygon's normal follows the turning of its corners wherever its
+// reflex corners fall in the corner order: counter-clockwise faces +z,
+// clockwise -z; by the surface and through the flat corner table alike.
+TEST_F(Normals, ConcavePolygonsFaceTheWayTheyTurn)
+{
+    for (const fixture::NamedPolygon &polygon : fixture::concave_ccw_polygons())
+        for (bool clockwise : {false, true}) {
+            SCOPED_TRACE(polygon.name + (clockwise ? ", clockwise" : ""));
+            std::vector<point3_t> corners = polygon.corners;
+            if (clockwise)
+                std::reverse(corners.begin(), corners.end());
+            VorlObject *object = make_object();
+            Surface *surface = new_surface();
+            for (const point3_t &corner : corners)
+                surface_add_vertex(surface, add_vertex(object, corner), 0, 0);
+            object_add_surface(object, surface);
+            const point3_t facing = {0, 0, clockwise ? -1.0f : 1.0f};
+            surface_calc_normal(surface);
+            EXPECT_TRUE(same_point(surface->normal, facing));
+            surface->normal = {0, 0, 0};
+            for (listitem *v = object->vertexlist; v; v = v->next)
+                static_cast<Vertex *>(v->data)->dirty = 1;
+            ASSERT_TRUE(recalc_moved_normals_by_table(object));
+            EXPECT_TRUE(same_point(surface->normal, facing));
+        }
 }
 
 TEST_F(Normals, TwoCornerSurfaceKeepsNormalAndCentre)

@@ -1,9 +1,11 @@
 // Tests of the centres and normals of four quads at once.
 #include "model/corner_smoothing.h"
 #include "model/quad_normals.h"
+#include "support/concave_polygons.h"
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <random>
 #include <vector>
@@ -36,6 +38,14 @@ TEST(QuadNormals, SameBitsAsTheSumOfOneSurface)
         {{{-0.0f, 0, -0.0f}, {-0.0f, 0, -0.0f}}, {{-0.0f, -0.0f, 1}, {-0.0f, -0.0f, 1}},
          {{-0.0f, 1, 1}, {-0.0f, 1, 1}}, {{-0.0f, 1, -0.0f}, {-0.0f, 1, -0.0f}}},
     };
+    // Concave quads whose triples turn wrong in some corner orders.
+    for (const fixture::NamedPolygon &polygon : fixture::concave_ccw_polygons())
+        if (polygon.corners.size() == 4) {
+            Quad quad;
+            for (const point3_t &p : polygon.corners)
+                quad.push_back({p, p});
+            quads.push_back(quad);
+        }
     for (float scale : {1.0f, 1e-20f, 1e18f})
         for (int i = 0; i < 6; i++) {
             Quad quad;
@@ -63,6 +73,32 @@ TEST(QuadNormals, SameBitsAsTheSumOfOneSurface)
             EXPECT_TRUE(same_bits(four.centre[j], centre));
             EXPECT_TRUE(same_bits(four.normal[j], normal));
         }
+    }
+}
+
+// An arrowhead quad faces +z in every lane, whichever corner comes first.
+TEST(QuadNormals, ArrowheadsFaceTheirTurningInEveryLane)
+{
+    std::vector<std::vector<point3_t>> arrowheads;
+    for (const fixture::NamedPolygon &polygon : fixture::concave_ccw_polygons())
+        if (polygon.corners.size() == 4)
+            arrowheads.push_back(polygon.corners);
+    ASSERT_EQ(arrowheads.size(), 4u);
+    // Each corner given twice: as its position and as where it is shown.
+    std::vector<std::array<point3_t, 2>> pairs;
+    for (const std::vector<point3_t> &quad : arrowheads)
+        for (const point3_t &p : quad)
+            pairs.push_back({p, p});
+    FourQuads four;
+    for (int j = 0; j < 4; j++)
+        for (int k = 0; k < 4; k++)
+            four.corner[j][k] = &pairs[size_t(4 * j + k)][0];
+    quad_normals_by_four(four);
+    for (int j = 0; j < 4; j++) {
+        SCOPED_TRACE(testing::Message() << "lane " << j);
+        EXPECT_EQ(four.normal[j].x, 0);
+        EXPECT_EQ(four.normal[j].y, 0);
+        EXPECT_EQ(four.normal[j].z, 1);
     }
 }
 

@@ -14,6 +14,7 @@
 #include "shell/selection.h"
 #include "shell/undo.h"
 #include "modelling/surface_edit_cases.h"
+#include "support/concave_polygons.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"
 #include "support/scene_digest.h"
@@ -550,6 +551,28 @@ TEST_F(Extrude, AlongNormalsSharedCornerFollowsTheSumOfNormals)
     EXPECT_NE(vertex_near(cube, {0, 1, 2}), nullptr);
     EXPECT_TRUE(consistently_oriented(cube, true));
     EXPECT_GT(signed_volume(cube), 1);
+}
+
+// A counter-clockwise concave polygon in z = 0 goes up along its normal,
+// whichever corner comes first: the cap lies at z = 1, the walls between.
+TEST_F(Extrude, AlongNormalsConcavePolygonsGoTheWayTheyFace)
+{
+    for (const fixture::NamedPolygon &polygon : fixture::concave_ccw_polygons()) {
+        SCOPED_TRACE(polygon.name);
+        fixture::reset_scene();
+        std::vector<int> corners;
+        for (size_t k = 0; k < polygon.corners.size(); k++)
+            corners.push_back(int(k));
+        VorlObject *object =
+            fixture::add_to_world(fixture::mesh("polygon", polygon.corners, {corners}));
+        select_surfaces({face_at(object, 2, 0)});
+        ASSERT_EQ(selected_extrude_normal_dist(1, 1), 1);
+        EXPECT_EQ(coordinates(object, 2), (std::set<float>{0, 1}));
+        Surface *cap = face_at(object, 2, 1);
+        ASSERT_NE(cap, nullptr);
+        EXPECT_GT(cap->normal.z, 0);
+        EXPECT_TRUE(consistently_oriented(object, false));
+    }
 }
 
 // ---- the exported builders ----

@@ -133,6 +133,53 @@ TEST(GlyphBevelRing, CornersByAngle)
     }
 }
 
+// A bevel whose inner ring would stand in front of the face (a negative
+// depth, an angle past 90 degrees either way) is built as the bevel with
+// the same offset in the plane at the same depth behind it; one already
+// behind keeps its bits.
+TEST(GlyphBevelRing, BehindTheFacesForEverySign)
+{
+    struct Row {
+        float bevel_depth, degrees;
+        float built_depth, built_degrees;
+        bool kept;
+    } rows[] = {
+        {0.4f, 45, 0.4f, 45, true},
+        {0.4f, -45, 0.4f, -45, true},
+        {0, 120, 0, 120, true}, // no bevel: straight sides either way
+        // 90 degrees in float is a hair past: its ring would be a hair in
+        // front.
+        {0.4f, 90, 0.4f, 90, false},
+        {-0.4f, 45, 0.4f, -45, false},
+        {-0.4f, -45, 0.4f, 45, false},
+        {0.4f, 135, 0.4f, 45, false},
+        {0.4f, -135, 0.4f, -45, false},
+        {-0.4f, 135, 0.4f, -45, false},
+        {0.4f, 180, 0.4f, 0, false},
+        {-0.4f, 0, 0.4f, 0, false},
+        {0.4f, 405, 0.4f, 45, true},
+    };
+    const FTPoint normal = vec(1, -1);
+    for (const Row &row : rows) {
+        SCOPED_TRACE(std::to_string(row.bevel_depth) + " at " + std::to_string(row.degrees));
+        const float angle = float(row.degrees * M_PI / 180);
+        float depth = row.bevel_depth, built = angle;
+        bevel_behind_faces(&depth, &built);
+        EXPECT_EQ(depth, row.built_depth);
+        if (row.kept)
+            EXPECT_EQ(built, angle);
+        else
+            EXPECT_NEAR(built * 180 / M_PI, row.built_degrees, 1e-4);
+        point3_t asked[4], ring[4];
+        bevel_ring(4096, 8192, normal, 3, row.bevel_depth, angle, asked);
+        bevel_ring(4096, 8192, normal, 3, depth, built, ring);
+        EXPECT_NEAR(ring[1].x, asked[1].x, 1e-6);
+        EXPECT_NEAR(ring[1].y, asked[1].y, 1e-6);
+        EXPECT_NEAR(ring[1].z, -std::fabs(asked[1].z), 1e-6);
+        EXPECT_LE(ring[1].z, 0);
+    }
+}
+
 // Segments between vertices that the tests free themselves.
 class Segments
 {

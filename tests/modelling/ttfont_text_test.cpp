@@ -182,6 +182,38 @@ TEST_F(FtFont, AGlyphThatFailsIsLeftOut)
     EXPECT_EQ(names, "AAC");
 }
 
+// Tcl hands the text as UTF-8: each character is one glyph, the one the
+// same text as wide characters gives, named with the character's UTF-8.
+TEST_F(FtFont, UtfEightTextGivesOneGlyphPerCharacter)
+{
+    auto font = one_point_font<FTGLExtrdFont>();
+    font->Depth(1.0f);
+    font->Render(L"\u00E9\u00DF");
+    Extracted wide(font->VorlExtract());
+    font->Render("\xC3\xA9\xC3\x9F");
+    Extracted text(font->VorlExtract());
+    EXPECT_STREQ(vorl_object_get_name(text.group), "\xC3\xA9\xC3\x9F");
+    const std::vector<VorlObject *> glyphs = children_of(text.group);
+    const std::vector<VorlObject *> wide_glyphs = children_of(wide.group);
+    ASSERT_EQ(glyphs.size(), 2u);
+    ASSERT_EQ(wide_glyphs.size(), 2u);
+    EXPECT_STREQ(vorl_object_get_name(glyphs[0]), "\xC3\xA9");
+    EXPECT_STREQ(vorl_object_get_name(glyphs[1]), "\xC3\x9F");
+    for (size_t k = 0; k < 2; k++) {
+        EXPECT_STREQ(vorl_object_get_name(wide_glyphs[k]), vorl_object_get_name(glyphs[k]));
+        EXPECT_EQ(edit_case::vertices_of(glyphs[k]).size(),
+                  edit_case::vertices_of(wide_glyphs[k]).size());
+        EXPECT_EQ(box_of(glyphs[k]).upper.y, box_of(wide_glyphs[k]).upper.y);
+    }
+    // A byte that starts no character is its Latin-1 character: "caf\xE9"
+    // gives the same glyphs as "café", and names that are UTF-8.
+    font->Render("caf\xE9");
+    Extracted latin(font->VorlExtract());
+    EXPECT_STREQ(vorl_object_get_name(latin.group), "caf\xC3\xA9");
+    ASSERT_EQ(children_of(latin.group).size(), 4u);
+    EXPECT_STREQ(vorl_object_get_name(children_of(latin.group)[3]), "\xC3\xA9");
+}
+
 TEST_F(FtFont, EveryByteBuildsInEveryKind)
 {
     std::string text;
