@@ -483,6 +483,7 @@ TEST(BooleanResults, SurfacesTheOtherNeverCutsKeepTheirTextureCoordinates)
         }
         return out;
     };
+    fixture::reset_scene();
     VorlObject *source = textured_box();
     std::vector<Corners> untouched;
     for (listitem *s = source->surfacelist; s; s = s->next)
