@@ -19,6 +19,7 @@
 #include "model/triangle_records.h"
 #include "model/vertex.h"
 #include "modelling/modify_geometry.h"
+#include "modelling/polygon_reduction_mesh.h"
 #include "modelling/restructure.h"
 #include "shell/selection.h"
 #include "shell/undo.h"
@@ -31,230 +32,48 @@
 #include <new>
 #include <vector>
 
-namespace
-{
+using namespace reduction_detail;
 
-// The reduction's large arrays live in blocks of huge pages: a million
-// triangles' working mesh is a few hundred megabytes, read at random, and in
-// small pages each fetch would miss the address cache too. Small arrays come
-// aligned for their records.
-template <typename T> struct StoreAllocator : PageBlockAllocator<T> {
-    StoreAllocator() = default;
-    template <typename U> StoreAllocator(const StoreAllocator<U> &) {}
-    T *allocate(size_t n)
-    {
-        if (is_page_block(n * sizeof(T)))
-            return PageBlockAllocator<T>::allocate(n);
-        return static_cast<T *>(::operator new(n * sizeof(T), std::align_val_t(alignof(T))));
-    }
-    void deallocate(T *block, size_t n)
-    {
-        if (is_page_block(n * sizeof(T)))
-            PageBlockAllocator<T>::deallocate(block, n);
-        else
-            ::operator delete(block, std::align_val_t(alignof(T)));
-    }
-    template <typename U> bool operator==(const StoreAllocator<U> &) const { return true; }
-    template <typename U> bool operator!=(const StoreAllocator<U> &) const { return false; }
-};
-template <typename T> using Store = std::vector<T, StoreAllocator<T>>;
-
-struct PMVertex;
-struct PMTriangle;
-
-// Where the records of each kind lie during a reduction: lists and
-// triangles name records by their number there, in half the room of a
-// pointer.
-template <typename T> struct RecordStore {
-    static inline T *start = nullptr;
-    static T *at(uint32_t number) { return start + number; }
-    static uint32_t number(const T *record) { return (uint32_t)(record - start); }
-};
-// The triangles lie last first: the object gives them in the opposite
-// order to their numbers, and each is written where it is read.
-template <> struct RecordStore<PMTriangle> {
-    static inline PMTriangle *last = nullptr;
-    static PMTriangle *at(uint32_t number);
-    static uint32_t number(const PMTriangle *record);
-};
-
-// A small set kept as an array: the neighbours and faces of a vertex. Up
-// to kInline items live in the list itself, so in the vertex's own record:
-// a vertex's lists are read every time it is costed, and a separate block
-// each would be two more fetches from memory.
-template <typename T> class PMList
-{
-  public:
-    static const int kInline = 10;
-    class Iterator
-    {
-      public:
-        explicit Iterator(const uint32_t *at) : at_(at) {}
-        T *operator*() const { return RecordStore<T>::at(*at_); }
-        Iterator &operator++()
-        {
-            ++at_;
-            return *this;
-        }
-        bool operator!=(const Iterator &other) const { return at_ != other.at_; }
-
-      private:
-        const uint32_t *at_;
-    };
-
-    PMList() : items_(local_) {}
-    PMList(const PMList &) = delete;
-    PMList &operator=(const PMList &) = delete;
-    ~PMList()
-    {
-        if (items_ != local_)
-            std::free(items_);
-    }
-
-    int num() const { return size_; }
-    T *operator[](int i) const { return RecordStore<T>::at(items_[i]); }
-    // The items' numbers in their store.
-    const uint32_t *numbers() const { return items_; }
-    Iterator begin() const { return Iterator(items_); }
-    Iterator end() const { return Iterator(items_ + size_); }
-    void Add(const T *item)
-    {
-        if (size_ == capacity_)
-            reserve(2 * capacity_);
-        items_[size_++] = RecordStore<T>::number(item);
-    }
-    bool Contains(const T *item) const { return find(item) != items_ + size_; }
-    void AddUnique(const T *item)
-    {
-        if (!Contains(item))
-            Add(item);
-    }
-    // A missing item is left alone: a broken invariant must not corrupt the
-    // list.
-    void Remove(const T *item)
-    {
-        uint32_t *found = find(item);
-        if (found == items_ + size_)
-            return;
-        // A few items: a plain loop, where a call to move them costs more.
-        for (uint32_t *at = found; at + 1 < items_ + size_; at++)
-            at[0] = at[1];
-        size_--;
-    }
-    void clear() { size_ = 0; }
-    void reserve(int capacity)
-    {
-        if (capacity <= capacity_)
-            return;
-        uint32_t *grown = static_cast<uint32_t *>(std::malloc((size_t)capacity * sizeof(uint32_t)));
-        std::copy(items_, items_ + size_, grown);
-        if (items_ != local_)
-            std::free(items_);
-        items_ = grown;
-        capacity_ = capacity;
-    }
-
-  private:
-    uint32_t *find(const T *item) const
-    {
-        const uint32_t number = RecordStore<T>::number(item);
-        uint32_t *at = items_;
-        while (at != items_ + size_ && *at != number)
-            at++;
-        return at;
-    }
-
-    uint32_t *items_;
-    int size_ = 0;
-    int capacity_ = kInline;
-    uint32_t local_[kInline];
-};
-
-struct TUV_t {
-    float u, v;
-};
-
-// The reduction's time goes mostly to fetching these records: a vertex,
-// its lists included, spans two whole cache lines. Its position lies apart
-// (VertexPlace): costing a vertex reads its neighbours' positions alone.
-struct alignas(64) PMVertex {
-    PMVertex *collapse = nullptr;
-    float cost = 0;
-    bool stale = false; // its cost waits until it reaches the queue's front
-    PMList<PMTriangle> face;
-    PMList<PMVertex> neighbor;
-};
-static_assert(sizeof(PMVertex) == 2 * 64, "a vertex spans two cache lines");
-
-// What the costing of a ring reads of each vertex around, four to a cache
-// line, by the vertex's number.
-struct VertexPlace {
-    point3_t position;
-    // Its place in the neighbour list of the vertex costed last, when it is
-    // listed there; left over from earlier costings otherwise.
-    int ring_slot = -1;
-};
-
-// What the collapse loop reads of a triangle, and its material in the
-// line's last word, fill one cache line; its flags are kept apart
-// (triangle_flags).
-struct alignas(64) PMTriangle {
-    uint32_t vertex_number[3];
-    point3_t normal;
-    TUV_t uv[3];
-    point3_t first_normal; // as made: turns add up over many collapses
-    int material;
-
-    PMVertex *vertex(int k) const { return RecordStore<PMVertex>::at(vertex_number[k]); }
-    int corner_of(const PMVertex *v) const
-    {
-        const uint32_t n = RecordStore<PMVertex>::number(v);
-        const int later = vertex_number[1] == n ? 1 : 2;
-        return vertex_number[0] == n ? 0 : later;
-    }
-    // Whether a corner is v, every corner compared: which one it is, if
-    // any, is not to be foreseen, and a branch on each would be mistaken
-    // often.
-    bool HasVertex(const PMVertex *v) const
-    {
-        const uint32_t n = RecordStore<PMVertex>::number(v);
-        return (vertex_number[0] == n) | (vertex_number[1] == n) | (vertex_number[2] == n);
-    }
-    const TUV_t &uv_at(const PMVertex *v) const { return uv[corner_of(v)]; }
-    TUV_t &uv_at(const PMVertex *v) { return uv[corner_of(v)]; }
-    void ComputeNormal();
-    void ReplaceVertex(PMVertex *from, PMVertex *to);
-};
-static_assert(sizeof(PMTriangle) == 64, "a triangle fills one cache line");
-
-PMTriangle *RecordStore<PMTriangle>::at(uint32_t number)
-{
-    return last - number;
-}
-uint32_t RecordStore<PMTriangle>::number(const PMTriangle *record)
-{
-    return (uint32_t)(last - record);
-}
+namespace reduction_detail {
 
 // The reduction in progress. One reduction runs at a time.
 Store<VertexPlace> places;
+
+void PMTriangle::ComputeNormal()
+{
+    normal =
+        triangle_normal(position_of(vertex(0)), position_of(vertex(1)), position_of(vertex(2)));
+}
+
+// `from` is on its way out: it leaves its neighbours' lists when it is
+// discarded, which keeps their order as dropping it here would, and its
+// own list of triangles is cleared then.
+void PMTriangle::ReplaceVertex(PMVertex *from, PMVertex *to)
+{
+    for (uint32_t &n : vertex_number)
+        if (n == RecordStore<PMVertex>::number(from))
+            n = RecordStore<PMVertex>::number(to);
+    to->face.Add(this);
+    // The triangle's other two vertices were neighbours already, through
+    // this triangle: only `to` and they may meet anew.
+    for (int k = 0; k < 3; k++)
+        if (vertex(k) != to)
+            vertex(k)->neighbor.AddUnique(to);
+    for (int k = 0; k < 3; k++)
+        if (vertex(k) != to)
+            to->neighbor.AddUnique(vertex(k));
+    ComputeNormal();
+}
+
+} // namespace reduction_detail
+
+namespace
+{
+
 // Each triangle's flags, in the order the object gives the triangles: the
 // bits vorl_surface_set_flags reads (type, smooth, two-sided) fit a byte,
 // an eighth of the fresh memory of a whole word with the material.
 Store<uint8_t> triangle_flags;
-
-int id_of(const PMVertex *v)
-{
-    return (int)RecordStore<PMVertex>::number(v);
-}
-VertexPlace &place_of(const PMVertex *v)
-{
-    return places[(size_t)id_of(v)];
-}
-const point3_t &position_of(const PMVertex *v)
-{
-    return place_of(v).position;
-}
 
 // The vertices and triangles left are counted, and those gone listed in
 // the order they went. The result lists what is left as a list would have
@@ -309,38 +128,6 @@ void queue_clear()
 // from the vertices so that sifting touches only the queue and this array.
 Store<int> queue_slot;
 
-point3_t sub(point3_t a, point3_t b)
-{
-    return {a.x - b.x, a.y - b.y, a.z - b.z};
-}
-point3_t cross(point3_t a, point3_t b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-float dot(point3_t a, point3_t b)
-{
-    return a.x * b.x + a.y * b.y + a.z * b.z;
-}
-float length(point3_t a)
-{
-    return std::sqrt(dot(a, a));
-}
-
-point3_t triangle_normal(point3_t a, point3_t b, point3_t c)
-{
-    point3_t n = cross(sub(b, a), sub(c, a));
-    const float l = length(n);
-    if (l > 0)
-        n = {n.x / l, n.y / l, n.z / l};
-    return n;
-}
-
-void PMTriangle::ComputeNormal()
-{
-    normal =
-        triangle_normal(position_of(vertex(0)), position_of(vertex(1)), position_of(vertex(2)));
-}
-
 // The vertex and the triangle's other vertices drop each other as
 // neighbours where no triangle of the vertex holds both any more.
 void RemoveIfNonNeighbor(PMVertex *v, PMVertex *n)
@@ -351,26 +138,6 @@ void RemoveIfNonNeighbor(PMVertex *v, PMVertex *n)
         if (f->HasVertex(n))
             return;
     v->neighbor.Remove(n);
-}
-
-// `from` is on its way out: it leaves its neighbours' lists when it is
-// discarded, which keeps their order as dropping it here would, and its
-// own list of triangles is cleared then.
-void PMTriangle::ReplaceVertex(PMVertex *from, PMVertex *to)
-{
-    for (uint32_t &n : vertex_number)
-        if (n == RecordStore<PMVertex>::number(from))
-            n = RecordStore<PMVertex>::number(to);
-    to->face.Add(this);
-    // The triangle's other two vertices were neighbours already, through
-    // this triangle: only `to` and they may meet anew.
-    for (int k = 0; k < 3; k++)
-        if (vertex(k) != to)
-            vertex(k)->neighbor.AddUnique(to);
-    for (int k = 0; k < 3; k++)
-        if (vertex(k) != to)
-            to->neighbor.AddUnique(vertex(k));
-    ComputeNormal();
 }
 
 // Fills the stores from the object. The triangles are numbered last first,
@@ -465,21 +232,6 @@ void discard_vertex(PMVertex *v)
     v->face.clear();
     vertices_gone.push_back(id_of(v));
     vertices_left--;
-}
-
-// Asks for a record's first cache line ahead of its use: all of a
-// triangle, and the place of a vertex.
-template <typename T> void prefetch_record(const T *record)
-{
-    __builtin_prefetch(record);
-}
-
-// Asks for both lines of a vertex: its lists, and the pointer to either
-// when it has grown out of the record, lie in the second.
-void prefetch_vertex(const PMVertex *v)
-{
-    __builtin_prefetch(v);
-    __builtin_prefetch(reinterpret_cast<const char *>(v) + 64);
 }
 
 // ---- the queue ----
@@ -606,329 +358,6 @@ void queue_remove(PMVertex *v)
         sift_up(slot);
     else
         sift_down(slot);
-}
-
-// ---- costs ----
-
-// Whether moving u onto v keeps the surface sound. The links of u and v
-// may share only what the link of their edge holds: the vertices facing
-// the edge, and no edge between those (else the surface would be pinched,
-// or a tetrahedron flattened into two triangles back to back). And no
-// remaining triangle of u turns by 75 degrees or more, from where it is now
-// or from where it started.
-const float kLeastTurnCosine = 0.25f; // cos 75.5 degrees
-
-// Whether a and b share a triangle: a vertex's neighbours are exactly the
-// vertices it shares a triangle with. Looked up in the shorter list (a pole
-// of a UV sphere has hundreds), which lies in the vertex's own record where
-// its triangles would each be another fetch.
-bool are_neighbours(const PMVertex *a, const PMVertex *b)
-{
-    if (a->neighbor.num() > b->neighbor.num())
-        std::swap(a, b);
-    return a->neighbor.Contains(b);
-}
-
-bool collapse_is_valid(const PMVertex *u, const PMVertex *v)
-{
-    // Everything the tests below may read, asked for at once: the
-    // triangles, the positions around u and the lists of v.
-    for (const PMTriangle *f : u->face)
-        prefetch_record(f);
-    for (const PMVertex *n : u->neighbor)
-        prefetch_record(&place_of(n));
-    prefetch_vertex(v);
-    // The vertices facing the edge: two on a closed surface, one on a
-    // border; a non-manifold edge may have more.
-    PMVertex *facing[8];
-    int facing_count = 0;
-    for (PMTriangle *f : u->face)
-        if (f->HasVertex(v))
-            for (int k = 0; k < 3; k++)
-                if (PMVertex *w = f->vertex(k); w != u && w != v) {
-                    if (facing_count == 8)
-                        return false;
-                    facing[facing_count++] = w;
-                    prefetch_vertex(w);
-                }
-    // The common neighbours: those of u also in the list of v (a vertex
-    // shares a triangle with exactly its neighbours), found in the two
-    // lists alone without visiting the vertices.
-    int common = 0;
-    for (PMVertex *n : u->neighbor)
-        if (n != v && v->neighbor.Contains(n)) {
-            if (std::find(facing, facing + facing_count, n) == facing + facing_count)
-                return false;
-            common++;
-        }
-    if (common != facing_count)
-        return false;
-    if (facing_count == 2 && are_neighbours(facing[0], facing[1]))
-        return false;
-    for (PMTriangle *f : u->face) {
-        if (f->HasVertex(v))
-            continue;
-        point3_t p[3];
-        for (int k = 0; k < 3; k++)
-            p[k] = f->vertex(k) == u ? position_of(v) : position_of(f->vertex(k));
-        // A bound a little below 90 degrees: a triangle turned by almost a
-        // right angle stands on edge, a fold of the surface.
-        const point3_t n = triangle_normal(p[0], p[1], p[2]);
-        if (dot(n, f->normal) < kLeastTurnCosine || dot(n, f->first_normal) < kLeastTurnCosine)
-            return false;
-    }
-    return true;
-}
-
-bool same_uv(const TUV_t &a, const TUV_t &b)
-{
-    return a.u == b.u && a.v == b.v;
-}
-
-// What costing a vertex u learns once for all its neighbours, in storage
-// kept between calls: this runs for every vertex whose surroundings change.
-struct Ring {
-    // The triangles on the edge to neighbour i (two on a closed surface),
-    // as positions in u's face list, in that list's order: sides[first[i]]
-    // up to sides[first[i + 1]].
-    std::vector<int> first, sides;
-    // (1.002 - n_a . n_b) / 2 for triangles a and b of u, row by row; each
-    // row is `stride` long, a whole number of kLanes, the columns past the
-    // last triangle 0, which no maximum of curvatures takes.
-    std::vector<float> bend;
-    int stride = 0;
-    std::vector<TUV_t> uv; // each triangle's texture coordinates at u
-    bool border = false;   // a neighbour is in one triangle only
-    bool one_uv = true;    // every triangle has the same coordinates at u
-};
-Ring ring;
-// Rows of bends are read and written four at a time, as vectors (GCC's
-// and Clang's vector types): each lane's arithmetic is the same single
-// float operation as one at a time, so the values are too.
-const int kLanes = 4;
-typedef float Lanes __attribute__((vector_size(kLanes * sizeof(float))));
-typedef int LaneNumbers __attribute__((vector_size(kLanes * sizeof(int))));
-Lanes lanes_at(const float *at)
-{
-    Lanes lanes;
-    std::memcpy(&lanes, at, sizeof lanes);
-    return lanes;
-}
-Lanes lanes_of(float value)
-{
-    return Lanes{value, value, value, value};
-}
-// std::max and std::min lane by lane.
-Lanes lanes_max(Lanes a, Lanes b)
-{
-    return a < b ? b : a;
-}
-Lanes lanes_min(Lanes a, Lanes b)
-{
-    return b < a ? b : a;
-}
-
-// Sizes a scratch array (kept between calls) and gives its storage.
-template <typename T> T *scratch(std::vector<T> &array, int size)
-{
-    if (array.size() < (size_t)size)
-        array.resize((size_t)size);
-    return array.data();
-}
-
-void gather_ring(const PMVertex *u)
-{
-    const int faces = u->face.num(), neighbours = u->neighbor.num();
-    // A triangle's vertex that is not a listed neighbour is no edge of u.
-    const uint32_t *listed = u->neighbor.numbers();
-    const uint32_t *around = u->face.numbers();
-    auto triangle = [&](int a) { return RecordStore<PMTriangle>::at(around[a]); };
-    // The records are fetched all at once rather than one after another as
-    // the loops come to them.
-    for (int a = 0; a < faces; a++)
-        prefetch_record(triangle(a));
-    for (int i = 0; i < neighbours; i++)
-        prefetch_record(&places[listed[i]]);
-    // Each neighbour is marked with its place, beside its position, which
-    // the costs read anyway; backwards, so that a vertex listed twice keeps
-    // its first place. Its count of triangles starts at 0 in the same pass.
-    // The corners that are no edge of u are counted and placed too, past
-    // the neighbours' own, rather than told apart by a branch that would
-    // be mistaken at every third corner or so.
-    const int none = neighbours;
-    int *first = scratch(ring.first, neighbours + 2);
-    first[0] = 0;
-    first[none + 1] = 0;
-    for (int i = neighbours - 1; i >= 0; i--) {
-        places[listed[i]].ring_slot = i;
-        first[i + 1] = 0;
-    }
-    // u itself is in every triangle and no neighbour of its own.
-    const uint32_t itself = RecordStore<PMVertex>::number(u);
-    auto slot_of = [&](uint32_t w) {
-        const int mark = places[w].ring_slot;
-        const bool in_list = (unsigned)mark < (unsigned)neighbours;
-        const int slot = in_list ? mark : 0;
-        return in_list & (listed[slot] == w) & (w != itself) ? slot : none;
-    };
-    // Each corner's place in the neighbour list, `none` for none.
-    static std::vector<int> corner_slots;
-    int *corner_slot = scratch(corner_slots, faces * 3);
-    for (int a = 0; a < faces; a++)
-        for (int k = 0; k < 3; k++) {
-            const int slot = slot_of(triangle(a)->vertex_number[k]);
-            corner_slot[3 * a + k] = slot;
-            first[slot + 1]++;
-        }
-    ring.border = false;
-    for (int i = 0; i < neighbours; i++) {
-        ring.border = ring.border || first[i + 1] == 1;
-        first[i + 1] += first[i];
-    }
-    int *sides = scratch(ring.sides, faces * 3);
-    static std::vector<int> nexts;
-    int *next = scratch(nexts, neighbours + 1);
-    std::copy(first, first + neighbours + 1, next);
-    for (int a = 0; a < faces; a++)
-        for (int k = 0; k < 3; k++)
-            sides[next[corner_slot[3 * a + k]]++] = a;
-
-    TUV_t *uv = scratch(ring.uv, faces);
-    ring.one_uv = true;
-    for (int a = 0; a < faces; a++) {
-        uv[a] = triangle(a)->uv_at(u);
-        ring.one_uv = ring.one_uv && same_uv(uv[a], uv[0]);
-    }
-    if (ring.border)
-        return;
-    // The normals copied out by coordinate, so that a row of bends is one
-    // run of the same arithmetic; the products commute exactly, so every
-    // row is written whole rather than mirrored.
-    const int stride = (faces + kLanes - 1) / kLanes * kLanes;
-    ring.stride = stride;
-    static std::vector<float> coordinates;
-    float *x = scratch(coordinates, 3 * stride), *y = x + stride, *z = y + stride;
-    for (int a = 0; a < faces; a++) {
-        x[a] = triangle(a)->normal.x;
-        y[a] = triangle(a)->normal.y;
-        z[a] = triangle(a)->normal.z;
-    }
-    float *bend = scratch(ring.bend, faces * stride);
-    for (int a = 0; a < faces; a++) {
-        float *row = bend + a * stride;
-        const Lanes xa = lanes_of(x[a]), ya = lanes_of(y[a]), za = lanes_of(z[a]);
-        for (int b = 0; b < stride; b += kLanes) {
-            const Lanes products =
-                xa * lanes_at(x + b) + ya * lanes_at(y + b) + za * lanes_at(z + b);
-            Lanes bends = (lanes_of(1.002f) - products) / lanes_of(2.0f);
-            const LaneNumbers column = LaneNumbers{0, 1, 2, 3} + b;
-            bends = column < faces ? bends : lanes_of(0.0f);
-            std::memcpy(row + b, &bends, sizeof bends);
-        }
-    }
-}
-
-// The greatest of the lanes' values.
-float greatest(Lanes lanes)
-{
-    float most = lanes[0];
-    for (int k = 1; k < kLanes; k++)
-        most = std::max(most, lanes[k]);
-    return most;
-}
-
-// The cost of moving u onto its neighbour i, from the ring of u.
-float ComputeEdgeCollapseCost(const PMVertex *u, int i)
-{
-    const float distance = length(sub(position_of(u->neighbor[i]), position_of(u)));
-    if (ring.border)
-        return 9999.9f * distance;
-    const int *sides = ring.sides.data() + ring.first[(size_t)i];
-    const int side_count = ring.first[(size_t)i + 1] - ring.first[(size_t)i];
-    const int faces = u->face.num();
-
-    // With one texture coordinate pair at u every triangle matches a side.
-    bool seam = side_count == 0;
-    for (int a = 0; a < faces; a++) {
-        if (seam || ring.one_uv)
-            break;
-        bool matched = false;
-        for (int k = 0; k < side_count; k++)
-            matched = matched || same_uv(ring.uv[(size_t)a], ring.uv[(size_t)sides[k]]);
-        seam = !matched;
-    }
-    if (seam)
-        return distance;
-    // The bends are symmetric: a side's column is read as its row, whose
-    // values lie side by side. Each lane keeps the greatest of its columns;
-    // maxima and minima are exact, so the order of taking them is free.
-    const float *bend = ring.bend.data();
-    const size_t stride = (size_t)ring.stride;
-    Lanes curvature = lanes_of(0.001f);
-    if (side_count == 2) {
-        const float *first = bend + (size_t)sides[0] * stride;
-        const float *second = bend + (size_t)sides[1] * stride;
-        for (size_t a = 0; a < stride; a += kLanes)
-            curvature =
-                lanes_max(curvature, lanes_min(lanes_min(lanes_of(1.0f), lanes_at(first + a)),
-                                               lanes_at(second + a)));
-        return greatest(curvature) * distance;
-    }
-    for (size_t a = 0; a < stride; a += kLanes) {
-        Lanes least = lanes_of(1.0f);
-        for (int s = 0; s < side_count; s++)
-            least = lanes_min(least, lanes_at(bend + (size_t)sides[s] * stride + a));
-        curvature = lanes_max(curvature, least);
-    }
-    return greatest(curvature) * distance;
-}
-
-// The vertex's cheapest collapse (ties to the earlier neighbour), or with
-// sound_only its cheapest sound one. Soundness costs more than the cost
-// itself, so the neighbours are costed first and tested in cost order
-// until one is sound. Without sound_only the cost is a lower bound of the
-// sound one: the queue tests the target when the vertex comes to its
-// front, and costs it again with sound_only when the target fails, which
-// gives the order of testing every time at a fraction of the tests.
-void ComputeEdgeCostAtVertex(PMVertex *v, bool sound_only = false)
-{
-    if (v->neighbor.num() == 0) {
-        v->collapse = nullptr;
-        v->cost = -0.01f;
-        return;
-    }
-    // A vertex none of whose collapses is sound waits at the end.
-    v->cost = INFINITY;
-    v->collapse = nullptr;
-    gather_ring(v);
-    if (!sound_only) {
-        // Chosen without a branch: which neighbour is cheapest is not to
-        // be foreseen.
-        int cheapest = 0;
-        float least = ComputeEdgeCollapseCost(v, 0);
-        for (int i = 1; i < v->neighbor.num(); i++) {
-            const float cost = ComputeEdgeCollapseCost(v, i);
-            const bool cheaper = cost < least;
-            cheapest = cheaper ? i : cheapest;
-            least = cheaper ? cost : least;
-        }
-        v->collapse = v->neighbor[cheapest];
-        v->cost = least;
-        return;
-    }
-    static std::vector<std::pair<float, int>> costed;
-    costed.clear();
-    for (int i = 0; i < v->neighbor.num(); i++)
-        costed.push_back({ComputeEdgeCollapseCost(v, i), i});
-    std::sort(costed.begin(), costed.end());
-    for (const auto &candidate : costed) {
-        PMVertex *n = v->neighbor[candidate.second];
-        if (collapse_is_valid(v, n)) {
-            v->collapse = n;
-            v->cost = candidate.first;
-            return;
-        }
-    }
 }
 
 // Above this many neighbours a vertex's cost (quadratic in them) is not
