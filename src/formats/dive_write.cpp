@@ -1,5 +1,6 @@
 // Writing DIVE world files (".vr"): objects with their materials, polygon
 // and line views, and point lights.
+#include "formats/exact_printf.h"
 #include "formats/formats.h"
 #include "formats/text_write.h"
 #include "model/file_text.h"

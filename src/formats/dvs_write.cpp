@@ -1,5 +1,6 @@
 // Writing DIV-VIZ2 (DVS) scenes: a material file (".vmf") of the palette
 // and a geometry file (".vgf") that refers to it by its path.
+#include "formats/exact_printf.h"
 #include "formats/formats.h"
 #include "formats/text_write.h"
 #include "model/file_text.h"

@@ -1,5 +1,6 @@
 // Writing KML placemarks: each surface a polygon placed on the earth around
 // a reference point read from the preferences.
+#include "formats/exact_printf.h"
 #include "formats/formats.h"
 #include "model/file_text.h"
 #include "model/hierarchy.h"

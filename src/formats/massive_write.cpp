@@ -1,6 +1,7 @@
 // Writing MASSIVE scenes (".massive"): each top-level object a block of
 // nested braces holding its surfaces as shapes and its descendants as
 // nested objects.
+#include "formats/exact_printf.h"
 #include "formats/formats.h"
 #include "formats/text_write.h"
 #include "model/file_text.h"

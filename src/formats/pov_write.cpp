@@ -1,5 +1,6 @@
 // Writing POV-Ray scene files: the perspective view's camera, the lights, a
 // texture per palette material and the objects' triangles.
+#include "formats/exact_printf.h"
 #include "formats/export_camera.h"
 #include "formats/formats.h"
 #include "formats/vrml_write.h"

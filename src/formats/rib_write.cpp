@@ -3,6 +3,7 @@
 // polygons. RenderMan's space is left-handed, so every position is written
 // with x negated; frames and normals are mirrored the same way, so that
 // what RenderMan composes lands on the mirrored scene.
+#include "formats/exact_printf.h"
 #include "formats/export_camera.h"
 #include "formats/formats.h"
 #include "formats/vrml_write.h"

@@ -1,4 +1,5 @@
 // Writing text triangle files: one line per triangle of every polygon.
+#include "formats/exact_printf.h"
 #include "formats/formats.h"
 #include "model/file_text.h"
 #include "model/hierarchy.h"

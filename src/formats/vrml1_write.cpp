@@ -1,4 +1,5 @@
 // Writing VRML 1.0 and Inventor text: one writer, two first lines.
+#include "formats/exact_printf.h"
 #include "formats/vrml_write.h"
 #include "model/file_text.h"
 #include "model/hierarchy.h"

@@ -1,4 +1,5 @@
 // Writing VRML 2.0 text: a plain scene in one Group, or a library of PROTOs.
+#include "formats/exact_printf.h"
 #include "formats/vrml_write.h"
 #include "model/entity.h"
 #include "model/file_text.h"

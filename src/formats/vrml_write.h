@@ -1,6 +1,7 @@
 // vrml_write.h: what the VRML 1.0 and VRML 2.0 writers share.
 #pragma once
 
+#include "formats/exact_printf.h"
 #include "formats/formats.h"
 #include "formats/text_write.h"
 

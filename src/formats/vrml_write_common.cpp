@@ -1,5 +1,6 @@
 // What the VRML 1.0 and VRML 2.0 writers share: strings, vertex numbers,
 // the coordinate, normal and texture-coordinate lists, and the safe save.
+#include "formats/exact_printf.h"
 #include "formats/vrml_write.h"
 #include "model/file_text.h"
 #include "model/object_class.h"

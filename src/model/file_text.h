@@ -91,11 +91,6 @@ char *number_text_hex(char *at, unsigned value, bool upper); // "%x", "%X"
 // the text.
 char *number_text_float_g(char *at, double value);
 char *number_text_float_f(char *at, double value, int precision = 6);
-// fprintf for the text model writers: each "%g" and "%f" (with or without
-// a precision, but with no flags or width) is written as number_text_float_g
-// or number_text_float_f writes it; every other conversion as fprintf does.
-// Results: the number of bytes written, or -1 when a write failed.
-int exact_fprintf(FILE *file, const char *format, ...) __attribute__((format(printf, 2, 3)));
 
 // ===========================================================================
 // file_text.cpp: a text file read in large blocks

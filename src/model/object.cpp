@@ -1,6 +1,7 @@
-// object.cpp: object contents (vertices, surfaces, texts, flags) and object lifetime.
+// object.cpp: object contents (queries, removal, texts, flags, surface properties) and object lifetime.
 #include "model/object.h"
 
+#include "model/object_internal.h"
 #include "model/alloc.h"
 #include "model/bounds.h"
 #include "model/entity.h"
@@ -26,21 +27,11 @@
 int objects_are_hidden = 0;
 int objects_are_locked = 0;
 
+using namespace object_internal;
+
 namespace {
 
 constexpr float kCloseDistance = 0.0001f;
-constexpr float kSearchSentinel = 3.4028e38f;
-
-// Prints one diagnostic line; the documented texts carry no line end.
-void say(const char *text)
-{
-    printf("%s\n", text);
-}
-
-const char *text_or_empty(const char *text)
-{
-    return text ? text : "";
-}
 
 void replace_text(char **field, const char *text)
 {
@@ -67,22 +58,6 @@ void walk_tree(VorlObject *object, Visit &&visit)
 {
     for (VorlObject *each : object_tree_preorder(object))
         visit(each);
-}
-
-void take_vertex(VorlObject *object, Vertex *vertex)
-{
-    vertex->owner = object;
-    object->numvert++;
-    object->geometry_changed = 1;
-    object_changed(object);
-}
-
-void take_surface(VorlObject *object, Surface *surface)
-{
-    surface->owner = object;
-    object->numsurface++;
-    object->geometry_changed = 1;
-    object_changed(object);
 }
 
 // Unlinks from *list the first link of every item of wanted (each at most
@@ -210,33 +185,6 @@ int set_surfaces_in_tree(VorlObject *object, void (*set)(Surface *, int), int va
     return changed;
 }
 
-Vertex *add_new_vertex_head(VorlObject *object, point3_t *point)
-{
-    Vertex *vertex = new_vertex_set(point->x, point->y, point->z);
-    object_add_vertex_head(object, vertex);
-    return vertex;
-}
-
-Vertex *find_vertex_close(VorlObject *object, point3_t *point)
-{
-    for (listitem *link = object->vertexlist; link; link = link->next) {
-        Vertex *vertex = (Vertex *)link->data;
-        if (close_point(vertex->position, point))
-            return vertex;
-    }
-    return nullptr;
-}
-
-Surface *add_triangle(VorlObject *object, Vertex *a, Vertex *b, Vertex *c, const float uv[6])
-{
-    Surface *surface = new_surface();
-    surface_add_vertex(surface, a, uv[0], uv[1]);
-    surface_add_vertex(surface, b, uv[2], uv[3]);
-    surface_add_vertex(surface, c, uv[4], uv[5]);
-    object_add_surface_head(object, surface);
-    return surface;
-}
-
 // The object and the refined copies it holds: property setters change them
 // alike (copies not built yet take the object's properties when they are).
 std::vector<VorlObject *> object_and_cached_copies(VorlObject *object)
@@ -263,171 +211,31 @@ void set_texture_pair(VorlObject *object, float u, float v, bool repeat)
     });
 }
 
-void print_header(VorlObject *object, int depth)
-{
-    for (int i = 0; i < tree_print_indent(depth); i++)
-        printf("    ");
-    const char *name = object->type == OBJECT_WORLD ? "WORLD" : text_or_empty(object->name);
-    printf("Object \"%s\", 0x%lX, v %d, s %d, kids %d, parent 0x%lX ", name, address_of(object),
-           list_count(object->vertexlist), list_count(object->surfacelist), object->numchildren,
-           address_of(object->parent));
-    fputs(object->selected ? "*\n" : "\n", stdout);
-}
-
-// Prints the warning of each count that differs from its list; with
-// show_counts, a count that agrees is printed instead. Returns the number
-// of warnings.
-int check_counts(VorlObject *object, bool show_counts)
-{
-    int problems = 0;
-    if (object->numvert != list_count(object->vertexlist)) {
-        say("**** warning - numvert count is different to number of actual vertices - Please "
-            "report this problem to Talbrook.");
-        problems++;
-    } else if (show_counts) {
-        printf("numvert = %d\n", object->numvert);
-    }
-    if (object->numsurface != list_count(object->surfacelist)) {
-        say("**** warning - numsurface count is different to number of actual surfaces - Please "
-            "report this problem to Talbrook.");
-        problems++;
-    } else if (show_counts) {
-        printf("numsurface = %d\n", object->numsurface);
-    }
-    if (object->numchildren != list_count(object->childrenlist)) {
-        say("**** warning - numchildren count is different to number of actual children - Please "
-            "report this problem to Talbrook.");
-        problems++;
-    } else if (show_counts) {
-        printf("children = %d\n", object->numchildren);
-    }
-    return problems;
-}
-
-struct SceneTotals {
-    int objects = 0;
-    int surfaces = 0;
-    int vertices = 0;
-};
-
-void print_tree(VorlObject *root, int root_depth, SceneTotals *totals)
-{
-    std::vector<int> depths;
-    const std::vector<VorlObject *> tree = object_tree_preorder(root, &depths);
-    for (size_t i = 0; i < tree.size(); i++) {
-        VorlObject *object = tree[i];
-        print_header(object, root_depth + depths[i]);
-        check_counts(object, false);
-        if (debug) {
-            int position = 0;
-            for (listitem *link = object->surfacelist; link; link = link->next, position++) {
-                Surface *surface = (Surface *)link->data;
-                if (!surface)
-                    continue;
-                int corners = list_count(surface->corners);
-                printf("surface %d has %d vertex refs\n", position, corners);
-                if (corners != surface->corner_count)
-                    say("**** warning - surface numvert count is different to number of actual "
-                        "vert - Please report this problem to Talbrook.");
-            }
-        }
-        if (totals) {
-            totals->objects++;
-            totals->surfaces += list_count(object->surfacelist);
-            totals->vertices += list_count(object->vertexlist);
-        }
-    }
-}
-
-int validate_surface(VorlObject *object, Surface *surface, int position)
-{
-    int problems = 0;
-    int corners = list_count(surface->corners);
-    printf("surface %d (%lx) has %d vertex refs\n", position, address_of(surface), corners);
-    if (corners != surface->corner_count) {
-        say("**** warning - surface numvert count is different to number of actual vert - Please "
-            "report this problem to Talbrook");
-        problems++;
-    }
-    if (surface->owner != object) {
-        printf("**** surface %lx, owner object doesn't match real owner (%lx should be %lx)\n",
-               address_of(surface), address_of(surface->owner), address_of(object));
-        problems++;
-    }
-    int corner_position = 0;
-    for (listitem *link = surface->corners; link; link = link->next, corner_position++) {
-        svertex_t *corner = (svertex_t *)link->data;
-        if (!corner) {
-            printf("**** NULL SVertex in position %d on surface %lx\n", corner_position,
-                   address_of(surface));
-            problems++;
-        } else if (!corner->vertex) {
-            printf("**** NULL Vertex in SVertex position %d on surface %lx\n", corner_position,
-                   address_of(surface));
-            problems++;
-        } else if (corner->vertex->owner != object) {
-            printf("**** svertex %lx for vertex %lx , owner object doesn't match real owner (%lx "
-                   "should be %lx)\n",
-                   address_of(corner), address_of(corner->vertex), address_of(corner->vertex->owner),
-                   address_of(object));
-            problems++;
-        }
-    }
-    return problems;
-}
-
-void centre_of_extent(VorlObject *object, bool minimum_corner)
-{
-    point3_t max = {-kSearchSentinel, -kSearchSentinel, -kSearchSentinel};
-    point3_t min = {kSearchSentinel, kSearchSentinel, kSearchSentinel};
-    find_object_bound(object, &max, &min);
-    if (minimum_corner) {
-        object->loc = min;
-    } else {
-        object->loc.x = min.x + (max.x - min.x) / 2;
-        object->loc.y = min.y + (max.y - min.y) / 2;
-        object->loc.z = min.z + (max.z - min.z) / 2;
-    }
-}
-
-void average_of_children(VorlObject *object)
-{
-    point3_t sum = {0, 0, 0};
-    int count = 0;
-    for (listitem *link = object->childrenlist; link; link = link->next, count++) {
-        const point3_t &loc = ((VorlObject *)link->data)->loc;
-        sum.x += loc.x;
-        sum.y += loc.y;
-        sum.z += loc.z;
-    }
-    if (count == 0)
-        return;
-    object->loc = {sum.x / count, sum.y / count, sum.z / count};
-}
-
-// The object's location at the least corner of its children's locations, or
-// of its own extent without children.
-void set_mincentre(VorlObject *object)
-{
-    if (object == world)
-        return;
-    if (object->numchildren > 0) {
-        point3_t min = {kSearchSentinel, kSearchSentinel, kSearchSentinel};
-        for (listitem *link = object->childrenlist; link; link = link->next) {
-            const point3_t &loc = ((VorlObject *)link->data)->loc;
-            min.x = fminf(min.x, loc.x);
-            min.y = fminf(min.y, loc.y);
-            min.z = fminf(min.z, loc.z);
-        }
-        object->loc = min;
-    } else if (object->numvert > 0) {
-        centre_of_extent(object, true);
-    } else {
-        object->loc = {0, 0, 0};
-    }
-}
-
 } // namespace
+
+namespace object_internal {
+
+void say(const char *text)
+{
+    printf("%s\n", text);
+}
+
+const char *text_or_empty(const char *text)
+{
+    return text ? text : "";
+}
+
+Vertex *find_vertex_close(VorlObject *object, point3_t *point)
+{
+    for (listitem *link = object->vertexlist; link; link = link->next) {
+        Vertex *vertex = (Vertex *)link->data;
+        if (close_point(vertex->position, point))
+            return vertex;
+    }
+    return nullptr;
+}
+
+} // namespace object_internal
 
 // ---------------------------------------------------------------------------
 // Queries
@@ -663,189 +471,6 @@ listitem *vorl_object_get_triangle_surfaces(VorlObject *object)
 int object_exists(VorlObject *object)
 {
     return object_table_holds(object);
-}
-
-// ---------------------------------------------------------------------------
-// Adding vertices and surfaces
-// ---------------------------------------------------------------------------
-
-listitem *object_add_vertex(VorlObject *object, Vertex *vertex)
-{
-    if (!vertex) {
-        say("warning - attempt to add null point to object");
-        return nullptr;
-    }
-    listitem *link = list_add_item(&object->vertexlist, vertex);
-    take_vertex(object, vertex);
-    return link;
-}
-
-listitem *object_add_surface(VorlObject *object, Surface *surface)
-{
-    if (!surface) {
-        say("warning - attempt to add null surface to object");
-        return nullptr;
-    }
-    listitem *link = list_add_item(&object->surfacelist, surface);
-    take_surface(object, surface);
-    return link;
-}
-
-void object_add_vertex_head(VorlObject *object, Vertex *vertex)
-{
-    if (!vertex) {
-        say("warning - attempt to add null point to object");
-        return;
-    }
-    list_add_item_head(&object->vertexlist, vertex);
-    take_vertex(object, vertex);
-}
-
-void object_add_surface_head(VorlObject *object, Surface *surface)
-{
-    if (!surface) {
-        say("warning - attempt to add null surface to object");
-        return;
-    }
-    list_add_item_head(&object->surfacelist, surface);
-    take_surface(object, surface);
-}
-
-listitem *vorl_object_add_vertex_fast(VorlObject *object, Vertex *vertex, listitem *tail)
-{
-    if (!vertex) {
-        say("warning - attempt to add null point to object");
-        return nullptr;
-    }
-    listitem *link = list_add_item_fast(&object->vertexlist, tail, vertex);
-    take_vertex(object, vertex);
-    return link;
-}
-
-listitem *object_add_surface_fast(VorlObject *object, Surface *surface, listitem *tail)
-{
-    if (!surface) {
-        say("warning - attempt to add null surface to object");
-        return nullptr;
-    }
-    listitem *link = list_add_item_fast(&object->surfacelist, tail, surface);
-    take_surface(object, surface);
-    return link;
-}
-
-int object_add_vertices(VorlObject *object, listitem *vertices)
-{
-    int added = 0;
-    for (listitem *link = vertices; link; link = link->next) {
-        if (link->data)
-            added++;
-        object_add_vertex_head(object, (Vertex *)link->data);
-    }
-    return added;
-}
-
-void object_add_vertices_unique(VorlObject *object, listitem *vertices)
-{
-    std::unordered_set<Vertex *> held;
-    for (listitem *link = object->vertexlist; link; link = link->next)
-        held.insert((Vertex *)link->data);
-    listitem *tail = list_end(object->vertexlist);
-    for (listitem *link = vertices; link; link = link->next) {
-        Vertex *vertex = (Vertex *)link->data;
-        if (!vertex) {
-            say("warning - attempt to add null point to object");
-            continue;
-        }
-        vertex->owner = object;
-        if (!held.insert(vertex).second)
-            continue;
-        tail = list_add_item_fast(&object->vertexlist, tail, vertex);
-        take_vertex(object, vertex);
-    }
-}
-
-void object_add_surfaces(VorlObject *object, listitem *surfaces)
-{
-    for (listitem *link = surfaces; link; link = link->next)
-        object_add_surface_head(object, (Surface *)link->data);
-}
-
-int vorl_object_add_vertices_from_float_array(VorlObject *object, float *coordinates, int count)
-{
-    int first = object->numvert;
-    listitem *tail = list_end(object->vertexlist);
-    for (int i = 0; i < count; i++) {
-        float *xyz = coordinates + 3 * i;
-        tail = vorl_object_add_vertex_fast(object, new_vertex_set(xyz[0], xyz[1], xyz[2]), tail);
-    }
-    return first;
-}
-
-Vertex *object_add_new_vertex(VorlObject *object, point3_t *point)
-{
-    if (!point) {
-        say("warning - attempt to add null point to object");
-        return nullptr;
-    }
-    Vertex *vertex = new_vertex_set(point->x, point->y, point->z);
-    object_add_vertex(object, vertex);
-    return vertex;
-}
-
-Vertex *object_add_new_vertex_head(VorlObject *object, point3_t *point)
-{
-    if (!point) {
-        say("warning object_add_new_vertex_head - attempt to add null point to object");
-        return nullptr;
-    }
-    return add_new_vertex_head(object, point);
-}
-
-Vertex *object_add_new_vertex_reuse_status(VorlObject *object, point3_t *point, int *status)
-{
-    if (!point) {
-        say("warning - attempt to add null point to object");
-        return nullptr;
-    }
-    if (Vertex *existing = object_find_vertex_point(object, point)) {
-        if (status)
-            *status = 0;
-        return existing;
-    }
-    if (status)
-        *status = 1;
-    return add_new_vertex_head(object, point);
-}
-
-Vertex *object_add_new_vertex_reuse(VorlObject *object, point3_t *point)
-{
-    return object_add_new_vertex_reuse_status(object, point, nullptr);
-}
-
-Vertex *object_add_new_vertex_reuse_close(VorlObject *object, point3_t *point)
-{
-    if (!point) {
-        say("warning - attempt to add null point to object");
-        return nullptr;
-    }
-    if (Vertex *existing = object_find_vertex_point(object, point))
-        return existing;
-    if (Vertex *close = find_vertex_close(object, point))
-        return close;
-    return add_new_vertex_head(object, point);
-}
-
-Surface *vorl_object_add_triangle(VorlObject *object, Vertex *a, Vertex *b, Vertex *c)
-{
-    static const float kNoUv[6] = {0, 0, 0, 0, 0, 0};
-    return add_triangle(object, a, b, c, kNoUv);
-}
-
-Surface *vorl_object_add_triangle_uv(VorlObject *object, Vertex *a, Vertex *b, Vertex *c, float u1,
-                                     float v1, float u2, float v2, float u3, float v3)
-{
-    const float uv[6] = {u1, v1, u2, v2, u3, v3};
-    return add_triangle(object, a, b, c, uv);
 }
 
 // ---------------------------------------------------------------------------
@@ -1110,43 +735,6 @@ void reset_hide_lock()
 }
 
 // ---------------------------------------------------------------------------
-// Centres
-// ---------------------------------------------------------------------------
-
-void object_calculate_centre(VorlObject *object)
-{
-    if (object == world || (object->type != OBJECT_NORMAL && object->type != OBJECT_GROUP))
-        return;
-    if (object->numvert > 0)
-        centre_of_extent(object, false);
-    else if (object->numchildren > 0)
-        average_of_children(object);
-}
-
-void object_calculate_centre_recurse(VorlObject *root)
-{
-    // Children before their parents: a parent averages its children's.
-    const std::vector<VorlObject *> tree = object_tree_preorder(root);
-    for (auto each = tree.rbegin(); each != tree.rend(); ++each) {
-        VorlObject *object = *each;
-        if (object == world)
-            continue;
-        object->loc = {0, 0, 0};
-        if (object->numchildren > 0)
-            average_of_children(object);
-        else if (object->numvert > 0)
-            centre_of_extent(object, false);
-    }
-}
-
-void object_calculate_mincentre(VorlObject *root)
-{
-    const std::vector<VorlObject *> tree = object_tree_preorder(root);
-    for (auto each = tree.rbegin(); each != tree.rend(); ++each)
-        set_mincentre(*each);
-}
-
-// ---------------------------------------------------------------------------
 // Lifetime
 // ---------------------------------------------------------------------------
 
@@ -1318,67 +906,4 @@ void object_ungroup(VorlObject *object)
         object_add_child(world, child);
     }
     list_free(&children);
-}
-
-// ---------------------------------------------------------------------------
-// Diagnostics
-// ---------------------------------------------------------------------------
-
-void print_objects(VorlObject *object, int depth)
-{
-    print_tree(object, depth, nullptr);
-}
-
-void list_objects()
-{
-    say("\nObject hierarchy:");
-    SceneTotals totals;
-    if (world)
-        print_tree(world, 0, &totals);
-    printf("\nObjects: %d   Surfaces: %d   Vertices: %d\n", totals.objects, totals.surfaces,
-           totals.vertices);
-}
-
-int object_validate(VorlObject *root, int root_depth)
-{
-    int problems = 0;
-    std::vector<int> depths;
-    const std::vector<VorlObject *> tree = object_tree_preorder(root, &depths);
-    for (size_t i = 0; i < tree.size(); i++) {
-        VorlObject *object = tree[i];
-        print_header(object, root_depth + depths[i]);
-        problems += check_counts(object, true);
-        int position = 0;
-        for (listitem *link = object->surfacelist; link; link = link->next, position++) {
-            Surface *surface = (Surface *)link->data;
-            if (!surface) {
-                printf("**** NULL Surface in position %d in object %lx\n", position,
-                       address_of(object));
-                problems++;
-                continue;
-            }
-            problems += validate_surface(object, surface, position);
-        }
-        for (listitem *link = object->childrenlist; link; link = link->next)
-            if (!link->data) {
-                printf("**** NULL kid of object %lx\n", address_of(object));
-                problems++;
-            }
-    }
-    return problems;
-}
-
-VorlObject *object_of_handle(vorl_handle_t handle)
-{
-    auto *object = dynamic_cast<VorlObject *>(entity_of_handle(handle));
-    return object && object_exists(object) ? object : nullptr;
-}
-
-int command_object_set_data(vorl_handle_t object_handle, const char *data)
-{
-    VorlObject *object = object_of_handle(object_handle);
-    if (!object)
-        return 0;
-    vorl_object_set_data(object, data);
-    return 1;
 }

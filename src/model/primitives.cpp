@@ -1,4 +1,4 @@
-// primitives.cpp: the ready-made shapes, from the box to the icosahedron.
+// primitives.cpp: the ready-made shapes, from the box to the points (the icosahedron has a file of its own).
 #include "model/primitives.h"
 
 #include "model/alloc.h"
@@ -8,6 +8,7 @@
 #include "model/object_class.h"
 #include "model/object_transform.h"
 #include "model/prefs_values.h"
+#include "model/primitive_surfaces.h"
 #include "model/surface.h"
 #include "model/texture_mapping.h"
 #include "model/vertex.h"
@@ -17,6 +18,33 @@
 #include <cstdio>
 #include <initializer_list>
 #include <vector>
+
+using namespace primitive_surfaces;
+
+namespace primitive_surfaces {
+
+Surface *make_surface(const Corner *corners, int count, int twosided, int type)
+{
+    Surface *surface = new_surface();
+    if (!surface)
+        return nullptr;
+    surface_set_type(surface, type);
+    surface_set_twosided(surface, twosided);
+    listitem *tail = nullptr;
+    for (int i = 0; i < count; i++) {
+        const Corner &c = corners[i];
+        if (listitem *added = surface_add_vertex_fast(surface, c.vertex, c.u, c.v, tail))
+            tail = added;
+    }
+    return surface;
+}
+
+Surface *make_surface(std::initializer_list<Corner> corners, int twosided, int type)
+{
+    return make_surface(corners.begin(), int(corners.size()), twosided, type);
+}
+
+} // namespace primitive_surfaces
 
 namespace {
 
@@ -91,37 +119,6 @@ void widen_equal_corners(int code, point3_t *p, point3_t *q)
         component(*p, axis) -= 0.5f;
         component(*q, axis) += 0.5f;
     }
-}
-
-struct Corner {
-    Vertex *vertex;
-    float u, v;
-};
-
-// A new surface of the type over the corners in order, with the other
-// new-surface defaults and the given sidedness; NULL when memory runs out
-// (the object_add_* calls then print their warning and add nothing).
-Surface *make_surface(const Corner *corners, int count, int twosided = 1,
-                      int type = SURFACE_POLYGON)
-{
-    Surface *surface = new_surface();
-    if (!surface)
-        return nullptr;
-    surface_set_type(surface, type);
-    surface_set_twosided(surface, twosided);
-    listitem *tail = nullptr;
-    for (int i = 0; i < count; i++) {
-        const Corner &c = corners[i];
-        if (listitem *added = surface_add_vertex_fast(surface, c.vertex, c.u, c.v, tail))
-            tail = added;
-    }
-    return surface;
-}
-
-Surface *make_surface(std::initializer_list<Corner> corners, int twosided = 1,
-                      int type = SURFACE_POLYGON)
-{
-    return make_surface(corners.begin(), int(corners.size()), twosided, type);
 }
 
 // A new vertex at p appended behind the ends (object_add_new_vertex), so
@@ -344,25 +341,6 @@ void add_line(ObjectEnds &ends, point3_t from, point3_t to)
     Vertex *b = append_vertex(ends, to);
     object_add_surface_head(ends.object(), make_surface({{a, 0, 0}, {b, 0, 0}}, 1, SURFACE_LINE));
 }
-
-// ---- icosahedron ----
-
-constexpr float kIcoX = 0.525731086730957f;
-constexpr float kIcoZ = 0.8506507873535156f;
-
-const point3_t kIcoVertices[12] = {
-    {-kIcoX, 0, kIcoZ}, {kIcoX, 0, kIcoZ},  {-kIcoX, 0, -kIcoZ}, {kIcoX, 0, -kIcoZ},
-    {0, kIcoZ, kIcoX},  {0, kIcoZ, -kIcoX}, {0, -kIcoZ, kIcoX},  {0, -kIcoZ, -kIcoX},
-    {kIcoZ, kIcoX, 0},  {-kIcoZ, kIcoX, 0}, {kIcoZ, -kIcoX, 0},  {-kIcoZ, -kIcoX, 0},
-};
-
-// The classic table lists its triangles clockwise seen from outside; they
-// are built with the last two corners swapped so that the normals face out.
-const int kIcoTriangles[20][3] = {
-    {0, 4, 1}, {0, 9, 4},  {9, 5, 4},  {4, 5, 8},  {4, 8, 1},  {8, 10, 1}, {8, 3, 10},
-    {5, 3, 8}, {5, 2, 3},  {2, 7, 3},  {7, 10, 3}, {7, 6, 10}, {7, 11, 6}, {11, 0, 6},
-    {0, 1, 6}, {6, 1, 10}, {9, 0, 11}, {9, 11, 2}, {9, 2, 5},  {7, 2, 11},
-};
 
 } // namespace
 
@@ -967,26 +945,6 @@ VorlObject *create_regular_mesh(int code)
 {
     point3_t p = {-0.5f, -0.5f, -0.5f}, q = {0.5f, 0.5f, 0.5f};
     return add_mesh(code, &p, &q);
-}
-
-// ---- icosahedron ----
-
-VorlObject *create_ico()
-{
-    VorlObject *object = vorl_new_object();
-    if (!object)
-        return nullptr;
-    Vertex *v[12];
-    for (int i = 0; i < 12; i++) {
-        point3_t p = kIcoVertices[i];
-        v[i] = object_add_new_vertex(object, &p);
-    }
-    for (const auto &t : kIcoTriangles)
-        object_add_surface(object,
-                           make_surface({{v[t[0]], 0, 0}, {v[t[2]], 0, 0}, {v[t[1]], 0, 0}}));
-    calc_texture_coors(object, 0);
-    object_calc_normals_force(object);
-    return object;
 }
 
 // ---- points ----

@@ -1,7 +1,6 @@
 // boolean_solid.cpp: the boolean modeller's solids, their vertices, faces
-// and boxes, and the marking of the surfaces that can meet.
+// and boxes.
 #include "modelling/boolean_solid.h"
-#include "modelling/boolean_box_tree.h"
 #include "model/alloc.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -21,11 +20,6 @@
 namespace {
 
 const double tol = kBooleanTolerance;
-
-Point3d_t to_double(const point3_t &p)
-{
-    return {(double)p.x, (double)p.y, (double)p.z};
-}
 
 // Cells of the vertex index; larger than the tolerance, so an equal vertex
 // lies in the same cell or a neighbour.
@@ -399,81 +393,4 @@ BooleanModeller::~BooleanModeller()
 {
     delete first;
     delete second;
-}
-
-// ---------------------------------------------------------------------------
-// Marking
-
-namespace {
-
-// The box of the surface's corners.
-bool surface_bound(Surface *surface, BBound *out)
-{
-    listitem *c = surface->corners;
-    if (!c)
-        return false;
-    Point3d_t first = to_double(((svertex_t *)c->data)->vertex->position);
-    *out = BBound(first, first, first);
-    for (c = c->next; c; c = c->next)
-        out->checkVertex(to_double(((svertex_t *)c->data)->vertex->position));
-    return true;
-}
-
-struct SurfaceBox {
-    Surface *surface;
-    BBound bound;
-};
-
-std::vector<SurfaceBox> surface_boxes(VorlObject *object)
-{
-    std::vector<SurfaceBox> boxes;
-    boxes.reserve(size_t(std::max(object->numsurface, 0)));
-    for (listitem *link = object->surfacelist; link; link = link->next) {
-        Surface *surface = (Surface *)link->data;
-        vorl_surface_set_marked(surface, 0);
-        BBound bound({0, 0, 0}, {0, 0, 0}, {0, 0, 0});
-        if (surface_bound(surface, &bound))
-            boxes.push_back({surface, bound});
-    }
-    return boxes;
-}
-
-} // namespace
-
-void mark_objects(VorlObject *a, VorlObject *b)
-{
-    if (!a->vertexlist || !b->vertexlist)
-        printf("no vertices\n");
-    std::vector<SurfaceBox> boxes_a = surface_boxes(a);
-    std::vector<SurfaceBox> boxes_b = surface_boxes(b);
-    if (!b->vertexlist)
-        return;
-    BBound b_bound({0, 0, 0}, {0, 0, 0}, {0, 0, 0});
-    bool first = true;
-    for (listitem *link = b->vertexlist; link; link = link->next) {
-        Point3d_t p = to_double(((Vertex *)link->data)->position);
-        if (first)
-            b_bound = BBound(p, p, p);
-        else
-            b_bound.checkVertex(p);
-        first = false;
-    }
-    std::vector<BoxTree::Box> grown;
-    grown.reserve(boxes_b.size());
-    for (const SurfaceBox &t : boxes_b)
-        grown.push_back(grown_box(t.bound, 2 * tol));
-    const BoxTree tree(std::move(grown));
-    std::vector<int> near;
-    for (const SurfaceBox &s : boxes_a) {
-        if (!s.bound.overlap(b_bound))
-            continue;
-        tree.overlapping(grown_box(s.bound, 0), near);
-        for (int j : near) {
-            const SurfaceBox &t = boxes_b[j];
-            if (t.bound.overlap(s.bound)) {
-                vorl_surface_set_marked(s.surface, 1);
-                vorl_surface_set_marked(t.surface, 1);
-            }
-        }
-    }
 }

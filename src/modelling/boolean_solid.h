@@ -37,6 +37,11 @@ inline double point3d_dot(const Point3d_t &a, const Point3d_t &b)
 {
     return a.x * b.x + a.y * b.y + a.z * b.z;
 }
+// A float point in double precision.
+inline Point3d_t to_double(const point3_t &p)
+{
+    return {(double)p.x, (double)p.y, (double)p.z};
+}
 // Euclidean distance.
 double point3d_dist(const Point3d_t &p, const Point3d_t &q);
 // p scaled to unit length; a zero vector becomes (1, 0, 0).
@@ -338,6 +343,7 @@ public:
     void groupObjectComponents(BObject *solid, VorlObject *target, int status1, int status2);
 };
 
+// Marking (boolean_marking.cpp).
 // Clears every surface's mark of both objects, then marks each surface of a
 // whose box overlaps b's box and a surface of b whose box overlaps it, and
 // that surface of b. An object without vertices prints "no vertices".

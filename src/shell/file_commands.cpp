@@ -8,14 +8,6 @@
 #include "shell/scene_edit.h"
 #include "shell/selection.h"
 
-int save_path_given(const char *path)
-{
-    if (path && *path)
-        return 1;
-    message_dialog("can't open file '%s' for writing", "");
-    return 0;
-}
-
 int command_save_vorl(const char *path)
 {
     if (!save_path_given(path))

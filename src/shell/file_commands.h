@@ -9,10 +9,6 @@ class VorlObject;
 // file_commands.cpp: loading native files, saving the scene or the selection
 // ===========================================================================
 
-// Whether path names a file to save or export to. An empty name (or NULL)
-// names none: it is refused with the dialog "can't open file '' for
-// writing" before anything is written. Results: 1, or 0 after the dialog.
-int save_path_given(const char *path);
 // vorl save_vorl path: "Saving Vorl file..." in the status line, then
 // write_vorl(path). Results: write_vorl's (1 written, 0 after its dialog).
 int command_save_vorl(const char *path);

@@ -13,7 +13,6 @@
 #include "model/texture_load_report.h"
 #include "model/world.h"
 #include "shell/command_result.h"
-#include "shell/file_commands.h"
 #include "shell/plugin_host.h"
 #include "shell/program.h"
 #include "shell/scene_commands.h"
@@ -442,6 +441,14 @@ int vorl_file_select_import(const char *title)
         return 0;
     std::string path = chosen;
     return vorl_world_import_file(path.c_str());
+}
+
+int save_path_given(const char *path)
+{
+    if (path && *path)
+        return 1;
+    message_dialog("can't open file '%s' for writing", "");
+    return 0;
 }
 
 int vorl_exporter_write_file(const char *name, const char *path)

@@ -89,6 +89,10 @@ const char *vorl_file_select_import_name(const char *title);
 // vorl load_file_select title: the dialog, then vorl_world_import_file on a
 // non-empty answer. Results: its result, or 0.
 int vorl_file_select_import(const char *title);
+// Whether path names a file to save or export to. An empty name (or NULL)
+// names none: it is refused with the dialog "can't open file '' for
+// writing" before anything is written. Results: 1, or 0 after the dialog.
+int save_path_given(const char *path);
 // vorl exporter_write_file name path: runs the exporter of that name on
 // the world (without its settings function); the command result is "OK",
 // "failed" or "no exporter with that id".

@@ -10,6 +10,7 @@
 #include "model/vertex.h"
 #include "model/world.h"
 #include "shell/selection.h"
+#include "shell/selection_items.h"
 #include "shell/undo.h"
 
 #include <unordered_set>
@@ -386,4 +387,21 @@ void lock_unselected()
 void unlock_all()
 {
     show_unlock_all("unlock all", new UndoableUnlockAll());
+}
+
+void selection_deselect_hidden_corners(listitem *surfaces)
+{
+    HiddenVerticesByOwner hidden;
+    int count = 0;
+    for (listitem *link = surfaces; link; link = link->next) {
+        for (listitem *c = selection_items::surface_at(link)->corners; c; c = c->next) {
+            Vertex *vertex = selection_items::corner_vertex(c);
+            if (vertex->selected && hidden.holds(vertex)) {
+                selection_items::deselect_vertex(vertex);
+                count++;
+            }
+        }
+    }
+    if (count > 0)
+        selection_items::finish_change("deselect_vertexlist");
 }

@@ -1,4 +1,4 @@
-// hide_lock.h: hiding and locking objects, and showing and unlocking them
+// hide_lock.h: hiding and locking objects, showing and unlocking them, and deselecting the vertices only hidden surfaces use
 #pragma once
 
 #include "model/plugin_api.h"
@@ -38,3 +38,7 @@ void hide_object_undoable(VorlObject *object);
 // all done" / "unlock all done").
 void show_all();
 void unlock_all();
+// Deselects the selected corner vertices of the surfaces that only hidden
+// surfaces use (after hiding these, for one), in any mode; when there were
+// any, recomputes the box and announces "deselect_vertexlist".
+void selection_deselect_hidden_corners(listitem *surfaces);

@@ -7,6 +7,7 @@
 #include "model/subdivision_level.h"
 #include "model/surface.h"
 #include "model/world.h"
+#include "shell/hide_lock.h"
 #include "shell/selection.h"
 
 // ---------------------------------------------------------------------------

@@ -87,7 +87,8 @@ int command_select_outer_vertices();
 int command_select_loop();
 
 // ===========================================================================
-// selection.cpp: the selection model
+// selection.cpp, selection_flags.cpp, selection_alter.cpp, selection_lists.cpp,
+// selection_snapshot.cpp, selection_callbacks.cpp: the selection model
 // ===========================================================================
 
 // The selected state lives in the flags of vertices, surfaces and objects;
@@ -145,10 +146,6 @@ void vorl_selection_select_surfacelist(listitem *surfaces);
 // one); when there were any, recomputes the box and announces
 // "deselect_surfacelist".
 void selection_deselect_surfacelist(listitem *surfaces);
-// Deselects the selected corner vertices of the surfaces that only hidden
-// surfaces use (after hiding these, for one), in any mode; when there were
-// any, recomputes the box and announces "deselect_vertexlist".
-void selection_deselect_hidden_corners(listitem *surfaces);
 // What the surfaces stand for in the current mode: themselves, their corner
 // vertices, their owners, or their owners' top-level ancestors. No visible
 // or locked test.

@@ -6,6 +6,7 @@
 // mode back. Which drag a press starts is decide_press (drag_rules.h).
 #include "view/drag.h"
 #include "view/drag_rules.h"
+#include "view/picking.h"
 #include "view/view.h"
 
 #include "model/bounds.h"

@@ -1,4 +1,5 @@
 // pick_codes.cpp: colour codes, hit records and the item table of a pick.
+#include "view/picking.h"
 #include "view/view.h"
 #include "model/alloc.h"
 #include "shell/selection.h"

@@ -1,4 +1,5 @@
 // picking.cpp: picking items in a view, by GL_SELECT or by colour codes.
+#include "view/picking.h"
 #include "view/view.h"
 #include "model/alloc.h"
 #include "model/bounds.h"

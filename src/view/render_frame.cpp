@@ -5,6 +5,7 @@
 #include "model/object_class.h"
 #include "model/prefs_values.h"
 #include "model/texture.h"
+#include "view/picking.h"
 
 #include <cmath>
 #include <cstdio>

@@ -9,6 +9,7 @@
 #include "model/world.h"
 
 #include "view/object_buffers.h"
+#include "view/picking.h"
 #include "view/scene_walk.h"
 
 namespace {

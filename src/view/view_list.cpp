@@ -7,6 +7,7 @@
 #include "shell/dispatcher.h"
 #include "view/drag.h"
 #include "view/object_buffers.h"
+#include "view/picking.h"
 
 #include <cstdio>
 #include <cstring>

@@ -3,6 +3,7 @@
 #include "model/camera.h"
 #include "model/material.h"
 #include "model/prefs_values.h"
+#include "view/picking.h"
 
 #include <cmath>
 #include <cstdio>

@@ -1,5 +1,6 @@
 // number_text_test.cpp: numbers written without a stream give printf's text to the byte, or
 // the text that reads back as the same float where printf's does not.
+#include "formats/exact_printf.h"
 #include "model/file_text.h"
 
 #include <gtest/gtest.h>

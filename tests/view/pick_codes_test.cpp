@@ -1,4 +1,5 @@
 // pick_codes_test.cpp: colour codes, hit records and their effect on the selection.
+#include "view/picking.h"
 #include "view/view.h"
 #include "model/bounds.h"
 #include "model/object_class.h"

@@ -3,6 +3,7 @@
 // A chain of 100,000 nested groups ends in one small quad. Every way of
 // drawing it must give the same pixels as the quad under a single group, and
 // a click on it must pick it, without recursing once per level.
+#include "view/picking.h"
 #include "view/view.h"
 #include "model/bounds.h"
 #include "model/hierarchy.h"

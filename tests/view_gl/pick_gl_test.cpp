@@ -1,4 +1,5 @@
 // pick_gl_test.cpp: picking by click and rectangle in a real view.
+#include "view/picking.h"
 #include "view/view.h"
 #include "model/alloc.h"
 #include "model/bounds.h"

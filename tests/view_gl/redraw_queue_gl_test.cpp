@@ -9,6 +9,7 @@
 #include "model/world.h"
 #include "shell/file_registry.h"
 #include "shell/selection.h"
+#include "view/picking.h"
 #include "view/view.h"
 
 #include "gl_fixture.h"

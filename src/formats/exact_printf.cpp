@@ -1,4 +1,5 @@
 // exact_printf.cpp: fprintf for the text model writers, their reals written so that they read back.
+#include "formats/exact_printf.h"
 #include "model/file_text.h"
 
 #include <algorithm>
