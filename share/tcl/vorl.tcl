@@ -224,12 +224,14 @@ proc set_redo_string {name} {
 make_views .main.views
 make_mode_bar .main.modes
 
-# The message takes the room the read-outs leave; a width of one character
-# keeps a long text from widening the window. The progress field takes room
-# only while it shows something, so that on a small screen the message
-# keeps it.
+# The message asks for room for 60 characters and takes whatever more the
+# read-outs leave; a fixed width keeps a long text from widening the window.
+# Packed first, it keeps its room when the window is narrow and the
+# read-outs give theirs up instead (the coordinates first): a message is
+# said once, a coordinate again as the pointer moves. The progress field
+# takes room only while it shows something.
 frame .main.status
-label .main.status.message -textvariable status_message -anchor w -width 1
+label .main.status.message -textvariable status_message -anchor w -width 60
 label .main.status.coors -textvariable coors -width 30 -anchor w
 label .main.status.size -textvariable size -width 30 -anchor w
 label .main.status.progress -textvariable progress_text
