@@ -100,10 +100,20 @@ void *RecordSlabs::allocate(size_t size)
     return fresh;
 }
 
+bool RecordSlabs::has_free_bits(size_t chunk)
+{
+    std::unique_ptr<uint64_t[]> &bits = free_bits_[chunk];
+    if (!bits)
+        bits.reset(new (std::nothrow) uint64_t[kBitWords]());
+    return bits != nullptr;
+}
+
 long RecordSlabs::take_chunk()
 {
     if (!spare_chunks_.empty()) {
         const size_t chunk = spare_chunks_.back();
+        if (!has_free_bits(chunk))
+            return -1;
         spare_chunks_.pop_back();
         return long(chunk);
     }
@@ -112,10 +122,7 @@ long RecordSlabs::take_chunk()
     if (chunks_used_ >= reserved_ / kChunkBytes)
         return -1;
     char *chunk = reinterpret_cast<char *>(base_) + chunks_used_ * kChunkBytes;
-    std::unique_ptr<uint64_t[]> &bits = free_bits_[chunks_used_];
-    if (!bits)
-        bits.reset(new (std::nothrow) uint64_t[kBitWords]());
-    if (!bits || mprotect(chunk, kChunkBytes, PROT_READ | PROT_WRITE) != 0)
+    if (!has_free_bits(chunks_used_) || mprotect(chunk, kChunkBytes, PROT_READ | PROT_WRITE) != 0)
         return -1;
     return long(chunks_used_++);
 }
@@ -198,7 +205,8 @@ size_t RecordSlabs::give_back_free_chunks()
         sizes.chunks--;
         // The pages read as zeros when next touched; the mapping stays.
         madvise(start, kChunkBytes, MADV_DONTNEED);
-        std::fill_n(free_bits_[chunk].get(), kBitWords, uint64_t(0));
+        // Its free bits (32 KiB a chunk) go too, made again when it is.
+        free_bits_[chunk].reset();
         chunk_class_[chunk] = kSpareChunk;
         spare_chunks_.push_back(chunk);
         emptied[index] = true;

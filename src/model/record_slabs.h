@@ -79,6 +79,8 @@ class RecordSlabs
     // A chunk for a class that needs one: a given-back chunk when there is
     // one, else the next of the range. Results: its index, or -1.
     long take_chunk();
+    // Makes the chunk's free bits (cleared) where it has none.
+    bool has_free_bits(size_t chunk);
     // Whether every slot the class has handed out from the chunk is free.
     bool chunk_is_free(size_t chunk) const;
     // Whether enough slots were freed since the class's list was last in
@@ -99,7 +101,7 @@ class RecordSlabs
     size_t reserved_ = 0;
     size_t chunks_used_ = 0;
     std::unique_ptr<uint8_t[]> chunk_class_; // class index of each chunk in use
-    std::unique_ptr<std::unique_ptr<uint64_t[]>[]> free_bits_; // each chunk's, once in use
+    std::unique_ptr<std::unique_ptr<uint64_t[]>[]> free_bits_; // each chunk's, while in use
     std::vector<size_t> spare_chunks_; // given back, to be taken again
     SizeClass classes_[kClasses];
 };

@@ -5,6 +5,7 @@
 #include "model/material.h"
 #include "model/prefs_values.h"
 #include "model/texture.h"
+#include "view/client_primitives.h"
 
 #include <cmath>
 #include <cstddef>
@@ -206,17 +207,19 @@ void UVEdit::render_surfacelist(const std::vector<Surface *> &surfaces, int name
         glEnable(GL_LINE_SMOOTH);
     }
     glPolygonMode(GL_FRONT_AND_BACK, filled ? GL_FILL : GL_LINE);
+    ClientPrimitives polygon;
+    polygon.set_immediate(!gl_select_mode());
     for (size_t i = 0; i < surfaces.size(); i++) {
         if (named)
             glLoadName((GLuint)i);
-        glBegin(GL_POLYGON);
+        polygon.begin(GL_POLYGON);
         for (listitem *link = surfaces[i]->corners; link; link = link->next) {
             const svertex_t *corner = static_cast<svertex_t *>(link->data);
             float x, y;
             textureuv_to_mouse(corner->u, corner->v, &x, &y);
-            glVertex2f(x, y);
+            polygon.vertex(x, y, 0);
         }
-        glEnd();
+        polygon.end();
     }
     glPolygonMode(GL_FRONT_AND_BACK, GL_FILL);
     if (named)
@@ -238,20 +241,24 @@ void UVEdit::render_surfacelist_svs(const std::vector<Surface *> &surfaces, int 
         glPushName(kPlaceholderName);
     }
     glPointSize((float)prefs.vert_size);
+    ClientPrimitives point;
+    point.set_immediate(!gl_select_mode());
     for (Surface *surface : surfaces) {
         for (listitem *link = surface->corners; link; link = link->next) {
             svertex_t *corner = static_cast<svertex_t *>(link->data);
             if (named) {
+                point.flush();
                 glLoadName((GLuint)pick_corners.size());
                 pick_corners.push_back(corner);
             }
             float x, y;
             textureuv_to_mouse(corner->u, corner->v, &x, &y);
-            glBegin(GL_POINTS);
-            glVertex2f(x, y);
-            glEnd();
+            point.begin(GL_POINTS);
+            point.vertex(x, y, 0);
+            point.end();
         }
     }
+    point.flush();
     glPointSize(1);
     if (named)
         glPopName();
@@ -261,13 +268,16 @@ void UVEdit::render_surfacelist_svs(const std::vector<Surface *> &surfaces, int 
 void UVEdit::render_svlist(const std::vector<svertex_t *> &corners)
 {
     glPointSize((float)prefs.vert_size);
-    glBegin(GL_POINTS);
+    ClientPrimitives points;
+    points.set_immediate(!gl_select_mode());
+    points.begin(GL_POINTS);
     for (const svertex_t *corner : corners) {
         float x, y;
         textureuv_to_mouse(corner->u, corner->v, &x, &y);
-        glVertex2f(x, y);
+        points.vertex(x, y, 0);
     }
-    glEnd();
+    points.end();
+    points.flush();
     glPointSize(1);
 }
 

@@ -7,6 +7,7 @@
 #define GL_GLEXT_PROTOTYPES 1
 
 #include "view/object_buffers.h"
+#include "view/client_primitives.h"
 #include "model/hidden_vertices.h"
 #include "model/material.h"
 #include "model/object_class.h"
@@ -34,6 +35,9 @@ int tess_normals = 0;
 int tess_failed = 0;
 // Where the corners of the polygon being fed are shown.
 const DisplayPositions *tess_shown = nullptr;
+// Where the tessellator's triangles go instead of glBegin (a pick pass's
+// primitives), or NULL.
+ClientPrimitives *tess_into = nullptr;
 
 int view_is_perspective(const VorlViewWin *view)
 {
@@ -610,21 +614,49 @@ int surface_render_triangulated(Surface *surface, int normals, int texcoords)
     return !tess_failed;
 }
 
+int surface_triangles_into(Surface *surface, ClientPrimitives &into)
+{
+    tess_into = &into;
+    const int done = surface_render_triangulated(surface, 0, 0);
+    tess_into = nullptr;
+    return done;
+}
+
 int render_triangulated(Surface *surface, int normals, int texcoords)
 {
     return surface_render_triangulated(surface, normals, texcoords);
 }
 
+void GLAPIENTRY tess_begin_callback(GLenum mode)
+{
+    if (tess_into)
+        tess_into->begin(mode);
+    else
+        glBegin(mode);
+}
+
 void GLAPIENTRY tess_vertex_callback(void *data)
 {
     const svertex_t *corner = static_cast<const svertex_t *>(data);
+    const point3_t p =
+        tess_shown ? tess_shown->of(corner->vertex) : vertex_display_position(corner->vertex);
+    if (tess_into) {
+        tess_into->vertex(p.x, p.y, p.z);
+        return;
+    }
     if (tess_texcoords)
         texcoord_of(corner);
     if (tess_normals)
         glNormal3fv(&corner->normal.x);
-    const point3_t p =
-        tess_shown ? tess_shown->of(corner->vertex) : vertex_display_position(corner->vertex);
     glVertex3f(p.x, p.y, p.z);
+}
+
+void GLAPIENTRY tess_end_callback()
+{
+    if (tess_into)
+        tess_into->end();
+    else
+        glEnd();
 }
 
 void GLAPIENTRY tess_error_callback(GLenum error)

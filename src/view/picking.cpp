@@ -10,6 +10,7 @@
 #include "model/world.h"
 #include "shell/selection.h"
 
+#include "view/client_primitives.h"
 #include "view/object_mesh.h"
 #include "view/scene_walk.h"
 
@@ -34,27 +35,31 @@ int code_bits(int bits)
     return bits > 8 ? 8 : bits;
 }
 
-void corners_as(GLenum primitive, const Surface *surface)
+// The items' primitives in a pick pass (see ClientPrimitives for why not
+// glBegin): flushed before the name or colour code that picks them changes,
+// and before anything else is drawn.
+ClientPrimitives primitives;
+
+void corners_as(GLenum mode, const Surface *surface)
 {
     const DisplayPositions shown(surface->owner);
-    glBegin(primitive);
+    primitives.begin(mode);
     for (const listitem *l = surface->corners; l; l = l->next) {
         const point3_t p = shown.of(static_cast<svertex_t *>(l->data)->vertex);
-        glVertex3f(p.x, p.y, p.z);
+        primitives.vertex(p.x, p.y, p.z);
     }
-    glEnd();
+    primitives.end();
 }
 
 // A polygon filled through the tessellator, or as one GL_POLYGON when it
 // cannot be triangulated; a subdivided copy's quadrilaterals directly.
 void fill_polygon(Surface *surface, int copy)
 {
-    glNormal3fv(&surface->normal.x);
     if (copy) {
         corners_as(surface->corner_count == 4 ? GL_QUADS : GL_POLYGON, surface);
         return;
     }
-    if (!surface_render_triangulated(surface, 1, 0))
+    if (!surface_triangles_into(surface, primitives))
         corners_as(GL_POLYGON, surface);
 }
 
@@ -98,6 +103,7 @@ void render_depth_fill(VorlObject *previewed, VorlObject *object)
         if (surface->type == SURFACE_POLYGON && !surface->hidden && surface->corner_count >= 3)
             fill_polygon(surface, previewed != nullptr);
     }
+    primitives.flush();
     glDisable(GL_POLYGON_OFFSET_FILL);
 }
 
@@ -105,9 +111,9 @@ void pickable_vertex(Vertex *item, const DisplayPositions &positions, const Vert
 {
     gl_load_name(item);
     const point3_t p = positions.of(shown);
-    glBegin(GL_POINTS);
-    glVertex3f(p.x, p.y, p.z);
-    glEnd();
+    primitives.begin(GL_POINTS);
+    primitives.vertex(p.x, p.y, p.z);
+    primitives.end();
 }
 
 int gets_centre_mark(const VorlObject *object, int mode)
@@ -147,6 +153,7 @@ void render_object_pickable(VorlObject *object, VorlViewWin *view)
                     pickable_vertex(vertex, positions, vertex);
             }
         }
+        primitives.flush();
         glPopName();
     } else if (mode == kSelectSurface) {
         VorlObject *source = previewed ? previewed : object;
@@ -160,6 +167,7 @@ void render_object_pickable(VorlObject *object, VorlViewWin *view)
             glPushName(0);
             gl_load_name(item);
             pickable_surface(surface, previewed != nullptr);
+            primitives.flush();
             glPopName();
         }
     } else if (mode == kSelectGroup || mode == kSelectObject) {
@@ -174,6 +182,7 @@ void render_object_pickable(VorlObject *object, VorlViewWin *view)
                 if (!surface->hidden)
                     pickable_surface(surface, previewed != nullptr);
             }
+            primitives.flush();
             if (view->is_2d() && prefs.show_objectcentres && object != world &&
                 gets_centre_mark(object, mode))
                 draw_centre(object, view->scale);
@@ -251,6 +260,7 @@ void gl_load_name(void *item)
 {
     if (render_mode != GL_SELECT)
         return;
+    primitives.flush();
     const unsigned n = pick_items_add(item);
     if (backbuffer_select) {
         float rgb[3];

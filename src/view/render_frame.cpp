@@ -204,8 +204,8 @@ void init_triangulation()
         triob = gluNewTess();
     if (!triob)
         return;
-    gluTessCallback(triob, GLU_TESS_BEGIN, reinterpret_cast<_GLUfuncptr>(glBegin));
-    gluTessCallback(triob, GLU_TESS_END, reinterpret_cast<_GLUfuncptr>(glEnd));
+    gluTessCallback(triob, GLU_TESS_BEGIN, reinterpret_cast<_GLUfuncptr>(tess_begin_callback));
+    gluTessCallback(triob, GLU_TESS_END, reinterpret_cast<_GLUfuncptr>(tess_end_callback));
     gluTessCallback(triob, GLU_TESS_VERTEX, reinterpret_cast<_GLUfuncptr>(tess_vertex_callback));
     gluTessCallback(triob, GLU_TESS_ERROR, reinterpret_cast<_GLUfuncptr>(tess_error_callback));
 }

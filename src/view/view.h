@@ -25,6 +25,7 @@ typedef union _XEvent XEvent;
 typedef struct Tcl_TimerToken_ *Tcl_TimerToken;
 
 class VorlViewWin;
+class ClientPrimitives;
 
 // ===========================================================================
 // frame_memory.cpp: what a software GL keeps of a frame's primitives
@@ -630,8 +631,13 @@ void render_selectable_surfaces(VorlViewWin *view, VorlObject *object, int selec
                                 int b);
 void render_object_vertices_all(VorlObject *object, int selected, VorlViewWin *view);
 int surface_render_triangulated(Surface *surface, int normals, int texcoords);
+// The surface's triangles given to into rather than to glBegin: 0 where
+// they could not be made.
+int surface_triangles_into(Surface *surface, ClientPrimitives &into);
 int render_triangulated(Surface *surface, int normals, int texcoords);
+void GLAPIENTRY tess_begin_callback(GLenum mode);
 void GLAPIENTRY tess_vertex_callback(void *corner);
+void GLAPIENTRY tess_end_callback();
 void GLAPIENTRY tess_error_callback(GLenum error);
 
 // ===========================================================================

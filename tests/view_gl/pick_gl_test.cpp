@@ -17,6 +17,9 @@
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <malloc.h>
+#include <cmath>
+#include <cstdlib>
 #include <string>
 
 namespace
@@ -400,6 +403,71 @@ TEST_F(PickGl, PickRectangleAtTheEndsOfTheIntRange)
             EXPECT_EQ(backbuffer_select, 0);
         }
     }
+}
+
+// A ten-corner star, whose tessellation comes as fans, strips and single
+// triangles: a click inside each spike picks it, a click in each notch
+// between two spikes (inside the star's hull) picks nothing.
+TEST_F(PickGl, ConcavePolygonIsPickedWhereItIs)
+{
+    const double kPi = 3.14159265358979323846;
+    std::vector<point3_t> star;
+    for (int i = 0; i < 10; i++) {
+        const double a = kPi / 2 + i * kPi / 5, r = i % 2 ? 0.3 : 0.8;
+        star.push_back({float(r * std::cos(a)), float(r * std::sin(a)), 0});
+    }
+    polygon("star", star);
+    for (int mode : {kSelectObject, kSelectSurface}) {
+        selectmode = mode;
+        const std::string hit = mode == kSelectObject ? "star" : "star:s0";
+        for (Method method : kMethods) {
+            SCOPED_TRACE(std::string(method_name(method)) + " mode " + std::to_string(mode));
+            draw_and_read(view);
+            click(method, {0, 0, 0});
+            EXPECT_EQ(selected(), hit) << "centre";
+            for (int i = 0; i < 10; i++) {
+                const double a = kPi / 2 + i * kPi / 5, r = i % 2 ? 0.7 : 0.6;
+                click(method, {float(r * std::cos(a)), float(r * std::sin(a)), 0});
+                EXPECT_EQ(selected(), i % 2 ? "" : hit) << (i % 2 ? "notch " : "spike ") << i;
+            }
+        }
+    }
+}
+
+// Bytes allocated and not freed, in KiB, once the view's GL has finished.
+long allocated_kib(VorlViewWin *view)
+{
+    view->set_current();
+    glFinish();
+    const struct mallinfo2 info = mallinfo2();
+    return long((info.uordblks + info.hblkhd) / 1024);
+}
+
+// Mesa kept every vertex a GL_SELECT frame was given between glBegin and
+// glEnd until the context went: each band selection of a large model held
+// as much memory again.
+TEST_F(PickGl, PickingAgainHoldsNoMoreMemory)
+{
+    // Rasteriser threads take and give back heaps of several MiB as they
+    // work, which hides what the picks hold: the test has its own run
+    // with the rasteriser on the calling thread.
+    const char *threads = getenv("LP_NUM_THREADS");
+    if (!threads || std::string(threads) != "0")
+        GTEST_SKIP() << "run with LP_NUM_THREADS=0";
+    // 45,000 triangles: some 2 MiB of vertices a pick.
+    fixture::add_to_world(fixture::grid("large", 150, 150, {-0.75f, -0.75f, 0}, 0.01f));
+    selectmode = kSelectObject;
+    draw_and_read(view);
+    // A band beside the grid: every triangle is drawn for the pick, none
+    // is picked, and the view is not drawn again.
+    const auto pick_beside = [this] { window_select_transparent(2, 2, 8, 8, view, 0, 0, 0); };
+    // The first pick sizes what later ones reuse.
+    pick_beside();
+    const long before = allocated_kib(view);
+    for (int i = 0; i < 6; i++)
+        pick_beside();
+    EXPECT_LT(allocated_kib(view) - before, 1024);
+    EXPECT_EQ(selected(), "");
 }
 
 } // namespace
