@@ -5,6 +5,7 @@
 #include "model/material.h"
 #include "model/matrix.h"
 #include "model/native_file.h"
+#include "model/native_read_losses.h"
 #include "model/normals.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -169,6 +170,7 @@ public:
     // tree is complete.
     std::unordered_map<const VorlObject *, int> object_lines;
     bool ended = false; // the end of the file was met
+    bool nothing_left = false; // ... where a record was to begin
     std::string error;  // the fault that ends the read, at error_line
     int error_line = 0;
     std::string abandoned; // why the last record failed, at abandoned_line
@@ -512,6 +514,7 @@ VorlObject *read_record_head(Source &source)
 {
     if (!source.skip_space()) {
         source.abandon("the file ends where an object was expected");
+        source.nothing_left = true;
         return nullptr;
     }
     char name[kQuotedStringMax + 1];
@@ -629,9 +632,10 @@ VorlObject *read_record(Source &source, int version, OpenRecord *parent, int *nu
 // are kept on a stack of their own rather than the call stack, so that
 // records may nest as deep as the file says. A failed child is left out and
 // the next one read from where it stopped; the end of the file ends them
-// all. Results: the top object; NULL when the top record fails or a fault
-// ends the read (everything read freed).
-VorlObject *read_tree(Source &source, int version)
+// all. What is left out is counted in losses. Results: the top object; NULL
+// when the top record fails or a fault ends the read (everything read
+// freed).
+VorlObject *read_tree(Source &source, int version, NativeReadLosses *losses)
 {
     VorlObject *top = nullptr;
     std::vector<OpenRecord> open;
@@ -649,6 +653,13 @@ VorlObject *read_tree(Source &source, int version)
         }
         if (!object && open.empty())
             return nullptr;
+        if (!object && source.nothing_left) {
+            // Not there at all: counted with the children not found.
+            parent->tried--;
+        } else if (!object) {
+            losses->objects++;
+            losses->at(source.abandoned_line);
+        }
         if (object) {
             if (!top)
                 top = object;
@@ -656,6 +667,10 @@ VorlObject *read_tree(Source &source, int version)
         }
         // Records with no children left to read are complete.
         while (!open.empty() && (open.back().tried >= open.back().numkids || source.ended)) {
+            if (open.back().tried < open.back().numkids) {
+                losses->missing_objects += open.back().numkids - open.back().tried;
+                losses->at(source.line);
+            }
             if (version <= 6)
                 object_calculate_centre(open.back().object);
             open.pop_back();
@@ -707,7 +722,8 @@ VorlObject *readfile_vorl_old2(const char *path)
         return nullptr;
     }
     display_message("Loading Vorl file");
-    VorlObject *top = read_tree(source, static_cast<int>(version));
+    NativeReadLosses losses;
+    VorlObject *top = read_tree(source, static_cast<int>(version), &losses);
     fclose(file);
     // Finite numbers may still add or multiply up to an infinity.
     if (VorlObject *faulty = top ? object_tree_find_non_finite(top) : nullptr) {
@@ -729,6 +745,7 @@ VorlObject *readfile_vorl_old2(const char *path)
     release_normals_scratch();
     display_message("Done.");
     set_progress_bar(0);
+    native_read_report_losses(path, losses);
     return top;
 }
 

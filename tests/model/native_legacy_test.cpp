@@ -369,6 +369,10 @@ TEST_F(LegacyReader, FailedChildIsLeftOutAndItsParentGoesOn)
     VorlObject *top = read(fixture("child_fails.vorl"), &out);
     ASSERT_NE(top, nullptr);
     EXPECT_NE(out.find("bad surface index at line 20\n"), std::string::npos) << out;
+    // The load says what it left out (the dialog prints headless).
+    const std::string said = "The file '" + fixture("child_fails.vorl") +
+                             "' was read only in part; from line 20 on, left out:\n- 1 object\n";
+    EXPECT_NE(out.find(said), std::string::npos) << out;
     ASSERT_EQ(top->numchildren, 1);
     VorlObject *good = kid(top, 0);
     EXPECT_STREQ(good->name, "good");
@@ -377,6 +381,17 @@ TEST_F(LegacyReader, FailedChildIsLeftOutAndItsParentGoesOn)
     EXPECT_EQ(object_get_surface_at(good, 0)->corner_count, 3);
     EXPECT_EQ(fixture::find("broken"), nullptr);
     expect_no_leak(fixture("child_fails.vorl"));
+}
+
+TEST_F(LegacyReader, ChildrenAnnouncedButMissingAreSaid)
+{
+    std::string out;
+    VorlObject *top = read(fixture("kids_missing.vorl"), &out);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(top->numchildren, 1);
+    EXPECT_NE(out.find("read only in part"), std::string::npos) << out;
+    EXPECT_NE(out.find("- 2 objects announced by a kids line, not found\n"), std::string::npos)
+        << out;
 }
 
 TEST_F(LegacyReader, RefusesWhatItCannotRead)
