@@ -638,6 +638,9 @@ void wrl_build_matrix(wrl_node *node, VorlObject *object)
     object_rotate_matrix(object, matrix->matrix.rotation, &t);
     if (matrix_determinant(matrix->matrix.rotation) < 0)
         object_reverse_normals(object);
+    const float *column4 = matrix->matrix.column4;
+    if (column4[0] != 0 || column4[1] != 0 || column4[2] != 0 || column4[3] != 1)
+        left_out(node, "matrix column m14 m24 m34 m44 other than 0 0 0 1 not applied");
 }
 
 void wrl_build_cube(wrl_node *node, VorlObject *object)
@@ -668,6 +671,9 @@ void wrl_build_texture(wrl_node *node, VorlObject *object)
 {
     const wrl_field *filename = field_of(node, "filename", WRL_SFSTRING);
     const std::string name = filename ? filename->text : std::string();
+    const wrl_field *image = field_of(node, "image", WRL_SFIMAGE);
+    if (image && !image->image.pixels.empty())
+        left_out(node, "image held in the file not read");
     if (search_and_set_texture(object, current_filename.c_str(), name.c_str()))
         printf("got texture %s\n", name.c_str());
     else
