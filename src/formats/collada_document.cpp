@@ -1,6 +1,8 @@
 // collada_document.cpp: the element readers of the COLLADA document model,
 // the number lists, and the per-document state.
 #include "formats/collada_document.h"
+#include "model/formatted_text.h"
+#include "model/load_notes.h"
 
 #include <tinyxml.h>
 
@@ -25,6 +27,7 @@ std::map<std::string, int> imagetexturemap;
 namespace {
 
 std::string first_refusal;
+int notes_said = 0;
 
 bool is_xml_space(char c)
 {
@@ -80,6 +83,21 @@ bool read_decimal_comma(const char *start, const char *end, double *value)
 
 } // namespace
 
+void note(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormattedText text(format, args);
+    va_end(args);
+    load_note("%s", text.text());
+    notes_said++;
+}
+
+int notes_given()
+{
+    return notes_said;
+}
+
 void refuse(const std::string &message)
 {
     if (first_refusal.empty())
@@ -100,6 +118,7 @@ void clear_document_state()
     material_table.clear();
     imagetexturemap.clear();
     first_refusal.clear();
+    notes_said = 0;
     reset_placement_budget();
 }
 
@@ -464,6 +483,12 @@ Polygons::Polygons(const TiXmlElement *xml)
 {
     read(xml);
     settle_count(xml, index_lists.size());
+    size_t holes = 0;
+    for (const TiXmlElement *ph = xml->FirstChildElement("ph"); ph;
+         ph = ph->NextSiblingElement("ph"))
+        holes++;
+    if (holes)
+        unread = "polygons with holes (ph): " + std::to_string(holes) + " left out";
 }
 
 Polylist::Polylist(const TiXmlElement *xml)
@@ -471,6 +496,16 @@ Polylist::Polylist(const TiXmlElement *xml)
     read(xml);
     LoadItem(xml, "vcount", vcount);
     settle_count(xml, vcount.size());
+    // The polygons take their corners one after another: counts that do
+    // not add up to the corners would shift every polygon after the
+    // wrong one, and which one it is cannot be told.
+    uint64_t counted = 0;
+    for (Index corners : vcount)
+        counted += corners;
+    const size_t corners = index_total() / step();
+    if (problem.empty() && counted != corners)
+        problem = "its vcount adds up to " + std::to_string(counted) + " corners, its p holds " +
+                  std::to_string(corners);
 }
 
 Mesh::Mesh(const TiXmlElement *xml)
@@ -533,6 +568,9 @@ Node::Node(const TiXmlElement *xml)
     LoadItem(xml, "instance_geometry", instance_geometries);
     LoadItem(xml, "instance_node", instance_nodes);
     LoadItem(xml, "node", nodes);
+    for (const TiXmlElement *child = xml->FirstChildElement("instance_controller"); child;
+         child = child->NextSiblingElement("instance_controller"))
+        controllers++;
 }
 
 Library_Nodes::Library_Nodes(const TiXmlElement *xml)

@@ -111,6 +111,13 @@ const TiXmlElement *find_xml_node_recurse(const TiXmlElement *element, const cha
 // minimum to INT32_MAX.
 bool read_int_attribute(const TiXmlElement *element, const char *name, int minimum, int *out);
 
+// Says what the import leaves out of the document and where: printed on
+// standard output and kept for the box the load ends with
+// (model/load_notes.h). A document of which everything is left out is
+// refused with these notes as the reasons.
+void note(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The notes said since the import began.
+int notes_given();
 // Records that the document cannot be used, with the message the import
 // ends with; the first refusal is kept.
 void refuse(const std::string &message);
@@ -310,6 +317,9 @@ struct Primitive {
     // Why the element makes no surfaces, said when it is converted; empty
     // when it is sound. One faulty element does not cost the document.
     std::string problem;
+    // What the element holds that is not read (said when it is converted);
+    // empty for none.
+    std::string unread;
     // Indices per corner: the highest input offset + 1.
     size_t step() const;
 
@@ -408,6 +418,8 @@ struct Node {
     element<InstanceGeometry> instance_geometries;
     element<InstanceNode> instance_nodes;
     element<Node> nodes;
+    // Its instance_controller children, which are not read.
+    size_t controllers = 0;
     Matrix global = kIdentity;
     // Reads id and name, stores node_local_matrix(xml), then reads the
     // instances and the child nodes.

@@ -233,11 +233,20 @@ VorlObject *Load(const std::string &path)
     }
     set_progress_bar(90);
     const std::string placing_refused = refusal();
+    const bool all_left_out = !world->childrenlist && notes_given() > 0;
     clear_document_state();
     if (!placing_refused.empty()) {
         object_free(world);
         set_progress_bar(0);
         return refuse_document(path, placing_refused, placing_refused);
+    }
+    // A document of which everything was left out is refused: the notes
+    // say why, in the one box the load ends with.
+    if (all_left_out) {
+        object_free(world);
+        set_progress_bar(0);
+        display_message("%s", kFailedToLoad);
+        return nullptr;
     }
     // Numbers read finite may still multiply up to infinities.
     if (object_tree_find_non_finite(world)) {

@@ -176,7 +176,7 @@ void Material::enter_in_material_table()
         return;
     const std::string &url = instance_effects.front().url;
     if (url.empty()) {
-        printf("material %s: instance_effect without url skipped\n", id.c_str());
+        note("material %s: instance_effect without url skipped\n", id.c_str());
         return;
     }
     material_table[id] = url.substr(1);
@@ -186,11 +186,17 @@ int lookup_vorl_material(const std::string &material_id)
 {
     auto material = material_table.find(material_id);
     if (material == material_table.end()) {
-        printf("material %s not found in material library\n", material_id.c_str());
+        note("material %s not found in material library\n", material_id.c_str());
         return 1;
     }
     auto effect = effect_table.find(material->second);
-    return effect == effect_table.end() ? 1 : effect->second;
+    if (effect == effect_table.end()) {
+        note("material %s: effect %s has no blinn, phong or lambert shading that is read, the "
+             "default material given\n",
+             material_id.c_str(), material->second.c_str());
+        return 1;
+    }
+    return effect->second;
 }
 
 bool get_vorl_material(const std::string &symbol, const BindingMap &bindings,

@@ -157,6 +157,8 @@ public:
         return ok;
     }
     void skip(size_t surfaces) { skipped_ += surfaces; }
+    // Corners read that no surface takes.
+    void leave(size_t corners) { unused_ += corners; }
     // A surface with these corners, in order, each at its vertex.
     void emit(const CornerRecord *const *records, Vertex *const *vertices, size_t count)
     {
@@ -182,6 +184,7 @@ public:
         emit(records, vertices.data(), count);
     }
     size_t skipped() const { return skipped_; }
+    size_t unused() const { return unused_; }
 
 private:
     VorlObject *target_;
@@ -189,6 +192,7 @@ private:
     int material_;
     int type_;
     size_t skipped_ = 0;
+    size_t unused_ = 0;
 };
 
 enum class Kind { triangles, polylist, tristrips, trifans, polygons, linestrips, lines };
@@ -213,6 +217,7 @@ void build_surfaces(Kind kind, const Primitive &element, const std::vector<Corne
             builder.polygon(corners, 3);
         }
         builder.skip(wanted - made);
+        builder.leave(n - 3 * made);
         break;
     }
     case Kind::polylist: {
@@ -232,6 +237,7 @@ void build_surfaces(Kind kind, const Primitive &element, const std::vector<Corne
         break;
     }
     case Kind::tristrips:
+        builder.leave(n < 3 ? n : 0);
         for (size_t c = 2; c < n; c++) {
             const CornerRecord *corners[3];
             if (c == 2)
@@ -256,6 +262,7 @@ void build_surfaces(Kind kind, const Primitive &element, const std::vector<Corne
         }
         break;
     case Kind::trifans:
+        builder.leave(n < 3 ? n : 0);
         if (n >= 3 && r[0].valid)
             builder.vertex_of(r[0]);  // the centre is looked up first
         for (size_t c = 2; c < n; c++) {
@@ -296,12 +303,18 @@ void convert_element(Kind kind, const Primitive &element, const BindingMap &bind
     InputSemanticSource inputs(element.inputs, sources, position_source);
     const std::string &problem = element.problem.empty() ? inputs.problem : element.problem;
     if (!problem.empty()) {
-        load_note("COLLADA: %s element skipped: %s\n", kind_name(kind), problem.c_str());
+        note("COLLADA: %s element skipped: %s\n", kind_name(kind), problem.c_str());
         return;
     }
+    if (!element.unread.empty())
+        note("COLLADA: %s element: %s\n", kind_name(kind), element.unread.c_str());
     VorlMaterial *material = nullptr;
     int index = 1;  // unbound symbols keep the default material
-    get_vorl_material(element.material, bindings, &material, &index);
+    if (!get_vorl_material(element.material, bindings, &material, &index) &&
+        !element.material.empty())
+        note("COLLADA: %s element: material symbol %s is bound to no material, the default "
+             "material given\n",
+             kind_name(kind), element.material.c_str());
     bool lines = kind == Kind::linestrips || kind == Kind::lines;
     std::unique_ptr<Target> own;
     if (!lines && material && material->texture_id != -1) {
@@ -313,10 +326,20 @@ void convert_element(Kind kind, const Primitive &element, const BindingMap &bind
     }
     Target &target = own ? *own : shared;
     SurfaceBuilder builder(target.object, &target.vertices, index, lines ? kLineType : 0);
-    for (const P &list : element.index_lists)
+    size_t cut_short = 0;
+    for (const P &list : element.index_lists) {
+        cut_short += list.indices.size() % inputs.step ? 1 : 0;
         build_surfaces(kind, element, process_plist(list.indices, inputs), builder);
+    }
+    if (cut_short)
+        note("COLLADA: %s element: %zu index lists end in a corner cut short (not %zu indices), "
+             "left out\n",
+             kind_name(kind), cut_short, inputs.step);
+    if (builder.unused())
+        note("COLLADA: %s element: %zu corners that make no surface of its count left out\n",
+             kind_name(kind), builder.unused());
     if (builder.skipped())
-        load_note(
+        note(
             "COLLADA: %s element: %zu surfaces with missing or out-of-range corners skipped\n",
             kind_name(kind), builder.skipped());
     if (own)
@@ -374,11 +397,18 @@ std::vector<VorlObject *> create_geometry_instance(const std::string &id, const 
 {
     const Geometry *geometry = find_geometry(id);
     if (!geometry) {
-        load_note("ERROR: can't find geometry %s in library\n", id.c_str());
+        note("ERROR: can't find geometry %s in library\n", id.c_str());
         return {};
     }
-    if (geometry->meshes.empty())
+    if (geometry->meshes.empty()) {
+        note("COLLADA: geometry %s holds no mesh that is read (convex meshes and splines are "
+             "not), left out\n",
+             id.c_str());
         return {};
+    }
+    if (geometry->meshes.size() > 1)
+        note("COLLADA: geometry %s: only the first of its %zu meshes is read\n", id.c_str(),
+             geometry->meshes.size());
     return convert_to_vorl_object(geometry->meshes.front(), bindings);
 }
 

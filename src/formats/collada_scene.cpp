@@ -60,7 +60,7 @@ Matrix node_local_matrix(const TiXmlElement *xml)
         if (!GetValueArray(child->GetText(), values))
             continue;
         if (values.size() < kind->values) {
-            printf("node %s: %s with %zu of its %zu values skipped\n",
+            note("node %s: %s with %zu of its %zu values skipped\n",
                    xml->Attribute("id") ? xml->Attribute("id") : "", name, values.size(),
                    kind->values);
             continue;
@@ -139,7 +139,7 @@ bool spend(size_t placements, size_t corners)
         return false;
     if (budget.placements + placements > placement_limits.placements ||
         budget.corners + corners > placement_limits.corners) {
-        printf("COLLADA: node instances make more than %zu nodes or %zu corners; the rest is "
+        note("COLLADA: node instances make more than %zu nodes or %zu corners; the rest is "
                "skipped\n",
                placement_limits.placements, placement_limits.corners);
         budget.exhausted = true;
@@ -171,7 +171,7 @@ BindingMap binding_map(const InstanceGeometry &instance)
 void place_geometry(const Node &node, const InstanceGeometry &instance, VorlObject *container)
 {
     if (instance.url.empty()) {
-        printf("node %s: instance_geometry without url skipped\n", node.id.c_str());
+        note("node %s: instance_geometry without url skipped\n", node.id.c_str());
         return;
     }
     std::vector<VorlObject *> objects = create_geometry_instance(instance.url.substr(1), binding_map(instance));
@@ -206,30 +206,35 @@ void place(Node &node, const Node *parent, VorlObject *container, std::vector<co
     if (!spend(1, 0))
         return;
     if (ancestors.size() >= placement_limits.depth) {
-        printf("node %s: placed more than %zu levels deep; skipped\n", node.id.c_str(),
+        note("node %s: placed more than %zu levels deep; skipped\n", node.id.c_str(),
                placement_limits.depth);
         return;
     }
     node.global = matrix_multiply(parent ? parent->global : axis_fix(global_axis), node.local);
     for (const InstanceGeometry &instance : node.instance_geometries)
         place_geometry(node, instance, container);
+    if (node.controllers)
+        note("node %s: %zu instance_controller (skinned or morphed geometry) not read\n",
+             node.id.c_str(), node.controllers);
     ancestors.push_back(&node);
     for (const InstanceNode &instance : node.instance_nodes) {
         if (instance.url.empty()) {
-            printf("node %s: instance_node without url skipped\n", node.id.c_str());
+            note("node %s: instance_node without url skipped\n", node.id.c_str());
             continue;
         }
         const std::string id = instance.url.substr(1);
         Node *found = find_node_in_library(id);
         if (!found) {
             debugf("failed to find node in library (%s)\n", id.c_str());
+            note("node %s: instance_node %s not in the node libraries, skipped\n",
+                 node.id.c_str(), id.c_str());
             continue;
         }
         bool cycle = false;
         for (const Node *ancestor : ancestors)
             cycle = cycle || ancestor == found;
         if (cycle) {
-            printf("node %s: instance of its own ancestor %s skipped\n", node.id.c_str(), id.c_str());
+            note("node %s: instance of its own ancestor %s skipped\n", node.id.c_str(), id.c_str());
             continue;
         }
         place(*found, &node, container, ancestors);

@@ -45,6 +45,8 @@ const char *const kShapeNodes[] = {"AsciiText",
                                    nullptr};
 const char *const kTransformNodes[] = {"MatrixTransform", "Rotation", "Scale", "Transform",
                                        "Translation", nullptr};
+// Shapes the builder makes nothing of.
+const char *const kUnbuiltShapes[] = {"AsciiText", "Cone", "PointSet", nullptr};
 const char *const kGroupingNodes[] = {"Group", "Separator", "Switch", "TransformSeparator",
                                       "WWWAnchor", "LOD", nullptr};
 
@@ -156,6 +158,13 @@ bool is_kind(const wrl_node *node, const char *const *names)
 bool is_kind(const wrl_node *node, const char *name)
 {
     return wrl_node_type(node, name) != nullptr;
+}
+
+// Says what the builder left out of the node: the text, then the node and
+// where it stands in the file.
+void left_out(const wrl_node *node, const char *what)
+{
+    load_note("%s (%s at line %d)\n", what, node->type.c_str(), node->line);
 }
 
 // Turns the object's tree by angle about the axis, right-handed: the
@@ -320,7 +329,7 @@ struct FaceSetTables {
     const std::vector<point3_t> &points;
     const std::vector<point3_t> *uv_points;  // null: no texture coordinates
     const std::vector<int32_t> *uv_index;
-    bool bad_corner = false;
+    size_t bad_corners = 0;
     bool bad_uv = false;
 };
 
@@ -328,7 +337,7 @@ void add_corner(FaceSetTables &tables, VorlObject *object, Surface *surface, lis
                 size_t k, int32_t index)
 {
     if (index < 0 || size_t(index) >= tables.points.size()) {
-        tables.bad_corner = true;
+        tables.bad_corners++;
         return;
     }
     float u = 0, v = 0;
@@ -355,12 +364,14 @@ void assign_face_materials(wrl_node *node, int base, const std::vector<Surface *
     const wrl_field *binding =
         binding_node ? field_of(binding_node, "value", WRL_SFENUM) : nullptr;
     const std::string value = binding ? binding->text : std::string("DEFAULT");
-    if (value == "PER_VERTEX_INDEXED")
-        printf("can't handle PER_VERTEX_INDEXED material binding\n");
     const std::vector<int32_t> &indices = longs_of(node, "materialIndex");
-    if (indices.empty() || (indices.size() == 1 && indices[0] == -1))
-        return;
-    if (value != "PER_FACE_INDEXED")
+    const bool indexed = !indices.empty() && !(indices.size() == 1 && indices[0] == -1);
+    if (value == "PER_VERTEX_INDEXED")
+        left_out(node, "can't handle PER_VERTEX_INDEXED material binding");
+    else if (value != "PER_FACE_INDEXED" && value != "DEFAULT" && value != "OVERALL")
+        left_out(node, ("material binding " + value + " not applied, faces keep the default "
+                        "material").c_str());
+    if (!indexed || value != "PER_FACE_INDEXED")
         return;
     // Count from the first material of the nearest Material node before the
     // face set, so that a later Material node's indices start at 0 again.
@@ -369,11 +380,32 @@ void assign_face_materials(wrl_node *node, int base, const std::vector<Surface *
         if (first != state.first_material.end())
             base = first->second;
     }
+    size_t unknown = 0;
     for (size_t k = 0; k < faces.size() && k < indices.size(); k++) {
         const long position = long(base) + long(indices[k]);
         const bool known = position >= 0 && size_t(position) < material_list.size();
+        unknown += known ? 0 : 1;
         surface_set_col(faces[k], known ? material_list[size_t(position)] : 0);
     }
+    if (unknown)
+        left_out(node, (std::to_string(unknown) +
+                        " faces name materials the Material node does not hold, material 0 "
+                        "given").c_str());
+    if (indices.size() < faces.size())
+        left_out(node, (std::to_string(faces.size() - indices.size()) +
+                        " faces have no materialIndex entry, they keep the default material")
+                           .c_str());
+}
+
+// Nodes of geometry the traversal builds nothing of are said; cameras,
+// lights and the properties found by the face sets are not geometry.
+void tell_unbuilt(const wrl_node *node)
+{
+    const wrl_field *inlined = field_of(node, "name", WRL_SFSTRING);
+    if (is_kind(node, kUnbuiltShapes))
+        left_out(node, "shape not built");
+    else if (is_kind(node, "WWWInline") && inlined && !inlined->text.empty())
+        left_out(node, "inlined file not read");
 }
 
 }  // namespace
@@ -416,6 +448,8 @@ int wrl_build_node(wrl_node *node, VorlObject *object, int base)
         wrl_build_cube(node, object);
     else if (is_kind(node, "Texture2"))
         wrl_build_texture(node, object);
+    else
+        tell_unbuilt(node);
     return 1;
 }
 
@@ -434,7 +468,7 @@ int wrl_build_faceset(wrl_node *node, VorlObject *object, int base, int surface_
     const wrl_node *coordinates =
         node->parent ? wrl_find_previous_node(node, "Coordinate3") : nullptr;
     if (!coordinates) {
-        printf("no coor3 preceeding faceset\n");
+        left_out(node, "no coor3 preceeding faceset");
         return 0;
     }
     const wrl_node *texture_coordinates = wrl_find_previous_node(node, "TextureCoordinate2");
@@ -442,7 +476,7 @@ int wrl_build_faceset(wrl_node *node, VorlObject *object, int base, int surface_
     if (texture_coordinates) {
         uv_points = &points_of(texture_coordinates, WRL_MFVEC2F);
         if (uv_points->empty()) {
-            printf("no uv points in TextureCoordinate2\n");
+            left_out(node, "no uv points in TextureCoordinate2");
             uv_points = nullptr;
         }
     }
@@ -450,7 +484,7 @@ int wrl_build_faceset(wrl_node *node, VorlObject *object, int base, int surface_
         object_set_name(object, node->def_name.c_str());
     const std::vector<point3_t> &points = points_of(coordinates, WRL_MFVEC3F);
     if (points.empty()) {
-        printf("no points in coor3\n");
+        left_out(node, "no points in coor3");
         return 0;
     }
     const std::vector<int32_t> &coord_index = longs_of(node, "coordIndex");
@@ -460,10 +494,16 @@ int wrl_build_faceset(wrl_node *node, VorlObject *object, int base, int surface_
     }
     const std::vector<int32_t> &uv_index = longs_of(node, "textureCoordIndex");
     if (uv_points && uv_index.empty()) {
-        printf("wrl_build_faceset texture coords without texture coordinate index");
+        left_out(node, "wrl_build_faceset texture coords without texture coordinate index");
         uv_points = nullptr;
     }
-    FaceSetTables tables{points, uv_points, &uv_index};
+    // A textureCoordIndex left at its default indexes the texture
+    // coordinates with coordIndex, as Inventor and Coin read it; lines are
+    // not textured, and take none.
+    const bool uv_by_coord_index = uv_index.size() == 1 && uv_index[0] == -1;
+    if (uv_by_coord_index && surface_type == SURFACE_LINE)
+        uv_points = nullptr;
+    FaceSetTables tables{points, uv_points, uv_by_coord_index ? &coord_index : &uv_index};
     std::vector<Surface *> faces;
     Surface *surface = new_surface();
     listitem *tail = nullptr;
@@ -481,11 +521,13 @@ int wrl_build_faceset(wrl_node *node, VorlObject *object, int base, int surface_
     }
     if (surface)
         surface_free(surface);
-    if (tables.bad_corner)
-        printf("wrl_build_faceset - coordIndex outside the points of coor3, corners left out\n");
+    if (tables.bad_corners)
+        left_out(node, ("wrl_build_faceset - coordIndex outside the points of coor3, " +
+                        std::to_string(tables.bad_corners) + " corners left out")
+                           .c_str());
     if (tables.bad_uv)
-        printf("wrl_build_faceset - textureCoordIndex outside the TextureCoordinate2 points, "
-               "corners get 0 0\n");
+        left_out(node, "wrl_build_faceset - textureCoordIndex outside the TextureCoordinate2 "
+                       "points, corners get 0 0");
     assign_face_materials(node, base, faces);
     return 1;
 }
@@ -557,6 +599,11 @@ void wrl_build_transform(wrl_node *node, VorlObject *object)
             translate_object(object, &by);
         }
         wrl_build_matrix(node, object);
+        const point3_t centre = vec3_of(node, "center", {0, 0, 0});
+        const wrl_field *orientation = field_of(node, "scaleOrientation", WRL_SFROTATION);
+        if (centre.x != 0 || centre.y != 0 || centre.z != 0 ||
+            (orientation && orientation->rotation[3] != 0))
+            left_out(node, "center and scaleOrientation not applied");
     }
 }
 
@@ -591,6 +638,9 @@ void wrl_build_matrix(wrl_node *node, VorlObject *object)
     object_rotate_matrix(object, matrix->matrix.rotation, &t);
     if (matrix_determinant(matrix->matrix.rotation) < 0)
         object_reverse_normals(object);
+    const float *column4 = matrix->matrix.column4;
+    if (column4[0] != 0 || column4[1] != 0 || column4[2] != 0 || column4[3] != 1)
+        left_out(node, "matrix column m14 m24 m34 m44 other than 0 0 0 1 not applied");
 }
 
 void wrl_build_cube(wrl_node *node, VorlObject *object)
@@ -621,6 +671,9 @@ void wrl_build_texture(wrl_node *node, VorlObject *object)
 {
     const wrl_field *filename = field_of(node, "filename", WRL_SFSTRING);
     const std::string name = filename ? filename->text : std::string();
+    const wrl_field *image = field_of(node, "image", WRL_SFIMAGE);
+    if (image && !image->image.pixels.empty())
+        left_out(node, "image held in the file not read");
     if (search_and_set_texture(object, current_filename.c_str(), name.c_str()))
         printf("got texture %s\n", name.c_str());
     else

@@ -123,6 +123,7 @@ struct wrl_node_description {
 struct wrl_node {
     std::string def_name;  // empty unless defined with DEF
     std::string type;
+    int line = 0;  // where its type word stands in the file (0: made by the reader)
     std::vector<wrl_field> fields;
     std::vector<std::unique_ptr<wrl_node>> children;
     wrl_node *parent = nullptr;
@@ -132,12 +133,15 @@ struct wrl_node {
     const wrl_field *field(const char *name) const;
 };
 
-// Prints a diagnostic of the parse on standard output, ended by a line end
-// so that consecutive ones stay apart.
+// Says what the file's text made the reader leave out, default or refuse
+// (a value, a node and what it holds, the whole file), with the line where
+// the text shows one: printed on standard output, ended by a line end so
+// that consecutive ones stay apart, and kept for the box the load ends with
+// (model/load_notes.h).
 void wrl_message(const char *format, ...) __attribute__((format(printf, 1, 2)));
-// A message that says why the file is refused: printed as wrl_message
-// prints, and kept for the box the load ends with (model/load_notes.h).
-void wrl_refusal(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// A remark that loses nothing (the file's name, a heading that is not the
+// usual one): printed on standard output only, ended by a line end.
+void wrl_remark(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
 // Prints "Debug (%d): %s\n" on standard error when level does not exceed
 // the trace threshold (0: nothing is printed).

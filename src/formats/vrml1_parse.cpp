@@ -122,7 +122,7 @@ std::unique_ptr<wrl_node> use_copy(wrl_parse_ctx &ctx, const wrl_node &source,
     Extent extent;
     measure(source, 1, node_room, byte_room, &extent);
     if (extent.nodes > node_room || extent.bytes > byte_room) {
-        wrl_refusal("Can not USE '%s', the copies would pass the limit of %zu nodes or %zu MiB "
+        wrl_message("Can not USE '%s', the copies would pass the limit of %zu nodes or %zu MiB "
                     "per file (line %d)",
                     name.c_str(), kWrlMaxNodes, kWrlMaxCopiedBytes >> 20, ctx.line);
         ctx.fatal = true;
@@ -175,6 +175,7 @@ bool parse_node_body(wrl_parse_ctx &ctx, wrl_node *node, const wrl_node_descript
         if (!wrl_read_word(ctx, WRL_SEP_NODE)) {
             if (ctx.word_refused)
                 continue;  // reported; its characters are passed over
+            wrl_message("Unexpected end of file when parsing field (line %d)", ctx.line);
             return false;
         }
         if (ctx.word == "fields") {
@@ -184,7 +185,7 @@ bool parse_node_body(wrl_parse_ctx &ctx, wrl_node *node, const wrl_node_descript
                 return false;
             }
             if (!description_matches(own, standard, node->type))
-                wrl_message("Self-description of a standard node does not match the specification, "
+                wrl_remark("Self-description of a standard node does not match the specification, "
                        "keeping the one from the specification (line %d)",
                        ctx.line);
             continue;
@@ -217,8 +218,11 @@ std::unique_ptr<wrl_node> node_parse(wrl_parse_ctx &ctx, const std::string *firs
     if (first_word) {
         word = *first_word;
     } else {
-        if (!wrl_read_word(ctx, WRL_SEP_NODE))
+        if (!wrl_read_word(ctx, WRL_SEP_NODE)) {
+            if (!ctx.word_refused && !ctx.word.empty())
+                wrl_message("Unexpected end of file when parsing node type (line %d)", ctx.line);
             return nullptr;
+        }
         word = ctx.word;
     }
     if (word == "NULL")
@@ -238,7 +242,7 @@ std::unique_ptr<wrl_node> node_parse(wrl_parse_ctx &ctx, const std::string *firs
     }
 
     if (++ctx.nodes_made > kWrlMaxNodes) {
-        wrl_refusal("More than %zu nodes in the file (line %d)", kWrlMaxNodes, ctx.line);
+        wrl_message("More than %zu nodes in the file (line %d)", kWrlMaxNodes, ctx.line);
         ctx.fatal = true;
         return nullptr;
     }
@@ -268,6 +272,7 @@ std::unique_ptr<wrl_node> node_parse(wrl_parse_ctx &ctx, const std::string *firs
         return failed(ctx, std::move(node));
     }
     node->type = word;
+    node->line = ctx.line;
     wrl_trace(1, "Parsing node of type '%s'", word.c_str());
     if (depth > kWrlMaxDepth) {
         wrl_message("Nodes nested deeper than %d levels (line %d)", kWrlMaxDepth, ctx.line);
@@ -321,7 +326,7 @@ std::unique_ptr<wrl_node> parse_top(wrl_parse_ctx &ctx)
         c = ctx.take();
     while (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '}');
     if (c == EOF) {
-        wrl_refusal("Unexpected end of file when parsing '#' (line %d)", ctx.line);
+        wrl_message("Unexpected end of file when parsing '#' (line %d)", ctx.line);
         show_failure();
         return nullptr;
     }
@@ -330,6 +335,9 @@ std::unique_ptr<wrl_node> parse_top(wrl_parse_ctx &ctx)
         while (heading.size() < 510) {
             c = ctx.take();
             if (c == EOF || c == 0xFF) {
+                wrl_message(c == EOF ? "Unexpected end of file in the heading line (line %d)"
+                                     : "A byte 0xFF in the heading line (line %d)",
+                            ctx.line);
                 show_failure();
                 return nullptr;
             }
@@ -338,7 +346,7 @@ std::unique_ptr<wrl_node> parse_top(wrl_parse_ctx &ctx)
             heading += (char)c;
         }
         if (heading != "VRML V1.0 ascii" && heading != "Inventor V2.1 ascii")
-            wrl_message("File does not starts with a valid VRML heading line,\ntrying to continue as "
+            wrl_remark("File does not starts with a valid VRML heading line,\ntrying to continue as "
                    "VRML 1.0 anyhow...");
     } else {
         ctx.put_back();
@@ -347,12 +355,12 @@ std::unique_ptr<wrl_node> parse_top(wrl_parse_ctx &ctx)
     std::unique_ptr<wrl_node> top = node_parse(ctx, nullptr, 1);
     if (!top) {
         if (!ctx.fatal)
-            wrl_refusal("Could not parse any top node");
+            wrl_message("Could not parse any top node");
         show_failure();
         return nullptr;
     }
     if (wrl_next_char(ctx, WRL_SEP_VALUE) != EOF) {
-        wrl_message("Adding additional topmost node");
+        wrl_remark("Adding additional topmost node");
         std::unique_ptr<wrl_node> wrapper = wrl_new_standard_node("Separator");
         ctx.put_back();
         top->parent = wrapper.get();
@@ -371,7 +379,7 @@ std::unique_ptr<wrl_node> parse_top(wrl_parse_ctx &ctx)
         return nullptr;
     }
     if (!wrl_node_types(top.get(), kTopTypes)) {
-        wrl_refusal("wrl_parse: Top node is not of an allowed type!");
+        wrl_message("wrl_parse: Top node is not of an allowed type!");
         return nullptr;
     }
     return top;
@@ -391,7 +399,7 @@ std::unique_ptr<wrl_node> parse_guarded(wrl_parse_ctx &ctx)
 
 void start_import(const char *path)
 {
-    wrl_message("VRML Parsing %s", path);
+    wrl_remark("VRML Parsing %s", path);
     display_message("Importing VRML1 file...");
     wrl_build_description_db();
     current_filename = path;
@@ -505,7 +513,7 @@ std::unique_ptr<wrl_node> wrl_parse_file(const char *path)
     start_import(path);
     FILE *file = fopen(path, "r");
     if (!file) {
-        wrl_refusal("Could not open file");
+        wrl_message("Could not open file");
         show_failure();
         return nullptr;
     }

@@ -1,12 +1,11 @@
 // vrml1_reader.cpp: characters, words and field values of VRML 1.0 text.
 
 #include "formats/vrml1_reader.h"
+#include "model/file_text.h"
 #include "model/formatted_text.h"
 #include "model/load_notes.h"
 
-#include <cerrno>
 #include <climits>
-#include <cmath>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
@@ -132,6 +131,9 @@ int wrl_read_word(wrl_parse_ctx &ctx, const char *separators)
 // Numbers
 // ---------------------------------------------------------------------------
 
+// A number is the whole word: "2\"" or "1.0" read as an integer are not
+// numbers with something after them, they are faults of the text (Coin
+// reads no more of them either).
 int wrl_float_parse(float *dest, wrl_parse_ctx &ctx, const char *separators)
 {
     if (!wrl_read_word(ctx, separators)) {
@@ -139,21 +141,22 @@ int wrl_float_parse(float *dest, wrl_parse_ctx &ctx, const char *separators)
         return 0;
     }
     const char *text = ctx.word.c_str();
-    char *stop;
-    double value = strtod(text, &stop);
-    if (stop == text) {
+    float value;
+    const char *stop;
+    const NumberScan scanned = number_scan_float(text, &value, &stop);
+    if (scanned == NumberScan::None || *stop) {
         wrl_message("Could not understand %s as float, keeping default (line %d)", text, ctx.line);
         return 0;
     }
     // A number that is not finite (nan, inf, or beyond the range of a
     // float) would reach the scene, or, left out, take its whole list with
-    // it in silence: the file is refused.
-    if (!std::isfinite((float)value)) {
-        wrl_refusal("%s is not a finite number (line %d)", text, ctx.line);
+    // it: the file is refused.
+    if (scanned == NumberScan::NotFinite) {
+        wrl_message("%s is not a finite number (line %d)", text, ctx.line);
         ctx.fatal = true;
         return 0;
     }
-    *dest = (float)value;
+    *dest = value;
     return 1;
 }
 
@@ -164,14 +167,13 @@ int wrl_long_parsex(int32_t *dest, wrl_parse_ctx &ctx, const char *separators)
         return 0;
     }
     const char *text = ctx.word.c_str();
-    char *stop;
-    errno = 0;
-    long value = strtol(text, &stop, 10);
-    if (stop == text) {
+    long long value;
+    const char *stop;
+    if (number_scan_whole(text, &value, &stop) == NumberScan::None || *stop) {
         wrl_message("Could not understand %s as long, keeping default (line %d)", text, ctx.line);
         return 0;
     }
-    if (errno == ERANGE || value < INT32_MIN || value > INT32_MAX) {
+    if (value < INT32_MIN || value > INT32_MAX) {
         wrl_message("%s is out of range for a long, keeping default (line %d)", text, ctx.line);
         return 0;
     }
@@ -360,6 +362,10 @@ static int parse_pixel(uint32_t *pixel, wrl_parse_ctx &ctx)
         }
         value = (unsigned long)decimal;
     }
+    if (*stop) {
+        wrl_message("%s was neither hexadecimal, neither decimal (line %d)", text, ctx.line);
+        return 0;
+    }
     *pixel = (uint32_t)value;
     return 1;
 }
@@ -493,20 +499,16 @@ static int parse_list(wrl_field *field, wrl_parse_ctx &ctx)
         ctx.put_back();
         if (!parse_element(field, ctx, WRL_SEP_ELEMENT)) {
             clear_list(field);
+            if (!ctx.fatal)
+                wrl_message("The list of %s is left empty (line %d)", field->name.c_str(),
+                            ctx.line);
             return 0;
         }
+        // Commas between elements may be left out, as Coin reads them:
+        // "[ 0 1 2 -1 ]" is the list of four.
         c = wrl_next_char(ctx, WRL_SEP_VALUE);
-        if (c == ']')
-            return 1;
-        if (c == EOF)
-            continue;
-        if (c != ',') {
-            wrl_message("Missing MF separator ',' while parsing %s (line %d)", field->name.c_str(),
-                   ctx.line);
-            clear_list(field);
-            return 0;
-        }
-        c = wrl_next_char(ctx, WRL_SEP_VALUE);
+        if (c == ',')
+            c = wrl_next_char(ctx, WRL_SEP_VALUE);
         if (c == ']')
             return 1;
     }
@@ -580,18 +582,18 @@ void wrl_message(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    vprintf(format, args);
-    va_end(args);
-    putchar('\n');
-}
-
-void wrl_refusal(const char *format, ...)
-{
-    va_list args;
-    va_start(args, format);
     FormattedText text(format, args);
     va_end(args);
     load_note("%s\n", text.text());
+}
+
+void wrl_remark(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    vprintf(format, args);
+    va_end(args);
+    putchar('\n');
 }
 
 void wrl_trace(int level, const char *format, ...)

@@ -285,8 +285,13 @@ TEST_F(ColladaSceneTest, NodeInstancesCannotMultiplyADocumentWithoutBound)
         VorlObject *world = import(dae(triangle + c.library +
                                        visual_scene("<node id=\"root\"><instance_node url=\"#" + c.first +
                                                     "\"/></node>")));
-        ASSERT_NE(world, nullptr) << c.what;
-        EXPECT_EQ(children_of(world).size(), c.objects) << c.what;
+        // A document of which nothing is left is refused, saying why.
+        if (c.objects) {
+            ASSERT_NE(world, nullptr) << c.what;
+            EXPECT_EQ(children_of(world).size(), c.objects) << c.what;
+        } else {
+            EXPECT_EQ(world, nullptr) << c.what;
+        }
         EXPECT_TRUE(printed(c.message)) << c.what << "\n" << out_.substr(0, 2000);
     }
 }
@@ -316,9 +321,9 @@ TEST_F(ColladaSceneTest, PrimitivesBecomeSurfacesWithTheirWinding)
         {"polylist with an empty polygon",
          "<polylist count=\"3\">" + v + "<vcount>3 0 4</vcount><p>0 1 2 1 4 5 2</p></polylist>",
          {{1, 4, 5, 2}, {0, 1, 2}}, 5, 0, nullptr},
-        {"polylist counting past its corners",
-         "<polylist count=\"2\">" + v + "<vcount>3 4</vcount><p>0 1 2 1 4 5</p></polylist>", {{0, 1, 2}}, 3,
-         0, "polylist element: 1 surfaces with missing or out-of-range corners skipped"},
+        {"polylist with a corner past the positions",
+         "<polylist count=\"2\">" + v + "<vcount>3 4</vcount><p>0 1 2 1 4 5 9</p></polylist>",
+         {{0, 1, 2}}, 3, 0, "polylist element: 1 surfaces with missing or out-of-range corners skipped"},
         {"strip of five", "<tristrips count=\"1\">" + v + "<p>0 1 2 3 4</p></tristrips>",
          {{4, 2, 3}, {3, 2, 1}, {0, 1, 2}}, 5, 0, nullptr},
         {"fan of four", "<trifans count=\"1\">" + v + "<p>0 1 2 3</p></trifans>", {{3, 0, 2}, {2, 0, 1}}, 4, 0,
@@ -375,15 +380,14 @@ TEST_F(ColladaSceneTest, UnreadableElementsAreSkippedWithOneMessage)
              "<input semantic=\"TEXCOORD\" source=\"#nothing\" offset=\"0\"/><p>0 1 2</p></triangles>",
          "COLLADA: triangles element skipped: texture coordinates from an unknown source 'nothing'"},
     };
+    // Nothing is left of these documents: they are refused, saying why.
     for (const auto &c : cases) {
-        VorlObject *world = import(dae(geometry(c.primitives) + instancing_node()));
-        ASSERT_NE(world, nullptr) << c.what;
-        EXPECT_EQ(children_of(world).size(), 0u) << c.what;
+        EXPECT_EQ(import(dae(geometry(c.primitives) + instancing_node())), nullptr) << c.what;
         EXPECT_TRUE(printed(c.message)) << c.what << "\n" << out_;
     }
-    VorlObject *world = import(dae(geometry("") + visual_scene("<node id=\"e\"><instance_geometry url=\"\"/>"
-                                                               "<instance_geometry url=\"#missing\"/></node>")));
-    ASSERT_NE(world, nullptr);
+    EXPECT_EQ(import(dae(geometry("") + visual_scene("<node id=\"e\"><instance_geometry url=\"\"/>"
+                                                     "<instance_geometry url=\"#missing\"/></node>"))),
+              nullptr);
     EXPECT_TRUE(printed("node e: instance_geometry without url skipped")) << out_;
     EXPECT_TRUE(said("ERROR: can't find geometry missing in library")) << out_;
 }
@@ -705,12 +709,13 @@ TEST_F(ColladaSceneTest, RealFilesGiveTheirObjectsColoursAndPositions)
 
 TEST_F(ColladaSceneTest, AControllerOnlyFileMakesItsMaterialsButNoObjects)
 {
-    // The cube is instanced through instance_controller, which is not read;
-    // its lambert effect still becomes a palette material.
+    // The cube is instanced through instance_controller, which is not read:
+    // nothing is left, and the file is refused saying so; its lambert
+    // effect still becomes a palette material.
     const std::string path = std::string(VORL_FIXTURES_DIR) + "/formats/collada/box_nested_animation.dae";
-    VorlObject *world = import_with(vorl_import_collada, path);
-    ASSERT_NE(world, nullptr) << out_;
-    EXPECT_EQ(children_of(world).size(), 0u);
+    EXPECT_EQ(import_with(vorl_import_collada, path), nullptr);
+    EXPECT_TRUE(printed("node Cube: 1 instance_controller (skinned or morphed geometry) not read"))
+        << out_;
     int index = vorl_palette_find_material_by_name("Material-effect");
     ASSERT_GE(index, 0);
     VorlMaterial *material = vorl_palette_get_material(index);

@@ -3,15 +3,62 @@
 // when it read a file in part.
 #include "formats/format_table.h"
 #include "import_fixture.h"
+#include "support/files.h"
 #include "support/ui_sink.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 namespace
 {
+
+// The geometry of a loaded model: every surface of the tree, depth first,
+// with its material and its corners' positions and texture coordinates.
+std::string geometry_of(VorlObject *object)
+{
+    std::string text;
+    char line[160];
+    for (Surface *surface : surfaces_of(object)) {
+        snprintf(line, sizeof line, "surface %d:", surface->material);
+        text += line;
+        for (svertex_t *corner : corners_of(surface)) {
+            const point3_t &p = corner->vertex->position;
+            snprintf(line, sizeof line, " %g %g %g/%g %g", p.x, p.y, p.z, corner->u, corner->v);
+            text += line;
+        }
+        text += "\n";
+    }
+    for (listitem *link = object->childrenlist; link; link = link->next)
+        text += geometry_of((VorlObject *)link->data);
+    return text;
+}
+
+// How a damaged file is taken: read whole (the geometry of the sound file,
+// no box), told (read in part, the box names what was left out), or
+// refused (nothing read, the box says why).
+enum class Taken { whole, told, refused };
+
+struct Mutation {
+    const char *name;
+    const char *from; // a text of the sound file
+    const char *to;   // what it becomes
+    Taken taken;
+    const char *said; // a part of the box
+};
+
+std::string mutated(const std::string &sound, const Mutation &m)
+{
+    std::string text = sound;
+    const size_t at = text.find(m.from);
+    EXPECT_NE(at, std::string::npos) << m.from;
+    if (at != std::string::npos)
+        text.replace(at, strlen(m.from), m.to);
+    return text;
+}
 
 class LoadReasons : public ImportTest
 {
@@ -34,6 +81,37 @@ class LoadReasons : public ImportTest
         if (model)
             read_.push_back(model);
         return ui_.calls("tk_messageBox");
+    }
+
+    // Loads the sound file and each mutation of it through the registry and
+    // checks how each is taken.
+    void check_mutations(const std::string &sound, const char *suffix,
+                         const std::vector<Mutation> &mutations)
+    {
+        const std::string sound_path = file(sound, std::string("sound") + suffix);
+        std::string whole;
+        {
+            SCOPED_TRACE("sound file");
+            EXPECT_TRUE(load(sound_path, true).empty());
+            ASSERT_FALSE(read_.empty());
+            whole = geometry_of(read_.back());
+        }
+        for (const Mutation &m : mutations) {
+            SCOPED_TRACE(m.name);
+            const std::string path = file(mutated(sound, m), std::string("damaged") + suffix);
+            const std::vector<std::string> boxes = load(path, m.taken != Taken::refused);
+            if (m.taken == Taken::whole) {
+                EXPECT_TRUE(boxes.empty()) << boxes[0];
+                EXPECT_EQ(geometry_of(read_.back()), whole);
+                continue;
+            }
+            ASSERT_EQ(boxes.size(), 1u);
+            const std::string head = m.taken == Taken::told ? "' was read in part:\n\n" : "";
+            if (!head.empty()) {
+                EXPECT_NE(boxes[0].find(path + head), std::string::npos) << boxes[0];
+            }
+            EXPECT_NE(boxes[0].find(m.said), std::string::npos) << boxes[0];
+        }
     }
 
     UiSink ui_;
@@ -120,6 +198,167 @@ TEST_F(LoadReasons, PartReadFilesSayWhatWasLeftOut)
     std::string whole = document;
     whole.replace(whole.find("count=\"2\""), 9, "count=\"1\"");
     EXPECT_TRUE(load(file(whole, "whole.dae"), true).empty());
+}
+
+// A sound VRML 1.0 file and damaged copies of it: each is read whole as
+// Coin reads it, read in part with a box naming what was left out and
+// where, or refused with the reason; none changes in silence.
+TEST_F(LoadReasons, DamagedVrmlFilesAreReadWholeToldOrRefused)
+{
+    const std::string sound = "#VRML V1.0 ascii\n"
+                              "Separator {\n"
+                              "  Material { diffuseColor [ 1 0 0, 0 1 0 ] }\n"
+                              "  MaterialBinding { value PER_FACE_INDEXED }\n"
+                              "  Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n"
+                              "  TextureCoordinate2 { point [ 0 0, 1 0, 1 1, 0 1 ] }\n"
+                              "  IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 0, 2, 3, -1 ]\n"
+                              "    materialIndex [ 0, 1 ] textureCoordIndex [ 0, 1, 2, -1, 0, 2, 3, -1 ] }\n"
+                              "  Separator { Transform { translation 0 0 1 } Cube { width 2 } }\n"
+                              "}\n";
+    const std::vector<Mutation> mutations = {
+        {"commas left out of a point list", "0 0 0, 1 0 0, 1 1 0, 0 1 0",
+         "0 0 0 1 0 0 1 1 0 0 1 0", Taken::whole, ""},
+        {"commas left out of index lists", "[ 0, 1, 2, -1, 0, 2, 3, -1 ]\n    materialIndex [ 0, 1 ]",
+         "[ 0 1 2 -1 0 2 3 -1 ]\n    materialIndex [ 0 1 ]", Taken::whole, ""},
+        {"texture coordinates indexed by coordIndex",
+         " textureCoordIndex [ 0, 1, 2, -1, 0, 2, 3, -1 ]", "", Taken::whole, ""},
+        {"misspelled node", "Separator { Transform", "Separatr { Transform", Taken::told,
+         "'Separatr' is not a standard node"},
+        {"misspelled field", "materialIndex", "materialIndx", Taken::told,
+         "Found materialIndx inside a IndexedFaceSet, which is a terminator node (line 8)"},
+        {"corner beyond the points", "2, 3, -1 ]\n    materialIndex", "2, 9, -1 ]\n    materialIndex",
+         Taken::told,
+         "coordIndex outside the points of coor3, 1 corners left out (IndexedFaceSet at line 7)"},
+        {"stray quote in coordIndex", "[ 0, 1, 2, -1", "[ 0, 1, \"2, -1", Taken::told,
+         "Could not understand \"2 as long, keeping default (line 7)\n"
+         "The list of coordIndex is left empty (line 7)"},
+        {"letter after a number", "1 1 0, 0 1 0 ]", "1 1 0, 0 1x 0 ]", Taken::told,
+         "Could not understand 1x as float, keeping default (line 5)"},
+        {"index too large for a long", "materialIndex [ 0, 1 ]", "materialIndex [ 0, 99999999999 ]",
+         Taken::told, "99999999999 is out of range for a long, keeping default (line 8)"},
+        {"material beyond the list", "materialIndex [ 0, 1 ]", "materialIndex [ 0, 5 ]",
+         Taken::told, "1 faces name materials the Material node does not hold"},
+        {"colour out of range", "[ 1 0 0, 0 1 0 ]", "[ 1.5 0 0, 0 1 0 ]", Taken::told,
+         "Red value 1.5 is not between 0 and 1 (line 3)"},
+        {"texture coordinate beyond the list", "textureCoordIndex [ 0, 1, 2",
+         "textureCoordIndex [ 0, 7, 2", Taken::told, "textureCoordIndex outside"},
+        {"per-vertex materials", "PER_FACE_INDEXED", "PER_VERTEX_INDEXED", Taken::told,
+         "can't handle PER_VERTEX_INDEXED material binding (IndexedFaceSet at line 7)"},
+        {"face set without points", "Coordinate3 { point", "Normal { vector", Taken::told,
+         "no coor3 preceeding faceset (IndexedFaceSet at line 7)"},
+        {"shape that is not built", "Cube { width 2 }", "Cube { width 2 } Cone { }", Taken::told,
+         "shape not built (Cone at line 9)"},
+        {"transform about a centre", "translation 0 0 1 }", "translation 0 0 1 center 1 0 0 }",
+         Taken::told, "center and scaleOrientation not applied (Transform at line 9)"},
+        {"matrix of a projection", "Transform { translation 0 0 1 }",
+         "MatrixTransform { matrix 1 0 0 0 0 1 0 0 0 0 1 0 0 0 1 2 }", Taken::told,
+         "matrix column m14 m24 m34 m44 other than 0 0 0 1 not applied (MatrixTransform at line 9)"},
+        {"texture image held in the file", "Cube { width 2 }",
+         "Texture2 { image 1 1 1 0xFF } Cube { width 2 }", Taken::told,
+         "image held in the file not read (Texture2 at line 9)"},
+        {"USE of a name never defined", "Cube { width 2 }", "USE Box", Taken::told,
+         "Can not USE 'Box', it has never been DEF'ined (line 9)"},
+        {"number that is not finite", "1 1 0, 0 1 0 ]", "1 1 0, 0 nan 0 ]", Taken::refused,
+         "nan is not a finite number (line 5)"},
+        {"file cut short", "Cube { width 2 } }\n}\n", "Cube { width 2 } }\n", Taken::refused,
+         "Could not parse any top node"},
+        {"heading cut short", sound.c_str(), "#VRML V1.0 ascii", Taken::refused,
+         "Unexpected end of file in the heading line (line 1)"},
+    };
+    check_mutations(sound, ".wrl", mutations);
+#ifdef VORL_INVENTOR_PEER
+    // What is read whole here, Coin reads whole too.
+    for (const Mutation &m : mutations) {
+        if (m.taken != Taken::whole)
+            continue;
+        SCOPED_TRACE(m.name);
+        const std::string path = file(mutated(sound, m), "peer.wrl");
+        const std::string peer = std::string(VORL_INVENTOR_PEER) + " '" + path + "' >/dev/null 2>&1";
+        EXPECT_EQ(system(peer.c_str()), 0);
+    }
+#endif
+}
+
+// A sound COLLADA document and damaged copies of it, taken as the VRML
+// ones above. A document of which every primitive is skipped gives one
+// box, saying nothing could be read and why.
+TEST_F(LoadReasons, DamagedColladaFilesAreToldOrRefused)
+{
+    const std::string sound = R"(<COLLADA>
+<library_effects><effect id="e"><profile_COMMON><technique sid="t"><phong><diffuse><color>1 0 0 1</color></diffuse></phong></technique></profile_COMMON></effect></library_effects>
+<library_materials><material id="m"><instance_effect url="#e"/></material></library_materials>
+<library_geometries><geometry id="g"><mesh>
+  <source id="p"><float_array id="pa" count="12">0 0 0 1 0 0 1 1 0 0 1 0</float_array>
+    <technique_common><accessor source="#pa" count="4" stride="3"/></technique_common></source>
+  <vertices id="v"><input semantic="POSITION" source="#p"/></vertices>
+  <polylist count="2" material="s"><input semantic="VERTEX" source="#v" offset="0"/><vcount>3 3</vcount><p>0 1 2 0 2 3</p></polylist>
+  <triangles count="1"><input semantic="VERTEX" source="#v" offset="0"/><p>0 1 3</p></triangles>
+</mesh></geometry></library_geometries>
+<library_visual_scenes><visual_scene id="vs"><node id="n" name="n"><translate>1 0 0</translate>
+  <instance_geometry url="#g"><bind_material><technique_common><instance_material symbol="s" target="#m"/></technique_common></bind_material></instance_geometry>
+</node></visual_scene></library_visual_scenes></COLLADA>)";
+    const std::string triangles =
+        R"(<triangles count="1"><input semantic="VERTEX" source="#v" offset="0"/><p>0 1 3</p></triangles>)";
+    const std::string holes =
+        R"(<polygons count="1"><input semantic="VERTEX" source="#v" offset="0"/><p>0 1 3</p><ph><p>0 1 2</p><h>0 1 2</h></ph></polygons>)";
+    check_mutations(
+        sound, ".dae",
+        {
+            {"vcount one too low", "<vcount>3 3</vcount>", "<vcount>3 2</vcount>", Taken::told,
+             "COLLADA: polylist element skipped: its vcount adds up to 5 corners, its p holds 6"},
+            {"vcount one too high", "<vcount>3 3</vcount>", "<vcount>3 4</vcount>", Taken::told,
+             "its vcount adds up to 7 corners, its p holds 6"},
+            {"index beyond the positions", "<p>0 1 2 0 2 3</p>", "<p>0 1 2 0 2 9</p>", Taken::told,
+             "COLLADA: polylist element: 1 surfaces with missing or out-of-range corners skipped"},
+            {"indices beyond the count", "<p>0 1 3</p>", "<p>0 1 3 2</p>", Taken::told,
+             "COLLADA: triangles element: 1 corners that make no surface of its count left out"},
+            {"count past the indices", "<triangles count=\"1\">", "<triangles count=\"2\">",
+             Taken::told, "count 2 is more than its indices hold (1)"},
+            {"transform short of values", "<translate>1 0 0</translate>", "<translate>1 0</translate>",
+             Taken::told, "node n: translate with 2 of its 3 values skipped"},
+            {"symbol bound to nothing", "symbol=\"s\"", "symbol=\"t\"", Taken::told,
+             "material symbol s is bound to no material"},
+            {"material missing", "target=\"#m\"", "target=\"#x\"", Taken::told,
+             "material x not found in material library"},
+            {"effect of a shading not read",
+             "<phong><diffuse><color>1 0 0 1</color></diffuse></phong>", "<constant/>",
+             Taken::told, "effect e has no blinn, phong or lambert shading"},
+            {"node instance missing", "<instance_geometry url=\"#g\">",
+             "<instance_node url=\"#k\"/><instance_geometry url=\"#g\">", Taken::told,
+             "node n: instance_node k not in the node libraries, skipped"},
+            {"controller instance", "<instance_geometry url=\"#g\">",
+             "<instance_controller url=\"#c\"/><instance_geometry url=\"#g\">", Taken::told,
+             "node n: 1 instance_controller (skinned or morphed geometry) not read"},
+            {"polygons with holes", triangles.c_str(), holes.c_str(), Taken::told,
+             "COLLADA: polygons element: polygons with holes (ph): 1 left out"},
+            {"every primitive skipped", "source=\"#p\"/>", "source=\"#q\"/>", Taken::refused,
+             "(Collada).\n\nCOLLADA: triangles element skipped: positions from an unknown "
+             "source 'q'"},
+            {"geometry missing", "url=\"#g\"", "url=\"#h\"", Taken::refused,
+             "ERROR: can't find geometry h in library"},
+            {"not an index", "<p>0 1 3</p>", "<p>0 1 x</p>", Taken::refused,
+             "not an index from 0 to 4294967295 in an index list: \"x\""},
+        });
+}
+
+// Files other programs wrote read whole, with no box; one whose only
+// geometry is skinned, which is not read, is refused with that reason.
+TEST_F(LoadReasons, RealFilesGiveNoBox)
+{
+    const std::string dir = std::string(VORL_FIXTURES_DIR) + "/formats/";
+    for (const char *name :
+         {"collada/ConcavePolygon.dae", "collada/cube_UTF8BOM.dae", "collada/cube_triangulate.dae",
+          "collada/cube_xmlspecialchars.dae", "collada/duck.dae", "vrml1/separators.wrl"}) {
+        SCOPED_TRACE(name);
+        const std::vector<std::string> boxes = load(dir + name, true);
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+    }
+    const std::vector<std::string> boxes = load(dir + "collada/box_nested_animation.dae", false);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_NE(boxes[0].find("(Collada).\n\nnode Cube: 1 instance_controller (skinned or morphed "
+                            "geometry) not read"),
+              std::string::npos)
+        << boxes[0];
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "formats/import_fixture.h"
 #include "formats/vrml1_build.h"
 #include "formats/format_table.h"
+#include "model/load_notes.h"
 #include "model/material.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -360,8 +361,8 @@ TEST_F(Vrml1Build, CurrentMaterialSurvivesTheImport)
 // below -1) are left out with one message for the face set.
 TEST_F(Vrml1Build, CoordIndexListsBecomeFaces)
 {
-    const std::string bad = "wrl_build_faceset - coordIndex outside the points of coor3, "
-                            "corners left out";
+    const std::string bad = "wrl_build_faceset - coordIndex outside the points of coor3, ";
+    const std::string where = " corners left out (IndexedFaceSet at line 3)";
     struct Case {
         const char *node;
         const char *indices;
@@ -373,9 +374,10 @@ TEST_F(Vrml1Build, CoordIndexListsBecomeFaces)
         {"IndexedFaceSet", "0, 1, 2", {3}, SURFACE_POLYGON, ""},
         {"IndexedFaceSet", "-1, -1", {}, SURFACE_POLYGON, ""},
         {"IndexedFaceSet", "0, 1, 2, -1, -1, -1, 2, 3, 0, -1", {3, 3}, SURFACE_POLYGON, ""},
-        {"IndexedFaceSet", "0, 1, 4, 2, -1, 0, 99, 2147483647", {3, 1}, SURFACE_POLYGON, bad},
-        {"IndexedFaceSet", "0, -5, 1, 2", {3}, SURFACE_POLYGON, bad},
-        {"IndexedFaceSet", "9, 9, -1, 0, 1, 2", {3}, SURFACE_POLYGON, bad},
+        {"IndexedFaceSet", "0, 1, 4, 2, -1, 0, 99, 2147483647", {3, 1}, SURFACE_POLYGON,
+         bad + "3" + where},
+        {"IndexedFaceSet", "0, -5, 1, 2", {3}, SURFACE_POLYGON, bad + "1" + where},
+        {"IndexedFaceSet", "9, 9, -1, 0, 1, 2", {3}, SURFACE_POLYGON, bad + "2" + where},
         {"IndexedLineSet", "0, 1, 2, -1, 3, 0", {3, 2}, SURFACE_LINE, ""},
     };
     for (const Case &c : cases) {
@@ -411,12 +413,12 @@ TEST_F(Vrml1Build, FaceSetsWithoutTheirNodesBuildNothing)
     };
     const std::string ifs = "IndexedFaceSet { coordIndex [ 0, 1, 2 ] }\n";
     const std::vector<Case> cases = {
-        {ifs, "no coor3 preceeding faceset"},
+        {ifs, "no coor3 preceeding faceset (IndexedFaceSet at line 2)"},
         {"Group { Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] } }\n" + ifs,
-         "no coor3 preceeding faceset"},
+         "no coor3 preceeding faceset (IndexedFaceSet at line 3)"},
         {"Separator { Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] } }\n" + ifs,
-         "no coor3 preceeding faceset"},
-        {"Coordinate3 { point [ ] }\n" + ifs, "no points in coor3"},
+         "no coor3 preceeding faceset (IndexedFaceSet at line 3)"},
+        {"Coordinate3 { point [ ] }\n" + ifs, "no points in coor3 (IndexedFaceSet at line 3)"},
         {"Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
          "IndexedFaceSet { coordIndex [ ] }\n",
          "wrl_build_faceset - no coor list"},
@@ -456,7 +458,10 @@ TEST_F(Vrml1Build, PerVertexBindingIsReported)
                              "IndexedFaceSet { coordIndex [ 0, 1, 2 ] materialIndex [ 1 ] }\n"
                              "}\n");
     ASSERT_NE(world, nullptr) << out_;
-    EXPECT_EQ(count_line(out_, "can't handle PER_VERTEX_INDEXED material binding"), 1) << out_;
+    EXPECT_EQ(count_line(out_, "can't handle PER_VERTEX_INDEXED material binding "
+                               "(IndexedFaceSet at line 5)"),
+              1)
+        << out_;
     EXPECT_EQ(surfaces_of(top_group(world))[0]->material, 1);
 }
 
@@ -530,7 +535,7 @@ TEST_F(Vrml1Build, TexturesAndTheirCoordinates)
     EXPECT_NE(out_.find("got texture wood.png\n"), std::string::npos) << out_;
     EXPECT_NE(out_.find("failed to find texture none.png\n"), std::string::npos) << out_;
     EXPECT_EQ(count_line(out_, "wrl_build_faceset - textureCoordIndex outside the TextureCoordinate2 "
-                         "points, corners get 0 0"),
+                         "points, corners get 0 0 (IndexedFaceSet at line 5)"),
               1)
         << out_;
     VorlObject *group = top_group(world);
@@ -726,8 +731,11 @@ TEST_F(Vrml1Build, WrittenScenesReadBackTheSame)
     EXPECT_EQ(vrml.substr(vrml.find('\n')), inventor.substr(inventor.find('\n')));
 
     for (const std::string &path : {vrml_path, inventor_path}) {
+        load_notes_take();
         VorlObject *read = import_with(vorl_import_vrml, path);
         ASSERT_NE(read, nullptr) << out_;
+        // Read whole: nothing to tell.
+        EXPECT_EQ(load_notes_take(), "") << path;
         // The top Separator, holding one Separator per object.
         VorlObject *top = top_group(read);
         ASSERT_NE(top, nullptr);

@@ -207,9 +207,21 @@ TEST(VrmlFields, EveryTypeReadsItsValueOrKeepsItsDefault)
          [](const wrl_field &f) {
              EXPECT_EQ(f.longs, (std::vector<int32_t>{0, 1, 2, -1}));
          }},
-        {"IndexedFaceSet { coordIndex [ 0 1 2 -1 ] }", "coordIndex",
-         "Missing MF separator ',' while parsing coordIndex (line 1)",
+        // Commas between elements are optional, as Coin reads them.
+        {"IndexedFaceSet { coordIndex [ 0 1 2 -1 ] }", "coordIndex", "",
+         [](const wrl_field &f) {
+             EXPECT_EQ(f.longs, (std::vector<int32_t>{0, 1, 2, -1}));
+         }},
+        {"IndexedFaceSet { coordIndex [ 0 1, 2\n-1 ] }", "coordIndex", "",
+         [](const wrl_field &f) {
+             EXPECT_EQ(f.longs, (std::vector<int32_t>{0, 1, 2, -1}));
+         }},
+        {"IndexedFaceSet { coordIndex [ 0, 1, 2\" ] }", "coordIndex",
+         "Could not understand 2\" as long, keeping default (line 1)\n"
+         "The list of coordIndex is left empty (line 1)",
          [](const wrl_field &f) { EXPECT_EQ(f.count(), 0u); }},
+        {"IndexedFaceSet { coordIndex [ 0, 1.0 ] }", "coordIndex",
+         "Could not understand 1.0 as long, keeping default (line 1)", nullptr},
         {"IndexedFaceSet { coordIndex 5 }", "coordIndex", "",
          [](const wrl_field &f) { EXPECT_EQ(f.longs, std::vector<int32_t>{5}); }},
         {"IndexedFaceSet { coordIndex [ ] }", "coordIndex", "",
@@ -235,6 +247,11 @@ TEST(VrmlFields, EveryTypeReadsItsValueOrKeepsItsDefault)
         {"Coordinate3 { point [ 0 0 0, 1 2 x ] }", "point",
          "Could not understand x as float, keeping default (line 1)",
          [](const wrl_field &f) { EXPECT_EQ(f.count(), 0u); }},
+        {"Coordinate3 { point [ 0 0 0 1 2 3 ] }", "point", "",
+         [](const wrl_field &f) {
+             EXPECT_EQ(xyz(f.points), (std::vector<float>{0, 0, 0, 1, 2, 3}));
+         }},
+
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.node);
@@ -345,7 +362,7 @@ TEST(VrmlNodes, StructureOfFiles)
          }},
         {"", "Unexpected end of file when parsing '#' (line 1)", nullptr},
         {" \n}\n} ", "Unexpected end of file when parsing '#' (line 3)", nullptr},
-        {"#VRML V1.0 ascii\xff\n", "", nullptr},
+        {"#VRML V1.0 ascii\xff\n", "A byte 0xFF in the heading line (line 1)", nullptr},
         {"Material { }", "wrl_parse: Top node is not of an allowed type!", nullptr},
         {"Separator { } Separator { Cube { } }", "Adding additional topmost node",
          [](const wrl_node &top) {
