@@ -340,6 +340,20 @@ FailedLoadsSayWhy)
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
     ;;
 
+ReadInPartSaveAsks)
+    # read_in_part.tcl saves and quits after a load read in part: the file
+    # read in part is never written over without a yes.
+    make_home
+    files=$work/files
+    mkdir -p "$files"
+    printf 'Vorlb\nOBJECT world\nkids 2\nOBJECT poly\nkids 0\n' >"$files/damaged.vorl"
+    cp "$files/damaged.vorl" "$work/before.vorl"
+    VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/read_in_part.tcl" VORL_TEST_FILES="$files" \
+        run_x "$files/damaged.vorl"
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    cmp -s "$files/damaged.vorl" "$work/before.vorl" || fail "the file read in part was written over"
+    ;;
+
 CommandLine)
     make_home
     VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/command_line.tcl" run_x
