@@ -47,10 +47,12 @@ proc run_scene_command {words} {
     return $answer
 }
 
-# The scene now matches the file at path.
+# The scene now matches the file at path; a scene that a load read only in
+# part (scene_read_in_part, kept by the core) still counts as changed, so
+# that Quit asks, and Save asks again before it writes over that file.
 proc set_scene_file {path} {
     set ::savefile_name $path
-    set ::unsaved_changes 0
+    set ::unsaved_changes [expr {[info exists ::scene_read_in_part] && $::scene_read_in_part}]
     if {[winfo exists .main]} {
         wm title .main [expr {$path eq "" ? "Vorl" : "Vorl - [file tail $path]"}]
     }

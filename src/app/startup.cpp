@@ -210,6 +210,8 @@ void vorl_main(int argc, char **argv)
     printf("Loading settings from %s.\n",
            prefs_path.empty() ? "(HOME is not set)" : prefs_path.c_str());
     init_prefs();
+    // What the reads refuse is shown once the window is up.
+    prefs_hold_refusals();
     load_prefs_file(1);
     set_info_precision();
     link_c_and_ui_vars();
@@ -262,6 +264,7 @@ void vorl_main(int argc, char **argv)
         tcl_call("bypass_system_dialogs", nullptr);
     display_status();
     tcl_update();
+    prefs_show_held_refusals();
     if (prefs.show_startup_tips)
         tcl_call("show_tip", nullptr);
 

@@ -82,7 +82,10 @@ VorlImage *bmp_texture_from_bytes(const std::vector<unsigned char> &bytes, const
             to[x + 2] = from[x];
         }
     }
-    return new_texture_image(path, width, (int)rows, 3, std::move(pixels));
+    VorlImage *image = new_texture_image(path, width, (int)rows, 3, std::move(pixels));
+    if (!image)
+        texture_read_refused("not enough memory for the image");
+    return image;
 }
 
 VorlImage *load_bmp_texture(char *path)

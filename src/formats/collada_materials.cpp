@@ -4,6 +4,7 @@
 #include "formats/collada_scene.h"
 #include "model/material.h"
 #include "model/texture.h"
+#include "model/texture_load_report.h"
 
 #include <tinyxml.h>
 
@@ -76,10 +77,18 @@ void Image::load_texture()
     if (!found) {
         printf("unable to find texture file '%s' for model '%s'\n", name.c_str(),
                geometry_filename.c_str());
+        texture_not_loaded(name.c_str(), "file not found");
+        // The name is kept for the objects that use the image: a save
+        // writes it back.
+        const int kept = texture_register_unread(name.c_str(), name.c_str());
+        if (kept != -1)
+            imagetexturemap[id] = kept;
         return;
     }
     const std::string path = found;
     int texture = add_new_texture_opt(path.c_str(), path.c_str());
+    if (texture == -1)
+        texture = texture_register_unread(path.c_str(), path.c_str());
     if (texture != -1)
         imagetexturemap[id] = texture;
 }

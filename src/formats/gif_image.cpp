@@ -3,11 +3,13 @@
 #include "formats/formats.h"
 
 #include "model/texture.h"
+#include "model/texture_load_report.h"
 
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <string>
 
 namespace {
 
@@ -219,33 +221,27 @@ public:
     {
         unsigned char magic[6];
         if (!in_.bytes(magic, sizeof magic)) {
-            printf("divepic_read_gif: error reading magic number");
-            return false;
+            return fail("divepic_read_gif: error reading magic number");
         }
         if (memcmp(magic, "GIF", 3) != 0) {
-            printf("divepic_read_gif: not a GIF file %s", path);
-            return false;
+            return fail(std::string("divepic_read_gif: not a GIF file ") + (path ? path : ""));
         }
         if (memcmp(magic + 3, "87a", 3) != 0 && memcmp(magic + 3, "89a", 3) != 0) {
-            printf("divepic_read_gif: bad version number, not '87a' or '89a'");
-            return false;
+            return fail("divepic_read_gif: bad version number, not '87a' or '89a'");
         }
         in_.skip(4);
         const uint8_t packed = in_.u8();
         in_.skip(2);
         if (in_.failed()) {
-            printf("divepic_read_gif: failed to read screen descriptor");
-            return false;
+            return fail("divepic_read_gif: failed to read screen descriptor");
         }
         global_.fill(0);
         if ((packed & 0x80) && !read_colour_table(in_, packed & 7, &global_)) {
-            printf("divepic_read_gif: error reading global colormap");
-            return false;
+            return fail("divepic_read_gif: error reading global colormap");
         }
         for (;;) {
             if (in_.at_end()) {
-                printf("divepic_read_gif: EOF on image data");
-                return false;
+                return fail("divepic_read_gif: EOF on image data");
             }
             const uint8_t c = in_.u8();
             if (c == ';')
@@ -269,8 +265,7 @@ private:
     bool read_extension()
     {
         if (in_.at_end()) {
-            printf("divepic_read_gif: EOF on extention function code");
-            return false;
+            return fail("divepic_read_gif: EOF on extention function code");
         }
         const uint8_t label = in_.u8();
         if (label == 0xF9 && !in_.at_end()) {
@@ -296,32 +291,27 @@ private:
         const int height = in_.u16le();
         const uint8_t packed = in_.u8();
         if (in_.failed()) {
-            printf("divepic_read_gif: couldn't read left/top/width/height");
-            return false;
+            return fail("divepic_read_gif: couldn't read left/top/width/height");
         }
         ColourTable local;
         const bool has_local = packed & 0x80;
         if (has_local && !read_colour_table(in_, packed & 7, &local)) {
-            printf("divepic_read_gif: error reading local colormap");
-            return false;
+            return fail("divepic_read_gif: error reading local colormap");
         }
         const int transparent = transparent_;
         transparent_ = -1;
         if (in_.at_end()) {
-            printf("gif_ReadImage: EOF on image data");
-            return false;
+            return fail("gif_ReadImage: EOF on image data");
         }
         const int min_code_size = in_.u8();
         // Its clear code must fit the 4096-entry table.
         if (min_code_size > 11 || width <= 0 || height <= 0) {
-            printf("gif_ReadImage: error reading image");
-            return false;
+            return fail("gif_ReadImage: error reading image");
         }
         const bool wanted = pictures->size() < max_pictures_;
         const unsigned char *blocks = in_.here();
         if (!skip_sub_blocks(in_)) {
-            printf("divepic_read_gif: EOF on image data");
-            return false;
+            return fail("divepic_read_gif: EOF on image data");
         }
         if (!wanted)
             return true;
@@ -333,8 +323,7 @@ private:
         const size_t bytes = (size_t)width * height * picture.depth;
         if (bytes > kMaxImageBytes - pixel_bytes_ ||
             !(picture.pixels = new_pixel_buffer(width, height, picture.depth))) {
-            printf("gif_ReadImage: Not enough memory to create Dive pic");
-            return false;
+            return fail("gif_ReadImage: Not enough memory to create Dive pic");
         }
         pixel_bytes_ += bytes;
         LzwDecoder decoder(blocks, min_code_size);
@@ -344,22 +333,49 @@ private:
         return true;
     }
 
+    // Prints the reader's line (without a line end, as its lines always
+    // were) and keeps it as the reason the read failed. Results: false.
+    bool fail(const std::string &line)
+    {
+        fputs(line.c_str(), stdout);
+        failure_ = line;
+        return false;
+    }
+
     ByteReader in_;
     const size_t max_pictures_;
     size_t pixel_bytes_ = 0;
     ColourTable global_;
     int transparent_ = -1;
+
+public:
+    std::string failure_; // the line of the failure that ended the read
 };
 
 // The first max_pictures pictures of the file; the rest are passed over.
+// failure, when given, receives why none came back.
 std::vector<GifPicture> read_gif(const std::vector<unsigned char> &bytes, const char *path,
-                                 size_t max_pictures)
+                                 size_t max_pictures, std::string *failure = nullptr)
 {
     std::vector<GifPicture> pictures;
     GifReader reader(bytes, max_pictures);
-    if (!reader.read(path, &pictures))
+    if (!reader.read(path, &pictures)) {
         pictures.clear();
+        if (failure)
+            *failure = reader.failure_.empty() ? "the file holds no picture" : reader.failure_;
+    }
     return pictures;
+}
+
+// A GIF that gives no image: the reason goes to the status line and to the
+// report of the load that asked for it; only a texture asked for outside a
+// load gets the box of its own.
+VorlImage *refuse(const char *path, const std::string &reason)
+{
+    texture_read_refused(reason.c_str());
+    if (!texture_load_report_open())
+        message_dialog("gif load failed - %s", path ? path : "");
+    return nullptr;
 }
 
 } // namespace
@@ -374,24 +390,20 @@ std::vector<GifPicture> divepic_read_gif(const char *path)
 
 VorlImage *gif_texture_from_bytes(const std::vector<unsigned char> &bytes, const char *path)
 {
-    std::vector<GifPicture> pictures = read_gif(bytes, path, 1);
-    VorlImage *image = nullptr;
-    if (!pictures.empty()) {
-        GifPicture &first = pictures.front();
-        image = new_texture_image(path, first.width, first.height, first.depth,
-                                  std::move(first.pixels));
-    }
-    if (!image)
-        message_dialog("gif load failed - %s", path);
-    return image;
+    std::string failure;
+    std::vector<GifPicture> pictures = read_gif(bytes, path, 1, &failure);
+    if (pictures.empty())
+        return refuse(path, failure);
+    GifPicture &first = pictures.front();
+    VorlImage *image = new_texture_image(path, first.width, first.height, first.depth,
+                                         std::move(first.pixels));
+    return image ? image : refuse(path, "not enough memory for the image");
 }
 
 VorlImage *GIFImageLoad(char *path)
 {
     std::vector<unsigned char> bytes;
-    if (!read_whole_file(path, &bytes)) {
-        message_dialog("gif load failed - %s", path ? path : "");
-        return nullptr;
-    }
+    if (!read_whole_file(path, &bytes))
+        return refuse(path, "the file cannot be read");
     return gif_texture_from_bytes(bytes, path);
 }

@@ -3,8 +3,10 @@
 #include "formats/exact_printf.h"
 #include "formats/formats.h"
 #include "model/file_text.h"
+#include "model/finite_numbers.h"
 #include "model/hierarchy.h"
 #include "model/material.h"
+#include "model/notify.h"
 #include "model/matrix.h"
 #include "model/object_class.h"
 #include "model/subdivision_level.h"
@@ -37,16 +39,28 @@ double number_pref(const char *name)
     return text ? atof(text) : 0.0;
 }
 
-KmlPlacement placement_from_prefs()
+// The settings are texts that a script may set to anything: "nan", "inf"
+// or "1e999" would put no place on the earth in every coordinate.
+// Results: NULL, or the name of the first setting that is not finite.
+const char *placement_from_prefs(KmlPlacement *placement)
 {
-    KmlPlacement placement;
-    placement.longitude = number_pref("kml_export_longitude");
-    placement.latitude = number_pref("kml_export_latitude");
-    placement.altitude = number_pref("kml_export_altitude");
-    placement.rotation = number_pref("kml_export_rotation");
+    const struct {
+        const char *pref;
+        double KmlPlacement::*field;
+    } numbers[] = {
+        {"kml_export_longitude", &KmlPlacement::longitude},
+        {"kml_export_latitude", &KmlPlacement::latitude},
+        {"kml_export_altitude", &KmlPlacement::altitude},
+        {"kml_export_rotation", &KmlPlacement::rotation},
+    };
+    for (const auto &number : numbers) {
+        placement->*number.field = number_pref(number.pref);
+        if (!is_finite_number(placement->*number.field))
+            return number.pref;
+    }
     const char *name = vorl_prefs_get_string("kml_export_name");
-    placement.name = name ? name : "";
-    return placement;
+    placement->name = name ? name : "";
+    return nullptr;
 }
 
 // The name is user text inside an element: markup characters become
@@ -118,10 +132,14 @@ class KmlCorners
     {
         point3_t p = vertex->position;
         matrix_rotate_point(rotation_, &p);
-        return exact_fprintf(file, "%.10f,%.10f,%.10f\n",
-                             placement_.longitude - (double)p.x / per_longitude_,
-                             placement_.latitude + (double)p.z / per_latitude_,
-                             placement_.altitude + p.y) > 0;
+        const double longitude = placement_.longitude - (double)p.x / per_longitude_;
+        const double latitude = placement_.latitude + (double)p.z / per_latitude_;
+        const double altitude = placement_.altitude + p.y;
+        // No reader takes a coordinate that is not a number: the export fails.
+        if (!is_finite_number(longitude) || !is_finite_number(latitude) ||
+            !is_finite_number(altitude))
+            return false;
+        return exact_fprintf(file, "%.10f,%.10f,%.10f\n", longitude, latitude, altitude) > 0;
     }
 
   private:
@@ -198,7 +216,13 @@ int write_kml(char *path, VorlObject *world)
     static const ExportMessages messages = {"KML Exporter: can't open file '%s' for writing",
                                             "KML Exporter: can't write file '%s'", nullptr,
                                             ExportChannel::Dialog};
-    const KmlPlacement placement = placement_from_prefs();
+    KmlPlacement placement;
+    if (const char *setting = placement_from_prefs(&placement)) {
+        message_dialog("KML Exporter: the setting %s is not a finite number - file '%s' not "
+                       "written",
+                       setting, path);
+        return 0;
+    }
     const KmlCorners corners(placement);
     return save_export(path, messages, [&](FILE *file) {
         if (!write_header(file, placement))

@@ -227,14 +227,15 @@ void Lib3dsImport::build_mesh(Lib3dsNode *node, Lib3dsMesh *mesh, VorlObject *pa
 void Lib3dsImport::set_texture(VorlObject *object, const char *stored)
 {
     const std::string name = fixed_name(stored, sizeof(Lib3dsTextureMap::name));
-    if (search_and_set_texture(object, path_, name.c_str()))
-        return;
     std::string lower = name;
     for (char &c : lower)
         c = (char)tolower((unsigned char)c);
-    if (search_and_set_texture(object, path_, lower.c_str()))
-        return;
-    printf("(3ds_import) texture not found: %s\n", name.c_str());
+    // 3DS files name in capitals what often lies on disk in small letters;
+    // the name as stored is the one kept when neither file is there.
+    const bool lower_only = lower != name && !search_texture(path_, name.c_str()) &&
+                            search_texture(path_, lower.c_str());
+    if (!search_and_set_texture(object, path_, (lower_only ? lower : name).c_str()))
+        printf("(3ds_import) texture not found: %s\n", name.c_str());
 }
 
 } // namespace

@@ -157,7 +157,9 @@ VorlImage *sgi_texture_from_bytes(const std::vector<unsigned char> &bytes, const
                           ? alpha_mask_of(pixels.get(), (size_t)width * height * channels, channels)
                           : 0;
     VorlImage *image = new_texture_image(path, width, height, channels, std::move(pixels), amask);
-    if (!image)
+    if (!image) {
         fprintf(stderr, "Out of memory!\n");
+        texture_read_refused("Out of memory!");
+    }
     return image;
 }

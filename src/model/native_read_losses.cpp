@@ -1,6 +1,7 @@
 // native_read_losses.cpp: the dialog that says what a native file's read left out.
 #include "model/native_read_losses.h"
 
+#include "model/load_notes.h"
 #include "model/notify.h"
 
 #include <string>
@@ -40,6 +41,7 @@ void native_read_report_losses(const char *path, const NativeReadLosses &losses)
 {
     if (!losses.any())
         return;
+    load_note_read_in_part();
     message_dialog("Load Vorl file:\n\nThe file '%s' was read only in part; from line %d on, "
                    "left out:\n%s\nSaving over the file would lose what was left out.",
                    path ? path : "", losses.first_line, losses.summary().c_str());

@@ -64,6 +64,18 @@ int message_dialog(const char *format, ...)
     return 1;
 }
 
+bool question_dialog(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormattedText question(format, args);
+    va_end(args);
+    if (ui.question)
+        return ui.question(question.text());
+    printf("%s\n", question.text());
+    return false;
+}
+
 void display_message(const char *format, ...)
 {
     va_list args;

@@ -22,6 +22,7 @@ struct UiHooks {
     const char *(*call)(const char *proc, int count, const char *const *words);
     void (*linked_var_changed)(void *address); // a core variable the scripts read
     void (*texture_listed)(const char *label, int index); // the texture menu's new entry
+    bool (*question)(const char *text);       // a box that asks yes or no: true for yes
 };
 
 // What the views do with a notice.
@@ -59,6 +60,11 @@ public:
     MutedMessageDialogs(const MutedMessageDialogs &) = delete;
     MutedMessageDialogs &operator=(const MutedMessageDialogs &) = delete;
 };
+// Asks the user a question that a yes or a no answers, in a box. Without
+// the hook (headless) the text is printed and the answer is no, so that
+// what asks before it destroys something never goes on unasked.
+// Results: true for yes.
+bool question_dialog(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // The common pair: redraw_all, then display_status.
 void redraw_and_show_status();
 // Tells the scripts that the linked core variable at address changed.

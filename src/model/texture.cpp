@@ -126,8 +126,13 @@ vorl_texture_loader_t *loader_of(listitem *link)
     return static_cast<vorl_texture_loader_t *>(link->data);
 }
 
-void report_missing_loader(const std::string &suffix)
+void report_missing_loader(const std::string &suffix, const char *filename)
 {
+    // A load names its unreadable textures in one report, this among them.
+    if (texture_load_report_open()) {
+        texture_not_loaded(filename, "there is no texture loader for " + suffix + " files");
+        return;
+    }
     if (missing_loader_reported)
         return;
     missing_loader_reported = true;
@@ -176,21 +181,35 @@ void replace_in_place(VorlImage *image, VorlImage *fresh)
     free_vorlimage(fresh);
 }
 
+// An image that holds only the names of a texture a model named and that
+// could not be read (kept_unread): it has no pixels.
+bool is_unread(const VorlImage *image)
+{
+    return !image->data;
+}
+
 int add_texture(const char *filename, const char *origname, bool reload)
 {
     if (!filename)
         return -1;
     int id = texture_find_by_name(filename);
     if (id >= 0) {
-        if (!reload)
+        // A texture kept unread is read again whenever it is asked for: the
+        // file may be there now.
+        const bool unread = is_unread(texture[id]);
+        if (!reload && !unread)
             return id;
-        debugf("reloading texture\n");
-        printf("reloading texture %s\n", filename);
+        if (!unread) {
+            debugf("reloading texture\n");
+            printf("reloading texture %s\n", filename);
+        }
         VorlImage *fresh = texture_read(filename, origname);
         if (!fresh)
-            return id;
+            return unread ? -1 : id;
         replace_in_place(texture[id], fresh);
         notify_texture_added(texture[id]);
+        if (unread)
+            create_texture_menubutton(texture[id]->name, id);
         tcl_call("watch_texture", filename, nullptr);
         return id;
     }
@@ -212,6 +231,13 @@ int add_texture(const char *filename, const char *origname, bool reload)
     return id;
 }
 
+// Registers, under filename, an image without pixels that keeps the names
+// of a texture that could not be read, and shows it on the object's tree:
+// the name is the user's data, a save writes it back, and the file may come
+// back (add_texture then reads it into the same id). It is neither built,
+// nor listed in the texture menu, nor told to the scripts.
+void keep_unread(VorlObject *object, const std::string &filename, const char *origname);
+
 void set_texture_of_leaf(VorlObject *object, int id)
 {
     object->has_texture = 1;
@@ -228,6 +254,15 @@ void set_texture_recurse(VorlObject *root, int id)
     for (VorlObject *object : object_tree_preorder(root))
         if (!object->childrenlist)
             set_texture_of_leaf(object, id);
+}
+
+void keep_unread(VorlObject *object, const std::string &filename, const char *origname)
+{
+    if (!object)
+        return;
+    const int id = texture_register_unread(filename.c_str(), origname);
+    if (id >= 0)
+        object_texture_set(object, id);
 }
 
 } // namespace
@@ -353,13 +388,17 @@ VorlImage *texture_read(const char *filename, const char *origname)
         filename = "";
     const std::string suffix = suffix_of(filename);
     if (suffix.empty()) {
-        message_dialog("texture_read:I need a filename with a suffix (e.g. file.rgb) - got '%s'",
-                       filename);
+        if (texture_load_report_open())
+            texture_not_loaded(filename, "the name has no suffix to choose a loader by");
+        else
+            message_dialog(
+                "texture_read:I need a filename with a suffix (e.g. file.rgb) - got '%s'",
+                filename);
         return nullptr;
     }
     vorl_texture_loader_t *loader = vorl_get_texture_loader_by_suffix(suffix.c_str());
     if (!loader) {
-        report_missing_loader(suffix);
+        report_missing_loader(suffix, filename);
         return nullptr;
     }
     display_message("loading texture %s", filename);
@@ -394,6 +433,27 @@ void texture_read_refused(const char *reason)
         read_refusal = reason;
 }
 
+int texture_register_unread(const char *filename, const char *origname)
+{
+    if (!filename || !*filename)
+        return -1;
+    int id = texture_find_by_name(filename);
+    if (id >= 0)
+        return id;
+    if (numtextures >= maxtextures && !grow_registry())
+        return -1;
+    VorlImage *image = new_vorlimage(filename);
+    if (!image)
+        return -1;
+    image->origname = string_copy(origname ? origname : filename);
+    vorl_unbackslash_string(image->name);
+    vorl_unbackslash_string(image->origname);
+    id = numtextures++;
+    texture[id] = image;
+    debugf("kept unread texture %d - %s\n", id, filename);
+    return id;
+}
+
 int add_new_texture_opt(const char *filename, const char *origname)
 {
     return add_texture(filename, origname, false);
@@ -409,6 +469,7 @@ int object_set_init_texture(VorlObject *object, const char *fullname, const char
     int id = add_new_texture_opt(fullname, origname);
     if (id < 0) {
         fprintf(stderr, "can't assign texture %s\n", printable(fullname));
+        keep_unread(object, fullname ? fullname : "", origname);
         return 0;
     }
     return object_texture_set(object, id);
@@ -530,18 +591,26 @@ int search_and_set_texture(VorlObject *object, const char *modelfile, const char
     const char *found_path = search_texture(model.c_str(), name.c_str());
     if (!found_path) {
         printf("can't load texture file: %s\n", name.c_str());
+        texture_not_loaded(name.c_str(), "file not found");
+        // Kept where the model says it is, so that a save beside the model
+        // writes the same name.
+        keep_unread(object,
+                    vorl_filename_has_abs_path(name.c_str()) ? name
+                                                             : join(directory_of(model.c_str()), name),
+                    name.c_str());
         return 0;
     }
     // search_texture's answer lives only until its next call.
     const std::string found = found_path;
     int id = texture_find_by_name(found.c_str());
-    if (id >= 0) {
+    if (id >= 0 && !is_unread(texture[id])) {
         debugf("already loaded\n");
     } else {
         id = add_new_texture_opt(found.c_str(), name.c_str());
         debugf("object_set_init_texture fullname %s origname %s\n", found.c_str(), name.c_str());
         if (id < 0) {
             fprintf(stderr, "can't assign texture %s\n", found.c_str());
+            keep_unread(object, found, name.c_str());
             return 0;
         }
     }

@@ -89,6 +89,14 @@ void texture_read_refused(const char *reason);
 // read and registered (built in every view, added to the texture menu,
 // watch_texture told). Results: the id; -1 when the file cannot be read.
 int add_new_texture_opt(const char *filename, const char *origname);
+// The id of an image without pixels registered under filename that keeps
+// the names of a texture a model names and that could not be read, so that
+// the model's objects keep it and a save writes it back; a later
+// add_new_texture_opt of the name reads the file again into the same id.
+// It is not built, not listed in the texture menu and not told to the
+// scripts. Results: the id (the one registered under the name, if any);
+// -1 for an empty name or when the registry cannot grow.
+int texture_register_unread(const char *filename, const char *origname);
 // As add_new_texture_opt, but a registered file is read again ("reloading
 // texture %s" printed) into the same image: id, handle and GL name stay,
 // and a failed read keeps the old pixels. Also the row add_new_texture.
@@ -96,6 +104,9 @@ int add_new_texture_reload(const char *filename, const char *origname);
 // add_new_texture_opt, then object_texture_set on the object's tree.
 // Results: 1; 0 after "can't assign texture %s" on standard error when the
 // file cannot be read, or after object_texture_set's refusal.
+// Side effects: a file that cannot be read is still registered, as an image
+// without pixels that keeps its names, and set on the tree, so that a save
+// writes the name back; asking for it again reads the file again.
 int object_set_init_texture(VorlObject *object, const char *fullname, const char *origname);
 // Clears has_texture on the object, its descendants and their subdivided
 // copies.
@@ -125,6 +136,10 @@ const char *search_texture_save(const char *modelfile, const char *texturefile);
 // Results: 1; 0 after "can't load texture file: %s" (not found), "can't
 // assign texture %s" on standard error (unreadable) or object_texture_set's
 // refusal.
+// Side effects: a texture not found or not read goes to the open texture
+// report (model/texture_load_report.h) and is kept on the tree as
+// object_set_init_texture keeps it, not found under the place the model
+// names (the name joined to the model's directory unless absolute).
 int search_and_set_texture(VorlObject *object, const char *modelfile, const char *texturename);
 // The pairs (description, patterns) of the texture dialog, ended by NULL:
 // every loader's suffixes together, each loader, then all files. The texts

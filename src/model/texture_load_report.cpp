@@ -54,3 +54,8 @@ void texture_not_loaded(const char *name, const std::string &reason)
     not_loaded.push_back("texture " + texture + " not loaded" + (reason.empty() ? "" : ": ") +
                          reason);
 }
+
+bool texture_load_report_open()
+{
+    return open_reports > 0;
+}

@@ -22,3 +22,6 @@ private:
 // Notes that the texture name could not be loaded, and why (reason may be
 // empty: the reader gave none). Nothing when no report is open.
 void texture_not_loaded(const char *name, const std::string &reason);
+// Whether a report is open: a reader then gives its reason to it in place
+// of a box of its own.
+bool texture_load_report_open();

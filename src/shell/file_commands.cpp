@@ -5,6 +5,7 @@
 #include "model/object.h"
 #include "model/object_class.h"
 #include "shell/file_registry.h"
+#include "shell/read_in_part.h"
 #include "shell/scene_edit.h"
 #include "shell/selection.h"
 
@@ -13,7 +14,11 @@ int command_save_vorl(const char *path)
     if (!save_path_given(path))
         return 0;
     display_message("Saving Vorl file...");
-    return write_vorl(path);
+    if (!write_vorl(path))
+        return 0;
+    // The scene is now whole in a file.
+    read_in_part_clear_scene();
+    return 1;
 }
 
 int command_load_vorl(const char *path)

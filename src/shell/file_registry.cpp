@@ -15,6 +15,7 @@
 #include "shell/command_result.h"
 #include "shell/plugin_host.h"
 #include "shell/program.h"
+#include "shell/read_in_part.h"
 #include "shell/scene_commands.h"
 
 #include <sys/stat.h>
@@ -284,6 +285,13 @@ file_exporter_t *vorl_exporter_get_by_name(const char *name)
     return nullptr;
 }
 
+namespace {
+
+// Whether the model vorl_import_file last returned was read only in part.
+bool last_import_read_in_part = false;
+
+} // namespace
+
 VorlObject *vorl_import_file(const char *path)
 {
     // Only a regular file has an end: a pipe would block the reader in its
@@ -317,6 +325,8 @@ VorlObject *vorl_import_file(const char *path)
     // box gives when none of them reads it.
     std::string refusals;
     load_notes_take();
+    load_read_in_part_take();
+    last_import_read_in_part = false;
     for (file_importer_t *importer : candidates) {
         if (importer->settings && !importer->settings())
             return nullptr;
@@ -326,11 +336,17 @@ VorlObject *vorl_import_file(const char *path)
         words.push_back('\0');
         VorlObject *model = importer->function(words.data());
         const std::string notes = load_notes_take();
+        const bool boxed_in_part = load_read_in_part_take();
         if (model) {
-            // Read in part: what the reader left out must not pass unseen.
+            // Read in part: what the reader left out must not pass unseen,
+            // nor be lost by a save over the file.
             if (!notes.empty())
                 message_dialog("Load file:\n\nThe file '%s' was read in part:\n\n%s", path,
                                notes.c_str());
+            if (!notes.empty() || boxed_in_part) {
+                last_import_read_in_part = true;
+                read_in_part_note_file(path);
+            }
             return model;
         }
         if (!notes.empty())
@@ -383,6 +399,9 @@ int add_model_to_world(const char *path, VorlObject *model, bool replace)
     } else {
         add_undoable_world_add_object("load file", model);
     }
+    // After the clearing of a replace, which forgets a scene read in part.
+    if (last_import_read_in_part)
+        read_in_part_mark_scene();
     if (prefs.fit_view_after_load)
         fit_selected_all();
     redraw_and_show_status();
@@ -446,7 +465,7 @@ int vorl_file_select_import(const char *title)
 int save_path_given(const char *path)
 {
     if (path && *path)
-        return 1;
+        return read_in_part_confirm_overwrite(path);
     message_dialog("can't open file '%s' for writing", "");
     return 0;
 }

@@ -65,7 +65,9 @@ const char *stristr(const char *text, const char *part);
 // importers noted (model/load_notes.h), when they noted any. A settings
 // function answering 0 cancels in silence. A model that comes with notes
 // (what the reader left out) is shown first as "Load file:\n\nThe file '%s'
-// was read in part:\n\n" and the notes.
+// was read in part:\n\n" and the notes. A file read in part (notes, or the
+// reader's own read-in-part box) is noted (shell/read_in_part.h): a write
+// over it asks first, and the scene that takes its model counts as changed.
 VorlObject *vorl_import_file(const char *path);
 // vorl load_file path: imports path and adds the model to the world, as
 // one undo step "load file" that selects it; a loaded world gives its
@@ -91,7 +93,9 @@ const char *vorl_file_select_import_name(const char *title);
 int vorl_file_select_import(const char *title);
 // Whether path names a file to save or export to. An empty name (or NULL)
 // names none: it is refused with the dialog "can't open file '' for
-// writing" before anything is written. Results: 1, or 0 after the dialog.
+// writing" before anything is written; a file a load read only in part is
+// written over only when the user says so (read_in_part_confirm_overwrite).
+// Results: 1, or 0 after the dialog or the refusal.
 int save_path_given(const char *path);
 // vorl exporter_write_file name path: runs the exporter of that name on
 // the world (without its settings function); the command result is "OK",

@@ -53,8 +53,9 @@ std::string prefs_get_prefs_filename(bool report = true);
 // unused. Without HOME it reads nothing, silently: the start-up says so.
 // A line that is not a name and a value, or is longer than the limit, is
 // printed and skipped; so is a number that is not finite ("prefs file (line
-// N) - <name>: numbers must be finite", also on the status line), and the
-// value read before stays. A UTF-8 byte-order mark before the magic is
+// N) - <name>: numbers must be finite"), a text that is no number where
+// an int or a double is read, and a value outside the preference's range:
+// the value read before stays. A UTF-8 byte-order mark before the magic is
 // skipped. A file refused whole is noted for prefs_keep_refused_file, and
 // its dialog says where the copy will be.
 // Results: 1 when the file was read to its end, was empty, was from the
@@ -63,6 +64,14 @@ std::string prefs_get_prefs_filename(bool report = true);
 // stay), the first line is longer than the limit, or the file cannot be
 // read (printed; the lines before it have taken effect).
 int load_prefs_file(int unused);
+// What a read refuses (a file refused whole, a line skipped, a value that
+// is no number, not finite or out of its preference's range, which keeps
+// its earlier value) is printed as it is met and told in one box when the
+// read ends. Start-up reads the file before the window is up, and again
+// after the plug-ins: prefs_hold_refusals keeps the box of each read (the
+// later replacing the earlier) until prefs_show_held_refusals shows it.
+void prefs_hold_refusals();
+void prefs_show_held_refusals();
 // vorl save_settings: writes every preference not flagged PREF_NOSAVE to
 // HOME/.vorlprefs ("VLPR 12", then "name value" lines in registration
 // order). The file is replaced only once it is completely written (through
@@ -99,8 +108,14 @@ bool prefs_keep_refused_file(const std::string &path);
 // Watches the Tcl variable linked to the double at cell: a script's write
 // of a NaN or an infinity is refused ("<variable>: numbers must be finite"
 // on the status line, the Tcl error "numbers must be finite") and the old
-// value stays. Does nothing without an interpreter or when already watched.
-void prefs_guard_finite_link(const char *variable, double *cell);
+// value stays; so is a value outside the range of spec, when it has one
+// ("<variable>: the value must be above 0 and below 180", the Tcl error
+// "value out of range"). Does nothing without an interpreter or when
+// already watched.
+void prefs_guard_finite_link(const char *variable, double *cell, const prefspec *spec = nullptr);
+// The same watch for the int at cell of a preference that has a range (fov):
+// a value outside it is refused as above. Nothing for one without a range.
+void prefs_guard_ranged_link(const char *variable, int *cell, const prefspec *spec);
 // Stops watching variable.
 void prefs_unguard_finite_link(const char *variable);
 

@@ -27,8 +27,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <utility>
+#include <vector>
 
 using prefs_detail::PrefType;
+using prefs_detail::range_refusal;
 using prefs_detail::replace_string;
 using prefs_detail::type_of;
 
@@ -210,6 +213,81 @@ int bounded_count(const prefspec *spec, int count, int line)
     return count;
 }
 
+// The refusals of the read going on, for the box at its end (NULL between
+// reads).
+std::vector<std::string> *read_refusals = nullptr;
+
+// Prints the line and keeps it for the box.
+void refuse(const std::string &line)
+{
+    printf("%s\n", line.c_str());
+    if (read_refusals)
+        read_refusals->push_back(line);
+}
+
+// The most refused lines a box lists: a damaged file may have a fault on
+// every line.
+const size_t kShownRefusals = 20;
+
+// While the window is not up the box waits (prefs_hold_refusals); the
+// refusals of the last read are the ones it will show.
+bool holding_refusals = false;
+std::string held_refusals;
+
+// The text of the box of a read: the refusal of the file whole, as it was
+// always shown, else the settings refused one by one.
+std::string refusals_box_text(const std::string &path, const std::string &whole,
+                              const std::vector<std::string> &lines)
+{
+    if (!whole.empty() || lines.empty())
+        return whole;
+    std::string text = "Settings in the preferences file '" + path +
+                       "' were refused and keep their earlier values:\n\n";
+    for (size_t i = 0; i < lines.size() && i < kShownRefusals; i++)
+        text += lines[i] + "\n";
+    if (lines.size() > kShownRefusals)
+        text += "... and " + std::to_string(lines.size() - kShownRefusals) + " more\n";
+    return text;
+}
+
+// Gathers what one read refuses, and tells it in one box when the read
+// ends (or holds it for the window, at start-up).
+class ReadRefusals {
+public:
+    ReadRefusals() { read_refusals = &lines_; }
+    ~ReadRefusals()
+    {
+        read_refusals = nullptr;
+        const std::string text = refusals_box_text(path_, whole_, lines_);
+        if (holding_refusals)
+            held_refusals = text;
+        else if (!text.empty())
+            message_dialog("%s", text.c_str());
+    }
+    ReadRefusals(const ReadRefusals &) = delete;
+    ReadRefusals &operator=(const ReadRefusals &) = delete;
+
+    void set_path(const std::string &path) { path_ = path; }
+    // The file is refused whole, in these words.
+    void whole(const std::string &text) { whole_ = text; }
+
+private:
+    std::vector<std::string> lines_;
+    std::string path_, whole_;
+};
+
+// Whether text is a number and nothing else (blanks may follow).
+bool parse_number(const char *text, double *number)
+{
+    char *end = nullptr;
+    *number = strtod(text, &end);
+    if (end == text)
+        return false;
+    while (*end == ' ' || *end == '\t')
+        end++;
+    return *end == '\0';
+}
+
 void set_from_text(prefspec *spec, const char *text, int line)
 {
     void *value = spec->value;
@@ -217,12 +295,24 @@ void set_from_text(prefspec *spec, const char *text, int line)
         return;
     PrefType type = type_of(spec);
     double number = atof(text);
-    // A NaN or an infinity would reach the scene, and every save would
-    // write it back: the value read before stays.
-    if (type == PrefType::Int || type == PrefType::Boolean || type == PrefType::Double) {
-        std::string where = "prefs file (line " + std::to_string(line) + ") - " + spec->name;
-        if (refuse_non_finite(where.c_str(), {number}, NonFiniteNotice::AlsoPrinted))
+    // A text that is no number, a NaN, an infinity or a value outside the
+    // preference's range would reach the scene (atof reads text as 0), and
+    // every save would write it back: the value read before stays.
+    const std::string where = "prefs file (line " + std::to_string(line) + ") - " + spec->name;
+    if (type == PrefType::Int || type == PrefType::Double) {
+        if (!parse_number(text, &number)) {
+            refuse(where + ": '" + text + "' is not a number");
             return;
+        }
+        if (const char *range = is_finite_number(number) ? range_refusal(spec, number) : nullptr) {
+            refuse(where + ": " + text + " is not " + range);
+            return;
+        }
+    }
+    if ((type == PrefType::Int || type == PrefType::Boolean || type == PrefType::Double) &&
+        !is_finite_number(number)) {
+        refuse(where + ": numbers must be finite");
+        return;
     }
     switch (type) {
     case PrefType::Int:
@@ -240,8 +330,8 @@ void set_from_text(prefspec *spec, const char *text, int line)
         char *end = nullptr;
         unsigned long number = strtoul(text, &end, 16);
         if (end == text) {
-            printf("prefs file (line %d) - '%s' is not a hex value for %s - ignored\n", line,
-                   text, spec->name);
+            refuse("prefs file (line " + std::to_string(line) + ") - '" + text +
+                   "' is not a hex value for " + spec->name + " - ignored");
             break;
         }
         if (number > 0xFFFFFFFFul)
@@ -414,10 +504,12 @@ int load_prefs_file(int unused)
     LineReader reader(file);
     CNumericLocale c_numbers;
     debugf("reading settings from %s.\n", path.c_str());
+    ReadRefusals refusals;
+    refusals.set_path(path);
 
     auto too_long = [&](int line) {
-        printf("error reading prefs file %s (line %d) - line longer than %zu bytes\n", path.c_str(),
-               line, kMaxLineBytes);
+        refuse("error reading prefs file " + path + " (line " + std::to_string(line) +
+               ") - line longer than " + std::to_string(kMaxLineBytes) + " bytes");
         return 0;
     };
     // A file refused whole leaves every setting at its default, which the
@@ -427,8 +519,8 @@ int load_prefs_file(int unused)
     auto refused = [&]() { return saved_over ? prefs_note_file_read(path, true) : ""; };
     auto not_valid = [&]() {
         std::string copy = refused();
-        message_dialog("'%s' is not a valid Vorl prefs file.%s%s", path.c_str(),
-                       copy.empty() ? "" : "\n", copy.c_str());
+        refusals.whole("'" + path + "' is not a valid Vorl prefs file." +
+                       (copy.empty() ? "" : "\n") + copy);
         return 0;
     };
     char *text = reader.next();
@@ -448,17 +540,15 @@ int load_prefs_file(int unused)
     if (vorl_get_tokens(text, &count, words, kMaxTokens) < 0)
         printf("Warning: problem reading vorl preference file - too many tokens near line %d\n", 1);
     if (count > 0 && strcmp(words[0], "VRLP") == 0) {
-        message_dialog("'%s' is a prefs file from an old version of Vorl.\nsave-settings to "
-                       "replace it.\n%s",
-                       path.c_str(), refused().c_str());
+        refusals.whole("'" + path + "' is a prefs file from an old version of Vorl.\n"
+                       "save-settings to replace it.\n" + refused());
         return 1;
     }
     if (count == 0 || strcmp(words[0], "VLPR") != 0)
         return not_valid();
     if (count < 2 || atoi(words[1]) <= 11) {
-        message_dialog("The prefs file is from an older version of Vorl.\nsave-settings to "
-                       "replace it.\n%s",
-                       refused().c_str());
+        refusals.whole("The prefs file is from an older version of Vorl.\nsave-settings to "
+                       "replace it.\n" + refused());
         return 0;
     }
     prefs_note_file_read(path, false);
@@ -491,9 +581,9 @@ int load_prefs_file(int unused)
         // setting at its default, and the next save would write those
         // defaults over the user's values.
         if (count != 2) {
-            printf("error reading prefs file (line %d) - expected token value pair - actually "
-                   "found %d items '%s'\n",
-                   line, count, shown.c_str());
+            refuse("error reading prefs file (line " + std::to_string(line) +
+                   ") - expected token value pair - actually found " + std::to_string(count) +
+                   " items '" + shown + "'");
             continue;
         }
         debugf("%d '%s' '%s'\n", line, words[0], words[1]);
@@ -506,6 +596,21 @@ int load_prefs_file(int unused)
         }
         set_from_text(spec, words[1], line);
     }
+}
+
+void prefs_hold_refusals()
+{
+    holding_refusals = true;
+    held_refusals.clear();
+}
+
+void prefs_show_held_refusals()
+{
+    holding_refusals = false;
+    const std::string text = std::move(held_refusals);
+    held_refusals.clear();
+    if (!text.empty())
+        message_dialog("%s", text.c_str());
 }
 
 int save_prefs()

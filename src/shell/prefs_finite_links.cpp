@@ -1,20 +1,39 @@
-// prefs_finite_links.cpp: linked double preferences refuse a NaN or an infinity.
+// prefs_finite_links.cpp: linked number preferences refuse a NaN, an
+// infinity and a value outside their range.
 #include "shell/prefs.h"
 
 #include "model/finite_numbers.h"
+#include "model/notify.h"
+#include "shell/prefs_rows.h"
 #include "shell/tcl_bridge.h"
 
 #include <tcl.h>
 
+#include <cmath>
 #include <cstdlib>
 
 namespace {
 
-// What the guard of one variable knows: the preference's storage and the
-// last value it saw accepted.
+// What the guard of one variable knows: the preference, its storage (a
+// double or an int) and the last value it saw accepted.
 struct FiniteGuard {
+    const prefspec *spec;
     double *cell;
+    int *int_cell;
     double kept;
+
+    double stored() const { return cell ? *cell : *int_cell; }
+    void store(double value)
+    {
+        if (cell)
+            *cell = value;
+        else
+            *int_cell = (int)value;
+    }
+    bool acceptable(double value) const
+    {
+        return is_finite_number(value) && !(spec && prefs_detail::range_refusal(spec, value));
+    }
 };
 
 const int kGuardFlags = TCL_GLOBAL_ONLY | TCL_TRACE_WRITES | TCL_TRACE_UNSETS;
@@ -64,18 +83,32 @@ char *guard_trace(ClientData data, Tcl_Interp *tcl, const char *name1, const cha
     }
     Tcl_Obj *value = Tcl_GetVar2Ex(tcl, name1, name2, TCL_GLOBAL_ONLY);
     double number = 0;
-    if (!value || !written_number(value, &number))
-        return nullptr; // the link says what is wrong with it
-    if (!refuse_non_finite(name1, {number})) {
+    if (guard->int_cell) {
+        int whole = 0;
+        if (!value || Tcl_GetIntFromObj(nullptr, value, &whole) != TCL_OK)
+            return nullptr; // the link says what is wrong with it
+        number = whole;
+    } else if (!value || !written_number(value, &number)) {
+        return nullptr;
+    }
+    const char *refusal = nullptr;
+    const char *range = guard->spec ? prefs_detail::range_refusal(guard->spec, number) : nullptr;
+    if (refuse_non_finite(name1, {number})) {
+        refusal = "numbers must be finite";
+    } else if (range) {
+        display_message("%s: the value must be %s", name1, range);
+        refusal = "value out of range";
+    } else {
         guard->kept = number;
         return nullptr;
     }
     // The storage still holds the old value unless the link ran first (its
     // trace was set up again after an unset, ahead of this one).
-    double old = is_finite_number(*guard->cell) ? *guard->cell : guard->kept;
-    *guard->cell = old;
-    Tcl_SetVar2Ex(tcl, name1, name2, Tcl_NewDoubleObj(old), TCL_GLOBAL_ONLY);
-    return const_cast<char *>("numbers must be finite");
+    double old = guard->acceptable(guard->stored()) ? guard->stored() : guard->kept;
+    guard->store(old);
+    Tcl_SetVar2Ex(tcl, name1, name2,
+                  guard->cell ? Tcl_NewDoubleObj(old) : Tcl_NewIntObj((int)old), TCL_GLOBAL_ONLY);
+    return const_cast<char *>(refusal);
 }
 
 FiniteGuard *guard_of(const char *variable)
@@ -86,12 +119,22 @@ FiniteGuard *guard_of(const char *variable)
 
 } // namespace
 
-void prefs_guard_finite_link(const char *variable, double *cell)
+void prefs_guard_finite_link(const char *variable, double *cell, const prefspec *spec)
 {
     if (!interp || guard_of(variable))
         return;
-    double kept = is_finite_number(*cell) ? *cell : 0;
-    add_trace(interp, variable, new FiniteGuard{cell, kept});
+    FiniteGuard *guard = new FiniteGuard{spec, cell, nullptr, 0};
+    guard->kept = guard->acceptable(*cell) ? *cell : 0;
+    add_trace(interp, variable, guard);
+}
+
+void prefs_guard_ranged_link(const char *variable, int *cell, const prefspec *spec)
+{
+    if (!interp || guard_of(variable) || !prefs_detail::range_refusal(spec, INFINITY))
+        return;
+    FiniteGuard *guard = new FiniteGuard{spec, nullptr, cell, 0};
+    guard->kept = *cell;
+    add_trace(interp, variable, guard);
 }
 
 void prefs_unguard_finite_link(const char *variable)

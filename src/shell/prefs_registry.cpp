@@ -355,7 +355,11 @@ void vorl_tcl_link_pref(prefspec *spec)
         if (*why && !strstr(why, "already linked"))
             printf("vorl_tcl_link_pref: can't link %s: %s\n", variable.c_str(), why);
     } else if (link_type == TCL_LINK_DOUBLE) {
-        prefs_guard_finite_link(variable.c_str(), static_cast<double *>(registered->value));
+        prefs_guard_finite_link(variable.c_str(), static_cast<double *>(registered->value),
+                                registered);
+    } else if (type_of(registered) == PrefType::Int) {
+        prefs_guard_ranged_link(variable.c_str(), static_cast<int *>(registered->value),
+                                registered);
     }
     Tcl_RestoreInterpState(interp, state);
 }

@@ -30,4 +30,9 @@ inline PrefType type_of(const prefspec *spec)
 // A string preference's cell gets a copy of text, its old string freed.
 void replace_string(void *value, const char *text);
 
+// prefs_ranges.cpp. The range of the preference's values in words ("above 0
+// and below 180") when value lies outside it; NULL when it lies inside or
+// the preference has no range.
+const char *range_refusal(const prefspec *spec, double value);
+
 } // namespace prefs_detail

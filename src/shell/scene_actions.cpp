@@ -7,6 +7,7 @@
 #include "model/primitives.h"
 #include "model/world.h"
 #include "shell/command_result.h"
+#include "shell/read_in_part.h"
 #include "shell/scene_commands.h"
 #include "shell/scene_edit.h"
 #include "shell/selection.h"
@@ -43,6 +44,7 @@ int command_clear_all()
     reset_hide_lock();
     debugf("clearing selection\n");
     clear_selection();
+    read_in_part_clear_scene();
     // The empty scene should not hold the peak of the one before.
     release_normals_scratch();
     give_back_free_memory();

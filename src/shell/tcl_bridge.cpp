@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 
 Tcl_Interp *interp = nullptr;
 
@@ -172,6 +173,19 @@ void show_dialog(const char *text)
     }
 }
 
+bool ask_question(const char *text)
+{
+    if (!interp) {
+        printf("%s\n", text);
+        return false;
+    }
+    const char *words[] = {"tk_messageBox", "-title", "Vorl",  "-message", text,    "-type",
+                           "yesno",         "-icon",  "warning", "-default", "no", "-parent",
+                           "."};
+    return eval_words(sizeof words / sizeof words[0], words) == TCL_OK &&
+           std::string(Tcl_GetStringResult(interp)) == "yes";
+}
+
 void show_message(const char *text)
 {
     tcl_call("display_message", text, nullptr);
@@ -219,8 +233,8 @@ void list_texture(const char *label, int index)
     tcl_call(menu, "add", "command", "-label", label ? label : "", "-command", command, nullptr);
 }
 
-const UiHooks kTclHooks = {show_message,    show_dialog,           sync_status, show_progress,
-                           call_procedure, tcl_update_linked_var, list_texture};
+const UiHooks kTclHooks = {show_message,   show_dialog,           sync_status,  show_progress,
+                           call_procedure, tcl_update_linked_var, list_texture, ask_question};
 
 } // namespace
 

@@ -64,7 +64,7 @@ extern int drawmode_preserve;
 // interpreter" and exits with status 1.
 int init_tcl_stuff(int argc, char **argv);
 // Links the core's shared variables (vorl_version_string ... escape_pressed,
-// drawmode_preserve, in that order) to Tcl variables of the same names, then
+// drawmode_preserve, scene_read_in_part, in that order) to Tcl variables of the same names, then
 // every preference (prefs_link_to_tcl).
 void link_c_and_ui_vars();
 // Tells Tcl that the linked core variable at address changed: one of

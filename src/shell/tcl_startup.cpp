@@ -5,6 +5,7 @@
 #include "shell/prefs.h"
 #include "shell/program.h"
 #include "shell/tcl_bridge.h"
+#include "shell/read_in_part.h"
 #include "shell/undo.h"
 
 #include <tcl.h>
@@ -47,6 +48,7 @@ const LinkVar kLinkVars[] = {
     {"unsaved_changes", &unsaved_changes, TCL_LINK_BOOLEAN},
     {"escape_pressed", &escape_pressed, TCL_LINK_INT},
     {"drawmode_preserve", &drawmode_preserve, TCL_LINK_BOOLEAN},
+    {"scene_read_in_part", &scene_read_in_part, TCL_LINK_BOOLEAN | TCL_LINK_READ_ONLY},
 };
 
 // The UI scripts in the order they build on one another.

@@ -114,7 +114,11 @@ void UVEditModel::pixels_to_textureuv(float dx, float dy, float *du, float *dv) 
 
 VorlImage *UVEditModel::texture_image() const
 {
-    return texture_id >= 0 && texture_id < numtextures ? texture_id_to_image(texture_id) : nullptr;
+    VorlImage *image =
+        texture_id >= 0 && texture_id < numtextures ? texture_id_to_image(texture_id) : nullptr;
+    // A texture whose file could not be read keeps only its name: the
+    // editor works as without a texture.
+    return image && image->data ? image : nullptr;
 }
 
 const char *UVEditModel::texture_name() const

@@ -156,23 +156,24 @@ TEST_F(BspFiles, OneObjectPerTextureWithItsPolygonFacesFanned)
     EXPECT_EQ(child(level, 2)->numvert, 3);
 
     // Each texture "<name>.jpg", searched from the directory above the
-    // level's; the missing one leaves its object untextured.
+    // level's; the missing one keeps its name there, without pixels.
     static const struct {
         int object;
-        const char *origname; // nullptr: not found
-    } kTextures[] = {
-        {0, "textures/base/wall.jpg"}, {1, nullptr}, {2, "textures/sky.jpg"}};
+        const char *origname;
+        bool found;
+    } kTextures[] = {{0, "textures/base/wall.jpg", true},
+                     {1, "textures/base/floor.jpg", false},
+                     {2, "textures/sky.jpg", true}};
     for (const auto &t : kTextures) {
         SCOPED_TRACE(t.object);
         VorlObject *object = child(level, t.object);
-        if (!t.origname) {
-            EXPECT_EQ(object->has_texture, 0);
-            continue;
-        }
         ASSERT_EQ(object->has_texture, 1);
         EXPECT_STREQ(texture_id_to_origname(object->texture_index), t.origname);
         EXPECT_EQ(std::string(texture_id_to_name(object->texture_index)),
                   dir_.path() + "/maps/../" + t.origname);
+        if (!t.found) {
+            EXPECT_EQ(texture_id_to_image(object->texture_index)->data, nullptr);
+        }
     }
     EXPECT_TRUE(said("can't load texture file: textures/base/floor.jpg"));
 }

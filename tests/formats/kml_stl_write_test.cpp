@@ -335,6 +335,36 @@ TEST_F(KmlWrite, SettingsAnswerTrueAloneLetsTheExportGoOn)
     }
 }
 
+// A setting that is not a finite number (a script may set any text) writes
+// no file, and an earlier file stays as it was; the box names the setting.
+TEST_F(KmlWrite, SettingsThatAreNotFiniteWriteNoFile)
+{
+    fixture::build_scene("cube");
+    const std::string path = dir_.path() + "/kept.kml";
+    ASSERT_TRUE(write_file(path, "earlier"));
+    const struct {
+        Placement placement;
+        const char *setting;
+    } kCases[] = {
+        {{"nan", "0", "0", "0", "n"}, "kml_export_longitude"},
+        {{"10", "inf", "0", "0", "n"}, "kml_export_latitude"},
+        {{"10", "0", "-inf", "0", "n"}, "kml_export_altitude"},
+        {{"10", "0", "0", "1e999", "n"}, "kml_export_rotation"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.setting);
+        set_placement(c.placement);
+        UiSink sink;
+        std::string writable = path;
+        EXPECT_EQ(write_kml(&writable[0], world), 0);
+        EXPECT_EQ(sink.calls("tk_messageBox"),
+                  std::vector<std::string>{std::string("KML Exporter: the setting ") + c.setting +
+                                           " is not a finite number - file '" + path +
+                                           "' not written"});
+        EXPECT_EQ(read_file(path), "earlier");
+    }
+}
+
 // ---------------------------------------------------------------------------
 // STL
 // ---------------------------------------------------------------------------

@@ -3,6 +3,7 @@
 // pixels), GIF details built here, and damaged files of every kind.
 #include "formats/format_table.h"
 #include "formats/formats.h"
+#include "model/native_file.h"
 #include "model/texture.h"
 #include "shell/file_registry.h"
 #include "support/files.h"
@@ -11,6 +12,8 @@
 #include "support/ui_sink.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <climits>
@@ -538,8 +541,8 @@ TEST(BmpImages, PrintsTheHeaderAndRefusesWhatItCannotRead)
 }
 
 // A texture that cannot be read does not leave "loading texture ..." in
-// the status line: it says why, in the reader's words, or only that it was
-// not loaded when the reader gives no reason (GIF, which shows a dialog).
+// the status line: it says why, in the reader's words. Asked for outside a
+// load, a GIF still shows its box of its own.
 TEST(TextureImages, UnreadableTexturesSayWhyInTheStatusLine)
 {
     fixture::reset_scene();
@@ -552,12 +555,14 @@ TEST(TextureImages, UnreadableTexturesSayWhyInTheStatusLine)
     ASSERT_TRUE(write_file(not_gif, "not a gif"));
     const struct {
         std::string path;
-        const char *reason;
+        std::string reason;
+        bool gif_box;
     } cases[] = {
-        {fixture("indexed8.bmp"), "I can only load 24 bit BMP files"},
-        {dir.path() + "/missing.bmp", "the file cannot be read"},
-        {cut_sgi, "header cut short"},
-        {not_gif, nullptr},
+        {fixture("indexed8.bmp"), "I can only load 24 bit BMP files", false},
+        {dir.path() + "/missing.bmp", "the file cannot be read", false},
+        {cut_sgi, "header cut short", false},
+        {not_gif, "divepic_read_gif: not a GIF file " + not_gif, true},
+        {dir.path() + "/missing.gif", "the file cannot be read", true},
     };
     UiSink ui;
     for (const auto &c : cases) {
@@ -568,17 +573,22 @@ TEST(TextureImages, UnreadableTexturesSayWhyInTheStatusLine)
         EXPECT_EQ(add_new_texture_opt(c.path.c_str(), c.path.c_str()), -1);
         testing::internal::GetCapturedStderr();
         testing::internal::GetCapturedStdout();
-        const std::string not_loaded = "texture " + c.path + " not loaded";
-        EXPECT_EQ(ui.messages(),
-                  (std::vector<std::string>{"loading texture " + c.path,
-                                            c.reason ? not_loaded + ": " + c.reason : not_loaded}));
+        EXPECT_EQ(ui.messages(), (std::vector<std::string>{"loading texture " + c.path,
+                                                           "texture " + c.path +
+                                                               " not loaded: " + c.reason}));
+        EXPECT_EQ(ui.calls("tk_messageBox"),
+                  c.gif_box ? std::vector<std::string>{"gif load failed - " + c.path}
+                            : std::vector<std::string>{});
     }
+    EXPECT_EQ(vorl_get_num_textures(), 0);
 }
 
-// A model whose textures cannot be read loads without them, and one box
-// after the load lists each such texture once with its reason: the status
-// line that said it is overwritten by the load's next steps.
-TEST(TextureImages, UnreadableTexturesOfAModelAreListedAfterTheLoad)
+// A model whose textures cannot be read loads without their pictures, and
+// one box after the load lists each such texture once with its reason:
+// the status line that said it is overwritten by the load's next steps,
+// and no reader shows a box of its own. The names stay on the objects: a
+// save writes them back, and a load once the file is there reads it.
+TEST(TextureImages, UnreadableTexturesOfAModelAreListedAfterTheLoadAndKept)
 {
     fixture::reset_scene();
     if (!vorl_get_texture_loader_by_suffix(".bmp"))
@@ -590,9 +600,14 @@ TEST(TextureImages, UnreadableTexturesOfAModelAreListedAfterTheLoad)
     ASSERT_TRUE(write_file(dir.path() + "/cut.rgb",
                            read_file(fixture("sgi_3ch_rle.rgb")).substr(0, 11)));
     ASSERT_TRUE(write_file(dir.path() + "/good.bmp", read_file(fixture("width5.bmp"))));
+    ASSERT_TRUE(write_file(dir.path() + "/picture.png", "\x89PNG\r\n"));
+    ASSERT_TRUE(write_file(dir.path() + "/damaged.gif", "GIF89a\x04"));
+    const char *const textures[] = {"eight.bmp",   "cut.rgb",          "eight.bmp",
+                                    "good.bmp",    "sub/missing.gif", "picture.png",
+                                    "damaged.gif"};
     const std::string model = dir.path() + "/model.vorl";
-    std::string text = "Vorlb\nOBJECT world\nkids 4\n";
-    for (const char *texture : {"eight.bmp", "cut.rgb", "eight.bmp", "good.bmp"})
+    std::string text = "Vorlb\nOBJECT world\nkids 7\n";
+    for (const char *texture : textures)
         text += std::string("OBJECT poly\ntexture \"") + texture + "\"\nkids 0\n";
     ASSERT_TRUE(write_file(model, text));
 
@@ -602,11 +617,45 @@ TEST(TextureImages, UnreadableTexturesOfAModelAreListedAfterTheLoad)
     EXPECT_EQ(vorl_world_import_file(model.c_str()), 1);
     testing::internal::GetCapturedStderr();
     testing::internal::GetCapturedStdout();
+    const std::string in = dir.path() + "/";
     EXPECT_EQ(ui.calls("tk_messageBox"),
               std::vector<std::string>{
                   "Load file:\n\nTextures that '" + model + "' names were not loaded:\n\n"
-                  "texture " + dir.path() + "/eight.bmp not loaded: I can only load 24 bit BMP "
-                  "files\ntexture " + dir.path() + "/cut.rgb not loaded: header cut short\n"});
+                  "texture " + in + "eight.bmp not loaded: I can only load 24 bit BMP files\n"
+                  "texture " + in + "cut.rgb not loaded: header cut short\n"
+                  "texture sub/missing.gif not loaded: file not found\n"
+                  "texture " + in + "picture.png not loaded: there is no texture loader for "
+                  ".png files\n"
+                  "texture " + in + "damaged.gif not loaded: divepic_read_gif: failed to read "
+                  "screen descriptor\n"});
+
+    // Saved elsewhere, each name is written as the search finds it from there.
+    const std::string saved = dir.path() + "/saved.vorl";
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(write_vorl(saved.c_str()), 1);
+    testing::internal::GetCapturedStdout();
+    const std::string written = read_file(saved);
+    size_t from = 0;
+    for (const char *texture : textures) {
+        SCOPED_TRACE(texture);
+        from = written.find(std::string("texture \"") + texture + "\"\n", from);
+        EXPECT_NE(from, std::string::npos) << written;
+    }
+
+    // The missing file is there now: a load of the saved model reads it
+    // into the id that kept its name.
+    ASSERT_EQ(mkdir((dir.path() + "/sub").c_str(), 0755), 0);
+    ASSERT_TRUE(write_file(dir.path() + "/sub/missing.gif", read_file(fixture("odd_87a.gif"))));
+    const int kept = texture_find_by_name((in + "sub/missing.gif").c_str());
+    ASSERT_GE(kept, 0);
+    EXPECT_EQ(texture_id_to_image(kept)->data, nullptr);
+    testing::internal::CaptureStdout();
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(vorl_world_import_file(saved.c_str()), 1);
+    testing::internal::GetCapturedStderr();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(texture_find_by_name((in + "sub/missing.gif").c_str()), kept);
+    EXPECT_NE(texture_id_to_image(kept)->data, nullptr);
     fixture::reset_scene();
 }
 

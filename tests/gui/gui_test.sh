@@ -340,6 +340,45 @@ FailedLoadsSayWhy)
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
     ;;
 
+ReadInPartSaveAsks)
+    # read_in_part.tcl saves and quits after a load read in part: the file
+    # read in part is never written over without a yes.
+    make_home
+    files=$work/files
+    mkdir -p "$files"
+    printf 'Vorlb\nOBJECT world\nkids 2\nOBJECT poly\nkids 0\n' >"$files/damaged.vorl"
+    cp "$files/damaged.vorl" "$work/before.vorl"
+    VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/read_in_part.tcl" VORL_TEST_FILES="$files" \
+        run_x "$files/damaged.vorl"
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    cmp -s "$files/damaged.vorl" "$work/before.vorl" || fail "the file read in part was written over"
+    ;;
+
+PrefsRefusedOnce)
+    # A damaged preferences file: what the start-up's two reads refuse is
+    # shown once, in one box, once the window is up, and no Tcl error is
+    # printed; a refused header gives one box a start.
+    make_home
+    printf 'VLPR 12\ngrid 0.25\ngrid nan\nfov 60\nfov -30\nfov abc\nmeshx abc\n' \
+        >"$work/user/.vorlprefs"
+    VORL_SCRIPTS="$HERE/prefs_refused.tcl" run_x
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    ! grep -q "TCL ERROR" "$out" || fail "a Tcl error on standard output"
+    [ "$(grep -c -F "were refused and keep their earlier values" "$work/dialogs")" = 1 ] ||
+        fail "not one box of refusals"
+    for refused in "grid: numbers must be finite" "fov: -30 is not above 0 and below 180" \
+        "fov: 'abc' is not a number" "meshx: 'abc' is not a number"; do
+        [ "$(grep -c -F -- "$refused" "$work/dialogs")" = 1 ] || fail "not once in the box: $refused"
+    done
+    rm -f "$work/dialogs"
+    printf 'VLPX 12\ngrid 0.5\n' >"$work/user/.vorlprefs"
+    VORL_SCRIPTS="$HERE/prefs_refused.tcl" VORL_TEST_HEADER_REFUSED=1 run_x
+    [ $rc -eq 7 ] || fail "status $rc with a refused header"
+    ! grep -q "TCL ERROR" "$out" || fail "a Tcl error on standard output with a refused header"
+    [ "$(grep -c -F "is not a valid Vorl prefs file." "$work/dialogs")" = 1 ] ||
+        fail "the refused header was not told once"
+    ;;
+
 CommandLine)
     make_home
     VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/command_line.tcl" run_x

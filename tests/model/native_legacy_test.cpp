@@ -438,8 +438,11 @@ TEST_F(LegacyReader, DataItemsSetUrlAndDataAndSkipUnknownOnes)
     // unknown item "note" was not taken for an item of its own.
     EXPECT_STREQ(thing->data, "two\nlines!");
     EXPECT_NE(out.find("STRING 10, string \"two\nlines!\" \n"), std::string::npos) << out;
-    // The texture file does not exist: the object stays untextured.
-    EXPECT_EQ(thing->has_texture, 0);
+    // The texture file does not exist: the object keeps its name, without
+    // pixels, so that a save writes it back.
+    ASSERT_EQ(thing->has_texture, 1);
+    EXPECT_STREQ(texture_id_to_name(thing->texture_index), "no-such-texture.gif");
+    EXPECT_EQ(texture_id_to_image(thing->texture_index)->data, nullptr);
 }
 
 // Reads nothing but, as a real loader, fails on a file it cannot open.
@@ -468,10 +471,11 @@ TEST_F(LegacyReader, TextureItemNamesItsFileAsWritten)
     const std::string model = dir.path() + "/model.vorl";
     const std::string texture = dir.path() + "/wood.lgtex";
     write_file(texture, "pixels");
+    // The name without a directory is not found, and kept as written.
     const struct {
         std::string name;
-        int has_texture;
-    } cases[] = {{texture, 1}, {"wood.lgtex", 0}};
+        bool read;
+    } cases[] = {{texture, true}, {"wood.lgtex", false}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         write_file(model, "Vorl6\nname \"a\"\ntype 0\ndata 1\nnumvert 0\nnumsurf 0\nnumkids 0\n"
@@ -480,10 +484,9 @@ TEST_F(LegacyReader, TextureItemNamesItsFileAsWritten)
         VorlObject *object = read(model);
         testing::internal::GetCapturedStderr();
         ASSERT_NE(object, nullptr);
-        EXPECT_EQ(object->has_texture, c.has_texture);
-        if (c.has_texture) {
-            EXPECT_EQ(std::string(texture_id_to_name(object->texture_index)), texture);
-        }
+        ASSERT_EQ(object->has_texture, 1);
+        EXPECT_EQ(std::string(texture_id_to_name(object->texture_index)), c.name);
+        EXPECT_EQ(texture_id_to_image(object->texture_index)->data != nullptr, c.read);
     }
 }
 

@@ -527,9 +527,13 @@ TEST_F(NativeRead, TextureNamesAreSearchedFromTheModelFile)
     ASSERT_EQ(top->has_texture, 1);
     EXPECT_EQ(std::string(texture_id_to_name(top->texture_index)), dir_.path() + "/wood.rdtex");
 
+    // A texture not found keeps its name where the model says it is,
+    // without pixels.
     top = read_text("Vorlb\nOBJECT poly\ntexture \"gone.rdtex\"\nkids 0\n");
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(top->has_texture, 0);
+    ASSERT_EQ(top->has_texture, 1);
+    EXPECT_EQ(std::string(texture_id_to_name(top->texture_index)), dir_.path() + "/gone.rdtex");
+    EXPECT_EQ(texture_id_to_image(top->texture_index)->data, nullptr);
     EXPECT_TRUE(has_line(out_, "can't load texture file: gone.rdtex"));
 }
 

@@ -309,13 +309,16 @@ TEST_F(Textures, ObjectTextureSetReachesChildlessObjects)
     for (VorlObject *object : {group, a, b, leaf, copy})
         EXPECT_FALSE(object->has_texture) << object->name;
 
-    // An unreadable file assigns nothing.
+    // An unreadable file is kept by its names, without pixels.
     tst_fails = true;
     testing::internal::CaptureStderr();
     const std::string name = unique_name("unreadable");
     EXPECT_EQ(object_set_init_texture(leaf, name.c_str(), "u"), 0);
     EXPECT_EQ(testing::internal::GetCapturedStderr(), "can't assign texture " + name + "\n");
-    EXPECT_FALSE(leaf->has_texture);
+    ASSERT_TRUE(leaf->has_texture);
+    EXPECT_EQ(leaf->texture_index, texture_find_by_name(name.c_str()));
+    EXPECT_STREQ(texture_id_to_origname(leaf->texture_index), "u");
+    EXPECT_EQ(texture_id_to_image(leaf->texture_index)->data, nullptr);
 
     object_delete(group);
     object_delete(leaf);
@@ -638,7 +641,11 @@ TEST_F(TextureSearch, SearchAndSetTexture)
         EXPECT_EQ(search_and_set_texture(second, model.c_str(), "missing.tst"), 0);
     });
     EXPECT_EQ(out, "can't load texture file: missing.tst\n");
-    EXPECT_EQ(second->texture_index, id);
+    // Kept by its name, beside the model, without pixels.
+    const int kept = texture_find_by_name((root.path() + "/m/missing.tst").c_str());
+    ASSERT_GE(kept, 0);
+    EXPECT_EQ(second->texture_index, kept);
+    EXPECT_EQ(texture_id_to_image(kept)->data, nullptr);
 
     // The sub-command finds and loads, and sets nothing.
     make(root.path(), "m/textures/stone.tst");

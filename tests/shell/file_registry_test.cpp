@@ -8,7 +8,10 @@
 #include "model/world.h"
 #include "shell/command_result.h"
 #include "shell/dispatcher.h"
+#include "shell/file_commands.h"
 #include "shell/file_registry.h"
+#include "shell/read_in_part.h"
+#include "shell/tcl_bridge.h"
 #include "shell/selection.h"
 #include "shell/undo.h"
 #include "support/files.h"
@@ -609,6 +612,95 @@ TEST_F(FileRegistry, OpenReplacesTheSceneOnlyWhenTheFileLoads)
     EXPECT_EQ(undo_count, 1);
     UNDO();
     EXPECT_EQ(vorl_object_get_num_children(world), 0);
+}
+
+// A file a load read only in part (the native reader's own box, or an
+// importer's notes) makes the scene count as changed, and nothing writes
+// over that file (by any of its names) without a yes; the headless answer is
+// no. Another file is written at once, and a yes forgets the file.
+TEST_F(FileRegistry, FileReadInPartIsWrittenOverOnlyAfterAYes)
+{
+    vorl_register_internal_file_importers();
+    vorl_register_file_importer("P", ".p", "Partial", accept_in_part, nullptr);
+    vorl_register_file_exporter("INVENTOR", ".wrl", "Inventor", write_inventor, nullptr);
+    TempDir dir("vorl_in_part_");
+    const std::string damaged_text = "Vorlb\nOBJECT world\nkids 2\nOBJECT poly\nkids 0\n";
+    const std::string whole = VORL_FIXTURES_DIR "/vorl/import_three.vorl";
+    const std::string asked_yes = R"tcl(
+        proc tk_messageBox {args} {
+            lappend ::ui_calls [list tk_messageBox [dict get $args -message]]
+            return [expr {[dict get $args -type] eq "yesno" ? "yes" : "ok"}]
+        })tcl";
+    const std::string asked_no = R"tcl(
+        proc tk_messageBox {args} {
+            lappend ::ui_calls [list tk_messageBox [dict get $args -message]]
+            return ok
+        })tcl";
+    for (const std::string name : {"damaged.vorl", "notes.p"}) {
+        SCOPED_TRACE(name);
+        const std::string path = dir.path() + "/" + name;
+        write_file(path, damaged_text);
+        ASSERT_EQ(open_file(whole), "1");
+        EXPECT_EQ(scene_read_in_part, 0);
+        unsaved_changes = 0;
+        sink.clear();
+        ASSERT_EQ(open_file(path), "1");
+        EXPECT_EQ(message_boxes().size(), 1u); // the read-in-part box
+        EXPECT_EQ(scene_read_in_part, 1);
+        EXPECT_EQ(unsaved_changes, 1);
+
+        const std::string question = "The file '%s' was read only in part: writing over it "
+                                     "loses for good what could not be read.\n\nWrite over it?";
+        for (const std::string &same : {path, dir.path() + "/./" + name}) {
+            sink.clear();
+            calls.clear();
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(command_save_vorl(same.c_str()), 0);
+            EXPECT_EQ(command_save_selection_vorl(same.c_str()), 0);
+            EXPECT_EQ(vorl_exporter_write_file("INVENTOR", same.c_str()), 0);
+            testing::internal::GetCapturedStdout();
+            EXPECT_EQ(read_file(path), damaged_text);
+            EXPECT_TRUE(calls.empty());
+            std::string asked = question;
+            asked.replace(asked.find("%s"), 2, same);
+            EXPECT_EQ(message_boxes(), std::vector<std::string>(3, asked));
+        }
+        EXPECT_EQ(scene_read_in_part, 1);
+
+        // Saved elsewhere, the scene is whole in a file.
+        sink.clear();
+        const std::string other = dir.path() + "/other.vorl";
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(command_save_vorl(other.c_str()), 1);
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(message_boxes().empty());
+        EXPECT_EQ(scene_read_in_part, 0);
+
+        sink.eval(asked_yes.c_str());
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(command_save_vorl(path.c_str()), 1);
+        EXPECT_EQ(message_boxes().size(), 1u);
+        EXPECT_NE(read_file(path), damaged_text);
+        sink.clear();
+        EXPECT_EQ(command_save_vorl(path.c_str()), 1);
+        testing::internal::GetCapturedStdout();
+        EXPECT_TRUE(message_boxes().empty());
+        sink.eval(asked_no.c_str());
+    }
+}
+
+// Without an interpreter the question is printed and answered no.
+TEST(ReadInPart, HeadlessAnswerIsNo)
+{
+    TempDir dir("vorl_in_part_");
+    const std::string path = dir.path() + "/damaged.vorl";
+    write_file(path, "kept");
+    read_in_part_note_file(path.c_str());
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(save_path_given(path.c_str()), 0);
+    const std::string out = testing::internal::GetCapturedStdout();
+    EXPECT_NE(out.find("The file '" + path + "' was read only in part"), std::string::npos) << out;
+    EXPECT_EQ(read_file(path), "kept");
 }
 
 } // namespace

@@ -201,8 +201,11 @@ TEST_F(Prefs, EveryValueSurvivesSaveAndLoad)
             expected_strings.count(value))
             continue;
         if (spec->flags & PREF_INT) {
-            // Inside the bounds the reader keeps segment counts to.
-            *static_cast<int *>(value) = i % 2 ? 100 + i : -100 - i;
+            // Inside the bounds the reader keeps segment counts to, and
+            // the field of view inside its range.
+            *static_cast<int *>(value) = value == &prefs.fov ? 1 + i % 179
+                                         : i % 2              ? 100 + i
+                                                              : -100 - i;
         } else if (spec->flags & PREF_BOOLEAN) {
             *static_cast<int *>(value) = !*static_cast<int *>(value);
         } else if (spec->flags & PREF_DOUBLE) {
@@ -319,6 +322,21 @@ const LoadCase kLoadCases[] = {
       {"revolve_offset", 0}, {"meshx", 8}, {"show_axis", 1}, {"grid", 0.5}},
      "prefs file (line 2) - bevel_indent: numbers must be finite\n"
      "prefs file (line 3) - default_crease_angle: numbers must be finite\n"},
+    {"text that is no number keeps the earlier value",
+     "VLPR 12\ngrid 0.5\ngrid abc\nmeshx 9\nmeshx 12abc\nundo_levels2 x\nmeshy 0x10\n", 1,
+     {{"grid", 0.5}, {"meshx", 9}, {"undo_levels2", 50}, {"meshy", 16}},
+     "prefs file (line 3) - grid: 'abc' is not a number\n"
+     "prefs file (line 5) - meshx: '12abc' is not a number\n"
+     "prefs file (line 6) - undo_levels2: 'x' is not a number\n"},
+    {"fov outside its range keeps the earlier value",
+     "VLPR 12\nfov 60\nfov -30\nfov 0\nfov 180\nfov abc\nfov nan\nfov 1e999\n", 1,
+     {{"fov", 60}},
+     "prefs file (line 3) - fov: -30 is not above 0 and below 180\n"
+     "prefs file (line 4) - fov: 0 is not above 0 and below 180\n"
+     "prefs file (line 5) - fov: 180 is not above 0 and below 180\n"
+     "prefs file (line 6) - fov: 'abc' is not a number\n"
+     "prefs file (line 7) - fov: numbers must be finite\n"},
+    {"fov inside its range", "VLPR 12\nfov 179.5\n", 1, {{"fov", 179}}, nullptr},
     {"a line of too many tokens is skipped",
      "VLPR 12\nmeshx 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\nmeshy 9\n", 1,
      {{"meshx", 8}, {"meshy", 9}},
@@ -337,6 +355,48 @@ TEST_F(Prefs, LoadTable)
         if (c.printed) {
             EXPECT_NE(out.find(c.printed), std::string::npos) << out;
         }
+    }
+}
+
+// What a read refuses is told in one box at its end, not line by line on
+// the status line; at start-up the box waits for the window and shows what
+// the last read refused, once.
+TEST_F(Prefs, RefusalsOfAReadAreToldInOneBox)
+{
+    UiSink ui;
+    const std::string lines = "VLPR 12\ngrid nan\nfov -30\nbad line here\nmeshx 9\n";
+    ASSERT_EQ(load_text(lines), 1);
+    EXPECT_EQ(prefs.meshx, 9);
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{});
+    const std::string box =
+        "Settings in the preferences file '" + prefs_path() +
+        "' were refused and keep their earlier values:\n\n"
+        "prefs file (line 2) - grid: numbers must be finite\n"
+        "prefs file (line 3) - fov: -30 is not above 0 and below 180\n"
+        "error reading prefs file (line 4) - expected token value pair - actually found 3 items "
+        "'bad line here'\n";
+    EXPECT_EQ(ui.calls("tk_messageBox"), std::vector<std::string>{box});
+
+    // Start-up: two reads, one box once the window is up; a refused header
+    // gives its own words, once.
+    const std::string header = "'" + prefs_path() + "' is not a valid Vorl prefs file.";
+    for (const std::string &file : {lines, std::string("VLPX 12\ngrid 0.5\n")}) {
+        SCOPED_TRACE(file);
+        ui.clear();
+        prefs_hold_refusals();
+        ASSERT_GE(load_text(file), 0);
+        ASSERT_GE(load_text(file), 0);
+        EXPECT_EQ(ui.calls("tk_messageBox"), std::vector<std::string>{});
+        prefs_show_held_refusals();
+        const std::vector<std::string> shown = ui.calls("tk_messageBox");
+        ASSERT_EQ(shown.size(), 1u);
+        EXPECT_EQ(shown[0].substr(0, file == lines ? box.size() : header.size()),
+                  file == lines ? box : header);
+        prefs_show_held_refusals();
+        EXPECT_EQ(ui.calls("tk_messageBox").size(), 1u);
+        for (const std::string &entry : directory_entries(home_.path()))
+            if (entry != ".vorlprefs")
+                unlink((home_.path() + "/" + entry).c_str());
     }
 }
 
@@ -462,8 +522,12 @@ TEST_F(Prefs, LinesAreBoundedToOneMebibyte)
     std::string out;
     const std::string too_long = "meshy 9" + std::string(kMost, ' ') + "x";
     EXPECT_EQ(load_text("VLPR 12\nmeshx 9\n" + too_long + "\ngrid 0.5\n", &out), 1);
-    EXPECT_EQ(out, "error reading prefs file " + prefs_path() +
-                       " (line 3) - line longer than 1048576 bytes\n");
+    // The line, as it is met, and the box of the read's refusals, printed
+    // headless.
+    const std::string refused =
+        "error reading prefs file " + prefs_path() + " (line 3) - line longer than 1048576 bytes";
+    EXPECT_EQ(out, refused + "\nSettings in the preferences file '" + prefs_path() +
+                       "' were refused and keep their earlier values:\n\n" + refused + "\n\n");
     EXPECT_EQ(prefs.meshx, 9);
     EXPECT_EQ(prefs.meshy, 8);
     EXPECT_EQ(prefs.grid, 0.5);
@@ -900,6 +964,28 @@ TEST_F(PrefsTcl, LinkedDoublesRefuseNonFiniteWrites)
     eval("set prefs_bevel_indent 1e300; set prefs_w2b_plugin_depth -2");
     EXPECT_EQ(prefs.bevel_indent, 1e300);
     EXPECT_EQ(*plugin_value, -2);
+}
+
+// A script's write of a field of view outside (0, 180) is refused and the
+// old value stays: the perspective view would show nothing or a speck.
+TEST_F(PrefsTcl, LinkedFovRefusesValuesOutsideItsRange)
+{
+    install_ui_recorders(interp);
+    eval("set prefs_fov 60");
+    for (const char *written : {"0", "-30", "180", "1000"}) {
+        SCOPED_TRACE(written);
+        clear_ui_calls(interp);
+        EXPECT_EQ(Tcl_Eval(interp, (std::string("set prefs_fov ") + written).c_str()), TCL_ERROR);
+        EXPECT_EQ(Tcl_GetStringResult(interp), std::string("can't set \"prefs_fov\": value out of range"));
+        EXPECT_EQ(recorded_ui_calls(interp, "display_message"),
+                  std::vector<std::string>{"prefs_fov: the value must be above 0 and below 180"});
+        EXPECT_EQ(prefs.fov, 60);
+        EXPECT_EQ(eval("set prefs_fov"), "60");
+    }
+    EXPECT_EQ(Tcl_Eval(interp, "set prefs_fov abc"), TCL_ERROR);
+    EXPECT_EQ(prefs.fov, 60);
+    eval("set prefs_fov 1; set prefs_fov 179");
+    EXPECT_EQ(prefs.fov, 179);
 }
 
 TEST_F(PrefsTcl, AddPrefRegistersAndLinksAString)
