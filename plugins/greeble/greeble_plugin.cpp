@@ -253,6 +253,10 @@ int gbxgreeble_go(int count, char **words)
                                  SettingsText(words, generator).c_str());
         if (!keep)
             list_free(&result);
+        // Adding the result cleared the selection first, and the status
+        // line would still say so beside the new selection.
+        if (!options.preview)
+            display_message("greeble done");
     }
     find_bounding_box();
     redraw_all();

@@ -140,3 +140,20 @@ proc kml_settings_close {answer} {
     destroy .kml_settings
     set ::kml_settings_answer $answer
 }
+
+# Tk 8.6's icon list (the file dialogs' list of files) extends the
+# selection from its anchor on a Shift drag, but a Shift press sets no
+# anchor in a dialog that picks one file, nor on the space between the
+# files, and the drag then failed on the empty anchor. Without an anchor the
+# drag selects as a plain drag does.
+if {[info commands ::tk::IconList] ne "" || [auto_load ::tk::IconList]} {
+    oo::class create ::vorl_icon_list_anchor {
+        method ShiftMotion1 {x y} {
+            if {[my index anchor] eq ""} {
+                return [my Motion1 $x $y]
+            }
+            next $x $y
+        }
+    }
+    oo::define ::tk::IconList mixin ::vorl_icon_list_anchor
+}

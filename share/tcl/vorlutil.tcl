@@ -36,3 +36,12 @@ proc entry_row {w key label variable width row} {
     grid $w.l_$key -row $row -column 0 -sticky w
     grid $w.e_$key -row $row -column 1 -sticky ew
 }
+
+# Tk 8.6's spinbox bindings remember which part of the widget the last
+# plain press of button 1 went to, and a drag reads it; a Shift or Control
+# press makes no such note, so a drag after one, before any plain press,
+# failed on the missing note. The entry part is what such a press is on
+# when nothing says otherwise.
+if {![info exists ::tk::Priv(element)]} {
+    set ::tk::Priv(element) entry
+}

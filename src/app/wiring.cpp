@@ -6,6 +6,7 @@
 #include "model/subdivision_level.h"
 #include "modelling/subdivision.h"
 #include "shell/dispatcher.h"
+#include "shell/status.h"
 #include "shell/tcl_bridge.h"
 #include "view/object_buffers.h"
 #include "view/view.h"
@@ -14,7 +15,9 @@ namespace {
 
 bool wire_subsystems()
 {
-    install_ui_hooks(tcl_ui_hooks());
+    UiHooks ui = *tcl_ui_hooks();
+    ui.status = refresh_status_fields;
+    install_ui_hooks(&ui);
     install_view_hooks(view_list_hooks());
     install_positions_moved_hook(object_positions_moved);
     install_subdivision_hooks(subdivision_cache_hooks());

@@ -34,3 +34,9 @@ private:
     char small_[512];
     char *heap_ = nullptr;
 };
+
+// A name that may be NULL, for a trace line: "" then.
+inline const char *text_or_empty(const char *text)
+{
+    return text ? text : "";
+}

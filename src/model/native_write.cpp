@@ -4,6 +4,7 @@
 #include "model/file_names.h"
 #include "model/file_text.h"
 #include "model/finite_numbers.h"
+#include "model/formatted_text.h"
 #include "model/hierarchy.h"
 #include "model/material.h"
 #include "model/matrix.h"
@@ -246,11 +247,6 @@ private:
     WriteStep failed_step_ = WriteStep::Header;
     long non_finite_ = 0;
 };
-
-const char *text_or_empty(const char *text)
-{
-    return text ? text : "";
-}
 
 // The reader turns CR and CRLF into one line feed each and counts them so:
 // the data text is written that way, so its length and text read back as one.

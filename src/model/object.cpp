@@ -1,14 +1,15 @@
 // object.cpp: object contents (queries, removal, texts, flags, surface properties) and object lifetime.
 #include "model/object.h"
 
-#include "model/object_internal.h"
 #include "model/alloc.h"
 #include "model/bounds.h"
 #include "model/entity.h"
+#include "model/formatted_text.h"
 #include "model/hierarchy.h"
 #include "model/list.h"
 #include "model/notify.h"
 #include "model/object_class.h"
+#include "model/object_internal.h"
 #include "model/object_table.h"
 #include "model/prefs_values.h"
 #include "model/selection_marks.h"
@@ -211,20 +212,8 @@ void set_texture_pair(VorlObject *object, float u, float v, bool repeat)
     });
 }
 
-} // namespace
-
-namespace object_internal {
-
-void say(const char *text)
-{
-    printf("%s\n", text);
-}
-
-const char *text_or_empty(const char *text)
-{
-    return text ? text : "";
-}
-
+// The first vertex of the object within a small distance of point on every
+// axis, or NULL.
 Vertex *find_vertex_close(VorlObject *object, point3_t *point)
 {
     for (listitem *link = object->vertexlist; link; link = link->next) {
@@ -233,6 +222,15 @@ Vertex *find_vertex_close(VorlObject *object, point3_t *point)
             return vertex;
     }
     return nullptr;
+}
+
+} // namespace
+
+namespace object_internal {
+
+void say(const char *text)
+{
+    printf("%s\n", text);
 }
 
 } // namespace object_internal

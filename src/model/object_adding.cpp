@@ -217,7 +217,7 @@ Vertex *object_add_new_vertex_reuse_close(VorlObject *object, point3_t *point)
     }
     if (Vertex *existing = object_find_vertex_point(object, point))
         return existing;
-    if (Vertex *close = find_vertex_close(object, point))
+    if (Vertex *close = object_find_vertex_point_close(object, point))
         return close;
     return add_new_vertex_head(object, point);
 }

@@ -226,6 +226,12 @@ void init_and_register_class_group();
 void init_and_register_class_world();
 void init_and_register_class_light();
 
+// The object a list link of objects holds.
+inline VorlObject *object_at(const listitem *link)
+{
+    return static_cast<VorlObject *>(link->data);
+}
+
 // vorl_new_object, vorl_new_group and new_object are in vorl_plugin.h.
 extern "C" {
 // A new group entity, as vorl_new_group.

@@ -2,6 +2,7 @@
 #include "model/object.h"
 
 #include "model/alloc.h"
+#include "model/formatted_text.h"
 #include "model/hierarchy.h"
 #include "model/list.h"
 #include "model/object_class.h"

@@ -95,7 +95,11 @@ int selected_surfaces_create_object()
     listitem *copies = clone_selected();
     // Nothing copied is no change: the whole-world step would only end
     // every older one.
-    if (!copies || !add_undoable_all("cut away object")) {
+    if (!copies) {
+        display_message("cut away: nothing selected");
+        return 0;
+    }
+    if (!add_undoable_all("cut away object")) {
         objectlist_free(&copies);
         return 0;
     }

@@ -130,6 +130,8 @@ void UndoableMirror::finish()
         if (!owner_above.of(owner->parent))
             owner->refresh();
     find_bounding_box();
+    // Else the status line still names the step before.
+    display_message("%s done", kFlipNames[axis]);
     redraw_and_show_status();
 }
 

@@ -18,11 +18,6 @@
 
 namespace {
 
-VorlObject *object_at(listitem *link)
-{
-    return static_cast<VorlObject *>(link->data);
-}
-
 template <class Visit> void walk_tree(VorlObject *root, Visit &&visit)
 {
     for (VorlObject *object : object_tree_preorder(root))

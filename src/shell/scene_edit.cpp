@@ -4,6 +4,7 @@
 #include "model/alloc.h"
 #include "model/bounds.h"
 #include "model/entity.h"
+#include "model/formatted_text.h"
 #include "model/hierarchy.h"
 #include "model/list.h"
 #include "model/normals.h"
@@ -26,16 +27,6 @@
 listitem *clipboard = nullptr;
 
 namespace {
-
-VorlObject *object_at(listitem *link)
-{
-    return static_cast<VorlObject *>(link->data);
-}
-
-const char *text_or_empty(const char *text)
-{
-    return text ? text : "";
-}
 
 // ---------------------------------------------------------------------------
 // Copies of parts of objects

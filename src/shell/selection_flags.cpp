@@ -45,11 +45,6 @@ int select_children_of_group(VorlObject *group)
 
 namespace selection_items {
 
-VorlObject *object_at(listitem *link)
-{
-    return static_cast<VorlObject *>(link->data);
-}
-
 Vertex *vertex_at(listitem *link)
 {
     return static_cast<Vertex *>(link->data);

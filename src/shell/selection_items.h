@@ -22,8 +22,8 @@ template <class Visit> void walk(VorlObject *root, Visit &&visit)
 
 // --- selection_flags.cpp: flags, counts and order numbers ---
 
-// The item a list link holds; the vertex of a surface corner's link.
-VorlObject *object_at(listitem *link);
+// The item a list link holds (object_at is model/object_class.h's); the
+// vertex of a surface corner's link.
 Vertex *vertex_at(listitem *link);
 Surface *surface_at(listitem *link);
 Vertex *corner_vertex(listitem *link);

@@ -2,6 +2,7 @@
 #include "shell/status.h"
 
 #include "model/bounds.h"
+#include "model/notify.h"
 #include "model/prefs_values.h"
 #include "shell/tcl_bridge.h"
 
@@ -155,6 +156,12 @@ void show_coors_and_selection(const point3_t *point)
 void show_selection_size()
 {
     tcl_set_string("size", selection_text().c_str());
+}
+
+void refresh_status_fields()
+{
+    show_selection_size();
+    tcl_call("sync_ui", nullptr);
 }
 
 void show_angle(float degrees)

@@ -41,6 +41,10 @@ void show_coors_and_selection(const point3_t *point);
 // calls it, so that the read-out follows a selection that changed while
 // the pointer stood still (an import, an undo, a command typed).
 void show_selection_size();
+// The status refresh that display_status asks for (the status hook of
+// model/notify.h, wired by the app): the size read-out, then the scripts'
+// own fields (sync_ui).
+void refresh_status_fields();
 
 extern "C" {
 // Recomputes the selection's box (find_bounding_box), then asks the scripts

@@ -5,7 +5,6 @@
 
 #include "model/formatted_text.h"
 #include "model/notify.h"
-#include "shell/status.h"
 
 #include <tcl.h>
 
@@ -191,12 +190,6 @@ void show_message(const char *text)
     tcl_call("display_message", text, nullptr);
 }
 
-void sync_status()
-{
-    show_selection_size();
-    tcl_call("sync_ui", nullptr);
-}
-
 void show_progress(int percent)
 {
     char word[16];
@@ -233,7 +226,9 @@ void list_texture(const char *label, int index)
     tcl_call(menu, "add", "command", "-label", label ? label : "", "-command", command, nullptr);
 }
 
-const UiHooks kTclHooks = {show_message,   show_dialog,           sync_status,  show_progress,
+// The status refresh is the status area's (shell/status.h): the app wires
+// it in beside these.
+const UiHooks kTclHooks = {show_message,   show_dialog,           nullptr,      show_progress,
                            call_procedure, tcl_update_linked_var, list_texture, ask_question};
 
 } // namespace

@@ -14,9 +14,10 @@ extern Tcl_Interp *interp;
 // tcl_command is in vorl_plugin.h; message_dialog, display_message,
 // display_status, set_progress_bar and tcl_call reach the scripts through
 // these hooks (model/notify.h): each calls the script procedure of the
-// same name (a dialog: tk_messageBox, its answer in ::tkms; the status:
-// sync_ui), and does nothing without an interpreter (a dialog's text is
-// printed then).
+// same name (a dialog: tk_messageBox, its answer in ::tkms), and does
+// nothing without an interpreter (a dialog's text is printed then). The
+// status refresh is the status area's own (refresh_status_fields,
+// shell/status.h), which the app wires in beside these.
 const UiHooks *tcl_ui_hooks();
 // tcl_call (script procedure with verbatim words) is in vorl_plugin.h.
 // tcl_call for an answer: NULL when the procedure failed (after the report)

@@ -430,6 +430,7 @@ private:
         display_message("rotation done");
         if (redraws)
             redraw_all();
+        display_status();
     }
 
     bool redraws;
@@ -480,10 +481,9 @@ public:
         run_back();
         scaled(targets);
         redraw_all();
-        if (invertible(factors)) {
+        if (invertible(factors))
             display_message("size done");
-            display_status();
-        }
+        display_status();
     }
     void redo() override
     {
@@ -517,8 +517,8 @@ private:
         redraw_all();
         if (invertible(factors))
             display_message("size done");
-        else
-            display_status();
+        // The size read-out shows the box the scale left.
+        display_status();
     }
 };
 

@@ -20,11 +20,6 @@
 
 namespace {
 
-VorlObject *object_at(listitem *link)
-{
-    return static_cast<VorlObject *>(link->data);
-}
-
 // ---------------------------------------------------------------------------
 // UndoableAll: a copy of the whole scene
 // ---------------------------------------------------------------------------

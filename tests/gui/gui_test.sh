@@ -460,6 +460,13 @@ GreeblePlugin)
     grep -q -x -F "Error parsing minimum greebles per surface (-1)" "$work/dialogs" ||
         fail "no message for the negative count"
     ;;
+TkBindings)
+    # Gestures that Tk's own bindings fail on, in the program's dialogs:
+    # tk_bindings.tcl checks that none raises a background error.
+    make_home
+    VORL_SCRIPTS="$HERE/tk_bindings.tcl" run_x
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    ;;
 BrickportPlugin)
     # The staged brickport plug-in in the real program: brickport_plugin.tcl
     # checks its importer row, preferences, options dialog and progress

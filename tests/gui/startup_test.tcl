@@ -72,10 +72,29 @@ proc run_checks {} {
     check "Tk still works" {[winfo ismapped .main]}
 }
 
-after 300 {
+# The window is mapped some time after the scripts ran, later on a busy
+# machine: the checks wait for it (tries of 100 ms: 20 seconds on an idle
+# machine, stretched by the build's time scale).
+proc mapped {} {
+    foreach w {.main .main.views.front .main.views.top .main.views.right .main.views.3d} {
+        if {![winfo exists $w] || ![winfo ismapped $w]} {
+            return 0
+        }
+    }
+    return 1
+}
+
+proc run_when_mapped {tries} {
+    if {![mapped] && $tries > 0} {
+        after 100 [list run_when_mapped [expr {$tries - 1}]]
+        return
+    }
     if {[catch run_checks message]} {
         puts stderr "ERROR: $::errorInfo"
         exit 2
     }
     exit [expr {$::failures ? 1 : 7}]
 }
+
+set scale [expr {[info exists ::env(VORL_TEST_TIME_SCALE)] ? $::env(VORL_TEST_TIME_SCALE) : 1}]
+after 300 [list run_when_mapped [expr {200 * $scale}]]
