@@ -1,7 +1,7 @@
 // native_read_losses.cpp: the dialog that says what a native file's read left out.
 #include "model/native_read_losses.h"
 
-#include "model/notify.h"
+#include "model/load_notes.h"
 
 #include <string>
 
@@ -23,6 +23,9 @@ std::string NativeReadLosses::summary() const
     if (missing_objects)
         text += "- " + counted(missing_objects, "object", "objects") +
                 " announced by a kids line, not found\n";
+    if (cut_objects)
+        text += "- the end of " + counted(cut_objects, "object", "objects") +
+                ", cut short by the end of the file\n";
     if (surfaces)
         text += "- " + counted(surfaces, "surface", "surfaces") + "\n";
     if (corners)
@@ -30,17 +33,26 @@ std::string NativeReadLosses::summary() const
     if (lines)
         text += "- " + counted(lines, "line that could not be understood",
                                "lines that could not be understood") + "\n";
+    if (words)
+        text += "- " + counted(words, "word", "words") + " that could not be read (0 or the "
+                "default taken in place)\n";
+    if (missing_numbers)
+        text += "- " + counted(missing_numbers, "number", "numbers") +
+                " missing from their lines\n";
+    if (missing_vertices)
+        text += "- " + counted(missing_vertices, "vertex", "vertices") +
+                " announced by a count, not found\n";
     if (unread_lines)
         text += "- " + counted(unread_lines, "line", "lines") +
                 " after the end of the top object, not read\n";
     return text;
 }
 
-void native_read_report_losses(const char *path, const NativeReadLosses &losses)
+void native_read_report_losses(const NativeReadLosses &losses)
 {
     if (!losses.any())
         return;
-    message_dialog("Load Vorl file:\n\nThe file '%s' was read only in part; from line %d on, "
-                   "left out:\n%s\nSaving over the file would lose what was left out.",
-                   path ? path : "", losses.first_line, losses.summary().c_str());
+    load_note("From line %d on, left out:\n%s\nSaving over the file would lose what was left "
+              "out.\n",
+              losses.first_line, losses.summary().c_str());
 }
