@@ -1,4 +1,4 @@
-// native_read_losses.h: what a read of the native file left out, and the dialog that says so.
+// native_read_losses.h: what a read of the native file left out, and the note that says so.
 #pragma once
 
 #include <string>
