@@ -10,7 +10,6 @@ namespace
 
 std::vector<std::string> kept_notes;
 long notes_left_out = 0;
-bool read_in_part = false;
 
 } // namespace
 
@@ -42,16 +41,4 @@ std::string load_notes_take()
     kept_notes.clear();
     notes_left_out = 0;
     return joined;
-}
-
-void load_note_read_in_part()
-{
-    read_in_part = true;
-}
-
-bool load_read_in_part_take()
-{
-    const bool was = read_in_part;
-    read_in_part = false;
-    return was;
 }

@@ -18,10 +18,3 @@ std::string load_notes_take();
 
 // The most notes a box lists: a damaged file may have a fault on every line.
 constexpr int kMaxLoadNotes = 8;
-
-// A reader that read the file only in part and said so in a box of its own
-// (model/native_read_losses.h) notes it here, so that the load treats the
-// scene as it treats one that came with notes.
-void load_note_read_in_part();
-// Whether load_note_read_in_part was called since the last call, and forgets it.
-bool load_read_in_part_take();

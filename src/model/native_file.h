@@ -74,7 +74,13 @@ const char *objecttype_to_string(int type);
 // "calculating normals...", "Done." (or "no objects loaded"), the progress
 // bar, and one line on stdout per fault of a line that the read skips; a
 // file of a newer version than 11 shows the "newer version" dialog once it
-// has loaded.
+// has loaded. What the read went on without (lines, words and numbers it
+// could not read, objects, surfaces, corners and vertices left out, lines
+// after the top object) is one note for the load's box (model/load_notes.h):
+// from which line on, and how many of each. A vertex or corner line that
+// is a keyword line ends the vertices or corners its count announced, and
+// is read as what it is; so is a kids or OBJECT line inside a surface (the
+// surface is left out).
 VorlObject *readfile_vorl2(const char *path);
 // The importer of ".vorl" files: readfile_vorl2(path).
 VorlObject *vorl_import_vorl(const char *path);
@@ -117,7 +123,13 @@ constexpr int kQuotedStringMax = 254;
 // Side effects: status lines "Loading Vorl file", "calculating normals...",
 // "Done."; progress bar 0; palette entries added for new colours; a corner
 // naming no vertex abandons (frees) its object with a printed line, and a
-// failed child is left out while its parent goes on.
+// failed child is left out while its parent goes on (a fault found after
+// that names the abandoned record's line and reason first, since reading on
+// started in the middle of it). A count that is no number ends the read;
+// what it went on without is noted as readfile_vorl2 notes it: a number or
+// word that could not be read, a vertex that is none where numvert said
+// one is (its count then ends there), a number where a line's keyword
+// stands, text after a string item's bytes, records after the top one.
 VorlObject *readfile_vorl_old2(const char *path);
 // Reads one quoted text from file: blanks skipped, then up to the closing
 // double quote, a line end (consumed) or the end of the file; at most

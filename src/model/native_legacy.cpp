@@ -39,6 +39,14 @@ constexpr size_t kMaxWordLength = 255;
 const char *const kSurfaceTypeWords[] = {"polygon", "closedline", "line", "tmesh"};
 constexpr int kSurfaceTypeCount = sizeof kSurfaceTypeWords / sizeof kSurfaceTypeWords[0];
 
+bool surfacetype_known(const char *word)
+{
+    for (int type = 0; word && type < kSurfaceTypeCount; type++)
+        if (strcmp(word, kSurfaceTypeWords[type]) == 0)
+            return true;
+    return false;
+}
+
 // The file as the reader walks it: words separated by white space, whatever
 // the line breaks, with a counter of the line being read for the messages.
 // The state is the reader's own (not global), since the dialogs it shows
@@ -116,12 +124,32 @@ public:
     // The next word. Results: false (out empty) at the end of the file.
     bool word(std::string &out)
     {
+        if (has_pushed_) {
+            has_pushed_ = false;
+            out = pushed_;
+            return true;
+        }
         out.clear();
-        if (!skip_space())
+        if (!skip_space()) {
+            ran_out = true;
             return false;
+        }
         text_.take_until(out, kMaxWordLength, [](unsigned char c) { return isspace(c) != 0; });
         unget(get()); // notes the end of the file when the word ran up to it
         return true;
+    }
+    // The word given back is the next one word reads.
+    void push_back(const std::string &word)
+    {
+        pushed_ = word;
+        has_pushed_ = true;
+    }
+    // A word that could not be read where it stood: 0 or the default
+    // takes its place.
+    void lose_word()
+    {
+        losses.words++;
+        losses.at(line);
     }
     // Appends the next count bytes to out (fewer at the end of the file).
     void take(std::string &out, size_t count)
@@ -131,11 +159,17 @@ public:
             ended = true;
         line += (int)std::count(out.begin() + start, out.end(), '\n');
     }
-    // Each line of the table starts with a keyword the reader does not look at.
+    // Each line of the table starts with a keyword the reader does not look
+    // at, beyond this: a number where it stands means a line is missing
+    // before it, and the values after it are not the ones the layout says.
     void skip_keyword()
     {
-        std::string unused;
-        word(unused);
+        std::string keyword;
+        float number;
+        const char *end = nullptr;
+        if (word(keyword) &&
+            number_scan_float(keyword.c_str(), &number, &end) != NumberScan::None && !*end)
+            lose_word();
     }
 
     // Records the fault that ends the whole read (the first one counts),
@@ -166,10 +200,13 @@ public:
     bool failed() const { return !error.empty(); }
 
     int line;
+    // What the read went on without.
+    NativeReadLosses losses;
     // The line each object's record began at, for faults found once the
     // tree is complete.
     std::unordered_map<const VorlObject *, int> object_lines;
     bool ended = false; // the end of the file was met
+    bool ran_out = false; // ... where a word was due
     bool nothing_left = false; // ... where a record was to begin
     std::string error;  // the fault that ends the read, at error_line
     int error_line = 0;
@@ -189,54 +226,94 @@ private:
             return;
         error = formatted(format, args);
         error_line = at;
+        // After an abandoned record the read goes on from where it stopped,
+        // which may be the middle of that record: a fault found there most
+        // likely comes from it.
+        if (!abandoned.empty()) {
+            error = abandoned + "\n(reading on from there, line " + std::to_string(at) + ": " +
+                    error + ")";
+            error_line = abandoned_line;
+        }
     }
 
     FileText text_;
+    std::string pushed_;
+    bool has_pushed_ = false;
     long long size_ = -1;
 };
 
-// The integer at the start of the next word, as "%d" reads it (clamped to
-// int). Results: false when there is no word or it starts with no number.
-bool read_int(Source &source, int *out)
+// How the next word read as a number.
+enum class WordRead { Read, Garbled, EndOfFile };
+
+// The integer of the next word, as "%d" reads it (clamped to int); a word
+// with more after the number is Garbled, its number read.
+WordRead read_int(Source &source, int *out, std::string *text = nullptr)
 {
-    std::string text;
-    if (!source.word(text))
-        return false;
+    std::string word;
+    if (!source.word(word))
+        return WordRead::EndOfFile;
+    if (text)
+        *text = word;
     long long value;
-    if (number_scan_whole(text.c_str(), &value) == NumberScan::None)
-        return false;
+    const char *end = nullptr;
+    if (number_scan_whole(word.c_str(), &value, &end) == NumberScan::None)
+        return WordRead::Garbled;
     *out = value > INT_MAX ? INT_MAX : value < INT_MIN ? INT_MIN : static_cast<int>(value);
-    return true;
+    return *end ? WordRead::Garbled : WordRead::Read;
 }
 
-// A count after its keyword; 0 when it cannot be read (the end of the file
-// leaves the remaining counts unread). line (may be NULL) gets the count's
+// A count after its keyword; 0 when the file ends first (the remaining
+// counts are then unread). A word that is no count leaves the layout of
+// the rest unknown: the read fails. line (may be NULL) gets the count's
 // line.
 int read_count(Source &source, int *line = nullptr)
 {
     source.skip_keyword();
     int count = 0;
-    read_int(source, &count);
+    std::string word;
+    if (read_int(source, &count, &word) == WordRead::Garbled && !source.failed()) {
+        source.fail("expected a whole number, got '%.40s'", word.c_str());
+        count = 0;
+    }
     if (line)
         *line = source.line;
     return count;
 }
 
-// The next word as a float; a word that holds no number gives 0, as atof.
+// A flag after its keyword: the number's bit 0; a word that is no number
+// is told and read as 0.
+int read_flag(Source &source)
+{
+    source.skip_keyword();
+    int value = 0;
+    if (read_int(source, &value) == WordRead::Garbled) {
+        source.lose_word();
+        value = 0;
+    }
+    return value & 1;
+}
+
+// The next word as a float; a word that holds no number gives 0, as atof,
+// and is told (so is one with more after its number, which is read).
 // Results: false when there is no word left, or after recording the fault
 // for a number that is not finite.
-bool read_float(Source &source, float *out)
+bool read_float(Source &source, float *out, std::string *text = nullptr)
 {
-    std::string text;
-    if (!source.word(text))
+    std::string word;
+    if (!source.word(word))
         return false;
-    NumberScan scan = number_scan_float(text.c_str(), out);
+    if (text)
+        *text = word;
+    const char *end = nullptr;
+    NumberScan scan = number_scan_float(word.c_str(), out, &end);
     if (scan == NumberScan::NotFinite) {
-        source.fail("%s ('%.40s')", number_scan_reason(scan), text.c_str());
+        source.fail("%s ('%.40s')", number_scan_reason(scan), word.c_str());
         return false;
     }
     if (scan == NumberScan::None)
         *out = 0;
+    if (scan == NumberScan::None || *end)
+        source.lose_word();
     return true;
 }
 
@@ -248,13 +325,17 @@ float read_float_or_zero(Source &source)
 }
 
 // The next word as a hexadecimal number, with or without "0x" ("%x"); 0
-// when it holds none.
+// when it holds none, which is told.
 long read_hex(Source &source)
 {
     std::string text;
     if (!source.word(text))
         return 0;
-    return static_cast<long>(strtoul(text.c_str(), nullptr, 16) & 0xffffffffUL);
+    char *end = nullptr;
+    const unsigned long value = strtoul(text.c_str(), &end, 16);
+    if (end == text.c_str() || *end)
+        source.lose_word();
+    return static_cast<long>(value & 0xffffffffUL);
 }
 
 void read_quoted(Source &source, char *buffer)
@@ -264,6 +345,7 @@ void read_quoted(Source &source, char *buffer)
     int c = source.get();
     if (c != '"') {
         printf("expected a quoted string at line %d - read unquoted...\n", source.line);
+        source.lose_word();
         source.unget(c);
     }
     for (;;) {
@@ -338,7 +420,8 @@ int read_surface_material(Source &source, int version)
 void read_string_item(Source &source, VorlObject *object)
 {
     int length = 0;
-    read_int(source, &length);
+    if (read_int(source, &length) == WordRead::Garbled)
+        source.lose_word();
     source.skip_blanks();
     source.skip_line_end();
     if (length < 1)
@@ -350,6 +433,12 @@ void read_string_item(Source &source, VorlObject *object)
     printf("STRING %d, string \"%s\" \n", static_cast<int>(text.size()), text.c_str());
     vorl_object_set_data(object, text.c_str());
     source.skip_blanks();
+    // Text after the bytes on their last line: the length and the text do
+    // not agree.
+    const int next = source.get();
+    if (next != EOF && next != '\n' && next != '\r')
+        source.lose_word();
+    source.unget(next);
     source.skip_line_end();
 }
 
@@ -367,6 +456,9 @@ void read_data_items(Source &source, VorlObject *object, int count)
             read_quoted(source, text);
             object_set_init_texture(object, text, text);
         } else {
+            // An item of no known kind: its line is left out.
+            source.losses.lines++;
+            source.losses.at(source.line);
             source.skip_line();
         }
     }
@@ -402,6 +494,22 @@ bool read_vertices(Source &source, int version, VorlObject *object, int count, i
     int read = 0;
     for (; read < count; read++) {
         float value[5] = {0, 0, 0, 0, 0};
+        // A vertex that does not begin with a number: the count promised
+        // more vertices than the record holds, and the word is what
+        // follows them (a surface's material line).
+        std::string first;
+        if (source.word(first)) {
+            float probe;
+            if (number_scan_float(first.c_str(), &probe) == NumberScan::None) {
+                source.push_back(first);
+                printf("numvert %d (line %d), but only %d vertices follow\n", count, count_line,
+                       read);
+                source.losses.missing_vertices += count - read;
+                source.losses.at(source.line);
+                break;
+            }
+            source.push_back(first);
+        }
         bool complete = true;
         for (int k = 0; k < numbers && complete; k++)
             complete = read_float(source, &value[k]);
@@ -440,17 +548,19 @@ Surface *read_surface_record(Source &source, int version, const CornerSource &co
         source.skip_keyword();
         std::string type;
         source.word(type);
+        if (!surfacetype_known(type.c_str()))
+            source.lose_word();
         surface_set_type(surface, string_to_surfacetype(type.c_str()));
     }
     if (version >= 3)
-        surface_set_shading(surface, read_count(source) & 1);
+        surface_set_shading(surface, read_flag(source));
     if (version >= 5)
-        surface_set_twosided(surface, read_count(source) & 1);
+        surface_set_twosided(surface, read_flag(source));
     const int vertex_count = static_cast<int>(corners.vertices.size());
     listitem *tail = nullptr; // appending behind it keeps a big polygon linear
     for (;;) {
         int index = 0;
-        if (!read_int(source, &index)) {
+        if (read_int(source, &index) != WordRead::Read) {
             printf("error: expected vertex-index (int or -1) at line %d\n", source.line);
             source.abandon("expected a vertex index (int or -1)");
             surface_free(surface);
@@ -522,6 +632,12 @@ VorlObject *read_record_head(Source &source)
     source.skip_keyword();
     read_quoted(source, name);
     int type = read_count(source);
+    if (source.failed())
+        return nullptr;
+    // A code of no known type makes an ordinary object.
+    if (type != OBJECT_NORMAL && type != OBJECT_GROUP && type != OBJECT_LIGHT &&
+        type != OBJECT_WORLD && type != 3 && type != 4)
+        source.lose_word();
     VorlObject *object = new_object(type);
     if (!object) {
         printf("can't create object (memory problem?)\n");
@@ -565,6 +681,7 @@ struct OpenRecord {
 VorlObject *read_record(Source &source, int version, OpenRecord *parent, int *numkids)
 {
     *numkids = 0;
+    source.ran_out = false;
     VorlObject *object = read_record_head(source);
     if (!object)
         return nullptr;
@@ -599,6 +716,11 @@ VorlObject *read_record(Source &source, int version, OpenRecord *parent, int *nu
         object_free(object);
         return nullptr;
     }
+    // Cut off before its vertices: the values read so far stay.
+    if (source.ran_out) {
+        source.losses.cut_objects++;
+        source.losses.at(source.line);
+    }
 
     debugf("object %s  %d vertices  %d surfaces  %d children\n", object->name ? object->name : "",
            numvert, numsurf, *numkids);
@@ -628,6 +750,20 @@ VorlObject *read_record(Source &source, int version, OpenRecord *parent, int *nu
     return object;
 }
 
+// Counts the lines with words after the top record, which the read ends
+// before (records beyond the child counts among them).
+void count_unread_lines(Source &source)
+{
+    std::string word;
+    int last_line = 0;
+    while (!source.failed() && source.word(word))
+        if (source.line != last_line) {
+            last_line = source.line;
+            source.losses.unread_lines++;
+            source.losses.at(source.line);
+        }
+}
+
 // Reads the top record and, below it, every child record. The open records
 // are kept on a stack of their own rather than the call stack, so that
 // records may nest as deep as the file says. A failed child is left out and
@@ -635,8 +771,9 @@ VorlObject *read_record(Source &source, int version, OpenRecord *parent, int *nu
 // all. What is left out is counted in losses. Results: the top object; NULL
 // when the top record fails or a fault ends the read (everything read
 // freed).
-VorlObject *read_tree(Source &source, int version, NativeReadLosses *losses)
+VorlObject *read_tree(Source &source, int version)
 {
+    NativeReadLosses *losses = &source.losses;
     VorlObject *top = nullptr;
     std::vector<OpenRecord> open;
     do {
@@ -676,6 +813,7 @@ VorlObject *read_tree(Source &source, int version, NativeReadLosses *losses)
             open.pop_back();
         }
     } while (!open.empty());
+    count_unread_lines(source);
     return top;
 }
 
@@ -722,8 +860,7 @@ VorlObject *readfile_vorl_old2(const char *path)
         return nullptr;
     }
     display_message("Loading Vorl file");
-    NativeReadLosses losses;
-    VorlObject *top = read_tree(source, static_cast<int>(version), &losses);
+    VorlObject *top = read_tree(source, static_cast<int>(version));
     fclose(file);
     // Finite numbers may still add or multiply up to an infinity.
     if (VorlObject *faulty = top ? object_tree_find_non_finite(top) : nullptr) {
@@ -745,7 +882,7 @@ VorlObject *readfile_vorl_old2(const char *path)
     release_normals_scratch();
     display_message("Done.");
     set_progress_bar(0);
-    native_read_report_losses(path, losses);
+    native_read_report_losses(source.losses);
     return top;
 }
 

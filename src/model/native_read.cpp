@@ -60,13 +60,20 @@ bool read_corners(Reader &r, Surface *surface, const std::deque<Vertex *> &verti
     bool installed = false;
     bool complete = true;
     for (int i = 0; i < count; i++) {
-        if (!read_line(r)) {
+        if (!read_words(r)) {
             complete = false;
+            break;
+        }
+        // A keyword line where a corner is due: the count promised more
+        // corners than the surface has, and the line is the block's.
+        if (r.count > 0 && starts_block_line(r.words[0])) {
+            lose_corners(r, count - i);
+            r.again = true;
             break;
         }
         int index = 0;
         float u = 0, v = 0;
-        int got = scan_corner(r, &index, &u, &v);
+        int got = corner_words(r, &index, &u, &v);
         if (got < 0) {
             complete = false;
             break;
@@ -98,7 +105,8 @@ bool read_corners(Reader &r, Surface *surface, const std::deque<Vertex *> &verti
             installed = true;
         }
         if (installed) {
-            surface_add_vertex(surface, vertex, u, v); // refused with its own line
+            if (!surface_add_vertex(surface, vertex, u, v)) // refused with its own line
+                lose_corners(r, 1);
             continue;
         }
         svertex_t *corner = new_svertex(vertex, u, v);
@@ -117,12 +125,20 @@ bool read_corners(Reader &r, Surface *surface, const std::deque<Vertex *> &verti
 
 void set_surface_flags(Reader &r, Surface *surface, const char *word)
 {
-    int flags = (int)(strtol(word, nullptr, 0) & 0xff);
+    char *end = nullptr;
+    const long value = strtol(word, &end, 0);
+    if (end == word || *end) {
+        printf("line %d: SURF flags '%s' are not a number - line ignored\n", r.line_number, word);
+        skip_line(r);
+        return;
+    }
+    int flags = (int)(value & 0xff);
     int type = flags & 7;
     // 3 is the triangle mesh of old files; anything above names no type
     // that the program draws.
     if (type > SURFACE_LINE && type != 3) {
         printf("line %d: unknown surface type %d - read as a polygon\n", r.line_number, type);
+        lose_words(r, 1);
         flags &= ~7;
     }
     vorl_surface_set_flags(surface, flags);
@@ -149,16 +165,11 @@ Surface *native_read_detail::read_surface(Reader &r, const std::deque<Vertex *> 
                 skip_line(r);
             }
         } else if (is_word(key, "mat")) {
-            int index = int_at(r, 1);
-            int last = (int)r.materials.size() - 1;
-            if (index < 0 || index > last) {
-                printf("line %d Surface material index (%d) out of range [palette is 0->%d]\n",
-                       r.line_number, index, last);
-                skip_line(r);
-            } else
+            int index;
+            if (file_material(r, true, &index))
                 surface_set_col(surface, r.materials[index]);
         } else if (is_word(key, "refs")) {
-            if (!read_corners(r, surface, vertices, int_at(r, 1)))
+            if (!read_corners(r, surface, vertices, count_at(r, 1)))
                 break;
             *end = SurfaceEnd::Refs;
             return surface;
@@ -167,6 +178,9 @@ Surface *native_read_detail::read_surface(Reader &r, const std::deque<Vertex *> 
                    "It looks like things may have gone a bit wrong here - giving up reading a "
                    "surface\nand going back to toplevel parsing.\n",
                    key);
+            // The line is read again as the object level's: its kids
+            // count or its object is not lost with the surface.
+            r.again = true;
             *end = SurfaceEnd::Interrupted;
             return surface;
         } else {
@@ -259,8 +273,13 @@ VorlObject *read_tree(Reader &r)
                 object_delete_nocleanup(block.object);
             return nullptr;
         }
+        // A block the end of the file cut before its kids line.
+        if (finished && end == BlockEnd::EndOfFile) {
+            r.losses.cut_objects++;
+            r.losses.at(r.line_number);
+        }
         if (finished && end == BlockEnd::Kids) {
-            open.push_back({finished, int_at(r, 1), 0, list_end(finished->childrenlist)});
+            open.push_back({finished, count_at(r, 1), 0, list_end(finished->childrenlist)});
         } else {
             if (open.empty())
                 return finished;
@@ -472,7 +491,7 @@ VorlObject *readfile_vorl2(const char *path)
     display_message("Done.");
     set_progress_bar(0);
     set_current_file(path);
-    native_read_report_losses(path, r.losses);
+    native_read_report_losses(r.losses);
     if (newer)
         message_dialog("Load Vorl file:\n\nThis Vorl file '%s' is from a newer version of "
                        "Vorl.\nIt will be loaded but some features may be unsupported.\n\nSee "

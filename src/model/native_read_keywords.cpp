@@ -114,6 +114,13 @@ bool start_object(Reader &r, VorlObject *&object)
     r.positions = VertexPositions();
     r.ends.reset();
     int type = string_to_objecttype(r.count > 1 ? r.words[1] : "");
+    // A word of no known type (a missing one among them) makes an ordinary
+    // object: a group or a light read so would not be what was saved.
+    if (type == OBJECT_NORMAL && (r.count < 2 || !is_word(r.words[1], "poly"))) {
+        printf("line %d: unknown object type '%s' - read as a polygon object\n", r.line_number,
+               r.count > 1 ? r.words[1] : "");
+        lose_words(r, 1);
+    }
     object = nullptr;
     if (type == OBJECT_JOINT)
         object = vorl_new_joint();
@@ -131,14 +138,18 @@ bool start_object(Reader &r, VorlObject *&object)
 bool read_data(Reader &r, VorlObject *&object)
 {
     long long length = 0;
-    number_scan_whole(r.words[1], &length);
+    if (!whole_word(r.words[1], &length))
+        lose_words(r, 1);
     if (length < 1)
         return true;
     // The count comes from the file: the text can be no longer than the
-    // bytes left, which bounds what is allocated for it.
+    // bytes left, which bounds what is allocated for it. A count beyond
+    // them takes the rest of the file as the text.
     long long left = bytes_left(r);
-    if (length > left)
+    if (length > left) {
+        lose_words(r, 1);
         length = left;
+    }
     std::string text;
     text.reserve(length > 0 ? (size_t)length : 0);
     // A carriage return, alone or before a line feed, is one line feed of
@@ -202,6 +213,13 @@ bool set_showname(Reader &r, VorlObject *&object)
 
 bool set_subdivision(Reader &r, VorlObject *&object)
 {
+    long long level = 0;
+    if (!whole_word(r.words[1], &level)) {
+        printf("subdiv: '%s' at line %d is not a number - line ignored\n", r.words[1],
+               r.line_number);
+        skip_line(r);
+        return true;
+    }
     vorl_object_set_subdivision_level(object, int_word(r.words[1]));
     return true;
 }
@@ -240,8 +258,20 @@ bool set_rotation(Reader &r, VorlObject *&object)
         return true;
     }
     float rotation[9];
-    if (!real_words(r, 1, 9, rotation))
-        return false;
+    for (int i = 0; i < 9; i++) {
+        const char *end = nullptr;
+        NumberScan scan = number_scan_float(r.words[1 + i], &rotation[i], &end);
+        if (scan == NumberScan::NotFinite)
+            return refuse_number(r, r.words[1 + i]);
+        if (scan == NumberScan::None || *end) {
+            printf("rot: '%s' at line %d is not a number - line ignored\n", r.words[1 + i],
+                   r.line_number);
+            skip_line(r);
+            return true;
+        }
+    }
+    if (r.count > 10 || r.result < 0)
+        lose_words(r, r.count > 10 ? r.count - 10 : 1);
     // Anything else would grow coordinates (and those of every object
     // below) until the saved file no longer reads back.
     if (!matrix_is_orthonormal(rotation, kRotationTolerance))
@@ -252,15 +282,20 @@ bool set_rotation(Reader &r, VorlObject *&object)
 
 bool set_location(Reader &r, VorlObject *&object)
 {
+    // A number that cannot be read leaves its component as it was.
     float *component[3] = {&object->loc.x, &object->loc.y, &object->loc.z};
+    float xyz[3] = {*component[0], *component[1], *component[2]};
     for (int i = 0; i < 3 && 1 + i < r.count; i++) {
         float value;
         NumberScan scan = number_scan_float(r.words[1 + i], &value);
-        if (scan == NumberScan::NotFinite)
-            return refuse_number(r, r.words[1 + i]);
         if (scan == NumberScan::Read)
-            *component[i] = value;
+            xyz[i] = value;
     }
+    float read[3] = {0, 0, 0};
+    if (!line_reals(r, 1, 3, read))
+        return false;
+    for (int i = 0; i < 3; i++)
+        *component[i] = xyz[i];
     return true;
 }
 
@@ -272,7 +307,7 @@ bool set_url(Reader &r, VorlObject *&object)
 
 bool read_vertices(Reader &r, VorlObject *&object)
 {
-    const int count = int_at(r, 1);
+    const int count = count_at(r, 1);
     const int count_line = r.line_number;
     // Each vertex takes a line: a count beyond the bytes left is a fault of
     // the file, found before anything is read for it.
@@ -281,11 +316,21 @@ bool read_vertices(Reader &r, VorlObject *&object)
                        count);
     ObjectEnds &ends = ends_of(r, object);
     for (int i = 0; i < count; i++) {
-        if (!read_line(r))
+        if (!read_words(r))
             return fail_at(r, count_line, "numvert %d, but the file ends after %d vertex lines",
                            count, i);
+        // A keyword line where a vertex is due: the count promised more
+        // vertices than the file holds, and the line is the block's.
+        if (r.count > 0 && starts_block_line(r.words[0])) {
+            printf("numvert %d at line %d, but only %d vertex lines follow\n", count, count_line,
+                   i);
+            r.losses.missing_vertices += count - i;
+            r.losses.at(r.line_number);
+            r.again = true;
+            return true;
+        }
         float xyz[3] = {0, 0, 0};
-        if (scan_reals(r, r.line, xyz, 3) < 0)
+        if (!line_reals(r, 0, 3, xyz))
             return false;
         Vertex *vertex = new_vertex_set(xyz[0], xyz[1], xyz[2]);
         if (vertex && !ends.add_vertex(vertex))
@@ -296,7 +341,7 @@ bool read_vertices(Reader &r, VorlObject *&object)
 
 bool read_surfaces(Reader &r, VorlObject *&object)
 {
-    int count = int_at(r, 1);
+    int count = count_at(r, 1);
     // Corners name vertices by position: an array keeps that lookup
     // constant.
     const std::deque<Vertex *> &vertices = r.positions.of(object);
@@ -308,17 +353,16 @@ bool read_surfaces(Reader &r, VorlObject *&object)
             printf("error whilst reading surface at line: %d\n", r.line_number);
             return fail_at(r, r.line_number, "the file ends inside a surface");
         }
-        if (!ends.add_surface(surface))
-            surface_free(surface);
-        // The surface's reader consumed a kids or OBJECT line: what follows
-        // belongs to the object level, not to further surfaces.
+        // A kids or OBJECT line cut the surface short: it and the surfaces
+        // after it are left out, and the line is the object level's.
         if (end == SurfaceEnd::Interrupted) {
-            if (i + 1 < count) {
-                r.losses.surfaces += count - (i + 1);
-                r.losses.at(r.line_number);
-            }
+            surface_free(surface);
+            r.losses.surfaces += count - i;
+            r.losses.at(r.line_number);
             break;
         }
+        if (!ends.add_surface(surface))
+            surface_free(surface);
     }
     return true;
 }
@@ -355,8 +399,9 @@ bool add_cylinder(Reader &r, VorlObject *&object)
     float radius;
     if (!real_word(r, r.words[1], &radius))
         return false;
-    object_add_cylinder_view(object, 2, radius, 1.0f, int_word(r.words[2]) == 1,
-                             int_word(r.words[3]) == 1);
+    const bool top = flag_word(r, r.words[2]) == 1;
+    const bool bottom = flag_word(r, r.words[3]) == 1;
+    object_add_cylinder_view(object, 2, radius, 1.0f, top, bottom);
     return true;
 }
 
@@ -371,13 +416,8 @@ bool scale_object(Reader &r, VorlObject *&object)
 
 bool set_material(Reader &r, VorlObject *&object)
 {
-    int index = int_at(r, 1);
-    int last = (int)r.materials.size() - 1;
-    if (index < 0 || index > last) {
-        printf("line %d object material index (%d) out of range [palette is 0->%d]\n",
-               r.line_number, index, last);
-        skip_line(r);
-    } else
+    int index;
+    if (file_material(r, false, &index))
         object_set_col_index(object, r.materials[index]);
     return true;
 }

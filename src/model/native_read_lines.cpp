@@ -62,6 +62,21 @@ void lose_corners(Reader &r, long count)
     r.losses.at(r.line_number);
 }
 
+// count words of the current line could not be read: 0 or the default
+// stands in their place.
+void lose_words(Reader &r, long count)
+{
+    r.losses.words += count;
+    r.losses.at(r.line_number);
+}
+
+// count numbers the current line should have held are missing.
+void lose_numbers(Reader &r, long count)
+{
+    r.losses.missing_numbers += count;
+    r.losses.at(r.line_number);
+}
+
 // Records the fault that ends the whole read; the first one counts.
 // Results: false, for the handlers to return.
 bool fail_at(Reader &r, int line, const char *format, ...)
@@ -125,6 +140,10 @@ bool read_line(Reader &r)
 // read_line, then the line split into r.words.
 bool read_words(Reader &r)
 {
+    if (r.again) {
+        r.again = false;
+        return true;
+    }
     if (!read_line(r))
         return false;
     r.result = vorl_get_tokens(r.line, &r.count, r.words, kMaxWords);
@@ -160,15 +179,20 @@ bool refuse_number(Reader &r, const char *text)
                    length, text);
 }
 
-// A number word: one that holds no number gives 0, as atof does. Results:
-// false after recording the fault for a number that is not finite.
+// A number word: one that holds no number gives 0, as atof does, and one
+// with more after its number gives that number; either is told as a word
+// that could not be read. Results: false after recording the fault for a
+// number that is not finite.
 bool real_word(Reader &r, const char *word, float *out)
 {
-    NumberScan scan = number_scan_float(word, out);
+    const char *end = word;
+    NumberScan scan = number_scan_float(word, out, &end);
     if (scan == NumberScan::NotFinite)
         return refuse_number(r, word);
     if (scan == NumberScan::None)
         *out = 0;
+    if (scan == NumberScan::None || *end)
+        lose_words(r, 1);
     return true;
 }
 
@@ -181,41 +205,125 @@ bool real_words(Reader &r, int first, int count, float *out)
     return true;
 }
 
-// Up to max numbers from the start of a line, in the manner of sscanf: the
-// scan stops at the first word that holds no number. Results: how many
-// were read; -1 after recording the fault for one that is not finite.
-int scan_reals(Reader &r, const char *text, float *out, int max)
+// The numbers of a line of count numbers and nothing else (a vertex, a
+// location), read into out from words[first] on: a word missing leaves its
+// number as it was, a word too many is told. Results: false after
+// recording the fault for a number that is not finite.
+bool line_reals(Reader &r, int first, int count, float *out)
 {
-    NumberScan failure;
-    const char *stopped = text;
-    int got = number_scan_floats(text, out, max, &failure, &stopped);
-    if (failure == NumberScan::NotFinite) {
-        refuse_number(r, stopped);
-        return -1;
-    }
-    return got;
+    const int given = r.count - first;
+    for (int i = 0; i < count && i < given; i++)
+        if (!real_word(r, r.words[first + i], &out[i]))
+            return false;
+    if (given < count)
+        lose_numbers(r, count - given);
+    if (given > count || r.result < 0)
+        lose_words(r, given > count ? given - count : 1);
+    return true;
 }
 
-// The corner line "index u v". Results: how many of the three were read;
-// -1 after recording the fault for a coordinate that is not finite.
-int scan_corner(Reader &r, int *index, float *u, float *v)
+// Whether word is a whole number and nothing else.
+bool whole_word(const char *word, long long *out)
 {
-    const char *end;
-    long long value;
-    if (number_scan_whole(r.line, &value, &end) == NumberScan::None)
+    const char *end = word;
+    return number_scan_whole(word, out, &end) == NumberScan::Read && !*end;
+}
+
+// Word i of the line as a count: limited to int's range; 0 when it is no
+// whole number or missing, which is told.
+int count_at(Reader &r, int i)
+{
+    long long value = 0;
+    if (i >= r.count)
+        lose_numbers(r, 1);
+    else if (!whole_word(r.words[i], &value))
+        lose_words(r, 1);
+    return int_word(i < r.count ? r.words[i] : "");
+}
+
+// A flag word: the whole number it holds, else 0, told.
+int flag_word(Reader &r, const char *word)
+{
+    long long value = 0;
+    if (!whole_word(word, &value)) {
+        lose_words(r, 1);
         return 0;
+    }
+    return int_word(word);
+}
+
+// Whether a line that begins with word belongs to an object or surface
+// block: no vertex or corner line does.
+bool starts_block_line(const char *word)
+{
+    return find_keyword(word) || is_word(word, "kids") || is_word(word, "SURF") ||
+           is_word(word, "refs");
+}
+
+// The corner line "index u v". Results: how many of the three were read
+// in a row, as sscanf counts them (u and v missing or not numbers are 0,
+// and told); -1 after recording the fault for a coordinate that is not
+// finite.
+int corner_words(Reader &r, int *index, float *u, float *v)
+{
+    long long value;
+    const char *end = nullptr;
+    if (r.count < 1 || number_scan_whole(r.words[0], &value, &end) == NumberScan::None)
+        return 0;
+    if (*end)
+        lose_words(r, 1);
     if (value > INT_MAX || value < INT_MIN)
         value = -1; // out of range of every vertex list
     *index = (int)value;
-    float uv[2];
-    int got = scan_reals(r, end, uv, 2);
-    if (got < 0)
-        return -1;
-    if (got > 0)
-        *u = uv[0];
-    if (got > 1)
-        *v = uv[1];
-    return 1 + got;
+    int got = 1;
+    float *uv[2] = {u, v};
+    for (int i = 0; i < 2; i++) {
+        if (1 + i >= r.count) {
+            lose_numbers(r, 2 - i);
+            break;
+        }
+        float value_read = 0;
+        NumberScan scan = number_scan_float(r.words[1 + i], &value_read, &end);
+        if (scan == NumberScan::NotFinite) {
+            refuse_number(r, r.words[1 + i]);
+            return -1;
+        }
+        if (scan == NumberScan::None || *end)
+            lose_words(r, 1);
+        if (scan == NumberScan::Read)
+            *uv[i] = value_read;
+        if (scan == NumberScan::Read && got == 1 + i)
+            got++;
+    }
+    if (r.count > 3 || r.result < 0)
+        lose_words(r, r.count > 3 ? r.count - 3 : 1);
+    return got;
+}
+
+// The file material index of a mat line, of a surface or of an object.
+// Results: false, after the message, when the line names no material of
+// the file (the line is then left out).
+bool file_material(Reader &r, bool of_surface, int *index)
+{
+    long long value = 0;
+    const int last = (int)r.materials.size() - 1;
+    if (r.count > 1 && !whole_word(r.words[1], &value)) {
+        printf("line %d: material index '%s' is not a number - line ignored\n", r.line_number,
+               r.words[1]);
+        skip_line(r);
+        return false;
+    }
+    *index = int_at(r, 1);
+    if (*index >= 0 && *index <= last)
+        return true;
+    if (of_surface)
+        printf("line %d Surface material index (%d) out of range [palette is 0->%d]\n",
+               r.line_number, *index, last);
+    else
+        printf("line %d object material index (%d) out of range [palette is 0->%d]\n",
+               r.line_number, *index, last);
+    skip_line(r);
+    return false;
 }
 
 // A palette index from the file's material list that a surface can hold

@@ -1,48 +1,42 @@
-// native_read_losses.cpp: the dialog that says what a native file's read left out.
+// native_read_losses.cpp: the note that says what a native file's read left out.
 #include "model/native_read_losses.h"
 
 #include "model/load_notes.h"
-#include "model/notify.h"
 
 #include <string>
 
-namespace {
-
-// "%ld <noun>" with the noun's plural when count is not 1.
-std::string counted(long count, const char *one, const char *many)
-{
-    return std::to_string(count) + " " + (count == 1 ? one : many);
-}
-
-} // namespace
-
 std::string NativeReadLosses::summary() const
 {
+    // Each kind: its count, the text before it, the noun alone and in the
+    // plural, the text after it.
+    const struct {
+        long count;
+        const char *before, *one, *many, *after;
+    } kinds[] = {
+        {objects, "", "object", "objects", ""},
+        {missing_objects, "", "object", "objects", " announced by a kids line, not found"},
+        {cut_objects, "the end of ", "object", "objects", ", cut short by the end of the file"},
+        {surfaces, "", "surface", "surfaces", ""},
+        {corners, "", "corner of a surface", "corners of surfaces", ""},
+        {lines, "", "line", "lines", " that could not be understood"},
+        {words, "", "word", "words", " that could not be read (0 or the default taken in place)"},
+        {missing_numbers, "", "number", "numbers", " missing from their lines"},
+        {missing_vertices, "", "vertex", "vertices", " announced by a count, not found"},
+        {unread_lines, "", "line", "lines", " after the end of the top object, not read"},
+    };
     std::string text;
-    if (objects)
-        text += "- " + counted(objects, "object", "objects") + "\n";
-    if (missing_objects)
-        text += "- " + counted(missing_objects, "object", "objects") +
-                " announced by a kids line, not found\n";
-    if (surfaces)
-        text += "- " + counted(surfaces, "surface", "surfaces") + "\n";
-    if (corners)
-        text += "- " + counted(corners, "corner of a surface", "corners of surfaces") + "\n";
-    if (lines)
-        text += "- " + counted(lines, "line that could not be understood",
-                               "lines that could not be understood") + "\n";
-    if (unread_lines)
-        text += "- " + counted(unread_lines, "line", "lines") +
-                " after the end of the top object, not read\n";
+    for (const auto &kind : kinds)
+        if (kind.count)
+            text += std::string("- ") + kind.before + std::to_string(kind.count) + " " +
+                    (kind.count == 1 ? kind.one : kind.many) + kind.after + "\n";
     return text;
 }
 
-void native_read_report_losses(const char *path, const NativeReadLosses &losses)
+void native_read_report_losses(const NativeReadLosses &losses)
 {
     if (!losses.any())
         return;
-    load_note_read_in_part();
-    message_dialog("Load Vorl file:\n\nThe file '%s' was read only in part; from line %d on, "
-                   "left out:\n%s\nSaving over the file would lose what was left out.",
-                   path ? path : "", losses.first_line, losses.summary().c_str());
+    load_note("From line %d on, left out:\n%s\nSaving over the file would lose what was left "
+              "out.\n",
+              losses.first_line, losses.summary().c_str());
 }

@@ -75,6 +75,10 @@ struct Reader {
     VertexPositions positions;
     std::optional<ObjectEnds> ends;
 
+    // The line read last is to be read again, as a line of the block: a
+    // vertex or corner line that turned out to be a keyword line, when a
+    // count promised more of them than the file holds.
+    bool again = false;
     char *line = nullptr; // the line read last, in the text's buffer
     char *words[kMaxWords] = {};
     int count = 0;  // words on the line (at most kMaxWords)
@@ -102,6 +106,8 @@ inline bool is_word(const char *word, const char *keyword)
 bool failed(const Reader &r);
 void skip_line(Reader &r);
 void lose_corners(Reader &r, long count);
+void lose_words(Reader &r, long count);
+void lose_numbers(Reader &r, long count);
 bool fail_at(Reader &r, int line, const char *format, ...) __attribute__((format(printf, 3, 4)));
 void skip_line_feed(Reader &r);
 long long bytes_left(const Reader &r);
@@ -109,12 +115,17 @@ bool read_line(Reader &r);
 bool read_words(Reader &r);
 int int_word(const char *word);
 int int_at(const Reader &r, int i);
+bool whole_word(const char *word, long long *out);
+int count_at(Reader &r, int i);
+int flag_word(Reader &r, const char *word);
+bool starts_block_line(const char *word);
 bool refuse_number(Reader &r, const char *text);
 bool real_word(Reader &r, const char *word, float *out);
 bool real_words(Reader &r, int first, int count, float *out);
-int scan_reals(Reader &r, const char *text, float *out, int max);
-int scan_corner(Reader &r, int *index, float *u, float *v);
+bool line_reals(Reader &r, int first, int count, float *out);
+int corner_words(Reader &r, int *index, float *u, float *v);
 bool surface_material_fits(Reader &r, int palette_index);
+bool file_material(Reader &r, bool of_surface, int *index);
 
 // One surface block (native_read.cpp).
 Surface *read_surface(Reader &r, const std::deque<Vertex *> &vertices, SurfaceEnd *end);

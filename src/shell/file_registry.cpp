@@ -325,7 +325,6 @@ VorlObject *vorl_import_file(const char *path)
     // box gives when none of them reads it.
     std::string refusals;
     load_notes_take();
-    load_read_in_part_take();
     last_import_read_in_part = false;
     for (file_importer_t *importer : candidates) {
         if (importer->settings && !importer->settings())
@@ -336,14 +335,13 @@ VorlObject *vorl_import_file(const char *path)
         words.push_back('\0');
         VorlObject *model = importer->function(words.data());
         const std::string notes = load_notes_take();
-        const bool boxed_in_part = load_read_in_part_take();
         if (model) {
             // Read in part: what the reader left out must not pass unseen,
             // nor be lost by a save over the file.
             if (!notes.empty())
                 message_dialog("Load file:\n\nThe file '%s' was read in part:\n\n%s", path,
                                notes.c_str());
-            if (!notes.empty() || boxed_in_part) {
+            if (!notes.empty()) {
                 last_import_read_in_part = true;
                 read_in_part_note_file(path);
             }

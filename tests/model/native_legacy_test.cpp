@@ -1,6 +1,7 @@
 // native_legacy_test.cpp: the reader of native model files of versions 0 to 10, over files
 // written by hand from the record layout.
 #include "model/alloc.h"
+#include "model/load_notes.h"
 #include "model/bounds.h"
 #include "model/material.h"
 #include "model/native_file.h"
@@ -9,6 +10,7 @@
 #include "model/surface.h"
 #include "model/texture.h"
 #include "model/vertex.h"
+#include "support/file_mutations.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 #include "support/ui_sink.h"
@@ -82,9 +84,11 @@ protected:
     // Reads the file with standard output captured into *out (when given).
     VorlObject *read(const std::string &path, std::string *out = nullptr)
     {
+        load_notes_take();
         testing::internal::CaptureStdout();
         VorlObject *top = readfile_vorl_old2(path.c_str());
         std::string printed = testing::internal::GetCapturedStdout();
+        notes_ = load_notes_take();
         if (out)
             *out = printed;
         if (top)
@@ -107,6 +111,7 @@ protected:
     }
 
     std::vector<VorlObject *> read_;
+    std::string notes_; // what the last read noted for the load's box
 };
 
 // ---- one file per version: a world holding the triangle "tri" ----
@@ -369,10 +374,8 @@ TEST_F(LegacyReader, FailedChildIsLeftOutAndItsParentGoesOn)
     VorlObject *top = read(fixture("child_fails.vorl"), &out);
     ASSERT_NE(top, nullptr);
     EXPECT_NE(out.find("bad surface index at line 20\n"), std::string::npos) << out;
-    // The load says what it left out (the dialog prints headless).
-    const std::string said = "The file '" + fixture("child_fails.vorl") +
-                             "' was read only in part; from line 20 on, left out:\n- 1 object\n";
-    EXPECT_NE(out.find(said), std::string::npos) << out;
+    // The load says what it left out.
+    EXPECT_EQ(notes_.rfind("From line 20 on, left out:\n- 1 object\n", 0), 0u) << notes_;
     ASSERT_EQ(top->numchildren, 1);
     VorlObject *good = kid(top, 0);
     EXPECT_STREQ(good->name, "good");
@@ -389,9 +392,8 @@ TEST_F(LegacyReader, ChildrenAnnouncedButMissingAreSaid)
     VorlObject *top = read(fixture("kids_missing.vorl"), &out);
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->numchildren, 1);
-    EXPECT_NE(out.find("read only in part"), std::string::npos) << out;
-    EXPECT_NE(out.find("- 2 objects announced by a kids line, not found\n"), std::string::npos)
-        << out;
+    EXPECT_NE(notes_.find("- 2 objects announced by a kids line, not found\n"), std::string::npos)
+        << notes_;
 }
 
 TEST_F(LegacyReader, RefusesWhatItCannotRead)
@@ -767,6 +769,116 @@ TEST_F(LegacyReader, TruncatedAndOverstatedFilesEndCleanly)
     testing::internal::GetCapturedStdout();
     EXPECT_TRUE(inconsistent.empty()) << inconsistent.front();
     expect_same(before, outstanding());
+}
+
+// ---- damaged files ----
+
+// A version 10 world of three triangles, the second with a child.
+std::string three_triangles(const char *middle_corners = "0 0 0 1 0 0 2 0 0 -1")
+{
+    auto record = [](const char *name, int kids, const char *corners) {
+        return std::string("name \"") + name + "\"\ntype 0\ntexrep 1 1\ndata 0\n"
+               "numvert 3\nnumsurf 1\nnumkids " + std::to_string(kids) + "\n"
+               "trans 0 0 0\nrot 1 0 0 0 1 0 0 0 1\n0 0 0\n1 0 0\n0 1 0\n"
+               "mat 0xff0000 0x000000 0x000000 0x000000 10 0\ntype polygon\nshaded 1\n"
+               "twosided 0\n" + corners + "\n";
+    };
+    const char *corners = "0 0 0 1 0 0 2 0 0 -1";
+    return "Vorla\nname \"world\"\ntype 999\ntexrep 1 1\ndata 0\nnumvert 0\nnumsurf 0\n"
+           "numkids 3\ntrans 0 0 0\nrot 1 0 0 0 1 0 0 0 1\n" +
+           record("a", 0, corners) + record("b", 1, middle_corners) + record("b1", 0, corners) +
+           record("c", 0, corners);
+}
+
+// Each damage is refused with one dialog naming its line and why, or read
+// with a note of what was left out from which line on.
+TEST_F(LegacyReader, DamagedRecordsAreToldOrRefused)
+{
+    TempDir dir("vorl-legacy-");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string path = dir.path() + "/damaged.vorl";
+    const std::string whole = three_triangles();
+    const char *const kWord = "- 1 word that could not be read (0 or the default taken in place)\n";
+    struct Case {
+        std::string text;
+        std::string said; // the note's start, or the refusal's last line
+        bool refused;
+    };
+    const Case kCases[] = {
+        // A record beyond the world's count of children.
+        {whole + "name \"d\"\ntype 0\n", "From line 79 on, left out:\n- 2 lines after the end "
+                                          "of the top object, not read\n", false},
+        // numvert one too high: the material line ends the vertices.
+        {replaced(whole, "numvert 3", 1, "numvert 4"),
+         "From line 23 on, left out:\n- 1 vertex announced by a count, not found\n", false},
+        {replaced(whole, "1 0 0\n", 1, "1 x 0\n"),
+         std::string("From line 21 on, left out:\n") + kWord, false},
+        {replaced(whole, "type polygon", 2, "type polygn"),
+         std::string("From line 41 on, left out:\n") + kWord, false},
+        {replaced(whole, "0xff0000", 1, "0xffgg00"),
+         std::string("From line 23 on, left out:\n") + kWord, false},
+        {replaced(whole, "type 0", 1, "type 7"),
+         std::string("From line 12 on, left out:\n") + kWord, false},
+        {replaced(whole, "shaded 1", 1, "shaded one"),
+         std::string("From line 25 on, left out:\n") + kWord, false},
+        // A count that is no number leaves the layout of the rest unknown.
+        {replaced(whole, "numsurf 1", 2, "numsurf x"),
+         "line 33: expected a whole number, got 'x'", true},
+        // A corner naming no vertex in a middle child: its record is
+        // abandoned, and what follows it cannot be read as a record.
+        {three_triangles("0 0 0 7 0 0 2 0 0 -1"),
+         "line 44: bad surface index 7 (the object has 3 vertices)", true},
+    };
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.text);
+        write_file(path, c.text);
+        std::string out;
+        VorlObject *top = read(path, &out);
+        if (c.refused) {
+            EXPECT_EQ(top, nullptr);
+            EXPECT_NE(out.find("could not be loaded:\n" + c.said), std::string::npos) << out;
+        } else {
+            ASSERT_NE(top, nullptr) << out;
+            EXPECT_EQ(notes_.rfind(c.said, 0), 0u) << notes_;
+        }
+    }
+    write_file(path, whole);
+    VorlObject *top = read(path);
+    ASSERT_NE(top, nullptr);
+    EXPECT_EQ(notes_, "");
+    EXPECT_EQ(top->numchildren, 3);
+}
+
+// A file damaged in every place, one way at a time: each copy is refused,
+// or read with a note, or read to what the whole file gives.
+TEST_F(LegacyReader, EveryDamagedCopyIsRefusedToldOrReadWhole)
+{
+    TempDir dir("vorl-legacy-");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string path = dir.path() + "/mutated.vorl";
+    std::vector<std::string> wholes = {three_triangles()};
+    // Version 0 is left out: its surfaces have no keyword that a line left
+    // out would shift, so such a file can be valid.
+    for (const char *name : {"v4.vorl", "v8.vorl", "frames.vorl"})
+        wholes.push_back(read_file(fixture(name)));
+    for (const std::string &whole : wholes) {
+        write_file(path, whole);
+        VorlObject *valid = read(path);
+        ASSERT_NE(valid, nullptr);
+        ASSERT_EQ(notes_, "");
+        const std::string expected = model_digest(valid);
+        for (const FileMutation &m : file_mutations(whole)) {
+            SCOPED_TRACE(m.what);
+            write_file(path, m.text);
+            std::string out;
+            VorlObject *top = read(path, &out);
+            if (!top) {
+                EXPECT_NE(out.find("Load Vorl file:"), std::string::npos) << out;
+            } else if (notes_.empty()) {
+                EXPECT_EQ(model_digest(top), expected) << m.text;
+            }
+        }
+    }
 }
 
 // ---- words and colours ----

@@ -3,6 +3,7 @@
 #include "model/entity.h"
 #include "model/file_names.h"
 #include "model/list.h"
+#include "model/load_notes.h"
 #include "model/material.h"
 #include "model/matrix.h"
 #include "model/native_file.h"
@@ -14,6 +15,7 @@
 #include "model/texture.h"
 #include "model/vertex.h"
 #include "model/world.h"
+#include "support/file_mutations.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 #include "support/scene_digest.h"
@@ -53,25 +55,23 @@ int live_object_count()
     return count;
 }
 
-// lines, then the dialog of a read of path that left out what lost says
-// (its lines), from line on.
-std::vector<std::string> with_losses(std::vector<std::string> lines, const std::string &path,
-                                     int line, const std::vector<std::string> &lost)
+// lines, then the note of a read that left out what lost says (its
+// lines), from line on.
+std::vector<std::string> with_losses(std::vector<std::string> lines, int line,
+                                     const std::vector<std::string> &lost)
 {
-    lines.insert(lines.end(), {"Load Vorl file:", "",
-                               "The file '" + path + "' was read only in part; from line " +
-                                   std::to_string(line) + " on, left out:"});
+    lines.insert(lines.end(), {"From line " + std::to_string(line) + " on, left out:"});
     lines.insert(lines.end(), lost.begin(), lost.end());
     lines.insert(lines.end(), {"", "Saving over the file would lose what was left out."});
     return lines;
 }
 
-// The same as the text printed without a user interface.
-std::string with_losses_text(const std::string &text, const std::string &path, int line,
+// The same as the text printed.
+std::string with_losses_text(const std::string &text, int line,
                              const std::vector<std::string> &lost)
 {
     std::string result;
-    for (const std::string &l : with_losses(lines_of(text), path, line, lost))
+    for (const std::string &l : with_losses(lines_of(text), line, lost))
         result += l + "\n";
     return result;
 }
@@ -108,9 +108,11 @@ protected:
     // after the test.
     VorlObject *read(const std::string &path)
     {
+        load_notes_take();
         testing::internal::CaptureStdout();
         VorlObject *top = readfile_vorl2(path.c_str());
         out_ = testing::internal::GetCapturedStdout();
+        notes_ = load_notes_take();
         if (top)
             read_.push_back(top);
         return top;
@@ -130,6 +132,7 @@ protected:
 
     TempDir dir_{"vorl_read_"};
     std::string out_;
+    std::string notes_; // what the read noted for the load's box
     std::vector<VorlObject *> read_;
 };
 
@@ -396,7 +399,7 @@ TEST_F(NativeRead, LinesOfTheWrongShapeAreReportedAndSkipped)
         VorlObject *top = read_text(std::string("Vorlb\nOBJECT poly\n") + c.line +
                                     "\nname \"still read\"\nkids 0\n");
         ASSERT_NE(top, nullptr);
-        EXPECT_EQ(lines_of(out_), with_losses({c.message}, dir_.path() + "/model.vorl", 3,
+        EXPECT_EQ(lines_of(out_), with_losses({c.message}, 3,
                                               {"- 1 line that could not be understood"}));
         EXPECT_STREQ(top->name, "still read");
         EXPECT_EQ(top->numvert, 0);
@@ -417,8 +420,7 @@ TEST_F(NativeRead, MaterialLineOfTwentyOneWordsAddsNothing)
                       "expected 21 params after \"MATERIAL\" - line 2",
                       "line 5 object material index (0) out of range [palette is 0->-1]",
                       "line 12 Surface material index (0) out of range [palette is 0->-1]",
-                  },
-                  kFixtures + "read_material_21_words.vorl", 2,
+                  }, 2,
                   {"- 3 lines that could not be understood"}));
     EXPECT_EQ(vorl_get_num_palette(), before);
     ASSERT_EQ(top->numsurface, 1);
@@ -430,8 +432,7 @@ TEST_F(NativeRead, LinesBeforeTheFirstObjectLineAreIgnored)
     VorlObject *top = read_fixture("read_surface_before_object.vorl");
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(lines_of(out_),
-              with_losses({"ignoring numsurf", "ignoring SURF", "ignoring refs", "ignoring 0"},
-                          kFixtures + "read_surface_before_object.vorl", 2,
+              with_losses({"ignoring numsurf", "ignoring SURF", "ignoring refs", "ignoring 0"}, 2,
                           {"- 4 lines that could not be understood"}));
     EXPECT_STREQ(top->name, "after");
     EXPECT_EQ(top->numsurface, 0);
@@ -439,7 +440,7 @@ TEST_F(NativeRead, LinesBeforeTheFirstObjectLineAreIgnored)
     // A kids line with no object does not end the block either.
     top = read_text("Vorlb\nkids 3\nOBJECT poly\nname \"late\"\nkids 0\n");
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(out_, with_losses_text("ignoring kids\n", dir_.path() + "/model.vorl", 2,
+    EXPECT_EQ(out_, with_losses_text("ignoring kids\n", 2,
                                      {"- 1 line that could not be understood"}));
     EXPECT_STREQ(top->name, "late");
 
@@ -766,9 +767,9 @@ TEST_F(NativeRead, CornersOutOfRangeEndTheSurfaceOrAreSkipped)
                       "expected <index> <tx> <ty> at line 19, but got 0 tokens",
                       "ERROR in file line 20 - surface's vertex index out of range (-1)",
                       "ignoring 2",
-                  },
-                  kFixtures + "read_corners.vorl", 14,
-                  {"- 4 corners of surfaces", "- 1 line that could not be understood"}));
+                  }, 14,
+                  {"- 4 corners of surfaces", "- 1 line that could not be understood",
+                   "- 2 numbers missing from their lines"}));
     ASSERT_EQ(top->numsurface, 2);
     Surface *first = object_get_surface_at(top, 0);
     EXPECT_EQ(corner_indexes(top, first), (std::vector<int>{0, 1, 2}));
@@ -785,20 +786,26 @@ TEST_F(NativeRead, CornersOutOfRangeEndTheSurfaceOrAreSkipped)
 
 TEST_F(NativeRead, SurfaceLinesOfTheWrongShape)
 {
+    const char *const kLine = "- 1 line that could not be understood";
+    const char *const kWord = "- 1 word that could not be read (0 or the default taken in place)";
     static const struct {
         const char *lines; // a surface block's lines up to refs
         const char *message;
         int type, smooth, twosided;
-        bool skipped = false; // the line is left out
+        const char *lost = nullptr; // what the note says was left out
     } kCases[] = {
-        {"SURF 0x15\n", "line 6: unknown surface type 5 - read as a polygon", 0, 1, 0},
+        {"SURF 0x15\n", "line 6: unknown surface type 5 - read as a polygon", 0, 1, 0, kWord},
         {"SURF 0x23\n", nullptr, 3, 0, 1},  // the old triangle mesh stays
         {"SURF 042\n", nullptr, 2, 0, 1},   // C notation: octal
         {"SURF 0x1f2\n", nullptr, 2, 1, 1}, // only the low eight bits count
-        {"SURF 1 2\n", "SURF should be followed by one flags argument", 0, 1, 1, true},
+        {"SURF 1 2\n", "SURF should be followed by one flags argument", 0, 1, 1, kLine},
+        {"SURF 0x3Z\n", "line 6: SURF flags '0x3Z' are not a number - line ignored", 0, 1, 1,
+         kLine},
         {"mat 7\n", "line 6 Surface material index (7) out of range [palette is 0->-1]", 0, 1, 1,
-         true},
-        {"colour 1\n", "ignoring unknown/unexpected token 'colour' at line 6", 0, 1, 1, true},
+         kLine},
+        {"mat one\n", "line 6: material index 'one' is not a number - line ignored", 0, 1, 1,
+         kLine},
+        {"colour 1\n", "ignoring unknown/unexpected token 'colour' at line 6", 0, 1, 1, kLine},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.lines);
@@ -809,9 +816,7 @@ TEST_F(NativeRead, SurfaceLinesOfTheWrongShape)
         ASSERT_EQ(top->numsurface, 1);
         Surface *surface = object_get_surface_at(top, 0);
         const std::string printed = c.message ? std::string(c.message) + "\n" : std::string();
-        EXPECT_EQ(out_, c.skipped ? with_losses_text(printed, dir_.path() + "/model.vorl", 6,
-                                                     {"- 1 line that could not be understood"})
-                                  : printed);
+        EXPECT_EQ(out_, c.lost ? with_losses_text(printed, 6, {c.lost}) : printed);
         EXPECT_EQ(surface->type, c.type);
         EXPECT_EQ(surface->smooth, c.smooth);
         EXPECT_EQ(surface->twosided, c.twosided);
@@ -819,21 +824,23 @@ TEST_F(NativeRead, SurfaceLinesOfTheWrongShape)
     }
 }
 
+// The kids line that cuts a surface short is still the object's: its count
+// holds, and the siblings after it keep their places.
 TEST_F(NativeRead, KidsInsideASurfaceEndsTheSurfaces)
 {
-    VorlObject *top = read_text("Vorlb\nOBJECT poly\nnumvert 1\n0 0 0\nnumsurf 3\n"
+    VorlObject *top = read_text("Vorlb\nOBJECT world\nkids 2\n"
+                                "OBJECT poly\nnumvert 1\n0 0 0\nnumsurf 3\n"
                                 "SURF 0x30\nrefs 1\n0 0 0\n"
                                 "SURF 0x30\nkids 0\n"
-                                "name \"back at the top\"\nkids 0\n");
+                                "OBJECT poly\nname \"second\"\nkids 0\n");
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(out_, with_losses_text("didn't expect 'kids' before a surface had finished!\nIt "
                                      "looks like things may have gone a bit wrong here - giving "
                                      "up reading a surface\nand going back to toplevel "
-                                     "parsing.\n",
-                                     dir_.path() + "/model.vorl", 10, {"- 1 surface"}));
-    EXPECT_EQ(top->numsurface, 2);
-    EXPECT_EQ(object_get_surface_at(top, 1)->corner_count, 0);
-    EXPECT_STREQ(top->name, "back at the top");
+                                     "parsing.\n", 12, {"- 2 surfaces"}));
+    ASSERT_EQ(top->numchildren, 2);
+    EXPECT_EQ(child_at(top, 0)->numsurface, 1) << "the surface cut short is left out";
+    EXPECT_STREQ(child_at(top, 1)->name, "second");
 }
 
 TEST_F(NativeRead, EndOfFileInsideASurfaceYieldsNothing)
@@ -890,8 +897,7 @@ TEST_F(NativeRead, MissingChildStopsTheChildren)
     VorlObject *top = read_text("Vorlb\nOBJECT group\nkids 3\nOBJECT poly\nname \"only\"\n"
                                 "kids 0\n");
     ASSERT_NE(top, nullptr);
-    EXPECT_EQ(out_, with_losses_text("error reading expected child object 2 of 3 at line: 6\n",
-                                     dir_.path() + "/model.vorl", 6,
+    EXPECT_EQ(out_, with_losses_text("error reading expected child object 2 of 3 at line: 6\n", 6,
                                      {"- 2 objects announced by a kids line, not found"}));
     ASSERT_EQ(top->numchildren, 1);
     EXPECT_STREQ(child_at(top, 0)->name, "only");
@@ -1129,60 +1135,99 @@ const char kThreeBoxes[] = "Vorlb\n"
 // kThreeBoxes with the occurrence-th (from 1) of from replaced by to.
 std::string damaged(const std::string &from, int occurrence, const std::string &to)
 {
-    std::string text = kThreeBoxes;
-    size_t at = std::string::npos;
-    for (int i = 0; i < occurrence; i++)
-        at = text.find(from, at == std::string::npos ? 0 : at + 1);
-    EXPECT_NE(at, std::string::npos) << from;
-    return at == std::string::npos ? text : text.replace(at, from.size(), to);
+    return replaced(kThreeBoxes, from, occurrence, to);
 }
 
 // A damaged line that the read goes on past still loads what it can, but
-// never as if the file were whole: one dialog says from which line on what
-// was left out, so that the user does not save the rest away unwarned.
+// never as if the file were whole: the load's box gets a note of from which
+// line on what was left out, so that the user does not save the rest away
+// unwarned. What a valid file holds in every place is read, or told.
 TEST_F(NativeRead, PartialReadSaysWhatWasLeftOut)
 {
+    const std::string kWord = "- 1 word that could not be read (0 or the default taken in place)\n";
     struct Case {
         std::string text;
-        std::string lost; // the dialog's lines after its heading
+        std::string lost; // the note's lines up to the warning
     };
     const Case kCases[] = {
         // A surface's material line garbled: the surface keeps no material.
-        {damaged("mat 0", 3, "ma5 0"), "from line 33 on, left out:\n"
+        {damaged("mat 0", 3, "ma5 0"), "From line 33 on, left out:\n"
                                        "- 1 line that could not be understood\n"},
+        {damaged("mat 0", 1, "mat one"), "From line 13 on, left out:\n"
+                                         "- 1 line that could not be understood\n"},
         // b's last refs line missing: its corners are read as unknown lines
-        // and its kids line as the end of the surface, so b's child takes
-        // its place and b goes with its two surfaces.
-        {damaged("refs 3\n2 0 0", 2, "2 0 0"), "from line 40 on, left out:\n"
-                                                "- 1 object\n"
-                                                "- 2 surfaces\n"
+        // and its kids line ends the surface, and b, with its child.
+        {damaged("refs 3\n2 0 0", 2, "2 0 0"), "From line 40 on, left out:\n"
+                                                "- 1 surface\n"
                                                 "- 3 lines that could not be understood\n"},
         // A kids count far beyond the children that follow.
-        {damaged("kids 3", 1, "kids 2147483647"), "from line 84 on, left out:\n"
+        {damaged("kids 3", 1, "kids 2147483647"), "From line 84 on, left out:\n"
                                                   "- 2147483644 objects announced by a kids "
                                                   "line, not found\n"},
+        // b's children become the world's, and the world's last is not read.
+        {damaged("kids 1", 1, "kids one"), "From line 44 on, left out:\n" + kWord +
+                                               "- 20 lines after the end of the top object, "
+                                               "not read\n"},
         // b1's kids line missing: c's OBJECT line replaces b1, c becomes
         // b's child, and the world misses its third.
         {damaged("kids 0\nOBJECT poly\nname \"c\"", 1, "OBJECT poly\nname \"c\""),
-         "from line 64 on, left out:\n"
+         "From line 64 on, left out:\n"
          "- 1 object\n"
          "- 1 object announced by a kids line, not found\n"
          "- 2 surfaces\n"},
+        // Numbers that cannot be read, or are missing, stand as 0.
+        {damaged("1 0 0\n0 1 0", 1, "1 x -1\n0 1 0"), "From line 9 on, left out:\n" + kWord},
+        {damaged("0 1 0\n", 1, "0 1\n"), "From line 10 on, left out:\n"
+                                           "- 1 number missing from their lines\n"},
+        {damaged("2 0 0\nSURF", 1, "2 a 0\nSURF"), "From line 17 on, left out:\n" + kWord},
+        {damaged("SURF 0x0", 2, "SURF 0x3Z"), "From line 18 on, left out:\n"
+                                              "- 1 line that could not be understood\n"},
+        // An object of an unknown type is an ordinary one.
+        {damaged("OBJECT poly\nname \"b\"", 1, "OBJECT gruop\nname \"b\""),
+         "From line 25 on, left out:\n" + kWord},
+        // Counts above the lines that follow: the keyword line after the
+        // last vertex or corner is read as what it is.
+        {damaged("numvert 3", 1, "numvert 5"), "From line 11 on, left out:\n"
+                                               "- 2 vertices announced by a count, not found\n"},
+        {damaged("refs 3", 1, "refs 4"), "From line 18 on, left out:\n"
+                                         "- 1 corner of a surface\n"},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.text);
         ASSERT_NE(read_text(c.text), nullptr) << out_;
-        const std::string heading =
-            "Load Vorl file:\n\nThe file '" + dir_.path() + "/model.vorl' was read only in part; ";
-        const size_t at = out_.find(heading);
-        ASSERT_NE(at, std::string::npos) << out_;
-        EXPECT_EQ(out_.substr(at + heading.size(), c.lost.size()), c.lost) << out_;
-        EXPECT_NE(out_.find("\nSaving over the file would lose what was left out.\n"),
-                  std::string::npos);
+        EXPECT_EQ(notes_.substr(0, c.lost.size()), c.lost) << notes_;
+        EXPECT_EQ(notes_.substr(c.lost.size()),
+                  "\nSaving over the file would lose what was left out.");
     }
     // The whole file loads without a word.
     ASSERT_NE(read_text(kThreeBoxes), nullptr);
     EXPECT_EQ(out_, "");
+    EXPECT_EQ(notes_, "");
+}
+
+// A file damaged as disks and editors damage files, in every place: each
+// copy is refused with one dialog, or read with a note, or read to what
+// the whole file gives. Nothing is changed in silence.
+TEST_F(NativeRead, EveryDamagedCopyIsRefusedToldOrReadWhole)
+{
+    for (const char *whole : {kThreeBoxes, kEveryNumber}) {
+        VorlObject *valid = read_text(whole);
+        ASSERT_NE(valid, nullptr);
+        ASSERT_EQ(notes_, "");
+        const std::string expected = model_digest(valid);
+        // Every line but the structure's may be left out of a valid file.
+        for (const FileMutation &m : file_mutations(whole, false)) {
+            SCOPED_TRACE(m.what);
+            VorlObject *top = read_text(m.text);
+            if (!top) {
+                EXPECT_NE(out_.find("Load Vorl file:\n"), std::string::npos) << out_;
+                continue;
+            }
+            if (notes_.empty()) {
+                EXPECT_EQ(model_digest(top), expected) << m.text;
+            }
+        }
+    }
 }
 
 } // namespace
