@@ -10,6 +10,7 @@
 #include "model/matrix.h"
 #include "model/native_file.h"
 #include "model/object_class.h"
+#include "model/plain_groups.h"
 #include "model/surface.h"
 #include "model/texture.h"
 #include "model/vertex.h"
@@ -462,8 +463,11 @@ void write_object(NativeWriter &out, VorlObject *object, const ReadFrame &parent
     out.text("OBJECT ");
     out.text(objecttype_to_string(object->type));
     out.ch('\n');
-    if (has_text(object->name))
-        write_quoted_line(out, "name", object->name);
+    // An object without a name says so: read without a name line it would
+    // be named after its class, and a file loaded and saved again would
+    // differ from the one saved. The root is read into the scene's own.
+    if (has_text(object->name) || !is_root)
+        write_quoted_line(out, "name", object->name ? object->name : "");
     *frame = kIdentityFrame;
     if (!is_root) {
         const WantedFrame wanted = wanted_frame(object);
@@ -501,14 +505,16 @@ void write_object(NativeWriter &out, VorlObject *object, const ReadFrame &parent
         out.ch('\n');
     }
     write_texture(out, object, model_path);
-    if (object->type == OBJECT_NORMAL) {
+    // A group that holds geometry keeps what a polygon object keeps.
+    const bool polygons = object_is_polygon_like(object);
+    if (polygons) {
         out.text("crease ");
         out.f(object->crease);
         out.ch('\n');
     }
     if (object->showname)
         write_int_line(out, "showname", object->showname);
-    if (object->type == OBJECT_NORMAL && object->subdivision_level > 0)
+    if (polygons && object->subdivision_level > 0)
         write_int_line(out, "subdiv", (int)object->subdivision_level);
 
     std::vector<Vertex *> vertices;

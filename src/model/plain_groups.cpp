@@ -7,3 +7,13 @@ bool object_is_plain_group(const VorlObject *object)
 {
     return object->type == OBJECT_GROUP && !object->surfacelist && !object->vertexlist;
 }
+
+bool object_is_group_with_geometry(const VorlObject *object)
+{
+    return object->type == OBJECT_GROUP && (object->surfacelist || object->vertexlist);
+}
+
+bool object_is_polygon_like(const VorlObject *object)
+{
+    return object->type == OBJECT_NORMAL || object_is_group_with_geometry(object);
+}

@@ -7,6 +7,7 @@
 #include "model/list.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/plain_groups.h"
 #include "model/world.h"
 #include "shell/selection.h"
 #include "shell/undo.h"
@@ -36,11 +37,12 @@ bool has_line_surfaces(VorlObject *object)
 }
 
 // The message box of the first check the two objects fail, "" when they
-// pass. An object with children is refused: the children would leave the
-// scene with it and be freed with the step.
+// pass. A group that holds geometry is taken as a polygon object is. An
+// object with children is refused: the children would leave the scene with
+// it and be freed with the step.
 const char *refusal(VorlObject *a, VorlObject *b, BooleanOperation operation)
 {
-    if (a->type == OBJECT_GROUP || b->type == OBJECT_GROUP)
+    if (object_is_plain_group(a) || object_is_plain_group(b))
         return "Boolean: One of the objects is a group.  Switch to Object mode before using this "
                "function.";
     if (a->numchildren > 0 || b->numchildren > 0)

@@ -55,10 +55,12 @@ int boolean_make_results(BooleanOperation operation, VorlObject *a, VorlObject *
 
 // vorl boolean <union|intersect|subtract|cut|knife|knifecut>: the two
 // selected objects, the first selected as a, give way to the results in one
-// "Boolean" step. Refused with a message box, changing nothing: a missing or
-// unknown word, not exactly two objects, a group, an object with children,
-// an object without surfaces or with line surfaces, and for knife and
-// knifecut a second object that is not closed. Results: 1 when done.
+// "Boolean" step; a group that holds geometry is taken as a polygon object
+// is. Refused with a message box, changing nothing: a missing or unknown
+// word, not exactly two objects, a group without geometry of its own, an
+// object with children, an object without surfaces or with line surfaces,
+// and for knife and knifecut a second object that is not closed. Results: 1
+// when done.
 int command_do_boolean(int argc, char **argv);
 // boolean_assembly.cpp: boolean results merged back into polygons
 // ===========================================================================

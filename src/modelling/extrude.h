@@ -193,8 +193,8 @@ listitem *eap_eap_vtx_list_get_intersection(listitem *l1, listitem *l2, listitem
                                             listitem *l4);
 
 // vorl extrude_along_path: the two selected objects, in selection order
-// the profile and the path, each a polygon object of one surface and no
-// children. The profile is turned to face along the path's first segment
+// the profile and the path, each a polygon object (or a group that holds
+// its surface) of one surface and no children. The profile is turned to face along the path's first segment
 // (the sweep starts where the profile lies; only the path's segment vectors
 // count), carried along each segment and turned at each corner by the
 // whole turn, with a mitred ring where the incoming and outgoing sweeps

@@ -4,6 +4,7 @@
 #include "model/list.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/plain_groups.h"
 #include "model/surface.h"
 #include "model/vertex.h"
 #include "modelling/extrude.h"
@@ -336,7 +337,8 @@ bool usable(VorlObject *object)
                "extrude path: objects must have exactly one surface and no children.");
         return false;
     }
-    if (object->type != OBJECT_NORMAL) {
+    // A group that holds its surface is taken as a polygon object is.
+    if (!object_is_polygon_like(object)) {
         refuse("extrude_along_path(): object must be of type OBJECT_NORMAL!\n",
                "extrude path: objects must be have polygons.");
         return false;

@@ -6,6 +6,7 @@
 #include "shell/undo.h"
 
 struct Vertex;
+class VorlSelection;
 
 // vorl quad_from_triangle_pair: two selected triangles of one object that
 // share an edge become one quad over their outline (the first one's
@@ -86,6 +87,9 @@ public:
     listitem *removed_vertices = nullptr; // Vertex*
     ListOrders order_before;              // of the objects welded in
     ListOrders order_after;
+    // The selection before the weld, which undo gives back item for item
+    // (the removed vertices with their order numbers).
+    VorlSelection *selection_before = nullptr;
 };
 // vorl weld_vertices: "weld : nothing selected" for an empty selection,
 // else pushes a GbxUndoableWeld as "weld vertices". Results: add_undoable's.

@@ -135,7 +135,11 @@ int VorlObject::subdivide_to_level(int level)
         VorlObject *source = k == 1 ? this : subdivisions.items[k - 2];
         VorlObject *copy = refine(source, k == 1);
         if (!copy) {
-            subdivision_level = subdivision_count;
+            // The level stays: it is the user's, saved with the object and
+            // given back by undo, and a redraw of a cage that has nothing
+            // to refine for now (its surfaces removed) must not lose it.
+            // The next request tries again, which costs no more than
+            // drawing the cage.
             subdivisions_dirty = 0;
             return 0;
         }

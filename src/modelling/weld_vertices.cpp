@@ -172,6 +172,7 @@ void refresh_owners(listitem *surfaces)
 
 GbxUndoableWeld::~GbxUndoableWeld()
 {
+    vorl_selection_free(selection_before);
     if (!undone) {
         vorl_surfacelist_free(&old_surfaces);
         vorl_vertexlist_free(&removed_vertices);
@@ -217,6 +218,7 @@ void GbxUndoableWeld::execute()
         std::reverse(group.begin(), group.end());
 
     order_before.take(objects);
+    selection_before = vorl_selection_get_snapshot();
     // Every surface that uses a vertex of the set is replaced by a copy,
     // which alone is edited, so that undo can put the surface back.
     std::vector<std::pair<Surface *, Surface *>> copies;
@@ -286,8 +288,7 @@ void GbxUndoableWeld::undo()
     unlink_surfaces(new_surfaces);
     pass_selection(new_surfaces, old_surfaces);
     order_before.put_back();
-    if (selectmode == kSelectVertex && removed_vertices)
-        vorl_selection_select_vertexlist(removed_vertices);
+    vorl_selection_restore_from_snapshot(selection_before);
     refresh_owners(old_surfaces);
     undone = 1;
     selection_changed("weld");

@@ -49,8 +49,12 @@ void select_object_recurse(VorlObject *root)
         case kSelectObject:
             // An object with children stands for them; they are reached by
             // the walk below (once: walking them here as well would visit a
-            // chain of n objects 2^n times).
-            if (!object->childrenlist && !object_is_plain_group(object))
+            // chain of n objects 2^n times). A group that holds geometry is
+            // picked as itself, and so is selected with its children, or
+            // its geometry would be left out of what a load or select all
+            // hands to delete.
+            if (object_is_group_with_geometry(object) ||
+                (!object->childrenlist && !object_is_plain_group(object)))
                 select_object_flag(object);
             break;
         case kSelectGroup:

@@ -194,7 +194,8 @@ listitem *vorl_selection_get_part_selected_toplevel_objects();
 // Surface mode: every surface using a vertex of a selected surface; vertex
 // mode: every surface with a selected vertex; other modes print a line.
 listitem *vorl_selection_get_part_selected_surfaces();
-// Polygon objects (type 0) that are flagged or lie below a flagged object.
+// Polygon objects (type 0) and groups that hold geometry that are flagged
+// or lie below a flagged object.
 listitem *vorl_selection_get_poly_objects();
 // The unit sum of the normals of the whole surfaces ((1, 0, 0) for a zero
 // sum). Results: 1; 0 and (0, 0, 0) when there is no whole surface.
@@ -214,8 +215,8 @@ void object_get_objects_with_selected_vertices(VorlObject *object, listitem **ou
 void object_get_objects_with_selected_surfaces(VorlObject *object, listitem **out);
 // Surfaces whose corner vertices are all selected (no corners counts).
 void object_get_surfaces_fully_selected(VorlObject *object, listitem **out);
-// Polygon objects flagged or below a flagged one (ancestor_selected says
-// whether an ancestor of object is flagged).
+// Polygon objects and groups that hold geometry flagged or below a flagged
+// one (ancestor_selected says whether an ancestor of object is flagged).
 void object_get_poly_objects_selected(VorlObject *object, int ancestor_selected, listitem **out);
 // Everything below the flagged children of the world.
 void object_get_vertices_of_selected_groups(VorlObject *object, listitem **out);

@@ -208,7 +208,7 @@ void object_get_poly_objects_selected(VorlObject *root, int ancestor_selected, l
         auto [object, above] = pending.back();
         pending.pop_back();
         const bool counts = above || object->selected;
-        if (counts && object->type == OBJECT_NORMAL)
+        if (counts && object_is_polygon_like(object))
             list_add_item_head(out, object);
         const size_t first = pending.size();
         for (listitem *link = object->childrenlist; link; link = link->next)

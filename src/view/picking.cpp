@@ -5,6 +5,7 @@
 #include "model/bounds.h"
 #include "model/hidden_vertices.h"
 #include "model/object_class.h"
+#include "model/plain_groups.h"
 #include "model/prefs_values.h"
 #include "model/vertex.h"
 #include "model/world.h"
@@ -119,7 +120,7 @@ void pickable_vertex(Vertex *item, const DisplayPositions &positions, const Vert
 int gets_centre_mark(const VorlObject *object, int mode)
 {
     if (mode == kSelectObject)
-        return object->type == OBJECT_NORMAL;
+        return object_is_polygon_like(object);
     if (mode == kSelectGroup)
         return object->type == OBJECT_GROUP || object->parent == world;
     return 0;

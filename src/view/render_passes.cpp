@@ -4,6 +4,7 @@
 #include "model/edges.h"
 #include "model/joint.h"
 #include "model/object_class.h"
+#include "model/plain_groups.h"
 #include "model/prefs_values.h"
 #include "model/vertex.h"
 #include "model/world.h"
@@ -221,7 +222,7 @@ void render_normals(const VorlObject *object)
 int gets_centre_mark(const VorlObject *object)
 {
     if (selectmode == kSelectObject)
-        return object->type == OBJECT_NORMAL;
+        return object_is_polygon_like(object);
     if (selectmode == kSelectGroup)
         return object->type == OBJECT_GROUP || object->parent == world;
     return 0;

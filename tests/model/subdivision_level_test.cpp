@@ -108,7 +108,8 @@ TEST_F(SubdivisionLevel, LightIsRefused)
 
 // The level of the cached copies is taken without a rebuild, but a stale
 // cache stays marked; a clean cache is served as it is; a level that cannot
-// be built falls back to the cached one; level 0 frees the copies.
+// be built keeps the level (the user's, saved with the object) and the
+// copies cached; level 0 frees the copies.
 TEST_F(SubdivisionLevel, CacheBookkeeping)
 {
     VorlObject *object = make_object("cage", 1, 0);
@@ -126,7 +127,7 @@ TEST_F(SubdivisionLevel, CacheBookkeeping)
     // The (empty) copy has nothing to refine.
     EXPECT_EQ(vorl_object_set_subdivision_level(object, 2), 1);
     EXPECT_EQ(vorl_object_get_subdivision(object), nullptr);
-    EXPECT_EQ(object->subdivision_level, 1);
+    EXPECT_EQ(object->subdivision_level, 2);
     EXPECT_EQ(object->subdivision_count, 1);
 
     // The copy is freed here (LeakSanitizer would report it otherwise).

@@ -134,10 +134,12 @@ TEST(ExtrudeAlongPath, Refusals)
           run, {}},
          one_surface,
          ""},
+        // A group holding its surface is taken as a polygon object; a
+        // light is not one.
         {{"path not a polygon object", "textured_quad",
           [](VorlObject *profile) {
               VorlObject *path = add_path(kL);
-              path->type = OBJECT_GROUP;
+              path->type = OBJECT_LIGHT;
               select_in_order({profile, path}, kSelectGroup);
           },
           run, {}},

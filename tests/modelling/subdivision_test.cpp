@@ -118,6 +118,19 @@ VorlObject *line(const char *name, const std::vector<point3_t> &points, int type
     return object;
 }
 
+// Gives object a triangle of three new vertices, as an edit or an undo
+// that puts surfaces back does.
+void add_triangle_to(VorlObject *object)
+{
+    Surface *surface = new_surface();
+    for (const point3_t &p : {point3_t{0, 0, 0}, point3_t{1, 0, 0}, point3_t{0, 1, 0}}) {
+        Vertex *vertex = new_vertex_set(p.x, p.y, p.z);
+        object_add_vertex(object, vertex);
+        surface_add_vertex(surface, vertex, 0, 0);
+    }
+    object_add_surface_head(object, surface);
+}
+
 class Subdivision : public testing::Test {
 protected:
     void SetUp() override
@@ -387,7 +400,9 @@ TEST_F(Subdivision, LinesAndSmallSurfaces)
     ASSERT_NE(copy, nullptr);
     EXPECT_EQ(copy->numsurface, 3);
 
-    // Nothing to refine: no copy, and the level falls back to 0.
+    // Nothing to refine: no copy, and the level stays, so that a redraw
+    // never changes what is saved; once the cage has surfaces to refine
+    // again the copy is made.
     struct Empty {
         const char *name;
         VorlObject *object;
@@ -399,8 +414,13 @@ TEST_F(Subdivision, LinesAndSmallSurfaces)
         SCOPED_TRACE(e.name);
         at_level(e.object, 2);
         EXPECT_EQ(vorl_object_get_subdivision(e.object), nullptr);
-        EXPECT_EQ(e.object->subdivision_level, 0);
+        EXPECT_EQ(vorl_object_get_subdivision(e.object), nullptr);
+        EXPECT_EQ(e.object->subdivision_level, 2);
         EXPECT_EQ(e.object->subdivision_count, 0);
+        add_triangle_to(e.object);
+        VorlObject *refined = vorl_object_get_subdivision(e.object);
+        ASSERT_NE(refined, nullptr);
+        EXPECT_EQ(refined->numsurface, 12);
     }
 }
 

@@ -219,3 +219,26 @@ proc run_round_trip {command name pattern} {
     vorl redo
     lappend row [expr {[sorted_digest] eq $after}]
 }
+
+# Saves the scene, makes the named polygon objects groups that hold the same
+# geometry (as a VRML Separator is read) and loads it again into an empty
+# scene, nothing selected, group mode, calls forgotten.
+proc as_geometry_groups {names} {
+    set path [file join [::tcltest::temporaryDirectory] geometry_groups.vorl]
+    vorl save_vorl $path
+    set file [open $path]
+    set text [read $file]
+    close $file
+    foreach name $names {
+        set text [string map [list "OBJECT poly\nname \"$name\"\n" "OBJECT group\nname \"$name\"\n"] $text]
+    }
+    set file [open $path w]
+    puts -nonewline $file $text
+    close $file
+    vorltest reset
+    vorl load_vorl $path
+    file delete $path
+    vorl clear_selection
+    vorl set_select_mode 0
+    stub_reset
+}
