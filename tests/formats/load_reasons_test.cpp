@@ -134,6 +134,10 @@ TEST_F(LoadReasons, DamagedTextFilesAreToldOrRefused)
     auto edit = [](std::string text, const std::string &from, const std::string &to) {
         return text.replace(text.find(from), from.size(), to);
     };
+    const std::string line = "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n";
+    const std::string face3 = "0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"
+                              "12\n1\n22\n1\n32\n0\n";
+    const std::string eof = "0\nEOF\n";
     enum Outcome { Whole, Told, Refused };
     const struct {
         const char *name;
@@ -196,6 +200,28 @@ TEST_F(LoadReasons, DamagedTextFilesAreToldOrRefused)
         {"count.vec", "2.5\n0 0 1 1\n", Refused, "vector file: line 1: '2.5'", 0},
         {"zero.vec", std::string("2\n0 0 1 1\n\0" "3\n", 13), Told,
          "vector file: a zero byte at offset 10 ends its text: the 2 bytes after it left out", 1},
+        // DXF drawings.
+        {"whole.dxf", line + eof, Whole, "", 1},
+        {"sections.dxf",
+         "0\nSECTION\n2\nTABLES\n0\nTABLE\n2\nUCS\n0\nUCS\n2\nu\n10\n0\n20\n0\n30\n0\n"
+         "0\nENDTAB\n0\nENDSEC\n0\nSECTION\n2\nENTITIES\n" + line + "0\nENDSEC\n" + eof,
+         Whole, "", 1},
+        {"spline.dxf", line + "0\nSPLINE\n10\n0\n20\n0\n30\n0\n" + eof, Told,
+         "DXF import: a SPLINE entity left out at line 16", 1},
+        {"face3.dxf", line + face3 + eof, Told,
+         "DXF import: a 3DFACE of three points left out at line 16", 1},
+        {"insert.dxf", line + "0\nINSERT\n2\nnone\n10\n0\n20\n0\n" + eof, Told,
+         "DXF import: an INSERT of the block 'none', not defined before it, left out", 1},
+        {"bulge.dxf", "0\nLWPOLYLINE\n10\n0\n20\n0\n42\n1\n10\n1\n20\n0\n" + eof, Told,
+         "DXF import: a polyline arc (a bulge) drawn as a straight line at line 8", 1},
+        {"mesh.dxf",
+         line + "0\nPOLYLINE\n70\n16\n0\nVERTEX\n70\n64\n10\n0\n20\n0\n30\n0\n0\nSEQEND\n" + eof,
+         Told, "DXF import: a polygon mesh POLYLINE left out", 1},
+        {"vertex.dxf", line + "0\nVERTEX\n70\n32\n10\n0\n20\n0\n30\n0\n" + eof, Told,
+         "DXF import: a VERTEX outside any POLYLINE left out", 1},
+        {"code.dxf", "0\nLINE\n10x\n0\n" + eof, Refused, "error reading code at line 2", 0},
+        {"colour.dxf", "0\nLINE\n62\n1.5\n" + eof, Refused, "DXF import: no number at line 4", 0},
+        {"real.dxf", "0\nLINE\n10\n1.5.5\n" + eof, Refused, "DXF import: no number at line 4", 0},
     };
     for (const auto &f : kFiles) {
         SCOPED_TRACE(f.name);

@@ -163,6 +163,7 @@ TEST_F(Md2Files, RealModelGivesItsFirstFrame)
 {
     VorlObject *object = import(kFixtures + "faerie.md2");
     ASSERT_NE(object, nullptr) << out_;
+    EXPECT_EQ(out_.find("MD2 import:"), std::string::npos) << out_;
     EXPECT_EQ(object->type, OBJECT_NORMAL);
     EXPECT_EQ(object->numchildren, 0);
     EXPECT_EQ(object->numvert, 366);
