@@ -827,6 +827,8 @@ void DxfReader::build_insert()
     } else if (found == block_by_name_.end()) {
         left_out("an INSERT of the block '" + name + "', not defined before it, left out");
     } else {
+        if (groups_.flags > 1 || groups_.corner_index[0] > 1)
+            left_out("an INSERT's array of copies made as its first copy alone");
         VorlObject *block = found->second;
         const int nesting = nesting_of_block_[block] + 1;
         auto known = bytes_of_block_.find(block);
@@ -1001,6 +1003,9 @@ void DxfReader::start_entity(const char *name)
             if (pending_ == Entity::Insert) {
                 groups_.angle = 0;
                 groups_.scale[0] = groups_.scale[1] = groups_.scale[2] = 1;
+                // Its 70 and 71 count the columns and rows of an array.
+                groups_.flags = 0;
+                groups_.corner_index[0] = 0;
             }
             if (pending_ == Entity::LwPolyline) {
                 lw_polyline_ = new_line_surface(SURFACE_LINE);
@@ -1013,7 +1018,9 @@ void DxfReader::start_entity(const char *name)
         polyline_starts_ = true;
         polyline_ = nullptr;
         pending_ = Entity::PolylineHeader;
+        // Its point holds its elevation, 0 when it gives none.
         groups_.flags = 0;
+        groups_.point[0] = {0, 0, 0};
     } else if (strcmp(name, "SEQEND") == 0) {
         groups_.name_after_seqend = true;
         polyline_ = nullptr;

@@ -668,6 +668,22 @@ TEST_F(DxfImport, TwoDimensionalEntitiesLieInTheirExtrusionsPlane)
         EXPECT_POINT(line.front(), row.ends[0][0], row.ends[0][1], row.ends[0][2]);
         EXPECT_POINT(line.back(), row.ends[1][0], row.ends[1][1], row.ends[1][2]);
     }
+    // A closed polyline, 2D or 3D, keeps its closing side; a 2D vertex
+    // without flags after a 3D polyline is a 2D one.
+    const std::string closed_3d =
+        "0 POLYLINE\n70 9\n0 VERTEX\n70 32\n10 0\n20 0\n30 1\n0 VERTEX\n70 32\n10 1\n"
+        "20 0\n30 1\n0 VERTEX\n70 32\n10 1\n20 1\n30 1\n0 SEQEND\n";
+    const std::string closed_2d = "0 POLYLINE\n70 1\n0 VERTEX\n10 0\n20 0\n0 VERTEX\n10 1\n"
+                                  "20 0\n0 VERTEX\n10 1\n20 1\n0 SEQEND\n";
+    VorlObject *main = main_of(dxf(closed_3d + closed_2d));
+    ASSERT_NE(main, nullptr);
+    const std::vector<Surface *> polylines = surfaces_of(main);
+    ASSERT_EQ(polylines.size(), 2u);
+    for (Surface *polyline : polylines) {
+        EXPECT_EQ(polyline->type, SURFACE_CLOSEDLINE);
+        EXPECT_EQ(polyline->corner_count, 3);
+    }
+    EXPECT_POINT(corner_positions(polylines[0])[0], 1, 1, 0);
 }
 
 TEST_F(DxfImport, TextIsTheWholeValueScaledThenMoved)
