@@ -1,6 +1,8 @@
 // Reading DXF drawings: pairs of lines, a group code and its value, read
 // one line at a time and built into objects entity by entity.
 #include "formats/formats.h"
+#include "formats/left_out_tally.h"
+#include "formats/number_words.h"
 #include "model/alloc.h"
 #include "model/file_text.h"
 #include "model/hierarchy.h"
@@ -57,7 +59,19 @@ ValueKind value_kind(int code)
     return ValueKind::Unknown;
 }
 
-enum class Entity { None, BlockHeader, Line, LwPolyline, Vertex, Face, Circle, Arc, Insert, Text };
+enum class Entity {
+    None,
+    BlockHeader,
+    PolylineHeader,
+    Line,
+    LwPolyline,
+    Vertex,
+    Face,
+    Circle,
+    Arc,
+    Insert,
+    Text
+};
 
 // The group 0 values that start an entity built at the next group 0
 // (POLYLINE, SEQEND, BLOCK and ENDBLK change the reader's state at once).
@@ -70,6 +84,84 @@ const EntityName kEntities[] = {
     {"3DFACE", Entity::Face},   {"UCS", Entity::Face},              {"CIRCLE", Entity::Circle},
     {"ARC", Entity::Arc},       {"TEXT", Entity::Text},             {"INSERT", Entity::Insert},
 };
+
+// Group 0 values that hold no geometry of their own, or whose geometry
+// other entities carry: the structure of the file, and dimensions, whose
+// lines and texts are a block of the drawing.
+const char *const kNoGeometry[] = {"SECTION", "ENDSEC", "EOF",    "POLYLINE", "SEQEND",
+                                   "BLOCK",   "ENDBLK", "ATTDEF", "VIEWPORT", "DIMENSION"};
+
+// The axes of an entity's object coordinate system, in which circles,
+// arcs, texts, 2D polylines and inserts give their points: x, y and the
+// extrusion direction, by DXF's arbitrary axis rule. Drawings store
+// mirrored arcs with the extrusion (0, 0, -1).
+struct Ocs {
+    point3_t axis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
+    bool world = true;
+
+    // The point of the world the system's point p is.
+    point3_t to_world(const point3_t &p) const
+    {
+        if (world)
+            return p;
+        point3_t out;
+        for (int k = 0; k < 3; k++)
+            (&out.x)[k] = (&axis[0].x)[k] * p.x + (&axis[1].x)[k] * p.y + (&axis[2].x)[k] * p.z;
+        return out;
+    }
+    // Turns an object built in the system's x-y plane around the origin
+    // into the world's axes.
+    void orient(VorlObject *object) const
+    {
+        if (world)
+            return;
+        const float m[9] = {axis[0].x, axis[0].y, axis[0].z, axis[1].x, axis[1].y,
+                            axis[1].z, axis[2].x, axis[2].y, axis[2].z};
+        const point3_t origin = {0, 0, 0};
+        object_rotate_matrix(object, m, &origin);
+    }
+};
+
+point3_t cross(const point3_t &a, const point3_t &b)
+{
+    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
+}
+
+bool normalise(point3_t *p)
+{
+    const double length = std::sqrt((double)p->x * p->x + (double)p->y * p->y +
+                                    (double)p->z * p->z);
+    if (!(length > 0) || !std::isfinite(length))
+        return false;
+    p->x = (float)(p->x / length);
+    p->y = (float)(p->y / length);
+    p->z = (float)(p->z / length);
+    return true;
+}
+
+// The system of an extrusion direction. Results: false for a direction of
+// no length, which leaves the world's axes.
+bool ocs_of(point3_t normal, Ocs *ocs)
+{
+    *ocs = Ocs();
+    if (normal.x == 0 && normal.y == 0 && normal.z > 0)
+        return true;
+    if (!normalise(&normal))
+        return false;
+    const double limit = 1.0 / 64.0;
+    const point3_t world_axis = std::fabs(normal.x) < limit && std::fabs(normal.y) < limit
+                                    ? point3_t{0, 1, 0}
+                                    : point3_t{0, 0, 1};
+    point3_t x = cross(world_axis, normal);
+    normalise(&x);
+    point3_t y = cross(normal, x);
+    normalise(&y);
+    ocs->axis[0] = x;
+    ocs->axis[1] = y;
+    ocs->axis[2] = normal;
+    ocs->world = false;
+    return true;
+}
 
 // The values of the groups read so far; each stays until its group comes
 // again or an entity resets it.
@@ -86,6 +178,9 @@ struct Groups {
     std::string block_name;
     std::string last_name;
     bool name_after_seqend = false;
+    // Of the entity being read only: DXF's defaults when it gives none.
+    point3_t extrusion = {0, 0, 1};
+    float elevation = 0;
 };
 
 // Trims blanks at both ends of a value line in place.
@@ -265,6 +360,23 @@ private:
     void start_entity(const char *name);
     void build_pending();
     void move_progress();
+    // Whether group 0 names entities here: in the ENTITIES and BLOCKS
+    // sections, or in a file without sections.
+    bool in_entities() const
+    {
+        return section_.empty() || section_ == "ENTITIES" || section_ == "BLOCKS";
+    }
+    // What the entity being built, or the group just read, left out.
+    void left_out(const std::string &what)
+    {
+        left_out_.add("DXF import: " + what, entity_line_);
+    }
+    void left_out_here(const std::string &what) { left_out_.add("DXF import: " + what, line_); }
+    // The object coordinate system of the entity being built.
+    Ocs entity_ocs();
+    void add_polyline_point(const point3_t &p);
+    void build_lw_polyline();
+    void start_polyline();
 
     Surface *new_line_surface(int type);
     Vertex *vertex_at(const point3_t &p) { return current_->at(p); }
@@ -293,6 +405,8 @@ private:
     FileText text_;
     long long file_size_ = 0;
     long long line_ = 0;
+    // The line of the name of the entity being read.
+    long long entity_line_ = 0;
     int last_percent_ = 0;
 
     VorlObject *world_ = nullptr;
@@ -331,6 +445,20 @@ private:
     bool corner_limit_said_ = false;
     Surface *polyline_ = nullptr;
     bool polyline_starts_ = false;
+    // The POLYLINE whose vertices come: what they make, its system and
+    // elevation (for a 2D one), and whether it is closed.
+    enum class PolylineKind { None, Lines3d, Lines2d, Polyface, Mesh };
+    PolylineKind polyline_kind_ = PolylineKind::None;
+    Ocs polyline_ocs_;
+    float polyline_elevation_ = 0;
+    bool polyline_closed_ = false;
+    // The points of the light-weight polyline being read, in its system:
+    // placed once its extrusion, which follows them, is known.
+    std::vector<std::pair<float, float>> lw_points_;
+    // The section being read ("" before the first and between them).
+    std::string section_;
+    bool section_name_due_ = false;
+    LeftOutTally left_out_;
     std::vector<point3_t> polyface_points_;
     // The palette index of each colour number's colour, found once.
     std::unordered_map<long, int> material_of_rgb_;
@@ -358,7 +486,9 @@ bool DxfReader::read_pair(int *code, char **value)
 {
     char *code_line = text_.line();
     long long number = 0;
-    if (!code_line || number_scan_whole(code_line, &number) != NumberScan::Read) {
+    const char *after = nullptr;
+    if (!code_line || number_word_whole(code_line, &number, &after) != NumberScan::Read ||
+        !only_blanks(after)) {
         load_note("error reading code at line %lld\n", line_);
         return false;
     }
@@ -389,6 +519,8 @@ bool DxfReader::store(int code, char *value)
         } else if (code == 999) {
             fprintf(stderr, "Comment: %s\n", value);
         } else if (code == 2 || code == 8) {
+            if (code == 2 && section_name_due_)
+                section_ = value;
             if (code == 2 && pending_ == Entity::Insert)
                 groups_.block_name = value;
             if (code == 2 && pending_ == Entity::BlockHeader) {
@@ -405,7 +537,8 @@ bool DxfReader::store(int code, char *value)
     }
     if (kind == ValueKind::Colour || kind == ValueKind::Whole) {
         long long number = 0;
-        if (number_scan_whole(value, &number) != NumberScan::Read) {
+        const char *after = nullptr;
+        if (number_word_whole(value, &number, &after) != NumberScan::Read || !only_blanks(after)) {
             load_note("DXF import: %s at line %lld\n", number_scan_reason(NumberScan::None), line_);
             return false;
         }
@@ -418,7 +551,10 @@ bool DxfReader::store(int code, char *value)
         return true;
     }
     float number = 0;
-    const NumberScan scanned = number_scan_float(value, &number);
+    const char *after = nullptr;
+    NumberScan scanned = number_word_float(value, &number, &after);
+    if (scanned == NumberScan::Read && !only_blanks(after))
+        scanned = NumberScan::None;
     if (scanned != NumberScan::Read) {
         load_note("DXF import: %s at line %lld\n", number_scan_reason(scanned), line_);
         return false;
@@ -433,12 +569,21 @@ bool DxfReader::store(int code, char *value)
             *(&block_base_.x + axis) = number;
         if (code == 20 && pending_ == Entity::LwPolyline && lw_polyline_) {
             groups_.point[0].z = 0;
-            add_corner(lw_polyline_, vertex_at(groups_.point[0]));
+            lw_points_.emplace_back(groups_.point[0].x, groups_.point[0].y);
         }
     } else if (code == 40) {
         groups_.size = number;
     } else if (code >= 41 && code <= 43) {
         groups_.scale[code - 41] = number;
+        // Group 42 of a polyline's vertex is its bulge: the arc to the
+        // next vertex, which this reader draws straight.
+        if (code == 42 && number != 0 &&
+            (pending_ == Entity::LwPolyline || pending_ == Entity::Vertex))
+            left_out_here("a polyline arc (a bulge) drawn as a straight line");
+    } else if (code == 38) {
+        groups_.elevation = number;
+    } else if (code == 210 || code == 220 || code == 230) {
+        (&groups_.extrusion.x)[code / 10 - 21] = number;
     } else if (code == 50) {
         groups_.angle = number;
     } else if (code == 51) {
@@ -504,26 +649,73 @@ void DxfReader::build_line()
     surface_add_vertex(surface, vertex_at(groups_.point[1]), 0, 0);
 }
 
+Ocs DxfReader::entity_ocs()
+{
+    Ocs ocs;
+    if (!ocs_of(groups_.extrusion, &ocs))
+        left_out("an extrusion direction of no length read as (0, 0, 1)");
+    return ocs;
+}
+
+// The POLYLINE's own groups, which its vertices follow.
+void DxfReader::start_polyline()
+{
+    polyline_ocs_ = entity_ocs();
+    polyline_elevation_ = groups_.point[0].z;
+    polyline_closed_ = (groups_.flags & 1) != 0;
+    if (groups_.flags & 64) {
+        polyline_kind_ = PolylineKind::Polyface;
+    } else if (groups_.flags & 16) {
+        polyline_kind_ = PolylineKind::Mesh;
+        left_out("a polygon mesh POLYLINE left out");
+    } else {
+        polyline_kind_ = groups_.flags & 8 ? PolylineKind::Lines3d : PolylineKind::Lines2d;
+    }
+}
+
+// A polyline's vertex: a new vertex at the head of the object's and at the
+// head of the polyline's corners, so that the line runs from its last
+// vertex to its first.
+void DxfReader::add_polyline_point(const point3_t &at)
+{
+    if (polyline_starts_) {
+        printf("NEW POLYLINE SURFACE\n");
+        polyline_ = new_line_surface(polyline_closed_ ? SURFACE_CLOSEDLINE : SURFACE_LINE);
+        polyline_starts_ = false;
+        corner_limit_said_ = false;
+    }
+    if (!polyline_) {
+        left_out("a VERTEX outside any POLYLINE left out");
+        return;
+    }
+    point3_t p = at;
+    Vertex *vertex = object_add_new_vertex_head(current_->object, &p);
+    current_->vertices->add(vertex);
+    add_corner(polyline_, vertex, true);
+}
+
 void DxfReader::build_vertex()
 {
-    if (groups_.flags & 32) {
-        if (polyline_starts_) {
-            printf("NEW POLYLINE SURFACE\n");
-            polyline_ = new_line_surface(SURFACE_LINE);
-            polyline_starts_ = false;
-            corner_limit_said_ = false;
-        }
-        if (!polyline_)
-            return;
-        point3_t p = groups_.point[0];
-        Vertex *vertex = object_add_new_vertex_head(current_->object, &p);
-        current_->vertices->add(vertex);
-        add_corner(polyline_, vertex, true);
-    } else if (groups_.flags & 128) {
-        if (groups_.flags & 64)
+    const long long flags = groups_.flags;
+    if (flags & 128) {
+        if (flags & 64)
             polyface_points_.push_back(groups_.point[0]);
         else
             build_polyface_face();
+    } else if (flags & 32) {
+        add_polyline_point(groups_.point[0]);
+    } else if (flags & 64) {
+        // A polygon mesh's vertex: its POLYLINE was told as left out.
+        if (polyline_kind_ != PolylineKind::Mesh)
+            left_out("a VERTEX outside any POLYLINE left out");
+    } else if (polyline_kind_ == PolylineKind::Lines2d) {
+        // A 2D polyline's vertex, in its polyline's system at its
+        // elevation; a spline's frame control point (16) is not on the line.
+        if (!(flags & 16))
+            add_polyline_point(polyline_ocs_.to_world(
+                {groups_.point[0].x, groups_.point[0].y, polyline_elevation_}));
+    } else {
+        left_out("a VERTEX outside any POLYLINE left out");
     }
 }
 
@@ -559,6 +751,8 @@ void DxfReader::build_face()
     if (!groups_.fourth_point) {
         printf("3DFACE of three points: %f %f %f  %f %f %f  %f %f %f\n", p[0].x, p[0].y,
                p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y, p[2].z);
+        if (in_entities())
+            left_out("a 3DFACE of three points left out");
         return;
     }
     Surface *surface = new_line_surface(SURFACE_POLYGON);
@@ -581,9 +775,13 @@ void DxfReader::build_circle()
 {
     VorlObject *circle =
         new_circle(0, groups_.size, groups_.size, prefs.dxf_circle_points);
-    if (!circle)
+    if (!circle) {
+        left_out("a CIRCLE that could not be made left out");
         return;
-    point3_t at = groups_.point[0];
+    }
+    const Ocs ocs = entity_ocs();
+    ocs.orient(circle);
+    point3_t at = ocs.to_world(groups_.point[0]);
     circle->translate(&at);
     add_child(circle);
 }
@@ -591,18 +789,25 @@ void DxfReader::build_circle()
 void DxfReader::build_arc()
 {
     // An arc runs counter-clockwise from its start angle to its end angle,
-    // across 0 degrees when the end is the smaller: turned on by whole turns
-    // it stays the same arc, and new_arc, which would swap the angles into
-    // the complementary arc, is handed the ascending pair.
-    float end_angle = groups_.end_angle;
-    if (end_angle < groups_.angle)
-        end_angle += 360.0f * std::ceil((groups_.angle - end_angle) / 360.0f);
-    VorlObject *arc = new_arc(0, groups_.size, groups_.angle, end_angle,
+    // and the angles count modulo 360: its span is the end less the start
+    // brought into (0, 360], so that 350 to 10 crosses 0 degrees, 10 to 380
+    // is 10 degrees and not a turn more, and equal angles are the whole
+    // circle. new_arc, which would swap a descending pair into the
+    // complementary arc, is handed the start and the start plus the span.
+    double span = std::fmod((double)groups_.end_angle - groups_.angle, 360.0);
+    if (span <= 0)
+        span += 360.0;
+    VorlObject *arc = new_arc(0, groups_.size, groups_.angle, (float)(groups_.angle + span),
                               prefs.dxf_circle_points);
     if (arc) {
-        point3_t at = groups_.point[0];
+        // In its system: the extrusion (0, 0, -1) mirrors it.
+        const Ocs ocs = entity_ocs();
+        ocs.orient(arc);
+        point3_t at = ocs.to_world(groups_.point[0]);
         arc->translate(&at);
         add_child(arc);
+    } else {
+        left_out("an ARC that could not be made left out");
     }
     groups_.size = 0;
     groups_.angle = 0;
@@ -619,7 +824,11 @@ void DxfReader::build_insert()
     if (into_block && name == defining_name_) {
         load_note("DXF import: block '%s' inserts itself at line %lld, insert skipped\n",
                   name.c_str(), line_);
-    } else if (found != block_by_name_.end()) {
+    } else if (found == block_by_name_.end()) {
+        left_out("an INSERT of the block '" + name + "', not defined before it, left out");
+    } else {
+        if (groups_.flags > 1 || groups_.corner_index[0] > 1)
+            left_out("an INSERT's array of copies made as its first copy alone");
         VorlObject *block = found->second;
         const int nesting = nesting_of_block_[block] + 1;
         auto known = bytes_of_block_.find(block);
@@ -654,7 +863,11 @@ void DxfReader::build_insert()
             // round and are reversed so that its faces still face out.
             if ((double)k[0] * k[1] * k[2] < 0)
                 object_reverse_normals(copy);
-            point3_t at = groups_.point[0];
+            // The insertion point, rotation and scales are in the insert's
+            // system.
+            const Ocs ocs = entity_ocs();
+            ocs.orient(copy);
+            point3_t at = ocs.to_world(groups_.point[0]);
             copy->translate(&at);
             if (into_block)
                 add_child(copy);
@@ -672,13 +885,19 @@ void DxfReader::build_text()
     VorlObject *text = create_text(groups_.text.c_str());
     if (!text) {
         printf("DXF import: failed to create text - check that .vorl font file is installed\n");
+        left_out("a TEXT that could not be made (no font) left out");
         return;
     }
+    if (groups_.angle != 0)
+        left_out("a TEXT's rotation not applied");
     const float size = groups_.size;
     const float m[9] = {size, 0, 0, 0, size, 0, 0, 0, size};
     const point3_t origin = {0, 0, 0};
     object_rotate_matrix(text, m, &origin);
-    point3_t at = {groups_.point[0].x, groups_.point[0].y, 0};
+    // Its point is in its system, in the plane of its elevation 0.
+    const Ocs ocs = entity_ocs();
+    ocs.orient(text);
+    point3_t at = ocs.to_world({groups_.point[0].x, groups_.point[0].y, 0});
     text->translate(&at);
     add_child(text);
 }
@@ -694,12 +913,11 @@ void DxfReader::build_pending()
     case Entity::Line:
         build_line();
         break;
+    case Entity::PolylineHeader:
+        start_polyline();
+        break;
     case Entity::LwPolyline:
-        if (lw_polyline_) {
-            // Its colour comes after its start.
-            surface_set_col(lw_polyline_, material());
-            surface_set_type(lw_polyline_, groups_.flags & 1 ? SURFACE_CLOSEDLINE : SURFACE_LINE);
-        }
+        build_lw_polyline();
         break;
     case Entity::Vertex:
         build_vertex();
@@ -724,6 +942,21 @@ void DxfReader::build_pending()
     lw_polyline_ = nullptr;
 }
 
+// The light-weight polyline's corners, at its points in its system at its
+// elevation; its colour and extrusion come after its start.
+void DxfReader::build_lw_polyline()
+{
+    if (lw_polyline_) {
+        surface_set_col(lw_polyline_, material());
+        surface_set_type(lw_polyline_, groups_.flags & 1 ? SURFACE_CLOSEDLINE : SURFACE_LINE);
+        const Ocs ocs = entity_ocs();
+        for (const auto &xy : lw_points_)
+            add_corner(lw_polyline_, vertex_at(ocs.to_world({xy.first, xy.second,
+                                                              groups_.elevation})));
+    }
+    lw_points_.clear();
+}
+
 void DxfReader::end_block()
 {
     if (current_ != &block_)
@@ -742,9 +975,23 @@ void DxfReader::end_block()
 
 void DxfReader::start_entity(const char *name)
 {
+    entity_line_ = line_;
+    // An entity that gives no extrusion or elevation has DXF's.
+    groups_.extrusion = {0, 0, 1};
+    groups_.elevation = 0;
+    section_name_due_ = strcmp(name, "SECTION") == 0;
+    if (strcmp(name, "ENDSEC") == 0)
+        section_.clear();
     for (const EntityName &each : kEntities)
         if (strcmp(name, each.name) == 0) {
             pending_ = each.entity;
+            // Flags are an entity's own: a 2D vertex without them follows
+            // a 3D one, and a polyline without them is open.
+            if (pending_ == Entity::Vertex || pending_ == Entity::LwPolyline)
+                groups_.flags = 0;
+            // A text's rotation is its own.
+            if (pending_ == Entity::Text)
+                groups_.angle = 0;
             if (pending_ == Entity::Face)
                 groups_.fourth_point = false;
             // A face record names only the corners it has: a triangle after
@@ -756,6 +1003,9 @@ void DxfReader::start_entity(const char *name)
             if (pending_ == Entity::Insert) {
                 groups_.angle = 0;
                 groups_.scale[0] = groups_.scale[1] = groups_.scale[2] = 1;
+                // Its 70 and 71 count the columns and rows of an array.
+                groups_.flags = 0;
+                groups_.corner_index[0] = 0;
             }
             if (pending_ == Entity::LwPolyline) {
                 lw_polyline_ = new_line_surface(SURFACE_LINE);
@@ -766,8 +1016,16 @@ void DxfReader::start_entity(const char *name)
         }
     if (strcmp(name, "POLYLINE") == 0) {
         polyline_starts_ = true;
+        polyline_ = nullptr;
+        pending_ = Entity::PolylineHeader;
+        // Its point holds its elevation, 0 when it gives none.
+        groups_.flags = 0;
+        groups_.point[0] = {0, 0, 0};
     } else if (strcmp(name, "SEQEND") == 0) {
         groups_.name_after_seqend = true;
+        polyline_ = nullptr;
+        polyline_starts_ = false;
+        polyline_kind_ = PolylineKind::None;
     } else if (strcmp(name, "BLOCK") == 0) {
         // A BLOCK without its ENDBLK ends at the next one.
         end_block();
@@ -778,6 +1036,10 @@ void DxfReader::start_entity(const char *name)
         block_base_ = {0, 0, 0};
     } else if (strcmp(name, "ENDBLK") == 0) {
         end_block();
+    } else if (in_entities() &&
+               std::none_of(std::begin(kNoGeometry), std::end(kNoGeometry),
+                            [name](const char *quiet) { return strcmp(name, quiet) == 0; })) {
+        left_out(std::string("a ") + name + " entity left out");
     }
 }
 
@@ -854,6 +1116,7 @@ VorlObject *DxfReader::finish()
         display_message("Done");
         set_progress_bar(0);
     }
+    left_out_.tell();
     for (VorlObject *block : blocks_) {
         object_calc_normals_force(block);
         add_to_world(block);
@@ -869,8 +1132,10 @@ VorlObject *DxfReader::finish()
 VorlObject *load_dxf_file(const char *path, long long max_inserted_bytes)
 {
     FILE *file = path ? fopen(path, "r") : nullptr;
-    if (!file)
+    if (!file) {
+        load_note("can't open file for reading\n");
         return nullptr;
+    }
     // Only a regular file can be read twice.
     struct stat status;
     if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode)) {

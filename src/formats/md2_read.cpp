@@ -2,6 +2,7 @@
 // triangles.
 #include "formats/formats.h"
 #include "model/file_text.h"
+#include "model/load_notes.h"
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
@@ -81,7 +82,9 @@ bool read_header(ByteReader &reader, Md2Header *header, Md2Fault *fault)
 // cut short anywhere is refused.
 bool check_sections(const Md2Header &header, size_t file_size, Md2Fault *fault)
 {
-    if (header.frame_count < 1 && header.triangle_count > 0)
+    if (header.triangle_count == 0)
+        return fail(fault, "it holds no triangle");
+    if (header.frame_count < 1)
         return fail(fault, "it has triangles but no frame");
     if (header.vertex_count < 0 || (size_t)header.vertex_count > file_size / kFrameVertexBytes)
         return fail(fault, "its vertex count does not fit the file");
@@ -152,6 +155,12 @@ VorlObject *md2_object(ByteReader reader, const Md2Header &header,
 {
     const float width = header.skin_width > 0 ? (float)header.skin_width : kDefaultSkinSize;
     const float height = header.skin_height > 0 ? (float)header.skin_height : kDefaultSkinSize;
+    // A size of 0 is a model without a skin, whose coordinates are in the
+    // 256 x 256 pixels that writers assume; below 0 it is damage.
+    if (header.skin_width < 0 || header.skin_height < 0)
+        load_note("MD2 import: the skin size %d x %d is negative: texture coordinates taken in "
+                  "a skin of 256 x 256\n",
+                  header.skin_width, header.skin_height);
     VorlObject *object = vorl_new_object();
     VertexAtPoint welder(object);
     for (const Md2Triangle &triangle : triangles) {

@@ -1,6 +1,8 @@
 // Reading triangle files: binary Alias object-separated triangles, and text
 // triangles one per line.
 #include "formats/formats.h"
+#include "formats/left_out_tally.h"
+#include "formats/number_words.h"
 #include "model/alloc.h"
 #include "model/file_text.h"
 #include "model/list.h"
@@ -11,6 +13,7 @@
 #include "model/surface.h"
 #include "model/vertex.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 #include <string>
@@ -33,6 +36,14 @@ struct AliasTriangle {
     float uv[3][2];
 };
 
+// What the binary reader changed to keep: texture coordinates that are not
+// finite read as 0, colour components outside 0 to 255 held at the nearer
+// end. Told once the file is read.
+struct AliasChanges {
+    long long texture_coordinates = 0;
+    long long colours = 0;
+};
+
 const char *const kTextFormatError =
     "Error whilst loading triangle file.\nformat of triangle file is:\neach line contains 9 "
     "floating point numbers and one hex value e.g.:\n0.0 0.0 0.0  1.0 0.0 0.0  1.0 1.0 0.0  "
@@ -46,7 +57,7 @@ float float_of(uint32_t bits)
     return value;
 }
 
-AliasTriangle triangle_at(ByteReader record)
+AliasTriangle triangle_at(ByteReader record, AliasChanges *changes)
 {
     AliasTriangle triangle;
     for (int k = 0; k < 3; k++) {
@@ -57,10 +68,16 @@ AliasTriangle triangle_at(ByteReader record)
         float colour[3];
         for (float &component : colour)
             component = record.f32be();
-        if (k == 0)
+        if (k == 0) {
             memcpy(triangle.colour, colour, sizeof colour);
-        triangle.uv[k][0] = finite_or_zero(record.f32be());
-        triangle.uv[k][1] = finite_or_zero(record.f32be());
+            for (float component : colour)
+                changes->colours += !(component >= 0 && component <= 255);
+        }
+        for (float &coordinate : triangle.uv[k]) {
+            const float read = record.f32be();
+            coordinate = finite_or_zero(read);
+            changes->texture_coordinates += coordinate != read;
+        }
     }
     return triangle;
 }
@@ -89,7 +106,8 @@ bool refuse_damaged(const char *path, const char *reason)
 // record, and reading records from it would take whatever follows for
 // geometry.
 // Results: false after the message_dialog saying why.
-bool read_alias_blocks(const char *path, ByteReader reader, std::vector<AliasTriangle> *triangles)
+bool read_alias_blocks(const char *path, ByteReader reader, std::vector<AliasTriangle> *triangles,
+                       AliasChanges *changes)
 {
     while (!reader.at_end()) {
         if (!reader.has(4))
@@ -114,7 +132,7 @@ bool read_alias_blocks(const char *path, ByteReader reader, std::vector<AliasTri
             if (!reader.has((size_t)count, kTriangleBytes))
                 return refuse_damaged(path, "it ends inside an object's triangles");
             for (int32_t i = 0; i < count; i++)
-                triangles->push_back(triangle_at(reader.sub(kTriangleBytes)));
+                triangles->push_back(triangle_at(reader.sub(kTriangleBytes), changes));
         }
         if (!reader.has(4) || float_of(reader.u32be()) != kObjectEnd)
             return refuse_damaged(path, "an object does not close with its end marker");
@@ -167,7 +185,8 @@ VorlObject *read_alias_file(const char *path)
         return nullptr;
     }
     std::vector<AliasTriangle> triangles;
-    if (!read_alias_blocks(path, reader.sub(reader.left()), &triangles))
+    AliasChanges changes;
+    if (!read_alias_blocks(path, reader.sub(reader.left()), &triangles, &changes))
         return nullptr;
     VorlObject *object = alias_object(triangles);
     if (object_tree_find_non_finite(object)) {
@@ -175,24 +194,55 @@ VorlObject *read_alias_file(const char *path)
         refuse_damaged(path, "a position lies beyond the range of numbers");
         return nullptr;
     }
+    if (changes.texture_coordinates)
+        load_note("Alias triangle file: %lld texture coordinates that are not finite read as 0\n",
+                  changes.texture_coordinates);
+    if (changes.colours)
+        load_note("Alias triangle file: %lld colour components outside 0 to 255 held at 0 or "
+                  "255\n",
+                  changes.colours);
     return finish_object(object, "done");
 }
 
-bool blank(const char *line)
+// Whether the next word begins with 0x: the colour, not a position.
+bool starts_hex(const char *text)
 {
-    return line[strspn(line, " \t\r\n\f\v")] == '\0';
+    text += strspn(text, " \t");
+    return text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
 }
 
-// The colour after the nine numbers, as "%x" reads it (an optional 0x, hex
-// digits). Results: false when none is there.
-bool scan_colour(const char *text, long *rgb)
+// A word that "%x" reads as the colour: hexadecimal digits after an
+// optional 0x, and nothing else. Results: false for any other word; *rgb
+// is held at 0x1000000 for larger values.
+bool hex_word(const char *text, long long *rgb, const char **end)
 {
-    char *end = nullptr;
-    const unsigned long value = strtoul(text, &end, 16);
-    if (end == text)
+    text += strspn(text, " \t");
+    const char *digits = text + (starts_hex(text) ? 2 : 0);
+    const size_t count = strspn(digits, "0123456789abcdefABCDEF");
+    if (count == 0 || !strchr(" \t\r\n", digits[count]))
         return false;
-    *rgb = (long)(value & 0xFFFFFFFFul);
+    long long value = 0;
+    for (size_t i = 0; i < count; i++) {
+        const char c = digits[i];
+        const int digit = c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10;
+        value = std::min(value * 16 + digit, 0x1000000LL);
+    }
+    *rgb = value;
+    *end = digits + count;
     return true;
+}
+
+// Why a line does not begin with nine numbers: the first word that is
+// not one, after the numbers read.
+std::string short_reason(const char *rest, NumberScan scanned, int read)
+{
+    if (scanned == NumberScan::NotFinite)
+        return number_scan_reason(scanned);
+    if (only_blanks(rest))
+        return number_scan_reason(NumberScan::None);
+    if (starts_hex(rest))
+        return "the colour " + word_quoted(rest) + " after " + std::to_string(read) + " numbers";
+    return word_quoted(rest);
 }
 
 } // namespace
@@ -228,22 +278,25 @@ VorlObject *vorl_import_tri(char *path)
     bool good = true;
     int triangle_count = 0;
     int line_number = 0;
+    LeftOutTally left_out;
     {
         FileText text(file);
         while (char *line = text.line()) {
             line_number++;
-            if (blank(line))
+            if (only_blanks(line))
                 continue;
+            // The nine positions are decimal: a word of 0x is the colour,
+            // and a line that has it among them lacks a number.
             float values[9];
             const char *rest = line;
             int read = 0;
             NumberScan scanned = NumberScan::Read;
-            while (read < 9 &&
-                   (scanned = number_scan_float(rest, &values[read], &rest)) == NumberScan::Read)
+            while (read < 9 && !starts_hex(rest) &&
+                   (scanned = number_word_float(rest, &values[read], &rest)) == NumberScan::Read)
                 read++;
             if (read < 9) {
                 load_note("text triangle file: line %d holds %s where nine numbers are due\n",
-                          line_number, number_scan_reason(scanned));
+                          line_number, short_reason(rest, scanned, read).c_str());
                 good = false;
                 break;
             }
@@ -253,14 +306,30 @@ VorlObject *vorl_import_tri(char *path)
             Surface *surface = new_surface();
             for (Vertex *corner : corners)
                 surface_add_vertex(surface, corner, 0, 0);
-            long rgb;
-            if (scan_colour(rest, &rgb))
-                surface_set_rgb_long(surface, rgb);
+            long long rgb = 0;
+            if (only_blanks(rest)) {
+                // No colour: the new surface's material.
+            } else if (!hex_word(rest, &rgb, &rest)) {
+                left_out.add("text triangle file: a colour that is no hexadecimal number left out",
+                             line_number);
+                rest += strlen(rest);
+            } else if (rgb > 0xFFFFFF) {
+                left_out.add("text triangle file: a colour beyond 0xFFFFFF left out", line_number);
+            } else {
+                surface_set_rgb_long(surface, (long)rgb);
+            }
+            if (!only_blanks(rest))
+                left_out.add("text triangle file: text after the colour left out", line_number);
             object_add_surface_head(object, surface);
             triangle_count++;
         }
-        good = good && !text.failed();
+        if (good && text.failed()) {
+            load_note("text triangle file: a read error after line %d\n", line_number);
+            good = false;
+        }
     }
+    if (good)
+        left_out.tell();
     fclose(file);
     list_reverse(&object->vertexlist);
     if (good && triangle_count == 0)

@@ -1,6 +1,7 @@
 // Reading vector files: lists of 2D points, each a count and then that
 // many x y pairs, read as open lines in the x-z plane.
 #include "formats/formats.h"
+#include "formats/number_words.h"
 #include "model/file_text.h"
 #include "model/load_notes.h"
 #include "model/object.h"
@@ -8,6 +9,7 @@
 #include "model/surface.h"
 #include "model/vertex.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -35,9 +37,15 @@ const char *skip_to_record(const char *at)
     }
 }
 
-VorlObject *refuse(VorlObject *object, const char *message)
+// Refuses the file with the message, and says where: the line and the
+// word found where the record needed a number.
+VorlObject *refuse(VorlObject *object, const char *message, const char *text, const char *at)
 {
+    at += strspn(at, " \t\r\n\f\v");
+    const long long line = 1 + std::count(text, at, '\n');
     load_note("%s\n", message);
+    load_note("vector file: line %lld: %s\n", line,
+              *at ? word_quoted(at).c_str() : "the end of the file");
     object_free(object);
     return nullptr;
 }
@@ -51,25 +59,29 @@ VorlObject *vorl_import_vector(char *path)
         load_note("can't open file for reading\n");
         return nullptr;
     }
+    // A zero byte inside the file ends its text, as it would a C reader's;
+    // what follows it is told as left out.
+    const size_t text_bytes = std::find(bytes.begin(), bytes.end(), 0) - bytes.begin();
     bytes.push_back('\0');
-    // A zero byte inside the file ends its text, as it would a C reader's.
-    const char *at = (const char *)bytes.data();
+    const char *text = (const char *)bytes.data();
+    const char *at = text;
     VorlObject *object = vorl_new_object();
     ObjectEnds ends(object);
     VertexAtPoint shared(object);
     while (*(at = skip_to_record(at))) {
         long long count;
-        if (number_scan_whole(at, &count, &at) != NumberScan::Read || count < 0 ||
+        const char *record = at;
+        if (number_word_whole(at, &count, &at) != NumberScan::Read || count < 0 ||
             count > kMaxSurfaceCorners)
-            return refuse(object, "file error num vect");
+            return refuse(object, "file error num vect", text, record);
         Surface *surface = new_surface();
         listitem *tail = nullptr;
         for (long long i = 0; i < count; i++) {
             float xy[2];
-            if (number_scan_float(at, &xy[0], &at) != NumberScan::Read ||
-                number_scan_float(at, &xy[1], &at) != NumberScan::Read) {
+            if (number_word_float(at, &xy[0], &at) != NumberScan::Read ||
+                number_word_float(at, &xy[1], &at) != NumberScan::Read) {
                 surface_free(surface);
-                return refuse(object, "file error reading float pair");
+                return refuse(object, "file error reading float pair", text, at);
             }
             tail = surface_add_vertex_fast(surface, shared.reuse(object, {xy[0], 0, xy[1]}), 0, 0,
                                            tail);
@@ -80,8 +92,13 @@ VorlObject *vorl_import_vector(char *path)
     // An empty file, or one of comments and empty lists only, holds no
     // point: nothing to load.
     if (object->numvert == 0) {
+        load_note("vector file: no point in it\n");
         object_free(object);
         return nullptr;
     }
+    if (text_bytes + 1 < bytes.size())
+        load_note("vector file: a zero byte at offset %zu ends its text: the %zu bytes after it "
+                  "left out\n",
+                  text_bytes, bytes.size() - 2 - text_bytes);
     return object;
 }

@@ -433,6 +433,8 @@ TEST_F(DxfImport, InsertsScaleRotateThenMove)
         {"scaled and rotated", "41 2\n50 90\n", {10, 22, 0}, {10, 24, 0}},
         // Another entity's width (43) and angle (50) before the insert.
         {"after a width and an angle", "", {11, 20, 0}, {12, 20, 0}, "0 SOLID\n43 0\n50 45\n"},
+        // The insertion point is in the insert's system: x and z turn over.
+        {"mirrored by its extrusion", "210 0\n220 0\n230 -1\n", {-11, 20, -60}, {-12, 20, -60}},
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.what);
@@ -584,6 +586,9 @@ TEST_F(DxfImport, ArcsRunCounterClockwiseAcrossZero)
         {"90", "0", 270},   // all but the first quadrant
         {"-10", "10", 20},  // a negative start
         {"10", "-690", 20}, // whole turns below the start
+        {"10", "380", 10},  // a turn above the start counts for nothing
+        {"-30", "400", 70},
+        {"10", "370", 360}, // a whole turn: the circle
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(std::string(row.start) + " -> " + row.end);
@@ -609,6 +614,76 @@ TEST_F(DxfImport, ArcsRunCounterClockwiseAcrossZero)
             EXPECT_NEAR(std::hypot(p.x, p.y), 2, 1e-4);
         }
     }
+}
+
+// Circles, arcs and polylines give their points in the system their
+// extrusion direction makes (the arbitrary axis rule): (0, 0, -1), as
+// drawings store mirrored arcs, turns x and z over; (1, 0, 0) takes x, y, z
+// to y, z, x. An entity without an extrusion is in the world's axes, even
+// after one that had another.
+TEST_F(DxfImport, TwoDimensionalEntitiesLieInTheirExtrusionsPlane)
+{
+    prefs.dxf_circle_points = 72;
+    const std::string mirrored = "210 0\n220 0\n230 -1\n";
+    const std::string along_x = "210 1\n220 0\n230 0\n";
+    const std::string arc = "0 ARC\n10 2\n20 1\n30 3\n40 1\n50 0\n51 90\n";
+    struct Row {
+        const char *what;
+        std::string entities;
+        std::vector<std::vector<float>> ends; // of the last entity's line
+        std::vector<float> centre;            // of a circle's points, or empty
+    } rows[] = {
+        {"an arc", arc, {{3, 1, 3}, {2, 2, 3}}, {}},
+        {"a mirrored arc", arc + mirrored, {{-3, 1, -3}, {-2, 2, -3}}, {}},
+        {"an arc along x", arc + along_x, {{3, 3, 1}, {3, 2, 2}}, {}},
+        {"an arc after a mirrored one", arc + mirrored + arc, {{3, 1, 3}, {2, 2, 3}}, {}},
+        {"a mirrored circle", "0 CIRCLE\n10 2\n20 1\n30 3\n40 1\n" + mirrored, {}, {-2, 1, -3}},
+        {"a mirrored light-weight polyline at its elevation",
+         "0 LWPOLYLINE\n38 5\n10 1\n20 2\n10 3\n20 4\n" + mirrored,
+         {{-1, 2, -5}, {-3, 4, -5}},
+         {}},
+        // A 2D polyline's vertices are at its elevation (its own 30); the
+        // line runs from the last vertex back, as 3D polylines do.
+        {"a mirrored 2D polyline",
+         "0 POLYLINE\n10 0\n20 0\n30 2\n" + mirrored +
+             "0 VERTEX\n10 1\n20 0\n30 0\n0 VERTEX\n10 0\n20 1\n30 0\n0 SEQEND\n",
+         {{0, 1, -2}, {-1, 0, -2}},
+         {}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        VorlObject *main = main_of(dxf(row.entities));
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(out_.find("DXF import:"), std::string::npos) << out_;
+        VorlObject *holder = main->childrenlist ? children_of(main).back() : main;
+        if (!row.centre.empty()) {
+            for (point3_t p : positions_of(holder)) {
+                EXPECT_NEAR(p.z, row.centre[2], 1e-4);
+                EXPECT_NEAR(std::hypot(p.x - row.centre[0], p.y - row.centre[1]), 1, 1e-4);
+            }
+            continue;
+        }
+        const std::vector<point3_t> line = first_line(holder);
+        ASSERT_GE(line.size(), 2u);
+        EXPECT_POINT(line.front(), row.ends[0][0], row.ends[0][1], row.ends[0][2]);
+        EXPECT_POINT(line.back(), row.ends[1][0], row.ends[1][1], row.ends[1][2]);
+    }
+    // A closed polyline, 2D or 3D, keeps its closing side; a 2D vertex
+    // without flags after a 3D polyline is a 2D one.
+    const std::string closed_3d =
+        "0 POLYLINE\n70 9\n0 VERTEX\n70 32\n10 0\n20 0\n30 1\n0 VERTEX\n70 32\n10 1\n"
+        "20 0\n30 1\n0 VERTEX\n70 32\n10 1\n20 1\n30 1\n0 SEQEND\n";
+    const std::string closed_2d = "0 POLYLINE\n70 1\n0 VERTEX\n10 0\n20 0\n0 VERTEX\n10 1\n"
+                                  "20 0\n0 VERTEX\n10 1\n20 1\n0 SEQEND\n";
+    VorlObject *main = main_of(dxf(closed_3d + closed_2d));
+    ASSERT_NE(main, nullptr);
+    const std::vector<Surface *> polylines = surfaces_of(main);
+    ASSERT_EQ(polylines.size(), 2u);
+    for (Surface *polyline : polylines) {
+        EXPECT_EQ(polyline->type, SURFACE_CLOSEDLINE);
+        EXPECT_EQ(polyline->corner_count, 3);
+    }
+    EXPECT_POINT(corner_positions(polylines[0])[0], 1, 1, 0);
 }
 
 TEST_F(DxfImport, TextIsTheWholeValueScaledThenMoved)
@@ -679,6 +754,8 @@ TEST_F(DxfImport, RealFilesGiveWhatTheyHold)
         ASSERT_GT(want.faces, 0);
         VorlObject *drawing = import_with(vorl_import_dxf, kDxfDir + name);
         ASSERT_NE(drawing, nullptr);
+        // Read whole: nothing told.
+        EXPECT_EQ(out_.find("DXF import:"), std::string::npos) << out_;
         ASSERT_EQ(drawing->numchildren, 1);
         VorlObject *main = children_of(drawing)[0];
         int triangles = 0, quads = 0, lines = 0;
@@ -702,10 +779,13 @@ TEST_F(DxfImport, RealFilesGiveWhatTheyHold)
     ASSERT_NE(lines, nullptr);
     for (Surface *surface : surfaces_of(children_of(lines)[0]))
         EXPECT_EQ(colour_of(surface), 0xFF0000);
-    // Points are no entity this reader builds: an empty drawing.
+    // Points are no entity this reader builds: an empty drawing, which says
+    // it left them out.
     VorlObject *points = import_with(vorl_import_dxf, kDxfDir + "points.dxf");
     ASSERT_NE(points, nullptr);
     EXPECT_EQ(points->numchildren, 0);
+    EXPECT_NE(out_.find("DXF import: a POINT entity left out at line"), std::string::npos)
+        << out_;
 }
 
 TEST_F(DxfImport, FileWithoutEndLeavesTheSceneAsItWas)

@@ -163,6 +163,7 @@ TEST_F(Md2Files, RealModelGivesItsFirstFrame)
 {
     VorlObject *object = import(kFixtures + "faerie.md2");
     ASSERT_NE(object, nullptr) << out_;
+    EXPECT_EQ(out_.find("MD2 import:"), std::string::npos) << out_;
     EXPECT_EQ(object->type, OBJECT_NORMAL);
     EXPECT_EQ(object->numchildren, 0);
     EXPECT_EQ(object->numvert, 366);
@@ -206,7 +207,17 @@ TEST_F(Md2Files, TextureCoordinatesFollowTheSkinSizeAndAxesThePreference)
         ASSERT_NE(object, nullptr) << out_;
         ASSERT_EQ(object->numsurface, 1);
         expect_corners((Surface *)object->surfacelist->data, c.corners);
+        EXPECT_EQ(out_.find("MD2 import:"), std::string::npos) << out_;
     }
+    // A negative size is damage: the coordinates are taken in 256 x 256, and
+    // that is told.
+    prefs.md2_swap_yz = 1;
+    VorlObject *object = import(file(small_model(-4, 256)));
+    ASSERT_NE(object, nullptr) << out_;
+    expect_corners((Surface *)object->surfacelist->data,
+                   {{1, 3, 2, 0, 1}, {4, 6, 5, 0.5f, 1}, {7, 9, 8, 0, 0}});
+    EXPECT_NE(out_.find("MD2 import: the skin size -4 x 256 is negative"), std::string::npos)
+        << out_;
 }
 
 // A header whose counts, offsets or indices point outside the file or its
@@ -237,6 +248,7 @@ TEST_F(Md2Files, HostileHeadersAreRefused)
         {"texture coordinate beyond the count", kTexCoordCount, 2,
          "triangle 0 refers to a vertex or texture coordinate it does not have"},
         {"triangles without a frame", kFrameCount, 0, "it has triangles but no frame"},
+        {"no triangle", kTriangleCount, 0, "it holds no triangle"},
     };
     for (const Change &c : kCases) {
         SCOPED_TRACE(c.name);

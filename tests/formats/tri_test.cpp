@@ -374,7 +374,11 @@ TEST_F(TriFiles, BinaryTextureCoordinatesThatAreNotFiniteReadAsZero)
     for (int k = 0; k < 3; k++) {
         EXPECT_EQ(corners[k]->u, want[k][0]) << k;
         EXPECT_EQ(corners[k]->v, want[k][1]) << k;
-    }
+    }    // Read as 0, and told.
+    EXPECT_NE(read.out.find("Alias triangle file: 3 texture coordinates that are not finite read "
+                            "as 0"),
+              std::string::npos)
+        << read.out;
 }
 
 // ---- writing ----

@@ -338,9 +338,13 @@ TEST_F(FileRegistry, EveryLoadThatAddsNothingSaysWhyOnce)
          "line 1: it does not begin with \"Vorl\" and a hexadecimal version"},
         {"empty.vorl", "Vorlb\nOBJECT world\nkids 0\n", 0, "' holds no objects."},
         {"model.says", "", 0, "cannot read "},
-        // Readers of simple text formats refuse what holds no model.
-        {"prose.rwx", "Dear reader,\nthis is a letter, not a model.\n", 0, "' (Renderware)."},
-        {"empty.vec", "", 0, "' (Vector)."},
+        // Readers of simple text formats refuse what holds no model, and
+        // say so.
+        {"prose.rwx", "Dear reader,\nthis is a letter, not a model.\n", 0,
+         "' (Renderware).\n\nRWX import: the unknown keyword 'Dear' left out at line 1\n"
+         "RWX import: the unknown keyword 'this' left out at line 2\n"
+         "RWX import: no clump with a vertex in the file"},
+        {"empty.vec", "", 0, "' (Vector).\n\nvector file: no point in it"},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.name);

@@ -1,0 +1,25 @@
+// The notes of what a text reader left out, one per kind.
+#include "formats/left_out_tally.h"
+#include "model/load_notes.h"
+
+void LeftOutTally::add(const std::string &what, long long line)
+{
+    // Few kinds per file: a walk finds them.
+    for (Kind &kind : kinds_)
+        if (kind.what == what) {
+            kind.more++;
+            return;
+        }
+    kinds_.push_back({what, line, 0});
+}
+
+void LeftOutTally::tell() const
+{
+    for (const Kind &kind : kinds_) {
+        if (kind.more)
+            load_note("%s at line %lld (and %lld more like it)\n", kind.what.c_str(),
+                      kind.first_line, kind.more);
+        else
+            load_note("%s at line %lld\n", kind.what.c_str(), kind.first_line);
+    }
+}
