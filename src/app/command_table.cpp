@@ -72,6 +72,13 @@ template <typename T> constexpr char letter_of()
         return 0;
 }
 
+// What the typed call makes of a word of a parameter type: h for a handle,
+// else its template letter.
+template <typename T> constexpr char kind_of()
+{
+    return std::is_same_v<T, vorl_handle_t> ? 'h' : letter_of<T>();
+}
+
 template <typename T> T word_as(const char *word);
 template <> int word_as<int>(const char *word)
 {
@@ -112,6 +119,12 @@ template <auto Handler> struct Typed;
 template <typename R, typename... Args, R (*Handler)(Args...)> struct Typed<Handler> {
     static constexpr bool is_argv =
         std::is_same_v<std::tuple<Args...>, std::tuple<int, char **>>;
+    static constexpr char kKinds[] = {kind_of<Args>()..., '\0'};
+
+    static constexpr const char *word_kinds()
+    {
+        return is_argv || sizeof...(Args) == 0 ? nullptr : kKinds;
+    }
 
     static constexpr RowProblem check(const char *arg_template, int nargs)
     {
@@ -166,7 +179,8 @@ template <RowProblem Problem> constexpr TypedCall checked(TypedCall call)
     command_t                                                                                     \
     {                                                                                             \
         word, nullptr, nargs, arg_template, usage, help,                                          \
-            checked<Typed<&handler>::check(arg_template, nargs)>(&Typed<&handler>::call)          \
+            checked<Typed<&handler>::check(arg_template, nargs)>(&Typed<&handler>::call),         \
+            Typed<&handler>::word_kinds()                                                         \
     }
 
 // In the documented order; later rows join in their place as their handlers

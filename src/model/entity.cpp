@@ -10,7 +10,9 @@
 #include "model/notify.h"
 #include "model/object_class.h"
 #include "model/texture.h"
+#include "model/whole_numbers.h"
 
+#include <climits>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -300,6 +302,14 @@ int VorlEntity::set_value_from_string(const char *resource_name, const char *tex
     } value;
     void *value_address = &value;
 
+    // A number past int's range is refused rather than wrapped (4294967298
+    // would be 2); within it, the narrow types keep their low bits.
+    if ((resource->is_type("int") || resource->is_type("uchar") || resource->is_type("ushort")) &&
+        !whole_number_fits(text, INT_MIN, INT_MAX)) {
+        printf("set_value_from_string: '%s' is not an integer from %d to %d for resource %s\n",
+               text, INT_MIN, INT_MAX, printable(resource->name));
+        return 0;
+    }
     if (resource->is_type("int")) {
         value.word = text_to_int(text);
     } else if (resource->is_type("entity")) {

@@ -4,13 +4,16 @@
 #include "model/fresh_pages.h"
 #include "model/object_class.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace
 {
 
-// Sixteen megabytes a block: the lists of a level-2 copy of a million quads
-// take about twenty of them.
+// The first block holds the lists of a few dozen vertices; each next one
+// doubles what the store holds, up to sixteen megabytes a block (the lists
+// of a level-2 copy of a million quads take about twenty of those).
+constexpr size_t kFirstBlockItems = 256;
 constexpr size_t kBlockItems = size_t(1) << 20;
 
 } // namespace
@@ -24,10 +27,12 @@ void WeightStore::lend(VorlArray<vertex_weight_t> &weights, const vertex_weight_
     }
     const size_t wanted = size_t(count);
     if (room_ < wanted) {
-        const size_t size = wanted > kBlockItems ? wanted : kBlockItems;
+        const size_t grown = std::min(std::max(held_, kFirstBlockItems), kBlockItems);
+        const size_t size = std::max(wanted, grown);
         blocks_.emplace_back(new vertex_weight_t[size]);
         next_ = blocks_.back().get();
         room_ = size;
+        held_ += size;
         populate_pages(next_, size * sizeof(vertex_weight_t));
     }
     memcpy(next_, items, wanted * sizeof(vertex_weight_t));

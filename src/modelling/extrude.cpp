@@ -3,6 +3,7 @@
 #include "modelling/extrude.h"
 
 #include "model/bounds.h"
+#include "model/count_bounds.h"
 #include "model/finite_numbers.h"
 #include "model/list.h"
 #include "model/normals.h"
@@ -18,7 +19,6 @@
 #include "shell/undo.h"
 
 #include <algorithm>
-#include <climits>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -558,12 +558,22 @@ private:
     int sections_;
 };
 
-// Sections below 1 are refused: no wall would join the caps to the object.
-// Results: 0, the commands' answer.
-int refuse_sections()
+// Sections below 1 are refused: no wall would join the caps to the object;
+// so are more than kMostMultiplyingCount, before any ring is made. Results:
+// true after the status message when refused.
+bool refuse_sections(double sections)
 {
-    display_message("extrude: the number of sections must be 1 or more");
-    return 0;
+    // A NaN compares false and is refused too.
+    if (!(sections >= 1)) {
+        display_message("extrude: the number of sections must be 1 or more");
+        return true;
+    }
+    if (sections >= kMostMultiplyingCount + 1) {
+        display_message("extrude: the number of sections must be %d or fewer",
+                        kMostMultiplyingCount);
+        return true;
+    }
+    return false;
 }
 
 // Pushes the record under "extrude"; "extrude cancelled" when it aborted.
@@ -590,17 +600,16 @@ int selected_extrude_dist(float x, float y, float z, int sections)
 {
     if (refuse_non_finite("extrude_dist", {x, y, z}))
         return 0;
-    if (sections < 1)
-        return refuse_sections();
+    if (refuse_sections(sections))
+        return 0;
     display_message("extruding...");
     return push_extrusion(new UndoableExtrude({x, y, z}, sections));
 }
 
 int selected_extrude_normal_dist(float distance, float sections)
 {
-    // A NaN compares false and is refused too.
-    if (!(sections >= 1.0f))
-        return refuse_sections();
+    if (refuse_sections(sections))
+        return 0;
     if (refuse_non_finite("extrude_normal_dist", {distance, sections}))
         return 0;
     point3_t direction;
@@ -608,9 +617,8 @@ int selected_extrude_normal_dist(float distance, float sections)
         display_message("extrude along normals: no whole surfaces selected");
         return 0;
     }
-    // Truncated toward zero; a count past the int range is taken as the
-    // largest (converting it would be undefined).
-    const int count = sections >= float(INT_MAX) ? INT_MAX : int(sections);
+    // Truncated toward zero.
+    const int count = int(sections);
     display_message("extruding...");
     return push_extrusion(new UndoableExtrudeNormal(distance, count));
 }
@@ -619,8 +627,8 @@ int extrude_selected(point3_t *start, point3_t *end, int sections)
 {
     if (!start || !end)
         return 0;
-    if (sections < 1)
-        return refuse_sections();
+    if (refuse_sections(sections))
+        return 0;
     display_message("extruding...");
     const point3_t vector = {end->x - start->x, end->y - start->y, end->z - start->z};
     return push_extrusion(new UndoableExtrude(vector, sections));

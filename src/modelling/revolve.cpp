@@ -1,4 +1,5 @@
 // revolve.cpp: turning the selected objects about a coordinate axis (lathe), ring by ring.
+#include "model/count_bounds.h"
 #include "model/hierarchy.h"
 #include "model/list.h"
 #include "model/matrix.h"
@@ -235,6 +236,13 @@ int rotate_form_selected_objects_param(int axis, float degrees, int steps, float
     }
     if (steps <= 0) {
         message_dialog("The setting 'revolve segments' is out of range (should be above 0)");
+        return 0;
+    }
+    // Each segment copies the selection: a huge count would take minutes and
+    // gigabytes before anything was shown.
+    if (steps > kMostMultiplyingCount) {
+        message_dialog("The setting 'revolve segments' is out of range (should be %d or fewer)",
+                       kMostMultiplyingCount);
         return 0;
     }
     if (axis < 0 || axis > 2) {

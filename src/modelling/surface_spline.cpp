@@ -1,4 +1,5 @@
 // surface_spline.cpp: resampling surfaces on the quadratic B-spline of their corners.
+#include "model/count_bounds.h"
 #include "model/list.h"
 #include "model/notify.h"
 #include "model/object.h"
@@ -239,6 +240,11 @@ int spline_selected()
     if (steps < 1) {
         list_free(&surfaces);
         display_message("spline: spline_steps must be 1 or more");
+        return 0;
+    }
+    if (steps > kMostMultiplyingCount) {
+        list_free(&surfaces);
+        display_message("spline: spline_steps must be %d or fewer", kMostMultiplyingCount);
         return 0;
     }
     int count = 0;

@@ -4,6 +4,7 @@
 #include "model/alloc.h"
 #include "model/entity.h"
 #include "model/finite_numbers.h"
+#include "model/whole_numbers.h"
 #include "shell/command_result.h"
 #include "shell/undo.h"
 
@@ -11,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
@@ -236,6 +238,28 @@ bool convert_words(const command_t &command, char **argv, Words &words)
     return true;
 }
 
+// Refuses the first int word that would wrap: "<name>: '<word>' is not an
+// integer from -2147483648 to 2147483647", printed and made the answer.
+// Handle words keep all their bits and are not asked. Results: 1 when every
+// int word fits.
+int int_words_fit(const command_t &command, char **argv)
+{
+    const char *kinds = command.typed_call && command.word_kinds ? command.word_kinds
+                                                                 : command.arg_template;
+    const size_t letters = strlen(kinds);
+    for (int i = 1; i <= command.nargs && (size_t)(i - 1) < letters; i++) {
+        if (kinds[i - 1] != 'd' || command_word_fits_int(argv[i]))
+            continue;
+        std::string message = std::string(command.name) + ": '" + argv[i] +
+                              "' is not an integer from " + std::to_string(INT_MIN) + " to " +
+                              std::to_string(INT_MAX);
+        printf("%s\n", message.c_str());
+        command_result_set(message.c_str());
+        return 0;
+    }
+    return 1;
+}
+
 // Calls a run-time (or replaced) handler as its template says.
 void call_handler(const command_t &command, int argc, char **argv, const Words &words)
 {
@@ -282,15 +306,7 @@ int refuse_while_busy(const command_t &command)
 
 int command_word_is_number(const char *word)
 {
-    if (!word)
-        return 0;
-    char *end = nullptr;
-    strtod(word, &end);
-    if (end == word)
-        return 0;
-    while (isspace((unsigned char)*end))
-        end++;
-    return *end == '\0';
+    return text_is_number(word, nullptr);
 }
 
 int command_words_are_numbers(const char *name, int count, char **words)
@@ -304,6 +320,11 @@ int command_words_are_numbers(const char *name, int count, char **words)
         return 0;
     }
     return 1;
+}
+
+int command_word_fits_int(const char *word)
+{
+    return whole_number_fits(word, INT_MIN, INT_MAX);
 }
 
 int command_word_int(const char *word)
@@ -370,6 +391,8 @@ int do_command(int argc, char **argv)
             return refuse_count(row, argc, argv);
         if (table.wants_number_words && table.wants_number_words(command) &&
             !command_words_are_numbers(row.name, row.nargs, argv + 1))
+            return 0;
+        if (!int_words_fit(row, argv))
             return 0;
         if (!row.typed_call && !convert_words(row, argv, words))
             return 0;
@@ -454,7 +477,7 @@ void vorl_add_command_full(const char *name, vorl_command_func handler, int narg
     if (!command)
         return;
     *command = command_t{string_copy(name), handler, nargs, string_copy(arg_template),
-                         string_copy(usage), string_copy(help), nullptr};
+                         string_copy(usage), string_copy(help), nullptr, nullptr};
     // Registered anyway, as documented: using it prints the same lines.
     if (!callable(arg_template))
         print_unknown_template(arg_template, name);

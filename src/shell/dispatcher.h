@@ -30,6 +30,10 @@ struct command_t {
     const char *usage;         // may be NULL
     const char *help;          // may be NULL
     void (*typed_call)(int argc, char **argv); // argc, argv as do_command's
+    // What the typed call makes of each word: the template's letters, but
+    // h for a d word that is a handle (all 64 bits kept). NULL: the
+    // template's letters.
+    const char *word_kinds;
 };
 
 // The letter templates the dispatcher can call (besides NULL and "argv").
@@ -61,7 +65,9 @@ void use_command_table(const CommandTable *table);
 
 // Runs one sub-command; word 0 is the sub-command. More than 20 words, an
 // unknown word, a wrong count of words, an f word that is not a number (rows
-// of command_wants_number_words), an unknown template letter and, while
+// of command_wants_number_words), an int word past int's range ("<name>:
+// '<word>' is not an integer from -2147483648 to 2147483647"), an unknown
+// template letter and, while
 // undo_stack_busy, a sub-command that is not command_only_reads are
 // refused. Results: 0 for a refusal, else 1 (also for no words and for a
 // template that cannot be called).
@@ -96,8 +102,14 @@ void register_vorl_command(Tcl_Interp *tcl);
 // Called with 1 before each handler runs; does nothing.
 void set_busy_cursor(int on);
 // A d word: read as a 64-bit decimal as handle_parse does, then narrowed to
-// its low 32 bits, as atoi gives ("1.5" is 1, "abc" 0).
+// its low 32 bits, as atoi gives ("1.5" is 1, "abc" 0); do_command refuses
+// the words command_word_fits_int does not pass before any is converted.
 int command_word_int(const char *word);
+// Whether a d word reads as an int without wrapping: its leading decimal
+// digits lie within int's range and, when the whole word is a number,
+// that number is too ("4294967298", "1e39" and "nan" are refused; "1.5",
+// "abc" and "" pass, as atoi reads them).
+int command_word_fits_int(const char *word);
 // An f word: atof narrowed to float (beyond float's range: infinity).
 float command_word_float(const char *word);
 // Whether the word is a number as strtod reads one, blanks around it

@@ -2,6 +2,7 @@
 #include "shell/prefs.h"
 
 #include "model/alloc.h"
+#include "model/count_bounds.h"
 #include "model/file_names.h"
 #include "model/file_text.h"
 #include "model/finite_numbers.h"
@@ -47,29 +48,28 @@ const size_t kMaxLineBytes = size_t(1) << 20;
 
 // Counts that size what the primitives and edits allocate, bounded when read
 // from the file so that a hostile file cannot make a shape of 2,000,000,000
-// segments. Counts that are squared (sphere rings and meridians, mesh and
-// block divisions) or multiply the user's geometry (revolve, spline) stop
-// at 1024; counts of one outline stop at 65535, the corners a surface holds.
+// segments (model/count_bounds.h).
 struct ReadBound {
     int VorlPrefs::*field;
     int most;
 };
 
 const ReadBound kReadBounds[] = {
-    {&VorlPrefs::num_surface_div, 1024},
-    {&VorlPrefs::meshx, 1024},
-    {&VorlPrefs::meshy, 1024},
-    {&VorlPrefs::blockx, 1024},
-    {&VorlPrefs::blocky, 1024},
-    {&VorlPrefs::blockz, 1024},
-    {&VorlPrefs::revolve_segments, 1024},
-    {&VorlPrefs::spline_steps, 1024},
-    {&VorlPrefs::cylinder_segments, 65535},
-    {&VorlPrefs::disk_segments, 65535},
-    {&VorlPrefs::ellipse_segments, 65535},
-    {&VorlPrefs::dxf_circle_points, 65535},
-    {&VorlPrefs::grid_object_x, 65535},
-    {&VorlPrefs::grid_object_y, 65535},
+    {&VorlPrefs::num_surface_div, kMostMultiplyingCount},
+    {&VorlPrefs::meshx, kMostMultiplyingCount},
+    {&VorlPrefs::meshy, kMostMultiplyingCount},
+    {&VorlPrefs::blockx, kMostMultiplyingCount},
+    {&VorlPrefs::blocky, kMostMultiplyingCount},
+    {&VorlPrefs::blockz, kMostMultiplyingCount},
+    {&VorlPrefs::revolve_segments, kMostMultiplyingCount},
+    {&VorlPrefs::spline_steps, kMostMultiplyingCount},
+    {&VorlPrefs::extrude_num, kMostMultiplyingCount},
+    {&VorlPrefs::cylinder_segments, kMostOutlineCount},
+    {&VorlPrefs::disk_segments, kMostOutlineCount},
+    {&VorlPrefs::ellipse_segments, kMostOutlineCount},
+    {&VorlPrefs::dxf_circle_points, kMostOutlineCount},
+    {&VorlPrefs::grid_object_x, kMostOutlineCount},
+    {&VorlPrefs::grid_object_y, kMostOutlineCount},
 };
 
 

@@ -8,6 +8,7 @@
 #include "model/object_transform.h"
 #include "model/prefs_values.h"
 #include "model/vertex.h"
+#include "model/whole_numbers.h"
 #include "shell/selection.h"
 #include "shell/transform.h"
 #include "shell/undo.h"
@@ -416,13 +417,14 @@ int command_selected_objects_align(int argc, char **argv)
     const int x = word_flag(argv[1]);
     const int y = word_flag(argv[2]);
     const int z = word_flag(argv[3]);
-    const int code = atoi(argv[4]);
+    // A code past 0 to 3 is refused, never wrapped into it.
+    const int code = whole_number_fits(argv[4], 0, 3) ? atoi(argv[4]) : -1;
     if (!x && !y && !z) {
         message_dialog("Align: select one or more positions to be aligned.");
         return 0;
     }
     if (code < 0 || code > 3) {
-        message_dialog("Align: unknown alignment code %d", code);
+        message_dialog("Align: unknown alignment code %s", argv[4]);
         return 0;
     }
     debugf("align %d %d %d %d\n", x, y, z, code);

@@ -164,6 +164,19 @@ const FromTextCase kFromText[] = {
     {"uchar keeps the low byte only", "byte", "300", 1, "44 guard AA", ""},
     {"uchar negative", "byte", "-1", 1, "255 guard AA", ""},
     {"ushort keeps 16 bits only", "half", "70000", 1, "4464 guard BBBB", ""},
+    // Past int's range a number is refused, not wrapped (4294967298 to 2).
+    {"int past int's range", "count", "4294967298", 0, "5",
+     "set_value_from_string: '4294967298' is not an integer from -2147483648 to 2147483647 for "
+     "resource count\n"},
+    {"int of nan", "count", "nan", 0, "5",
+     "set_value_from_string: 'nan' is not an integer from -2147483648 to 2147483647 for resource "
+     "count\n"},
+    {"uchar past int's range", "byte", "-2147483649", 0, "9 guard AA",
+     "set_value_from_string: '-2147483649' is not an integer from -2147483648 to 2147483647 for "
+     "resource byte\n"},
+    {"ushort of 1e39", "half", "1e39", 0, "9 guard BBBB",
+     "set_value_from_string: '1e39' is not an integer from -2147483648 to 2147483647 for "
+     "resource half\n"},
     {"boolean TRUE", "flag", "TRUE", 1, "1", ""},
     {"boolean False", "flag", "False", 1, "0", ""},
     {"boolean 0", "flag", "0", 1, "0", ""},

@@ -23,6 +23,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <functional>
 #include <map>
@@ -488,6 +489,17 @@ TEST_F(Extrude, RefusedSectionsPushNothing)
     EXPECT_EQ(extrude_selected(&cube->loc, &up, -1), 0);
     EXPECT_EQ(ui.messages(),
               std::vector<std::string>(4, "extrude: the number of sections must be 1 or more"));
+    // Counts past the bound are refused before a ring is allocated: 2^31 - 1
+    // sections ran for minutes into gigabytes, 2^32 asked for 32 GB at once.
+    ui.clear();
+    EXPECT_EQ(selected_extrude_dist(0, 0, 1, 1025), 0);
+    EXPECT_EQ(selected_extrude_dist(0, 0, 1, INT_MAX), 0);
+    EXPECT_EQ(selected_extrude_normal_dist(1, 1025.0f), 0);
+    EXPECT_EQ(selected_extrude_normal_dist(1, 4294967296.0f), 0);
+    EXPECT_EQ(selected_extrude_normal_dist(1, INFINITY), 0);
+    EXPECT_EQ(extrude_selected(&cube->loc, &up, INT_MAX), 0);
+    EXPECT_EQ(ui.messages(),
+              std::vector<std::string>(6, "extrude: the number of sections must be 1024 or fewer"));
     EXPECT_EQ(scene_digest(), before);
     EXPECT_EQ(undo_count, 0);
 }

@@ -7,8 +7,10 @@
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/selection_marks.h"
+#include "model/subdivision_level.h"
 #include "model/surface.h"
 #include "model/vertex.h"
+#include "model/weight_store.h"
 #include "model/world.h"
 #include "modelling/delaunay.h"
 #include "modelling/restructure.h"
@@ -289,6 +291,67 @@ TEST(Restructure, ExplodeMovesEachFaceAlongItsNormal)
     EXPECT_EQ(pieces, 6);
     EXPECT_EQ(selection_get_num_objects(), 6);
     fixture::reset_scene();
+}
+
+// The lent weight items of a refined copy's vertices.
+size_t weights_lent(VorlObject *copy)
+{
+    size_t lent = 0;
+    for (Vertex *vertex : vertices_of(copy))
+        lent += size_t(vertex_weights(vertex).count);
+    return lent;
+}
+
+// Each piece of a subdivided object keeps the level and refines its one
+// surface, with stores that hold about what they lend: a store of sixteen
+// megabytes per copy made a few hundred pieces take gigabytes when they were
+// drawn. The scene holds a cube and a cube holding surfaces of its own with
+// a cube below it (what a VRML 1 Separator around a shape and a nested one
+// become), all at level 2, refined before the edit as the views would.
+TEST(Restructure, PiecesOfSubdividedObjectsRefineInProportion)
+{
+    const struct {
+        const char *what;
+        int (*edit)();
+    } kEdits[] = {
+        {"explode", [] { return selected_object_explode(0.5f); }},
+        {"fragment", [] { return selected_object_fragment(); }},
+    };
+    for (const auto &edit : kEdits) {
+        SCOPED_TRACE(edit.what);
+        UiSink ui;
+        fixture::reset_scene();
+        VorlObject *cube = fixture::add_to_world(fixture::cube("cube"));
+        VorlObject *outer = fixture::add_to_world(fixture::cube("outer", {3, 0, 0}));
+        VorlObject *inner = fixture::add_to_world(fixture::cube("inner", {6, 0, 0}));
+        object_reparent(inner, outer);
+        for (VorlObject *object : {cube, outer, inner}) {
+            ASSERT_EQ(object->set_subdivision_level(2), 1);
+            ASSERT_NE(vorl_object_get_subdivision(object), nullptr);
+        }
+        // Group mode: the outer cube stands for its tree.
+        selectmode = kSelectGroup;
+        clear_selection();
+        vorl_select_object(cube);
+        vorl_select_object(outer);
+        ASSERT_EQ(edit.edit(), 18);
+        int pieces = 0;
+        for (VorlObject *piece : list_items<VorlObject>(world->childrenlist)) {
+            pieces++;
+            ASSERT_EQ(piece->subdivision_level, 2);
+            VorlObject *refined = vorl_object_get_subdivision(piece);
+            ASSERT_NE(refined, nullptr);
+            EXPECT_EQ(refined->numsurface, 16);
+            for (VorlObject *copy : vorl_object_cached_subdivisions(piece)) {
+                ASSERT_NE(copy->weight_store, nullptr);
+                const size_t lent = weights_lent(copy);
+                EXPECT_LE(copy->weight_store->held_items(), 2 * lent + 256) << lent << " lent";
+            }
+        }
+        EXPECT_EQ(pieces, 18);
+        EXPECT_TRUE(ui.calls("tk_messageBox").empty());
+        fixture::reset_scene();
+    }
 }
 
 // The merged object takes the first selected object's name, wherever that

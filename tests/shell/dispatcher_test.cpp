@@ -140,7 +140,8 @@ TEST_F(Dispatcher, RunTimeTemplatesCallTheExactSignature)
         {{"rt_d", "1.5"}, "d 1"},
         {{"rt_d", "abc"}, "d 0"},
         {{"rt_d", "-7x"}, "d -7"},
-        {{"rt_d", "4294967297"}, "d 1"}, // the low 32 bits, as atoi gives
+        {{"rt_d", "-2147483648"}, "d -2147483648"},
+        {{"rt_d", "2147483647"}, "d 2147483647"},
         {{"rt_f", "0.1"}, "f 0.100000001"},
         {{"rt_f", "abc"}, "f 0"},
         {{"rt_f", "1e300"}, "f inf"},
@@ -161,6 +162,48 @@ TEST_F(Dispatcher, RunTimeTemplatesCallTheExactSignature)
         ASSERT_EQ(calls.size(), 1u);
         EXPECT_EQ(calls[0], c.call);
     }
+}
+
+// An int word past int's range would wrap (4294967298 to 2, -2147483649 to
+// 2147483647) and reach the handler as a small or a huge count: it is
+// refused before any handler runs, in run-time rows and in static rows,
+// at any position; the handle words of static rows keep all their bits.
+TEST_F(Dispatcher, IntWordsPastIntRangeAreRefused)
+{
+    vorl_add_command_full("rt_d", erase(on_d), 1, "d", "<int>", nullptr);
+    vorl_add_command_full("rt_dsd", erase(on_dsd), 3, "dsd", "<int> <text> <int>", nullptr);
+    vorl_add_command_full("rt_fffd", erase(on_fffd), 4, "fffd", "<x> <y> <z> <int>", nullptr);
+    const char *kBadWords[] = {"-2147483649", "2147483648", "4294967298", "9223372036854775808",
+                               "-9223372036854775809", "nan", "-inf", "1e39", "2.5e9"};
+    const std::vector<std::string> kRows[] = {
+        {"rt_d", "%"},
+        {"rt_dsd", "1", "two", "%"},
+        {"rt_dsd", "%", "two", "3"},
+        {"rt_fffd", "0", "0", "1", "%"},
+        // Static rows: a plain int, an int after a handle.
+        {"edit_palette_entry", "%"},
+        {"object_set_subdivision_level", "0", "%"},
+    };
+    for (const std::vector<std::string> &row : kRows) {
+        for (const char *bad : kBadWords) {
+            std::vector<std::string> words = row;
+            for (std::string &word : words)
+                if (word == "%")
+                    word = bad;
+            SCOPED_TRACE(words[0] + " with " + bad);
+            calls.clear();
+            const std::string message =
+                words[0] + ": '" + bad + "' is not an integer from -2147483648 to 2147483647";
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(run(words), 0);
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), message + "\n");
+            ASSERT_NE(command_result_get(), nullptr);
+            EXPECT_EQ(command_result_get(), message);
+            EXPECT_TRUE(calls.empty());
+        }
+    }
+    EXPECT_TRUE(command_word_fits_int("2147483647"));
+    EXPECT_TRUE(command_word_fits_int("-2147483648"));
 }
 
 TEST_F(Dispatcher, TemplatesThatCannotBeCalledCallNothing)
