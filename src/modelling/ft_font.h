@@ -317,8 +317,10 @@ struct FTTextRequest {
 };
 
 // Reads the command's words (argv[0] the sub-command itself). A request
-// that cannot be made prints its "ttfont: ..." line to standard output and
-// gives false. An empty text, an unknown object type, a number word that
-// reads as an infinity or NaN and a point size beyond the largest are
-// refused; a word that is not a number reads as 0.
+// that cannot be made says why in a "ttfont: ..." message box
+// (message_dialog) and gives false. An empty text, an unknown object type, a
+// number word that reads as an infinity or NaN and a point size beyond the
+// largest are refused; a word that is not a number reads as 0; a font
+// detail above kFTMostCurvePieces is taken as that, with a line on standard
+// output and the status line.
 bool ReadTextRequest(int argc, char **argv, FTTextRequest &request);

@@ -7,7 +7,10 @@
 #include "model/surface.h"
 #include "model/vertex.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
 
 // ---- FTContour ----
 
@@ -33,8 +36,9 @@ double contourStep(double step)
 
 } // namespace
 
-FTContour::FTContour(const FT_Vector *points, const char *tags, unsigned count, double stepSize)
-    : step(contourStep(stepSize))
+FTContour::FTContour(const FT_Vector *points, const char *tags, unsigned count, double stepSize,
+                     double leastBend)
+    : step(contourStep(stepSize)), minBend(leastBend)
 {
     const size_t n = count;
     auto point = [&](size_t i) { return FTPoint(points[i % n].x, points[i % n].y, 0); };
@@ -48,7 +52,7 @@ FTContour::FTContour(const FT_Vector *points, const char *tags, unsigned count, 
 
     for (size_t i = 0; i < n; ++i) {
         if (n < 2 || onCurve(tags[i])) {
-            AddPoint(points[i].x, points[i].y);
+            AddPoint(FTPoint(points[i].x, points[i].y, 0));
             continue;
         }
         FTPoint control = point(i);
@@ -64,7 +68,7 @@ FTContour::FTContour(const FT_Vector *points, const char *tags, unsigned count, 
                 setControl(0, previous);
                 setControl(1, control);
                 setControl(2, middle);
-                evaluateQuadraticCurve();
+                evaluateCurve(2);
                 ++i;
                 previous = middle;
                 control = point(i);
@@ -73,14 +77,14 @@ FTContour::FTContour(const FT_Vector *points, const char *tags, unsigned count, 
             setControl(0, previous);
             setControl(1, control);
             setControl(2, next);
-            evaluateQuadraticCurve();
+            evaluateCurve(2);
         } else {
             FTPoint end = i + 2 >= n ? firstOr(i + 2) : point(i + 2);
             setControl(0, previous);
             setControl(1, control);
             setControl(2, next);
             setControl(3, end);
-            evaluateCubicCurve();
+            evaluateCurve(3);
             ++i;
         }
     }
@@ -90,39 +94,62 @@ FTContour::FTContour(const FT_Vector *points, const char *tags, unsigned count, 
         pointList.pop_back();
 }
 
-void FTContour::AddPoint(double x, double y)
+void FTContour::AddPoint(const FTPoint &p)
 {
-    FTPoint p(x, y, 0);
     if (pointList.empty() || pointList.back() != p)
         pointList.push_back(p);
 }
 
-void FTContour::evaluateQuadraticCurve()
+namespace {
+
+// At most this many points a curve: the step is never below kFTMinBezierStep.
+constexpr int kMostCurvePoints = int(kFTMostCurvePieces) + 1;
+
+// De Casteljau in single precision over the first `degree + 1` control
+// points, at t.
+FTPoint curve_point(const float controls[4][2], int degree, float t)
 {
-    for (int k = 0; k <= 1.0 / step; ++k) {
-        const float t = static_cast<float>(step * k);
-        float bezier[2][2];
-        for (int c = 0; c < 2; ++c) {
-            bezier[0][c] = (1 - t) * controlPoints[0][c] + t * controlPoints[1][c];
-            bezier[1][c] = (1 - t) * controlPoints[1][c] + t * controlPoints[2][c];
-        }
-        AddPoint((1 - t) * bezier[0][0] + t * bezier[1][0], (1 - t) * bezier[0][1] + t * bezier[1][1]);
-    }
+    float bezier[4][2];
+    for (int j = 0; j <= degree; ++j)
+        bezier[j][0] = controls[j][0], bezier[j][1] = controls[j][1];
+    for (int level = degree; level > 0; --level)
+        for (int j = 0; j < level; ++j)
+            for (int c = 0; c < 2; ++c)
+                bezier[j][c] = (1 - t) * bezier[j][c] + t * bezier[j + 1][c];
+    return FTPoint(bezier[0][0], bezier[0][1], 0);
 }
 
-void FTContour::evaluateCubicCurve()
+// How far the corner b of the control polygon a, b, c turns it: the height
+// of the triangle over its longer leg. A quadratic curve cut into n pieces
+// of equal t has each inner point at least this / n² off the line through
+// its neighbours.
+double corner_bend(const float a[2], const float b[2], const float c[2])
 {
-    for (int k = 0; k <= 1.0 / step; ++k) {
-        const float t = static_cast<float>(step * k);
-        float bezier[3][2];
-        for (int c = 0; c < 2; ++c)
-            for (int j = 0; j < 3; ++j)
-                bezier[j][c] = (1 - t) * controlPoints[j][c] + t * controlPoints[j + 1][c];
-        for (int c = 0; c < 2; ++c)
-            for (int j = 0; j < 2; ++j)
-                bezier[j][c] = (1 - t) * bezier[j][c] + t * bezier[j + 1][c];
-        AddPoint((1 - t) * bezier[0][0] + t * bezier[1][0], (1 - t) * bezier[0][1] + t * bezier[1][1]);
+    const double ux = double(b[0]) - a[0], uy = double(b[1]) - a[1];
+    const double vx = double(c[0]) - b[0], vy = double(c[1]) - b[1];
+    const double leg = std::max(std::hypot(ux, uy), std::hypot(vx, vy));
+    return leg == 0 ? 0 : std::fabs(ux * vy - uy * vx) / leg;
+}
+
+} // namespace
+
+void FTContour::evaluateCurve(int degree)
+{
+    // The curve is cut into no more pieces than keep every inner point
+    // minBend off the line through its neighbours. A cubic's turn changes
+    // along it: it is cut as its sharper corner allows, so that an S keeps
+    // its shape, and points near where it turns over bend it less.
+    double curveStep = step;
+    if (minBend > 0) {
+        double bend = corner_bend(controlPoints[0], controlPoints[1], controlPoints[2]);
+        if (degree == 3)
+            bend = std::max(bend, corner_bend(controlPoints[1], controlPoints[2], controlPoints[3]));
+        const double pieces = std::max(1.0, std::floor(std::sqrt(bend / minBend)));
+        if (pieces < 1.0 / step)
+            curveStep = 1.0 / pieces;
     }
+    for (int k = 0; k <= 1.0 / curveStep && k < kMostCurvePoints; ++k)
+        AddPoint(curve_point(controlPoints, degree, static_cast<float>(curveStep * k)));
 }
 
 // ---- FTTesselation and FTMesh ----
@@ -240,13 +267,21 @@ void FTVectoriser::ProcessContours()
     const int points = outline.n_points;
     if (!outline.points || !outline.tags || !outline.contours || points <= 0)
         return;
+    // Scaled with the outline, so that a glyph of any size keeps the same
+    // curve points; its floats keep 24 bits, this bend twelve of them.
+    FT_BBox box;
+    FT_Outline_Get_CBox(&outline, &box);
+    const double extent = std::max({std::labs(box.xMin), std::labs(box.xMax), std::labs(box.yMin),
+                                    std::labs(box.yMax)});
+    minBend = extent * kFTCurveBendPart;
     int start = 0;
     for (int c = 0; c < outline.n_contours; ++c) {
         const int end = outline.contours[c];
         if (end < start || end >= points)
             continue; // indices that do not fit the outline
         auto *contour = new FTContour(outline.points + start, outline.tags + start,
-                                      static_cast<unsigned>(end - start + 1), bezierStep);
+                                      static_cast<unsigned>(end - start + 1), bezierStep,
+                                      minBend);
         start = end + 1;
         if (contour->PointCount() == 0) {
             delete contour;

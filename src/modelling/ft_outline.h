@@ -79,29 +79,48 @@ private:
 
 // The step every curve is flattened with when the given one is not positive.
 constexpr float kFTDefaultBezierStep = 0.2f;
-// The smallest step used: at most about a thousand points per curve.
-constexpr double kFTMinBezierStep = 1.0 / 1000.0;
+// The finest curve detail: a hundred pieces a curve. Finer, a letter as
+// tall as the screen looks the same, and only costs surfaces.
+constexpr double kFTMostCurvePieces = 100.0;
+// The smallest step used.
+constexpr double kFTMinBezierStep = 1.0 / kFTMostCurvePieces;
+// The least bend of a point inside a flattened curve, as a part of the
+// outline's extent (the largest coordinate of its control box): see
+// FTContour.
+constexpr double kFTCurveBendPart = 1.0 / 4096.0;
 
 // One contour flattened to a closed polyline, no point the same as the one
 // before it (the first counts as after the last). The points and tags are
 // the contour's own (FreeType tags: FT_CURVE_TAG on, conic or cubic);
 // indices wrap around the contour, so a malformed one never reads past its
 // ends.
+//
+// A curve is cut into the pieces of the step, but never into more than keep
+// each inner point at least minBend (outline units) off the line through
+// its neighbours: then t runs in steps of 1/pieces. Finer, the points of a
+// gentle or short curve lie in a line but for the last bits of their
+// floats; the cap triangles between them are slivers that face either way
+// once the glyph is moved to its place in the text, and the glyph solid
+// crosses itself. A minBend of 0 cuts every curve as the step says.
 class FTContour {
 public:
-    FTContour(const FT_Vector *points, const char *tags, unsigned count, double step);
+    FTContour(const FT_Vector *points, const char *tags, unsigned count, double step,
+              double minBend = 0.0);
 
     size_t PointCount() const { return pointList.size(); }
     const FTPoint &Point(size_t i) const { return pointList[i]; }
     const FTVector<FTPoint> &Points() const { return pointList; }
 
 private:
-    void AddPoint(double x, double y);
-    void evaluateQuadraticCurve();
-    void evaluateCubicCurve();
+    void AddPoint(const FTPoint &p);
+    // Adds the points of the quadratic (degree 2) or cubic (3) curve over
+    // controlPoints at t = step × k, k = 0, 1, ... while k ≤ 1/step, those
+    // that bend the outline enough.
+    void evaluateCurve(int degree);
 
     FTVector<FTPoint> pointList;
     double step;
+    double minBend;
     float controlPoints[4][2];
 };
 
@@ -185,6 +204,8 @@ private:
     void ProcessContours();
 
     FT_Outline outline{};
+    // The least bend of a curve point kept (FTContour), from the extent.
+    double minBend = 0.0;
     FTVector<FTContour *> contourList;
     FTMesh *mesh = nullptr;
     float bezierStep;

@@ -45,6 +45,8 @@ VorlObject *add_text(const char *text);
 // vorl ttfont_create_text <font path> <text> <object type> <point size>
 // <extrude depth> <bevel depth> <bevel angle> <font detail>: a group of
 // glyph copies, one per character of the (UTF-8) text, added as the
-// undoable step "create 3D/2D text" and selected. Refusals print a "ttfont: ..." line to
-// standard output and change nothing. Results: 1 when the text was made.
+// undoable step "create 3D/2D text" and selected. Refusals say why in a
+// "ttfont: ..." message box and change nothing; a font detail above 100 is
+// taken as 100, said on standard output and the status line. Results: 1
+// when the text was made.
 int ttfont_create_text(int argc, char **argv);

@@ -22,8 +22,8 @@ namespace {
 constexpr int kTextWords = 8;
 // Larger sizes overflow FreeType's 26.6 character size.
 constexpr double kLargestPointSize = 16384.0;
-// Above this, curves would be cut into more pieces than any view shows.
-constexpr double kLargestDetail = 1000.0;
+// Finer than this, a glyph looks the same and only costs surfaces.
+constexpr double kLargestDetail = kFTMostCurvePieces;
 
 const char *const kWordNames[kTextWords] = {
     "font path", "text", "object type", "point size",
@@ -61,6 +61,15 @@ void size_and_scale(double size, FTTextRequest &request)
         request.scale = whole < 1.0 ? size : size / whole;
 }
 
+// Tells the user why nothing is made, in a box (printed when headless).
+// Results: false, for the caller to return.
+template <typename... Words>
+bool refuse(const char *format, Words... words)
+{
+    message_dialog(format, words...);
+    return false;
+}
+
 } // namespace
 
 bool ReadTextRequest(int argc, char **argv, FTTextRequest &request)
@@ -72,40 +81,40 @@ bool ReadTextRequest(int argc, char **argv, FTTextRequest &request)
     }
     request.fontPath = argv[1];
     request.text = argv[2];
-    if (!request.text[0]) {
-        printf("ttfont: no text supplied\n");
-        return false;
-    }
+    if (!request.text[0])
+        return refuse("ttfont: no text supplied");
     printf("ttfont: creating text \"%s\"\n", request.text);
 
-    if (!read_kind(argv[3], request.kind)) {
-        printf("ttfont: unknown font object type \"%s\"\n", argv[3]);
-        return false;
-    }
+    if (!read_kind(argv[3], request.kind))
+        return refuse("ttfont: unknown font object type \"%s\"", argv[3]);
 
     double numbers[kTextWords];
     for (int i = 3; i < kTextWords; i++) {
         numbers[i] = std::atof(argv[i + 1]);
-        if (!finite_as_float(numbers[i])) {
-            printf("ttfont: the %s \"%s\" is not a finite number\n", kWordNames[i], argv[i + 1]);
-            return false;
-        }
+        if (!finite_as_float(numbers[i]))
+            return refuse("ttfont: the %s \"%s\" is not a finite number", kWordNames[i],
+                          argv[i + 1]);
     }
     double size = std::fabs(numbers[3]);
-    if (size > kLargestPointSize) {
-        printf("ttfont: the %s \"%s\" is too large\n", kWordNames[3], argv[4]);
-        return false;
-    }
+    if (size > kLargestPointSize)
+        return refuse("ttfont: the %s \"%s\" is too large", kWordNames[3], argv[4]);
     size_and_scale(size, request);
 
     request.depth = std::fabs(numbers[4]);
     request.bevelDepth = request.depth * numbers[5] / 100.0;
     request.bevelAngle = numbers[6] * M_PI / 180.0;
-    if (!finite_as_float(request.bevelDepth)) {
-        printf("ttfont: the %s \"%s\" is not a finite number\n", kWordNames[5], argv[6]);
-        return false;
+    if (!finite_as_float(request.bevelDepth))
+        return refuse("ttfont: the %s \"%s\" is not a finite number", kWordNames[5], argv[6]);
+    double detail = numbers[7];
+    if (detail > kLargestDetail) {
+        // Capped before anything is built: a detail of a thousand made
+        // "Ab" of 48,048 surfaces in seconds, and no finer to the eye.
+        printf("ttfont: the %s \"%s\" is finer than a glyph can show, %g used\n", kWordNames[7],
+               argv[8], kLargestDetail);
+        display_message("ttfont: the %s \"%s\" is finer than a glyph can show, %g used",
+                        kWordNames[7], argv[8], kLargestDetail);
+        detail = kLargestDetail;
     }
-    double detail = std::min(numbers[7], kLargestDetail);
     request.bezierStep = detail > 0.0 ? float(1.0 / detail) : 0.2f;
     return true;
 }
@@ -143,15 +152,11 @@ int ttfont_create_text(int argc, char **argv)
     if (!ReadTextRequest(argc, argv, request))
         return 0;
     std::unique_ptr<FTFont> font = make_font(request);
-    if (font->Error()) {
-        printf("ttfont: font initialization error\n");
-        return 0;
-    }
-    if (!font->FaceSize(request.faceSize, kTextResolution)) {
-        printf("ttfont: failed to set font size to %d, try another point size\n",
-               int(request.faceSize));
-        return 0;
-    }
+    if (font->Error())
+        return refuse("ttfont: font initialization error");
+    if (!font->FaceSize(request.faceSize, kTextResolution))
+        return refuse("ttfont: failed to set font size to %d, try another point size",
+                      int(request.faceSize));
     font->setBezierStepSize(request.bezierStep);
     // Without a Unicode map the face's first map stays in use.
     font->CharMap(FT_ENCODING_UNICODE);

@@ -16,6 +16,12 @@ char32_t sequence_at(const unsigned char *bytes, int *length)
 {
     *length = 0;
     const unsigned char lead = bytes[0];
+    // C0 80 is how Tcl keeps U+0000 inside its strings: NUL, the only
+    // overlong form it writes.
+    if (lead == 0xC0 && bytes[1] == 0x80) {
+        *length = 2;
+        return 0;
+    }
     int continuations;
     char32_t character, least;
     if (lead >= 0xC2 && lead <= 0xDF)
@@ -56,17 +62,15 @@ std::u32string utf8_characters(const char *text)
     while (*bytes) {
         int length;
         char32_t character = sequence_at(bytes, &length);
+        // A surrogate without its other half stays one character, as Tcl
+        // 8.6 reads it: it maps to no glyph.
         if (is_high_surrogate(character)) {
             int low_length;
             const char32_t low = sequence_at(bytes + length, &low_length);
             if (is_low_surrogate(low)) {
                 character = 0x10000 + ((character - 0xD800) << 10) + (low - 0xDC00);
                 length += low_length;
-            } else {
-                length = 0;
             }
-        } else if (is_low_surrogate(character)) {
-            length = 0;
         }
         if (length == 0) {
             character = *bytes;
@@ -80,9 +84,11 @@ std::u32string utf8_characters(const char *text)
 
 void utf8_append(std::string &out, char32_t character)
 {
-    if (character > 0x10FFFF || is_high_surrogate(character) || is_low_surrogate(character))
+    if (character > 0x10FFFF)
         character = 0xFFFD;
-    if (character < 0x80) {
+    if (character == 0) {
+        out += "\xC0\x80";
+    } else if (character < 0x80) {
         out += char(character);
     } else if (character < 0x800) {
         out += char(0xC0 | (character >> 6));

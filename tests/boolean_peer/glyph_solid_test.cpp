@@ -1,13 +1,15 @@
 // glyph_solid_test.cpp: every printable glyph of three faces as a solid at
-// the text dialog's settings, checked by CGAL's exact predicates: closed,
-// no zero-area surfaces and no two triangles crossing, in the triangles the
-// program itself draws and exports.
+// the text dialog's settings, and curved letters in a line at every curve
+// detail, checked by CGAL's exact predicates: closed, no zero-area surfaces
+// and no two triangles crossing, in the triangles the program itself draws
+// and exports.
 #include "cgal_peer.h"
 
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/triangulate.h"
 #include "model/vertex.h"
+#include "modelling/ft_font.h"
 #include "modelling/ft_glyph.h"
 #include "support/fixtures.h"
 #include "support/solid_checks.h"
@@ -242,6 +244,61 @@ TEST(GlyphBevelLimit, EverySignOfBevelStaysBehindTheFaces)
     }
 }
 
+// The letters with the tightest curves and the most of them, set in a line
+// as ttfont_create_text sets them at the dialog's 12 points: every copy but
+// the first is moved to its pen position, which rounds its floats.
+constexpr char kCurvedLetters[] = "gS@&8e";
+
+// The children of a text the font laid out, the caller's to delete.
+VorlObject *laid_out(FTFont &font, float step)
+{
+    EXPECT_EQ(font.Error(), 0);
+    EXPECT_TRUE(font.FaceSize(kPointSize, 4608));
+    font.Depth(kDepth);
+    font.setBezierStepSize(step);
+    font.CharMap(FT_ENCODING_UNICODE);
+    font.Render(kCurvedLetters);
+    return font.VorlExtract();
+}
+
+// Curve detail from coarse to the finest the command takes: a fine detail
+// cut gentle curves into points in a line but for the last bits of their
+// floats, whose cap slivers turned over once the copy was moved (an "&" of
+// DejaVu Serif at 96 crossed itself 14 times).
+TEST_P(GlyphSolidPeer, TextAtEveryCurveDetailIsClosedAndSimple)
+{
+    fixture::reset_scene();
+    const std::string path = std::string("/usr/share/fonts/truetype/dejavu/") + GetParam();
+    for (int detail : {4, 8, 12, 16, 24, 32, 48, 64, 80, 96, 100}) {
+        SCOPED_TRACE("detail " + std::to_string(detail));
+        const float step = float(1.0 / detail);
+        FTGLPolygonFont flat_font(path.c_str());
+        FTGLExtrdFont solid_font(path.c_str());
+        VorlObject *flat = laid_out(flat_font, step);
+        VorlObject *solid = laid_out(solid_font, step);
+        ASSERT_TRUE(flat && solid);
+        std::string flat_crossing, solid_faults;
+        for (listitem *f = flat->childrenlist, *s = solid->childrenlist; f && s;
+             f = f->next, s = s->next) {
+            auto *flat_glyph = static_cast<VorlObject *>(f->data);
+            int empty_surfaces = 0;
+            if (cgal_peer::mesh_faults(triangles_of(flat_glyph, &empty_surfaces), true)
+                    .intersecting_pairs > 0)
+                flat_crossing += flat_glyph->name;
+            auto *solid_glyph = static_cast<VorlObject *>(s->data);
+            const GlyphFaults faults = faults_of(solid_glyph, true);
+            if (faults.open || faults.zero_area || faults.self_intersecting)
+                solid_faults += solid_glyph->name;
+        }
+        EXPECT_EQ(flat->numchildren, 6);
+        EXPECT_EQ(solid->numchildren, 6);
+        EXPECT_EQ(flat_crossing, "") << "flat letters crossing themselves";
+        EXPECT_EQ(solid_faults, "") << "extruded letters open, flat or crossing themselves";
+        object_delete(flat);
+        object_delete(solid);
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(DejaVu, GlyphSolidPeer,
                          ::testing::Values("DejaVuSans-Bold.ttf", "DejaVuSerif.ttf",
                                            "DejaVuSansMono.ttf"),
@@ -254,3 +311,4 @@ INSTANTIATE_TEST_SUITE_P(DejaVu, GlyphSolidPeer,
                          });
 
 } // namespace
+

@@ -51,8 +51,8 @@ TEST(TtfontWords, ReadAsTheFontsTakeThem)
          2.0f},
         {words("bevel", "1", "4", "50", "45", "4"), FTTextKind::Bevelled, 1, 1, 4, 2, pi / 4,
          0.25f},
-        {words("b", "2.25", "-2", "-25", "-90", "1e30"), FTTextKind::Bevelled, 2, 1.125, 2, -0.5,
-         -pi / 2, 0.001f},
+        {words("b", "2.25", "-2", "-25", "-90", "100"), FTTextKind::Bevelled, 2, 1.125, 2, -0.5,
+         -pi / 2, 0.01f},
         // Words that are not numbers read as 0.
         {words("E", "3", "abc", "x", "y", "z"), FTTextKind::Extruded, 3, 1, 0, 0, 0, 0.2f},
         // Below one point: one point, scaled only by a size that is not whole.
@@ -79,6 +79,23 @@ TEST(TtfontWords, ReadAsTheFontsTakeThem)
         EXPECT_DOUBLE_EQ(request.bevelDepth, c.bevelDepth);
         EXPECT_DOUBLE_EQ(request.bevelAngle, c.bevelAngle);
         EXPECT_FLOAT_EQ(request.bezierStep, c.step);
+    }
+}
+
+// Finer than a hundred pieces a curve, a glyph looks no different and only
+// costs surfaces: the detail is taken as 100, and the user told so.
+TEST(TtfontWords, DetailBeyondWhatAGlyphShowsIsCapped)
+{
+    for (const char *detail : {"101", "1000", "1e30"}) {
+        SCOPED_TRACE(detail);
+        Words w(words("E", "12", "1", "0", "0", detail));
+        FTTextRequest request;
+        testing::internal::CaptureStdout();
+        EXPECT_TRUE(ReadTextRequest(w.argc(), w.argv.data(), request));
+        EXPECT_EQ(testing::internal::GetCapturedStdout(),
+                  "ttfont: creating text \"Hi\"\nttfont: the font detail \"" +
+                      std::string(detail) + "\" is finer than a glyph can show, 100 used\n");
+        EXPECT_FLOAT_EQ(request.bezierStep, 0.01f);
     }
 }
 

@@ -10,6 +10,7 @@
 #include "support/commands.h"
 #include "support/fixtures.h"
 #include "support/solid_checks.h"
+#include "support/ui_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -214,6 +215,44 @@ TEST_F(FtFont, UtfEightTextGivesOneGlyphPerCharacter)
     EXPECT_STREQ(vorl_object_get_name(children_of(latin.group)[3]), "\xC3\xA9");
 }
 
+// Tcl's own forms: NUL as C0 80 and a surrogate without its other half
+// are one character each, not two or three Latin-1 letters. A surrogate
+// maps to no glyph and is placed as the font's missing glyph, as any
+// character the font lacks (U+10FFFD); each keeps its form in its name.
+TEST_F(FtFont, TclsFormsOfNulAndLoneSurrogatesAreOneCharacter)
+{
+    auto font = one_point_font<FTGLExtrdFont>();
+    font->Depth(1.0f);
+    font->Render("\xF4\x8F\xBF\xBD");
+    Extracted missing(font->VorlExtract());
+    ASSERT_EQ(children_of(missing.group).size(), 1u);
+    const size_t missing_vertices =
+        edit_case::vertices_of(children_of(missing.group)[0]).size();
+    ASSERT_GT(missing_vertices, 0u);
+
+    const struct {
+        const char *text;
+        std::vector<const char *> names;
+    } rows[] = {
+        {"A\xC0\x80" "B", {"A", "\xC0\x80", "B"}},
+        {"\xED\xA0\x80", {"\xED\xA0\x80"}},
+        {"x\xED\xBF\xBFy", {"x", "\xED\xBF\xBF", "y"}},
+    };
+    for (const auto &row : rows) {
+        SCOPED_TRACE(row.text);
+        font->Render(row.text);
+        Extracted text(font->VorlExtract());
+        EXPECT_STREQ(vorl_object_get_name(text.group), row.text);
+        const std::vector<VorlObject *> glyphs = children_of(text.group);
+        ASSERT_EQ(glyphs.size(), row.names.size());
+        for (size_t k = 0; k < glyphs.size(); k++)
+            EXPECT_STREQ(vorl_object_get_name(glyphs[k]), row.names[k]);
+    }
+    font->Render("\xED\xA0\x80");
+    Extracted surrogate(font->VorlExtract());
+    EXPECT_EQ(edit_case::vertices_of(children_of(surrogate.group)[0]).size(), missing_vertices);
+}
+
 TEST_F(FtFont, EveryByteBuildsInEveryKind)
 {
     std::string text;
@@ -389,6 +428,40 @@ TEST(TtfontCommand, Refusals)
     for (const Case &c : cases)
         edit_case::check_refused({c.message, "cube", nullptr, [&] { answer(c.words); }, {}},
                                  c.message);
+}
+
+// What stops the command is shown in a box, not only printed where the user
+// of the dialog never looks; the dialog's words are each one Tcl word.
+TEST(TtfontCommand, RefusalsSayWhyInABox)
+{
+    fixture::reset_scene();
+    const std::string not_a_font = std::string(VORL_FIXTURES_DIR) + "/fonts/font2.vorl";
+    struct Case {
+        std::vector<std::string> words;
+        const char *message;
+    } cases[] = {
+        {text_command("/nonexistent.ttf", "A", "S", "12"), "ttfont: font initialization error"},
+        {text_command(not_a_font, "A", "S", "12"), "ttfont: font initialization error"},
+        {text_command(kDejaVu, "", "S", "12"), "ttfont: no text supplied"},
+        {text_command(kDejaVu, "A", "S", "1e30"), "ttfont: the point size \"1e30\" is too large"},
+        {text_command(kDejaVu, "A", "S", "16000"),
+         "ttfont: failed to set font size to 16000, try another point size"},
+        {text_command(kDejaVu, "A", "S", "inf"),
+         "ttfont: the point size \"inf\" is not a finite number"},
+        {text_command(kDejaVu, "A", "E", "12", "nan"),
+         "ttfont: the extrude depth \"nan\" is not a finite number"},
+        {text_command(kDejaVu, "A", "Q", "12"), "ttfont: unknown font object type \"Q\""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.message);
+        UiSink ui;
+        testing::internal::CaptureStdout();
+        answer(c.words);
+        const std::string printed = testing::internal::GetCapturedStdout();
+        EXPECT_EQ(ui.calls("tk_messageBox"), std::vector<std::string>{c.message});
+        EXPECT_EQ(printed.find(c.message), std::string::npos) << printed;
+        EXPECT_EQ(world->numchildren, 0);
+    }
 }
 
 } // namespace

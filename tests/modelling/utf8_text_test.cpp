@@ -26,8 +26,14 @@ TEST(Utf8Text, CharactersOfText)
         {"cut short by a new character", "\xC3" "a", U"\u00C3a"},
         {"overlong", "\xC0\xAF\xE0\x80\xAF", U"\u00C0\u00AF\u00E0\u0080\u00AF"},
         {"beyond U+10FFFF", "\xF4\x90\x80\x80", U"\u00F4\u0090\u0080\u0080"},
-        {"a lone high surrogate", "\xED\xA0\xBD" "a", U"\u00ED\u00A0\u00BDa"},
-        {"a lone low surrogate", "\xED\xB8\x80", U"\u00ED\u00B8\u0080"},
+        // As Tcl 8.6 keeps them: a NUL in its two bytes, and a surrogate
+        // without its other half, one character each.
+        {"NUL, Tcl's form", "A\xC0\x80" "B", std::u32string{U'A', 0, U'B'}},
+        {"a lone high surrogate", "\xED\xA0\xBD" "a", std::u32string{0xD83D, U'a'}},
+        {"a lone low surrogate", "\xED\xB8\x80", std::u32string{0xDE00}},
+        {"a high surrogate before a high one", "\xED\xA0\x80\xED\xA0\xBD\xED\xB8\x80",
+         std::u32string{0xD800, 0x1F600}},
+        {"C0 before anything but 80", "\xC0\x81", U"\u00C0\u0081"},
         {"empty", "", U""},
     };
     for (const Row &row : rows) {
@@ -44,12 +50,18 @@ TEST(Utf8Text, WrittenCharactersReadBack)
         utf8_append(text, character);
     EXPECT_EQ(text, "A\xC3\xA9\xDF\xBF\xE0\xA0\x80\xEF\xBF\xBF\xF0\x90\x80\x80\xF4\x8F\xBF\xBF");
     EXPECT_EQ(utf8_characters(text.c_str()), characters);
-    // What no UTF-8 text can hold becomes the replacement character.
-    for (char32_t character : {char32_t(0xD800), char32_t(0xDFFF), char32_t(0x110000)}) {
-        std::string replaced;
-        utf8_append(replaced, character);
-        EXPECT_EQ(replaced, "\xEF\xBF\xBD") << std::hex << uint32_t(character);
-    }
+    // NUL and lone surrogates in Tcl's forms, which end no C string and
+    // read back as they were.
+    const std::u32string tcl_only{0, U'x', 0xD800, U'y', 0xDFFF, 0};
+    std::string tcl_text;
+    for (char32_t character : tcl_only)
+        utf8_append(tcl_text, character);
+    EXPECT_EQ(tcl_text, "\xC0\x80x\xED\xA0\x80y\xED\xBF\xBF\xC0\x80");
+    EXPECT_EQ(utf8_characters(tcl_text.c_str()), tcl_only);
+    // Beyond Unicode: the replacement character.
+    std::string replaced;
+    utf8_append(replaced, 0x110000);
+    EXPECT_EQ(replaced, "\xEF\xBF\xBD");
 }
 
 } // namespace
