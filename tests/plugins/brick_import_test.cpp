@@ -306,8 +306,10 @@ protected:
 // colour.
 TEST_F(BrickImport, RealBrickPlacedInRed)
 {
+    load_notes_take();
     Summary brick = import_text("0 one red brick\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
     EXPECT_EQ(messages(), std::vector<std::string>());
+    EXPECT_EQ(load_notes_take(), ""); // the part library's files are whole
     EXPECT_EQ(brick.triangles, 128);
     EXPECT_EQ(brick.quads, 286);
     EXPECT_EQ(brick.lines, 472);
@@ -424,9 +426,11 @@ TEST_F(BrickImport, CodesOutsideTheTableTakeTheCurrentColour)
 TEST_F(BrickImport, MultiPartTowerWithRotatedPair)
 {
     set_options("01");
+    load_notes_take();
     VorlObject *top = import(fixture_library() + "/tower.mpd");
     ASSERT_TRUE(top);
     EXPECT_EQ(messages(), std::vector<std::string>());
+    EXPECT_EQ(load_notes_take(), "");
     EXPECT_EQ(child_names(top), std::vector<std::string>{"tower"});
     VorlObject *group = static_cast<VorlObject *>(vorl_object_get_childrenlist(top)->data);
     EXPECT_EQ(child_names(group), std::vector<std::string>{"tower"});
