@@ -464,6 +464,13 @@ const char *tcl_call(const char *proc, ...) __attribute__((sentinel));
  * Side effects: with no interpreter the text is printed on standard output.
  */
 int message_dialog(const char *format, ...) __attribute__((format(printf, 1, 2)));
+/**
+ * Keeps a printf-formatted note about the file an importer is reading: why
+ * it refuses the file, or what it left out of a file it read in part. The
+ * notes are shown with the file's name once the importer returns.
+ * Side effects: the text is printed on standard output too.
+ */
+void vorl_load_note(const char *format, ...) __attribute__((format(printf, 1, 2)));
 /** Shows a printf-formatted text in the status line (nothing when headless). */
 void display_message(const char *format, ...) __attribute__((format(printf, 1, 2)));
 /** Asks the scripts to refresh every status field (sync_ui). */

@@ -170,6 +170,13 @@ int read_fields(const char *text, int *colour, double *numbers, int count, const
     return fields;
 }
 
+bool only_blanks(const char *text)
+{
+    while (isspace((unsigned char)*text))
+        text++;
+    return *text == '\0';
+}
+
 double determinant(const matrix_t &matrix)
 {
     const double *m = matrix.m;
@@ -241,14 +248,14 @@ public:
 private:
     int load_brk(char *path, VorlObject *object, const matrix_t &matrix, bool first,
                  bool inverted);
-    int do_line(char *line, int line_number, VorlObject *object, const matrix_t &matrix,
-                FILE *file, Winding &winding);
-    int command_comment(char *text, FILE *file, Winding &winding);
-    int command_subfile(char *text, VorlObject *object, const matrix_t &matrix,
-                        bool inverted);
-    int command_line(int type, char *text, VorlObject *object, const matrix_t &matrix);
-    int command_triangle_quad(int type, char *text, VorlObject *object, const matrix_t &matrix,
-                              bool reversed);
+    const char *do_line(char *line, int &line_number, VorlObject *object,
+                        const matrix_t &matrix, FILE *file, Winding &winding);
+    const char *command_comment(char *text, int &line_number, FILE *file, Winding &winding);
+    const char *command_subfile(char *text, VorlObject *object, const matrix_t &matrix,
+                                bool inverted);
+    const char *command_line(int type, char *text, VorlObject *object, const matrix_t &matrix);
+    const char *command_triangle_quad(int type, char *text, VorlObject *object,
+                                      const matrix_t &matrix, bool reversed);
     void brk_new_surface(VorlObject *object, int n, const vector_t *points, int type, int colour,
                          int twosided, int shading);
 
@@ -394,72 +401,84 @@ void Import::brk_new_surface(VorlObject *object, int n, const vector_t *points, 
     surface_set_shading(surface, shading);
 }
 
-int Import::command_comment(char *text, FILE *file, Winding &winding)
+const char *Import::command_comment(char *text, int &line_number, FILE *file,
+                                    Winding &winding)
 {
     if (strncasecmp(text, "BFC", 3) == 0 && (text[3] == ' ' || text[3] == '\t')) {
         winding.read(text + 3);
-        return 0;
+        return nullptr;
     }
     char first[31], name[31], third[31];
     if (sscanf(text, "%30s %30s %30s", first, name, third) != 3 ||
         strcasecmp(first, "BUFEXCHG") != 0 || strcasecmp(third, "STORE") != 0)
-        return 0;
+        return nullptr;
     // The stored block is left out, up to the line that takes it back.
     char *line = nullptr;
     size_t capacity = 0;
-    while (getline(&line, &capacity, file) >= 0) {
+    bool retrieved = false;
+    while (!retrieved && getline(&line, &capacity, file) >= 0) {
+        line_number++;
+        glob_line_num_++;
         char a[31], b[31], c[31];
-        if (sscanf(line, "0 %30s %30s %30s", a, b, c) == 3 && strcasecmp(a, "BUFEXCHG") == 0 &&
-            strcasecmp(b, name) == 0 && strcasecmp(c, "RETRIEVE") == 0)
-            break;
+        retrieved = sscanf(line, "0 %30s %30s %30s", a, b, c) == 3 &&
+                    strcasecmp(a, "BUFEXCHG") == 0 && strcasecmp(b, name) == 0 &&
+                    strcasecmp(c, "RETRIEVE") == 0;
     }
     free(line);
-    return 0;
+    return retrieved ? nullptr
+                     : "a stored block that no RETRIEVE line ends: the rest of the file is left "
+                       "out";
 }
 
 // inverted: whether the sub-file goes in inside out before its own
 // placement is counted.
-int Import::command_subfile(char *text, VorlObject *object, const matrix_t &matrix,
-                            bool inverted)
+const char *Import::command_subfile(char *text, VorlObject *object, const matrix_t &matrix,
+                                    bool inverted)
 {
     int colour;
     matrix_t placement(0);
     std::string path;
     if (!read_subfile_line(text, &colour, &placement, &path))
-        return 1;
+        return "a sub-file line without its colour, 12 numbers and file name: the sub-file is "
+               "left out";
     // A singular placement is legal (a part flattened); one that cannot
     // give finite points is not.
     const matrix_t combined = placement * matrix;
     if (!finite_matrix(placement) || !finite_matrix(combined))
-        return 1;
+        return "a placement that is not finite: the sub-file is left out";
     path = subfile_to_read(path);
     if (path.empty())
-        return 0;
+        return nullptr;
     const int pushed = brk_color(colour, true);
     load_brk(&path[0], object, combined, false, inverted != (determinant(placement) < 0));
     brk_color(pushed, true);
-    return 0;
+    return nullptr;
 }
 
-int Import::command_line(int type, char *text, VorlObject *object, const matrix_t &matrix)
+const char *Import::command_line(int type, char *text, VorlObject *object,
+                                 const matrix_t &matrix)
 {
     int colour;
     double n[6];
     const char *end;
     if (read_fields(text, &colour, n, 6, &end) < 7)
-        return 1;
+        return "a line without its colour and 6 numbers: left out";
     const int material = material_of(colour);
+    // Optional lines (type 5) carry two control points more; they are
+    // never drawn.
     if (type == 5 || test_opt(5))
-        return 0;
+        return nullptr;
     vector_t points[2];
     if (!program_point(matrix, n, &points[0]) || !program_point(matrix, n + 3, &points[1]))
-        return 1;
+        return "a line whose points are not finite: left out";
+    if (!only_blanks(end))
+        return "text after the line's 6 numbers: the line is read, the text left out";
     brk_new_surface(object, 2, points, SURFACE_LINE, material, 0, 0);
-    return 0;
+    return nullptr;
 }
 
-int Import::command_triangle_quad(int type, char *text, VorlObject *object,
-                                  const matrix_t &matrix, bool reversed)
+const char *Import::command_triangle_quad(int type, char *text, VorlObject *object,
+                                          const matrix_t &matrix, bool reversed)
 {
     int colour;
     double n[12] = {0};
@@ -467,14 +486,24 @@ int Import::command_triangle_quad(int type, char *text, VorlObject *object,
     const int fields = read_fields(text, &colour, n, 12, &end);
     const int corners = type == 3 ? 3 : 4;
     if (fields < 1 + 3 * corners)
-        return 1;
+        return type == 3 ? "a triangle without its colour and 9 numbers: left out"
+                         : "a quadrilateral without its colour and 12 numbers: left out";
     const int material = material_of(colour);
     if (test_opt(15))
-        return 0;
+        return nullptr;
     vector_t points[4];
     for (int i = 0; i < corners; i++)
         if (!program_point(matrix, n + 3 * i, &points[i]))
-            return 1;
+            return type == 3 ? "a triangle whose corners are not finite: left out"
+                             : "a quadrilateral whose corners are not finite: left out";
+    // read_fields reads a quadrilateral's worth: a triangle holding more
+    // (a quadrilateral typed 3) stops short of them.
+    const char *told = nullptr;
+    if (fields > 1 + 3 * corners || !only_blanks(end))
+        told = type == 3 ? "text after the triangle's 9 numbers: the triangle is read, the text "
+                           "left out"
+                         : "text after the quadrilateral's 12 numbers: the quadrilateral is "
+                           "read, the text left out";
     if (corners == 4 && !is_convex(4, points, kRightAngle)) {
         std::swap(points[0], points[3]);
         if (!is_convex(4, points, kRightAngle))
@@ -491,19 +520,20 @@ int Import::command_triangle_quad(int type, char *text, VorlObject *object,
     } else {
         brk_new_surface(object, corners, points, SURFACE_POLYGON, material, 1, 1);
     }
-    return 0;
+    return told;
 }
 
-int Import::do_line(char *line, int line_number, VorlObject *object, const matrix_t &matrix,
-                    FILE *file, Winding &winding)
+const char *Import::do_line(char *line, int &line_number, VorlObject *object,
+                            const matrix_t &matrix, FILE *file, Winding &winding)
 {
-    (void)line_number;
     char *rest;
     const int type = line_type(line, &rest);
-    if (type < 0)
-        return type == kEmptyLine ? 0 : 1;
+    if (type == kEmptyLine)
+        return nullptr;
+    if (type == kMalformedLine)
+        return "a line that does not begin with a line type (a digit from 0 to 5): left out";
     if (type == 0)
-        return command_comment(rest, file, winding);
+        return command_comment(rest, line_number, file, winding);
     // INVERTNEXT holds for the line right after it only
     const bool invert = winding.invert_next;
     winding.invert_next = false;
@@ -517,7 +547,7 @@ int Import::do_line(char *line, int line_number, VorlObject *object, const matri
     case 4:
         return command_triangle_quad(type, rest, object, matrix, winding.reversed());
     default:
-        return 0;
+        return "a line of a type other than 0 to 5: left out";
     }
 }
 
@@ -587,7 +617,6 @@ int Import::load_brk(char *path, VorlObject *object, const matrix_t &matrix, boo
     size_t capacity = 0;
     ssize_t length;
     int line_number = 0;
-    int result = 0;
     Winding winding;
     winding.inverted = inverted;
     while ((length = getline(&line, &capacity, file)) >= 0) {
@@ -604,7 +633,9 @@ int Import::load_brk(char *path, VorlObject *object, const matrix_t &matrix, boo
         }
         if (check)
             show_progress();
-        result = do_line(line, line_number, object, matrix, file, winding);
+        const int at = line_number;
+        if (const char *left_out = do_line(line, line_number, object, matrix, file, winding))
+            vorl_load_note("%s line %d: %s\n", path, at, left_out);
         if (f_abort_) {
             if (strcmp(tcl_command("brk_abort_test"), "1") == 0)
                 break;
@@ -616,7 +647,7 @@ int Import::load_brk(char *path, VorlObject *object, const matrix_t &matrix, boo
     reading_.pop_back();
     fclose(file);
     level_--;
-    return result;
+    return 0;
 }
 
 void Import::finish()

@@ -3,6 +3,7 @@
 #include "model/alloc.h"
 #include "model/file_names.h"
 #include "model/hierarchy.h"
+#include "model/load_notes.h"
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/texture.h"
@@ -27,6 +28,8 @@ constexpr size_t kVertexBytes = 44;
 constexpr size_t kMeshVertexBytes = 4;
 constexpr size_t kFaceBytes = 104;
 constexpr int32_t kPolygonFace = 1;
+// Patches, meshes and billboards: kinds of face this reader does not build.
+constexpr int32_t kLastFaceType = 4;
 
 struct BspVertex {
     point3_t position;
@@ -48,7 +51,12 @@ struct Lump {
 // Results: false with *reason set.
 bool read_directory(ByteReader &reader, Lump *lumps, std::string *reason)
 {
-    reader.skip(8); // magic and version, not checked
+    unsigned char magic[4];
+    if (!reader.bytes(magic, 4) || memcmp(magic, "IBSP", 4) != 0) {
+        *reason = "it does not begin with IBSP";
+        return false;
+    }
+    reader.skip(4); // the version, not checked
     for (int i = 0; i < kLumpCount; i++) {
         const int32_t offset = reader.i32le();
         const int32_t length = reader.i32le();
@@ -66,8 +74,14 @@ bool read_directory(ByteReader &reader, Lump *lumps, std::string *reason)
     return true;
 }
 
-ByteReader lump_reader(const std::vector<unsigned char> &bytes, const Lump &lump)
+// A lump's bytes; bytes after its last whole record are told and left out.
+ByteReader lump_reader(const std::vector<unsigned char> &bytes, const Lump &lump,
+                       const char *what, size_t record_bytes)
 {
+    if (lump.length % record_bytes)
+        load_note("BSP: the %s lump at offset %zu ends in %zu bytes that are not a whole "
+                  "record - left out\n",
+                  what, lump.offset, lump.length % record_bytes);
     return ByteReader(bytes.data() + lump.offset, lump.length);
 }
 
@@ -156,8 +170,9 @@ void add_triangle(VorlObject *object, const std::vector<BspVertex> &vertices, si
 // The triangles of a polygon face: those of its mesh vertices where it has
 // them, since a fan (f, f + k + 1, f + k) over its vertices is right only
 // for a convex polygon whose first vertex is a corner; the fan otherwise.
-// Both take the file's corners in reverse order.
-void add_face(VorlObject *object, const BspFace &face, const std::vector<BspVertex> &vertices,
+// Both take the file's corners in reverse order. Results: false when the
+// face lists mesh vertices that cannot be its triangles, and was fanned.
+bool add_face(VorlObject *object, const BspFace &face, const std::vector<BspVertex> &vertices,
               const std::vector<int32_t> &mesh_vertices)
 {
     const size_t f = (size_t)face.first_vertex;
@@ -166,15 +181,16 @@ void add_face(VorlObject *object, const BspFace &face, const std::vector<BspVert
         for (int32_t k = 0; k + 2 < face.mesh_vertex_count; k += 3)
             add_triangle(object, vertices, f + (size_t)offset[k], f + (size_t)offset[k + 2],
                          f + (size_t)offset[k + 1]);
-        return;
+        return true;
     }
     for (int32_t k = 1; k <= face.vertex_count - 2; k++)
         add_triangle(object, vertices, f, f + (size_t)k + 1, f + (size_t)k);
+    return face.mesh_vertex_count == 0;
 }
 
 VorlObject *refuse(const char *path, const char *reason)
 {
-    message_dialog("Can't read BSP file %s: %s.", path, reason);
+    load_note("Can't read BSP file %s: %s.\n", path, reason);
     return nullptr;
 }
 
@@ -185,7 +201,7 @@ VorlObject *vorl_import_quake3bsp(char *path)
     display_message("importing Quake BSP file");
     std::vector<unsigned char> bytes;
     if (!path || !read_whole_file(path, &bytes)) {
-        message_dialog("Can't open BSP file %s", path ? path : "");
+        load_note("Can't open BSP file %s\n", path ? path : "");
         return nullptr;
     }
     ByteReader reader(bytes);
@@ -193,27 +209,31 @@ VorlObject *vorl_import_quake3bsp(char *path)
     std::string reason;
     if (!read_directory(reader, lumps, &reason))
         return refuse(path, reason.c_str());
-    const std::vector<BspVertex> vertices = read_vertices(lump_reader(bytes, lumps[kVertexLump]));
-    const std::vector<BspFace> faces = read_faces(lump_reader(bytes, lumps[kFaceLump]));
-    const std::vector<int32_t> mesh_vertices =
-        read_mesh_vertices(lump_reader(bytes, lumps[kMeshVertexLump]));
+    const std::vector<BspVertex> vertices =
+        read_vertices(lump_reader(bytes, lumps[kVertexLump], "vertex", kVertexBytes));
+    const std::vector<BspFace> faces =
+        read_faces(lump_reader(bytes, lumps[kFaceLump], "face", kFaceBytes));
+    const std::vector<int32_t> mesh_vertices = read_mesh_vertices(
+        lump_reader(bytes, lumps[kMeshVertexLump], "mesh vertex", kMeshVertexBytes));
     const std::vector<std::string> names =
-        read_texture_names(lump_reader(bytes, lumps[kTextureLump]));
+        read_texture_names(lump_reader(bytes, lumps[kTextureLump], "texture", kTextureBytes));
     bytes = std::vector<unsigned char>();
     for (const BspVertex &vertex : vertices)
         if (!std::isfinite(vertex.position.x) || !std::isfinite(vertex.position.y) ||
             !std::isfinite(vertex.position.z))
             return refuse(path, "its positions lie beyond the range of numbers");
     if (names.empty())
-        return nullptr;
+        return refuse(path, "it holds no textures, and faces are read by their texture");
 
     display_message("converting...");
     // The polygon faces of each texture in file order, sorted out once.
     std::vector<std::vector<size_t>> faces_of(names.size());
     size_t skipped = 0;
     size_t polygons = 0;
+    size_t unknown = 0;
     for (size_t i = 0; i < faces.size(); i++) {
         const BspFace &face = faces[i];
+        unknown += face.type < kPolygonFace || face.type > kLastFaceType;
         if (face.type != kPolygonFace)
             continue;
         polygons++;
@@ -230,10 +250,11 @@ VorlObject *vorl_import_quake3bsp(char *path)
     }
     // The level loads without them: the user must know it is not whole.
     if (skipped)
-        message_dialog("Load Quake BSP file:\n\nThe file '%s' was read only in part: %zu of its "
-                       "%zu polygon faces refer to vertices or textures the file does not hold "
-                       "and were left out.",
-                       path, skipped, polygons);
+        load_note("BSP: %zu of its %zu polygon faces refer to vertices or textures the file "
+                  "does not hold and were left out.\n",
+                  skipped, polygons);
+    if (unknown)
+        load_note("BSP: %zu faces of a type other than 1 to 4 were left out.\n", unknown);
 
     char *directory = (char *)myalloc((int)(strlen(path) + 257));
     const std::string search_from = std::string(vorl_filename_get_path(path, directory)) + "/../";
@@ -241,14 +262,25 @@ VorlObject *vorl_import_quake3bsp(char *path)
 
     VorlObject *level = vorl_new_world();
     listitem *tail = nullptr;
+    size_t fanned = 0, uneven = 0;
     for (size_t t = 0; t < names.size(); t++) {
         VorlObject *object = vorl_new_object();
         tail = object_add_child_fast(level, object, tail);
-        for (size_t i : faces_of[t])
-            add_face(object, faces[i], vertices, mesh_vertices);
+        for (size_t i : faces_of[t]) {
+            fanned += !add_face(object, faces[i], vertices, mesh_vertices);
+            uneven += faces[i].mesh_vertex_count % 3 != 0;
+        }
         search_and_set_texture(object, search_from.c_str(), (names[t] + ".jpg").c_str());
         object_calc_normals_force(object);
     }
+    if (fanned)
+        load_note("BSP: %zu polygon faces list triangles that are not their own; their corners "
+                  "were joined in a fan instead.\n",
+                  fanned);
+    if (uneven)
+        load_note("BSP: %zu polygon faces list mesh vertices that are not whole triangles; "
+                  "the vertices after the last whole one were left out.\n",
+                  uneven);
     display_message("done.");
     return level;
 }

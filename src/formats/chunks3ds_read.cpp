@@ -4,6 +4,7 @@
 // that holds it.
 #include "formats/formats.h"
 #include "model/file_text.h"
+#include "model/load_notes.h"
 #include "model/material.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -208,7 +209,7 @@ bool Reader3ds::faces(Chunk3ds &chunk, Mesh3ds *mesh)
                 bad++;
         }
         if (bad)
-            printf("3ds: material group %s names %u faces the mesh does not have - left out\n",
+            load_note("3ds: material group %s names %u faces the mesh does not have - left out\n",
                    group.name.c_str(), bad);
         mesh->groups.push_back(std::move(group));
     }
@@ -365,7 +366,7 @@ void build_mesh(const Mesh3ds &mesh, const std::unordered_map<std::string, Mater
         object_add_child(container, object);
     }
     if (bad_faces)
-        printf("3ds: %u faces of mesh %s name points it does not have - left out\n", bad_faces,
+        load_note("3ds: %u faces of mesh %s name points it does not have - left out\n", bad_faces,
                mesh.name.c_str());
 }
 
@@ -384,7 +385,7 @@ VorlObject *vorl_import_3ds(const char *path)
     ByteReader file(bytes);
     if (!reader.main(file)) {
         if (!reader.error.empty())
-            printf("3ds: %s\n", reader.error.c_str());
+            load_note("3ds: %s\n", reader.error.c_str());
         printf("Failed to parse %s\n", path);
         set_progress_bar(0);
         return nullptr;
@@ -414,7 +415,7 @@ VorlObject *vorl_import_3ds(const char *path)
     for (const Mesh3ds &mesh : reader.meshes)
         build_mesh(mesh, materials, path, container);
     if (object_tree_find_non_finite(container)) {
-        printf("3ds: a position lies beyond the range of numbers\n");
+        load_note("3ds: a position lies beyond the range of numbers\n");
         printf("Failed to parse %s\n", path);
         object_free(container);
         set_progress_bar(0);

@@ -51,8 +51,19 @@ private:
 
     Lib3dsFile *file_;
     const char *path_;
-    // The first mesh and material of each name, as lib3ds's lookups find.
-    std::unordered_map<std::string, Lib3dsMesh *> meshes_;
+    Lib3dsMesh *mesh_of(const std::string &name);
+
+    // The meshes of each name in the order lib3ds keeps them. Files from
+    // other programs often give two meshes one name: the n-th node of a
+    // name takes the n-th mesh of that name, so each mesh is built from its
+    // own chunk; nodes beyond the meshes of their name are instances of the
+    // first.
+    struct SameName {
+        std::vector<Lib3dsMesh *> meshes;
+        size_t taken = 0;
+    };
+    std::unordered_map<std::string, SameName> meshes_;
+    // The first material of each name, as lib3ds's lookup finds.
     std::unordered_map<std::string, Lib3dsMaterial *> materials_;
 };
 
@@ -77,7 +88,17 @@ void Lib3dsImport::add_materials()
         materials_.emplace(name, material);
     }
     for (Lib3dsMesh *mesh = file_->meshes; mesh; mesh = mesh->next)
-        meshes_.emplace(fixed_name(mesh->name, sizeof mesh->name), mesh);
+        meshes_[fixed_name(mesh->name, sizeof mesh->name)].meshes.push_back(mesh);
+}
+
+Lib3dsMesh *Lib3dsImport::mesh_of(const std::string &name)
+{
+    auto found = meshes_.find(name);
+    if (found == meshes_.end())
+        return nullptr;
+    SameName &same = found->second;
+    const size_t next = same.taken < same.meshes.size() ? same.taken++ : 0;
+    return same.meshes[next];
 }
 
 void Lib3dsImport::add_missing_nodes()
@@ -112,8 +133,7 @@ void Lib3dsImport::build(Lib3dsNode *node, VorlObject *parent)
         if (!instance.empty())
             vorl_object_set_name(object, instance.c_str());
     } else {
-        auto found = meshes_.find(name);
-        mesh = found == meshes_.end() ? nullptr : found->second;
+        mesh = mesh_of(name);
         if (!mesh || mesh->faces == 0) {
             debugf("made new (empty) object %s\n", name.c_str());
             object = vorl_new_object();

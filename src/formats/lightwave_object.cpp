@@ -79,10 +79,10 @@ private:
         load_note("malformed %s chunk in '%s'\n", id.c_str(), path_);
         return false;
     }
-    void read_points(ByteReader chunk);
-    bool read_polygons(ByteReader chunk);
+    void read_points(ByteReader chunk, size_t at);
+    bool read_polygons(ByteReader chunk, size_t at);
     void read_surface_names(ByteReader chunk);
-    bool read_surface(ByteReader chunk);
+    bool read_surface(ByteReader chunk, size_t at);
 
     const char *path_;
     VorlObject *object_;
@@ -109,16 +109,20 @@ bool LightwaveObjectReader::read_chunks(ByteReader *reader, size_t form_end)
             load_note("error reading Lightave IFF file chunk contents (size %u bytes)\n", size);
             return false;
         }
+        const size_t at = reader->offset() - 8;
         ByteReader chunk = reader->sub(size);
+        // A chunk of an odd size is followed by a pad byte.
+        if (size % 2 && reader->offset() < form_end)
+            reader->skip(1);
         if (name == "PNTS") {
-            read_points(chunk);
+            read_points(chunk, at);
         } else if (name == "POLS") {
-            if (!read_polygons(chunk))
+            if (!read_polygons(chunk, at))
                 return malformed(name);
         } else if (name == "SRFS") {
             read_surface_names(chunk);
         } else if (name == "SURF") {
-            if (!read_surface(chunk))
+            if (!read_surface(chunk, at))
                 return malformed(name);
         } else {
             printf("Ignoring chunk type %s\n", name.c_str());
@@ -127,9 +131,13 @@ bool LightwaveObjectReader::read_chunks(ByteReader *reader, size_t form_end)
     return true;
 }
 
-void LightwaveObjectReader::read_points(ByteReader chunk)
+void LightwaveObjectReader::read_points(ByteReader chunk, size_t at)
 {
     const size_t count = chunk.size() / 12;
+    if (chunk.size() % 12)
+        load_note("LightWave object: the PNTS chunk at offset %zu ends in %zu bytes that are not "
+                  "a whole point - left out\n",
+                  at, chunk.size() % 12);
     points_.reserve(points_.size() + count);
     for (size_t i = 0; i < count; i++) {
         point3_t position;
@@ -141,8 +149,11 @@ void LightwaveObjectReader::read_points(ByteReader chunk)
     }
 }
 
-bool LightwaveObjectReader::read_polygons(ByteReader chunk)
+bool LightwaveObjectReader::read_polygons(ByteReader chunk, size_t at)
 {
+    // Corners naming points the file has not given (a PNTS chunk whose id
+    // is damaged gives none), and polygons left with no corner at all.
+    size_t missing_corners = 0, empty_polygons = 0;
     while (!chunk.at_end()) {
         const uint16_t count = chunk.u16be();
         // The corners and the surface number.
@@ -154,9 +165,12 @@ bool LightwaveObjectReader::read_polygons(ByteReader chunk)
         listitem *tail = nullptr;
         for (uint16_t i = 0; i < count; i++) {
             const uint16_t index = chunk.u16be();
-            if (index < points_.size() && points_[index])
+            if (index < points_.size() && points_[index]) {
                 if (listitem *link = surface_add_vertex_fast(surface, points_[index], 0, 0, tail))
                     tail = link;
+            } else {
+                missing_corners++;
+            }
         }
         int number = chunk.i16be();
         if (number < 0) {
@@ -165,12 +179,27 @@ bool LightwaveObjectReader::read_polygons(ByteReader chunk)
             number = -number;
             chunk.u16be();
         }
+        if (chunk.failed()) {
+            surface_free(surface);
+            return false;
+        }
+        if (surface->corner_count == 0) {
+            empty_polygons++;
+            surface_free(surface);
+            continue;
+        }
         object_add_surface_head(object_, surface);
         surface_calc_normal(surface);
         surfaces_.emplace_back(surface, number);
-        if (chunk.failed())
-            return false;
     }
+    if (missing_corners)
+        load_note("LightWave object: %zu polygon corners of the POLS chunk at offset %zu name "
+                  "points the file does not have (it has %zu) - left out\n",
+                  missing_corners, at, points_.size());
+    if (empty_polygons)
+        load_note("LightWave object: %zu polygons of the POLS chunk at offset %zu have no "
+                  "corners - left out\n",
+                  empty_polygons, at);
     return true;
 }
 
@@ -184,12 +213,15 @@ void LightwaveObjectReader::read_surface_names(ByteReader chunk)
     }
 }
 
-bool LightwaveObjectReader::read_surface(ByteReader chunk)
+bool LightwaveObjectReader::read_surface(ByteReader chunk, size_t at)
 {
     const std::string name = read_padded_name(&chunk);
     auto found = by_name_.find(name);
     if (found == by_name_.end()) {
         printf("Surface name '%s' was not in SRFS chunk!\n", name.c_str());
+        load_note("LightWave object: the SURF chunk at offset %zu describes surface '%s', which "
+                  "the SRFS chunk does not list - left out\n",
+                  at, name.c_str());
         return true;
     }
     SurfaceRecord &record = table_[found->second];
@@ -221,11 +253,14 @@ bool LightwaveObjectReader::read_surface(ByteReader chunk)
 
 void LightwaveObjectReader::finish()
 {
+    size_t unnamed = 0;
     for (auto &[surface, number] : surfaces_) {
         // A number that names no surface leaves the new surface's material
         // (1), a valid one.
-        if (number < 1 || size_t(number) > table_.size())
+        if (number < 1 || size_t(number) > table_.size()) {
+            unnamed++;
             continue;
+        }
         SurfaceRecord &record = table_[number - 1];
         if (record.material < 0)
             record.material = rgb_to_index(record.rgb);
@@ -233,6 +268,10 @@ void LightwaveObjectReader::finish()
         surface_set_twosided(surface, record.double_sided);
         surface_set_shading(surface, record.smooth);
     }
+    if (unnamed)
+        load_note("LightWave object: %zu polygons name surfaces the SRFS chunk does not list (it "
+                  "lists %zu) - given the default material\n",
+                  unnamed, table_.size());
     // Each new vertex went in front.
     list_reverse(&object_->vertexlist);
 }

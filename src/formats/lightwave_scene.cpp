@@ -36,7 +36,7 @@ public:
     bool next(std::string *word)
     {
         while (at_ < text_.size() && is_space(text_[at_]))
-            at_++;
+            line_ += text_[at_++] == '\n';
         if (at_ >= text_.size())
             return false;
         const size_t start = at_;
@@ -51,7 +51,7 @@ public:
     // scene is refused for it.
     bool number(double *value)
     {
-        const size_t before = at_;
+        const size_t before = at_, line_before = line_;
         std::string word;
         if (next(&word)) {
             char *end = nullptr;
@@ -64,8 +64,11 @@ public:
             }
         }
         at_ = before;
+        line_ = line_before;
         return false;
     }
+    // The line of the last word read, from 1.
+    size_t line() const { return line_; }
     // The first number word that was not finite, or "".
     const std::string &non_finite() const { return non_finite_; }
 
@@ -77,6 +80,7 @@ public:
 
     const std::vector<unsigned char> &text_;
     size_t at_ = 0;
+    size_t line_ = 1;
     std::string non_finite_;
 };
 
@@ -84,6 +88,8 @@ struct SceneRecord {
     std::string name;
     bool null_object = false;
     long parent = 0; // 1-based record number, 0 for none
+    size_t parent_line = 0;
+    bool moved = false; // its ObjectMotion was read
     point3_t position = {0, 0, 0};
     point3_t angles = {0, 0, 0}; // heading, pitch, bank in degrees
     VorlObject *object = nullptr;
@@ -127,38 +133,66 @@ bool read_first_key(SceneWords *words, int version, SceneRecord *record)
 std::vector<SceneRecord> read_records(SceneWords *words)
 {
     std::vector<SceneRecord> records;
-    std::string word;
     int version = 1;
     double number;
     if (words->number(&number) && number >= 2)
         version = 2;
     // The record the words after it belong to; none after "ShadowOptions".
     size_t current = SIZE_MAX;
-    while (words->next(&word)) {
-        if (word == "LoadObject" || word == "AddNullObject") {
+    std::string keyword, word;
+    while (words->next(&keyword)) {
+        if (keyword == "ShadowOptions") {
+            current = SIZE_MAX;
+            continue;
+        }
+        const bool starts_record = keyword == "LoadObject" || keyword == "AddNullObject";
+        if (!starts_record && keyword != "ParentObject" && keyword != "ObjectMotion")
+            continue;
+        if (!words->next(&word)) {
+            load_note("the scene ends after %s (line %zu)\n", keyword.c_str(),
+                      words->line());
+            break;
+        }
+        const size_t line = words->line();
+        if (starts_record) {
             SceneRecord record;
-            record.null_object = word == "AddNullObject";
-            if (!words->next(&record.name))
-                break;
-            record.name.resize(std::min(record.name.size(), kMaxSceneName));
+            record.null_object = keyword == "AddNullObject";
+            record.name = word.substr(0, kMaxSceneName);
             current = records.size();
             records.push_back(std::move(record));
-        } else if (word == "ParentObject") {
-            if (!words->next(&word))
-                break;
-            if (current < records.size()) {
-                // Out of range, strtol's answer names no record either.
-                char *end = nullptr;
-                const long parent = strtol(word.c_str(), &end, 10);
-                records[current].parent = end == word.c_str() ? 0 : parent;
-            }
-        } else if (word == "ObjectMotion") {
-            if (!words->next(&word))
-                break;
-            if (current < records.size() && !read_first_key(words, version, &records[current]))
-                printf("ObjectMotion of '%s' could not be read\n", records[current].name.c_str());
-        } else if (word == "ShadowOptions") {
+            continue;
+        }
+        // The lines of an object whose LoadObject line was not read (a
+        // misspelt keyword, a kind of record not known here) would be
+        // taken for the object before it.
+        const SceneRecord *last = current < records.size() ? &records[current] : nullptr;
+        if (!last || (keyword == "ObjectMotion" ? last->moved : last->parent_line != 0)) {
+            load_note("%s at line %zu follows no LoadObject or AddNullObject line: an object "
+                      "was left out\n",
+                      keyword.c_str(), line);
             current = SIZE_MAX;
+            continue;
+        }
+        SceneRecord &record = records[current];
+        if (keyword == "ParentObject") {
+            // Out of range, strtol's answer names no record either.
+            char *end = nullptr;
+            const long parent = strtol(word.c_str(), &end, 10);
+            record.parent_line = line;
+            if (end == word.c_str() || *end != '\0') {
+                load_note("ParentObject %s of '%s' is not an object number: it is placed at the "
+                          "top level (line %zu)\n",
+                          word.c_str(), record.name.c_str(), line);
+                record.parent = 0;
+            } else {
+                record.parent = parent;
+            }
+        } else {
+            record.moved = true;
+            if (!read_first_key(words, version, &record))
+                load_note("ObjectMotion of '%s' could not be read (line %zu): it is placed at "
+                          "its origin\n",
+                          record.name.c_str(), line);
         }
     }
     return records;
@@ -176,8 +210,9 @@ std::vector<long> resolve_parents(const std::vector<SceneRecord> &records)
         if (number == 0)
             continue;
         if (number < 1 || number > count) {
-            printf("ParentObject %ld of '%s' names no object: it is placed at the top level\n",
-                   number, records[i].name.c_str());
+            load_note("ParentObject %ld of '%s' names no object: it is placed at the top level "
+                      "(line %zu)\n",
+                      number, records[i].name.c_str(), records[i].parent_line);
             continue;
         }
         parent[i] = number - 1;
@@ -197,16 +232,16 @@ std::vector<long> resolve_parents(const std::vector<SceneRecord> &records)
         }
         if (at >= 0 && state[at] == kOnPath) {
             const long last = path.back();
-            printf("ParentObject of '%s' makes a cycle: it is placed at the top level\n",
-                   records[last].name.c_str());
+            load_note("ParentObject of '%s' makes a cycle: it is placed at the top level\n",
+                      records[last].name.c_str());
             parent[last] = -1;
         }
         for (size_t k = path.size(); k-- > 0;) {
             const long record = path[k];
             depth[record] = parent[record] < 0 ? 0 : depth[parent[record]] + 1;
             if (depth[record] > kMaxSceneDepth) {
-                printf("'%s' is nested more than %d deep: it is placed at the top level\n",
-                       records[record].name.c_str(), kMaxSceneDepth);
+                load_note("'%s' is nested more than %d deep: it is placed at the top level\n",
+                          records[record].name.c_str(), kMaxSceneDepth);
                 parent[record] = -1;
                 depth[record] = 0;
             }
@@ -234,7 +269,8 @@ VorlObject *record_object(const SceneRecord &record, const std::string &director
         // might not either.
         struct stat info;
         if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
-            printf("'%s' is not a regular file\n", path.c_str());
+            load_note("'%s' is not a regular file: an empty object stands for it\n",
+                      path.c_str());
         else
             object = load_lightwave_object(path.c_str());
     }

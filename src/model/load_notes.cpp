@@ -1,6 +1,7 @@
 // The notes of the file being read, for the box the load ends with.
 #include "model/load_notes.h"
 #include "model/formatted_text.h"
+#include "model/plugin_api.h"
 
 #include <cstdio>
 #include <vector>
@@ -29,6 +30,15 @@ void load_note(const char *format, ...)
         kept_notes.push_back(note);
     else
         notes_left_out++;
+}
+
+void vorl_load_note(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    FormattedText text(format, args);
+    va_end(args);
+    load_note("%s", text.text());
 }
 
 std::string load_notes_take()

@@ -230,23 +230,25 @@ TEST_F(BspFiles, PolygonFacesTakeTheirMeshVertexTriangles)
         return triangles;
     };
     const auto mesh = expected({1, 2, 3, 1, 3, 4, 1, 4, 5, 1, 5, 0});
+    const char *const kFanned = "1 polygon faces list triangles that are not their own";
     const auto fan = expected({0, 1, 2, 0, 2, 3, 0, 3, 4, 0, 4, 5});
     static const struct {
         const char *what;
         int32_t mesh_first, mesh_count;
         int32_t offset_at_6; // the second triangle's second offset
         bool from_v1; // the triangles from v1, else the fan's
+        const char *note; // "": none
     } kCases[] = {
-        {"its mesh vertices", 2, 12, 3, true},
-        {"those of another face too", 0, 14, 3, false}, // 7 lies past the face
-        {"a count not of whole triangles", 2, 13, 3, true},
-        {"none", 2, 0, 3, false},
-        {"fewer than a triangle", 2, 2, 3, false},
-        {"the fan's own, in the same order", 15, 12, 3, false},
-        {"past the end of their table", 20, 12, 3, false},
-        {"a negative first", -1, 12, 3, false},
-        {"an offset past the face", 2, 12, 6, false},
-        {"a negative offset", 2, 12, -1, false},
+        {"its mesh vertices", 2, 12, 3, true, ""},
+        {"those of another face too", 0, 14, 3, false, kFanned}, // 7 lies past the face
+        {"a count not of whole triangles", 2, 13, 3, true, "that are not whole triangles"},
+        {"none", 2, 0, 3, false, ""},
+        {"fewer than a triangle", 2, 2, 3, false, kFanned},
+        {"the fan's own, in the same order", 15, 12, 3, false, ""},
+        {"past the end of their table", 20, 12, 3, false, kFanned},
+        {"a negative first", -1, 12, 3, false, kFanned},
+        {"an offset past the face", 2, 12, 6, false, kFanned},
+        {"a negative offset", 2, 12, -1, false, kFanned},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.what);
@@ -254,6 +256,10 @@ TEST_F(BspFiles, PolygonFacesTakeTheirMeshVertexTriangles)
         level.faces = {{0, 1, 2, 6, c.mesh_first, c.mesh_count}};
         VorlObject *read = import(level_file(level.bytes()));
         ASSERT_NE(read, nullptr) << out_;
+        if (*c.note)
+            EXPECT_NE(notes_.find(c.note), std::string::npos) << notes_;
+        else
+            EXPECT_EQ(notes_, "");
         VorlObject *floor = child(read, 0);
         const auto triangles = triangles_of(floor);
         ASSERT_EQ(triangles.size(), 4u);
@@ -274,7 +280,7 @@ TEST_F(BspFiles, PolygonFacesTakeTheirMeshVertexTriangles)
 }
 
 // Faces whose vertices or texture lie outside the tables are skipped, and
-// one dialog says how many of the polygon faces were left out; a 64-byte
+// one note says how many of the polygon faces were left out; a 64-byte
 // texture name without its zero byte ends there.
 TEST_F(BspFiles, FacesOutsideTheTablesAreSkipped)
 {
@@ -285,9 +291,10 @@ TEST_F(BspFiles, FacesOutsideTheTablesAreSkipped)
     const std::string path = level_file(level.bytes());
     VorlObject *read = import(path);
     ASSERT_NE(read, nullptr) << out_;
-    EXPECT_TRUE(said("The file '" + path + "' was read only in part: 5 of its 7 polygon faces "
-                     "refer to vertices or textures the file does not hold and were left out."))
-        << out_;
+    EXPECT_NE(notes_.find("5 of its 7 polygon faces refer to vertices or textures the file does "
+                          "not hold and were left out."),
+              std::string::npos)
+        << notes_;
     EXPECT_EQ(child(read, 1)->numsurface, 1);
     EXPECT_TRUE(said("can't load texture file: " + std::string(64, 'a') + ".jpg")) << out_;
 }
@@ -368,12 +375,45 @@ TEST_F(BspFiles, TextureCoordinatesThatAreNotFiniteReadAsZero)
     }
 }
 
-TEST_F(BspFiles, LevelWithoutTexturesGivesNothing)
+// Damage the tables' checks do not catch: refused with the reason, or
+// read with a note naming what was left out.
+TEST_F(BspFiles, DamagedLevelsAreRefusedOrTold)
 {
-    BspLevel level = three_texture_level();
-    level.textures.clear();
-    EXPECT_EQ(import(level_file(level.bytes())), nullptr);
-    EXPECT_EQ(out_, "");
+    struct Case {
+        const char *what;
+        void (*change_level)(BspLevel &level);
+        void (*change_bytes)(std::string &bytes);
+        bool read;
+        const char *note;
+    };
+    const Case cases[] = {
+        {"whole", nullptr, nullptr, true, ""},
+        {"no textures", [](BspLevel &level) { level.textures.clear(); }, nullptr, false,
+         "it holds no textures"},
+        {"another magic", nullptr, [](std::string &bytes) { bytes[0] = 'X'; }, false,
+         "it does not begin with IBSP"},
+        {"a face of an unknown type", [](BspLevel &level) { level.faces.push_back({0, 9, 0, 3}); },
+         nullptr, true, "1 faces of a type other than 1 to 4 were left out"},
+        // The vertex lump's length, at 8 + 8 * 10 + 4, three bytes longer.
+        {"a vertex lump longer than its records", nullptr,
+         [](std::string &bytes) { bytes[8 + 8 * 10 + 4] += 3; }, true,
+         "the vertex lump at offset 360 ends in 3 bytes that are not a whole record"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        BspLevel level = three_texture_level();
+        if (c.change_level)
+            c.change_level(level);
+        std::string bytes = level.bytes();
+        if (c.change_bytes)
+            c.change_bytes(bytes);
+        VorlObject *read = import(level_file(bytes));
+        EXPECT_EQ(read != nullptr, c.read) << out_;
+        if (*c.note)
+            EXPECT_NE(notes_.find(c.note), std::string::npos) << notes_;
+        else
+            EXPECT_EQ(notes_, "");
+    }
 }
 
 TEST_F(BspFiles, RegistryLoadsTheLevelsObjects)

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "formats/formats.h"
+#include "model/load_notes.h"
 #include "model/material.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -174,9 +175,11 @@ protected:
     {
         std::vector<char> words(path.begin(), path.end());
         words.push_back('\0');
+        load_notes_take();
         testing::internal::CaptureStdout();
         VorlObject *object = importer(words.data());
         out_ = testing::internal::GetCapturedStdout();
+        notes_ = load_notes_take();
         if (object)
             read_.push_back(object);
         return object;
@@ -193,5 +196,7 @@ protected:
     TempDir dir_{"vorl_import_"};
     std::vector<VorlObject *> read_;
     std::string out_;
+    // The notes the importer kept for the load's message box.
+    std::string notes_;
     VorlPrefs saved_prefs_;
 };

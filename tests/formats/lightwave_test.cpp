@@ -187,6 +187,7 @@ TEST_F(LightwaveImport, RealObjectFiles)
         EXPECT_FLOAT_EQ(first.y, c.first_point.y);
         EXPECT_FLOAT_EQ(first.z, c.first_point.z);
         EXPECT_EQ(out_.find("was not in SRFS chunk"), std::string::npos) << out_;
+        EXPECT_EQ(notes_, "");
     }
 }
 
@@ -223,6 +224,14 @@ TEST_F(LightwaveImport, SurfacesTakeTheirRecords)
     ASSERT_NE(object, nullptr) << out_;
     EXPECT_EQ(object->numvert, 5);
     EXPECT_TRUE(said("Surface name 'unlisted' was not in SRFS chunk!")) << out_;
+    // What was left out is told: the corner past the points, the polygon
+    // naming no record, the SURF chunk of a surface not listed.
+    for (const char *told :
+         {"1 polygon corners of the POLS chunk at offset 98 name points the file does not have "
+          "(it has 5)",
+          "1 polygons name surfaces the SRFS chunk does not list (it lists 2)",
+          "the SURF chunk at offset 200 describes surface 'unlisted'"})
+        EXPECT_NE(notes_.find(told), std::string::npos) << told << "\n" << notes_;
 
     // Surfaces are prepended: the last polygon comes first.
     std::vector<Surface *> surfaces = surfaces_of(object);
@@ -255,6 +264,60 @@ TEST_F(LightwaveImport, SurfacesTakeTheirRecords)
               ((svertex_t *)surfaces[4]->corners->data)->vertex);
     // The square faces +z.
     EXPECT_FLOAT_EQ(surfaces[4]->normal.z, 1.0f);
+}
+
+// A small whole object and its mutations: each is refused, or read with a
+// note that names what was left out, or read whole; none is changed in
+// silence.
+TEST_F(LightwaveImport, DamagedObjectsAreRefusedOrTold)
+{
+    const std::string srfs = chunk("SRFS", name("a"));
+    const std::string pols = chunk("POLS", polygon({0, 1, 2, 3}, 1) + polygon({0, 2, 3}, 1));
+    const std::string points = pnts(kSquare);
+    std::string flipped = points;
+    flipped[3] ^= 0x20; // "PNTs": a chunk of a kind the reader skips
+    std::string short_points = points.substr(0, points.size() - 4);
+    short_points[7] = char(44);
+    // The square's corner count one too low: its fourth corner reads as
+    // its surface number, and what follows is out of step.
+    const std::string low = chunk("POLS", be16(3) + be16(0) + be16(1) + be16(2) + be16(3) +
+                                              be16(1) + polygon({0, 1, 2}, 1));
+    struct Case {
+        const char *what;
+        std::string bytes;
+        int surfaces;     // -1: refused
+        const char *note; // "": none
+    };
+    const Case cases[] = {
+        {"whole", lwob(srfs + points + pols), 2, ""},
+        {"an odd-sized chunk of another kind, padded",
+         lwob(srfs + points + chunk("TAGS", "abc") + std::string(1, '\0') + pols), 2, ""},
+        {"a PNTS id with a flipped bit", lwob(srfs + flipped + pols), 0,
+         "7 polygon corners of the POLS chunk at offset 78 name points the file does not have "
+         "(it has 0)"},
+        {"a PNTS chunk short of its last point", lwob(srfs + short_points + pols), 2,
+         "the PNTS chunk at offset 22 ends in 8 bytes that are not a whole point"},
+        {"a corner count one too low", lwob(srfs + points + low), 3,
+         "2 polygons name surfaces the SRFS chunk does not list (it lists 1)"},
+        {"polygons before the points", lwob(srfs + pols + points), 0,
+         "7 polygon corners of the POLS chunk at offset 22 name points"},
+        {"a polygon of no corners", lwob(srfs + points + chunk("POLS", polygon({}, 1))), 0,
+         "1 polygons of the POLS chunk at offset 78 have no corners"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        VorlObject *object = read_object(write("damaged.lwo", c.bytes));
+        if (c.surfaces < 0) {
+            EXPECT_EQ(object, nullptr);
+            continue;
+        }
+        ASSERT_NE(object, nullptr) << out_;
+        EXPECT_EQ(object->numsurface, c.surfaces);
+        if (*c.note)
+            EXPECT_NE(notes_.find(c.note), std::string::npos) << notes_;
+        else
+            EXPECT_EQ(notes_, "");
+    }
 }
 
 // Where to cut an IFF file: every byte of the form header, and at, inside
@@ -466,7 +529,51 @@ TEST_F(LightwaveImport, HostileParentsArePlacedAtTheTop)
              "ObjectMotion of 'cut' could not be read",
              "'chain257' is nested more than 256 deep: it is placed at the top level",
          })
-        EXPECT_TRUE(said(line)) << line << "\n" << out_;
+        EXPECT_NE(notes_.find(line), std::string::npos) << line << "\n" << notes_;
+}
+
+// A small whole scene and its mutations: each object is read, or the note
+// says what was left out or placed otherwise, and where.
+TEST_F(LightwaveImport, DamagedScenesAreTold)
+{
+    write("square.lwo", lwob(chunk("SRFS", name("s")) + pnts(kSquare) +
+                             chunk("POLS", polygon({0, 1, 2, 3}, 1))));
+    const std::string base = "LWSC\n1\n\nAddNullObject base\n" + motion(0, 2, 0);
+    struct Case {
+        const char *what;
+        std::string child; // the lines of the second object
+        int top_level;     // objects at the top level
+        const char *note;  // "": none
+    };
+    const Case cases[] = {
+        {"whole", "LoadObject square.lwo\nParentObject 1\n" + motion(1, 0, 0), 1, ""},
+        {"a misspelt LoadObject", "LoadObjekt square.lwo\nParentObject 1\n" + motion(1, 0, 0),
+         1, "ObjectMotion at line 12 follows no LoadObject or AddNullObject line"},
+        {"a parent number naming no object",
+         "LoadObject square.lwo\nParentObject 7\n" + motion(1, 0, 0), 2,
+         "ParentObject 7 of 'square.lwo' names no object: it is placed at the top level "
+         "(line 11)"},
+        {"a parent that is no number",
+         "LoadObject square.lwo\nParentObject one\n" + motion(1, 0, 0), 2,
+         "ParentObject one of 'square.lwo' is not an object number"},
+        {"a parent number with trailing garbage",
+         "LoadObject square.lwo\nParentObject 1x\n" + motion(1, 0, 0), 2,
+         "ParentObject 1x of 'square.lwo' is not an object number"},
+        {"a motion of words",
+         "LoadObject square.lwo\nParentObject 1\nObjectMotion (unnamed)\n 9\n one\n", 1,
+         "ObjectMotion of 'square.lwo' could not be read (line 12)"},
+        {"a file ending after its keyword", "LoadObject", 1, "the scene ends after LoadObject"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        VorlObject *scene = import(write("damaged.lws", base + c.child));
+        ASSERT_NE(scene, nullptr) << out_;
+        EXPECT_EQ((int)children_of(scene).size(), c.top_level);
+        if (*c.note)
+            EXPECT_NE(notes_.find(c.note), std::string::npos) << notes_;
+        else
+            EXPECT_EQ(notes_, "");
+    }
 }
 
 // A pipe named by a scene would block the read for ever.
@@ -478,8 +585,11 @@ TEST_F(LightwaveImport, SceneObjectsAreReadFromRegularFilesOnly)
         import(write("pipe.lws", "LWSC 1 LoadObject pipe.lwo LoadObject folder.lwo\n"));
     ASSERT_NE(scene, nullptr) << out_;
     ASSERT_EQ(object_count(scene), 2);
-    EXPECT_TRUE(said("'" + dir_.path() + "/pipe.lwo' is not a regular file")) << out_;
-    EXPECT_TRUE(said("'" + dir_.path() + "/folder.lwo' is not a regular file"));
+    for (const char *name : {"pipe.lwo", "folder.lwo"}) {
+        const std::string told = "'" + dir_.path() + "/" + name +
+                                 "' is not a regular file: an empty object stands for it";
+        EXPECT_NE(notes_.find(told), std::string::npos) << notes_;
+    }
 }
 
 TEST_F(LightwaveImport, SceneWithoutItsHeadingIsRefused)

@@ -4,6 +4,7 @@
 #include "formats/formats.h"
 #include "formats/format_table.h"
 #include "model/hierarchy.h"
+#include "model/load_notes.h"
 #include "model/material.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -284,6 +285,7 @@ TEST_F(ThreeDs, RealFilesReadAsTheirChunksSay)
         const std::string path = kFixtures + real.file;
         std::vector<char> words(path.begin(), path.end());
         words.push_back('\0');
+        load_notes_take();
         testing::internal::CaptureStdout();
         Freed through_lib3ds{do_lib3ds_load(words.data())};
         const std::string out = testing::internal::GetCapturedStdout();
@@ -297,6 +299,8 @@ TEST_F(ThreeDs, RealFilesReadAsTheirChunksSay)
 
         Freed direct{vorl_import_3ds(path.c_str())};
         ASSERT_NE(direct.object, nullptr) << real.file;
+        // Whole files give the load's box nothing to say.
+        EXPECT_EQ(load_notes_take(), "") << real.file;
         expect_leaves(real.direct.empty() ? real.through_lib3ds : real.direct,
                       leaves(direct.object), std::string("direct ") + real.file);
     }
@@ -660,6 +664,30 @@ TEST_F(ThreeDs, DirectReaderGroupsColoursAndLongNames)
                 EXPECT_EQ(leaf.surfaces, 2);
                 EXPECT_EQ(leaf.vertices, optimize ? 4 : 6);
             }
+        }
+    }
+}
+
+// Files from other programs often give two meshes one name: each is built
+// from its own chunk, with and without keyframer nodes, on both routes.
+TEST_F(ThreeDs, MeshesOfOneNameEachKeepTheirOwnGeometry)
+{
+    prefs.swap_3ds_yz = 0;
+    const std::vector<point3_t> raised = {{0, 0, 5}, {1, 0, 5}, {1, 1, 5}};
+    const std::string editor =
+        object("sq", kSquareMesh) + object("sq", points(raised) + faces({{0, 1, 2}}, ""));
+    for (const std::string &keyframer :
+         {std::string(), node(0, "sq", 0xFFFF) + node(1, "sq", 0xFFFF)}) {
+        VorlObject *a, *b;
+        read_both(file3ds(editor, keyframer), &a, &b);
+        Freed fa{a}, fb{b};
+        for (VorlObject *read : {a, b}) {
+            ASSERT_NE(read, nullptr);
+            std::vector<float> heights;
+            for (const Facet &f : facets(read))
+                heights.push_back(f[2]);
+            EXPECT_EQ(heights, (std::vector<float>{0, 0, 5}))
+                << (read == a ? "lib3ds" : "direct") << (keyframer.empty() ? "" : " with nodes");
         }
     }
 }

@@ -32,6 +32,8 @@
 // The core's start-up steps the reader depends on.
 void init_classes();
 void create_palette();
+// The notes kept for the load's message box, taken.
+std::string load_notes_take();
 
 using namespace brickport;
 
@@ -304,8 +306,10 @@ protected:
 // colour.
 TEST_F(BrickImport, RealBrickPlacedInRed)
 {
+    load_notes_take();
     Summary brick = import_text("0 one red brick\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n");
     EXPECT_EQ(messages(), std::vector<std::string>());
+    EXPECT_EQ(load_notes_take(), ""); // the part library's files are whole
     EXPECT_EQ(brick.triangles, 128);
     EXPECT_EQ(brick.quads, 286);
     EXPECT_EQ(brick.lines, 472);
@@ -422,9 +426,11 @@ TEST_F(BrickImport, CodesOutsideTheTableTakeTheCurrentColour)
 TEST_F(BrickImport, MultiPartTowerWithRotatedPair)
 {
     set_options("01");
+    load_notes_take();
     VorlObject *top = import(fixture_library() + "/tower.mpd");
     ASSERT_TRUE(top);
     EXPECT_EQ(messages(), std::vector<std::string>());
+    EXPECT_EQ(load_notes_take(), "");
     EXPECT_EQ(child_names(top), std::vector<std::string>{"tower"});
     VorlObject *group = static_cast<VorlObject *>(vorl_object_get_childrenlist(top)->data);
     EXPECT_EQ(child_names(group), std::vector<std::string>{"tower"});
@@ -604,43 +610,68 @@ TEST_F(BrickImport, StudOptions)
     }
 }
 
-// Malformed lines make nothing and say nothing; numbers that cannot give a
-// finite point (NaN, infinities, beyond single precision) leave their line
-// out, while a singular placement (a flattened part) is legal.
-TEST_F(BrickImport, MalformedAndNonFiniteLinesAreSkipped)
+// Malformed lines make nothing, and the load's notes name the line and
+// what was left out; numbers that cannot give a finite point (NaN,
+// infinities, beyond single precision) leave their line out, while a
+// singular placement (a flattened part) is legal. Text after a line's
+// numbers is told, the line read.
+TEST_F(BrickImport, MalformedAndNonFiniteLinesAreToldAndSkipped)
 {
     file("sub.dat", "3 16 0 0 0 10 0 0 0 10 0\n");
+    const char *const kSubFile =
+        "model.brk line 1: a sub-file line without its colour, 12 numbers and file name";
+    const char *const kNoType = "model.brk line 1: a line that does not begin with a line type";
+    const char *const kPlacement = "a placement that is not finite";
+    const char *const kTriangle = "a triangle whose corners are not finite";
+    const char *const kSubTriangle = "sub.dat line 1: a triangle whose corners are not finite";
     struct Case {
         const char *line;
         int triangles;
+        const char *note; // "": none
     } cases[] = {
-        {"1 16 0 0 0 1 0 0 0 1 0 0 0 1", 0},       // no file name
-        {"2 24 0 0 0 1 1", 0},                     // short line
-        {"3 16 0 0 0 1 0 0 0 1", 0},               // short triangle
-        {"4 16 0 0 0 1 0 0 1 1 0 0 1", 0},         // short quad
-        {"3", 0},
-        {"33 16 0 0 0 1 0 0 0 1 0", 0},            // not one digit
-        {"x 16 0 0 0 1 0 0 0 1 0", 0},
-        {"7 16 0 0 0 1 0 0 0 1 0", 0},             // ignored type
-        {"3 16 nan 0 0 1 0 0 0 1 0", 0},
-        {"3 16 0 0 0 inf 0 0 0 1 0", 0},
-        {"3 16 0 0 0 1e300 0 0 0 1 0", 0},         // no single-precision number
-        {"4 16 0 0 0 1 0 0 1 1 0 0 -inf 0", 0},
-        {"1 16 0 0 0 nan 0 0 0 1 0 0 0 1 sub.dat", 0},
-        {"1 16 inf 0 0 1 0 0 0 1 0 0 0 1 sub.dat", 0},
-        {"1 16 0 0 0 1e200 0 0 0 1e200 0 0 0 1e200 sub.dat", 0}, // beyond any number
-        {"1 16 0 0 0 1e40 0 0 0 1e40 0 0 0 1e40 sub.dat", 0},    // beyond a float
-        {"1 16 0 0 0 0 0 0 0 0 0 0 0 0 sub.dat", 1},             // singular
-        {"1 16 0 0 0 1 0 0 0 0 0 0 0 1 sub.dat", 1},             // flattened
-        {"  \t 3 16 0 0 0 1 0 0 0 1 0", 1},
-        {"3\t16 0 0 0 1 0 0 0 1 0", 1},
+        {"1 16 0 0 0 1 0 0 0 1 0 0 0 1", 0, kSubFile}, // no file name
+        {"1 16 0 0 0 1 0 0 0 1 0 0 sub.dat", 0, kSubFile},
+        {"2 24 0 0 0 1 1", 0, "a line without its colour and 6 numbers"},
+        {"3 16 0 0 0 1 0 0 0 1", 0, "a triangle without its colour and 9 numbers"},
+        {"4 16 0 0 0 1 0 0 1 1 0 0 1", 0, "a quadrilateral without its colour and 12 numbers"},
+        {"3", 0, "a triangle without"},
+        {"3 16 0 0 0 1x 0 0 0 1 0", 0, "a triangle without"},
+        {"33 16 0 0 0 1 0 0 0 1 0", 0, kNoType}, // not one digit
+        {"x 16 0 0 0 1 0 0 0 1 0", 0, kNoType},
+        {"7 16 0 0 0 1 0 0 0 1 0", 0, "a line of a type other than 0 to 5"},
+        {"3 16 nan 0 0 1 0 0 0 1 0", 0, kTriangle},
+        {"3 16 0 0 0 inf 0 0 0 1 0", 0, kTriangle},
+        {"3 16 0 0 0 1e300 0 0 0 1 0", 0, kTriangle}, // no single-precision number
+        {"4 16 0 0 0 1 0 0 1 1 0 0 -inf 0", 0, "a quadrilateral whose corners are not finite"},
+        {"2 24 0 0 0 nan 1 0", 0, "a line whose points are not finite"},
+        {"1 16 0 0 0 nan 0 0 0 1 0 0 0 1 sub.dat", 0, kPlacement},
+        {"1 16 inf 0 0 1 0 0 0 1 0 0 0 1 sub.dat", 0, kPlacement},
+        // Placements beyond any number and beyond a float: the points they
+        // place are not finite.
+        {"1 16 0 0 0 1e200 0 0 0 1e200 0 0 0 1e200 sub.dat", 0, kSubTriangle},
+        {"1 16 0 0 0 1e40 0 0 0 1e40 0 0 0 1e40 sub.dat", 0, kSubTriangle},
+        {"0 BUFEXCHG A STORE", 0, "a stored block that no RETRIEVE line ends"},
+        {"3 16 0 0 0 1 0 0 0 1 0 0 1 0", 1, "text after the triangle's 9 numbers"},
+        {"3 16 0 0 0 1 0 0 0 1 0x", 1, "text after the triangle's 9 numbers"},
+        {"2 24 0 0 0 1 1 0 junk", 0, "text after the line's 6 numbers"},
+        {"1 16 0 0 0 0 0 0 0 0 0 0 0 0 sub.dat", 1, ""}, // singular
+        {"1 16 0 0 0 1 0 0 0 0 0 0 0 1 sub.dat", 1, ""}, // flattened
+        {"  \t 3 16 0 0 0 1 0 0 0 1 0", 1, ""},
+        {"3\t16 0 0 0 1 0 0 0 1 0", 1, ""},
+        {"5 24 0 0 0 1 1 0 0 1 0 1 0 0", 0, ""}, // an optional line, never drawn
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.line);
+        load_notes_take();
         Summary made = import_text(std::string(c.line) + "\n");
+        const std::string notes = load_notes_take();
         EXPECT_EQ(made.triangles, c.triangles);
-        EXPECT_EQ(made.quads + made.lines, 0);
+        EXPECT_EQ(made.quads, 0);
         EXPECT_EQ(messages(), std::vector<std::string>());
+        if (*c.note)
+            EXPECT_NE(notes.find(c.note), std::string::npos) << notes;
+        else
+            EXPECT_EQ(notes, "");
     }
 }
 
