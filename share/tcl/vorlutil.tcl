@@ -42,6 +42,6 @@ proc entry_row {w key label variable width row} {
 # press makes no such note, so a drag after one, before any plain press,
 # failed on the missing note. The entry part is what such a press is on
 # when nothing says otherwise.
-if {![info exists ::tk::Priv(element)]} {
+if {[namespace exists ::tk] && ![info exists ::tk::Priv(element)]} {
     set ::tk::Priv(element) entry
 }

@@ -674,6 +674,9 @@ void wrl_build_texture(wrl_node *node, VorlObject *object)
     const wrl_field *image = field_of(node, "image", WRL_SFIMAGE);
     if (image && !image->image.pixels.empty())
         left_out(node, "image held in the file not read");
+    // Without a file name there is no file to look for.
+    if (name.empty())
+        return;
     if (search_and_set_texture(object, current_filename.c_str(), name.c_str()))
         printf("got texture %s\n", name.c_str());
     else

@@ -106,7 +106,7 @@ class LoadReasons : public ImportTest
                 EXPECT_EQ(geometry_of(read_.back()), whole);
                 continue;
             }
-            ASSERT_EQ(boxes.size(), 1u);
+            ASSERT_EQ(boxes.size(), 1u) << (boxes.empty() ? "" : boxes.back());
             const std::string head = m.taken == Taken::told ? "' was read in part:\n\n" : "";
             if (!head.empty()) {
                 EXPECT_NE(boxes[0].find(path + head), std::string::npos) << boxes[0];
@@ -349,11 +349,16 @@ TEST_F(LoadReasons, RealFilesGiveNoBox)
     const std::string dir = std::string(VORL_FIXTURES_DIR) + "/formats/";
     for (const char *name :
          {"collada/ConcavePolygon.dae", "collada/cube_UTF8BOM.dae", "collada/cube_triangulate.dae",
-          "collada/cube_xmlspecialchars.dae", "collada/duck.dae", "vrml1/separators.wrl"}) {
+          "collada/cube_xmlspecialchars.dae", "vrml1/separators.wrl"}) {
         SCOPED_TRACE(name);
         const std::vector<std::string> boxes = load(dir + name, true);
         EXPECT_TRUE(boxes.empty()) << boxes[0];
     }
+    // The duck's texture image is not among the fixtures: its one box says so.
+    const std::vector<std::string> duck = load(dir + "collada/duck.dae", true);
+    ASSERT_EQ(duck.size(), 1u);
+    EXPECT_NE(duck[0].find("texture ./duckCM.tga not loaded: file not found"), std::string::npos)
+        << duck[0];
     const std::vector<std::string> boxes = load(dir + "collada/box_nested_animation.dae", false);
     ASSERT_EQ(boxes.size(), 1u);
     EXPECT_NE(boxes[0].find("(Collada).\n\nnode Cube: 1 instance_controller (skinned or morphed "

@@ -8,7 +8,7 @@ set damaged [file join $env(VORL_TEST_FILES) damaged.vorl]
 
 when_up {
     check "the load said the file was read only in part ($::asked)" {
-        [llength $::asked] == 1 && [string match "*was read only in part*" [lindex $::asked 0 1]]
+        [llength $::asked] == 1 && [string match "*was read in part*" [lindex $::asked 0 1]]
     }
     set ::asked {}
     check "the scene read in part counts as changed" {
