@@ -169,19 +169,20 @@ proc scripted_change_checks {} {
 # The drags that end where they started: select mode, draw mode, then the
 # press and the pixels passed through, as offsets from the front view's
 # centre; "edge" stands for the x of the resize handle of the selection's
-# right edge (20 pixels out from its box, 12 wide).
+# right edge (20 pixels out from its box, 12 wide). The cube stands off
+# the origin, and the turns about odd points, where p - c + c is not p.
 set round_trips {
     {1 move {10 10} {40 10} {40 30} {10 10}}
     {2 move {10 10} {40 -20} {10 10}}
     {3 move {10 10} {-30 10} {10 10}}
     {4 move {10 10} {40 10} {10 10}}
-    {1 rotate {10 10} {30 10} {10 10}}
-    {2 rotate {10 10} {10 -30} {10 30} {10 10}}
-    {3 rotate {10 10} {-20 10} {10 10}}
+    {1 rotate {15 15} {35 15} {15 15}}
+    {2 rotate {15 15} {15 -30} {15 30} {15 15}}
+    {3 rotate {28 -28} {8 -28} {28 -28}}
     {1 resize {edge 0} {edge+30 0} {edge 0}}
     {2 resize {edge 0} {edge-20 0} {edge 0}}
     {2 extrude {10 10} {40 10} {10 10}}
-    {3 extrude {10 10} {10 40} {10 10}}
+    {3 extrude {53 -52} {53 -22} {53 -52}}
 }
 
 proc round_trip_checks {} {
@@ -190,8 +191,17 @@ proc round_trip_checks {} {
         set path [lassign $trip select_mode draw_mode]
         vorl clear_all
         vorl new_cube
+        vorl move 0.03 0.02 0
         vorl set_select_mode $select_mode
-        vorl select_all
+        if {$draw_mode eq "extrude"} {
+            # What a click where the drag starts picks: the front quad, the
+            # cube's corner.
+            vorl clear_selection
+            xdo mousemove --sync {*}[front_at {*}[lindex $path 0]]
+            xdo click 1
+        } else {
+            vorl select_all
+        }
         set edge [expr {[front_x [lindex [string trim [vorl object_find_bound \
             [vorl object_get_children [vorl get_world]]]] 0]] + 14}]
         vorl set_draw_mode [expr {$draw_mode eq "resize" ? "move" : $draw_mode}]
