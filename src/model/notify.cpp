@@ -177,6 +177,12 @@ void cancel_draw_object()
         views.cancel_drawing();
 }
 
+void notify_scene_changing()
+{
+    if (views.scene_changing)
+        views.scene_changing();
+}
+
 void fit_selected_all()
 {
     if (views.fit_selection)

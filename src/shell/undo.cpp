@@ -3,6 +3,7 @@
 
 #include "model/alloc.h"
 #include "model/list.h"
+#include "model/notify.h"
 #include "model/object_table.h"
 #include "model/prefs_values.h"
 #include "model/selection_marks.h"
@@ -22,6 +23,8 @@ listitem *undo_list = nullptr;
 listitem *redo_list = nullptr;
 // The head of undo_list: the record that undo acts on.
 Undoable *current_undoable = nullptr;
+// Records kept on the undo list by a push, ever.
+unsigned long pushes_kept = 0;
 
 // Set while a push, an undo or a redo runs. The messages they send can pump
 // Tk events, and a nested undo or redo would move records under the outer
@@ -82,6 +85,22 @@ bool keep(listitem **records, Undoable *record)
     return false;
 }
 
+// Destroy every record of the undo (redo) list and clear its label; the
+// callers have announced the change of the scene.
+void drop_undos()
+{
+    current_undoable = nullptr;
+    undo_count = 0;
+    destroy_all(&undo_list);
+    tcl_call("set_undo_string", "", nullptr);
+}
+
+void drop_redos()
+{
+    destroy_all(&redo_list);
+    tcl_call("set_redo_string", "", nullptr);
+}
+
 // Undo off: the record takes effect and is forgotten at once.
 int execute_without_undo(Undoable *record)
 {
@@ -94,8 +113,8 @@ int execute_without_undo(Undoable *record)
     }
     delete record;
     // Records kept from before undo was switched off no longer fit the scene.
-    clear_all_undos();
-    clear_all_redos();
+    drop_undos();
+    drop_redos();
     return 1;
 }
 
@@ -169,16 +188,14 @@ void update_undo_labels()
 
 void clear_all_undos()
 {
-    current_undoable = nullptr;
-    undo_count = 0;
-    destroy_all(&undo_list);
-    tcl_call("set_undo_string", "", nullptr);
+    notify_scene_changing();
+    drop_undos();
 }
 
 void clear_all_redos()
 {
-    destroy_all(&redo_list);
-    tcl_call("set_redo_string", "", nullptr);
+    notify_scene_changing();
+    drop_redos();
 }
 
 int undo_stack_busy()
@@ -211,6 +228,7 @@ int add_undoable_opt(const char *name, Undoable *record, int cleanup)
         display_status();
         return 0;
     }
+    notify_scene_changing();
     BusyScope busy;
     record->set_name(name);
     // Before execute: some records make their change there.
@@ -227,10 +245,12 @@ int add_undoable_opt(const char *name, Undoable *record, int cleanup)
         return 0;
     }
     if (!record->allows_further_undos())
-        clear_all_undos();
-    clear_all_redos();
-    if (keep(&undo_list, record))
+        drop_undos();
+    drop_redos();
+    if (keep(&undo_list, record)) {
         undo_count++;
+        pushes_kept++;
+    }
 
     // One record at most, so a count already above the limit stays above it.
     if (cleanup && undo_count > prefs.undo_levels2) {
@@ -267,6 +287,7 @@ int UNDO()
         display_message("nothing to undo.");
         return 1;
     }
+    notify_scene_changing();
     BusyScope busy;
     // Off the list while it runs: nothing the messages let run can free it.
     if (list_remove_item(&undo_list, record))
@@ -283,7 +304,7 @@ int UNDO()
     keep(&redo_list, record);
     update_undo_labels();
     if (!further_undos)
-        clear_all_undos();
+        drop_undos();
     display_status();
     return 1;
 }
@@ -301,6 +322,7 @@ int REDO()
         display_message("nothing to redo.");
         return 1;
     }
+    notify_scene_changing();
     BusyScope busy;
     list_remove_item(&redo_list, record);
     display_message("redoing %s...", label_of(record));
@@ -311,6 +333,34 @@ int REDO()
 
     if (keep(&undo_list, record))
         undo_count++;
+    update_undo_labels();
+    display_status();
+    return 1;
+}
+
+unsigned long undo_pushes_kept()
+{
+    return pushes_kept;
+}
+
+int take_back_newest(int count)
+{
+    if (count <= 0)
+        return 1;
+    if (undo_is_off() || stack_busy || count > undo_count)
+        return 0;
+    notify_scene_changing();
+    BusyScope busy;
+    for (int i = 0; i < count; i++) {
+        Undoable *record = current_undoable;
+        list_remove_item(&undo_list, record);
+        undo_count--;
+        current_undoable = head_of(undo_list);
+        debugf("TAKING BACK %s\n", label_of(record));
+        record->undo();
+        make_current_again(record->current_before);
+        delete record;
+    }
     update_undo_labels();
     display_status();
     return 1;

@@ -105,6 +105,15 @@ int UNDO();
 // Side effects: "nothing to redo." when there is none; silent with undo off
 // or while a push, undo or redo is running.
 int REDO();
+// How many records pushes have kept on the undo list since the start (it
+// never goes down): a caller counts the steps it pushed itself by it.
+unsigned long undo_pushes_kept();
+// Takes back the newest count records as though they had never been
+// pushed: each is undone and destroyed, none goes to the redo list (which
+// any push of them emptied). Results: 1 when done; 0, changing nothing,
+// with undo off, while a push, undo or redo runs, or when fewer records
+// are kept.
+int take_back_newest(int count);
 // Destroy every record of the undo (redo) list and set its label to "".
 void clear_all_undos();
 void clear_all_redos();

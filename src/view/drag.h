@@ -89,6 +89,12 @@ void cancel_mouse_drag();
 void drag_forget_window(VorlWin *window);
 // An object is deleted: the drag contexts let go of it.
 void drag_forget_object(VorlObject *object);
+// The scene is about to change under the drag in progress (a step pushed,
+// undone or redone by a script or a menu while the button is held): the
+// drag is cancelled while what it took at its press is still there, so
+// that no release can record or move it afterwards. The drag's own steps
+// leave it alone.
+void drag_scene_changing();
 
 // --- drag_picks.cpp: what lies under the pointer, rays and planes ---
 
@@ -182,13 +188,15 @@ void drag_context_commit(DragContext *context);
 // offsets back first.
 void drag_context_free(DragContext **context, int put_back);
 // The release of a move or extrude drag that went delta from its press:
-// per vertex the offsets are committed and recorded as a move made (none
-// for a drag that went nowhere), otherwise the selection is moved as one
-// step. Frees the context. Results: 1 when a step was pushed.
+// per vertex the offsets are committed and recorded as a move made,
+// otherwise the selection is moved as one step. A drag that went nowhere
+// takes its preview back and makes no step: every position is what it was
+// at the press. Frees the context. Results: 1 when a step was pushed.
 int drag_context_release_move(DragContext **context, const point3_t *delta);
 // The release of a rotate drag by degrees (per vertex, with the offsets of
 // that angle in place): as for a move, about the context's centre and
-// side. Frees the context. Results: 1 when a step was pushed.
+// side; a turn by 0 as a drag that went nowhere. Frees the context.
+// Results: 1 when a step was pushed.
 int drag_context_release_rotate(DragContext **context, float degrees);
 void drag_contexts_forget_object(VorlObject *object);
 

@@ -325,12 +325,17 @@ int drag_context_release_move(DragContext **context, const point3_t *delta)
 {
     DragContext *c = *context;
     point3_t d = *delta;
+    // A drag that went nowhere is no step, and its preview is taken back
+    // rather than committed: an offset of 0 added would still turn a -0
+    // coordinate into +0.
+    if (d.x == 0 && d.y == 0 && d.z == 0) {
+        drag_context_free(context, 1);
+        return 0;
+    }
     int pushed = 0;
     if (c && c->per_vertex) {
         drag_context_commit(c);
-        // A drag that went nowhere is no step.
-        if (d.x != 0 || d.y != 0 || d.z != 0)
-            pushed = selected_translate_moved_already(&d, c->start.get());
+        pushed = selected_translate_moved_already(&d, c->start.get());
     } else {
         pushed = selected_translate(&d);
     }
@@ -343,12 +348,17 @@ int drag_context_release_rotate(DragContext **context, float degrees)
     DragContext *c = *context;
     if (!c)
         return 0;
+    // A turn by 0 is no step either: about a centre, p - c + c is not
+    // always p in single precision.
+    if (degrees == 0) {
+        drag_context_free(context, 1);
+        return 0;
+    }
     point3_t centre = c->centre;
     int pushed = 0;
     if (c->per_vertex) {
         drag_context_commit(c);
-        if (degrees != 0)
-            pushed = rotate_selected_rotated_already(degrees, c->side, &centre, c->start.get());
+        pushed = rotate_selected_rotated_already(degrees, c->side, &centre, c->start.get());
     } else {
         pushed = rotate_selected(degrees, c->side, &centre);
     }

@@ -1,4 +1,5 @@
-// keys.h: keyboard shortcuts in the views (keys.cpp).
+// keys.h: keyboard shortcuts in the views (keys.cpp) and the keyboard during a drag
+// (drag_keys.cpp).
 #pragma once
 
 class VorlViewWin;
@@ -35,3 +36,7 @@ void selected_move_surfaces_forward(float distance);
 // views are redrawn.
 void anaglyph_stereo_increase_eyedist();
 void anaglyph_stereo_decrease_eyedist();
+// drag_keys.cpp: while a mouse button is held in a view, every key press of
+// the application is dropped before any script binding sees it (the main
+// window's shortcuts too). Installed once, with the Tcl side of the views.
+void install_drag_key_guard();

@@ -21,6 +21,7 @@
 #include "shell/status.h"
 #include "shell/tcl_bridge.h"
 #include "shell/transform.h"
+#include "shell/undo.h"
 
 #include <cmath>
 
@@ -55,6 +56,9 @@ float previewed_degrees = 0;
 // click extrudes nothing, and a click on a selection that cannot be
 // extruded (a closed box) says so in no dialog.
 bool extrusion_waits = false;
+// The steps kept before the extrusion was made: those after it are the
+// extrusion's.
+unsigned long extrusion_pushes_before = 0;
 
 bool is_click_drawn(int code)
 {
@@ -117,6 +121,7 @@ void await_extrusion()
 void start_extrusion(point3_t p)
 {
     extrusion_waits = false;
+    extrusion_pushes_before = undo_pushes_kept();
     point3_t end = plus(p, kExtrudeNudge);
     if (extrude_selected(&p, &end, 1)) {
         current_extrude_context = drag_context_new();
@@ -483,12 +488,20 @@ void release_move()
     }
 }
 
+bool same_point(const point3_t &a, const point3_t &b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
 void release_resize()
 {
     DragInfo &d = draginfo;
     VorlSelection *box = currentselection;
     point3_t max = box->max, min = box->min;
-    if (!selected_scale_to_bound(&d.box_max, &d.box_min, &max, &min))
+    // The box the press found is no step: scaled by 1 about its centre,
+    // (p - c) + c is not always p in single precision.
+    const bool resized = !same_point(max, d.box_max) || !same_point(min, d.box_min);
+    if (!resized || !selected_scale_to_bound(&d.box_max, &d.box_min, &max, &min))
         find_bounding_box();
     redraw_all();
 }
@@ -506,6 +519,24 @@ void release_rotate(int x)
         find_bounding_box();
         request_redraw_all();
     }
+}
+
+// An extrude drag released where it started extrudes nothing, as a click
+// does: the steps of its extrusion are taken back, which puts back the
+// very positions of its press (the nudge taken back by arithmetic would
+// not). Results: false when the drag went somewhere, or undo is off and
+// the steps cannot be taken back.
+bool release_extrusion_at_start()
+{
+    const point3_t &d = draginfo.delta;
+    if (d.x != 0 || d.y != 0 || d.z != 0)
+        return false;
+    drag_context_free(&current_extrude_context, 1);
+    if (!take_back_newest((int)(undo_pushes_kept() - extrusion_pushes_before)))
+        return false;
+    find_bounding_box();
+    redraw_all();
+    return true;
 }
 
 void finish_drag(VorlViewWin *view, int x, int y, int button)
@@ -541,6 +572,8 @@ void finish_drag(VorlViewWin *view, int x, int y, int button)
             mode = lastmode;
             break;
         }
+        if (release_extrusion_at_start())
+            break;
         // The move ends the drag's length from where the extrusion started:
         // the nudge it was made with is taken back.
         draginfo.delta = minus(draginfo.delta, kExtrudeNudge);
@@ -614,6 +647,8 @@ void cancel_mouse_drag()
     drag_context_free(&current_extrude_context, 1);
     drag_context_free(&current_rotate_context, 1);
     extrusion_waits = false;
+    // The object made at the press stays as that step made it.
+    created_object = nullptr;
     // A drag code gives way to the edit mode of the press; an edit mode
     // (drawing) stays what it is.
     if (!is_drawing(mode))
@@ -636,6 +671,15 @@ void drag_forget_window(VorlWin *window)
 void drag_forget_object(VorlObject *object)
 {
     drag_contexts_forget_object(object);
+}
+
+void drag_scene_changing()
+{
+    // The drag's own steps (the extrusion it starts with, the object drawn
+    // at its press, a painted selection) are made while its handlers run.
+    if (busy)
+        return;
+    cancel_mouse_drag();
 }
 
 namespace
@@ -699,8 +743,10 @@ void VorlViewWin::handle_mouse_move(int x, int y, int time)
         hover(this, x, y, p);
     if (mousedown) {
         if (d.paint_select) {
-            window_select_opaque(d.last_x, d.last_y, x, y, this, d.add_to_selection,
-                                 d.remove_from_selection);
+            guarded([&] {
+                window_select_opaque(d.last_x, d.last_y, x, y, this, d.add_to_selection,
+                                     d.remove_from_selection);
+            });
             d.last_x = x;
             d.last_y = y;
             return;

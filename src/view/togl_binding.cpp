@@ -5,6 +5,7 @@
 #include "model/formatted_text.h"
 #include "shell/scene_commands.h"
 #include "shell/tcl_bridge.h"
+#include "view/keys.h"
 #include "view/object_buffers.h"
 #include "view/view.h"
 
@@ -430,6 +431,7 @@ int vorl_views_init_tcl(Tcl_Interp *tcl)
     Tcl_CreateObjCommand(tcl, kDisplayCommand, togl_display, nullptr, nullptr);
     Tcl_CreateObjCommand(tcl, kReshapeCommand, togl_reshape, nullptr, nullptr);
     Tcl_CreateObjCommand(tcl, kDestroyCommand, togl_destroy, nullptr, nullptr);
+    install_drag_key_guard();
     Tcl_SetObjResult(tcl, reason);
     Tcl_DecrRefCount(reason);
     return code;

@@ -267,7 +267,8 @@ const ViewHooks kViewHooks = {redraw_every_view,
                               first_3d_camera,
                               first_3d_size,
                               register_view_classes,
-                              distance_under_pointer};
+                              distance_under_pointer,
+                              drag_scene_changing};
 
 } // namespace
 

@@ -607,6 +607,14 @@ ModeBarKeys)
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
     ;;
 
+DragUnderSceneChange)
+    # Keys and script commands while a drag is held with real X events, and
+    # drags that end where they started (drag_scene_change.tcl).
+    make_home
+    limit=240 VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/drag_scene_change.tcl" run_x
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    ;;
+
 ModeBarOnSmallScreen)
     # Each mode button of the default window is reachable with the pointer
     # on a 1024x768 screen (mode_bar_reach.tcl).

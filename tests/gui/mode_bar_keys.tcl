@@ -7,18 +7,6 @@
 # view, which acts on the view.
 # Exits with 7 when every check passed, else 1.
 
-# Lets Tk take in what the X server was sent.
-proc settle {} {
-    update
-    after 150
-    update
-}
-
-proc xdo {args} {
-    exec xdotool {*}$args
-    settle
-}
-
 # The middle of a widget, in screen pixels.
 proc middle_of {widget} {
     list [expr {[winfo rootx $widget] + [winfo width $widget] / 2}] \

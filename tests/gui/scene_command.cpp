@@ -6,14 +6,21 @@
 // holding the next into the world, "vorl test_crash", which sends the
 // program the fatal signal SIGSEGV, and "vorl test_fault", which writes to
 // memory it may not touch: a fault the kernel raises in the calling thread
-// whether or not that thread blocks the signal.
+// whether or not that thread blocks the signal. The Tcl command
+// "vorltest_position_bits" answers the bits of every vertex position of the
+// scene, object by object in tree order, as hexadecimal words: equal
+// answers are equal scenes to the last bit, which printed numbers are not.
 #include "vorl_plugin.h"
 
 #include <tcl.h>
 
 #include <signal.h>
+#include <stdint.h>
 #include <stdio.h>
+#include <string.h>
 #include <sys/mman.h>
+
+#include <vector>
 
 extern "C" int Vorltestscene_Init(Tcl_Interp *interp);
 
@@ -81,6 +88,38 @@ int fault()
     return 0;
 }
 
+void append_position_bits(Tcl_Obj *words, VorlObject *object)
+{
+    for (listitem *link = vorl_object_get_vertexlist(object); link; link = link->next) {
+        const point3_t &p = static_cast<Vertex *>(link->data)->position;
+        for (float coordinate : {p.x, p.y, p.z}) {
+            uint32_t bits;
+            memcpy(&bits, &coordinate, sizeof bits);
+            char word[16];
+            snprintf(word, sizeof word, "%08x", (unsigned)bits);
+            Tcl_ListObjAppendElement(nullptr, words, Tcl_NewStringObj(word, -1));
+        }
+    }
+}
+
+int position_bits(ClientData, Tcl_Interp *interp, int, Tcl_Obj *const[])
+{
+    Tcl_Obj *words = Tcl_NewListObj(0, nullptr);
+    // Depth first without recursion, children in list order.
+    std::vector<VorlObject *> pending = {vorl_get_world()};
+    while (!pending.empty()) {
+        VorlObject *object = pending.back();
+        pending.pop_back();
+        append_position_bits(words, object);
+        std::vector<VorlObject *> children;
+        for (listitem *link = vorl_object_get_childrenlist(object); link; link = link->next)
+            children.push_back(static_cast<VorlObject *>(link->data));
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+    Tcl_SetObjResult(interp, words);
+    return TCL_OK;
+}
+
 } // namespace
 
 extern "C" __attribute__((visibility("default"))) int Vorltestscene_Init(Tcl_Interp *interp)
@@ -93,5 +132,6 @@ extern "C" __attribute__((visibility("default"))) int Vorltestscene_Init(Tcl_Int
                           nullptr, "send the program SIGSEGV");
     vorl_add_command_full("test_fault", reinterpret_cast<vorl_command_func>(fault), 0, nullptr,
                           nullptr, "write to memory that may not be written");
+    Tcl_CreateObjCommand(interp, "vorltest_position_bits", position_bits, nullptr, nullptr);
     return TCL_OK;
 }

@@ -13,6 +13,19 @@ proc check {what condition} {
     }
 }
 
+# Lets Tk take in what the X server was sent.
+proc settle {} {
+    update
+    after 150
+    update
+}
+
+# Real pointer and key events through xdotool, then settle.
+proc xdo {args} {
+    exec xdotool {*}$args
+    settle
+}
+
 # Control and the key, as a user presses it where the focus is.
 proc press_control {key} {
     set widget [focus]

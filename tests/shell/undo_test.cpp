@@ -1,6 +1,7 @@
 // undo_test.cpp: the undo stack, driven by fake records against a bare interpreter.
 #include "model/alloc.h"
 #include "model/hierarchy.h"
+#include "model/notify.h"
 #include "model/object.h"
 #include "model/prefs_values.h"
 #include "model/selection_marks.h"
@@ -132,6 +133,7 @@ protected:
     //   +a push a          ~a push a without clean-up    0a push a, further_undos 0
     //   !a push a that aborts in execute                 ^a push a already aborted
     //   u undo   r redo   C clear both lists   L<n> set undo_levels2 to n
+    //   T<n> take back the newest n records
     // A push followed by *N pushes a1 … aN.
     static int run_step(const std::string &step)
     {
@@ -149,6 +151,8 @@ protected:
         case 'L':
             prefs.undo_levels2 = atoi(name.c_str());
             return 1;
+        case 'T':
+            return take_back_newest(atoi(name.c_str()));
         }
         size_t star = name.find('*');
         if (star != std::string::npos) {
@@ -233,6 +237,11 @@ const Scenario kScenarios[] = {
     {"undo off: clear_all still clears", "+a +b u L0 C", 1, 0, "", "", "D:a D:b", "", 0},
     {"nothing survives into undo on again", "+a +b u L0 C L50 r", 1, 0, "", "", "",
      "{nothing to redo.}", 0},
+    // Taking back: undone newest first and destroyed, nothing to redo.
+    {"take back the newest two", "+a +b u +c +d T2", 1, 1, "a", "", "u:d D:d u:c D:c", "", 1},
+    {"take back nothing", "+a T0", 1, 1, "a", "", "", "", 0},
+    {"take back more than is kept", "+a +b T3", 0, 2, "b", "", "", "", 0},
+    {"take back with undo off", "+a L0 T1", 0, 1, "a", "", "", "", 0},
 };
 
 TEST_F(UndoStack, Scenarios)
@@ -251,6 +260,54 @@ TEST_F(UndoStack, Scenarios)
         TearDown();
         SetUp();
     }
+}
+
+void nested_push_outer()
+{
+    add_undoable("n", new FakeRecord("n"));
+}
+
+// The views' hook records where the stack announced a change of the scene.
+void announce_scene_change()
+{
+    events.push_back("S");
+}
+
+TEST_F(UndoStack, SceneChangeIsAnnouncedBeforeEachChange)
+{
+    ViewHooks hooks = {};
+    hooks.scene_changing = announce_scene_change;
+    install_view_hooks(&hooks);
+    struct Case {
+        const char *script;
+        const char *events;
+    };
+    const Case cases[] = {
+        {"+a", "S x:a"},
+        {"+a u", "S u:a"},
+        {"+a u r", "S r:a"},
+        {"+a +b T1", "S u:b D:b"},
+        {"+a u C", "S S D:a"},
+        // Nothing changes: nothing is announced.
+        {"^a", "D:a"},
+        {"u", ""},
+        {"+a r", ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.script);
+        run_script(c.script);
+        EXPECT_EQ(joined(events), c.events);
+        TearDown();
+        SetUp();
+    }
+    // A push refused while another runs announces nothing either.
+    auto *pushed = new FakeRecord("c");
+    pushed->during_execute = nested_push_outer;
+    testing::internal::CaptureStdout();
+    add_undoable("c", pushed);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(joined(events), "S x:c D:n");
+    install_view_hooks(nullptr);
 }
 
 TEST_F(UndoStack, UndoWalksBackNewestFirst)

@@ -1,0 +1,237 @@
+# drag_scene_change.tcl: run inside vorl through VORL_SCRIPTS, after
+# user_actions.tcl, on an empty scene. A drag in the front view held with
+# real X events from xdotool while the scene is asked to change under it:
+# the shortcuts and the view keys pressed during the drag are ignored, and
+# work again after the release; a script's undo, redo or edit during the
+# drag abandons it, and its release records nothing. A drag that ends
+# where it started, of every kind, leaves every vertex position as it was
+# to the last bit. After each, the history still undoes and redoes.
+# Exits with 7 when every check passed, else 1.
+
+load $env(VORL_TEST_SCENE_EXT) Vorltestscene
+
+set front .main.views.front
+set prefs_fit_view_after_load 0
+
+# The screen pixel of the front view's centre moved by (dx, dy): the views
+# show 100 pixels to the unit with the origin at the centre.
+proc front_at {dx dy} {
+    set w $::front
+    list [expr {[winfo rootx $w] + [winfo width $w] / 2 + $dx}] \
+        [expr {[winfo rooty $w] + [winfo height $w] / 2 + $dy}]
+}
+
+# The pixel offset from the view's centre of a scene x in the front view.
+proc front_x {x} {
+    expr {int(round($x * 100))}
+}
+
+proc bits {} {
+    vorltest_position_bits
+}
+
+proc undo_label {} {
+    .main.mbar.edit entrycget 0 -label
+}
+
+proc redo_label {} {
+    .main.mbar.edit entrycget 1 -label
+}
+
+# The fault's scene: a cube and its duplicate, every vertex selected, each
+# step of it on the history.
+proc two_cubes_all_vertices {} {
+    vorl clear_all
+    vorl new_cube
+    vorl set_select_mode 1
+    vorl select_all
+    vorl duplicate
+    vorl set_select_mode 3
+    vorl select_all
+}
+
+# Button 1 goes down on the selection in the front view and the pointer
+# moves 30 pixels right; it stays down.
+proc hold_move_drag {} {
+    vorl set_draw_mode move
+    xdo mousemove --sync {*}[front_at 10 10]
+    xdo mousedown 1
+    xdo mousemove --sync {*}[front_at 25 10]
+    xdo mousemove --sync {*}[front_at 40 10]
+}
+
+proc let_go {} {
+    xdo mouseup 1
+}
+
+# Takes the history back to count records, checks the scene is the one
+# before the drag, then that a redo gives the dragged scene (when the drag
+# made a step) and takes that back again.
+proc history_still_works {what count before {after ""}} {
+    for {set tries 0} {$::undo_count > $count && $tries < 5} {incr tries} {
+        vorl undo
+    }
+    check "$what: undo leads back to the scene before the drag" {[bits] eq $before}
+    if {$after ne ""} {
+        vorl redo
+        check "$what: redo gives the dragged scene ([redo_label])" {[bits] eq $after}
+        vorl undo
+        check "$what: and undo takes it back" {[bits] eq $before}
+    }
+}
+
+# Each key: how often it is pressed during the drag, and the dialog
+# answers it needs when pressed after the release (with changes unsaved).
+set held_keys {
+    ctrl+z 3 {}
+    ctrl+y 1 {}
+    ctrl+shift+z 1 {}
+    ctrl+n 1 {question cancel}
+    ctrl+o 1 {question cancel}
+    ctrl+i 1 {import ""}
+    ctrl+s 1 {save ""}
+    ctrl+shift+s 1 {save ""}
+    ctrl+q 1 {question cancel}
+    Delete 1 {}
+    o 1 {}
+    bracketright 1 {}
+    Up 1 {}
+}
+
+proc keys_during_drag_checks {} {
+    two_cubes_all_vertices
+    foreach {keys times answers} $::held_keys {
+        set before [bits]
+        set count $::undo_count
+        set label [undo_label]
+        asked_kinds
+        hold_move_drag
+        for {set i 0} {$i < $times} {incr i} {
+            xdo key $keys
+        }
+        set asked [asked_kinds]
+        check "$keys during the drag: nothing asked ($asked)" {$asked eq ""}
+        check "$keys during the drag: no step ([undo_label])" {
+            [undo_label] eq $label && $::undo_count == $count}
+        check "$keys during the drag: the scene is as it was" {[bits] eq $before}
+        let_go
+        check "$keys: the drag's release is its step ([undo_label])" {
+            [undo_label] eq "Undo move selection" && $::undo_count == $count + 1}
+        set after [bits]
+        check "$keys: the drag moved the selection" {$after ne $before}
+        set ::unsaved_changes 1
+        foreach {kind value} $answers {
+            answer $kind $value
+        }
+        xdo key $keys
+        check "$keys after the release: what it asked was answered" {[llength $::queued] == 0}
+        history_still_works "$keys after the release" $count $before $after
+    }
+}
+
+# Each script call during the drag, and whether the scene and history it
+# leaves still hold the two selected cubes: the undo takes the selection
+# back, the redo puts it back again, the delete takes the cubes away.
+set scripted_changes {
+    {vorl undo; vorl undo; vorl undo} undo
+    {vorl undo; vorl redo} redo
+    {vorl delete} delete
+}
+
+proc scripted_change_checks {} {
+    foreach {script what} $::scripted_changes {
+        two_cubes_all_vertices
+        set before [bits]
+        set count $::undo_count
+        hold_move_drag
+        uplevel #0 $script
+        set changed [bits]
+        set changed_count $::undo_count
+        set changed_redo [redo_label]
+        let_go
+        check "$what during the drag: the release records nothing ([undo_label])" {
+            $::undo_count == $changed_count && [redo_label] eq $changed_redo}
+        check "$what during the drag: the release moves nothing" {[bits] eq $changed}
+        xdo key ctrl+z
+        xdo key ctrl+shift+z
+        check "$what: Ctrl+Z and Ctrl+Shift+Z after the release give the scene back" {
+            [bits] eq $changed}
+        if {$what eq "undo"} {
+            vorl redo; vorl redo; vorl redo
+        } else {
+            history_still_works $what $count $before
+        }
+        check "$what: the history leads back to the two selected cubes" {
+            [bits] eq $before && [vorl selection_get_num_vertices] == 16}
+    }
+}
+
+# The drags that end where they started: select mode, draw mode, then the
+# press and the pixels passed through, as offsets from the front view's
+# centre; "edge" stands for the x of the resize handle of the selection's
+# right edge (20 pixels out from its box, 12 wide). The cube stands off
+# the origin, and the turns about odd points, where p - c + c is not p.
+set round_trips {
+    {1 move {10 10} {40 10} {40 30} {10 10}}
+    {2 move {10 10} {40 -20} {10 10}}
+    {3 move {10 10} {-30 10} {10 10}}
+    {4 move {10 10} {40 10} {10 10}}
+    {1 rotate {15 15} {35 15} {15 15}}
+    {2 rotate {15 15} {15 -30} {15 30} {15 15}}
+    {3 rotate {28 -28} {8 -28} {28 -28}}
+    {1 resize {edge 0} {edge+30 0} {edge 0}}
+    {2 resize {edge 0} {edge-20 0} {edge 0}}
+    {2 extrude {10 10} {40 10} {10 10}}
+    {3 extrude {53 -52} {53 -22} {53 -52}}
+}
+
+proc round_trip_checks {} {
+    set ::prefs_mouse_rotate_degs 5
+    foreach trip $::round_trips {
+        set path [lassign $trip select_mode draw_mode]
+        vorl clear_all
+        vorl new_cube
+        vorl move 0.03 0.02 0
+        vorl set_select_mode $select_mode
+        if {$draw_mode eq "extrude"} {
+            # What a click where the drag starts picks: the front quad, the
+            # cube's corner.
+            vorl clear_selection
+            xdo mousemove --sync {*}[front_at {*}[lindex $path 0]]
+            xdo click 1
+        } else {
+            vorl select_all
+        }
+        set edge [expr {[front_x [lindex [string trim [vorl object_find_bound \
+            [vorl object_get_children [vorl get_world]]]] 0]] + 14}]
+        vorl set_draw_mode [expr {$draw_mode eq "resize" ? "move" : $draw_mode}]
+        set before [bits]
+        set count $::undo_count
+        set label [undo_label]
+        set path [lmap point $path {
+            lmap offset $point {expr [string map [list edge $edge] $offset]}}]
+        xdo mousemove --sync {*}[front_at {*}[lindex $path 0]]
+        xdo mousedown 1
+        foreach point [lrange $path 1 end] {
+            xdo mousemove --sync {*}[front_at {*}$point]
+        }
+        let_go
+        set what "select mode $select_mode, $draw_mode there and back"
+        check "$what: every position as it was" {[bits] eq $before}
+        check "$what: no step ([undo_label])" {
+            $::undo_count == $count && [undo_label] eq $label}
+        vorl undo
+        vorl redo
+        check "$what: the history still undoes and redoes" {[bits] eq $before}
+    }
+    vorl set_draw_mode move
+}
+
+proc run_drag_change_checks {} {
+    keys_during_drag_checks
+    scripted_change_checks
+    round_trip_checks
+    exit [expr {$::failures == 0 ? 7 : 1}]
+}
+
+when_up run_drag_change_checks
