@@ -59,21 +59,26 @@ bool read_corners(Reader &r, Surface *surface, const std::deque<Vertex *> &verti
     int linked = 0;
     bool installed = false;
     bool complete = true;
+    // The refs line was read by read_words: no line waits to be read again.
     for (int i = 0; i < count; i++) {
-        if (!read_words(r)) {
+        if (!read_line(r)) {
             complete = false;
-            break;
-        }
-        // A keyword line where a corner is due: the count promised more
-        // corners than the surface has, and the line is the block's.
-        if (r.count > 0 && starts_block_line(r.words[0])) {
-            lose_corners(r, count - i);
-            r.again = true;
             break;
         }
         int index = 0;
         float u = 0, v = 0;
-        int got = corner_words(r, &index, &u, &v);
+        int got = 3;
+        if (!plain_corner(r.line, &index, &u, &v)) {
+            split_words(r);
+            // A keyword line where a corner is due: the count promised more
+            // corners than the surface has, and the line is the block's.
+            if (r.count > 0 && starts_block_line(r.words[0])) {
+                lose_corners(r, count - i);
+                r.again = true;
+                break;
+            }
+            got = corner_words(r, &index, &u, &v);
+        }
         if (got < 0) {
             complete = false;
             break;

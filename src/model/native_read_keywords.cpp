@@ -315,10 +315,20 @@ bool read_vertices(Reader &r, VorlObject *&object)
         return fail_at(r, count_line, "numvert %d is more than the rest of the file holds",
                        count);
     ObjectEnds &ends = ends_of(r, object);
+    // The numvert line was read by read_words: no line waits to be read
+    // again.
     for (int i = 0; i < count; i++) {
-        if (!read_words(r))
+        if (!read_line(r))
             return fail_at(r, count_line, "numvert %d, but the file ends after %d vertex lines",
                            count, i);
+        float xyz[3] = {0, 0, 0};
+        if (plain_reals(r.line, xyz, 3)) {
+            Vertex *vertex = new_vertex_set(xyz[0], xyz[1], xyz[2]);
+            if (vertex && !ends.add_vertex(vertex))
+                vertex_free(vertex);
+            continue;
+        }
+        split_words(r);
         // A keyword line where a vertex is due: the count promised more
         // vertices than the file holds, and the line is the block's.
         if (r.count > 0 && starts_block_line(r.words[0])) {
@@ -329,7 +339,6 @@ bool read_vertices(Reader &r, VorlObject *&object)
             r.again = true;
             return true;
         }
-        float xyz[3] = {0, 0, 0};
         if (!line_reals(r, 0, 3, xyz))
             return false;
         Vertex *vertex = new_vertex_set(xyz[0], xyz[1], xyz[2]);

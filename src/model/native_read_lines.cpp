@@ -146,7 +146,59 @@ bool read_words(Reader &r)
     }
     if (!read_line(r))
         return false;
+    split_words(r);
+    return true;
+}
+
+void split_words(Reader &r)
+{
     r.result = vorl_get_tokens(r.line, &r.count, r.words, kMaxWords);
+}
+
+namespace {
+
+// Whether a number read up to end stands as a word of its own: white space
+// or the line's end follows it.
+bool ends_word(const char *end)
+{
+    return !*end || isspace((unsigned char)*end);
+}
+
+// Whether nothing but white space is left.
+bool only_space(const char *at)
+{
+    while (*at && isspace((unsigned char)*at))
+        at++;
+    return !*at;
+}
+
+} // namespace
+
+bool plain_reals(const char *text, float *out, int count)
+{
+    const char *at = text;
+    for (int i = 0; i < count; i++) {
+        const char *end = at;
+        if (number_scan_float(at, &out[i], &end) != NumberScan::Read || !ends_word(end))
+            return false;
+        at = end;
+    }
+    return only_space(at);
+}
+
+bool plain_corner(const char *text, int *index, float *u, float *v)
+{
+    long long value = 0;
+    const char *end = text;
+    if (number_scan_whole(text, &value, &end) != NumberScan::Read || !ends_word(end) ||
+        value > INT_MAX || value < INT_MIN)
+        return false;
+    float uv[2];
+    if (!plain_reals(end, uv, 2))
+        return false;
+    *index = (int)value;
+    *u = uv[0];
+    *v = uv[1];
     return true;
 }
 

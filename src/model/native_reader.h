@@ -113,6 +113,14 @@ void skip_line_feed(Reader &r);
 long long bytes_left(const Reader &r);
 bool read_line(Reader &r);
 bool read_words(Reader &r);
+// Splits the line read_line read into r.words.
+void split_words(Reader &r);
+// The lines a large model is made of, read without splitting them into
+// words: a line of count numbers and nothing else (a vertex), and a corner
+// "index u v". Results: false for any other line, which is then read word
+// by word to find and tell what is wrong with it.
+bool plain_reals(const char *text, float *out, int count);
+bool plain_corner(const char *text, int *index, float *u, float *v);
 int int_word(const char *word);
 int int_at(const Reader &r, int i);
 bool whole_word(const char *word, long long *out);
