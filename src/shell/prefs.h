@@ -113,8 +113,9 @@ bool prefs_keep_refused_file(const std::string &path);
 // "value out of range"). Does nothing without an interpreter or when
 // already watched.
 void prefs_guard_finite_link(const char *variable, double *cell, const prefspec *spec = nullptr);
-// The same watch for the int at cell of a preference that has a range (fov):
-// a value outside it is refused as above. Nothing for one without a range.
+// The same watch for the int at cell of a preference that has a range (fov)
+// or a largest value (the counts that size a shape or an edit): a value
+// outside it is refused as above. Nothing for one without either.
 void prefs_guard_ranged_link(const char *variable, int *cell, const prefspec *spec);
 // Stops watching variable.
 void prefs_unguard_finite_link(const char *variable);

@@ -2,7 +2,6 @@
 #include "shell/prefs.h"
 
 #include "model/alloc.h"
-#include "model/count_bounds.h"
 #include "model/file_names.h"
 #include "model/file_text.h"
 #include "model/finite_numbers.h"
@@ -46,31 +45,6 @@ const int kMaxTokens = 20;
 // The writer leaves out what would not read back.
 const size_t kMaxLineBytes = size_t(1) << 20;
 
-// Counts that size what the primitives and edits allocate, bounded when read
-// from the file so that a hostile file cannot make a shape of 2,000,000,000
-// segments (model/count_bounds.h).
-struct ReadBound {
-    int VorlPrefs::*field;
-    int most;
-};
-
-const ReadBound kReadBounds[] = {
-    {&VorlPrefs::num_surface_div, kMostMultiplyingCount},
-    {&VorlPrefs::meshx, kMostMultiplyingCount},
-    {&VorlPrefs::meshy, kMostMultiplyingCount},
-    {&VorlPrefs::blockx, kMostMultiplyingCount},
-    {&VorlPrefs::blocky, kMostMultiplyingCount},
-    {&VorlPrefs::blockz, kMostMultiplyingCount},
-    {&VorlPrefs::revolve_segments, kMostMultiplyingCount},
-    {&VorlPrefs::spline_steps, kMostMultiplyingCount},
-    {&VorlPrefs::extrude_num, kMostMultiplyingCount},
-    {&VorlPrefs::cylinder_segments, kMostOutlineCount},
-    {&VorlPrefs::disk_segments, kMostOutlineCount},
-    {&VorlPrefs::ellipse_segments, kMostOutlineCount},
-    {&VorlPrefs::dxf_circle_points, kMostOutlineCount},
-    {&VorlPrefs::grid_object_x, kMostOutlineCount},
-    {&VorlPrefs::grid_object_y, kMostOutlineCount},
-};
 
 
 class FileCloser {
@@ -200,17 +174,16 @@ void prefs_detail::replace_string(void *value, const char *text)
 
 namespace {
 
-// The count bounded as kReadBounds says, with a line when it was too large.
+// The count lowered to its bound (prefs_detail::count_most), with a line
+// when it was too large.
 int bounded_count(const prefspec *spec, int count, int line)
 {
-    for (const ReadBound &bound : kReadBounds) {
-        if (spec->value != &(prefs.*bound.field) || count <= bound.most)
-            continue;
-        printf("prefs file (line %d) - %s %d is more than %d - %d used\n", line, spec->name, count,
-               bound.most, bound.most);
-        return bound.most;
-    }
-    return count;
+    const int most = prefs_detail::count_most(spec);
+    if (!most || count <= most)
+        return count;
+    printf("prefs file (line %d) - %s %d is more than %d - %d used\n", line, spec->name, count,
+           most, most);
+    return most;
 }
 
 // The refusals of the read going on, for the box at its end (NULL between

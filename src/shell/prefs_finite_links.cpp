@@ -93,10 +93,14 @@ char *guard_trace(ClientData data, Tcl_Interp *tcl, const char *name1, const cha
     }
     const char *refusal = nullptr;
     const char *range = guard->spec ? prefs_detail::range_refusal(guard->spec, number) : nullptr;
+    const int most = guard->spec ? prefs_detail::count_most(guard->spec) : 0;
     if (refuse_non_finite(name1, {number})) {
         refusal = "numbers must be finite";
     } else if (range) {
         display_message("%s: the value must be %s", name1, range);
+        refusal = "value out of range";
+    } else if (most && number > most) {
+        display_message("%s: the value must be at most %d", name1, most);
         refusal = "value out of range";
     } else {
         guard->kept = number;
@@ -130,7 +134,8 @@ void prefs_guard_finite_link(const char *variable, double *cell, const prefspec 
 
 void prefs_guard_ranged_link(const char *variable, int *cell, const prefspec *spec)
 {
-    if (!interp || guard_of(variable) || !prefs_detail::range_refusal(spec, INFINITY))
+    if (!interp || guard_of(variable) ||
+        (!prefs_detail::range_refusal(spec, INFINITY) && !prefs_detail::count_most(spec)))
         return;
     FiniteGuard *guard = new FiniteGuard{spec, nullptr, cell, 0};
     guard->kept = *cell;

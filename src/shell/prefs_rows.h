@@ -34,5 +34,9 @@ void replace_string(void *value, const char *text);
 // and below 180") when value lies outside it; NULL when it lies inside or
 // the preference has no range.
 const char *range_refusal(const prefspec *spec, double value);
+// The largest value of a count that sizes what a shape or an edit
+// allocates; 0 for a preference that is no such count. The file lowers a
+// larger one to it, a script's write of one is refused.
+int count_most(const prefspec *spec);
 
 } // namespace prefs_detail

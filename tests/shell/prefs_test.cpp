@@ -988,6 +988,38 @@ TEST_F(PrefsTcl, LinkedFovRefusesValuesOutsideItsRange)
     EXPECT_EQ(prefs.fov, 179);
 }
 
+// A script's write of a count that sizes a shape past its bound is
+// refused and the old count stays: a mesh of 2,000,000,000 divisions would
+// ask for more memory than there is.
+TEST_F(PrefsTcl, LinkedCountsRefuseValuesPastTheirBound)
+{
+    install_ui_recorders(interp);
+    const struct {
+        const char *variable;
+        int *cell;
+        const char *past;
+        const char *said;
+    } kCounts[] = {
+        {"prefs_meshx", &prefs.meshx, "1025", "prefs_meshx: the value must be at most 1024"},
+        {"prefs_revolve_segments", &prefs.revolve_segments, "2000000000",
+         "prefs_revolve_segments: the value must be at most 1024"},
+        {"prefs_cylinder_segments", &prefs.cylinder_segments, "65536",
+         "prefs_cylinder_segments: the value must be at most 65535"},
+    };
+    for (const auto &c : kCounts) {
+        SCOPED_TRACE(c.variable);
+        eval((std::string("set ") + c.variable + " 12").c_str());
+        clear_ui_calls(interp);
+        EXPECT_EQ(Tcl_Eval(interp, (std::string("set ") + c.variable + " " + c.past).c_str()),
+                  TCL_ERROR);
+        EXPECT_EQ(recorded_ui_calls(interp, "display_message"), std::vector<std::string>{c.said});
+        EXPECT_EQ(*c.cell, 12);
+        EXPECT_EQ(eval((std::string("set ") + c.variable).c_str()), "12");
+    }
+    eval("set prefs_meshx 1024");
+    EXPECT_EQ(prefs.meshx, 1024);
+}
+
 TEST_F(PrefsTcl, AddPrefRegistersAndLinksAString)
 {
     tcl_add_pref("w2b_script_pref", "hello");
