@@ -1,5 +1,7 @@
 // Reading DXF drawings: pairs of lines, a group code and its value, read
 // one line at a time and built into objects entity by entity.
+#include "formats/dxf_inserts.h"
+#include "formats/dxf_ocs.h"
 #include "formats/formats.h"
 #include "formats/left_out_tally.h"
 #include "formats/number_words.h"
@@ -91,78 +93,6 @@ const EntityName kEntities[] = {
 const char *const kNoGeometry[] = {"SECTION", "ENDSEC", "EOF",    "POLYLINE", "SEQEND",
                                    "BLOCK",   "ENDBLK", "ATTDEF", "VIEWPORT", "DIMENSION"};
 
-// The axes of an entity's object coordinate system, in which circles,
-// arcs, texts, 2D polylines and inserts give their points: x, y and the
-// extrusion direction, by DXF's arbitrary axis rule. Drawings store
-// mirrored arcs with the extrusion (0, 0, -1).
-struct Ocs {
-    point3_t axis[3] = {{1, 0, 0}, {0, 1, 0}, {0, 0, 1}};
-    bool world = true;
-
-    // The point of the world the system's point p is.
-    point3_t to_world(const point3_t &p) const
-    {
-        if (world)
-            return p;
-        point3_t out;
-        for (int k = 0; k < 3; k++)
-            (&out.x)[k] = (&axis[0].x)[k] * p.x + (&axis[1].x)[k] * p.y + (&axis[2].x)[k] * p.z;
-        return out;
-    }
-    // Turns an object built in the system's x-y plane around the origin
-    // into the world's axes.
-    void orient(VorlObject *object) const
-    {
-        if (world)
-            return;
-        const float m[9] = {axis[0].x, axis[0].y, axis[0].z, axis[1].x, axis[1].y,
-                            axis[1].z, axis[2].x, axis[2].y, axis[2].z};
-        const point3_t origin = {0, 0, 0};
-        object_rotate_matrix(object, m, &origin);
-    }
-};
-
-point3_t cross(const point3_t &a, const point3_t &b)
-{
-    return {a.y * b.z - a.z * b.y, a.z * b.x - a.x * b.z, a.x * b.y - a.y * b.x};
-}
-
-bool normalise(point3_t *p)
-{
-    const double length = std::sqrt((double)p->x * p->x + (double)p->y * p->y +
-                                    (double)p->z * p->z);
-    if (!(length > 0) || !std::isfinite(length))
-        return false;
-    p->x = (float)(p->x / length);
-    p->y = (float)(p->y / length);
-    p->z = (float)(p->z / length);
-    return true;
-}
-
-// The system of an extrusion direction. Results: false for a direction of
-// no length, which leaves the world's axes.
-bool ocs_of(point3_t normal, Ocs *ocs)
-{
-    *ocs = Ocs();
-    if (normal.x == 0 && normal.y == 0 && normal.z > 0)
-        return true;
-    if (!normalise(&normal))
-        return false;
-    const double limit = 1.0 / 64.0;
-    const point3_t world_axis = std::fabs(normal.x) < limit && std::fabs(normal.y) < limit
-                                    ? point3_t{0, 1, 0}
-                                    : point3_t{0, 0, 1};
-    point3_t x = cross(world_axis, normal);
-    normalise(&x);
-    point3_t y = cross(normal, x);
-    normalise(&y);
-    ocs->axis[0] = x;
-    ocs->axis[1] = y;
-    ocs->axis[2] = normal;
-    ocs->world = false;
-    return true;
-}
-
 // The values of the groups read so far; each stays until its group comes
 // again or an entity resets it.
 struct Groups {
@@ -182,121 +112,6 @@ struct Groups {
     point3_t extrusion = {0, 0, 1};
     float elevation = 0;
 };
-
-// Trims blanks at both ends of a value line in place.
-char *trimmed(char *value)
-{
-    while (*value == ' ' || *value == '\t')
-        value++;
-    size_t length = strlen(value);
-    while (length && (value[length - 1] == ' ' || value[length - 1] == '\t' ||
-                      value[length - 1] == '\r'))
-        value[--length] = '\0';
-    return value;
-}
-
-// What the records of a copy take in memory, each with its list link and
-// the allocator's share, measured on the records a clone makes.
-constexpr long long kObjectBytes = 512, kVertexBytes = 112, kSurfaceBytes = 96,
-                    kCornerBytes = 64;
-
-// What a copy of an object and its descendants takes in memory.
-long long copy_bytes(VorlObject *object)
-{
-    long long bytes = 0;
-    for (VorlObject *each : object_tree_preorder(object)) {
-        bytes += kObjectBytes + each->numvert * kVertexBytes + each->numsurface * kSurfaceBytes;
-        for (listitem *link = each->surfacelist; link; link = link->next)
-            bytes += ((Surface *)link->data)->corner_count * kCornerBytes;
-    }
-    return bytes;
-}
-
-// The refusal of a drawing whose inserts would copy more than the most.
-void refuse_inserts(long long max_bytes, long long line, const std::string &block)
-{
-    message_dialog("Load DXF file:\n\nThe drawing is not loaded: the copies its inserts make "
-                   "would take more than %lld MiB (at line %lld, an insert of block '%s').",
-                   max_bytes >> 20, line, block.c_str());
-}
-
-// Counts, from the drawing's structure alone and before anything is made,
-// the least the copies of its inserts take: one object per copy and its
-// block's own lines and polylines, blocks nested as the reader nests them.
-// Blocks that insert each other over and over are so refused at once, not
-// after their copies have filled memory; the reader's own count of each
-// copy stays the exact bound.
-// Results: true when the least stays within max_bytes; false after the
-// refusal.
-bool inserts_fit(FILE *file, long long max_bytes)
-{
-    struct Block {
-        long long bytes;
-        int nesting;
-    };
-    std::unordered_map<std::string, Block> blocks;
-    std::string defining, insert_of, last_entity;
-    bool in_block = false, header = false;
-    Block own = {0, 0};
-    long long total = 0, line = 0;
-    auto end_block = [&] {
-        if (in_block)
-            blocks[defining] = own;
-        in_block = false;
-    };
-    FileText text(file);
-    for (;;) {
-        // The code is read before the value line: reading that line may
-        // move or free the buffer the code line lies in.
-        const char *code_line = text.line();
-        long long code = 0;
-        if (!code_line || number_scan_whole(code_line, &code) != NumberScan::Read)
-            return true; // the reader reports what is wrong
-        char *value = text.line();
-        if (!value)
-            return true;
-        line += 2;
-        if (code == 2) {
-            if (last_entity == "INSERT")
-                insert_of = trimmed(value);
-            else if (header)
-                defining = trimmed(value);
-        }
-        if (code != 0)
-            continue;
-        auto found = blocks.find(insert_of);
-        if (last_entity == "INSERT" && found != blocks.end() &&
-            !(in_block && insert_of == defining)) {
-            const int nesting = found->second.nesting + 1;
-            if (!in_block || nesting <= kMaxDxfBlockNesting) {
-                total += found->second.bytes;
-                if (in_block) {
-                    own.bytes += found->second.bytes;
-                    own.nesting = std::max(own.nesting, nesting);
-                }
-                if (total > max_bytes) {
-                    refuse_inserts(max_bytes, line, insert_of);
-                    return false;
-                }
-            }
-        }
-        last_entity = trimmed(value);
-        insert_of.clear();
-        header = false;
-        if (last_entity == "BLOCK") {
-            end_block();
-            in_block = header = true;
-            defining.clear();
-            own = {kObjectBytes, 0};
-        } else if (last_entity == "ENDBLK") {
-            end_block();
-        } else if (in_block && (last_entity == "LINE" || last_entity == "LWPOLYLINE")) {
-            own.bytes += kSurfaceBytes;
-        } else if (last_entity == "EOF") {
-            return true;
-        }
-    }
-}
 
 // An object that collects geometry, with the table that finds its vertex at
 // a point.
@@ -513,7 +328,7 @@ bool DxfReader::store(int code, char *value)
         return true;
     }
     if (kind == ValueKind::Word) {
-        value = trimmed(value);
+        value = dxf_trimmed(value);
         if (code == 1) {
             groups_.text = value;
         } else if (code == 999) {
@@ -652,7 +467,7 @@ void DxfReader::build_line()
 Ocs DxfReader::entity_ocs()
 {
     Ocs ocs;
-    if (!ocs_of(groups_.extrusion, &ocs))
+    if (!dxf_ocs_of(groups_.extrusion, &ocs))
         left_out("an extrusion direction of no length read as (0, 0, 1)");
     return ocs;
 }
@@ -833,7 +648,7 @@ void DxfReader::build_insert()
         const int nesting = nesting_of_block_[block] + 1;
         auto known = bytes_of_block_.find(block);
         if (known == bytes_of_block_.end())
-            known = bytes_of_block_.emplace(block, copy_bytes(block)).first;
+            known = bytes_of_block_.emplace(block, dxf_copy_bytes(block)).first;
         const long long bytes = known->second;
         if (into_block && nesting > kMaxDxfBlockNesting) {
             load_note("DXF import: block '%s' would nest blocks deeper than %d at line %lld, "
@@ -841,7 +656,7 @@ void DxfReader::build_insert()
                       defining_name_.c_str(), kMaxDxfBlockNesting, line_);
         } else if (bytes > max_inserted_bytes_ - inserted_bytes_) {
             // Counted before the copy is made.
-            refuse_inserts(max_inserted_bytes_, line_, name);
+            dxf_refuse_inserts(max_inserted_bytes_, line_, name);
             refused_ = true;
         } else if (VorlObject *copy = object_clone(block)) {
             inserted_bytes_ += bytes;
@@ -1069,7 +884,7 @@ VorlObject *DxfReader::read()
             fprintf(stderr, "failed to load dxf file\n");
             return nullptr;
         }
-        const char *name = trimmed(value);
+        const char *name = dxf_trimmed(value);
         if (strcmp(name, "EOF") == 0)
             return finish();
         start_entity(name);
@@ -1139,7 +954,7 @@ VorlObject *load_dxf_file(const char *path, long long max_inserted_bytes)
     // Only a regular file can be read twice.
     struct stat status;
     if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode)) {
-        const bool fit = inserts_fit(file, max_inserted_bytes);
+        const bool fit = dxf_inserts_fit(file, max_inserted_bytes);
         if (!fit || fseek(file, 0, SEEK_SET) != 0) {
             fprintf(stderr, "failed to load dxf file\n");
             fclose(file);
