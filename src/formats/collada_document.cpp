@@ -1,7 +1,6 @@
 // collada_document.cpp: the element readers of the COLLADA document model,
 // the number lists, and the per-document state.
 #include "formats/collada_document.h"
-#include "model/formatted_text.h"
 #include "model/load_notes.h"
 
 #include <tinyxml.h>
@@ -87,9 +86,8 @@ void note(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    FormattedText text(format, args);
+    load_note_v(true, nullptr, format, args);
     va_end(args);
-    load_note("%s", text.text());
     notes_said++;
 }
 

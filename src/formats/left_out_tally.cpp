@@ -15,11 +15,7 @@ void LeftOutTally::add(const std::string &what, long long line)
 
 void LeftOutTally::tell() const
 {
-    for (const Kind &kind : kinds_) {
-        if (kind.more)
-            load_note("%s at line %lld (and %lld more like it)\n", kind.what.c_str(),
-                      kind.first_line, kind.more);
-        else
-            load_note("%s at line %lld\n", kind.what.c_str(), kind.first_line);
-    }
+    for (const Kind &kind : kinds_)
+        load_note_counted(true, kind.what,
+                          kind.what + " at line " + std::to_string(kind.first_line), kind.more);
 }

@@ -43,7 +43,7 @@ VorlObject *refuse(VorlObject *object, const char *message, const char *text, co
 {
     at += strspn(at, " \t\r\n\f\v");
     const long long line = 1 + std::count(text, at, '\n');
-    load_note("%s\n", message);
+    load_note_counted(true, message, message, 0);
     load_note("vector file: line %lld: %s\n", line,
               *at ? word_quoted(at).c_str() : "the end of the file");
     object_free(object);

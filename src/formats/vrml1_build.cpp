@@ -164,7 +164,13 @@ bool is_kind(const wrl_node *node, const char *name)
 // where it stands in the file.
 void left_out(const wrl_node *node, const char *what)
 {
-    load_note("%s (%s at line %d)\n", what, node->type.c_str(), node->line);
+    // One kind per text and node type, so that what is left out of one node
+    // type is not hidden behind another.
+    const std::string kind = std::string(what) + "\n" + node->type;
+    load_note_counted(true, kind,
+                      std::string(what) + " (" + node->type + " at line " +
+                          std::to_string(node->line) + ")",
+                      0);
 }
 
 // Turns the object's tree by angle about the axis, right-handed: the

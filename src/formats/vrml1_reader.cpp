@@ -2,7 +2,6 @@
 
 #include "formats/vrml1_reader.h"
 #include "model/file_text.h"
-#include "model/formatted_text.h"
 #include "model/load_notes.h"
 
 #include <climits>
@@ -582,9 +581,8 @@ void wrl_message(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    FormattedText text(format, args);
+    load_note_v(true, nullptr, format, args);
     va_end(args);
-    load_note("%s\n", text.text());
 }
 
 void wrl_remark(const char *format, ...)

@@ -2,19 +2,48 @@
 // message box the load ends with.
 #pragma once
 
+#include <cstdarg>
 #include <string>
 
-// Prints the text on standard output, as the readers' traces always were,
-// and keeps it (without its trailing line ends) as a note of the file being
-// read: why a reader refused the file, or what it left out of a file it read
-// in part. The importer registry shows the notes to the user with the
-// file's name once the reader returns (shell/file_registry.h).
+// Every note is printed on standard output, as the readers' traces always
+// were, and kept (without its trailing line ends) for the box of the file
+// being read: why a reader refused the file, what it left out of a file it
+// read in part, or which value it took in place of one it could not read.
+// The importer registry shows them with the file's name once the reader
+// returns (shell/file_registry.h).
+//
+// A damaged file may repeat one fault on every line, so notes are kept by
+// kind: a kind is told once, with the text of its first note and the count
+// of the others. Unless a kind is given, the format is the kind, so a
+// reader's every distinct message is a kind of its own.
+
+// A loss: something of the file was left out, or the file is refused.
 void load_note(const char *format, ...) __attribute__((format(printf, 1, 2)));
 
-// The notes kept since the last call, one a line (at most kMaxLoadNotes of
-// them, then a line saying how many more there were), and forgets them.
+// A value taken in place of one the file did not hold or that could not be
+// read (a default, a number clamped): told after every loss.
+void load_default_note(const char *format, ...) __attribute__((format(printf, 1, 2)));
+
+// For readers' own note functions: the note of the format and arguments,
+// of the kind kind (the format when null).
+void load_note_v(bool loss, const char *kind, const char *format, va_list args)
+    __attribute__((format(printf, 3, 0)));
+
+// A note the reader has counted itself: text is its first case, more the
+// number of the others of its kind.
+void load_note_counted(bool loss, const std::string &kind, const std::string &text,
+                       long long more);
+
+// The notes kept since the last call, one kind a line: the losses in the
+// order they were first met, then the defaults; each kind as its first
+// note, with " (and <n> more like it)" when it came more than once. Past
+// kMaxLoadNoteKinds kinds, a last line counts the rest. Forgets them.
 // Results: "" when there were none.
 std::string load_notes_take();
 
-// The most notes a box lists: a damaged file may have a fault on every line.
-constexpr int kMaxLoadNotes = 8;
+// Whether any note since the last take is a loss.
+bool load_notes_have_loss();
+
+// The most kinds a box lists: the kinds are the readers' messages, so only
+// a file that trips every one of them comes near.
+constexpr int kMaxLoadNoteKinds = 64;
