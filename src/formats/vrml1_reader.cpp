@@ -1,6 +1,7 @@
 // vrml1_reader.cpp: characters, words and field values of VRML 1.0 text.
 
 #include "formats/vrml1_reader.h"
+#include "model/formatted_text.h"
 #include "model/file_text.h"
 #include "model/load_notes.h"
 
@@ -581,8 +582,10 @@ void wrl_message(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    load_note_v(true, nullptr, format, args);
+    FormattedText text(format, args);
     va_end(args);
+    // One kind per message; the trace keeps its line end.
+    load_note_counted(true, format, text.text(), 0);
 }
 
 void wrl_remark(const char *format, ...)

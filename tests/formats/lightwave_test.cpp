@@ -529,7 +529,13 @@ TEST_F(LightwaveImport, HostileParentsArePlacedAtTheTop)
              "ObjectMotion of 'cut' could not be read",
              "'chain257' is nested more than 256 deep: it is placed at the top level",
          })
-        EXPECT_NE(notes_.find(line), std::string::npos) << line << "\n" << notes_;
+        EXPECT_NE(out_.find(line), std::string::npos) << line << "\n" << out_;
+    // The box tells each kind once, with the count of the others.
+    for (const char *kind : {"of 'n5' names no object: it is placed at the top level (line 12) "
+                             "(and 2 more like it)",
+                             "ParentObject of 'n3' makes a cycle: it is placed at the top level "
+                             "(and 1 more like it)"})
+        EXPECT_NE(notes_.find(kind), std::string::npos) << kind << "\n" << notes_;
 }
 
 // A small whole scene and its mutations: each object is read, or the note
@@ -588,8 +594,12 @@ TEST_F(LightwaveImport, SceneObjectsAreReadFromRegularFilesOnly)
     for (const char *name : {"pipe.lwo", "folder.lwo"}) {
         const std::string told = "'" + dir_.path() + "/" + name +
                                  "' is not a regular file: an empty object stands for it";
-        EXPECT_NE(notes_.find(told), std::string::npos) << notes_;
+        EXPECT_NE(out_.find(told), std::string::npos) << out_;
     }
+    EXPECT_NE(notes_.find("pipe.lwo' is not a regular file: an empty object stands for it "
+                          "(and 1 more like it)"),
+              std::string::npos)
+        << notes_;
 }
 
 TEST_F(LightwaveImport, SceneWithoutItsHeadingIsRefused)
