@@ -5,14 +5,15 @@
 #include "model/material.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/texture_load_report.h"
 #include "model/world.h"
 #include "shell/command_result.h"
 #include "shell/dispatcher.h"
 #include "shell/file_commands.h"
 #include "shell/file_registry.h"
 #include "shell/read_in_part.h"
-#include "shell/tcl_bridge.h"
 #include "shell/selection.h"
+#include "shell/tcl_bridge.h"
 #include "shell/undo.h"
 #include "support/files.h"
 #include "support/fixtures.h"
@@ -363,6 +364,59 @@ TEST_F(FileRegistry, EveryLoadThatAddsNothingSaysWhyOnce)
                                                                       : c.dialog_end;
         EXPECT_EQ(shown[0].substr(shown[0].size() - std::min(shown[0].size(), tail.size())),
                   tail);
+    }
+}
+
+VorlObject *whole_but_texture(char *path)
+{
+    texture_not_loaded("wood.png", "file not found");
+    return accept_b(path);
+}
+VorlObject *in_part_and_texture(char *path)
+{
+    texture_not_loaded("wood.png", "file not found");
+    return accept_in_part(path);
+}
+VorlObject *nothing_built(char *)
+{
+    load_note("2 entities left out\n");
+    return vorl_new_world();
+}
+
+// A load ends with one box at most: what was read, what was left out and
+// which textures were not loaded, together.
+TEST_F(FileRegistry, EveryLoadGivesOneBoxAtMost)
+{
+    vorl_register_file_importer("W", ".w", "W files", accept_b, nullptr);
+    vorl_register_file_importer("T", ".t", "T files", whole_but_texture, nullptr);
+    vorl_register_file_importer("P", ".p", "P files", in_part_and_texture, nullptr);
+    vorl_register_file_importer("E", ".e", "E files", nothing_built, nullptr);
+    auto textures = [](const std::string &path) {
+        return "Textures that '" + path +
+               "' names were not loaded:\n\ntexture wood.png not loaded: file not found\n";
+    };
+    const struct {
+        const char *path;
+        int answer;
+        std::vector<std::string> boxes;
+    } kCases[] = {
+        {"x.w", 1, {}},
+        {"x.t", 1, {"Load file:\n\n" + textures("x.t")}},
+        {"x.p",
+         1,
+         {"Load file:\n\nThe file 'x.p' was read in part:\n\n2 faces left out\na line cut "
+          "off\n\n" +
+          textures("x.p")}},
+        {"x.e", 0, {"Load file:\n\nThe file 'x.e' holds no objects.\n\n2 entities left out"}},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.path);
+        fixture::reset_scene();
+        sink.clear();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(vorl_world_import_file(c.path), c.answer);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(message_boxes(), c.boxes);
     }
 }
 
