@@ -499,6 +499,7 @@ TEST_F(Md2Files, WrittenModelReadsBackWithinThePackingStep)
     testing::internal::GetCapturedStdout();
     VorlObject *read = import(path);
     ASSERT_NE(read, nullptr) << out_;
+    EXPECT_EQ(notes_, "") << "the program's own file reads without a box";
     EXPECT_EQ(read->numvert, 11);
     EXPECT_EQ(read->numsurface, 13);
 

@@ -455,6 +455,7 @@ TEST_F(TriFiles, WrittenFileReadsBackAsTheSameTriangles)
 
     Read read = import(path);
     ASSERT_NE(read.object, nullptr) << read.out;
+    EXPECT_EQ(notes_, "") << "the program's own file reads without a box";
     EXPECT_EQ(read.object->numvert, 8);
     EXPECT_EQ(read.object->numsurface, 12);
     // Every triangle lies in one face of the cube, facing the same way and
