@@ -338,6 +338,9 @@ TEST_F(FileRegistry, EveryLoadThatAddsNothingSaysWhyOnce)
         {"text.vorl", "hello\n", 0,
          "line 1: it does not begin with \"Vorl\" and a hexadecimal version"},
         {"empty.vorl", "Vorlb\nOBJECT world\nkids 0\n", 0, "' holds no objects."},
+        // What was left out is told in the same box.
+        {"unbuilt.dxf", "0\nSECTION\n2\nENTITIES\n0\nSPLINE\n8\n0\n0\nENDSEC\n0\nEOF\n", 0,
+         "' holds no objects.\n\nDXF import: a SPLINE entity left out at line 6"},
         {"model.says", "", 0, "cannot read "},
         // Readers of simple text formats refuse what holds no model, and
         // say so.
@@ -363,7 +366,8 @@ TEST_F(FileRegistry, EveryLoadThatAddsNothingSaysWhyOnce)
         const std::string tail = c.name == std::string("model.says") ? c.dialog_end + path
                                                                       : c.dialog_end;
         EXPECT_EQ(shown[0].substr(shown[0].size() - std::min(shown[0].size(), tail.size())),
-                  tail);
+                  tail)
+            << shown[0];
     }
 }
 
