@@ -8,6 +8,7 @@
 #include "model/prefs_values.h"
 #include "model/vertex.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -16,6 +17,7 @@ const char *vorl_import_md2_info = "Quake MD2 file loader 1.0, By Talbrook";
 
 namespace {
 
+constexpr int32_t kVersion = 8;
 constexpr size_t kSkinBytes = 64;
 constexpr size_t kTexCoordBytes = 4;
 constexpr size_t kTriangleBytes = 12;
@@ -65,7 +67,12 @@ bool read_header(ByteReader &reader, Md2Header *header, Md2Fault *fault)
     char ident[4];
     if (!reader.bytes(ident, 4) || memcmp(ident, "IDP2", 4) != 0)
         return fail(fault, "it is not an MD2 model (no \"IDP2\" at its start)");
-    reader.i32le(); // version, not checked
+    // Only version 8 has the layout read here.
+    const int32_t version = reader.i32le();
+    if (reader.failed())
+        return fail(fault, "it ends inside its header");
+    if (version != kVersion)
+        return fail(fault, "its version is " + std::to_string(version) + ", not 8");
     int32_t *fields[] = {&header->skin_width,     &header->skin_height,     &header->frame_size,
                          &header->skin_count,     &header->vertex_count,    &header->texcoord_count,
                          &header->triangle_count, &header->glcommand_count, &header->frame_count,
@@ -80,7 +87,8 @@ bool read_header(ByteReader &reader, Md2Header *header, Md2Fault *fault)
 
 // Every section the header declares lies inside the file, so that a file
 // cut short anywhere is refused.
-bool check_sections(const Md2Header &header, size_t file_size, Md2Fault *fault)
+bool check_sections(const Md2Header &header, size_t file_size, Md2Fault *fault,
+                    std::vector<std::string> *left_out)
 {
     if (header.triangle_count == 0)
         return fail(fault, "it holds no triangle");
@@ -93,16 +101,48 @@ bool check_sections(const Md2Header &header, size_t file_size, Md2Fault *fault)
         const char *name;
         int32_t offset, count;
         size_t item_size;
+        bool read; // skins and GL commands are not
     } sections[] = {
-        {"skins", header.skins_at, header.skin_count, kSkinBytes},
-        {"texture coordinates", header.texcoords_at, header.texcoord_count, kTexCoordBytes},
-        {"triangles", header.triangles_at, header.triangle_count, kTriangleBytes},
-        {"frames", header.frames_at, header.frame_count, frame_bytes},
-        {"GL commands", header.glcommands_at, header.glcommand_count, kGlCommandBytes},
+        {"skins", header.skins_at, header.skin_count, kSkinBytes, false},
+        {"texture coordinates", header.texcoords_at, header.texcoord_count, kTexCoordBytes, true},
+        {"triangles", header.triangles_at, header.triangle_count, kTriangleBytes, true},
+        {"frames", header.frames_at, header.frame_count, frame_bytes, true},
+        {"GL commands", header.glcommands_at, header.glcommand_count, kGlCommandBytes, false},
     };
     for (const auto &section : sections)
         if (!section_fits(file_size, section.offset, section.count, section.item_size))
             return fail(fault, std::string("its ") + section.name + " lie outside the file");
+    // In file order, the sections must not overlap: one would be read as
+    // the other. Room after a section that is read, before the next one or
+    // the end of the file, is a count that came short: told.
+    struct Span {
+        const char *name;
+        size_t start, end, item_size;
+        bool read;
+    };
+    std::vector<Span> spans;
+    for (const auto &section : sections)
+        if (section.count > 0)
+            spans.push_back({section.name, (size_t)section.offset,
+                             (size_t)section.offset + (size_t)section.count * section.item_size,
+                             section.item_size, section.read});
+    std::sort(spans.begin(), spans.end(),
+              [](const Span &a, const Span &b) { return a.start < b.start; });
+    for (size_t i = 0; i < spans.size(); i++) {
+        const size_t next = i + 1 < spans.size() ? spans[i + 1].start : file_size;
+        if (next < spans[i].end)
+            return fail(fault, std::string("its ") + spans[i].name + " and its " +
+                                   spans[i + 1].name + " overlap");
+        if (spans[i].read && next - spans[i].end >= spans[i].item_size)
+            left_out->push_back("MD2 import: " + std::to_string(next - spans[i].end) +
+                                " bytes after its " + spans[i].name + " (at offset " +
+                                std::to_string(spans[i].end) + ") left out");
+    }
+    // A file longer than its header says holds more than was read.
+    if (header.end_at >= 0 && (size_t)header.end_at < file_size)
+        left_out->push_back("MD2 import: the " + std::to_string(file_size - header.end_at) +
+                            " bytes after the end its header gives (offset " +
+                            std::to_string(header.end_at) + ") left out");
     return true;
 }
 
@@ -158,9 +198,10 @@ VorlObject *md2_object(ByteReader reader, const Md2Header &header,
     // A size of 0 is a model without a skin, whose coordinates are in the
     // 256 x 256 pixels that writers assume; below 0 it is damage.
     if (header.skin_width < 0 || header.skin_height < 0)
-        load_note("MD2 import: the skin size %d x %d is negative: texture coordinates taken in "
-                  "a skin of 256 x 256\n",
-                  header.skin_width, header.skin_height);
+        load_default_note(
+            "MD2 import: the skin size %d x %d is negative: texture coordinates taken in "
+            "a skin of 256 x 256\n",
+            header.skin_width, header.skin_height);
     VorlObject *object = vorl_new_object();
     VertexAtPoint welder(object);
     for (const Md2Triangle &triangle : triangles) {
@@ -192,7 +233,10 @@ VorlObject *vorl_import_md2(char *path)
     Md2Fault fault;
     std::vector<Md2Triangle> triangles;
     VorlObject *object = nullptr;
-    if (read_header(reader, &header, &fault) && check_sections(header, bytes.size(), &fault) &&
+    // What a model that is read leaves out, told once it is.
+    std::vector<std::string> left_out;
+    if (read_header(reader, &header, &fault) &&
+        check_sections(header, bytes.size(), &fault, &left_out) &&
         read_triangles(reader, header, &triangles, &fault)) {
         const std::vector<point3_t> positions =
             header.frame_count > 0 ? frame_positions(reader, header) : std::vector<point3_t>();
@@ -207,6 +251,8 @@ VorlObject *vorl_import_md2(char *path)
         message_dialog("Can't read MD2 file %s: %s.", path, fault.reason.c_str());
         return nullptr;
     }
+    for (const std::string &note : left_out)
+        load_note_counted(true, note, note, 0);
     object_set_surface_shading(object, 1);
     object_calc_normals_force(object);
     return object;

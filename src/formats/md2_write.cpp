@@ -270,8 +270,12 @@ int write_md2(char *path, VorlObject *world)
         return true;
     });
     const VorlImage *image = texture >= 0 ? texture_id_to_image(texture) : nullptr;
+    // The texture of a model whose image could not be read: the file is
+    // written without its skin, and the user is told once it is.
+    std::string skin_missing;
     if (texture >= 0 && (!image || !image->data || image->width <= 0 || image->height <= 0)) {
         printf("Error: illegal texture data. Exporting without texture.\n");
+        skin_missing = skin_name(texture);
         texture = -1;
         image = nullptr;
     }
@@ -326,7 +330,12 @@ int write_md2(char *path, VorlObject *world)
         "Error: export failed, could not open file for writing",
         "Error: export failed, could not write the file", "MD2 export completed\n",
         ExportChannel::Dialog};
-    return save_export(path, messages, [&](FILE *file) {
+    const int written = save_export(path, messages, [&](FILE *file) {
         return fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
     });
+    if (written && !skin_missing.empty())
+        message_dialog("MD2 export: the texture '%s' could not be read: '%s' was written without "
+                       "a skin, its texture coordinates in a skin of 256 x 256.",
+                       skin_missing.c_str(), path);
+    return written;
 }

@@ -192,6 +192,10 @@ private:
     int line_number_ = 0;
     bool refused_ = false;
     LeftOutTally tally_;
+    // The last line that builds (a vertex or a face), without its comment:
+    // one the same twice running is most likely the damage of a doubled
+    // line, which shifts every index after it.
+    std::string last_building_;
 };
 
 RwxReader::~RwxReader()
@@ -242,6 +246,18 @@ void RwxReader::line(char *text)
     if (needs_clump && !clump) {
         left_out("a " + name + " outside any clump left out");
         return;
+    }
+    if (needs_clump) {
+        const char *end = word + strlen(word);
+        while (end > word && strchr(" \t\r\n", end[-1]))
+            end--;
+        if (last_building_.size() == (size_t)(end - word) &&
+            last_building_.compare(0, std::string::npos, word, end - word) == 0)
+            tally_.add("RWX import: a " + name + " line the same as the one before it, kept",
+                       line_number_);
+        last_building_.assign(word, end);
+    } else {
+        last_building_.clear();
     }
     switch (keyword) {
     case Keyword::ClumpBegin:

@@ -195,12 +195,14 @@ VorlObject *read_alias_file(const char *path)
         return nullptr;
     }
     if (changes.texture_coordinates)
-        load_note("Alias triangle file: %lld texture coordinates that are not finite read as 0\n",
-                  changes.texture_coordinates);
+        load_default_note(
+            "Alias triangle file: %lld texture coordinates that are not finite read as 0\n",
+            changes.texture_coordinates);
     if (changes.colours)
-        load_note("Alias triangle file: %lld colour components outside 0 to 255 held at 0 or "
-                  "255\n",
-                  changes.colours);
+        load_default_note(
+            "Alias triangle file: %lld colour components outside 0 to 255 held at 0 or "
+            "255\n",
+            changes.colours);
     return finish_object(object, "done");
 }
 

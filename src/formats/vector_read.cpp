@@ -74,6 +74,10 @@ VorlObject *vorl_import_vector(char *path)
         if (number_word_whole(at, &count, &at) != NumberScan::Read || count < 0 ||
             count > kMaxSurfaceCorners)
             return refuse(object, "file error num vect", text, record);
+        // A list of no points holds nothing to keep: it makes no surface,
+        // which would have no corner.
+        if (count == 0)
+            continue;
         Surface *surface = new_surface();
         listitem *tail = nullptr;
         for (long long i = 0; i < count; i++) {

@@ -146,11 +146,7 @@ public:
     }
     // A word that could not be read where it stood: 0 or the default
     // takes its place.
-    void lose_word()
-    {
-        losses.words++;
-        losses.at(line);
-    }
+    void lose_word() { losses.words.add(1, line); }
     // Appends the next count bytes to out (fewer at the end of the file).
     void take(std::string &out, size_t count)
     {
@@ -457,8 +453,7 @@ void read_data_items(Source &source, VorlObject *object, int count)
             object_set_init_texture(object, text, text);
         } else {
             // An item of no known kind: its line is left out.
-            source.losses.lines++;
-            source.losses.at(source.line);
+            source.losses.lines.add(1, source.line);
             source.skip_line();
         }
     }
@@ -504,8 +499,7 @@ bool read_vertices(Source &source, int version, VorlObject *object, int count, i
                 source.push_back(first);
                 printf("numvert %d (line %d), but only %d vertices follow\n", count, count_line,
                        read);
-                source.losses.missing_vertices += count - read;
-                source.losses.at(source.line);
+                source.losses.missing_vertices.add(count - read, source.line);
                 break;
             }
             source.push_back(first);
@@ -718,8 +712,7 @@ VorlObject *read_record(Source &source, int version, OpenRecord *parent, int *nu
     }
     // Cut off before its vertices: the values read so far stay.
     if (source.ran_out) {
-        source.losses.cut_objects++;
-        source.losses.at(source.line);
+        source.losses.cut_objects.add(1, source.line);
     }
 
     debugf("object %s  %d vertices  %d surfaces  %d children\n", object->name ? object->name : "",
@@ -759,8 +752,7 @@ void count_unread_lines(Source &source)
     while (!source.failed() && source.word(word))
         if (source.line != last_line) {
             last_line = source.line;
-            source.losses.unread_lines++;
-            source.losses.at(source.line);
+            source.losses.unread_lines.add(1, source.line);
         }
 }
 
@@ -794,8 +786,7 @@ VorlObject *read_tree(Source &source, int version)
             // Not there at all: counted with the children not found.
             parent->tried--;
         } else if (!object) {
-            losses->objects++;
-            losses->at(source.abandoned_line);
+            losses->objects.add(1, source.abandoned_line);
         }
         if (object) {
             if (!top)
@@ -805,8 +796,7 @@ VorlObject *read_tree(Source &source, int version)
         // Records with no children left to read are complete.
         while (!open.empty() && (open.back().tried >= open.back().numkids || source.ended)) {
             if (open.back().tried < open.back().numkids) {
-                losses->missing_objects += open.back().numkids - open.back().tried;
-                losses->at(source.line);
+                losses->missing_objects.add(open.back().numkids - open.back().tried, source.line);
             }
             if (version <= 6)
                 object_calculate_centre(open.back().object);

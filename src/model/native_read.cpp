@@ -137,6 +137,12 @@ void set_surface_flags(Reader &r, Surface *surface, const char *word)
         skip_line(r);
         return;
     }
+    // The flags are one byte: bits above it have no place to go.
+    if (value < 0 || value > 0xff) {
+        printf("line %d: SURF flags '%s' hold bits above 0xFF - those left out\n", r.line_number,
+               word);
+        lose_words(r, 1);
+    }
     int flags = (int)(value & 0xff);
     int type = flags & 7;
     // 3 is the triangle mesh of old files; anything above names no type
@@ -216,6 +222,7 @@ VorlObject *read_block(Reader &r, BlockEnd *end)
         // first OBJECT line; the kids line is one of them.
         if (is_word(key, "kids") && object) {
             *end = BlockEnd::Kids;
+            set_file_subdivision(r, object);
             return object;
         }
         const Keyword *keyword = find_keyword(key);
@@ -236,6 +243,7 @@ VorlObject *read_block(Reader &r, BlockEnd *end)
         object_delete_nocleanup(object);
         return nullptr;
     }
+    set_file_subdivision(r, object);
     return object;
 }
 
@@ -280,8 +288,7 @@ VorlObject *read_tree(Reader &r)
         }
         // A block the end of the file cut before its kids line.
         if (finished && end == BlockEnd::EndOfFile) {
-            r.losses.cut_objects++;
-            r.losses.at(r.line_number);
+            r.losses.cut_objects.add(1, r.line_number);
         }
         if (finished && end == BlockEnd::Kids) {
             open.push_back({finished, count_at(r, 1), 0, list_end(finished->childrenlist)});
@@ -295,8 +302,7 @@ VorlObject *read_tree(Reader &r)
             } else {
                 printf("error reading expected child object %d of %d at line: %d\n",
                        parent.read + 1, parent.count, r.line_number);
-                r.losses.missing_objects += parent.count - parent.read;
-                r.losses.at(r.line_number);
+                r.losses.missing_objects.add(parent.count - parent.read, r.line_number);
                 parent.count = parent.read; // no further children
             }
         }
@@ -319,8 +325,7 @@ void count_unread_lines(Reader &r)
 {
     while (read_words(r))
         if (r.count > 0) {
-            r.losses.unread_lines++;
-            r.losses.at(r.line_number);
+            r.losses.unread_lines.add(1, r.line_number);
         }
 }
 

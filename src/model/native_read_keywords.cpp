@@ -9,6 +9,7 @@
 #include "model/hierarchy.h"
 #include "model/joint.h"
 #include "model/list.h"
+#include "model/load_notes.h"
 #include "model/material.h"
 #include "model/matrix.h"
 #include "model/native_file.h"
@@ -105,12 +106,12 @@ bool start_object(Reader &r, VorlObject *&object)
     // Only the last OBJECT line before kids counts; the object of an
     // earlier one would otherwise stay alive with no owner.
     if (object) {
-        r.losses.objects++;
-        r.losses.surfaces += list_count(object->surfacelist);
-        r.losses.at(r.line_number);
+        r.losses.objects.add(1, r.line_number);
+        r.losses.surfaces.add(list_count(object->surfacelist), r.line_number);
         object_delete_nocleanup(object);
     }
     // The new object may get the old one's address.
+    r.subdivision_line = 0;
     r.positions = VertexPositions();
     r.ends.reset();
     int type = string_to_objecttype(r.count > 1 ? r.words[1] : "");
@@ -220,9 +221,26 @@ bool set_subdivision(Reader &r, VorlObject *&object)
         skip_line(r);
         return true;
     }
-    vorl_object_set_subdivision_level(object, int_word(r.words[1]));
+    r.subdivision_level = level;
+    r.subdivision_line = r.line_number;
     return true;
 }
+
+} // namespace
+
+void native_read_detail::set_file_subdivision(Reader &r, VorlObject *object)
+{
+    if (!object || !r.subdivision_line)
+        return;
+    const int kept = subdivision_level_from_file(object, r.subdivision_level);
+    if (kept != r.subdivision_level && !(object->klass && object->klass->is_class("light")))
+        load_default_note("subdiv: level %lld at line %d cannot be held, level %d used\n",
+                          r.subdivision_level, r.subdivision_line, kept);
+    r.subdivision_line = 0;
+}
+
+namespace
+{
 
 bool set_texture(Reader &r, VorlObject *&object)
 {
@@ -334,8 +352,7 @@ bool read_vertices(Reader &r, VorlObject *&object)
         if (r.count > 0 && starts_block_line(r.words[0])) {
             printf("numvert %d at line %d, but only %d vertex lines follow\n", count, count_line,
                    i);
-            r.losses.missing_vertices += count - i;
-            r.losses.at(r.line_number);
+            r.losses.missing_vertices.add(count - i, r.line_number);
             r.again = true;
             return true;
         }
@@ -366,8 +383,7 @@ bool read_surfaces(Reader &r, VorlObject *&object)
         // after it are left out, and the line is the object level's.
         if (end == SurfaceEnd::Interrupted) {
             surface_free(surface);
-            r.losses.surfaces += count - i;
-            r.losses.at(r.line_number);
+            r.losses.surfaces.add(count - i, r.line_number);
             break;
         }
         if (!ends.add_surface(surface))

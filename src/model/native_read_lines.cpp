@@ -51,30 +51,26 @@ bool failed(const Reader &r)
 // The current line is skipped: what it said is lost.
 void skip_line(Reader &r)
 {
-    r.losses.lines++;
-    r.losses.at(r.line_number);
+    r.losses.lines.add(1, r.line_number);
 }
 
 // count corners of the current line's surface are left out.
 void lose_corners(Reader &r, long count)
 {
-    r.losses.corners += count;
-    r.losses.at(r.line_number);
+    r.losses.corners.add(count, r.line_number);
 }
 
 // count words of the current line could not be read: 0 or the default
 // stands in their place.
 void lose_words(Reader &r, long count)
 {
-    r.losses.words += count;
-    r.losses.at(r.line_number);
+    r.losses.words.add(count, r.line_number);
 }
 
 // count numbers the current line should have held are missing.
 void lose_numbers(Reader &r, long count)
 {
-    r.losses.missing_numbers += count;
-    r.losses.at(r.line_number);
+    r.losses.missing_numbers.add(count, r.line_number);
 }
 
 // Records the fault that ends the whole read; the first one counts.

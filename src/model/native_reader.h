@@ -74,6 +74,10 @@ struct Reader {
     // shape lines reads in linear time.
     VertexPositions positions;
     std::optional<ObjectEnds> ends;
+    // The current object's subdiv line, set once its surfaces are read
+    // (their count bounds the level): the level and its line (0: none).
+    long long subdivision_level = 0;
+    int subdivision_line = 0;
 
     // The line read last is to be read again, as a line of the block: a
     // vertex or corner line that turned out to be a keyword line, when a
@@ -101,6 +105,10 @@ inline bool is_word(const char *word, const char *keyword)
     }
     return *word == *keyword;
 }
+
+// Gives object the level of its block's subdiv line, if it had one, and
+// tells a level that could not be kept (native_read_keywords.cpp).
+void set_file_subdivision(Reader &r, VorlObject *object);
 
 // Reading lines and their words (native_read_lines.cpp).
 bool failed(const Reader &r);

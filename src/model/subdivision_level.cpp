@@ -38,6 +38,19 @@ bool subdivision_level_past_cache(int level)
     return level > kMaxCachedLevels && level <= prefs.subdiv_max_level;
 }
 
+int subdivision_level_from_file(VorlObject *object, long long level)
+{
+    if (object->klass && object->klass->is_class("light"))
+        return object->subdivision_level;
+    int kept = (int)std::max(0LL, std::min<long long>(level, kMaxCachedLevels));
+    while (kept > 0 &&
+           projected_surface_count(object->numsurface, kept) > prefs.subdivision_max_polys)
+        kept--;
+    object->delete_subdivisions();
+    object->subdivision_level = static_cast<uint8_t>(kept);
+    return kept;
+}
+
 void say_subdivision_levels_capped()
 {
     display_message("subdivision levels above %d are not supported", kMaxCachedLevels);

@@ -49,6 +49,13 @@ void vorl_object_dirty_subdivisions(VorlObject *object);
 // say_subdivision_levels_capped, which shows "subdivision levels above 5
 // are not supported" with display_message.
 bool subdivision_level_past_cache(int level);
+// A level a file holds for a new object (no cached copies yet): kept up to
+// the cache's five levels whatever subdiv_max_level says, as the file was
+// saved where the preference allowed it; past the cache, or where
+// numsurface x 4^level would pass prefs.subdivision_max_polys, the highest
+// level below it that fits. Nothing for a light. Results: the level the
+// object now has.
+int subdivision_level_from_file(VorlObject *object, long long level);
 void say_subdivision_levels_capped();
 
 // The cache keeps the copies; the subdivision code (modelling) makes them

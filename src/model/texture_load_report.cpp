@@ -31,9 +31,16 @@ TextureLoadReport::TextureLoadReport(const char *model_path)
 
 TextureLoadReport::~TextureLoadReport()
 {
+    const std::string list = take();
     open_reports--;
+    if (!list.empty())
+        message_dialog("Load file:\n\n%s", list.c_str());
+}
+
+std::string TextureLoadReport::take()
+{
     if (!outermost_ || not_loaded.empty())
-        return;
+        return "";
     std::string list;
     for (size_t i = 0; i < not_loaded.size() && i < kShownTextures; i++)
         list += not_loaded[i] + "\n";
@@ -41,8 +48,7 @@ TextureLoadReport::~TextureLoadReport()
         list += "... and " + std::to_string(not_loaded.size() - kShownTextures) + " more\n";
     not_loaded.clear();
     noted.clear();
-    message_dialog("Load file:\n\nTextures that '%s' names were not loaded:\n\n%s",
-                   model_path_.c_str(), list.c_str());
+    return "Textures that '" + model_path_ + "' names were not loaded:\n\n" + list;
 }
 
 void texture_not_loaded(const char *name, const std::string &reason)

@@ -4,13 +4,19 @@
 #include <string>
 
 // While one lives, every texture that cannot be loaded is noted with its
-// reason; when the outermost one ends, one dialog lists them ("texture %s
-// not loaded: %s" a line as the status line says it, each texture once), so that the reason outlasts
-// the status line that the load's later steps overwrite.
+// reason ("texture %s not loaded: %s" a line as the status line says it,
+// each texture once), so that the reason outlasts the status line that the
+// load's later steps overwrite. The load takes the list into its one box
+// (take()); a list the outermost one still holds when it ends is shown in a
+// dialog of its own.
 class TextureLoadReport {
 public:
     explicit TextureLoadReport(const char *model_path);
     ~TextureLoadReport();
+    // "Textures that '%s' names were not loaded:\n\n" and the list, then
+    // forgets it. Results: "" when every texture loaded, or for a report
+    // inside another (the outermost one tells them).
+    std::string take();
     TextureLoadReport(const TextureLoadReport &) = delete;
     TextureLoadReport &operator=(const TextureLoadReport &) = delete;
 

@@ -292,8 +292,25 @@ bool last_import_read_in_part = false;
 
 } // namespace
 
-VorlObject *vorl_import_file(const char *path)
+namespace
 {
+
+// Shows the load's one box: text (what was read and what was left out),
+// then the textures that were not loaded. Nothing when both are empty.
+void show_load_box(const std::string &text, TextureLoadReport &textures)
+{
+    const std::string missing = textures.take();
+    const std::string box = text + (text.empty() || missing.empty() ? "" : "\n\n") + missing;
+    if (!box.empty())
+        message_dialog("Load file:\n\n%s", box.c_str());
+}
+
+// Reads path with the importers of its suffix. A file nothing could be read
+// from is told here; for a model, the notes of the reader that read it are
+// left in notes, for the load's one box. Results: the model, or NULL.
+VorlObject *read_model(const char *path, std::string &notes)
+{
+    notes.clear();
     // Only a regular file has an end: a pipe would block the reader in its
     // open, a device could feed it without end. A missing file is left to
     // the importers, which say so themselves.
@@ -315,9 +332,6 @@ VorlObject *vorl_import_file(const char *path)
         report_no_importer(suffix);
         return nullptr;
     }
-    // Textures the model names that cannot be read are told once, after
-    // the load.
-    TextureLoadReport textures(path);
     // The importer may keep or change the text it is given.
     std::string own_path = path;
     const long dialogs_before = message_dialog_count();
@@ -334,21 +348,19 @@ VorlObject *vorl_import_file(const char *path)
         std::vector<char> words(own_path.begin(), own_path.end());
         words.push_back('\0');
         VorlObject *model = importer->function(words.data());
-        const std::string notes = load_notes_take();
+        std::string taken = load_notes_take();
         if (model) {
             // Read in part: what the reader left out must not pass unseen,
             // nor be lost by a save over the file.
-            if (!notes.empty())
-                message_dialog("Load file:\n\nThe file '%s' was read in part:\n\n%s", path,
-                               notes.c_str());
-            if (!notes.empty()) {
+            if (!taken.empty()) {
                 last_import_read_in_part = true;
                 read_in_part_note_file(path);
             }
+            notes = std::move(taken);
             return model;
         }
-        if (!notes.empty())
-            refusals += (refusals.empty() ? "" : "\n") + notes;
+        if (!taken.empty())
+            refusals += (refusals.empty() ? "" : "\n") + taken;
     }
     // A load that yields nothing says why: the importers that report their
     // faults in a box of their own have; for the others this does, with
@@ -366,24 +378,61 @@ VorlObject *vorl_import_file(const char *path)
     return nullptr;
 }
 
+// The text of the box of a model read in part: the notes under their
+// heading; "" for a model read whole.
+std::string read_in_part_text(const char *path, const std::string &notes)
+{
+    if (notes.empty())
+        return "";
+    return std::string("The file '") + path + "' was read in part:\n\n" + notes;
+}
+
+} // namespace
+
+VorlObject *vorl_import_file(const char *path)
+{
+    // Textures the model names that cannot be read are told once, after
+    // the load, in the box of what was left out.
+    TextureLoadReport textures(path);
+    std::string notes;
+    VorlObject *model = read_model(path, notes);
+    if (!model) {
+        // Nothing was loaded: the textures it named do not matter.
+        textures.take();
+        return nullptr;
+    }
+    show_load_box(read_in_part_text(path, notes), textures);
+    return model;
+}
+
 namespace {
 
-// Adds an imported model to the world as one undo step "load file" that
-// selects what it adds; with replace, the scene is cleared first (as
-// clear_all), but only once the model is known to hold something. Results:
-// 1; 0 for a loaded world without children, after saying so, the scene
-// untouched.
-int add_model_to_world(const char *path, VorlObject *model, bool replace)
+// Reads path and adds its model to the world as one undo step "load file"
+// that selects what it adds; with replace, the scene is cleared first (as
+// clear_all), but only once the model is known to hold something. The load
+// ends with one box at most. Results: 1; 0 when nothing was read, or for a
+// loaded world without children, after saying so, the scene untouched.
+int load_into_world(const char *path, bool replace)
 {
+    TextureLoadReport textures(path);
+    std::string notes;
+    VorlObject *model = read_model(path, notes);
+    if (!model) {
+        textures.take();
+        return 0;
+    }
     listitem *children = nullptr;
     if (model->type == OBJECT_WORLD) {
         children = list_clone(model->childrenlist);
         objectlist_remove_from_parent(children);
         object_free(model);
-        // A file read whole that holds nothing (an empty scene saved) adds
-        // nothing, and the selection stays: the user is told why.
+        // A file that holds nothing (an empty scene saved, or one whose
+        // every entity was left out) adds nothing, and the selection
+        // stays: the user is told why, and what the reader left out.
         if (!children) {
-            message_dialog("Load file:\n\nThe file '%s' holds no objects.", path);
+            textures.take();
+            message_dialog("Load file:\n\nThe file '%s' holds no objects.%s%s", path,
+                           notes.empty() ? "" : "\n\n", notes.c_str());
             return 0;
         }
     }
@@ -403,6 +452,7 @@ int add_model_to_world(const char *path, VorlObject *model, bool replace)
     if (prefs.fit_view_after_load)
         fit_selected_all();
     redraw_and_show_status();
+    show_load_box(read_in_part_text(path, notes), textures);
     return 1;
 }
 
@@ -411,8 +461,7 @@ int add_model_to_world(const char *path, VorlObject *model, bool replace)
 int vorl_world_import_file(const char *path)
 {
     debugf("vorl_world_import_file\n");
-    VorlObject *model = vorl_import_file(path);
-    return model ? add_model_to_world(path, model, false) : 0;
+    return load_into_world(path, false);
 }
 
 int vorl_world_open_file(const char *path)
@@ -420,8 +469,7 @@ int vorl_world_open_file(const char *path)
     // Read before anything is cleared: a file that fails, or an importer's
     // settings dialog that is cancelled, leaves the scene and its undo
     // history as they were.
-    VorlObject *model = vorl_import_file(path);
-    const int opened = model ? add_model_to_world(path, model, true) : 0;
+    const int opened = load_into_world(path, true);
     command_result_set(opened ? "1" : "0");
     return opened;
 }

@@ -64,8 +64,11 @@ const char *stristr(const char *text, const char *part);
 // importer's description, followed by a blank line and the reasons the
 // importers noted (model/load_notes.h), when they noted any. A settings
 // function answering 0 cancels in silence. A model that comes with notes
-// (what the reader left out) is shown first as "Load file:\n\nThe file '%s'
-// was read in part:\n\n" and the notes. A file read in part (notes, or the
+// (what the reader left out) is told in one box, "Load file:\n\nThe file
+// '%s' was read in part:\n\n" and the notes, followed by a blank line and
+// the textures that were not loaded (model/texture_load_report.h); a model
+// read whole with textures missing gets the box of the textures alone. A
+// file read in part (notes, or the
 // reader's own read-in-part box) is noted (shell/read_in_part.h): a write
 // over it asks first, and the scene that takes its model counts as changed.
 VorlObject *vorl_import_file(const char *path);
@@ -73,7 +76,8 @@ VorlObject *vorl_import_file(const char *path);
 // one undo step "load file" that selects it; a loaded world gives its
 // children, at the front of the world's, in file order. A loaded world with
 // no children adds nothing and shows "Load file:\n\nThe file '%s' holds no
-// objects.".
+// objects.", followed by a blank line and the reader's notes when it gave
+// any: one box, as for every load.
 // Results: 1, or 0 when nothing was imported (an empty world included).
 int vorl_world_import_file(const char *path);
 // vorl open_file path: replaces the scene with the file's model, the file

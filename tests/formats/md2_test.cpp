@@ -1,7 +1,9 @@
 // Quake II MD2 models: the reader on a real model and on hostile files, the
 // writer, and the two together.
-#include "formats/formats.h"
+#include "file_size_limit.h"
 #include "formats/format_table.h"
+#include "formats/formats.h"
+#include "import_fixture.h"
 #include "model/bounds.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -10,8 +12,7 @@
 #include "model/vertex.h"
 #include "model/world.h"
 #include "shell/file_registry.h"
-#include "file_size_limit.h"
-#include "import_fixture.h"
+#include "support/file_mutations.h"
 #include "support/ui_sink.h"
 
 #include <gtest/gtest.h>
@@ -301,6 +302,66 @@ TEST_F(Md2Files, FileCutShortIsRefused)
     EXPECT_EQ(out_, "Can't open MD2 file " + dir_.path() + "/missing.md2\n");
 }
 
+// Every count of the real and the small model shortened, lengthened and
+// zeroed, every section doubled in place, the ident and the version
+// flipped: each copy refused with its one message, read with a note, or
+// read whole.
+TEST_F(Md2Files, DamagedCopiesAreRefusedToldOrReadWhole)
+{
+    static const Field kCounts[] = {kFrameSize,     kSkinCount,      kVertexCount, kTexCoordCount,
+                                    kTriangleCount, kGlCommandCount, kFrameCount};
+    static const struct {
+        Field at, count;
+        size_t item_size; // 0: a frame's
+    } kSections[] = {{kSkinsAt, kSkinCount, 64},
+                     {kTexCoordsAt, kTexCoordCount, 4},
+                     {kTrianglesAt, kTriangleCount, 12},
+                     {kFramesAt, kFrameCount, 0},
+                     {kGlCommandsAt, kGlCommandCount, 4}};
+    for (const std::string &good : {read_file(kFixtures + "faerie.md2"), small_model()}) {
+        VorlObject *whole = import(file(good));
+        ASSERT_NE(whole, nullptr) << out_;
+        ASSERT_EQ(notes_, "");
+        const std::string expected = model_digest(whole);
+        std::vector<std::pair<std::string, std::string>> mutants;
+        for (Field field : kCounts)
+            for (int change : {-1, 1, 0}) {
+                std::string bytes = good;
+                const int32_t value = header(good, field);
+                put32(bytes, 4 * (size_t)field, change ? value + change : 0);
+                mutants.push_back(
+                    {"field " + std::to_string(field) + " " + std::to_string(change), bytes});
+            }
+        for (const auto &section : kSections) {
+            const size_t item =
+                section.item_size ? section.item_size : 40 + 4 * (size_t)header(good, kVertexCount);
+            const size_t start = (size_t)header(good, section.at);
+            const size_t length = item * (size_t)header(good, section.count);
+            if (length == 0)
+                continue;
+            std::string bytes = good;
+            bytes.insert(start + length, good.substr(start, length));
+            mutants.push_back({"section " + std::to_string(section.at) + " twice", bytes});
+        }
+        for (size_t at : {0, 3, 4}) {
+            std::string bytes = good;
+            bytes[at] = (char)(bytes[at] ^ 0x20);
+            mutants.push_back({"byte " + std::to_string(at) + " flipped", bytes});
+        }
+        for (const auto &mutant : mutants) {
+            SCOPED_TRACE(mutant.first);
+            const std::string path = file(mutant.second);
+            VorlObject *read = import(path);
+            if (!read) {
+                EXPECT_EQ(out_.rfind("Can't read MD2 file " + path + ": ", 0), 0u) << out_;
+                continue;
+            }
+            if (notes_.empty())
+                EXPECT_EQ(model_digest(read), expected);
+        }
+    }
+}
+
 // ---- writing ----
 
 // Frame 0 of a written file: scale, translate, and each vertex's bytes.
@@ -438,6 +499,7 @@ TEST_F(Md2Files, WrittenModelReadsBackWithinThePackingStep)
     testing::internal::GetCapturedStdout();
     VorlObject *read = import(path);
     ASSERT_NE(read, nullptr) << out_;
+    EXPECT_EQ(notes_, "") << "the program's own file reads without a box";
     EXPECT_EQ(read->numvert, 11);
     EXPECT_EQ(read->numsurface, 13);
 
@@ -496,6 +558,28 @@ TEST_F(Md2Files, TextureBecomesTheSkin)
     object_texture_set((VorlObject *)world->childrenlist->next->data, other);
     EXPECT_EQ(export_scene().substr(68, 12), "faerie2.skin");
     EXPECT_TRUE(said("Warning: exporter does not currently support multiple textures"));
+}
+
+// A texture whose image could not be read gives no skin: the file is still
+// written, and the user is told in a box, not only on standard output.
+TEST_F(Md2Files, SkinThatCannotBeReadIsTold)
+{
+    const int id = texture_register_unread("/models/gone.skin", "gone.skin");
+    ASSERT_GE(id, 0);
+    VorlObject *textured = fixture::add_to_world(fixture::triangle("tri"));
+    object_texture_set(textured, id);
+    UiSink ui;
+    int answer = 0;
+    const std::string bytes = export_scene(&answer);
+    EXPECT_EQ(answer, 1);
+    ASSERT_FALSE(bytes.empty());
+    EXPECT_EQ(header(bytes, kSkinCount), 0);
+    EXPECT_TRUE(said("Error: illegal texture data. Exporting without texture."));
+    EXPECT_EQ(ui.calls("tk_messageBox"),
+              std::vector<std::string>{"MD2 export: the texture 'gone.skin' could not be read: '" +
+                                       dir_.path() +
+                                       "/out.md2' was written without a skin, its texture "
+                                       "coordinates in a skin of 256 x 256."});
 }
 
 TEST_F(Md2Files, FailedWriteKeepsTheOldFile)

@@ -1,15 +1,16 @@
 // Triangle files: the binary Alias reader, the text reader and the text writer.
-#include "formats/formats.h"
+#include "file_size_limit.h"
 #include "formats/format_table.h"
+#include "formats/formats.h"
+#include "import_fixture.h"
 #include "model/material.h"
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/vertex.h"
 #include "model/world.h"
 #include "shell/file_registry.h"
-#include "file_size_limit.h"
-#include "import_fixture.h"
 #include "support/finite_scene.h"
+#include "text_mutants.h"
 
 #include <gtest/gtest.h>
 
@@ -115,6 +116,24 @@ void expect_point(const point3_t &p, float x, float y, float z)
 const char *const kFormatErrorStart = "Error whilst loading triangle file.\nformat of triangle";
 
 // ---- text triangles ----
+
+// Every line of a valid text file cut, twice, in another case or with a
+// word garbled: refused, told, or read whole.
+TEST_F(TriFiles, DamagedTextCopiesAreRefusedToldOrReadWhole)
+{
+    expect_mutants_refused_told_or_whole(
+        "0 0 0 1 0 0 0 1 0\n"
+        "1 0 0 1 1 0 0 1 0 0xFF8000\n"
+        "\n"
+        "-2.5 1e2 3 4 5 6 7 8 9.25 0x00ff00\n",
+        [&](const std::string &text) {
+            testing::internal::CaptureStderr();
+            VorlObject *model = import_with(vorl_import_aliastri, file(text));
+            testing::internal::GetCapturedStderr();
+            return TextRead{model, notes_};
+        },
+        true);
+}
 
 TEST_F(TriFiles, TextLinesShareCornersAndTakeTheirColour)
 {
@@ -436,6 +455,7 @@ TEST_F(TriFiles, WrittenFileReadsBackAsTheSameTriangles)
 
     Read read = import(path);
     ASSERT_NE(read.object, nullptr) << read.out;
+    EXPECT_EQ(notes_, "") << "the program's own file reads without a box";
     EXPECT_EQ(read.object->numvert, 8);
     EXPECT_EQ(read.object->numsurface, 12);
     // Every triangle lies in one face of the cube, facing the same way and

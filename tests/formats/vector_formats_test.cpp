@@ -1,8 +1,9 @@
 // RenderWare scripts and vector files: what they build, and the files they
 // refuse.
 #include "formats/formats.h"
-#include "model/object_class.h"
 #include "import_fixture.h"
+#include "model/object_class.h"
+#include "text_mutants.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -112,9 +113,10 @@ TEST_F(VectorFormats, VectorFilesAreLinesInTheXzPlane)
     };
     const Case cases[] = {
         {"one line", "2\n0 0 1 1\n", {{{0, 0, 0}, {1, 0, 1}}}},
-        {"comments, an empty record, pairs across lines",
+        // An empty list holds nothing: it makes no surface.
+        {"comments, an empty list, pairs across lines",
          "# two lists\n\n3 0 0\n1 1\n2 0\n0\n# the end",
-         {{{0, 0, 0}, {1, 0, 1}, {2, 0, 0}}, {}}},
+         {{{0, 0, 0}, {1, 0, 1}, {2, 0, 0}}}},
     };
     for (const Case &each : cases) {
         SCOPED_TRACE(each.what);
@@ -158,6 +160,49 @@ TEST_F(VectorFormats, VectorFileRefusals)
     for (const char *text : {"", "# only a comment\n", "0\n0\n"}) {
         SCOPED_TRACE(text);
         EXPECT_EQ(import_with(vorl_import_vector, file(text, "empty.vec")), nullptr);
+    }
+}
+
+// Every line of a valid script or vector file cut, twice, in another case
+// or with a word garbled: refused, told, or read whole.
+TEST_F(VectorFormats, DamagedCopiesAreRefusedToldOrReadWhole)
+{
+    const struct {
+        const char *name;
+        VorlObject *(*importer)(char *);
+        const char *text;
+        bool records_per_line;
+    } kReaders[] = {
+        {"model.rwx", vorl_import_rwx,
+         "# a table\n"
+         "modelbegin\n"
+         "clumpbegin\n"
+         "Vertex -1 0 -1\n"
+         "Vertex 1 0 -1 UV 1 0\n"
+         "Vertex 1 0 1\n"
+         "Vertex -1 0 1  # the last corner\n"
+         "Quad 1 2 3 4\n"
+         "\tClumpBegin\n"
+         "\tVertex 0 0 0\n"
+         "\tVertex 0 2 0\n"
+         "\tVertex 0.5 2 0\n"
+         "\tTriangle 1 3 2\n"
+         "\tClumpEnd\n"
+         "clumpend\n"
+         "modelend\n",
+         false},
+        {"lines.vec", vorl_import_vector,
+         "# three lists\n2 0 0 1 1\n3 0.5 -2 1e3 4 2.25 0\n1 7 7\n", true},
+    };
+    for (const auto &reader : kReaders) {
+        SCOPED_TRACE(reader.name);
+        expect_mutants_refused_told_or_whole(
+            reader.text,
+            [&](const std::string &text) {
+                VorlObject *model = import_with(reader.importer, file(text, reader.name));
+                return TextRead{model, notes_};
+            },
+            reader.records_per_line);
     }
 }
 

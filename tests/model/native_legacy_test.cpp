@@ -375,7 +375,7 @@ TEST_F(LegacyReader, FailedChildIsLeftOutAndItsParentGoesOn)
     ASSERT_NE(top, nullptr);
     EXPECT_NE(out.find("bad surface index at line 20\n"), std::string::npos) << out;
     // The load says what it left out.
-    EXPECT_EQ(notes_.rfind("From line 20 on, left out:\n- 1 object\n", 0), 0u) << notes_;
+    EXPECT_EQ(notes_.rfind("From line 20 on, left out: 1 object\n", 0), 0u) << notes_;
     ASSERT_EQ(top->numchildren, 1);
     VorlObject *good = kid(top, 0);
     EXPECT_STREQ(good->name, "good");
@@ -392,7 +392,8 @@ TEST_F(LegacyReader, ChildrenAnnouncedButMissingAreSaid)
     VorlObject *top = read(fixture("kids_missing.vorl"), &out);
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->numchildren, 1);
-    EXPECT_NE(notes_.find("- 2 objects announced by a kids line, not found\n"), std::string::npos)
+    EXPECT_NE(notes_.find(" on, left out: 2 objects announced by a kids line, not found\n"),
+              std::string::npos)
         << notes_;
 }
 
@@ -798,7 +799,8 @@ TEST_F(LegacyReader, DamagedRecordsAreToldOrRefused)
     ASSERT_FALSE(dir.path().empty());
     const std::string path = dir.path() + "/damaged.vorl";
     const std::string whole = three_triangles();
-    const char *const kWord = "- 1 word that could not be read (0 or the default taken in place)\n";
+    const std::string kWord =
+        " on, left out: 1 word that could not be read (0 or the default taken in place)\n";
     struct Case {
         std::string text;
         std::string said; // the note's start, or the refusal's last line
@@ -806,24 +808,21 @@ TEST_F(LegacyReader, DamagedRecordsAreToldOrRefused)
     };
     const Case kCases[] = {
         // A record beyond the world's count of children.
-        {whole + "name \"d\"\ntype 0\n", "From line 79 on, left out:\n- 2 lines after the end "
-                                          "of the top object, not read\n", false},
+        {whole + "name \"d\"\ntype 0\n",
+         "From line 79 on, left out: 2 lines after the end "
+         "of the top object, not read\n",
+         false},
         // numvert one too high: the material line ends the vertices.
         {replaced(whole, "numvert 3", 1, "numvert 4"),
-         "From line 23 on, left out:\n- 1 vertex announced by a count, not found\n", false},
-        {replaced(whole, "1 0 0\n", 1, "1 x 0\n"),
-         std::string("From line 21 on, left out:\n") + kWord, false},
-        {replaced(whole, "type polygon", 2, "type polygn"),
-         std::string("From line 41 on, left out:\n") + kWord, false},
-        {replaced(whole, "0xff0000", 1, "0xffgg00"),
-         std::string("From line 23 on, left out:\n") + kWord, false},
-        {replaced(whole, "type 0", 1, "type 7"),
-         std::string("From line 12 on, left out:\n") + kWord, false},
-        {replaced(whole, "shaded 1", 1, "shaded one"),
-         std::string("From line 25 on, left out:\n") + kWord, false},
+         "From line 23 on, left out: 1 vertex announced by a count, not found\n", false},
+        {replaced(whole, "1 0 0\n", 1, "1 x 0\n"), "From line 21" + kWord, false},
+        {replaced(whole, "type polygon", 2, "type polygn"), "From line 41" + kWord, false},
+        {replaced(whole, "0xff0000", 1, "0xffgg00"), "From line 23" + kWord, false},
+        {replaced(whole, "type 0", 1, "type 7"), "From line 12" + kWord, false},
+        {replaced(whole, "shaded 1", 1, "shaded one"), "From line 25" + kWord, false},
         // A count that is no number leaves the layout of the rest unknown.
-        {replaced(whole, "numsurf 1", 2, "numsurf x"),
-         "line 33: expected a whole number, got 'x'", true},
+        {replaced(whole, "numsurf 1", 2, "numsurf x"), "line 33: expected a whole number, got 'x'",
+         true},
         // A corner naming no vertex in a middle child: its record is
         // abandoned, and what follows it cannot be read as a record.
         {three_triangles("0 0 0 7 0 0 2 0 0 -1"),
@@ -867,8 +866,16 @@ TEST_F(LegacyReader, EveryDamagedCopyIsRefusedToldOrReadWhole)
         ASSERT_NE(valid, nullptr);
         ASSERT_EQ(notes_, "");
         const std::string expected = model_digest(valid);
+        const std::vector<std::string> lines = lines_of(whole);
         for (const FileMutation &m : file_mutations(whole)) {
             SCOPED_TRACE(m.what);
+            // The line after a string's length is the object's text, of
+            // any case: in another case it is another valid file.
+            int changed = 0;
+            if (m.what.find(" in another case") != std::string::npos &&
+                sscanf(m.what.c_str(), "line %d", &changed) == 1 && changed > 1 &&
+                lines[(size_t)changed - 2].rfind("string ", 0) == 0)
+                continue;
             write_file(path, m.text);
             std::string out;
             VorlObject *top = read(path, &out);

@@ -15,6 +15,7 @@
 #include "model/texture.h"
 #include "model/vertex.h"
 #include "model/world.h"
+#include "native_loss_notes.h"
 #include "support/file_mutations.h"
 #include "support/files.h"
 #include "support/fixtures.h"
@@ -55,14 +56,13 @@ int live_object_count()
     return count;
 }
 
-// lines, then the note of a read that left out what lost says (its
+// lines, then the notes of a read that left out what lost says (its
 // lines), from line on.
 std::vector<std::string> with_losses(std::vector<std::string> lines, int line,
                                      const std::vector<std::string> &lost)
 {
-    lines.insert(lines.end(), {"From line " + std::to_string(line) + " on, left out:"});
-    lines.insert(lines.end(), lost.begin(), lost.end());
-    lines.insert(lines.end(), {"", "Saving over the file would lose what was left out."});
+    const std::vector<std::string> notes = loss_notes(line, lost);
+    lines.insert(lines.end(), notes.begin(), notes.end());
     return lines;
 }
 
@@ -186,6 +186,48 @@ TEST_F(NativeRead, OlderVersionsGoToTheLegacyReader)
 }
 
 // ---- object lines ----
+
+// A level the cache can hold is kept as the file has it, whatever the
+// preference says, and is saved again; one it cannot hold, or one whose
+// surfaces would pass the bound, is told with the level used in its place.
+TEST_F(NativeRead, SubdivisionLevelOfTheFileIsKeptOrTold)
+{
+    const VorlPrefs saved_prefs = prefs;
+    prefs.subdiv_max_level = 3;
+    prefs.subdivision_max_polys = 2000;
+    const struct {
+        const char *word;
+        int surfaces;
+        int level;
+        const char *note; // "" for none
+    } kCases[] = {
+        {"4", 1, 4, ""},
+        {"5", 1, 5, ""},
+        {"9", 1, 5, "subdiv: level 9 at line 3 cannot be held, level 5 used"},
+        {"-2", 1, 0, "subdiv: level -2 at line 3 cannot be held, level 0 used"},
+        // 200 surfaces x 4^2 pass 2000: one level down.
+        {"2", 200, 1, "subdiv: level 2 at line 3 cannot be held, level 1 used"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.word);
+        std::string text = std::string("Vorlb\nOBJECT poly\nsubdiv ") + c.word +
+                           "\nnumvert 3\n0 0 0\n1 0 0\n0 1 0\nnumsurf " +
+                           std::to_string(c.surfaces) + "\n";
+        for (int i = 0; i < c.surfaces; i++)
+            text += "SURF 0x0\nrefs 3\n0 0 0\n1 0 0\n2 0 0\n";
+        VorlObject *top = read_text(text + "kids 0\n");
+        ASSERT_NE(top, nullptr) << out_;
+        EXPECT_EQ(top->subdivision_level, c.level);
+        EXPECT_EQ(notes_, c.note);
+        const std::string saved = dir_.path() + "/subdivided.vorl";
+        ASSERT_EQ(write_vorl_object(saved.c_str(), top), 1);
+        VorlObject *again = read(saved);
+        ASSERT_NE(again, nullptr) << out_;
+        EXPECT_EQ(again->subdivision_level, c.level);
+        EXPECT_EQ(notes_, "");
+    }
+    prefs = saved_prefs;
+}
 
 TEST_F(NativeRead, ObjectLinesSetTheirFields)
 {
@@ -759,17 +801,19 @@ TEST_F(NativeRead, CornersOutOfRangeEndTheSurfaceOrAreSkipped)
     // Left out: the fourth corner of the first surface (line 14), the
     // corner without a number (19), the two from the one out of range on
     // (20); the last corner's line is then read as a line of its own.
+    // Each kind is told from the line of its first case.
     EXPECT_EQ(lines_of(out_),
-              with_losses(
-                  {
-                      "ERROR in file line 14 - surface's vertex index out of range (3)",
-                      "expected <index> <tx> <ty> at line 18, but got 1 tokens",
-                      "expected <index> <tx> <ty> at line 19, but got 0 tokens",
-                      "ERROR in file line 20 - surface's vertex index out of range (-1)",
-                      "ignoring 2",
-                  }, 14,
-                  {"- 4 corners of surfaces", "- 1 line that could not be understood",
-                   "- 2 numbers missing from their lines"}));
+              (std::vector<std::string>{
+                  "ERROR in file line 14 - surface's vertex index out of range (3)",
+                  "expected <index> <tx> <ty> at line 18, but got 1 tokens",
+                  "expected <index> <tx> <ty> at line 19, but got 0 tokens",
+                  "ERROR in file line 20 - surface's vertex index out of range (-1)",
+                  "ignoring 2",
+                  "From line 14 on, left out: 4 corners of surfaces",
+                  "From line 21 on, left out: 1 line that could not be understood",
+                  "From line 18 on, left out: 2 numbers missing from their lines",
+                  "Saving over the file would lose what was left out.",
+              }));
     ASSERT_EQ(top->numsurface, 2);
     Surface *first = object_get_surface_at(top, 0);
     EXPECT_EQ(corner_indexes(top, first), (std::vector<int>{0, 1, 2}));
@@ -795,9 +839,13 @@ TEST_F(NativeRead, SurfaceLinesOfTheWrongShape)
         const char *lost = nullptr; // what the note says was left out
     } kCases[] = {
         {"SURF 0x15\n", "line 6: unknown surface type 5 - read as a polygon", 0, 1, 0, kWord},
-        {"SURF 0x23\n", nullptr, 3, 0, 1},  // the old triangle mesh stays
-        {"SURF 042\n", nullptr, 2, 0, 1},   // C notation: octal
-        {"SURF 0x1f2\n", nullptr, 2, 1, 1}, // only the low eight bits count
+        {"SURF 0x23\n", nullptr, 3, 0, 1}, // the old triangle mesh stays
+        {"SURF 042\n", nullptr, 2, 0, 1},  // C notation: octal
+        // The flags are one byte: the bits above it are told.
+        {"SURF 0x1f2\n", "line 6: SURF flags '0x1f2' hold bits above 0xFF - those left out", 2, 1,
+         1, kWord},
+        {"SURF 0x130\n", "line 6: SURF flags '0x130' hold bits above 0xFF - those left out", 0, 1,
+         1, kWord},
         {"SURF 1 2\n", "SURF should be followed by one flags argument", 0, 1, 1, kLine},
         {"SURF 0x3Z\n", "line 6: SURF flags '0x3Z' are not a number - line ignored", 0, 1, 1,
          kLine},
@@ -1144,60 +1192,55 @@ std::string damaged(const std::string &from, int occurrence, const std::string &
 // unwarned. What a valid file holds in every place is read, or told.
 TEST_F(NativeRead, PartialReadSaysWhatWasLeftOut)
 {
-    const std::string kWord = "- 1 word that could not be read (0 or the default taken in place)\n";
+    const std::string kWord = "1 word that could not be read (0 or the default taken in place)";
     struct Case {
         std::string text;
-        std::string lost; // the note's lines up to the warning
+        // The notes before the warning: each kind of loss from the line of
+        // its first case, the words taken in place last.
+        std::vector<std::string> notes;
+    };
+    auto from = [](int line, const std::string &what) {
+        return "From line " + std::to_string(line) + " on, left out: " + what;
     };
     const Case kCases[] = {
         // A surface's material line garbled: the surface keeps no material.
-        {damaged("mat 0", 3, "ma5 0"), "From line 33 on, left out:\n"
-                                       "- 1 line that could not be understood\n"},
-        {damaged("mat 0", 1, "mat one"), "From line 13 on, left out:\n"
-                                         "- 1 line that could not be understood\n"},
+        {damaged("mat 0", 3, "ma5 0"), {from(33, "1 line that could not be understood")}},
+        {damaged("mat 0", 1, "mat one"), {from(13, "1 line that could not be understood")}},
         // b's last refs line missing: its corners are read as unknown lines
         // and its kids line ends the surface, and b, with its child.
-        {damaged("refs 3\n2 0 0", 2, "2 0 0"), "From line 40 on, left out:\n"
-                                                "- 1 surface\n"
-                                                "- 3 lines that could not be understood\n"},
+        {damaged("refs 3\n2 0 0", 2, "2 0 0"),
+         {from(43, "1 surface"), from(40, "3 lines that could not be understood")}},
         // A kids count far beyond the children that follow.
-        {damaged("kids 3", 1, "kids 2147483647"), "From line 84 on, left out:\n"
-                                                  "- 2147483644 objects announced by a kids "
-                                                  "line, not found\n"},
+        {damaged("kids 3", 1, "kids 2147483647"),
+         {from(84, "2147483644 objects announced by a kids line, not found")}},
         // b's children become the world's, and the world's last is not read.
-        {damaged("kids 1", 1, "kids one"), "From line 44 on, left out:\n" + kWord +
-                                               "- 20 lines after the end of the top object, "
-                                               "not read\n"},
+        {damaged("kids 1", 1, "kids one"),
+         {from(65, "20 lines after the end of the top object, not read"), from(44, kWord)}},
         // b1's kids line missing: c's OBJECT line replaces b1, c becomes
         // b's child, and the world misses its third.
         {damaged("kids 0\nOBJECT poly\nname \"c\"", 1, "OBJECT poly\nname \"c\""),
-         "From line 64 on, left out:\n"
-         "- 1 object\n"
-         "- 1 object announced by a kids line, not found\n"
-         "- 2 surfaces\n"},
+         {from(64, "1 object"), from(83, "1 object announced by a kids line, not found"),
+          from(64, "2 surfaces")}},
         // Numbers that cannot be read, or are missing, stand as 0.
-        {damaged("1 0 0\n0 1 0", 1, "1 x -1\n0 1 0"), "From line 9 on, left out:\n" + kWord},
-        {damaged("0 1 0\n", 1, "0 1\n"), "From line 10 on, left out:\n"
-                                           "- 1 number missing from their lines\n"},
-        {damaged("2 0 0\nSURF", 1, "2 a 0\nSURF"), "From line 17 on, left out:\n" + kWord},
-        {damaged("SURF 0x0", 2, "SURF 0x3Z"), "From line 18 on, left out:\n"
-                                              "- 1 line that could not be understood\n"},
+        {damaged("1 0 0\n0 1 0", 1, "1 x -1\n0 1 0"), {from(9, kWord)}},
+        {damaged("0 1 0\n", 1, "0 1\n"), {from(10, "1 number missing from their lines")}},
+        {damaged("2 0 0\nSURF", 1, "2 a 0\nSURF"), {from(17, kWord)}},
+        {damaged("SURF 0x0", 2, "SURF 0x3Z"), {from(18, "1 line that could not be understood")}},
         // An object of an unknown type is an ordinary one.
-        {damaged("OBJECT poly\nname \"b\"", 1, "OBJECT gruop\nname \"b\""),
-         "From line 25 on, left out:\n" + kWord},
+        {damaged("OBJECT poly\nname \"b\"", 1, "OBJECT gruop\nname \"b\""), {from(25, kWord)}},
         // Counts above the lines that follow: the keyword line after the
         // last vertex or corner is read as what it is.
-        {damaged("numvert 3", 1, "numvert 5"), "From line 11 on, left out:\n"
-                                               "- 2 vertices announced by a count, not found\n"},
-        {damaged("refs 3", 1, "refs 4"), "From line 18 on, left out:\n"
-                                         "- 1 corner of a surface\n"},
+        {damaged("numvert 3", 1, "numvert 5"),
+         {from(11, "2 vertices announced by a count, not found")}},
+        {damaged("refs 3", 1, "refs 4"), {from(18, "1 corner of a surface")}},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.text);
         ASSERT_NE(read_text(c.text), nullptr) << out_;
-        EXPECT_EQ(notes_.substr(0, c.lost.size()), c.lost) << notes_;
-        EXPECT_EQ(notes_.substr(c.lost.size()),
-                  "\nSaving over the file would lose what was left out.");
+        std::string expected;
+        for (const std::string &note : c.notes)
+            expected += note + "\n";
+        EXPECT_EQ(notes_, expected + "Saving over the file would lose what was left out.");
     }
     // The whole file loads without a word.
     ASSERT_NE(read_text(kThreeBoxes), nullptr);

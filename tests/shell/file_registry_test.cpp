@@ -5,14 +5,15 @@
 #include "model/material.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/texture_load_report.h"
 #include "model/world.h"
 #include "shell/command_result.h"
 #include "shell/dispatcher.h"
 #include "shell/file_commands.h"
 #include "shell/file_registry.h"
 #include "shell/read_in_part.h"
-#include "shell/tcl_bridge.h"
 #include "shell/selection.h"
+#include "shell/tcl_bridge.h"
 #include "shell/undo.h"
 #include "support/files.h"
 #include "support/fixtures.h"
@@ -337,6 +338,9 @@ TEST_F(FileRegistry, EveryLoadThatAddsNothingSaysWhyOnce)
         {"text.vorl", "hello\n", 0,
          "line 1: it does not begin with \"Vorl\" and a hexadecimal version"},
         {"empty.vorl", "Vorlb\nOBJECT world\nkids 0\n", 0, "' holds no objects."},
+        // What was left out is told in the same box.
+        {"unbuilt.dxf", "0\nSECTION\n2\nENTITIES\n0\nSPLINE\n8\n0\n0\nENDSEC\n0\nEOF\n", 0,
+         "' holds no objects.\n\nDXF import: a SPLINE entity left out at line 6"},
         {"model.says", "", 0, "cannot read "},
         // Readers of simple text formats refuse what holds no model, and
         // say so.
@@ -362,7 +366,61 @@ TEST_F(FileRegistry, EveryLoadThatAddsNothingSaysWhyOnce)
         const std::string tail = c.name == std::string("model.says") ? c.dialog_end + path
                                                                       : c.dialog_end;
         EXPECT_EQ(shown[0].substr(shown[0].size() - std::min(shown[0].size(), tail.size())),
-                  tail);
+                  tail)
+            << shown[0];
+    }
+}
+
+VorlObject *whole_but_texture(char *path)
+{
+    texture_not_loaded("wood.png", "file not found");
+    return accept_b(path);
+}
+VorlObject *in_part_and_texture(char *path)
+{
+    texture_not_loaded("wood.png", "file not found");
+    return accept_in_part(path);
+}
+VorlObject *nothing_built(char *)
+{
+    load_note("2 entities left out\n");
+    return vorl_new_world();
+}
+
+// A load ends with one box at most: what was read, what was left out and
+// which textures were not loaded, together.
+TEST_F(FileRegistry, EveryLoadGivesOneBoxAtMost)
+{
+    vorl_register_file_importer("W", ".w", "W files", accept_b, nullptr);
+    vorl_register_file_importer("T", ".t", "T files", whole_but_texture, nullptr);
+    vorl_register_file_importer("P", ".p", "P files", in_part_and_texture, nullptr);
+    vorl_register_file_importer("E", ".e", "E files", nothing_built, nullptr);
+    auto textures = [](const std::string &path) {
+        return "Textures that '" + path +
+               "' names were not loaded:\n\ntexture wood.png not loaded: file not found\n";
+    };
+    const struct {
+        const char *path;
+        int answer;
+        std::vector<std::string> boxes;
+    } kCases[] = {
+        {"x.w", 1, {}},
+        {"x.t", 1, {"Load file:\n\n" + textures("x.t")}},
+        {"x.p",
+         1,
+         {"Load file:\n\nThe file 'x.p' was read in part:\n\n2 faces left out\na line cut "
+          "off\n\n" +
+          textures("x.p")}},
+        {"x.e", 0, {"Load file:\n\nThe file 'x.e' holds no objects.\n\n2 entities left out"}},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.path);
+        fixture::reset_scene();
+        sink.clear();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(vorl_world_import_file(c.path), c.answer);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(message_boxes(), c.boxes);
     }
 }
 

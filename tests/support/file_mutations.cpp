@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <cstdio>
 
 namespace {
@@ -78,6 +79,16 @@ std::vector<FileMutation> file_mutations(const std::string &text, bool deletions
         std::vector<std::string> twice = lines;
         twice.insert(twice.begin() + n, lines[n]);
         mutations.push_back({at + " twice", joined(twice)});
+        // Text in double quotes is the file's data, of any case.
+        std::vector<std::string> other_case = lines;
+        for (const auto &span : plain_words(lines[n]))
+            for (size_t i = span.first; i < span.first + span.second; i++) {
+                char &c = other_case[n][i];
+                c = isupper((unsigned char)c) ? (char)tolower((unsigned char)c)
+                                              : (char)toupper((unsigned char)c);
+            }
+        if (other_case[n] != lines[n])
+            mutations.push_back({at + " in another case", joined(other_case)});
         int word = 0;
         for (const auto &span : plain_words(lines[n])) {
             std::vector<std::string> garbled = lines;

@@ -8,14 +8,16 @@
 
 // One damaged copy of a file and what was done to it.
 struct FileMutation {
-    std::string what; // "line 7 cut", "line 7 deleted", "line 7 twice", "line 7 word 2 garbled"
+    std::string what; // "line 7 cut", "line 7 deleted", "line 7 twice", "line 7 in another
+                      // case", "line 7 word 2 garbled"
     std::string text;
 };
 
 // The text cut after each of its lines, without each line (with
-// deletions), with each line twice, and with each word outside double
-// quotes replaced by garbage (one at a time): the damage a file meets on a
-// disk or in an editor.
+// deletions), with each line twice, with each line's letters outside double
+// quotes in the other case, and with each word outside double quotes
+// replaced by garbage (one at a time): the damage a file meets on a disk or
+// in an editor.
 std::vector<FileMutation> file_mutations(const std::string &text, bool deletions = true);
 
 // The text with the occurrence-th (from 1) of from replaced by to; the text
