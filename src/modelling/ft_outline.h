@@ -14,6 +14,7 @@
 
 #include <GL/glu.h>
 
+#include <cmath>
 #include <cstddef>
 #include <deque>
 #include <map>
@@ -110,6 +111,9 @@ public:
     size_t PointCount() const { return pointList.size(); }
     const FTPoint &Point(size_t i) const { return pointList[i]; }
     const FTVector<FTPoint> &Points() const { return pointList; }
+    // Rounds every point to the nearest multiple of grid (outline units),
+    // then drops each point the same as the one before it.
+    void SnapToGrid(double grid);
 
 private:
     void AddPoint(const FTPoint &p);
@@ -140,9 +144,17 @@ private:
     GLenum polygonType;
 };
 
+// The nearest multiple of grid.
+inline double snap_to_grid(double value, double grid)
+{
+    return std::nearbyint(value / grid) * grid;
+}
+
 class FTMesh {
 public:
-    FTMesh();
+    // Points the tessellator makes where edges cross are put on the grid
+    // (outline units) like the contours' points.
+    explicit FTMesh(double grid = 1.0);
     FTMesh(const FTMesh &) = delete;
     FTMesh &operator=(const FTMesh &) = delete;
     ~FTMesh();
@@ -165,6 +177,7 @@ private:
     FTVector<FTTesselation *> tesselationList;
     std::deque<FTPoint> tempPointList; // stable addresses
     GLenum err = 0;
+    double grid;
 };
 
 // The GLU tessellator callbacks; data is the FTMesh being filled.
@@ -178,11 +191,18 @@ void ftglError(GLenum errCode, void *data);
 // The flattened contours of one glyph outline and its last tessellation.
 // The outline's arrays stay FreeType's; contours whose end indices do not
 // fit the outline and contours that flatten to nothing are left out.
+//
+// Every point, of the contours and of the tessellation, lies on a grid of
+// outline units (a power of two, 1 at least: the outline's own points are
+// whole units). A glyph is copied to its place in a line by adding the
+// pen, in whole outline units too, to floats: on the grid the sum is exact
+// as long as the line stays within 2^24 grid steps, so the copy is the glyph
+// moved, and no triangle turns over by a rounding.
 class FTVectoriser {
 public:
     // A glyph of any other format than an outline gives no contours.
-    FTVectoriser(FT_Glyph glyph, float step);
-    FTVectoriser(const FT_Outline &outline, float step);
+    FTVectoriser(FT_Glyph glyph, float step, double grid = 1.0);
+    FTVectoriser(const FT_Outline &outline, float step, double grid = 1.0);
     FTVectoriser(const FTVectoriser &) = delete;
     FTVectoriser &operator=(const FTVectoriser &) = delete;
     ~FTVectoriser();
@@ -209,6 +229,7 @@ private:
     FTVector<FTContour *> contourList;
     FTMesh *mesh = nullptr;
     float bezierStep;
+    double grid;
 };
 
 // Vertices by their exact coordinates: a vertex at a point already held is
