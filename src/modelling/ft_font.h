@@ -200,6 +200,9 @@ public:
     virtual bool FaceSize(unsigned int size, unsigned int resolution);
     unsigned int FaceSize() const { return charSize.CharSize(); }
     virtual void Depth(float) {}
+    // Scales the letters in x and y (the depth stays), as they are built:
+    // a scale after would round their points apart.
+    void Scale(double scale);
     bool CharMap(FT_Encoding encoding);
     // Clamped to [0, 1].
     void setBezierStepSize(float step);
@@ -236,8 +239,8 @@ protected:
     FTSize charSize;
     FT_Error err = 0;
     float bezierStep = kFTDefaultBezierStep;
-    // The grid the glyphs are built on (FTVectoriser), in outline units.
-    double grid = 1.0;
+    // The scale and grid the glyphs are built on (FTVectoriser).
+    FTOutlineGrid grid;
 
 private:
     // Builds the glyph of code when it is not built yet; whether it is.

@@ -184,7 +184,7 @@ bool VorlFTLine::intersect(const VorlFTLine &l1, const VorlFTLine &l2, point3_t 
     return true;
 }
 
-FTGlyph::FTGlyph(FT_Glyph glyph, float step, double grid)
+FTGlyph::FTGlyph(FT_Glyph glyph, float step, const FTOutlineGrid &grid)
     : glyph(glyph), object(new_object(OBJECT_NORMAL)), bezierStep(step), grid(grid)
 {
     if (!glyph)
@@ -211,9 +211,9 @@ VorlObject *FTGlyph::Render(const FTPoint &pen)
         return nullptr;
     // In outline units (64 a pixel) on the grid, then in model units.
     auto at = [this](double pixels) {
-        return float(snap_to_grid(pixels * 64, grid) * kGlyphScale);
+        return float(snap_to_grid(pixels * 64 * grid.scale, grid.step) * kGlyphScale);
     };
-    point3_t offset = {at(pen.x), at(pen.y), at(pen.z)};
+    point3_t offset = {at(pen.x), at(pen.y), float(pen.z / 64)};
     translate_object(copy, &offset);
     return copy;
 }
@@ -284,14 +284,15 @@ void add_walls(VorlPointConverter &converter, const FTVectoriser &vectoriser, si
 
 } // namespace
 
-FTPolyGlyph::FTPolyGlyph(FT_Glyph glyph, float step, double grid) : FTGlyph(glyph, step, grid)
+FTPolyGlyph::FTPolyGlyph(FT_Glyph glyph, float step, const FTOutlineGrid &grid)
+    : FTGlyph(glyph, step, grid)
 {
     Build(true, -1, [](VorlPointConverter &converter, FTVectoriser &vectoriser) {
         add_glyph_face(converter, vectoriser, true);
     });
 }
 
-FTOutlineGlyph::FTOutlineGlyph(FT_Glyph glyph, float step, double grid)
+FTOutlineGlyph::FTOutlineGlyph(FT_Glyph glyph, float step, const FTOutlineGrid &grid)
     : FTGlyph(glyph, step, grid)
 {
     Build(false, -1, [](VorlPointConverter &converter, FTVectoriser &vectoriser) {
@@ -307,7 +308,7 @@ FTOutlineGlyph::FTOutlineGlyph(FT_Glyph glyph, float step, double grid)
     });
 }
 
-FTExtrdGlyph::FTExtrdGlyph(FT_Glyph glyph, float step, float depth, double grid)
+FTExtrdGlyph::FTExtrdGlyph(FT_Glyph glyph, float step, float depth, const FTOutlineGrid &grid)
     : FTGlyph(glyph, step, grid), depth(depth)
 {
     bBox.upper.z = -depth;
@@ -371,7 +372,7 @@ void add_bevel_side(VorlPointConverter &converter, const std::vector<FTBevelRing
 } // namespace
 
 FTBevelGlyph::FTBevelGlyph(FT_Glyph glyph, float step, float depth, float bevelDepth,
-                           float bevelAngle, double grid)
+                           float bevelAngle, const FTOutlineGrid &grid)
     : FTGlyph(glyph, step, grid)
 {
     bBox.upper.z = -depth;
@@ -382,7 +383,7 @@ FTBevelGlyph::FTBevelGlyph(FT_Glyph glyph, float step, float depth, float bevelD
           [=](VorlPointConverter &converter, FTVectoriser &vectoriser) {
               const std::vector<FTLoop> loops = add_glyph_caps(converter, vectoriser, depth);
               const std::vector<std::vector<FTBevelRing>> rings =
-                  bevel_rings(loops, depth, bevelDepth, bevelAngle, grid);
+                  bevel_rings(loops, depth, bevelDepth, bevelAngle, grid.step);
               add_walls(converter, vectoriser, loops.size(), GL_QUADS,
                         [&](size_t l, bool reverse) {
                             add_bevel_side(converter, rings[l], reverse);

@@ -58,14 +58,15 @@ struct FTGlyphBox {
 class FTGlyph {
 public:
     // Advance and box from the FreeType glyph; the object starts empty. Its
-    // points will lie on the grid, in outline units (FTVectoriser).
-    FTGlyph(FT_Glyph glyph, float step, double grid = 1.0);
+    // points will be scaled and lie on the grid (FTVectoriser).
+    FTGlyph(FT_Glyph glyph, float step, const FTOutlineGrid &grid = FTOutlineGrid());
     FTGlyph(const FTGlyph &) = delete;
     FTGlyph &operator=(const FTGlyph &) = delete;
     virtual ~FTGlyph();
 
-    // A copy of the object moved by pen / 64, the pen rounded to the grid
-    // so that the move is exact; the caller owns it.
+    // A copy of the object moved by pen / 64, the pen scaled and rounded to
+    // the grid as the glyph's points are, so that the move is exact; the
+    // caller owns it. Advance and box are the glyph's own, not scaled.
     virtual VorlObject *Render(const FTPoint &pen);
 
     float Advance() const { return advance; }
@@ -93,25 +94,26 @@ protected:
     int err = 0;
     VorlObject *object;
     float bezierStep;
-    double grid;
+    FTOutlineGrid grid;
 };
 
 // Flat filled letters, two-sided, facing +z.
 class FTPolyGlyph : public FTGlyph {
 public:
-    FTPolyGlyph(FT_Glyph glyph, float step, double grid = 1.0);
+    FTPolyGlyph(FT_Glyph glyph, float step, const FTOutlineGrid &grid = FTOutlineGrid());
 };
 
 // Letter outlines: one closed line per contour.
 class FTOutlineGlyph : public FTGlyph {
 public:
-    FTOutlineGlyph(FT_Glyph glyph, float step, double grid = 1.0);
+    FTOutlineGlyph(FT_Glyph glyph, float step, const FTOutlineGrid &grid = FTOutlineGrid());
 };
 
 // Solid letters from z = 0 back to z = -depth.
 class FTExtrdGlyph : public FTGlyph {
 public:
-    FTExtrdGlyph(FT_Glyph glyph, float step, float depth, double grid = 1.0);
+    FTExtrdGlyph(FT_Glyph glyph, float step, float depth,
+                 const FTOutlineGrid &grid = FTOutlineGrid());
     static FTPoint GetNormal(const FTPoint &a, const FTPoint &b) { return ::GetNormal(a, b); }
 
 private:
@@ -124,7 +126,7 @@ private:
 class FTBevelGlyph : public FTGlyph {
 public:
     FTBevelGlyph(FT_Glyph glyph, float step, float depth, float bevelDepth, float bevelAngle,
-                 double grid = 1.0);
+                 const FTOutlineGrid &grid = FTOutlineGrid());
     static FTPoint GetNormal(const FTPoint &a, const FTPoint &b) { return ::GetNormal(a, b); }
 };
 

@@ -94,12 +94,13 @@ FTContour::FTContour(const FT_Vector *points, const char *tags, unsigned count, 
         pointList.pop_back();
 }
 
-void FTContour::SnapToGrid(double grid)
+void FTContour::SnapToGrid(const FTOutlineGrid &grid)
 {
     size_t kept = 0;
     for (size_t i = 0; i < pointList.size(); ++i) {
         const FTPoint &point = pointList[i];
-        const FTPoint snapped(snap_to_grid(point.x, grid), snap_to_grid(point.y, grid), point.z);
+        const FTPoint snapped(snap_to_grid(point.x * grid.scale, grid.step),
+                              snap_to_grid(point.y * grid.scale, grid.step), point.z);
         if (kept == 0 || pointList[kept - 1] != snapped)
             pointList[kept++] = snapped;
     }
@@ -257,7 +258,7 @@ const FT_Outline *outlineOf(FT_Glyph glyph)
 
 } // namespace
 
-FTVectoriser::FTVectoriser(FT_Glyph glyph, float step, double grid)
+FTVectoriser::FTVectoriser(FT_Glyph glyph, float step, const FTOutlineGrid &grid)
     : bezierStep(step), grid(grid)
 {
     if (const FT_Outline *source = outlineOf(glyph)) {
@@ -266,7 +267,7 @@ FTVectoriser::FTVectoriser(FT_Glyph glyph, float step, double grid)
     }
 }
 
-FTVectoriser::FTVectoriser(const FT_Outline &source, float step, double grid)
+FTVectoriser::FTVectoriser(const FT_Outline &source, float step, const FTOutlineGrid &grid)
     : outline(source), bezierStep(step), grid(grid)
 {
     ProcessContours();
@@ -325,7 +326,7 @@ size_t FTVectoriser::PointCount() const
 void FTVectoriser::MakeMesh(double zNormal)
 {
     delete mesh;
-    mesh = new FTMesh(grid);
+    mesh = new FTMesh(grid.step);
 
     GLUtesselator *tess = gluNewTess();
     if (!tess)

@@ -119,6 +119,15 @@ bool FTFont::CharMap(FT_Encoding encoding)
     return ok;
 }
 
+void FTFont::Scale(double scale)
+{
+    if (scale == grid.scale)
+        return;
+    grid.scale = scale;
+    if (glyphList)
+        glyphList = std::make_unique<FTGlyphContainer>(&face);
+}
+
 void FTFont::setBezierStepSize(float step)
 {
     bezierStep = step <= 0.0f ? 0.0f : std::min(step, 1.0f);
@@ -164,7 +173,7 @@ double FTFont::LineGrid(size_t count)
                   double(f->bbox.yMax) - f->bbox.yMin, double(f->units_per_EM)});
     // Font units to outline units (26.6 pixels) by the size's 16.16 scale.
     const double scale = std::max(f->size->metrics.x_scale, f->size->metrics.y_scale) / 65536.0;
-    const double reach = (double(count) + 2) * widest * scale;
+    const double reach = (double(count) + 2) * widest * scale * grid.scale;
     double lineGrid = 1.0;
     // Half of float's 2^24 steps: the far side of the line as well.
     while (reach >= lineGrid * double(1 << 23))
@@ -176,8 +185,8 @@ void FTFont::RenderCharacters(const std::u32string &characters, const char *grou
 {
     // A longer line than the glyphs were built for needs a coarser grid.
     const double lineGrid = LineGrid(characters.size());
-    if (lineGrid != grid && glyphList) {
-        grid = lineGrid;
+    if (lineGrid != grid.step && glyphList) {
+        grid.step = lineGrid;
         glyphList = std::make_unique<FTGlyphContainer>(&face);
     }
     if (textObject)

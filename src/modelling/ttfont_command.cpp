@@ -4,7 +4,6 @@
 
 #include "model/notify.h"
 #include "model/object_class.h"
-#include "model/object_transform.h"
 #include "modelling/text3d.h"
 #include "shell/dispatcher.h"
 #include "shell/selection.h"
@@ -219,13 +218,11 @@ VorlObject *BuildText(const FTTextRequest &request, std::string &problem)
         return nullptr;
     }
     font->setBezierStepSize(request.bezierStep);
+    font->Scale(request.scale);
     // Without a Unicode map the face's first map stays in use.
     font->CharMap(FT_ENCODING_UNICODE);
     font->Render(request.text);
-    VorlObject *text = font->VorlExtract();
-    if (text && request.scale != 1.0)
-        object_scale(text, float(request.scale), float(request.scale), 1.0f);
-    return text;
+    return font->VorlExtract();
 }
 
 int ttfont_create_text(int argc, char **argv)

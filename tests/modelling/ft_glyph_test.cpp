@@ -16,6 +16,7 @@
 #include <map>
 #include <cstdio>
 #include <string>
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -677,6 +678,46 @@ TEST_F(GlyphBuild, RenderMovesACopy)
     object_free(placed);
 }
 
+// A copy far along a line is the glyph moved, to the last bit: its points
+// lie on the grid, so adding the pen (scaled and put on the grid as they
+// are) rounds nothing, and no cap triangle turns over. Before, the floats
+// of the copy rounded apart and letters crossed themselves from about 69
+// ems on. Extruded and bevelled "&" of DejaVu Sans at 10 points (640
+// pixels an em); pens at whole and fractional pixels up to 300 ems.
+TEST_F(GlyphBuild, CopiesAlongTheLineAreTheGlyphMovedExactly)
+{
+    const double pi = std::acos(-1.0);
+    const struct {
+        const char *name;
+        FTOutlineGrid grid;
+    } grids[] = {{"whole units", {1, 1}}, {"scaled 12.5/12", {1, 12.5 / 12}}, {"grid 4", {4, 1}}};
+    for (const auto &g : grids) {
+        SCOPED_TRACE(g.name);
+        FTExtrdGlyph extruded(dejavu_glyph('&'), 0.01f, 1, g.grid);
+        FTBevelGlyph bevelled(dejavu_glyph('&'), 0.01f, 1, 0.1f, float(pi / 4), g.grid);
+        for (const FTGlyph *glyph : {static_cast<const FTGlyph *>(&extruded),
+                                     static_cast<const FTGlyph *>(&bevelled)}) {
+            for (double ems : {1.0 + 1 / 4096.0, 69.0 + 3 / 64.0, 300.0 + 5 / 64.0}) {
+                SCOPED_TRACE(std::to_string(ems) + " ems");
+                const FTPoint pen(ems * 640, 0, 0);
+                VorlObject *placed = const_cast<FTGlyph *>(glyph)->Render(pen);
+                ASSERT_NE(placed, nullptr);
+                const double dx = std::nearbyint(pen.x * 64 * g.grid.scale / g.grid.step) *
+                                  g.grid.step * kGlyphScale;
+                // The copy's vertices need not come in the same order.
+                std::vector<std::tuple<double, double, double>> expected, moved;
+                for (const point3_t &p : positions(glyph->Object()))
+                    expected.emplace_back(p.x + dx, p.y, p.z);
+                for (const point3_t &p : positions(placed))
+                    moved.emplace_back(p.x, p.y, p.z);
+                std::sort(expected.begin(), expected.end());
+                std::sort(moved.begin(), moved.end());
+                EXPECT_TRUE(moved == expected) << "points moved other than by " << dx;
+                object_free(placed);
+            }
+        }
+    }
+}
 
 using Position = std::tuple<float, float, float>;
 
