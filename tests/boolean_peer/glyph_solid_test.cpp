@@ -338,7 +338,7 @@ TEST(GlyphSolidLine, SampledLettersAreSoundAnywhereOnTheLine)
     fixture::reset_scene();
     const char *const letters[] = {"A", "b", "g", "S", "&", "@", "0", "O", "m",  "8", "e",
                                    "%", "Q", "ß", "Ω", "€", "ж", "ю", "§", "{", "R", "W"};
-    const char *const sizes[] = {"1", "3", "12", "12.5", "72", "300", "800", "900", "1000"};
+    const char *const sizes[] = {"0.5", "1", "3", "12", "12.5", "72", "300", "800", "1000", "1020"};
     const char *const details[] = {"1", "2", "3", "4", "7", "24", "100"};
     const int leads[] = {0, 1, 10, 69, 300, 600};
     const char *const fillers[] = {"m", "&", "W"};
