@@ -258,6 +258,7 @@ FT_Glyph FTFace::Glyph(unsigned int index, FT_Int load_flags)
     // points at the text's 64 pixels a point), as its 16.16 advance would
     // overflow 32 bits; FT_Pos is wide enough here. The copy is made
     // without the advance, which is then set in full.
+    static_assert(sizeof(FT_Pos) >= 8, "a 16.16 advance of 32768 pixels needs 64 bits");
     FT_GlyphSlot slot = ftFace->glyph;
     const FT_Vector advance = slot->advance;
     slot->advance = FT_Vector{0, 0};

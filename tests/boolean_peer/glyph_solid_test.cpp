@@ -301,6 +301,12 @@ TEST_P(GlyphSolidPeer, TextAtEveryCurveDetailIsClosedAndSimple)
     }
 }
 
+// Samples of the line check: forty take seconds, but a minute and a half
+// under the sanitizers, where it takes the first ten.
+#ifndef GLYPH_LINE_SAMPLES
+#define GLYPH_LINE_SAMPLES 40
+#endif
+
 // The faces of fonts-dejavu-core, which every machine that builds the
 // program has.
 const char *const kCoreFaces[] = {
@@ -346,7 +352,7 @@ TEST(GlyphSolidLine, SampledLettersAreSoundAnywhereOnTheLine)
     auto pick = [&random](const auto &table) {
         return table[std::uniform_int_distribution<size_t>(0, std::size(table) - 1)(random)];
     };
-    for (int sample = 0; sample < 40; ++sample) {
+    for (int sample = 0; sample < GLYPH_LINE_SAMPLES; ++sample) {
         const std::string face = std::string("/usr/share/fonts/truetype/dejavu/") +
                                  pick(kCoreFaces);
         const std::string letter = pick(letters), size = pick(sizes), detail = pick(details);
