@@ -146,8 +146,9 @@ template <typename Meet> void close_pairs(const std::vector<Segment> &segments, 
 class BevelLimit
 {
   public:
-    BevelLimit(const std::vector<FTLoop> &loops, float depth, float bevelDepth, float bevelAngle)
-        : depth_(depth), bevelDepth_(bevelDepth), bevelAngle_(bevelAngle)
+    BevelLimit(const std::vector<FTLoop> &loops, float depth, float bevelDepth, float bevelAngle,
+               double grid)
+        : depth_(depth), bevelDepth_(bevelDepth), bevelAngle_(bevelAngle), grid_(grid)
     {
         for (const FTLoop &loop : loops) {
             const size_t n = loop.size();
@@ -213,7 +214,7 @@ class BevelLimit
     {
         FTBevelRing &ring = rings_[g];
         bevel_ring(points_[g].at.x, points_[g].at.y, points_[g].normal, depth_,
-                   float(bevelDepth_ * share_[g]), bevelAngle_, ring.data());
+                   float(bevelDepth_ * share_[g]), bevelAngle_, ring.data(), grid_);
         // Exactly at half the depth, so that the middle band's corners are
         // one vertex each and the band vanishes.
         if (meetInMiddle_ && share_[g] == fullShare_)
@@ -304,6 +305,7 @@ class BevelLimit
     }
 
     float depth_, bevelDepth_, bevelAngle_;
+    double grid_;
     bool meetInMiddle_ = false;
     double fullShare_ = 1;
     int side_ = 1;
@@ -318,9 +320,9 @@ class BevelLimit
 } // namespace
 
 std::vector<std::vector<FTBevelRing>> bevel_rings(const std::vector<FTLoop> &loops, float depth,
-                                                  float bevelDepth, float bevelAngle)
+                                                  float bevelDepth, float bevelAngle, double grid)
 {
-    BevelLimit limit(loops, depth, bevelDepth, bevelAngle);
+    BevelLimit limit(loops, depth, bevelDepth, bevelAngle, grid);
     limit.limit();
     return limit.rings();
 }

@@ -23,5 +23,7 @@ using FTBevelRing = std::array<point3_t, 4>;
 // straight side of an extruded glyph there. The front and back bevels meet
 // at most at z = -d/2, where the middle band vanishes.
 // Results: rings[l][k] for point k of loop l.
+// The inner rings lie on the grid (outline units) as the loops do.
 std::vector<std::vector<FTBevelRing>> bevel_rings(const std::vector<FTLoop> &loops, float depth,
-                                                  float bevelDepth, float bevelAngle);
+                                                  float bevelDepth, float bevelAngle,
+                                                  double grid = 1.0);

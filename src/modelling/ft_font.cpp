@@ -254,9 +254,22 @@ FT_Glyph FTFace::Glyph(unsigned int index, FT_Int load_flags)
     err = FT_Load_Glyph(ftFace, index, load_flags);
     if (err)
         return nullptr;
+    // FT_Get_Glyph refuses a glyph whose advance reaches 32768 pixels (512
+    // points at the text's 64 pixels a point), as its 16.16 advance would
+    // overflow 32 bits; FT_Pos is wide enough here. The copy is made
+    // without the advance, which is then set in full.
+    static_assert(sizeof(FT_Pos) >= 8, "a 16.16 advance of 32768 pixels needs 64 bits");
+    FT_GlyphSlot slot = ftFace->glyph;
+    const FT_Vector advance = slot->advance;
+    slot->advance = FT_Vector{0, 0};
     FT_Glyph glyph = nullptr;
-    err = FT_Get_Glyph(ftFace->glyph, &glyph);
-    return err ? nullptr : glyph;
+    err = FT_Get_Glyph(slot, &glyph);
+    slot->advance = advance;
+    if (err)
+        return nullptr;
+    glyph->advance.x = advance.x * 1024;
+    glyph->advance.y = advance.y * 1024;
+    return glyph;
 }
 
 FTPoint FTFace::KernAdvance(unsigned int index1, unsigned int index2)

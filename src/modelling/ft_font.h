@@ -200,6 +200,9 @@ public:
     virtual bool FaceSize(unsigned int size, unsigned int resolution);
     unsigned int FaceSize() const { return charSize.CharSize(); }
     virtual void Depth(float) {}
+    // Scales the letters in x and y (the depth stays), as they are built:
+    // a scale after would round their points apart.
+    void Scale(double scale);
     bool CharMap(FT_Encoding encoding);
     // Clamped to [0, 1].
     void setBezierStepSize(float step);
@@ -236,10 +239,16 @@ protected:
     FTSize charSize;
     FT_Error err = 0;
     float bezierStep = kFTDefaultBezierStep;
+    // The scale and grid the glyphs are built on (FTVectoriser).
+    FTOutlineGrid grid;
 
 private:
     // Builds the glyph of code when it is not built yet; whether it is.
     bool CheckGlyph(unsigned long code);
+    // The finest grid on which copies of the glyphs can be moved anywhere
+    // along a line of count characters exactly: 1, unless the line reaches
+    // past 2^23 outline units (2048 points).
+    double LineGrid(size_t count);
     void RenderCharacters(const std::u32string &characters, const char *group_name);
 
     std::unique_ptr<FTGlyphContainer> glyphList;
@@ -314,13 +323,22 @@ struct FTTextRequest {
     double bevelDepth = 0.0;
     double bevelAngle = 0.0; // radians
     float bezierStep = 0.2f; // before the font clamps it to [0, 1]
+    // What was changed from the words, for the status line once the text
+    // is made; empty when nothing was.
+    std::string note;
 };
 
 // Reads the command's words (argv[0] the sub-command itself). A request
 // that cannot be made says why in a "ttfont: ..." message box
 // (message_dialog) and gives false. An empty text, an unknown object type, a
-// number word that reads as an infinity or NaN and a point size beyond the
-// largest are refused; a word that is not a number reads as 0; a font
-// detail above kFTMostCurvePieces is taken as that, with a line on standard
-// output and the status line.
+// number word that reads as an infinity or NaN, a point size or font detail
+// that is not a number above 0 and a point size beyond the largest are
+// refused; another word that is not a number reads as 0. A font detail above
+// kFTMostCurvePieces is taken as that, and one below 2 (each curve its chord
+// alone, letters that cross themselves) as 2, printed on standard output and
+// kept in the request's note.
 bool ReadTextRequest(int argc, char **argv, FTTextRequest &request);
+// The text of a request as ttfont_create_text makes it: a group not in the
+// world, the caller's. Null with problem set to the refusal's words when the
+// font cannot be read or set at the size.
+VorlObject *BuildText(const FTTextRequest &request, std::string &problem);

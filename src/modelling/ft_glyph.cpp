@@ -73,13 +73,17 @@ FTPoint GetCreaseNormal(const FTPoint &prev, const FTPoint &cur,
 }
 
 void bevel_ring(double x, double y, const FTPoint &n, float depth, float bevel_depth,
-                float bevel_angle, point3_t ring[4])
+                float bevel_angle, point3_t ring[4], double grid)
 {
     const float fx = float(x * kGlyphScale);
     const float fy = float(y * kGlyphScale);
     const double out = double(bevel_depth) * std::sin(bevel_angle);
+    // The offset taken in outline units, on the grid.
+    auto inner = [&](float at, double normal) {
+        return float(snap_to_grid((at - out * normal) / kGlyphScale, grid) * kGlyphScale);
+    };
     ring[0] = {fx, fy, 0};
-    ring[1] = {float(fx - out * n.x), float(fy - out * n.y),
+    ring[1] = {inner(fx, n.x), inner(fy, n.y),
                float(-double(bevel_depth) * std::cos(bevel_angle))};
     ring[2] = {ring[1].x, ring[1].y, -depth - ring[1].z};
     ring[3] = {fx, fy, -depth};
@@ -180,8 +184,8 @@ bool VorlFTLine::intersect(const VorlFTLine &l1, const VorlFTLine &l2, point3_t 
     return true;
 }
 
-FTGlyph::FTGlyph(FT_Glyph glyph, float step)
-    : glyph(glyph), object(new_object(OBJECT_NORMAL)), bezierStep(step)
+FTGlyph::FTGlyph(FT_Glyph glyph, float step, const FTOutlineGrid &grid)
+    : glyph(glyph), object(new_object(OBJECT_NORMAL)), bezierStep(step), grid(grid)
 {
     if (!glyph)
         return;
@@ -205,7 +209,11 @@ VorlObject *FTGlyph::Render(const FTPoint &pen)
     VorlObject *copy = object ? object_clone(object) : nullptr;
     if (!copy)
         return nullptr;
-    point3_t offset = {float(pen.x / 64), float(pen.y / 64), float(pen.z / 64)};
+    // In outline units (64 a pixel) on the grid, then in model units.
+    auto at = [this](double pixels) {
+        return float(snap_to_grid(pixels * 64 * grid.scale, grid.step) * kGlyphScale);
+    };
+    point3_t offset = {at(pen.x), at(pen.y), float(pen.z / 64)};
     translate_object(copy, &offset);
     return copy;
 }
@@ -247,7 +255,7 @@ void FTGlyph::Build(bool useTree, double creaseAngle,
                     const std::function<void(VorlPointConverter &, FTVectoriser &)> &build)
 {
     {
-        FTVectoriser vectoriser(glyph, bezierStep);
+        FTVectoriser vectoriser(glyph, bezierStep, grid);
         if (HasShape(vectoriser)) {
             VorlPointConverter converter(useTree, creaseAngle);
             build(converter, vectoriser);
@@ -276,14 +284,16 @@ void add_walls(VorlPointConverter &converter, const FTVectoriser &vectoriser, si
 
 } // namespace
 
-FTPolyGlyph::FTPolyGlyph(FT_Glyph glyph, float step) : FTGlyph(glyph, step)
+FTPolyGlyph::FTPolyGlyph(FT_Glyph glyph, float step, const FTOutlineGrid &grid)
+    : FTGlyph(glyph, step, grid)
 {
     Build(true, -1, [](VorlPointConverter &converter, FTVectoriser &vectoriser) {
         add_glyph_face(converter, vectoriser, true);
     });
 }
 
-FTOutlineGlyph::FTOutlineGlyph(FT_Glyph glyph, float step) : FTGlyph(glyph, step)
+FTOutlineGlyph::FTOutlineGlyph(FT_Glyph glyph, float step, const FTOutlineGrid &grid)
+    : FTGlyph(glyph, step, grid)
 {
     Build(false, -1, [](VorlPointConverter &converter, FTVectoriser &vectoriser) {
         for (size_t c = 0; c < vectoriser.ContourCount(); ++c) {
@@ -298,8 +308,8 @@ FTOutlineGlyph::FTOutlineGlyph(FT_Glyph glyph, float step) : FTGlyph(glyph, step
     });
 }
 
-FTExtrdGlyph::FTExtrdGlyph(FT_Glyph glyph, float step, float depth)
-    : FTGlyph(glyph, step), depth(depth)
+FTExtrdGlyph::FTExtrdGlyph(FT_Glyph glyph, float step, float depth, const FTOutlineGrid &grid)
+    : FTGlyph(glyph, step, grid), depth(depth)
 {
     bBox.upper.z = -depth;
     Build(true, -1, [depth](VorlPointConverter &converter, FTVectoriser &vectoriser) {
@@ -362,8 +372,8 @@ void add_bevel_side(VorlPointConverter &converter, const std::vector<FTBevelRing
 } // namespace
 
 FTBevelGlyph::FTBevelGlyph(FT_Glyph glyph, float step, float depth, float bevelDepth,
-                           float bevelAngle)
-    : FTGlyph(glyph, step)
+                           float bevelAngle, const FTOutlineGrid &grid)
+    : FTGlyph(glyph, step, grid)
 {
     bBox.upper.z = -depth;
     // The ring limits and the crease angle both want the bevel behind the
@@ -373,7 +383,7 @@ FTBevelGlyph::FTBevelGlyph(FT_Glyph glyph, float step, float depth, float bevelD
           [=](VorlPointConverter &converter, FTVectoriser &vectoriser) {
               const std::vector<FTLoop> loops = add_glyph_caps(converter, vectoriser, depth);
               const std::vector<std::vector<FTBevelRing>> rings =
-                  bevel_rings(loops, depth, bevelDepth, bevelAngle);
+                  bevel_rings(loops, depth, bevelDepth, bevelAngle, grid.step);
               add_walls(converter, vectoriser, loops.size(), GL_QUADS,
                         [&](size_t l, bool reverse) {
                             add_bevel_side(converter, rings[l], reverse);

@@ -29,9 +29,10 @@ FTPoint GetCreaseNormal(const FTPoint &prev, const FTPoint &cur,
 // Positions of the four ring vertices of a bevelled glyph at the contour point
 // (x, y) in outline units with crease normal n, depth d, bevel depth b and
 // bevel angle a (radians): the front corner, the front bevel's inner corner,
-// the back bevel's inner corner and the back corner.
+// the back bevel's inner corner and the back corner. The inner corners are
+// put on the grid (outline units) as the glyph's other points are.
 void bevel_ring(double x, double y, const FTPoint &n, float depth, float bevel_depth,
-                float bevel_angle, point3_t ring[4]);
+                float bevel_angle, point3_t ring[4], double grid = 1.0);
 
 // The bevel depth b and angle a (radians) of a bevelled glyph as it is
 // built: the same offset into the plane, b sin a, with the inner rings
@@ -56,13 +57,16 @@ struct FTGlyphBox {
 // the builder is done with it or with the glyph, and its object.
 class FTGlyph {
 public:
-    // Advance and box from the FreeType glyph; the object starts empty.
-    FTGlyph(FT_Glyph glyph, float step);
+    // Advance and box from the FreeType glyph; the object starts empty. Its
+    // points will be scaled and lie on the grid (FTVectoriser).
+    FTGlyph(FT_Glyph glyph, float step, const FTOutlineGrid &grid = FTOutlineGrid());
     FTGlyph(const FTGlyph &) = delete;
     FTGlyph &operator=(const FTGlyph &) = delete;
     virtual ~FTGlyph();
 
-    // A copy of the object moved by pen / 64; the caller owns it.
+    // A copy of the object moved by pen / 64, the pen scaled and rounded to
+    // the grid as the glyph's points are, so that the move is exact; the
+    // caller owns it. Advance and box are the glyph's own, not scaled.
     virtual VorlObject *Render(const FTPoint &pen);
 
     float Advance() const { return advance; }
@@ -90,24 +94,26 @@ protected:
     int err = 0;
     VorlObject *object;
     float bezierStep;
+    FTOutlineGrid grid;
 };
 
 // Flat filled letters, two-sided, facing +z.
 class FTPolyGlyph : public FTGlyph {
 public:
-    FTPolyGlyph(FT_Glyph glyph, float step);
+    FTPolyGlyph(FT_Glyph glyph, float step, const FTOutlineGrid &grid = FTOutlineGrid());
 };
 
 // Letter outlines: one closed line per contour.
 class FTOutlineGlyph : public FTGlyph {
 public:
-    FTOutlineGlyph(FT_Glyph glyph, float step);
+    FTOutlineGlyph(FT_Glyph glyph, float step, const FTOutlineGrid &grid = FTOutlineGrid());
 };
 
 // Solid letters from z = 0 back to z = -depth.
 class FTExtrdGlyph : public FTGlyph {
 public:
-    FTExtrdGlyph(FT_Glyph glyph, float step, float depth);
+    FTExtrdGlyph(FT_Glyph glyph, float step, float depth,
+                 const FTOutlineGrid &grid = FTOutlineGrid());
     static FTPoint GetNormal(const FTPoint &a, const FTPoint &b) { return ::GetNormal(a, b); }
 
 private:
@@ -119,7 +125,8 @@ private:
 // limited where they would cross themselves (bevel_rings).
 class FTBevelGlyph : public FTGlyph {
 public:
-    FTBevelGlyph(FT_Glyph glyph, float step, float depth, float bevelDepth, float bevelAngle);
+    FTBevelGlyph(FT_Glyph glyph, float step, float depth, float bevelDepth, float bevelAngle,
+                 const FTOutlineGrid &grid = FTOutlineGrid());
     static FTPoint GetNormal(const FTPoint &a, const FTPoint &b) { return ::GetNormal(a, b); }
 };
 

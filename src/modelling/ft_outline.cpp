@@ -94,6 +94,22 @@ FTContour::FTContour(const FT_Vector *points, const char *tags, unsigned count, 
         pointList.pop_back();
 }
 
+void FTContour::SnapToGrid(const FTOutlineGrid &grid)
+{
+    size_t kept = 0;
+    for (size_t i = 0; i < pointList.size(); ++i) {
+        const FTPoint &point = pointList[i];
+        const FTPoint snapped(snap_to_grid(point.x * grid.scale, grid.step),
+                              snap_to_grid(point.y * grid.scale, grid.step), point.z);
+        if (kept == 0 || pointList[kept - 1] != snapped)
+            pointList[kept++] = snapped;
+    }
+    while (kept > 1 && pointList[kept - 1] == pointList[0])
+        --kept;
+    while (pointList.size() > kept)
+        pointList.pop_back();
+}
+
 void FTContour::AddPoint(const FTPoint &p)
 {
     if (pointList.empty() || pointList.back() != p)
@@ -159,7 +175,7 @@ FTTesselation::FTTesselation(GLenum type) : polygonType(type)
     pointList.reserve(256);
 }
 
-FTMesh::FTMesh()
+FTMesh::FTMesh(double grid) : grid(grid)
 {
     tesselationList.reserve(256);
 }
@@ -185,7 +201,7 @@ void FTMesh::AddPoint(double x, double y, double z)
 
 double *FTMesh::Combine(double x, double y, double z)
 {
-    tempPointList.emplace_back(x, y, z);
+    tempPointList.emplace_back(snap_to_grid(x, grid), snap_to_grid(y, grid), z);
     return &tempPointList.back().x;
 }
 
@@ -242,7 +258,8 @@ const FT_Outline *outlineOf(FT_Glyph glyph)
 
 } // namespace
 
-FTVectoriser::FTVectoriser(FT_Glyph glyph, float step) : bezierStep(step)
+FTVectoriser::FTVectoriser(FT_Glyph glyph, float step, const FTOutlineGrid &grid)
+    : bezierStep(step), grid(grid)
 {
     if (const FT_Outline *source = outlineOf(glyph)) {
         outline = *source;
@@ -250,7 +267,8 @@ FTVectoriser::FTVectoriser(FT_Glyph glyph, float step) : bezierStep(step)
     }
 }
 
-FTVectoriser::FTVectoriser(const FT_Outline &source, float step) : outline(source), bezierStep(step)
+FTVectoriser::FTVectoriser(const FT_Outline &source, float step, const FTOutlineGrid &grid)
+    : outline(source), bezierStep(step), grid(grid)
 {
     ProcessContours();
 }
@@ -283,6 +301,7 @@ void FTVectoriser::ProcessContours()
                                       static_cast<unsigned>(end - start + 1), bezierStep,
                                       minBend);
         start = end + 1;
+        contour->SnapToGrid(grid);
         if (contour->PointCount() == 0) {
             delete contour;
             continue;
@@ -307,7 +326,7 @@ size_t FTVectoriser::PointCount() const
 void FTVectoriser::MakeMesh(double zNormal)
 {
     delete mesh;
-    mesh = new FTMesh;
+    mesh = new FTMesh(grid.step);
 
     GLUtesselator *tess = gluNewTess();
     if (!tess)

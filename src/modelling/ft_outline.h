@@ -14,6 +14,7 @@
 
 #include <GL/glu.h>
 
+#include <cmath>
 #include <cstddef>
 #include <deque>
 #include <map>
@@ -89,6 +90,18 @@ constexpr double kFTMinBezierStep = 1.0 / kFTMostCurvePieces;
 // FTContour.
 constexpr double kFTCurveBendPart = 1.0 / 4096.0;
 
+// Where a glyph's points are put: scaled in x and y about the origin, then
+// rounded to multiples of the step (outline units, a power of two).
+struct FTOutlineGrid {
+    double step = 1.0;
+    double scale = 1.0;
+    bool operator==(const FTOutlineGrid &other) const
+    {
+        return step == other.step && scale == other.scale;
+    }
+    bool operator!=(const FTOutlineGrid &other) const { return !(*this == other); }
+};
+
 // One contour flattened to a closed polyline, no point the same as the one
 // before it (the first counts as after the last). The points and tags are
 // the contour's own (FreeType tags: FT_CURVE_TAG on, conic or cubic);
@@ -110,6 +123,9 @@ public:
     size_t PointCount() const { return pointList.size(); }
     const FTPoint &Point(size_t i) const { return pointList[i]; }
     const FTVector<FTPoint> &Points() const { return pointList; }
+    // Scales every point about the origin and rounds it to the nearest
+    // point of the grid, then drops each point the same as the one before.
+    void SnapToGrid(const FTOutlineGrid &grid);
 
 private:
     void AddPoint(const FTPoint &p);
@@ -140,9 +156,17 @@ private:
     GLenum polygonType;
 };
 
+// The nearest multiple of grid.
+inline double snap_to_grid(double value, double grid)
+{
+    return std::nearbyint(value / grid) * grid;
+}
+
 class FTMesh {
 public:
-    FTMesh();
+    // Points the tessellator makes where edges cross are put on the grid
+    // (outline units) like the contours' points.
+    explicit FTMesh(double grid = 1.0);
     FTMesh(const FTMesh &) = delete;
     FTMesh &operator=(const FTMesh &) = delete;
     ~FTMesh();
@@ -165,6 +189,7 @@ private:
     FTVector<FTTesselation *> tesselationList;
     std::deque<FTPoint> tempPointList; // stable addresses
     GLenum err = 0;
+    double grid;
 };
 
 // The GLU tessellator callbacks; data is the FTMesh being filled.
@@ -178,11 +203,19 @@ void ftglError(GLenum errCode, void *data);
 // The flattened contours of one glyph outline and its last tessellation.
 // The outline's arrays stay FreeType's; contours whose end indices do not
 // fit the outline and contours that flatten to nothing are left out.
+//
+// Every point, of the contours and of the tessellation, lies on a grid of
+// outline units (a power of two, 1 at least: the outline's own points are
+// whole units), after the contours are scaled as the grid says. A glyph is copied to its place in a line by adding the
+// pen, in whole outline units too, to floats: on the grid the sum is exact
+// as long as the line stays within 2^24 grid steps, so the copy is the glyph
+// moved, and no triangle turns over by a rounding.
 class FTVectoriser {
 public:
     // A glyph of any other format than an outline gives no contours.
-    FTVectoriser(FT_Glyph glyph, float step);
-    FTVectoriser(const FT_Outline &outline, float step);
+    FTVectoriser(FT_Glyph glyph, float step, const FTOutlineGrid &grid = FTOutlineGrid());
+    FTVectoriser(const FT_Outline &outline, float step,
+                 const FTOutlineGrid &grid = FTOutlineGrid());
     FTVectoriser(const FTVectoriser &) = delete;
     FTVectoriser &operator=(const FTVectoriser &) = delete;
     ~FTVectoriser();
@@ -209,6 +242,7 @@ private:
     FTVector<FTContour *> contourList;
     FTMesh *mesh = nullptr;
     float bezierStep;
+    FTOutlineGrid grid;
 };
 
 // Vertices by their exact coordinates: a vertex at a point already held is

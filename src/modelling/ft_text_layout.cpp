@@ -119,6 +119,15 @@ bool FTFont::CharMap(FT_Encoding encoding)
     return ok;
 }
 
+void FTFont::Scale(double scale)
+{
+    if (scale == grid.scale)
+        return;
+    grid.scale = scale;
+    if (glyphList)
+        glyphList = std::make_unique<FTGlyphContainer>(&face);
+}
+
 void FTFont::setBezierStepSize(float step)
 {
     bezierStep = step <= 0.0f ? 0.0f : std::min(step, 1.0f);
@@ -151,8 +160,35 @@ bool FTFont::CheckGlyph(unsigned long code)
     return glyph && glyphList->Add(std::move(glyph), index);
 }
 
+double FTFont::LineGrid(size_t count)
+{
+    FT_Face *ftFace = face.Face();
+    if (!ftFace || !(*ftFace)->size)
+        return 1.0;
+    const FT_Face f = *ftFace;
+    // Every character advances at most the widest advance or box of the
+    // face; two more for a glyph's reach past its advance and for kerning.
+    const double widest =
+        std::max({double(f->max_advance_width), double(f->bbox.xMax) - f->bbox.xMin,
+                  double(f->bbox.yMax) - f->bbox.yMin, double(f->units_per_EM)});
+    // Font units to outline units (26.6 pixels) by the size's 16.16 scale.
+    const double scale = std::max(f->size->metrics.x_scale, f->size->metrics.y_scale) / 65536.0;
+    const double reach = (double(count) + 2) * widest * scale * grid.scale;
+    double lineGrid = 1.0;
+    // Half of float's 2^24 steps: the far side of the line as well.
+    while (reach >= lineGrid * double(1 << 23))
+        lineGrid *= 2;
+    return lineGrid;
+}
+
 void FTFont::RenderCharacters(const std::u32string &characters, const char *group_name)
 {
+    // A longer line than the glyphs were built for needs a coarser grid.
+    const double lineGrid = LineGrid(characters.size());
+    if (lineGrid != grid.step && glyphList) {
+        grid.step = lineGrid;
+        glyphList = std::make_unique<FTGlyphContainer>(&face);
+    }
     if (textObject)
         object_delete(textObject);
     textObject = new_object(1);
@@ -253,21 +289,21 @@ FTGlyph *make_glyph(FT_Glyph ft_glyph, float step, Extra... extra)
 
 FTGlyph *FTGLPolygonFont::MakeGlyph(unsigned int glyph_index)
 {
-    return make_glyph<FTPolyGlyph>(LoadGlyph(glyph_index), bezierStep);
+    return make_glyph<FTPolyGlyph>(LoadGlyph(glyph_index), bezierStep, grid);
 }
 
 FTGlyph *FTGLOutlineFont::MakeGlyph(unsigned int glyph_index)
 {
-    return make_glyph<FTOutlineGlyph>(LoadGlyph(glyph_index), bezierStep);
+    return make_glyph<FTOutlineGlyph>(LoadGlyph(glyph_index), bezierStep, grid);
 }
 
 FTGlyph *FTGLExtrdFont::MakeGlyph(unsigned int glyph_index)
 {
-    return make_glyph<FTExtrdGlyph>(LoadGlyph(glyph_index), bezierStep, depth);
+    return make_glyph<FTExtrdGlyph>(LoadGlyph(glyph_index), bezierStep, depth, grid);
 }
 
 FTGlyph *FTGLBevelFont::MakeGlyph(unsigned int glyph_index)
 {
     return make_glyph<FTBevelGlyph>(LoadGlyph(glyph_index), bezierStep, depth, bevelDepth,
-                                    bevelAngle);
+                                    bevelAngle, grid);
 }

@@ -46,7 +46,8 @@ VorlObject *add_text(const char *text);
 // <extrude depth> <bevel depth> <bevel angle> <font detail>: a group of
 // glyph copies, one per character of the (UTF-8) text, added as the
 // undoable step "create 3D/2D text" and selected. Refusals say why in a
-// "ttfont: ..." message box and change nothing; a font detail above 100 is
-// taken as 100, said on standard output and the status line. Results: 1
-// when the text was made.
+// "ttfont: ..." message box and change nothing (a font file that cannot
+// be read is named, with what is wrong with it); a font detail above 100 is
+// taken as 100 and one below 2 as 2, said on standard output and, once the
+// text is made, on the status line. Results: 1 when the text was made.
 int ttfont_create_text(int argc, char **argv);

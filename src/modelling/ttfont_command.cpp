@@ -4,18 +4,22 @@
 
 #include "model/notify.h"
 #include "model/object_class.h"
-#include "model/object_transform.h"
 #include "modelling/text3d.h"
 #include "shell/dispatcher.h"
 #include "shell/selection.h"
 
 #include <algorithm>
+#include <sys/stat.h>
+
 #include <cctype>
+#include <cerrno>
 #include <cfloat>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <memory>
+#include <string>
 
 namespace {
 
@@ -24,6 +28,10 @@ constexpr int kTextWords = 8;
 constexpr double kLargestPointSize = 16384.0;
 // Finer than this, a glyph looks the same and only costs surfaces.
 constexpr double kLargestDetail = kFTMostCurvePieces;
+// Coarser than this, a curve is its chord alone: the chords of a thin
+// stroke's two sides cross (an "O" whose hole cuts through its rim), and
+// the solid is neither closed nor simple. Two pieces a curve keep them apart.
+constexpr double kLeastSoundDetail = 2.0;
 
 const char *const kWordNames[kTextWords] = {
     "font path", "text", "object type", "point size",
@@ -61,6 +69,18 @@ void size_and_scale(double size, FTTextRequest &request)
         request.scale = whole < 1.0 ? size : size / whole;
 }
 
+// Whether the whole word is a number above 0 (blanks around it allowed).
+bool positive_number(const char *word, double &value)
+{
+    char *end = nullptr;
+    value = std::strtod(word, &end);
+    if (end == word)
+        return false;
+    while (std::isspace((unsigned char)*end))
+        ++end;
+    return *end == '\0' && value > 0;
+}
+
 // Tells the user why nothing is made, in a box (printed when headless).
 // Results: false, for the caller to return.
 template <typename... Words>
@@ -95,7 +115,9 @@ bool ReadTextRequest(int argc, char **argv, FTTextRequest &request)
             return refuse("ttfont: the %s \"%s\" is not a finite number", kWordNames[i],
                           argv[i + 1]);
     }
-    double size = std::fabs(numbers[3]);
+    double size = 0, detail = 0;
+    if (!positive_number(argv[4], size))
+        return refuse("ttfont: the %s \"%s\" is not a positive number", kWordNames[3], argv[4]);
     if (size > kLargestPointSize)
         return refuse("ttfont: the %s \"%s\" is too large", kWordNames[3], argv[4]);
     size_and_scale(size, request);
@@ -105,17 +127,26 @@ bool ReadTextRequest(int argc, char **argv, FTTextRequest &request)
     request.bevelAngle = numbers[6] * M_PI / 180.0;
     if (!finite_as_float(request.bevelDepth))
         return refuse("ttfont: the %s \"%s\" is not a finite number", kWordNames[5], argv[6]);
-    double detail = numbers[7];
+    if (!positive_number(argv[8], detail))
+        return refuse("ttfont: the %s \"%s\" is not a positive number", kWordNames[7], argv[8]);
+    char note[256] = "";
     if (detail > kLargestDetail) {
         // Capped before anything is built: a detail of a thousand made
         // "Ab" of 48,048 surfaces in seconds, and no finer to the eye.
-        printf("ttfont: the %s \"%s\" is finer than a glyph can show, %g used\n", kWordNames[7],
-               argv[8], kLargestDetail);
-        display_message("ttfont: the %s \"%s\" is finer than a glyph can show, %g used",
-                        kWordNames[7], argv[8], kLargestDetail);
+        snprintf(note, sizeof note, "ttfont: the %s \"%.40s\" is finer than a glyph can show, %g used",
+                 kWordNames[7], argv[8], kLargestDetail);
         detail = kLargestDetail;
+    } else if (detail < kLeastSoundDetail) {
+        snprintf(note, sizeof note,
+                 "ttfont: the %s \"%.40s\" is too coarse for letters that do not cross "
+                 "themselves, %g used",
+                 kWordNames[7], argv[8], kLeastSoundDetail);
+        detail = kLeastSoundDetail;
     }
-    request.bezierStep = detail > 0.0 ? float(1.0 / detail) : 0.2f;
+    if (note[0])
+        printf("%s\n", note);
+    request.note = note;
+    request.bezierStep = float(1.0 / detail);
     return true;
 }
 
@@ -144,33 +175,75 @@ std::unique_ptr<FTFont> make_font(const FTTextRequest &request)
     return font;
 }
 
+// What keeps FreeType from opening the font file at path, which gave error.
+std::string font_file_problem(const char *path, FT_Error error)
+{
+    struct stat status;
+    if (stat(path, &status) != 0)
+        return std::string("cannot be opened: ") + std::strerror(errno);
+    if (S_ISDIR(status.st_mode))
+        return "is a folder, not a font file";
+    if (FILE *file = std::fopen(path, "rb"))
+        std::fclose(file);
+    else
+        return std::string("cannot be opened: ") + std::strerror(errno);
+    switch (error) {
+    case FT_Err_Unknown_File_Format: return "is not a font file";
+    case FT_Err_Invalid_File_Format: return "is a damaged font file";
+    case FT_Err_Out_Of_Memory: return "is too large to read";
+    default: break;
+    }
+    char words[64];
+    snprintf(words, sizeof words, "cannot be read as a font (FreeType error %d)", int(error));
+    return words;
+}
+
 } // namespace
+
+VorlObject *BuildText(const FTTextRequest &request, std::string &problem)
+{
+    std::unique_ptr<FTFont> font = make_font(request);
+    char words[512];
+    if (font->Error()) {
+        snprintf(words, sizeof words, "ttfont: font initialization error: \"%s\" %s",
+                 request.fontPath, font_file_problem(request.fontPath, font->Error()).c_str());
+        problem = words;
+        return nullptr;
+    }
+    if (!font->FaceSize(request.faceSize, kTextResolution)) {
+        snprintf(words, sizeof words,
+                 "ttfont: failed to set font size to %d, try another point size",
+                 int(request.faceSize));
+        problem = words;
+        return nullptr;
+    }
+    font->setBezierStepSize(request.bezierStep);
+    font->Scale(request.scale);
+    // Without a Unicode map the face's first map stays in use.
+    font->CharMap(FT_ENCODING_UNICODE);
+    font->Render(request.text);
+    return font->VorlExtract();
+}
 
 int ttfont_create_text(int argc, char **argv)
 {
     FTTextRequest request;
     if (!ReadTextRequest(argc, argv, request))
         return 0;
-    std::unique_ptr<FTFont> font = make_font(request);
-    if (font->Error())
-        return refuse("ttfont: font initialization error");
-    if (!font->FaceSize(request.faceSize, kTextResolution))
-        return refuse("ttfont: failed to set font size to %d, try another point size",
-                      int(request.faceSize));
-    font->setBezierStepSize(request.bezierStep);
-    // Without a Unicode map the face's first map stays in use.
-    font->CharMap(FT_ENCODING_UNICODE);
-    font->Render(request.text);
-    VorlObject *text = font->VorlExtract();
+    std::string problem;
+    VorlObject *text = BuildText(request, problem);
+    if (!problem.empty())
+        return refuse("%s", problem.c_str());
     if (!text)
         return 0;
-    if (request.scale != 1.0)
-        object_scale(text, float(request.scale), float(request.scale), 1.0f);
     if (!add_undoable_world_add_object("create 3D/2D text", text)) {
         object_delete(text);
         return 0;
     }
     vorl_select_object(text);
     redraw_and_show_status();
+    // Last, so that the status of the new selection does not hide it.
+    if (!request.note.empty())
+        display_message("%s", request.note.c_str());
     return 1;
 }

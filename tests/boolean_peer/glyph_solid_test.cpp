@@ -21,6 +21,8 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <iterator>
+#include <random>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -296,6 +298,98 @@ TEST_P(GlyphSolidPeer, TextAtEveryCurveDetailIsClosedAndSimple)
         EXPECT_EQ(solid_faults, "") << "extruded letters open, flat or crossing themselves";
         object_delete(flat);
         object_delete(solid);
+    }
+}
+
+// Samples of the line check: forty take seconds, but a minute and a half
+// under the sanitizers, where it takes the first ten.
+#ifndef GLYPH_LINE_SAMPLES
+#define GLYPH_LINE_SAMPLES 40
+#endif
+
+// The faces of fonts-dejavu-core, which every machine that builds the
+// program has.
+const char *const kCoreFaces[] = {
+    "DejaVuSans.ttf",      "DejaVuSans-Bold.ttf",     "DejaVuSerif.ttf",
+    "DejaVuSerif-Bold.ttf", "DejaVuSansMono.ttf",     "DejaVuSansMono-Bold.ttf",
+};
+
+// The text ttfont_create_text makes of its words, with the lines it prints
+// swallowed; null with the refusal's words in problem.
+VorlObject *command_text(const std::vector<std::string> &words, std::string &problem)
+{
+    std::vector<char *> argv = {const_cast<char *>("ttfont_create_text")};
+    for (const std::string &word : words)
+        argv.push_back(const_cast<char *>(word.c_str()));
+    FTTextRequest request;
+    testing::internal::CaptureStdout();
+    const bool read = ReadTextRequest(int(argv.size()), argv.data(), request);
+    testing::internal::GetCapturedStdout();
+    if (!read) {
+        problem = "words refused";
+        return nullptr;
+    }
+    return BuildText(request, problem);
+}
+
+// Sampled letters of the core faces at sampled sizes (up to the largest
+// FreeType takes) and curve details (the coarsest and the finest too),
+// flat and extruded, placed after a sampled number of others on the line,
+// as the command makes them: each is there, and is closed (extruded) and
+// crosses itself nowhere. A letter far along a line was a copy moved by
+// floats that rounded its cap slivers over; at 900 points letters went
+// missing; at detail 1 thin strokes crossed their own counters.
+TEST(GlyphSolidLine, SampledLettersAreSoundAnywhereOnTheLine)
+{
+    fixture::reset_scene();
+    const char *const letters[] = {"A", "b", "g", "S", "&", "@", "0", "O", "m",  "8", "e",
+                                   "%", "Q", "ß", "Ω", "€", "ж", "ю", "§", "{", "R", "W"};
+    const char *const sizes[] = {"0.5", "1", "3", "12", "12.5", "72", "300", "800", "1000", "1020"};
+    const char *const details[] = {"1", "2", "3", "4", "7", "24", "100"};
+    const int leads[] = {0, 1, 10, 69, 300, 600};
+    const char *const fillers[] = {"m", "&", "W"};
+    std::mt19937 random(20261217);
+    auto pick = [&random](const auto &table) {
+        return table[std::uniform_int_distribution<size_t>(0, std::size(table) - 1)(random)];
+    };
+    for (int sample = 0; sample < GLYPH_LINE_SAMPLES; ++sample) {
+        const std::string face = std::string("/usr/share/fonts/truetype/dejavu/") +
+                                 pick(kCoreFaces);
+        const std::string letter = pick(letters), size = pick(sizes), detail = pick(details);
+        const bool extruded = random() % 2 == 0;
+        const int lead = pick(leads);
+        std::string text;
+        const char *filler = pick(fillers);
+        for (int i = 0; i < lead; ++i)
+            text += filler;
+        text += letter;
+        const std::string where = face + " \"" + letter + "\" after " + std::to_string(lead) +
+                                  " \"" + filler + "\", size " + size + ", detail " + detail +
+                                  (extruded ? ", extruded" : ", flat");
+        SCOPED_TRACE(where);
+        std::string problem;
+        VorlObject *line = command_text(
+            {face, text, extruded ? "extrude" : "solid", size, "1", "10", "45", detail}, problem);
+        ASSERT_NE(line, nullptr) << problem;
+        ASSERT_EQ(line->numchildren, lead + 1) << "letters missing";
+        listitem *last = line->childrenlist;
+        while (last->next)
+            last = last->next;
+        auto *placed = static_cast<VorlObject *>(last->data);
+        EXPECT_GT(placed->numsurface, 0) << "an empty letter";
+        if (extruded) {
+            const GlyphFaults faults = faults_of(placed, true);
+            EXPECT_FALSE(faults.open) << "not closed";
+            EXPECT_FALSE(faults.zero_area) << "zero-area surfaces";
+            EXPECT_FALSE(faults.self_intersecting) << "crossing itself";
+        } else {
+            int empty_surfaces = 0;
+            EXPECT_EQ(cgal_peer::mesh_faults(triangles_of(placed, &empty_surfaces), true)
+                          .intersecting_pairs,
+                      0)
+                << "crossing itself";
+        }
+        object_delete(line);
     }
 }
 

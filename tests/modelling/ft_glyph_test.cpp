@@ -16,6 +16,7 @@
 #include <map>
 #include <cstdio>
 #include <string>
+#include <algorithm>
 #include <tuple>
 #include <vector>
 
@@ -90,7 +91,8 @@ TEST(GlyphCreaseNormal, VectorHelpers)
 
 // The ring at corner (4096, 8192) in outline units, i.e. (1, 2) in model
 // units, with depth 3, for the crease normal of a convex square corner
-// (1, -1) and a straight run (0, -1).
+// (1, -1) and a straight run (0, -1). The inner corners lie on the grid of
+// whole outline units: within half of one of the ideal place, and on it.
 TEST(GlyphBevelRing, CornersByAngle)
 {
     const double pi = std::acos(-1.0);
@@ -119,8 +121,10 @@ TEST(GlyphBevelRing, CornersByAngle)
         EXPECT_EQ(ring[0].x, 1);
         EXPECT_EQ(ring[0].y, 2);
         EXPECT_EQ(ring[0].z, 0);
-        EXPECT_NEAR(ring[1].x, row.inner.x, 1e-6);
-        EXPECT_NEAR(ring[1].y, row.inner.y, 1e-6);
+        EXPECT_NEAR(ring[1].x, row.inner.x, kGlyphScale / 2);
+        EXPECT_NEAR(ring[1].y, row.inner.y, kGlyphScale / 2);
+        EXPECT_EQ(std::fmod(ring[1].x / kGlyphScale, 1.0), 0);
+        EXPECT_EQ(std::fmod(ring[1].y / kGlyphScale, 1.0), 0);
         EXPECT_NEAR(ring[1].z, row.inner.z, 1e-6);
         EXPECT_EQ(ring[2].x, ring[1].x);
         EXPECT_EQ(ring[2].y, ring[1].y);
@@ -407,7 +411,7 @@ TEST_F(GlyphBuild, ExtrudedSquareIsClosedOverEightVertices)
 
 // Ring of the clockwise unit square, depth 1: the front and back corners,
 // and the bevel's inner corners b sin a √2 out along each corner's diagonal
-// at z = -b cos a and -1 + b cos a.
+// (to the nearest whole outline unit) at z = -b cos a and -1 + b cos a.
 TEST_F(GlyphBuild, BevelledSquareRings)
 {
     const double pi = std::acos(-1.0);
@@ -417,7 +421,8 @@ TEST_F(GlyphBuild, BevelledSquareRings)
         double out, z; // along each axis, and below the front
         float crease;
     } rows[] = {
-        {"45°", 0.25f, float(pi / 4), 0.25 * std::sin(pi / 4), 0.25 * std::cos(pi / 4), 44},
+        {"45°", 0.25f, float(pi / 4), std::nearbyint(0.25 * std::sin(pi / 4) / kGlyphScale) * kGlyphScale,
+         0.25 * std::cos(pi / 4), 44},
         {"straight sides", 0.25f, 0, 0, 0.25, 0},
     };
     for (const Row &row : rows) {
@@ -673,6 +678,46 @@ TEST_F(GlyphBuild, RenderMovesACopy)
     object_free(placed);
 }
 
+// A copy far along a line is the glyph moved, to the last bit: its points
+// lie on the grid, so adding the pen (scaled and put on the grid as they
+// are) rounds nothing, and no cap triangle turns over. Before, the floats
+// of the copy rounded apart and letters crossed themselves from about 69
+// ems on. Extruded and bevelled "&" of DejaVu Sans at 10 points (640
+// pixels an em); pens at whole and fractional pixels up to 300 ems.
+TEST_F(GlyphBuild, CopiesAlongTheLineAreTheGlyphMovedExactly)
+{
+    const double pi = std::acos(-1.0);
+    const struct {
+        const char *name;
+        FTOutlineGrid grid;
+    } grids[] = {{"whole units", {1, 1}}, {"scaled 12.5/12", {1, 12.5 / 12}}, {"grid 4", {4, 1}}};
+    for (const auto &g : grids) {
+        SCOPED_TRACE(g.name);
+        FTExtrdGlyph extruded(dejavu_glyph('&'), 0.01f, 1, g.grid);
+        FTBevelGlyph bevelled(dejavu_glyph('&'), 0.01f, 1, 0.1f, float(pi / 4), g.grid);
+        for (const FTGlyph *glyph : {static_cast<const FTGlyph *>(&extruded),
+                                     static_cast<const FTGlyph *>(&bevelled)}) {
+            for (double ems : {1.0 + 1 / 4096.0, 69.0 + 3 / 64.0, 300.0 + 5 / 64.0}) {
+                SCOPED_TRACE(std::to_string(ems) + " ems");
+                const FTPoint pen(ems * 640, 0, 0);
+                VorlObject *placed = const_cast<FTGlyph *>(glyph)->Render(pen);
+                ASSERT_NE(placed, nullptr);
+                const double dx = std::nearbyint(pen.x * 64 * g.grid.scale / g.grid.step) *
+                                  g.grid.step * kGlyphScale;
+                // The copy's vertices need not come in the same order.
+                std::vector<std::tuple<double, double, double>> expected, moved;
+                for (const point3_t &p : positions(glyph->Object()))
+                    expected.emplace_back(p.x + dx, p.y, p.z);
+                for (const point3_t &p : positions(placed))
+                    moved.emplace_back(p.x, p.y, p.z);
+                std::sort(expected.begin(), expected.end());
+                std::sort(moved.begin(), moved.end());
+                EXPECT_TRUE(moved == expected) << "points moved other than by " << dx;
+                object_free(placed);
+            }
+        }
+    }
+}
 
 using Position = std::tuple<float, float, float>;
 
@@ -736,6 +781,8 @@ TEST_F(GlyphBuild, OutlineLoopsNeverRepeatAPoint)
 // of its own, and leaves pieces inside the fill out of the caps' boundary.
 // Every solid stays closed, faces outwards and holds the filled area times
 // the depth; the bevel also with no bevel depth, where its rings collapse.
+// The crossings are put on the grid of whole outline units, which moves
+// the area by a few of them.
 TEST_F(GlyphBuild, CrossingAndTouchingContoursGiveClosedSolids)
 {
     const double pi = std::acos(-1.0);
@@ -763,7 +810,7 @@ TEST_F(GlyphBuild, CrossingAndTouchingContoursGiveClosedSolids)
         FTExtrdGlyph extruded(outline(row.contours), 0, 2);
         EXPECT_EQ(open_edges_by_position(extruded.Object()), "");
         EXPECT_NEAR(solid::volume(const_cast<VorlObject *>(extruded.Object())), 2 * row.area,
-                    1e-4);
+                    1e-3);
         for (float bevel_depth : {0.1f, 0.0f}) {
             SCOPED_TRACE("bevel depth " + std::to_string(bevel_depth));
             FTBevelGlyph bevelled(outline(row.contours), 0, 2, bevel_depth,
@@ -773,7 +820,7 @@ TEST_F(GlyphBuild, CrossingAndTouchingContoursGiveClosedSolids)
             if (bevel_depth > 0)
                 EXPECT_GT(volume, 2 * row.area);
             else
-                EXPECT_NEAR(volume, 2 * row.area, 1e-4);
+                EXPECT_NEAR(volume, 2 * row.area, 1e-3);
         }
     }
 }

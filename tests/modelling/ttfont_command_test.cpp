@@ -42,23 +42,21 @@ TEST(TtfontWords, ReadAsTheFontsTakeThem)
     };
     const double pi = M_PI;
     const Case cases[] = {
-        {words("solid", "12", "0", "0", "0", "0"), FTTextKind::Polygon, 12, 1, 0, 0, 0, 0.2f},
-        {words("S", "12.5", "1", "0", "0", "-3"), FTTextKind::Polygon, 12, 12.5 / 12, 1, 0, 0,
+        {words("solid", "12", "0", "0", "0", "5"), FTTextKind::Polygon, 12, 1, 0, 0, 0, 0.2f},
+        {words("S", "12.5", "1", "0", "0", " 5 "), FTTextKind::Polygon, 12, 12.5 / 12, 1, 0, 0,
          0.2f},
         {words("outline", "0.5", "0", "0", "0", "10"), FTTextKind::Outline, 1, 0.5, 0, 0, 0,
          0.1f},
-        {words("Extrude", "-12", "-3", "0", "0", "0.5"), FTTextKind::Extruded, 12, 1, 3, 0, 0,
-         2.0f},
+        {words("Extrude", "12", "-3", "0", "0", "2"), FTTextKind::Extruded, 12, 1, 3, 0, 0,
+         0.5f},
         {words("bevel", "1", "4", "50", "45", "4"), FTTextKind::Bevelled, 1, 1, 4, 2, pi / 4,
          0.25f},
         {words("b", "2.25", "-2", "-25", "-90", "100"), FTTextKind::Bevelled, 2, 1.125, 2, -0.5,
          -pi / 2, 0.01f},
-        // Words that are not numbers read as 0.
-        {words("E", "3", "abc", "x", "y", "z"), FTTextKind::Extruded, 3, 1, 0, 0, 0, 0.2f},
-        // Below one point: one point, scaled only by a size that is not whole.
-        {words("S", "0", "0", "0", "0", "0"), FTTextKind::Polygon, 1, 1, 0, 0, 0, 0.2f},
-        {words("S", "abc", "0", "0", "0", "0"), FTTextKind::Polygon, 1, 1, 0, 0, 0, 0.2f},
-        {words("S", "-0.25", "0", "0", "0", "0"), FTTextKind::Polygon, 1, 0.25, 0, 0, 0, 0.2f},
+        // Depth and bevel words that are not numbers read as 0.
+        {words("E", "3", "abc", "x", "y", "5"), FTTextKind::Extruded, 3, 1, 0, 0, 0, 0.2f},
+        // Below one point: one point, scaled.
+        {words("S", "0.25", "0", "0", "0", "5"), FTTextKind::Polygon, 1, 0.25, 0, 0, 0, 0.2f},
     };
     for (const Case &c : cases) {
         Words w(c.words);
@@ -83,19 +81,34 @@ TEST(TtfontWords, ReadAsTheFontsTakeThem)
 }
 
 // Finer than a hundred pieces a curve, a glyph looks no different and only
-// costs surfaces: the detail is taken as 100, and the user told so.
+// costs surfaces: the detail is taken as 100. Coarser than two, a curve is
+// its chord and thin strokes cross their counters: the detail is taken as
+// 2. The user is told either way.
 TEST(TtfontWords, DetailBeyondWhatAGlyphShowsIsCapped)
 {
-    for (const char *detail : {"101", "1000", "1e30"}) {
-        SCOPED_TRACE(detail);
-        Words w(words("E", "12", "1", "0", "0", detail));
+    const struct {
+        const char *detail;
+        float step;
+        std::string note;
+    } cases[] = {
+        {"101", 0.01f, "is finer than a glyph can show, 100 used"},
+        {"1000", 0.01f, "is finer than a glyph can show, 100 used"},
+        {"1e30", 0.01f, "is finer than a glyph can show, 100 used"},
+        {"1", 0.5f, "is too coarse for letters that do not cross themselves, 2 used"},
+        {"1.99", 0.5f, "is too coarse for letters that do not cross themselves, 2 used"},
+        {"1e-30", 0.5f, "is too coarse for letters that do not cross themselves, 2 used"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.detail);
+        Words w(words("E", "12", "1", "0", "0", c.detail));
         FTTextRequest request;
         testing::internal::CaptureStdout();
         EXPECT_TRUE(ReadTextRequest(w.argc(), w.argv.data(), request));
+        const std::string note = "ttfont: the font detail \"" + std::string(c.detail) + "\" " + c.note;
         EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "ttfont: creating text \"Hi\"\nttfont: the font detail \"" +
-                      std::string(detail) + "\" is finer than a glyph can show, 100 used\n");
-        EXPECT_FLOAT_EQ(request.bezierStep, 0.01f);
+                  "ttfont: creating text \"Hi\"\n" + note + "\n");
+        EXPECT_EQ(request.note, note);
+        EXPECT_FLOAT_EQ(request.bezierStep, c.step);
     }
 }
 
@@ -129,6 +142,21 @@ TEST(TtfontWords, RefusedWithALine)
          creating + "ttfont: the bevel angle \"nan\" is not a finite number\n"},
         {words("S", "12", "0", "0", "0", "inf"),
          creating + "ttfont: the font detail \"inf\" is not a finite number\n"},
+        // These made 1-point text, or curves of five pieces, without a word.
+        {words("S", "0", "0", "0", "0", "4"),
+         creating + "ttfont: the point size \"0\" is not a positive number\n"},
+        {words("S", "-12", "0", "0", "0", "4"),
+         creating + "ttfont: the point size \"-12\" is not a positive number\n"},
+        {words("S", "abc", "0", "0", "0", "4"),
+         creating + "ttfont: the point size \"abc\" is not a positive number\n"},
+        {words("S", "12abc", "0", "0", "0", "4"),
+         creating + "ttfont: the point size \"12abc\" is not a positive number\n"},
+        {words("S", "12", "0", "0", "0", "0"),
+         creating + "ttfont: the font detail \"0\" is not a positive number\n"},
+        {words("S", "12", "0", "0", "0", "-3"),
+         creating + "ttfont: the font detail \"-3\" is not a positive number\n"},
+        {words("S", "12", "0", "0", "0", ""),
+         creating + "ttfont: the font detail \"\" is not a positive number\n"},
     };
     for (const Case &c : cases) {
         Words w(c.words);

@@ -15,6 +15,7 @@
 #include <gtest/gtest.h>
 
 #include <cfloat>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -363,9 +364,10 @@ TEST_F(FtFont, MissingCharactersBuild)
 
 std::vector<std::string> text_command(const std::string &font, const std::string &text,
                                       const std::string &type, const std::string &size,
-                                      const std::string &depth = "1")
+                                      const std::string &depth = "1",
+                                      const std::string &detail = "4")
 {
-    return {"ttfont_create_text", font, text, type, size, depth, "10", "45", "4"};
+    return {"ttfont_create_text", font, text, type, size, depth, "10", "45", detail};
 }
 
 TEST(TtfontCommand, RoundTrip)
@@ -381,16 +383,14 @@ TEST(TtfontCommand, RoundTrip)
 }
 
 // A fractional size scales the face's whole size in x and y; below one point
-// the face is set at one point, and 0 or a word that is not a number gives
-// that 1-point text as it is.
+// the face is set at one point and scaled down.
 TEST(TtfontCommand, PointSizesSetTheFaceAndScaleXAndY)
 {
     struct Case {
         const char *size;
         const char *whole;
         double factor;
-    } cases[] = {{"12.5", "12", 12.5 / 12}, {"0.5", "1", 0.5}, {"-12", "12", 1.0},
-                 {"0", "1", 1.0},           {"abc", "1", 1.0}};
+    } cases[] = {{"12.5", "12", 12.5 / 12}, {"0.5", "1", 0.5}, {"12", "12", 1.0}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.size);
         edit_case::build("cube");
@@ -436,13 +436,40 @@ TEST(TtfontCommand, RefusalsSayWhyInABox)
 {
     fixture::reset_scene();
     const std::string not_a_font = std::string(VORL_FIXTURES_DIR) + "/fonts/font2.vorl";
+    const std::string empty_file = testing::TempDir() + "/empty.ttf";
+    std::fclose(std::fopen(empty_file.c_str(), "w"));
+    const std::string not_a_font_said =
+        "ttfont: font initialization error: \"" + not_a_font + "\" is not a font file";
+    const std::string empty_said =
+        "ttfont: font initialization error: \"" + empty_file + "\" is not a font file";
     struct Case {
         std::vector<std::string> words;
         const char *message;
     } cases[] = {
-        {text_command("/nonexistent.ttf", "A", "S", "12"), "ttfont: font initialization error"},
-        {text_command(not_a_font, "A", "S", "12"), "ttfont: font initialization error"},
+        // Both said only "ttfont: font initialization error".
+        {text_command("/nonexistent.ttf", "A", "S", "12"),
+         "ttfont: font initialization error: \"/nonexistent.ttf\" cannot be opened: No such "
+         "file or directory"},
+        {text_command(not_a_font, "A", "S", "12"), not_a_font_said.c_str()},
+        {text_command(empty_file, "A", "S", "12"), empty_said.c_str()},
+        {text_command(VORL_FIXTURES_DIR, "A", "S", "12"),
+         "ttfont: font initialization error: \"" VORL_FIXTURES_DIR
+         "\" is a folder, not a font file"},
         {text_command(kDejaVu, "", "S", "12"), "ttfont: no text supplied"},
+        // A size or detail that is not a number above 0 made 1-point text or
+        // curves of 5 pieces without a word.
+        {text_command(kDejaVu, "A", "S", "0"),
+         "ttfont: the point size \"0\" is not a positive number"},
+        {text_command(kDejaVu, "A", "S", "-5"),
+         "ttfont: the point size \"-5\" is not a positive number"},
+        {text_command(kDejaVu, "A", "S", "abc"),
+         "ttfont: the point size \"abc\" is not a positive number"},
+        {text_command(kDejaVu, "A", "S", "12", "1", "0"),
+         "ttfont: the font detail \"0\" is not a positive number"},
+        {text_command(kDejaVu, "A", "S", "12", "1", "-3"),
+         "ttfont: the font detail \"-3\" is not a positive number"},
+        {text_command(kDejaVu, "A", "S", "1050"),
+         "ttfont: failed to set font size to 1050, try another point size"},
         {text_command(kDejaVu, "A", "S", "1e30"), "ttfont: the point size \"1e30\" is too large"},
         {text_command(kDejaVu, "A", "S", "16000"),
          "ttfont: failed to set font size to 16000, try another point size"},
