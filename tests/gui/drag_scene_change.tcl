@@ -4,8 +4,8 @@
 # the shortcuts and the view keys pressed during the drag are ignored, and
 # work again after the release; a script's undo, redo or edit during the
 # drag abandons it, and its release records nothing. A change that makes no
-# undo step (subdivided copies remade, levels, creases, hiding) leaves the
-# drag working on what is there. A drag that ends where it started, of
+# undo step (subdivided copies remade, a crease, hiding) leaves the drag
+# working on what is there. A drag that ends where it started, of
 # every kind, leaves every vertex position as it was to the last bit. After
 # each, the history still undoes and redoes. Keys during a drag in the
 # texture-coordinate editor do nothing either.
@@ -236,10 +236,10 @@ proc round_trip_checks {draw_modes} {
 
 # Changes run during a move drag of every vertex of a cube at subdivision
 # level 2, and what the release does then: "moves" when the change made no
-# undo step and the drag goes on with what it left; "nothing" when that is
-# no selection; "let go" when the change is a step of its own (the drag
-# ends there, as for any step). cube names the cube. A remake without a
-# redraw of its own is rebuilt by the drag's next preview.
+# undo step and the drag goes on (hiding frees nothing: the drag moves what
+# it took at its press); "let go" when the change is a step of its own (the
+# drag ends there, as for any step). cube names the cube. A remake without
+# a redraw of its own is rebuilt by the drag's next preview.
 set unrecorded_changes {
     {vorl remake_subdivisions; vorl redraw_all} "a remake and a redraw" moves
     {vorl remake_subdivisions} "a remake redrawn by the drag" moves
