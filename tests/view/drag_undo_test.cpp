@@ -198,7 +198,8 @@ TEST_F(DragUndo, AnExtrudeDragUndoesToTheExtrusionThenToTheStart)
 }
 
 // An object that goes during the drag takes the kept positions with it:
-// the release still records the move, undone by its inverse.
+// the drag takes what is left again, and its release still records the
+// move.
 TEST_F(DragUndo, AnObjectGoneDuringTheDragIsLetGo)
 {
     select(kSelectVertex);
