@@ -12,6 +12,7 @@
 #include "model/object_internal.h"
 #include "model/object_table.h"
 #include "model/prefs_values.h"
+#include "model/scene_generation.h"
 #include "model/selection_marks.h"
 #include "model/subdivision_level.h"
 #include "model/surface.h"
@@ -145,6 +146,7 @@ void delete_object(VorlObject *object, bool cleanup)
     // A deletion reached again through the clean-up cascade is ignored.
     if (object->being_deleted)
         return;
+    scene_records_changed();
     const std::vector<VorlObject *> tree = object_tree_preorder(object);
     for (VorlObject *each : tree) {
         debugf("object_delete_actual %s %lx, type %d\n", text_or_empty(each->name),

@@ -8,6 +8,7 @@
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
+#include "model/scene_generation.h"
 #include "model/selection_marks.h"
 #include "model/triangulate.h"
 #include "model/vertex.h"
@@ -286,6 +287,7 @@ void surface_free(Surface *surface)
 {
     if (!surface)
         return;
+    scene_records_changed();
     vorl_svlist_free(&surface->corners);
     surface->~Surface();
     record_delete(surface);

@@ -6,6 +6,7 @@
 #include "model/matrix.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/scene_generation.h"
 #include "model/surface.h"
 #include "model/vorl_array.h"
 
@@ -79,6 +80,7 @@ void vertex_free(Vertex *vertex)
 {
     if (!vertex)
         return;
+    scene_records_changed();
     // The subdivision data belongs to the subdivision code, which frees it.
     vertex->~Vertex();
     record_delete(vertex);
@@ -202,11 +204,14 @@ svertex_t *svertex_clone(svertex_t *corner)
 
 void svertex_free(svertex_t *corner)
 {
+    scene_records_changed();
     myfree(corner);
 }
 
 void vorl_svlist_free(listitem **list)
 {
+    if (list && *list)
+        scene_records_changed();
     list_free_all(list);
 }
 

@@ -7,6 +7,7 @@
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
+#include "model/scene_generation.h"
 #include "model/subdivision_level.h"
 #include "model/vertex.h"
 #include "model/weight_store.h"
@@ -143,6 +144,8 @@ int VorlObject::subdivide_to_level(int level)
             subdivisions_dirty = 0;
             return 0;
         }
+        // A new copy is one a drag in progress has not marked yet.
+        scene_records_changed();
         vorl_object_dirty_all_normals(copy);
         copy->calc_surface_normals_force();
         copy->calc_vertex_normals_force();

@@ -7,6 +7,8 @@
 #include "model/object_class.h"
 #include "shell/transform_targets.h"
 
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <unordered_set>
 #include <vector>
@@ -168,6 +170,13 @@ struct DragContext {
     // Per vertex: what the drag moves and its positions at the press, for
     // the record of the release; none once one of the objects went.
     std::unique_ptr<DragStart> start;
+    // The scene_generation all of the above was taken at. Once it has moved
+    // (records freed or copies rebuilt by anything, a script, a redraw, an
+    // edit without an undo step) the context takes it again from the
+    // selection before it touches any of it, and puts back the offsets of
+    // the last preview.
+    uint64_t generation = 0;
+    std::function<void(VorlObject *top)> last_offsets;
 };
 
 extern DragContext *current_move_context;

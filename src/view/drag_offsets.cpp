@@ -5,6 +5,7 @@
 #include "model/matrix.h"
 #include "model/normals.h"
 #include "model/object_class.h"
+#include "model/scene_generation.h"
 #include "model/subdivision_level.h"
 #include "model/vertex.h"
 #include "model/world.h"
@@ -13,6 +14,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <functional>
 #include <vector>
 
 DragContext *current_move_context = nullptr;
@@ -242,51 +244,94 @@ void object_set_zero_offset(VorlObject *object)
     for_each_vertex_in_tree(object, [](Vertex *v) { vertex_set_offset(v, {0, 0, 0}); });
 }
 
-DragContext *drag_context_new()
+namespace
 {
-    DragContext *context = new DragContext;
+
+// What the context keeps of the selection as it is now: its objects, per
+// vertex the marks, the normals' patches and the positions the release's
+// record puts back (the positions, not the offsets: a preview has not
+// written them yet).
+void take_selection(DragContext *context)
+{
     listitem *objects = vorl_selection_get_part_selected_objects();
     for (listitem *l = objects; l; l = l->next)
         context->objects.insert(static_cast<VorlObject *>(l->data));
     list_free(&objects);
     context->per_vertex = selectmode == kSelectSurface || selectmode == kSelectVertex;
-    if (!context->per_vertex)
-        return context;
-    context->tops = tops_of(context->objects);
     context->tops_stale = 0;
-    for (VorlObject *top : context->tops) {
-        for_each_in_tree(top, mark_selected);
-        mark_affected_vertices(top);
+    if (context->per_vertex) {
+        context->tops = tops_of(context->objects);
+        for (VorlObject *top : context->tops) {
+            for_each_in_tree(top, mark_selected);
+            mark_affected_vertices(top);
+        }
+        make_patches(context);
+        context->start = keep_drag_start();
     }
-    make_patches(context);
-    // The release writes the offsets into the positions before it records
-    // the step: the positions it replaces are taken now.
-    context->start = keep_drag_start();
-    return context;
+    context->generation = scene_generation;
 }
 
-namespace
+void apply_offsets(DragContext *context)
 {
-
-// One preview step of a per-vertex context: offsets set by set_offsets on
-// each top's tree, then the normals they change (the marks stay for the
-// next step).
-template <typename SetOffsets> void preview(DragContext *context, SetOffsets set_offsets)
-{
-    if (!context || !context->per_vertex)
-        return;
     for (VorlObject *top : context_tops(context))
-        set_offsets(top);
+        context->last_offsets(top);
     for (const auto &patch : context->patches)
         patch->recalc();
 }
 
+// Records of the scene were freed or copies rebuilt since the context took
+// what it keeps: its patches and its record's start may name freed memory,
+// and new copies carry no marks. Only its objects are sure to be alive
+// (a deleted one leaves the context at once), so their offsets go back,
+// the rest is taken again from the selection, and the last preview's
+// offsets are set on what was found. Costs what the press cost, once per
+// change.
+void catch_up(DragContext *context)
+{
+    if (context->generation == scene_generation)
+        return;
+    if (context->per_vertex) {
+        for (VorlObject *top : tops_of(context->objects)) {
+            object_set_zero_offset(top);
+            top->calc_dirty_normals(1);
+        }
+    }
+    context->objects.clear();
+    context->tops.clear();
+    context->patches.clear();
+    context->start.reset();
+    take_selection(context);
+    if (context->per_vertex && context->last_offsets)
+        apply_offsets(context);
+}
+
+// One preview step of a per-vertex context: offsets set by set_offsets on
+// each top's tree, then the normals they change (the marks stay for the
+// next step).
+void preview(DragContext *context, std::function<void(VorlObject *)> set_offsets)
+{
+    if (!context)
+        return;
+    catch_up(context);
+    if (!context->per_vertex)
+        return;
+    context->last_offsets = std::move(set_offsets);
+    apply_offsets(context);
+}
+
 } // namespace
+
+DragContext *drag_context_new()
+{
+    DragContext *context = new DragContext;
+    take_selection(context);
+    return context;
+}
 
 void drag_context_move_preview(DragContext *context, const point3_t *delta)
 {
-    preview(context,
-            [delta](VorlObject *top) { object_set_offset_on_marked_vertices(top, delta); });
+    const point3_t d = *delta;
+    preview(context, [d](VorlObject *top) { object_set_offset_on_marked_vertices(top, &d); });
 }
 
 void drag_context_rotate_preview(DragContext *context)
@@ -298,7 +343,10 @@ void drag_context_rotate_preview(DragContext *context)
 
 void drag_context_commit(DragContext *context)
 {
-    if (!context || !context->per_vertex)
+    if (!context)
+        return;
+    catch_up(context);
+    if (!context->per_vertex)
         return;
     for (VorlObject *top : context_tops(context)) {
         object_commit_offset(top);
@@ -332,6 +380,8 @@ int drag_context_release_move(DragContext **context, const point3_t *delta)
         drag_context_free(context, 1);
         return 0;
     }
+    if (c)
+        catch_up(c);
     int pushed = 0;
     if (c && c->per_vertex) {
         drag_context_commit(c);
@@ -354,6 +404,7 @@ int drag_context_release_rotate(DragContext **context, float degrees)
         drag_context_free(context, 1);
         return 0;
     }
+    catch_up(c);
     point3_t centre = c->centre;
     int pushed = 0;
     if (c->per_vertex) {

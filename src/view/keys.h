@@ -36,7 +36,12 @@ void selected_move_surfaces_forward(float distance);
 // views are redrawn.
 void anaglyph_stereo_increase_eyedist();
 void anaglyph_stereo_decrease_eyedist();
-// drag_keys.cpp: while a mouse button is held in a view, every key press of
-// the application is dropped before any script binding sees it (the main
-// window's shortcuts too). Installed once, with the Tcl side of the views.
+// drag_keys.cpp: while a mouse button is held in a drawing window (a view,
+// the texture-coordinate editor), every key press of the application is
+// dropped before any script binding sees it (the main window's shortcuts
+// too). Installed once, with the Tcl side of the views.
 void install_drag_key_guard();
+// Button (1-3) went down in a drawing window; state is the press event's
+// (the buttons held before it). It is held until its release reaches any
+// window of the program.
+void drag_button_pressed(unsigned button, unsigned state);

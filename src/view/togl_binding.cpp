@@ -38,6 +38,7 @@ namespace
 // before it goes.
 void on_button_press(ClientData data, XEvent *event)
 {
+    drag_button_pressed(event->xbutton.button, event->xbutton.state);
     static_cast<VorlWin *>(data)->event_mouse_down(event);
 }
 

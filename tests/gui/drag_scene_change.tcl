@@ -3,10 +3,15 @@
 # real X events from xdotool while the scene is asked to change under it:
 # the shortcuts and the view keys pressed during the drag are ignored, and
 # work again after the release; a script's undo, redo or edit during the
-# drag abandons it, and its release records nothing. A drag that ends
-# where it started, of every kind, leaves every vertex position as it was
-# to the last bit. After each, the history still undoes and redoes.
-# Exits with 7 when every check passed, else 1.
+# drag abandons it, and its release records nothing. A change that makes no
+# undo step (subdivided copies remade, a crease, hiding) leaves the drag
+# working on what is there. A drag that ends where it started, of
+# every kind, leaves every vertex position as it was to the last bit. After
+# each, the history still undoes and redoes. Keys during a drag in the
+# texture-coordinate editor do nothing either.
+# The environment's VORL_DRAG_CHECKS names the group of checks to run (the
+# groups run side by side as separate tests). Exits with 7 when every check
+# passed, else 1.
 
 load $env(VORL_TEST_SCENE_EXT) Vorltestscene
 
@@ -185,10 +190,12 @@ set round_trips {
     {3 extrude {53 -52} {53 -22} {53 -52}}
 }
 
-proc round_trip_checks {} {
+# The trips of the draw modes given.
+proc round_trip_checks {draw_modes} {
     set ::prefs_mouse_rotate_degs 5
     foreach trip $::round_trips {
         set path [lassign $trip select_mode draw_mode]
+        if {$draw_mode ni $draw_modes} continue
         vorl clear_all
         vorl new_cube
         vorl move 0.03 0.02 0
@@ -227,10 +234,134 @@ proc round_trip_checks {} {
     vorl set_draw_mode move
 }
 
+# Changes run during a move drag of every vertex of a cube at subdivision
+# level 2, and what the release does then: "moves" when the change made no
+# undo step and the drag goes on (hiding frees nothing: the drag moves what
+# it took at its press); "let go" when the change is a step of its own (the
+# drag ends there, as for any step). cube names the cube. A remake without
+# a redraw of its own is rebuilt by the drag's next preview.
+set unrecorded_changes {
+    {vorl remake_subdivisions; vorl redraw_all} "a remake and a redraw" moves
+    {vorl remake_subdivisions} "a remake redrawn by the drag" moves
+    {vorl object_set_crease_angle $cube 30; vorl remake_subdivisions; vorl redraw_all}
+        "a crease change" moves
+    {vorl object_hide $cube; vorl redraw_all} "the object hidden" moves
+    {vorl surfaces_hide_selected; vorl redraw_all} "the surfaces hidden" moves
+    {vorl object_set_subdivision_level $cube 3; vorl redraw_all} "a level raised" "let go"
+    {vorl object_set_subdivision_level $cube 1; vorl redraw_all} "a level lowered" "let go"
+}
+
+proc unrecorded_change_checks {} {
+    foreach {script what release} $::unrecorded_changes {
+        vorl clear_all
+        vorl new_cube
+        set cube [lindex [vorl object_get_children [vorl get_world]] 0]
+        vorl object_set_subdivision_level $cube 2
+        vorl set_select_mode 3
+        vorl select_all
+        vorl redraw_all
+        update
+        set before [bits]
+        set count $::undo_count
+        hold_move_drag
+        eval $script
+        set changed_count $::undo_count
+        check "$what during the drag: a step of its own ($changed_count after $count)" {
+            ($changed_count == $count) == ($release ne "let go")}
+        set changed [bits]
+        xdo mousemove --sync {*}[front_at 55 10]
+        xdo mousemove --sync {*}[front_at 70 10]
+        let_go
+        set after [bits]
+        if {$release eq "moves"} {
+            check "$what during the drag: the release is the drag's step ([undo_label])" {
+                [undo_label] eq "Undo move selection" && $::undo_count == $count + 1}
+            check "$what during the drag: the release moved the vertices" {$after ne $before}
+            history_still_works $what $count $before $after
+        } else {
+            check "$what during the drag: the release records nothing" {
+                $::undo_count == $changed_count}
+            check "$what during the drag: the release moves nothing" {$after eq $changed}
+            history_still_works $what $count $before
+        }
+        vorl redraw_all
+        update
+    }
+}
+
+# Button 1 held on the selection in the middle of the texture-coordinate
+# editor (every face of the loaded cube selected there), with real X
+# events, and each key pressed during the hold: by the X server (xdotool)
+# or by `event generate`, which names no held button. Nothing happens; once
+# the button is up the drag's move is the one new step and the keys work.
+set uv_held_keys {
+    {xdo key ctrl+z} {xdo key ctrl+z} {xdo key ctrl+z} {xdo key ctrl+n}
+    {event generate .uvedit.togl <Control-Key-z>} {event generate .main <Control-Key-z>}
+    {event generate .uvedit.togl <Control-Key-n>}
+}
+
+proc uv_centre {} {
+    set w .uvedit.togl
+    list [expr {[winfo rootx $w] + [winfo width $w] / 2}] \
+        [expr {[winfo rooty $w] + [winfo height $w] / 2}]
+}
+
+proc uv_key_checks {} {
+    vorl clear_all
+    vorl load_vorl [file join $::env(HERE) .. fixtures formats images uv_cube.vorl]
+    vorl set_select_mode 1
+    vorl select_all
+    uv_editor_open
+    for {set tries 0} {$tries < 100} {incr tries} {
+        update
+        if {[winfo ismapped .uvedit.togl] && [winfo width .uvedit.togl] > 1} break
+        after 50
+    }
+    # The texture space fills most of the window, the box of every face
+    # most of that: the window's middle lies on the selection.
+    vorl uv_set_scale 50
+    update
+    set count $::undo_count
+    set label [undo_label]
+    set coordinates [vorl uv_get_bb_centre]
+    set objects [vorl object_get_children [vorl get_world]]
+    asked_kinds
+    lassign [uv_centre] x y
+    xdo mousemove --sync $x $y
+    xdo mousedown 1
+    xdo mousemove --sync [expr {$x + 20}] [expr {$y - 15}]
+    foreach key $::uv_held_keys {
+        eval $key
+        update
+    }
+    set asked [asked_kinds]
+    check "keys during the editor's drag: nothing asked ($asked)" {$asked eq ""}
+    check "keys during the editor's drag: no step ([undo_label])" {
+        $::undo_count == $count && [undo_label] eq $label}
+    check "keys during the editor's drag: the object is there" {
+        [vorl object_get_children [vorl get_world]] eq $objects}
+    let_go
+    check "the editor's release is its step ([undo_label])" {
+        [undo_label] eq "Undo move texture coords" && $::undo_count == $count + 1}
+    focus -force .uvedit.togl
+    event generate .uvedit.togl <Control-Key-z>
+    update
+    check "Ctrl+Z after the release takes the move back" {
+        [vorl uv_get_bb_centre] eq $coordinates && $::undo_count == $count}
+    uv_editor_close
+}
+
 proc run_drag_change_checks {} {
-    keys_during_drag_checks
-    scripted_change_checks
-    round_trip_checks
+    switch -- $::env(VORL_DRAG_CHECKS) {
+        keys { keys_during_drag_checks }
+        scripted { scripted_change_checks }
+        unrecorded { unrecorded_change_checks }
+        moves_there_and_back { round_trip_checks move }
+        turns_there_and_back { round_trip_checks rotate }
+        sizes_there_and_back { round_trip_checks {resize extrude} }
+        uv_keys { uv_key_checks }
+        default { check "a group of checks named $::env(VORL_DRAG_CHECKS)" 0 }
+    }
     exit [expr {$::failures == 0 ? 7 : 1}]
 }
 

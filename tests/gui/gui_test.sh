@@ -609,9 +609,11 @@ ModeBarKeys)
 
 DragUnderSceneChange)
     # Keys and script commands while a drag is held with real X events, and
-    # drags that end where they started (drag_scene_change.tcl).
+    # drags that end where they started (drag_scene_change.tcl); the second
+    # argument names the group of checks.
     make_home
-    limit=240 VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/drag_scene_change.tcl" run_x
+    limit=240 VORL_DRAG_CHECKS=$2 \
+        VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/drag_scene_change.tcl" run_x
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
     ;;
 

@@ -4,6 +4,7 @@
 #include "model/matrix.h"
 #include "model/native_file.h"
 #include "model/object_class.h"
+#include "model/subdivision_level.h"
 #include "model/vertex.h"
 #include "model/world.h"
 #include "modelling/extrude.h"
@@ -21,6 +22,7 @@
 #include <cmath>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 namespace
 {
@@ -196,7 +198,8 @@ TEST_F(DragUndo, AnExtrudeDragUndoesToTheExtrusionThenToTheStart)
 }
 
 // An object that goes during the drag takes the kept positions with it:
-// the release still records the move, undone by its inverse.
+// the drag takes what is left again, and its release still records the
+// move.
 TEST_F(DragUndo, AnObjectGoneDuringTheDragIsLetGo)
 {
     select(kSelectVertex);
@@ -213,4 +216,99 @@ TEST_F(DragUndo, AnObjectGoneDuringTheDragIsLetGo)
     UNDO();
     REDO();
     EXPECT_EQ(saved_scene(), dragged);
+}
+
+namespace
+{
+
+// The positions of the object's vertices, in list order.
+std::vector<point3_t> positions(VorlObject *object)
+{
+    std::vector<point3_t> out;
+    for (listitem *l = object->vertexlist; l; l = l->next)
+        out.push_back(static_cast<Vertex *>(l->data)->position);
+    return out;
+}
+
+bool same_positions(const std::vector<point3_t> &a, const std::vector<point3_t> &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (size_t i = 0; i < a.size(); i++)
+        if (a[i].x != b[i].x || a[i].y != b[i].y || a[i].z != b[i].z)
+            return false;
+    return true;
+}
+
+} // namespace
+
+// Changes that make no undo step free or rebuild what a held drag keeps
+// (the subdivided copies' surfaces in its normals' patches, their marks):
+// the drag goes on with what is there, its release moves what a drag
+// without the change moves, and undo and redo give back each side exactly.
+// Under the sanitizers a preview that touched the freed copies is reported.
+TEST_F(DragUndo, ChangesWithoutAnUndoStepDuringTheDragAreCaughtUpWith)
+{
+    struct Case {
+        const char *name;
+        void (*change)(VorlObject *body);
+        // Whether the views' rebuild of the copies waits for the drag's
+        // next preview.
+        bool rebuilt_after_a_preview;
+    };
+    const Case kCases[] = {
+        {"remade", [](VorlObject *b) { vorl_object_dirty_subdivisions(b); }, false},
+        {"remade, rebuilt after the drag's next preview",
+         [](VorlObject *b) { vorl_object_dirty_subdivisions(b); }, true},
+        {"level raised", [](VorlObject *b) { b->set_subdivision_level(3); }, false},
+        {"level lowered", [](VorlObject *b) { b->set_subdivision_level(1); }, false},
+        {"level 0", [](VorlObject *b) { b->set_subdivision_level(0); }, false},
+        {"crease changed",
+         [](VorlObject *b) {
+             b->crease = 30;
+             object_calc_normals_force(b);
+             vorl_object_dirty_subdivisions(b);
+         },
+         false},
+    };
+    std::vector<point3_t> body_before, knob_before;
+    // A vertex-mode move of the subdivided body and its knob, with the
+    // change half-way.
+    auto drag_with = [&](const Case *c) {
+        SetUp();
+        body->set_subdivision_level(2);
+        vorl_object_get_subdivision(body);
+        select(kSelectVertex);
+        body_before = positions(body);
+        knob_before = positions(knob);
+        DragContext *context = drag_context_new();
+        point3_t delta = {0, 0, 0};
+        for (int k = 1; k <= kSteps; k++) {
+            delta.x += kStep;
+            delta.y -= kStep * 0.6f;
+            if (c && k == kSteps / 2) {
+                c->change(body);
+                if (c->rebuilt_after_a_preview)
+                    drag_context_move_preview(context, &delta);
+                // What the views draw next.
+                vorl_object_get_subdivision(body);
+            }
+            drag_context_move_preview(context, &delta);
+        }
+        return drag_context_release_move(&context, &delta);
+    };
+    ASSERT_EQ(drag_with(nullptr), 1);
+    const std::vector<point3_t> plain_body = positions(body), plain_knob = positions(knob);
+    for (const Case &c : kCases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(drag_with(&c), 1);
+        EXPECT_TRUE(same_positions(positions(body), plain_body));
+        EXPECT_TRUE(same_positions(positions(knob), plain_knob));
+        const std::string dragged = saved_scene();
+        UNDO();
+        EXPECT_TRUE(same_positions(positions(body), body_before));
+        EXPECT_TRUE(same_positions(positions(knob), knob_before));
+        REDO();
+        EXPECT_EQ(saved_scene(), dragged);
+    }
 }
