@@ -898,9 +898,12 @@ TEST_F(ThreeDs, RoundTripsKeepGeometryAndColours)
             const std::string path = dir_.path() + "/trip.3ds";
             testing::internal::CaptureStdout();
             ASSERT_EQ(route.write(path), 1) << route.name;
+            load_notes_take();
             Freed read{route.read(path)};
             testing::internal::GetCapturedStdout();
             ASSERT_NE(read.object, nullptr) << route.name;
+            // The program's own files are whole.
+            EXPECT_EQ(load_notes_take(), "") << route.name;
             expect_same_facets(want, facets(read.object), route.name);
         }
     }

@@ -1103,8 +1103,10 @@ TEST_F(BrickImport, ExportedBrickReadsBackTheSame)
     std::string path = dir_.path() + "/written.brk";
     ASSERT_EQ(brickport::brickport_export(&path[0], first), 1);
 
+    load_notes_take();
     Summary again = summary_of(import(path));
     EXPECT_EQ(messages(), std::vector<std::string>());
+    EXPECT_EQ(load_notes_take(), "");
     EXPECT_EQ(again.lines, 472);
     EXPECT_EQ(again.quads, 0);
     ASSERT_EQ(again.triangles, 128 + 2 * 286);
