@@ -112,8 +112,8 @@ void Lib3dsImport::build_unnamed_meshes(VorlObject *container)
         SameName &same = meshes_[name];
         if (same.taken >= same.meshes.size() || same.meshes[same.taken] != mesh)
             continue;
-        same.taken++;
-        // The file has keyframer nodes, but none for this mesh.
+        // The file has keyframer nodes, but none for this mesh: the node
+        // made for it takes it (mesh_of), the next of its name.
         load_default_note("3ds import: no keyframer object node names mesh %s - it is placed as "
                           "stored, at the top level\n",
                           name.c_str());

@@ -669,15 +669,17 @@ TEST_F(ThreeDs, DirectReaderGroupsColoursAndLongNames)
 }
 
 // Files from other programs often give two meshes one name: each is built
-// from its own chunk, with and without keyframer nodes, on both routes.
+// from its own chunk, with keyframer nodes for both, one or none, on both
+// routes.
 TEST_F(ThreeDs, MeshesOfOneNameEachKeepTheirOwnGeometry)
 {
     prefs.swap_3ds_yz = 0;
     const std::vector<point3_t> raised = {{0, 0, 5}, {1, 0, 5}, {1, 1, 5}};
     const std::string editor =
         object("sq", kSquareMesh) + object("sq", points(raised) + faces({{0, 1, 2}}, ""));
-    for (const std::string &keyframer :
-         {std::string(), node(0, "sq", 0xFFFF) + node(1, "sq", 0xFFFF)}) {
+    // With one node, the second mesh is named by none and read on its own.
+    for (const std::string &keyframer : {std::string(), node(0, "sq", 0xFFFF),
+                                         node(0, "sq", 0xFFFF) + node(1, "sq", 0xFFFF)}) {
         VorlObject *a, *b;
         read_both(file3ds(editor, keyframer), &a, &b);
         Freed fa{a}, fb{b};
