@@ -283,12 +283,15 @@ VorlObject *vorl_import_quake3bsp(char *path)
     size_t skipped = 0;
     size_t polygons = 0;
     size_t unknown = 0;
+    // Of each kind not built: how many, and the first.
     size_t unbuilt[kLastFaceType - kPolygonFace] = {};
+    size_t first_unbuilt[kLastFaceType - kPolygonFace] = {};
     for (size_t i = 0; i < faces.size(); i++) {
         const BspFace &face = faces[i];
         unknown += face.type < kPolygonFace || face.type > kLastFaceType;
-        if (face.type > kPolygonFace && face.type <= kLastFaceType)
-            unbuilt[face.type - kPolygonFace - 1]++;
+        if (face.type > kPolygonFace && face.type <= kLastFaceType &&
+            !unbuilt[face.type - kPolygonFace - 1]++)
+            first_unbuilt[face.type - kPolygonFace - 1] = i;
         if (face.type != kPolygonFace)
             continue;
         polygons++;
@@ -313,8 +316,9 @@ VorlObject *vorl_import_quake3bsp(char *path)
             load_note_counted(true, std::string("bsp unbuilt ") + kUnbuiltFaceKinds[type - 2],
                               "BSP: " + std::to_string(count) + " " +
                                   kUnbuiltFaceKinds[type - 2] + " (faces of type " +
-                                  std::to_string(type) + ") were left out: only polygon faces "
-                                  "are built.",
+                                  std::to_string(type) + ", the first face " +
+                                  std::to_string(first_unbuilt[type - kPolygonFace - 1]) +
+                                  ") were left out: only polygon faces are built.",
                               0);
     if (unknown)
         load_note("BSP: %zu faces of a type other than 1 to 4 were left out.\n", unknown);

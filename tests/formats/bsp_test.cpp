@@ -396,12 +396,13 @@ TEST_F(BspFiles, DamagedLevelsAreRefusedOrTold)
          },
          nullptr, true, ""},
         {"faces of every type", nullptr, nullptr, true,
-         "BSP: 1 curved patches (faces of type 2) were left out: only polygon faces are built."},
+         "BSP: 1 curved patches (faces of type 2, the first face 1) were left out: only polygon "
+         "faces are built."},
         {"a polygon retyped as a patch", [](BspLevel &level) { level.faces[0].type = 2; },
-         nullptr, true, "BSP: 2 curved patches (faces of type 2) were left out"},
+         nullptr, true, "BSP: 2 curved patches (faces of type 2, the first face 0) were left out"},
         {"triangle meshes", nullptr, nullptr, true,
-         "BSP: 1 triangle meshes (faces of type 3) were left out"},
-        {"billboards", nullptr, nullptr, true, "BSP: 1 billboards (faces of type 4) were left out"},
+         "BSP: 1 triangle meshes (faces of type 3, the first face 2) were left out"},
+        {"billboards", nullptr, nullptr, true, "BSP: 1 billboards (faces of type 4, the first face 3) were left out"},
         // The version word follows the magic.
         {"version 47", nullptr, [](std::string &bytes) { bytes[4] = 47; }, true,
          "BSP: the file is of version 47; it was read as version 46."},
