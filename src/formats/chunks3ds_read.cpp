@@ -178,12 +178,12 @@ bool Reader3ds::named_object(Chunk3ds &chunk)
             for (const Group3ds &group : read.groups)
                 for (uint16_t face : group.faces)
                     listed[face] = true;
-            Group3ds rest{"", {}};
+            Group3ds ungrouped{"", {}};
             for (size_t i = 0; i < listed.size(); i++)
                 if (!listed[i])
-                    rest.faces.push_back((uint16_t)i);
-            if (!rest.faces.empty())
-                read.groups.push_back(std::move(rest));
+                    ungrouped.faces.push_back((uint16_t)i);
+            if (!ungrouped.faces.empty())
+                read.groups.push_back(std::move(ungrouped));
         }
         meshes.push_back(std::move(read));
     }
