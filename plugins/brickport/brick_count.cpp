@@ -3,6 +3,7 @@
 
 #include "brick_import.h"
 #include "brickport.h"
+#include "text_lines.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -34,7 +35,7 @@ const MadeCounter::FileSummary &MadeCounter::summary_of(const std::string &ident
     const uint64_t per_line = test_opt(5) ? 0 : 1;
     char *line = nullptr;
     size_t capacity = 0;
-    while (getline(&line, &capacity, file) >= 0) {
+    while (read_text_line(&line, &capacity, file) >= 0) {
         char *rest;
         switch (line_type(line, &rest)) {
         case 1: {

@@ -2,6 +2,7 @@
 // into their sections, the search for model files and the combined
 // multi-part file of everything read.
 #include "brickport.h"
+#include "text_lines.h"
 #include "safe_write.h"
 
 #include <ctype.h>
@@ -62,7 +63,7 @@ public:
 
     bool next()
     {
-        length_ = getline(&buffer_, &capacity_, file_);
+        length_ = read_text_line(&buffer_, &capacity_, file_);
         return length_ >= 0;
     }
     const char *data() const { return buffer_; }

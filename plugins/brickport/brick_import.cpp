@@ -5,6 +5,7 @@
 #include "brick_colours.h"
 #include "brick_count.h"
 #include "brickport.h"
+#include "text_lines.h"
 
 #include <ctype.h>
 #include <limits.h>
@@ -152,7 +153,11 @@ int material_of(int code)
 int read_fields(const char *text, int *colour, double *numbers, int count, const char **end)
 {
     char *after;
-    const long code = strtol(text, &after, 10);
+    // Direct colours (0x2RRGGBB) are written in hexadecimal.
+    while (*text == ' ' || *text == '\t')
+        text++;
+    const bool hexadecimal = text[0] == '0' && (text[1] == 'x' || text[1] == 'X');
+    const long code = strtol(text, &after, hexadecimal ? 16 : 10);
     *end = after;
     if (after == text)
         return 0;
@@ -266,6 +271,7 @@ private:
     void make_object(VorlObject *parent, const char *path, const matrix_t &matrix);
     void show_progress();
     void tell_once(const std::string &message);
+    void tell_colour(int code, const char *text);
     const std::string &identity_of(const std::string &path);
     bool refused_as_too_big(const std::string &main_path);
     void finish();
@@ -284,6 +290,9 @@ private:
     std::vector<const std::string *> reading_;
     std::unordered_map<std::string, std::string> identities_;
     std::unordered_set<std::string> told_;
+    // The file and line being read, for the notes of what a line holds.
+    const char *note_path_ = "";
+    int note_line_ = 0;
 
     int level_ = 0;
     long glob_line_num_ = 0;
@@ -296,6 +305,25 @@ void Import::tell_once(const std::string &message)
 {
     if (told_.insert(message).second)
         message_dialog("%s", message.c_str());
+}
+
+// A colour code the table does not hold is drawn in the current colour:
+// the box names it. text: the line after its type, the code its first word.
+void Import::tell_colour(int code, const char *text)
+{
+    if (code >= 0 && code < kColorCount)
+        return;
+    while (*text == ' ' || *text == '\t')
+        text++;
+    const int length = int(strcspn(text, " \t"));
+    if (text[0] == '0' && (text[1] == 'x' || text[1] == 'X'))
+        vorl_load_note("%s line %d: the direct colour %.*s is not used: drawn in the current "
+                       "colour\n",
+                       note_path_, note_line_, length, text);
+    else
+        vorl_load_note("%s line %d: the colour code %.*s is not in the colour table: drawn in the "
+                       "current colour\n",
+                       note_path_, note_line_, length, text);
 }
 
 const std::string &Import::identity_of(const std::string &path)
@@ -416,7 +444,7 @@ const char *Import::command_comment(char *text, int &line_number, FILE *file,
     char *line = nullptr;
     size_t capacity = 0;
     bool retrieved = false;
-    while (!retrieved && getline(&line, &capacity, file) >= 0) {
+    while (!retrieved && read_text_line(&line, &capacity, file) >= 0) {
         line_number++;
         glob_line_num_++;
         char a[31], b[31], c[31];
@@ -446,6 +474,7 @@ const char *Import::command_subfile(char *text, VorlObject *object, const matrix
     const matrix_t combined = placement * matrix;
     if (!finite_matrix(placement) || !finite_matrix(combined))
         return "a placement that is not finite: the sub-file is left out";
+    tell_colour(colour, text);
     path = subfile_to_read(path);
     if (path.empty())
         return nullptr;
@@ -464,6 +493,7 @@ const char *Import::command_line(int type, char *text, VorlObject *object,
     if (read_fields(text, &colour, n, 6, &end) < 7)
         return "a line without its colour and 6 numbers: left out";
     const int material = material_of(colour);
+    tell_colour(colour, text);
     // Optional lines (type 5) carry two control points more; they are
     // never drawn.
     if (type == 5 || test_opt(5))
@@ -489,6 +519,7 @@ const char *Import::command_triangle_quad(int type, char *text, VorlObject *obje
         return type == 3 ? "a triangle without its colour and 9 numbers: left out"
                          : "a quadrilateral without its colour and 12 numbers: left out";
     const int material = material_of(colour);
+    tell_colour(colour, text);
     if (test_opt(15))
         return nullptr;
     vector_t points[4];
@@ -619,7 +650,7 @@ int Import::load_brk(char *path, VorlObject *object, const matrix_t &matrix, boo
     int line_number = 0;
     Winding winding;
     winding.inverted = inverted;
-    while ((length = getline(&line, &capacity, file)) >= 0) {
+    while ((length = read_text_line(&line, &capacity, file)) >= 0) {
         while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
             line[--length] = '\0';
         line_number++;
@@ -634,8 +665,12 @@ int Import::load_brk(char *path, VorlObject *object, const matrix_t &matrix, boo
         if (check)
             show_progress();
         const int at = line_number;
+        note_path_ = path;
+        note_line_ = at;
+        // Each message is a kind of its own, told once with the count of
+        // the others: the format holds it.
         if (const char *left_out = do_line(line, line_number, object, matrix, file, winding))
-            vorl_load_note("%s line %d: %s\n", path, at, left_out);
+            vorl_load_note((std::string("%s line %d: ") + left_out + "\n").c_str(), path, at);
         if (f_abort_) {
             if (strcmp(tcl_command("brk_abort_test"), "1") == 0)
                 break;

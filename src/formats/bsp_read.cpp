@@ -11,6 +11,7 @@
 #include <cmath>
 #include <cstring>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 const char *vorl_import_quake3bsp_info = "Quake3 BSP file loader 1.11, By Talbrook";
@@ -30,6 +31,11 @@ constexpr size_t kFaceBytes = 104;
 constexpr int32_t kPolygonFace = 1;
 // Patches, meshes and billboards: kinds of face this reader does not build.
 constexpr int32_t kLastFaceType = 4;
+// The layout this reader knows.
+constexpr int32_t kLayoutVersion = 46;
+
+// The kinds of face after polygons, by type from 2, as the notes name them.
+const char *const kUnbuiltFaceKinds[] = {"curved patches", "triangle meshes", "billboards"};
 
 struct BspVertex {
     point3_t position;
@@ -49,14 +55,14 @@ struct Lump {
 
 // The lumps of the directory, each checked to lie inside the file.
 // Results: false with *reason set.
-bool read_directory(ByteReader &reader, Lump *lumps, std::string *reason)
+bool read_directory(ByteReader &reader, Lump *lumps, std::string *reason, int32_t *version)
 {
     unsigned char magic[4];
     if (!reader.bytes(magic, 4) || memcmp(magic, "IBSP", 4) != 0) {
         *reason = "it does not begin with IBSP";
         return false;
     }
-    reader.skip(4); // the version, not checked
+    *version = reader.i32le();
     for (int i = 0; i < kLumpCount; i++) {
         const int32_t offset = reader.i32le();
         const int32_t length = reader.i32le();
@@ -188,6 +194,46 @@ bool add_face(VorlObject *object, const BspFace &face, const std::vector<BspVert
     return face.mesh_vertex_count == 0;
 }
 
+// A level lists each texture and each face once: a repeat makes an object
+// that stays empty, or a face built twice over itself, and is told.
+void tell_repeats(const std::vector<std::string> &names, const std::vector<BspFace> &faces)
+{
+    if (faces.empty())
+        load_note("BSP: the level holds no faces.\n");
+    std::unordered_map<std::string, size_t> first_name;
+    for (size_t i = 0; i < names.size(); i++) {
+        auto [first, added] = first_name.emplace(names[i], i);
+        if (!added)
+            load_note("BSP: texture record %zu repeats the name '%s' of record %zu; its object "
+                      "holds only the faces that name it.\n",
+                      i, names[i].c_str(), first->second);
+    }
+    struct FaceKey {
+        size_t operator()(const BspFace &f) const
+        {
+            size_t h = 0;
+            for (int32_t v : {f.texture, f.type, f.first_vertex, f.vertex_count,
+                              f.first_mesh_vertex, f.mesh_vertex_count})
+                h = h * 1000003u ^ (uint32_t)v;
+            return h;
+        }
+        bool operator()(const BspFace &a, const BspFace &b) const
+        {
+            return a.texture == b.texture && a.type == b.type &&
+                   a.first_vertex == b.first_vertex && a.vertex_count == b.vertex_count &&
+                   a.first_mesh_vertex == b.first_mesh_vertex &&
+                   a.mesh_vertex_count == b.mesh_vertex_count;
+        }
+    };
+    std::unordered_map<BspFace, size_t, FaceKey, FaceKey> first_face;
+    first_face.reserve(faces.size());
+    for (size_t i = 0; i < faces.size(); i++) {
+        auto [first, added] = first_face.emplace(faces[i], i);
+        if (!added)
+            load_note("BSP: face %zu repeats face %zu; it is built over it.\n", i, first->second);
+    }
+}
+
 VorlObject *refuse(const char *path, const char *reason)
 {
     load_note("Can't read BSP file %s: %s.\n", path, reason);
@@ -207,8 +253,13 @@ VorlObject *vorl_import_quake3bsp(char *path)
     ByteReader reader(bytes);
     Lump lumps[kLumpCount];
     std::string reason;
-    if (!read_directory(reader, lumps, &reason))
+    int32_t version = 0;
+    if (!read_directory(reader, lumps, &reason, &version))
         return refuse(path, reason.c_str());
+    // Other versions may lay out their records otherwise.
+    if (version != kLayoutVersion)
+        load_note("BSP: the file is of version %d; it was read as version %d.\n", (int)version,
+                  (int)kLayoutVersion);
     const std::vector<BspVertex> vertices =
         read_vertices(lump_reader(bytes, lumps[kVertexLump], "vertex", kVertexBytes));
     const std::vector<BspFace> faces =
@@ -224,6 +275,7 @@ VorlObject *vorl_import_quake3bsp(char *path)
             return refuse(path, "its positions lie beyond the range of numbers");
     if (names.empty())
         return refuse(path, "it holds no textures, and faces are read by their texture");
+    tell_repeats(names, faces);
 
     display_message("converting...");
     // The polygon faces of each texture in file order, sorted out once.
@@ -231,9 +283,15 @@ VorlObject *vorl_import_quake3bsp(char *path)
     size_t skipped = 0;
     size_t polygons = 0;
     size_t unknown = 0;
+    // Of each kind not built: how many, and the first.
+    size_t unbuilt[kLastFaceType - kPolygonFace] = {};
+    size_t first_unbuilt[kLastFaceType - kPolygonFace] = {};
     for (size_t i = 0; i < faces.size(); i++) {
         const BspFace &face = faces[i];
         unknown += face.type < kPolygonFace || face.type > kLastFaceType;
+        if (face.type > kPolygonFace && face.type <= kLastFaceType &&
+            !unbuilt[face.type - kPolygonFace - 1]++)
+            first_unbuilt[face.type - kPolygonFace - 1] = i;
         if (face.type != kPolygonFace)
             continue;
         polygons++;
@@ -253,6 +311,15 @@ VorlObject *vorl_import_quake3bsp(char *path)
         load_note("BSP: %zu of its %zu polygon faces refer to vertices or textures the file "
                   "does not hold and were left out.\n",
                   skipped, polygons);
+    for (int32_t type = kPolygonFace + 1; type <= kLastFaceType; type++)
+        if (const size_t count = unbuilt[type - kPolygonFace - 1])
+            load_note_counted(true, std::string("bsp unbuilt ") + kUnbuiltFaceKinds[type - 2],
+                              "BSP: " + std::to_string(count) + " " +
+                                  kUnbuiltFaceKinds[type - 2] + " (faces of type " +
+                                  std::to_string(type) + ", the first face " +
+                                  std::to_string(first_unbuilt[type - kPolygonFace - 1]) +
+                                  ") were left out: only polygon faces are built.",
+                              0);
     if (unknown)
         load_note("BSP: %zu faces of a type other than 1 to 4 were left out.\n", unknown);
 

@@ -4,10 +4,12 @@
 // its face list, and a node that is its own parent makes its keyframer
 // tree a cycle. These are refused (or, for parents, mended) here.
 #include "formats/formats.h"
+#include "model/load_notes.h"
 
 #include <algorithm>
 #include <cstdarg>
 #include <cstdio>
+#include <string_view>
 #include <unordered_map>
 
 namespace {
@@ -16,6 +18,8 @@ using namespace chunk3ds;
 
 // A node's parent word when it has none.
 constexpr uint16_t kNoParent = 0xFFFF;
+// The id a chunk left out is given: one lib3ds passes over as unknown.
+constexpr uint16_t kLeftOutChunk = 0xFFFF;
 
 // Chunks holding only sub-chunks that lib3ds walks.
 bool is_plain_container(uint16_t id)
@@ -50,6 +54,14 @@ public:
 
     bool container(ByteReader body, size_t at, int depth);
     bool finish_nodes(std::vector<unsigned char> *bytes);
+    // Gives the chunks left out an id lib3ds does not read.
+    void leave_out(std::vector<unsigned char> *bytes) const
+    {
+        for (size_t at : left_out_) {
+            (*bytes)[at] = kLeftOutChunk & 0xFF;
+            (*bytes)[at + 1] = kLeftOutChunk >> 8;
+        }
+    }
 
 private:
     bool fail(const char *format, ...) __attribute__((format(printf, 2, 3)))
@@ -83,8 +95,18 @@ private:
         const size_t at = data_at + data.offset();
         return container(data.sub(data.left()), at, depth + 1);
     }
+    // Tells a chunk of no kind the format knows; lib3ds passes over it.
+    void tell_unknown(const Chunk3ds &chunk)
+    {
+        if (!is_known_chunk_3ds(chunk.id))
+            load_note("3ds import: chunk 0x%04X at offset %zu is of no kind the format knows - "
+                      "left out\n",
+                      (unsigned)chunk.id, chunk.offset);
+    }
+    bool named_object(Chunk3ds &chunk, int depth);
     bool mesh(Chunk3ds &chunk, int depth);
     bool faces(Chunk3ds &chunk, int depth, unsigned *points_named);
+    const char *material_group_fault(Chunk3ds &group, std::vector<bool> *grouped);
     bool node(Chunk3ds &chunk);
 
     // lib3ds keeps its materials, meshes and nodes in lists sorted by name,
@@ -100,6 +122,9 @@ private:
 
     std::string *error_;
     std::vector<Node> nodes_;
+    std::vector<size_t> left_out_; // offsets of the chunks lib3ds must not read
+    // Each named object's bytes and offset: a copy of one is left out.
+    std::unordered_map<std::string_view, size_t> objects_seen_;
     size_t materials_ = 0, objects_ = 0;
 };
 
@@ -112,6 +137,15 @@ bool Checker::container(ByteReader body, size_t at, int depth)
         const size_t data_at = chunk.offset + 6;
         ByteReader &data = chunk.body;
         bool good = true;
+        tell_unknown(chunk);
+        // lib3ds reads a value's bytes whatever the chunk's length.
+        if (value_size_3ds(chunk.id) > data.size()) {
+            load_note("3ds import: the value chunk 0x%04X at offset %zu is shorter than its value "
+                      "- left out\n",
+                      (unsigned)chunk.id, chunk.offset);
+            left_out_.push_back(chunk.offset);
+            continue;
+        }
         if (chunk.id == kMaterial)
             good = count(&materials_, chunk.offset, "material");
         else if (chunk.id == kNamedObject)
@@ -123,17 +157,55 @@ bool Checker::container(ByteReader body, size_t at, int depth)
         else if (is_plain_container(chunk.id))
             good = container(data, data_at, depth + 1);
         else if (chunk.id == kNamedObject)
-            good = string(data, data_at) && rest(data, data_at, depth);
+            good = named_object(chunk, depth);
         else if (chunk.id == kLight || chunk.id == kSpotlight || chunk.id == kCamera) {
             const size_t prefix = chunk.id == kLight ? 12 : chunk.id == kSpotlight ? 20 : 32;
             good = data.skip(prefix) ? rest(data, data_at, depth)
                                      : fail("the chunk at offset %zu is cut off", chunk.offset);
         } else if (is_node(chunk.id) && depth == 1)
             good = node(chunk);
+        else if (is_node(chunk.id) && depth == 0)
+            load_note("3ds import: keyframer node chunk 0x%04X at offset %zu lies outside the "
+                      "keyframer - left out\n",
+                      (unsigned)chunk.id, chunk.offset);
         if (!good)
             return false;
     }
     return error_->empty();
+}
+
+// A named object's name and chunks. A copy of an earlier one, byte for
+// byte, would be built over it: it is left out. lib3ds makes a mesh of
+// each mesh chunk, all of the object's name.
+bool Checker::named_object(Chunk3ds &chunk, int depth)
+{
+    const std::string_view bytes((const char *)chunk.body.here(), chunk.body.size());
+    auto [first, added] = objects_seen_.emplace(bytes, chunk.offset);
+    if (!added) {
+        load_note("3ds import: the named object at offset %zu repeats the one at offset %zu - "
+                  "left out\n",
+                  chunk.offset, first->second);
+        left_out_.push_back(chunk.offset);
+        return true;
+    }
+    ByteReader &data = chunk.body;
+    const size_t data_at = chunk.offset + 6;
+    const char *start = (const char *)data.here();
+    if (!string(data, data_at))
+        return false;
+    const std::string name(start, data.offset() - 1);
+    ByteReader walked = data;
+    ByteReader subs = walked.sub(walked.left());
+    FirstChunks3ds firsts;
+    Chunk3ds sub;
+    while (next_chunk_3ds(subs, data_at + data.offset(), &sub, error_))
+        if (sub.id == kTriangleMesh)
+            if (const size_t first = firsts.repeats(sub.id, sub.offset))
+                load_note("3ds import: named object %s holds a second mesh at offset %zu, read "
+                          "beside the one at offset %zu\n",
+                          name.c_str(), sub.offset, first);
+    error_->clear();
+    return rest(data, data_at, depth);
 }
 
 // lib3ds works out face normals from the points while it reads a mesh:
@@ -141,9 +213,17 @@ bool Checker::container(ByteReader body, size_t at, int depth)
 bool Checker::mesh(Chunk3ds &chunk, int depth)
 {
     unsigned points = 0, points_named = 0;
+    // lib3ds keeps the last list of each kind.
+    FirstChunks3ds lists;
     Chunk3ds sub;
     while (next_chunk_3ds(chunk.body, chunk.offset + 6, &sub, error_)) {
         bool good = true;
+        tell_unknown(sub);
+        if (const char *list = mesh_list_3ds(sub.id))
+            if (const size_t first = lists.repeats(sub.id, sub.offset))
+                load_note("3ds import: the mesh at offset %zu holds a second %s list at offset "
+                          "%zu - the one at offset %zu is left out\n",
+                          chunk.offset, list, sub.offset, first);
         if (sub.id == kPoints) {
             ByteReader count = sub.body;
             points = count.u16le();
@@ -183,20 +263,18 @@ bool Checker::faces(Chunk3ds &chunk, int depth, unsigned *points_named)
     }
     const size_t subs_at = chunk.offset + 6 + data.offset();
     ByteReader subs = data.sub(data.left());
+    std::vector<bool> grouped(face_count);
     Chunk3ds sub;
     while (next_chunk_3ds(subs, subs_at, &sub, error_)) {
+        tell_unknown(sub);
         if (sub.id == kMaterialGroup) {
-            if (!string(sub.body, sub.offset))
-                return false;
-            const uint16_t count = sub.body.u16le();
-            if (sub.body.failed() || !sub.body.has(count, 2))
-                return fail("the material group at offset %zu is shorter than its %u faces",
-                            sub.offset, (unsigned)count);
-            for (unsigned i = 0; i < count; i++) {
-                const uint16_t face = sub.body.u16le();
-                if (face >= face_count)
-                    return fail("the material group at offset %zu names face %u of %u",
-                                sub.offset, (unsigned)face, (unsigned)face_count);
+            // lib3ds would write past its faces: the group is left out,
+            // the rest of the file read.
+            if (const char *fault = material_group_fault(sub, &grouped)) {
+                load_note("3ds import: the material group at offset %zu %s - left out, its faces "
+                          "take no material\n",
+                          sub.offset, fault);
+                left_out_.push_back(sub.offset);
             }
         } else if (sub.id == kSmoothing) {
             if (!sub.body.has(face_count, 4))
@@ -210,12 +288,52 @@ bool Checker::faces(Chunk3ds &chunk, int depth, unsigned *points_named)
     return error_->empty();
 }
 
+// grouped: the faces earlier groups list; a face a later group lists too
+// takes the later group's material in lib3ds, which is told.
+// Results: what is wrong with a material group lib3ds cannot read, or
+// NULL.
+const char *Checker::material_group_fault(Chunk3ds &group, std::vector<bool> *grouped)
+{
+    ByteReader &body = group.body;
+    bool named = false;
+    while (!named && !body.at_end())
+        named = body.u8() == 0;
+    if (!named)
+        return "has a name without its end";
+    const uint16_t count = body.u16le();
+    if (body.failed() || !body.has(count, 2))
+        return "is shorter than its faces";
+    ByteReader faces = body;
+    for (unsigned i = 0; i < count; i++)
+        if (faces.u16le() >= grouped->size())
+            return "names a face the mesh does not have";
+    unsigned again = 0;
+    for (unsigned i = 0; i < count; i++) {
+        const uint16_t face = body.u16le();
+        again += (*grouped)[face];
+        (*grouped)[face] = true;
+    }
+    if (again)
+        load_note("3ds import: the material group at offset %zu names %u faces an earlier group "
+                  "names - they take this group's material\n",
+                  group.offset, again);
+    return nullptr;
+}
+
 // A keyframer node: its id, its parent and its tracks' key counts.
 bool Checker::node(Chunk3ds &chunk)
 {
     Node node;
+    // lib3ds reads a second track of a kind over the first.
+    FirstChunks3ds tracks;
     Chunk3ds sub;
     while (next_chunk_3ds(chunk.body, chunk.offset + 6, &sub, error_)) {
+        tell_unknown(sub);
+        if (is_track(sub.id))
+            if (const size_t first = tracks.repeats(sub.id, sub.offset))
+                load_note("3ds import: the keyframer node at offset %zu holds a second track "
+                          "0x%04X at offset %zu - the one at offset %zu is left out\n",
+                          chunk.offset, (unsigned)sub.id, sub.offset, first);
         if (sub.id == kNodeId) {
             node.id = sub.body.u16le();
             if (sub.body.failed())
@@ -299,5 +417,8 @@ bool check_3ds_for_lib3ds(std::vector<unsigned char> *bytes, std::string *error)
         return false;
     }
     Checker checker(error);
-    return checker.container(main.body, 6, 0) && checker.finish_nodes(bytes);
+    if (!checker.container(main.body, 6, 0) || !checker.finish_nodes(bytes))
+        return false;
+    checker.leave_out(bytes);
+    return true;
 }

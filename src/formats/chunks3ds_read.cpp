@@ -16,6 +16,7 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -67,6 +68,16 @@ private:
         return false;
     }
     bool name(ByteReader &data, size_t at, std::string *out);
+    // Tells a chunk of no kind the format knows; it is passed over.
+    void tell_unknown(const Chunk3ds &chunk)
+    {
+        if (!is_known_chunk_3ds(chunk.id))
+            load_note("3ds: chunk 0x%04X at offset %zu is of no kind the format knows - left "
+                      "out\n",
+                      (unsigned)chunk.id, chunk.offset);
+    }
+    // Each named object's bytes and offset: a copy of one is left out.
+    std::unordered_map<std::string_view, size_t> objects_seen_;
     bool editor(Chunk3ds &chunk);
     bool named_object(Chunk3ds &chunk);
     bool mesh(ByteReader &data, size_t at, Mesh3ds *mesh);
@@ -100,9 +111,11 @@ bool Reader3ds::main(ByteReader &file)
         return false;
     }
     Chunk3ds sub;
-    while (next_chunk_3ds(chunk.body, 6, &sub, &error))
+    while (next_chunk_3ds(chunk.body, 6, &sub, &error)) {
+        tell_unknown(sub);
         if (sub.id == kEditor && !editor(sub))
             return false;
+    }
     return error.empty();
 }
 
@@ -110,6 +123,17 @@ bool Reader3ds::editor(Chunk3ds &chunk)
 {
     Chunk3ds sub;
     while (next_chunk_3ds(chunk.body, chunk.offset + 6, &sub, &error)) {
+        tell_unknown(sub);
+        if (sub.id == kNamedObject) {
+            const std::string_view bytes((const char *)sub.body.here(), sub.body.size());
+            auto [first, added] = objects_seen_.emplace(bytes, sub.offset);
+            if (!added) {
+                load_note("3ds: the named object at offset %zu repeats the one at offset %zu - "
+                          "left out\n",
+                          sub.offset, first->second);
+                continue;
+            }
+        }
         if (sub.id == kNamedObject && !named_object(sub))
             return false;
         if (sub.id == kMaterial && !material(sub))
@@ -125,19 +149,41 @@ bool Reader3ds::named_object(Chunk3ds &chunk)
         return false;
     const size_t rest_at = chunk.offset + 6 + chunk.body.offset();
     ByteReader rest = chunk.body.sub(chunk.body.left());
+    FirstChunks3ds firsts;
     Chunk3ds sub;
     while (next_chunk_3ds(rest, rest_at, &sub, &error)) {
+        tell_unknown(sub);
         if (sub.id != kTriangleMesh)
             continue;
+        if (const size_t first = firsts.repeats(sub.id, sub.offset))
+            load_note("3ds: named object %s holds a second mesh at offset %zu, read beside the one "
+                      "at offset %zu\n",
+                      object_name.c_str(), sub.offset, first);
         Mesh3ds read;
         read.name = object_name;
         if (!mesh(sub.body, sub.offset + 6, &read))
             return false;
+        if (read.faces.empty() && !read.points.empty())
+            load_note("3ds: mesh %s at offset %zu has %zu points and no faces - its points are "
+                      "left out\n",
+                      object_name.c_str(), sub.offset, read.points.size());
         if (read.groups.empty() && !read.faces.empty()) {
             Group3ds all{"WG_DEFAULT", {}};
             for (size_t i = 0; i < read.faces.size() / 3; i++)
                 all.faces.push_back((uint16_t)i);
             read.groups.push_back(std::move(all));
+        } else if (!read.faces.empty()) {
+            // Faces no group lists have no material, as in lib3ds.
+            std::vector<bool> listed(read.faces.size() / 3);
+            for (const Group3ds &group : read.groups)
+                for (uint16_t face : group.faces)
+                    listed[face] = true;
+            Group3ds ungrouped{"", {}};
+            for (size_t i = 0; i < listed.size(); i++)
+                if (!listed[i])
+                    ungrouped.faces.push_back((uint16_t)i);
+            if (!ungrouped.faces.empty())
+                read.groups.push_back(std::move(ungrouped));
         }
         meshes.push_back(std::move(read));
     }
@@ -146,9 +192,17 @@ bool Reader3ds::named_object(Chunk3ds &chunk)
 
 bool Reader3ds::mesh(ByteReader &data, size_t at, Mesh3ds *mesh)
 {
+    // Of each list the last is read.
+    FirstChunks3ds lists;
     Chunk3ds sub;
     while (next_chunk_3ds(data, at, &sub, &error)) {
         ByteReader &body = sub.body;
+        tell_unknown(sub);
+        if (const char *list = mesh_list_3ds(sub.id))
+            if (const size_t first = lists.repeats(sub.id, sub.offset))
+                load_note("3ds: mesh %s holds a second %s list at offset %zu - the one at offset "
+                          "%zu is left out\n",
+                          mesh->name.c_str(), list, sub.offset, first);
         if (sub.id == kPoints) {
             const uint16_t count = body.u16le();
             if (body.failed() || !body.has(count, 12))
@@ -183,6 +237,7 @@ bool Reader3ds::faces(Chunk3ds &chunk, Mesh3ds *mesh)
     if (body.failed() || !body.has(count, 8))
         return fail("a face list longer than its chunk", chunk.offset);
     mesh->faces.resize(3 * (size_t)count);
+    mesh->groups.clear();
     for (size_t i = 0; i < count; i++) {
         for (int k = 0; k < 3; k++)
             mesh->faces[3 * i + k] = body.u16le();
@@ -190,27 +245,47 @@ bool Reader3ds::faces(Chunk3ds &chunk, Mesh3ds *mesh)
     }
     const size_t rest_at = chunk.offset + 6 + body.offset();
     ByteReader rest = body.sub(body.left());
+    // A face is built with the first group that lists it.
+    std::vector<bool> grouped(count);
     Chunk3ds sub;
     while (next_chunk_3ds(rest, rest_at, &sub, &error)) {
+        tell_unknown(sub);
         if (sub.id != kMaterialGroup)
             continue;
         Group3ds group;
-        if (!name(sub.body, sub.offset + 6, &group.name))
-            return false;
+        if (!name(sub.body, sub.offset + 6, &group.name)) {
+            load_note("3ds: the material group at offset %zu has a name without its end - left "
+                      "out\n",
+                      sub.offset);
+            error.clear();
+            continue;
+        }
         const uint16_t listed = sub.body.u16le();
-        if (sub.body.failed() || !sub.body.has(listed, 2))
-            return fail("a material group longer than its chunk", sub.offset);
-        unsigned bad = 0;
+        if (sub.body.failed() || !sub.body.has(listed, 2)) {
+            load_note("3ds: material group %s at offset %zu is shorter than its faces - left "
+                      "out\n",
+                      group.name.c_str(), sub.offset);
+            continue;
+        }
+        unsigned bad = 0, again = 0;
         for (unsigned i = 0; i < listed; i++) {
             const uint16_t face = sub.body.u16le();
-            if (face < count)
-                group.faces.push_back(face);
-            else
+            if (face >= count)
                 bad++;
+            else if (grouped[face])
+                again++;
+            else {
+                grouped[face] = true;
+                group.faces.push_back(face);
+            }
         }
         if (bad)
             load_note("3ds: material group %s names %u faces the mesh does not have - left out\n",
                    group.name.c_str(), bad);
+        if (again)
+            load_note("3ds: material group %s at offset %zu names %u faces an earlier group "
+                      "names - they keep the earlier one\n",
+                      group.name.c_str(), sub.offset, again);
         mesh->groups.push_back(std::move(group));
     }
     return error.empty();
@@ -222,6 +297,7 @@ bool Reader3ds::material(Chunk3ds &chunk)
     Chunk3ds sub;
     while (next_chunk_3ds(chunk.body, chunk.offset + 6, &sub, &error)) {
         bool good = true;
+        tell_unknown(sub);
         switch (sub.id) {
         case kMaterialName:
             good = name(sub.body, sub.offset + 6, &read.name);
@@ -246,9 +322,11 @@ bool Reader3ds::material(Chunk3ds &chunk)
             break;
         case kTextureMap: {
             Chunk3ds map;
-            while (good && next_chunk_3ds(sub.body, sub.offset + 6, &map, &error))
+            while (good && next_chunk_3ds(sub.body, sub.offset + 6, &map, &error)) {
+                tell_unknown(map);
                 if (map.id == kMapName)
                     good = name(map.body, map.offset + 6, &read.texture);
+            }
             good = good && error.empty();
             break;
         }
@@ -269,6 +347,7 @@ bool Reader3ds::colour(Chunk3ds &chunk, float *out)
 {
     Chunk3ds sub;
     while (next_chunk_3ds(chunk.body, chunk.offset + 6, &sub, &error)) {
+        tell_unknown(sub);
         if (sub.id == kColourFloats) {
             float values[3] = {sub.body.f32le(), sub.body.f32le(), sub.body.f32le()};
             if (sub.body.failed())
@@ -291,6 +370,7 @@ bool Reader3ds::percent(Chunk3ds &chunk, float *out)
     *out = 0;
     Chunk3ds sub;
     while (next_chunk_3ds(chunk.body, chunk.offset + 6, &sub, &error)) {
+        tell_unknown(sub);
         if (sub.id != kPercent)
             continue;
         const int16_t value = sub.body.i16le();
@@ -357,6 +437,10 @@ void build_mesh(const Mesh3ds &mesh, const std::unordered_map<std::string, Mater
             object_add_surface_head(object, surface);
         }
         auto material = group.name.empty() ? materials.end() : materials.find(group.name);
+        if (!group.name.empty() && group.name != "WG_DEFAULT" && material == materials.end())
+            load_default_note("3ds: mesh %s names material %s, which the file does not hold - "
+                              "its faces take the default material\n",
+                              mesh.name.c_str(), group.name.c_str());
         if (material != materials.end()) {
             if (material->second.palette_index >= 0)
                 object_set_col_index(object, material->second.palette_index);

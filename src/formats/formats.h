@@ -443,6 +443,38 @@ constexpr int kMax3dsChunkDepth = 64;
 bool next_chunk_3ds(ByteReader &parent, size_t parent_offset, Chunk3ds *chunk,
                     std::string *error);
 
+// Whether the id is one of the format's chunk kinds. The readers pass over
+// kinds they do not read; an id that is no kind at all is damage (a kind
+// the readers need, renamed), which they tell.
+bool is_known_chunk_3ds(uint16_t id);
+
+// The list a mesh holds one of: "point", "texture vertex", "face" for
+// their chunks, NULL for any other. Both readers keep the last of each.
+const char *mesh_list_3ds(uint16_t id);
+
+// The first chunk of each kind met in one holder, so that a reader can tell
+// a second one (a second list, mesh or track).
+class FirstChunks3ds {
+public:
+    // Results: the offset of the first chunk of id met before, 0 when this
+    // one (at offset) is the first.
+    size_t repeats(uint16_t id, size_t offset)
+    {
+        for (const auto &[kind, first] : firsts_)
+            if (kind == id)
+                return first;
+        firsts_.emplace_back(id, offset);
+        return 0;
+    }
+
+private:
+    std::vector<std::pair<uint16_t, size_t>> firsts_; // a holder has few kinds
+};
+
+// The bytes a colour or percentage chunk's value takes (12 for floats, 3
+// for bytes, 4 and 2 for percentages); 0 for any other chunk.
+size_t value_size_3ds(uint16_t id);
+
 // Checks a 3DS file that lib3ds is about to read, and makes it safe to read:
 // lengths within their parents, counts within their chunks, material group
 // face numbers within the mesh's faces, keyframer nodes without cycles and

@@ -21,6 +21,7 @@
 #include <cctype>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -44,6 +45,8 @@ public:
     void add_materials();
     void add_missing_nodes();
     void build(Lib3dsNode *node, VorlObject *parent);
+    // Builds, at the top level, the meshes no node has taken.
+    void build_unnamed_meshes(VorlObject *container);
 
 private:
     void build_mesh(Lib3dsNode *node, Lib3dsMesh *mesh, VorlObject *object);
@@ -101,6 +104,28 @@ Lib3dsMesh *Lib3dsImport::mesh_of(const std::string &name)
     return same.meshes[next];
 }
 
+void Lib3dsImport::build_unnamed_meshes(VorlObject *container)
+{
+    Lib3dsWord id = 0;
+    for (Lib3dsMesh *mesh = file_->meshes; mesh; mesh = mesh->next) {
+        const std::string name = fixed_name(mesh->name, sizeof mesh->name);
+        SameName &same = meshes_[name];
+        if (same.taken >= same.meshes.size() || same.meshes[same.taken] != mesh)
+            continue;
+        // The file has keyframer nodes, but none for this mesh: the node
+        // made for it takes it (mesh_of), the next of its name.
+        load_default_note("3ds import: no keyframer object node names mesh %s - it is placed as "
+                          "stored, at the top level\n",
+                          name.c_str());
+        Lib3dsNode *node = new_lib3ds_object_node(id++);
+        if (!node)
+            return;
+        snprintf(node->name, sizeof node->name, "%s", mesh->name);
+        std::unique_ptr<Lib3dsNode, void (*)(Lib3dsNode *)> owned(node, lib3ds_node_free);
+        build(node, container);
+    }
+}
+
 void Lib3dsImport::add_missing_nodes()
 {
     if (file_->nodes)
@@ -121,8 +146,13 @@ void Lib3dsImport::add_missing_nodes()
 
 void Lib3dsImport::build(Lib3dsNode *node, VorlObject *parent)
 {
-    if (node->type != LIB3DS_OBJECT_NODE)
+    // A camera or light is not built, but the objects hung below it are:
+    // their node matrices place them in the world.
+    if (node->type != LIB3DS_OBJECT_NODE) {
+        for (Lib3dsNode *child = node->childs; child; child = child->next)
+            build(child, parent);
         return;
+    }
     const std::string name = fixed_name(node->name, sizeof node->name);
     VorlObject *object = nullptr;
     Lib3dsMesh *mesh = nullptr;
@@ -134,6 +164,9 @@ void Lib3dsImport::build(Lib3dsNode *node, VorlObject *parent)
             vorl_object_set_name(object, instance.c_str());
     } else {
         mesh = mesh_of(name);
+        if (mesh && mesh->faces == 0 && mesh->points > 0)
+            load_note("3ds import: mesh %s has %u points and no faces - its points are left out\n",
+                      name.c_str(), (unsigned)mesh->points);
         if (!mesh || mesh->faces == 0) {
             debugf("made new (empty) object %s\n", name.c_str());
             object = vorl_new_object();
@@ -162,8 +195,14 @@ void Lib3dsImport::build_mesh(Lib3dsNode *node, Lib3dsMesh *mesh, VorlObject *pa
     const float *pivot = node->data.object.pivot;
     lib3ds_matrix_translate_xyz(transform, -pivot[0], -pivot[1], -pivot[2]);
     lib3ds_matrix_copy(mesh_inverse, mesh->matrix);
-    lib3ds_matrix_inv(mesh_inverse);
-    lib3ds_matrix_mult(transform, mesh_inverse);
+    // A singular mesh matrix has no inverse: it would fold the points onto
+    // a plane or a point, so they are taken as stored.
+    if (lib3ds_matrix_inv(mesh_inverse))
+        lib3ds_matrix_mult(transform, mesh_inverse);
+    else
+        load_default_note("3ds import: the matrix of mesh %s is singular - its points are taken "
+                          "as stored\n",
+                          fixed_name(mesh->name, sizeof mesh->name).c_str());
     std::vector<point3_t> points(mesh->points);
     for (Lib3dsDword i = 0; i < mesh->points; i++) {
         Lib3dsVector out;
@@ -219,6 +258,11 @@ void Lib3dsImport::build_mesh(Lib3dsNode *node, Lib3dsMesh *mesh, VorlObject *pa
         if (!material_name.empty()) {
             auto found = materials_.find(material_name);
             material = found == materials_.end() ? nullptr : found->second;
+            if (!material)
+                load_default_note("3ds import: mesh %s names material %s, which the file does "
+                                  "not hold - its faces take the default material\n",
+                                  fixed_name(mesh->name, sizeof mesh->name).c_str(),
+                                  material_name.c_str());
         }
         VertexAtPoint welder(target);
         for (Lib3dsDword index : faces_of[material_name]) {
@@ -288,6 +332,7 @@ VorlObject *do_lib3ds_load(char *path)
     import.add_missing_nodes();
     for (Lib3dsNode *node = file->nodes; node; node = node->next)
         import.build(node, container);
+    import.build_unnamed_meshes(container);
     // Points that are not finite, or keyframer matrices that make them so.
     if (object_tree_find_non_finite(container)) {
         load_note("3ds import: a position lies beyond the range of numbers\n");

@@ -51,6 +51,23 @@ std::string read_padded_name(ByteReader *chunk)
     return std::string((const char *)start, std::min(length, kMaxSurfaceName));
 }
 
+// The sub-chunks a first-generation SURF chunk may hold. Only COLR and
+// FLAG are read; an id outside the list is damage, and is told.
+bool is_surface_sub_chunk(const std::string &id)
+{
+    static const char *const kKnown[] = {
+        "COLR", "FLAG", "LUMI", "DIFF", "SPEC", "REFL", "TRAN", "VLUM", "VDIF", "VSPC", "VRFL",
+        "VTRN", "GLOS", "RFLT", "RIMG", "RSAN", "RIND", "EDGE", "SMAN", "CTEX", "DTEX", "STEX",
+        "RTEX", "TTEX", "LTEX", "BTEX", "TFLG", "TSIZ", "TCTR", "TFAL", "TVEL", "TCLR", "TVAL",
+        "TAMP", "TIMG", "TALP", "TWRP", "TAAS", "TOPC", "TFP0", "TFP1", "TFP2", "TFP3", "TIP0",
+        "TIP1", "TIP2", "TSP0", "TSP1", "TSP2", "TFRQ", "TREF", "SHDR", "SDAT", "IMSQ", "FLYR",
+        "IMCC", "ALPH", "ADTR", "LINE", "LCOL", "LSIZ", "AVAL", "GVAL"};
+    for (const char *known : kKnown)
+        if (id == known)
+            return true;
+    return false;
+}
+
 std::string chunk_id(const unsigned char *id)
 {
     std::string text((const char *)id, 4);
@@ -81,7 +98,7 @@ private:
     }
     void read_points(ByteReader chunk, size_t at);
     bool read_polygons(ByteReader chunk, size_t at);
-    void read_surface_names(ByteReader chunk);
+    void read_surface_names(ByteReader chunk, size_t at);
     bool read_surface(ByteReader chunk, size_t at);
 
     const char *path_;
@@ -92,6 +109,8 @@ private:
     std::vector<std::pair<Surface *, int>> surfaces_;
     std::vector<SurfaceRecord> table_;
     std::unordered_map<std::string, size_t> by_name_;
+    // The offset of the first PNTS, POLS and SRFS chunk.
+    std::unordered_map<std::string, size_t> first_list_;
 };
 
 bool LightwaveObjectReader::read_chunks(ByteReader *reader, size_t form_end)
@@ -114,18 +133,32 @@ bool LightwaveObjectReader::read_chunks(ByteReader *reader, size_t form_end)
         // A chunk of an odd size is followed by a pad byte.
         if (size % 2 && reader->offset() < form_end)
             reader->skip(1);
+        // An object has one list of points, of polygons and of names: a
+        // second is read after the first, and told, since a whole file
+        // never holds one.
+        if (name == "PNTS" || name == "POLS" || name == "SRFS") {
+            size_t &first = first_list_[name];
+            if (first)
+                load_note("LightWave object: a second %s chunk at offset %zu is read after the one "
+                          "at offset %zu\n",
+                          name.c_str(), at, first);
+            else
+                first = at;
+        }
         if (name == "PNTS") {
             read_points(chunk, at);
         } else if (name == "POLS") {
             if (!read_polygons(chunk, at))
                 return malformed(name);
         } else if (name == "SRFS") {
-            read_surface_names(chunk);
+            read_surface_names(chunk, at);
         } else if (name == "SURF") {
             if (!read_surface(chunk, at))
                 return malformed(name);
         } else {
             printf("Ignoring chunk type %s\n", name.c_str());
+            load_note("LightWave object: the %s chunk at offset %zu is not read - left out\n",
+                      name.c_str(), at);
         }
     }
     return true;
@@ -203,12 +236,18 @@ bool LightwaveObjectReader::read_polygons(ByteReader chunk, size_t at)
     return true;
 }
 
-void LightwaveObjectReader::read_surface_names(ByteReader chunk)
+void LightwaveObjectReader::read_surface_names(ByteReader chunk, size_t at)
 {
     while (!chunk.at_end()) {
         SurfaceRecord record;
         record.name = read_padded_name(&chunk);
-        by_name_.emplace(record.name, table_.size());
+        // SURF chunks find a surface by its name: only the first of a name
+        // can be described.
+        if (!by_name_.emplace(record.name, table_.size()).second)
+            load_note("LightWave object: the SRFS chunk at offset %zu names surface '%s' twice - "
+                      "SURF chunks describe only the first, the other keeps white, one-sided "
+                      "and flat\n",
+                      at, record.name.c_str());
         table_.push_back(std::move(record));
     }
 }
@@ -246,6 +285,10 @@ bool LightwaveObjectReader::read_surface(ByteReader chunk, size_t at)
             record.smooth = flags & 4;
         } else {
             debugf("ignoring sub chunk %s\n", sub_name.c_str());
+            if (!is_surface_sub_chunk(sub_name))
+                load_note("LightWave object: surface '%s' of the SURF chunk at offset %zu holds a "
+                          "%s sub-chunk, which is of no kind the format knows - left out\n",
+                          name.c_str(), at, sub_name.c_str());
         }
     }
     return true;
@@ -274,6 +317,38 @@ void LightwaveObjectReader::finish()
                   unnamed, table_.size());
     // Each new vertex went in front.
     list_reverse(&object_->vertexlist);
+}
+
+// What follows the form is no part of the object, as its size says: the
+// chunks found there, or the bytes, are told as left out.
+void tell_past_the_form(ByteReader &reader)
+{
+    const size_t form_end = reader.offset();
+    if (reader.at_end())
+        return;
+    // A form's last chunk of an odd size may have its pad byte after it.
+    if (reader.left() == 1 && form_end % 2 && *reader.here() == 0)
+        return;
+    size_t chunks = 0;
+    std::string first;
+    while (reader.left() >= 8) {
+        unsigned char id[4];
+        reader.bytes(id, 4);
+        const uint32_t size = reader.u32be();
+        if (!std::all_of(id, id + 4, [](unsigned char c) { return c >= 0x20 && c <= 0x7e; }) ||
+            !reader.has(size))
+            break;
+        if (!chunks++)
+            first = chunk_id(id);
+        reader.skip(size + (size % 2 && reader.left() > size));
+    }
+    if (chunks)
+        load_note("LightWave object: the form's size ends it at offset %zu, before %zu chunks "
+                  "of the file (the first %s) - left out\n",
+                  form_end, chunks, first.c_str());
+    else
+        load_note("LightWave object: %zu bytes follow the form's end at offset %zu - left out\n",
+                  reader.size() - form_end, form_end);
 }
 
 } // namespace
@@ -335,6 +410,7 @@ VorlObject *load_lightwave_object(const char *path)
         object_free(object);
         return nullptr;
     }
+    tell_past_the_form(reader);
     display_message("calculating normals for object");
     object_calc_normals_force(object);
     display_message("done");

@@ -8,6 +8,7 @@
 #include "model/world.h"
 #include "shell/file_registry.h"
 #include "import_fixture.h"
+#include "mutate_chunks.h"
 #include "support/finite_scene.h"
 
 #include <gtest/gtest.h>
@@ -387,7 +388,24 @@ TEST_F(BspFiles, DamagedLevelsAreRefusedOrTold)
         const char *note;
     };
     const Case cases[] = {
-        {"whole", nullptr, nullptr, true, ""},
+        {"polygons only",
+         [](BspLevel &level) {
+             level.faces.erase(std::remove_if(level.faces.begin(), level.faces.end(),
+                                              [](const BspLevel::Face &f) { return f.type != 1; }),
+                               level.faces.end());
+         },
+         nullptr, true, ""},
+        {"faces of every type", nullptr, nullptr, true,
+         "BSP: 1 curved patches (faces of type 2, the first face 1) were left out: only polygon "
+         "faces are built."},
+        {"a polygon retyped as a patch", [](BspLevel &level) { level.faces[0].type = 2; },
+         nullptr, true, "BSP: 2 curved patches (faces of type 2, the first face 0) were left out"},
+        {"triangle meshes", nullptr, nullptr, true,
+         "BSP: 1 triangle meshes (faces of type 3, the first face 2) were left out"},
+        {"billboards", nullptr, nullptr, true, "BSP: 1 billboards (faces of type 4, the first face 3) were left out"},
+        // The version word follows the magic.
+        {"version 47", nullptr, [](std::string &bytes) { bytes[4] = 47; }, true,
+         "BSP: the file is of version 47; it was read as version 46."},
         {"no textures", [](BspLevel &level) { level.textures.clear(); }, nullptr, false,
          "it holds no textures"},
         {"another magic", nullptr, [](std::string &bytes) { bytes[0] = 'X'; }, false,
@@ -413,6 +431,63 @@ TEST_F(BspFiles, DamagedLevelsAreRefusedOrTold)
             EXPECT_NE(notes_.find(c.note), std::string::npos) << notes_;
         else
             EXPECT_EQ(notes_, "");
+    }
+}
+
+// Every lump of a level shortened, lengthened, emptied and doubled, and its
+// magic and version changed: each mutant is refused with
+// a reason, read with a note, or read whole.
+TEST_F(BspFiles, MutantsAreRefusedToldOrReadWhole)
+{
+    BspLevel level = three_texture_level();
+    level.faces = {{0, 1, 0, 5}, {1, 1, 2, 3, 0, 3}, {2, 1, 5, 3}};
+    level.mesh_vertices = {0, 2, 1};
+    const std::string whole = level.bytes();
+    VorlObject *original = import(level_file(whole));
+    ASSERT_NE(original, nullptr);
+    ASSERT_EQ(notes_, "");
+    const std::string expected = built_digest(original);
+    auto word = [](const std::string &bytes, size_t at) {
+        uint32_t value;
+        memcpy(&value, bytes.data() + at, 4);
+        return value;
+    };
+    auto set_word = [](std::string &bytes, size_t at, uint32_t value) {
+        memcpy(&bytes[at], &value, 4);
+    };
+    std::vector<std::pair<std::string, std::string>> mutants;
+    for (size_t at : {size_t(0), size_t(4)}) {
+        std::string flipped = whole;
+        flipped[at] ^= 1;
+        mutants.emplace_back(at ? "version flipped" : "magic flipped", flipped);
+    }
+    for (int lump = 0; lump < 17; lump++) {
+        const size_t entry = 8 + 8 * (size_t)lump;
+        const uint32_t offset = word(whole, entry), length = word(whole, entry + 4);
+        const std::string name = "lump " + std::to_string(lump);
+        for (const auto &[what, value] : {std::make_pair("shortened", length - 1),
+                                          std::make_pair("lengthened", length + 1),
+                                          std::make_pair("zeroed", 0u)}) {
+            if (value > whole.size() || (length == 0 && value != 1))
+                continue;
+            std::string changed = whole;
+            set_word(changed, entry + 4, value);
+            mutants.emplace_back(name + " length " + what, changed);
+        }
+        if (length == 0)
+            continue;
+        std::string doubled = whole + whole.substr(offset, length) + whole.substr(offset, length);
+        set_word(doubled, entry, (uint32_t)whole.size());
+        set_word(doubled, entry + 4, 2 * length);
+        mutants.emplace_back(name + " doubled", doubled);
+    }
+    for (const auto &[what, bytes] : mutants) {
+        VorlObject *read = import(level_file(bytes));
+        if (!read) {
+            EXPECT_NE(notes_, "") << what;
+        } else if (notes_.empty()) {
+            EXPECT_EQ(built_digest(read), expected) << what;
+        }
     }
 }
 

@@ -2,6 +2,7 @@
 // built here, and malformed ones.
 #include "formats/import_fixture.h"
 #include "formats/format_table.h"
+#include "formats/mutate_chunks.h"
 #include "model/material.h"
 #include "model/object_class.h"
 #include "model/vertex.h"
@@ -291,7 +292,8 @@ TEST_F(LightwaveImport, DamagedObjectsAreRefusedOrTold)
     const Case cases[] = {
         {"whole", lwob(srfs + points + pols), 2, ""},
         {"an odd-sized chunk of another kind, padded",
-         lwob(srfs + points + chunk("TAGS", "abc") + std::string(1, '\0') + pols), 2, ""},
+         lwob(srfs + points + chunk("TAGS", "abc") + std::string(1, '\0') + pols), 2,
+         "LightWave object: the TAGS chunk at offset 78 is not read - left out"},
         {"a PNTS id with a flipped bit", lwob(srfs + flipped + pols), 0,
          "7 polygon corners of the POLS chunk at offset 78 name points the file does not have "
          "(it has 0)"},
@@ -317,6 +319,82 @@ TEST_F(LightwaveImport, DamagedObjectsAreRefusedOrTold)
             EXPECT_NE(notes_.find(c.note), std::string::npos) << notes_;
         else
             EXPECT_EQ(notes_, "");
+    }
+}
+
+// What the form's size leaves outside it, and a second surface of one
+// name, are read as stored and told.
+TEST_F(LightwaveImport, WhatLiesPastTheFormAndRepeatedSurfacesAreTold)
+{
+    const std::string srfs = chunk("SRFS", name("a"));
+    const std::string pols = chunk("POLS", polygon({0, 1, 2, 3}, 1) + polygon({0, 2, 3}, 2));
+    const std::string points = pnts(kSquare);
+    const std::string head_only = "FORM" + be32(4 + points.size() + srfs.size()) + "LWOB";
+    struct Case {
+        const char *what;
+        std::string bytes;
+        int points, surfaces;
+        const char *note; // "": none
+    };
+    const Case cases[] = {
+        {"a form size covering the points and names only", head_only + points + srfs + pols, 4, 0,
+         "LightWave object: the form's size ends it at offset 78, before 1 chunks of the file "
+         "(the first POLS) - left out"},
+        {"bytes after the form", lwob(points + srfs + pols) + "junk", 4, 2,
+         "LightWave object: 4 bytes follow the form's end at offset 108 - left out"},
+        {"a pad byte after an odd form",
+         lwob(points + chunk("SRFS", std::string("ab\0", 3))) + std::string(1, '\0'), 4, 0, ""},
+        {"two surfaces of one name", lwob(points + chunk("SRFS", name("a") + name("a")) + pols), 4,
+         2,
+         "LightWave object: the SRFS chunk at offset 68 names surface 'a' twice - SURF chunks "
+         "describe only the first"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        VorlObject *object = read_object(write("past.lwo", c.bytes));
+        ASSERT_NE(object, nullptr) << out_;
+        EXPECT_EQ(object->numvert, c.points);
+        EXPECT_EQ(object->numsurface, c.surfaces);
+        if (*c.note)
+            EXPECT_NE(notes_.find(c.note), std::string::npos) << notes_;
+        else
+            EXPECT_EQ(notes_, "");
+    }
+}
+
+// Every chunk and SURF sub-chunk of a small object and of a real one
+// shortened, lengthened, zeroed, doubled and renamed: each mutant is
+// refused with a reason, read with a note, or read whole.
+TEST_F(LightwaveImport, ObjectMutantsAreRefusedToldOrReadWhole)
+{
+    UiSink ui;
+    const std::string surf =
+        chunk("SURF", name("a") + sub_chunk("COLR", std::string("\xff\0\0\0", 4)) +
+                          sub_chunk("FLAG", be16(0x104)));
+    const std::string small =
+        lwob(pnts(kSquare) + chunk("SRFS", name("a")) +
+             chunk("POLS", polygon({0, 1, 2, 3}, 1) + polygon({0, 2, 3}, 1)) + surf);
+    for (const std::string &whole : {small, read_file(kFixtures + "ConcavePolygon.lwo")}) {
+        ASSERT_GT(whole.size(), 12u);
+        fixture::reset_scene();
+        create_palette();
+        VorlObject *original = read_object(write("whole.lwo", whole));
+        ASSERT_NE(original, nullptr);
+        ASSERT_EQ(notes_, "");
+        const std::string expected = built_digest(original);
+        const std::vector<ChunkPlace> places = chunks_iff(whole, {"SURF"});
+        ASSERT_GT(places.size(), 4u);
+        for (const ChunkMutant &mutant : chunk_mutants(whole, places)) {
+            fixture::reset_scene();
+            create_palette();
+            ui.clear();
+            VorlObject *read = read_object(write("mutant.lwo", mutant.bytes));
+            if (!read) {
+                EXPECT_TRUE(notes_ != "" || !ui.calls("tk_messageBox").empty()) << mutant.what;
+            } else if (notes_.empty()) {
+                EXPECT_EQ(built_digest(read), expected) << mutant.what;
+            }
+        }
     }
 }
 

@@ -3,6 +3,7 @@
 // files.
 #include "formats/formats.h"
 #include "formats/format_table.h"
+#include "formats/mutate_chunks.h"
 #include "model/hierarchy.h"
 #include "model/load_notes.h"
 #include "model/material.h"
@@ -233,12 +234,12 @@ struct RealFile {
 
 // Worked out from the files' chunks: every mesh is a box of 12 faces over 8
 // distinct positions (26 or 32 points with the texture seams). The camera
-// file's Box02 hangs below the camera node, which is not built; its meshes
-// name no material, so their faces keep the default entry 1.
+// file's Box02 hangs below the camera node, which is not built, though Box02
+// is; its meshes name no material, so their faces keep the default entry 1.
 const std::vector<RealFile> kRealFiles = {
     {"CameraRollAnimWithChildObject.3ds",
-     {{"Box01", 8, 12, "vorlmat1"}},
      {{"Box01", 8, 12, "vorlmat1"}, {"Box02", 8, 12, "vorlmat1"}},
+     {},
      {}},
     {"cube_with_diffuse_texture.3DS",
      {{"Quader01", 8, 12, "01 - Default"}},
@@ -452,9 +453,6 @@ TEST_F(ThreeDs, HostileFilesAreRefusedWithAMessage)
          file3ds(object("sq", chunk(0x4110, u16(60000) + std::string(24, '\0'))))},
         {"face count past its chunk",
          file3ds(object("sq", points(kSquare) + chunk(0x4120, u16(9000) + std::string(16, '\0'))))},
-        {"material group naming a missing face",
-         file3ds(chunk(0xAFFF, chunk(0xA000, cstr("m"))) +
-                 object("sq", points(kSquare) + faces({{0, 1, 2}}, group("m", {0, 40000}))))},
         {"name without its end", file3ds(chunk(0x4000, "unended"))},
         {"not 3ds at all", chunk(0x1111, std::string(20, 'a'))},
     };
@@ -466,14 +464,10 @@ TEST_F(ThreeDs, HostileFilesAreRefusedWithAMessage)
         Freed fa{a}, fb{b};
         EXPECT_EQ(a, nullptr) << hostile.what;
         EXPECT_NE(out.find("can't open file"), std::string::npos) << hostile.what << "\n" << out;
-        // The direct reader takes only what it needs: a group naming a
-        // missing face loses that entry; the others are refused.
-        if (std::string(hostile.what) == "material group naming a missing face") {
-            ASSERT_NE(b, nullptr);
-            EXPECT_NE(out.find("names 1 faces the mesh does not have"), std::string::npos);
-            EXPECT_EQ(leaves(b)[0].surfaces, 1);
-        } else if (std::string(hostile.what).find("material") == std::string::npos &&
-                   std::string(hostile.what).find("texture map") == std::string::npos) {
+        // The direct reader takes only what it needs: it passes over the
+        // materials' chunks it does not read.
+        if (std::string(hostile.what).find("material") == std::string::npos &&
+            std::string(hostile.what).find("texture map") == std::string::npos) {
             EXPECT_EQ(b, nullptr) << hostile.what;
         }
     }
@@ -602,7 +596,9 @@ TEST_F(ThreeDs, NumbersThatAreNotFiniteNeverReachTheScene)
     } kPositions[] = {
         {"a point", points({{0, 0, 0}, {1, nan, 0}, {1, 1, 0}}) + faces({{0, 1, 2}}, ""), false},
         {"a point of a float's range", points({{0, 0, 0}, {1, 0, -inf}, {1, 1, 0}}) + faces({{0, 1, 2}}, ""), false},
-        {"the mesh matrix", kSquareMesh + chunk(0x4160, std::string(11 * 4, '\0') + f32(nan)),
+        {"the mesh matrix",
+         kSquareMesh + chunk(0x4160, f32(1) + f32(0) + f32(0) + f32(0) + f32(1) + f32(0) + f32(0) +
+                                         f32(0) + f32(1) + f32(0) + f32(0) + f32(nan)),
          true},
     };
     for (const auto &c : kPositions) {
@@ -645,7 +641,8 @@ TEST_F(ThreeDs, DirectReaderGroupsColoursAndLongNames)
         Freed read{vorl_import_3ds(write("d.3ds", bytes).c_str())};
         ASSERT_NE(read.object, nullptr);
         const std::vector<Leaf> got = leaves(read.object);
-        ASSERT_EQ(got.size(), 2u);
+        // The face no group lists takes no material, as through lib3ds.
+        ASSERT_EQ(got.size(), 3u);
         // A name of 50 bytes or more keeps 49 characters, and what follows
         // it is read as the group's data.
         const std::string kept(49, 'n');
@@ -655,29 +652,34 @@ TEST_F(ThreeDs, DirectReaderGroupsColoursAndLongNames)
         EXPECT_FLOAT_EQ(m->diffuse[0], 1.0f);
         EXPECT_FLOAT_EQ(m->diffuse[1], colour_byte_to_float(128));
         EXPECT_FLOAT_EQ(m->shininess, 64.0f);
+        std::vector<std::string> grouped;
         for (const Leaf &leaf : got) {
             if (leaf.name == "grouped") {
                 EXPECT_EQ(leaf.surfaces, 1);
-                EXPECT_EQ(leaf.material, kept);
+                grouped.push_back(leaf.material);
             } else {
                 // Without groups: every face, the default material.
                 EXPECT_EQ(leaf.surfaces, 2);
                 EXPECT_EQ(leaf.vertices, optimize ? 4 : 6);
             }
         }
+        std::sort(grouped.begin(), grouped.end());
+        EXPECT_EQ(grouped, (std::vector<std::string>{kept, "vorlmat1"}));
     }
 }
 
 // Files from other programs often give two meshes one name: each is built
-// from its own chunk, with and without keyframer nodes, on both routes.
+// from its own chunk, with keyframer nodes for both, one or none, on both
+// routes.
 TEST_F(ThreeDs, MeshesOfOneNameEachKeepTheirOwnGeometry)
 {
     prefs.swap_3ds_yz = 0;
     const std::vector<point3_t> raised = {{0, 0, 5}, {1, 0, 5}, {1, 1, 5}};
     const std::string editor =
         object("sq", kSquareMesh) + object("sq", points(raised) + faces({{0, 1, 2}}, ""));
-    for (const std::string &keyframer :
-         {std::string(), node(0, "sq", 0xFFFF) + node(1, "sq", 0xFFFF)}) {
+    // With one node, the second mesh is named by none and read on its own.
+    for (const std::string &keyframer : {std::string(), node(0, "sq", 0xFFFF),
+                                         node(0, "sq", 0xFFFF) + node(1, "sq", 0xFFFF)}) {
         VorlObject *a, *b;
         read_both(file3ds(editor, keyframer), &a, &b);
         Freed fa{a}, fb{b};
@@ -688,6 +690,165 @@ TEST_F(ThreeDs, MeshesOfOneNameEachKeepTheirOwnGeometry)
                 heights.push_back(f[2]);
             EXPECT_EQ(heights, (std::vector<float>{0, 0, 5}))
                 << (read == a ? "lib3ds" : "direct") << (keyframer.empty() ? "" : " with nodes");
+        }
+    }
+}
+
+// What a file holds that neither reader can build as it stands is told:
+// each case is read on both routes with the surfaces counted and the note
+// looked for ("" where that route says nothing).
+TEST_F(ThreeDs, WhatIsNotBuiltAsStoredIsTold)
+{
+    prefs.swap_3ds_yz = 0;
+    const std::string red = chunk(0xAFFF, chunk(0xA000, cstr("red")) +
+                                              chunk(0xA020, chunk(0x0011, std::string("\xff\0\0", 3))));
+    const std::string singular = chunk(0x4160, std::string(48, '\0'));
+    struct Case {
+        const char *what;
+        std::string bytes;
+        int lib3ds_surfaces, direct_surfaces;
+        const char *lib3ds_note, *direct_note;
+    };
+    const Case cases[] = {
+        {"a mesh no keyframer node names",
+         file3ds(object("sq", kSquareMesh) + object("tri", points(kSquare) + faces({{0, 1, 2}}, "")),
+                 node(0, "sq", 0xFFFF)),
+         3, 3, "3ds import: no keyframer object node names mesh tri - it is placed as stored, at "
+               "the top level",
+         ""},
+        {"points and no faces",
+         file3ds(object("dots", points(kSquare)) + object("sq", kSquareMesh)), 2, 2,
+         "3ds import: mesh dots has 4 points and no faces - its points are left out",
+         "3ds: mesh dots at offset 33 has 4 points and no faces - its points are left out"},
+        {"a second face list",
+         file3ds(object("sq", kSquareMesh + faces({{1, 2, 3}}, ""))), 1, 1,
+         "3ds import: the mesh at offset 31 holds a second face list at offset 117 - the one at "
+         "offset 93 is left out",
+         "3ds: mesh sq holds a second face list at offset 117 - the one at offset 93 is left out"},
+        {"a group naming a material the file lacks",
+         file3ds(red + object("sq", points(kSquare) +
+                                        faces({{0, 1, 2}, {0, 2, 3}},
+                                              group("red", {0}) + group("blue", {1})))),
+         2, 2,
+         "3ds import: mesh sq names material blue, which the file does not hold - its faces take "
+         "the default material",
+         "3ds: mesh sq names material blue, which the file does not hold - its faces take the "
+         "default material"},
+        {"an empty mesh with a bad group beside a whole one",
+         file3ds(red + object("empty", faces({}, group("red", {0}))) +
+                 object("sq", points(kSquare) + faces({{0, 1, 2}, {0, 2, 3}}, group("red", {0, 1})))),
+         2, 2,
+         "3ds import: the material group at offset 79 names a face the mesh does not have - left "
+         "out, its faces take no material",
+         "3ds: material group red names 1 faces the mesh does not have - left out"},
+        {"a group shorter than its faces",
+         file3ds(object("sq", points(kSquare) +
+                                  faces({{0, 1, 2}}, chunk(0x4130, cstr("red") + u16(9))))),
+         1, 1, "3ds import: the material group at offset 109 is shorter than its faces",
+         "3ds: material group red at offset 109 is shorter than its faces - left out"},
+        {"a face in two groups",
+         file3ds(red + object("sq", points(kSquare) +
+                                        faces({{0, 1, 2}}, group("red", {0}) + group("red", {0})))),
+         1, 1, "3ds import: the material group at offset 154 names 1 faces an earlier group names",
+         "3ds: material group red at offset 154 names 1 faces an earlier group names"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        create_palette();
+        load_notes_take();
+        testing::internal::CaptureStdout();
+        VorlObject *a, *b;
+        const std::string path = write("told.3ds", c.bytes);
+        std::vector<char> words(path.begin(), path.end());
+        words.push_back('\0');
+        a = do_lib3ds_load(words.data());
+        const std::string lib3ds_notes = load_notes_take();
+        b = vorl_import_3ds(path.c_str());
+        const std::string direct_notes = load_notes_take();
+        testing::internal::GetCapturedStdout();
+        Freed fa{a}, fb{b};
+        ASSERT_NE(a, nullptr);
+        ASSERT_NE(b, nullptr);
+        int lib3ds_surfaces = 0, direct_surfaces = 0;
+        for (const Leaf &leaf : leaves(a))
+            lib3ds_surfaces += leaf.surfaces;
+        for (const Leaf &leaf : leaves(b))
+            direct_surfaces += leaf.surfaces;
+        EXPECT_EQ(lib3ds_surfaces, c.lib3ds_surfaces);
+        EXPECT_EQ(direct_surfaces, c.direct_surfaces);
+        for (const auto &[notes, wanted] :
+             {std::make_pair(lib3ds_notes, c.lib3ds_note), std::make_pair(direct_notes, c.direct_note)})
+            if (*wanted) {
+                EXPECT_NE(notes.find(wanted), std::string::npos) << notes;
+            } else {
+                EXPECT_EQ(notes, "");
+            }
+    }
+    // A singular mesh matrix has no inverse: the points are taken as
+    // stored, four of them, where they once fell onto two.
+    const std::string path = write("singular.3ds", file3ds(object("sq", kSquareMesh + singular)));
+    std::vector<char> words(path.begin(), path.end());
+    words.push_back('\0');
+    load_notes_take();
+    testing::internal::CaptureStdout();
+    Freed read{do_lib3ds_load(words.data())};
+    testing::internal::GetCapturedStdout();
+    ASSERT_NE(read.object, nullptr);
+    EXPECT_EQ(leaves(read.object).at(0).vertices, 4);
+    EXPECT_NE(load_notes_take().find("3ds import: the matrix of mesh sq is singular - its points are "
+                                     "taken as stored"),
+              std::string::npos);
+}
+
+// Every chunk of a small file of materials, groups, texture vertices and
+// keyframer nodes, and of a real file, shortened, lengthened, zeroed,
+// doubled and renamed: each mutant is refused with a reason, read with a
+// note, or read whole, on both routes.
+TEST_F(ThreeDs, MutantsAreRefusedToldOrReadWhole)
+{
+    const std::string material =
+        chunk(0xAFFF, chunk(0xA000, cstr("red")) +
+                          chunk(0xA020, chunk(0x0011, std::string("\xff\0\0", 3))) +
+                          chunk(0xA040, chunk(0x0030, u16(50))));
+    const std::string texels = chunk(0x4140, u16(4) + std::string(32, '\0'));
+    const std::string small = file3ds(
+        material + object("sq", points(kSquare) + texels +
+                                    faces({{0, 1, 2}, {0, 2, 3}}, group("red", {0, 1}))) +
+            object("tri", points(kSquare) + faces({{0, 1, 2}}, "")),
+        node(0, "sq", 0xFFFF) + node(1, "tri", 0));
+    const std::string real = read_file(kFixtures + "cube_with_diffuse_texture.3DS");
+    ASSERT_FALSE(real.empty());
+    const std::string path = write("mutant.3ds", "");
+    std::vector<char> words(path.begin(), path.end());
+    words.push_back('\0');
+    for (const std::string &whole : {small, real}) {
+        const std::vector<ChunkPlace> places = chunks_3ds(whole);
+        ASSERT_GT(places.size(), 10u);
+        // Each route's reading of the file and of each mutant: the digest
+        // of what was built, "" when refused, and the notes.
+        auto read = [&](bool lib3ds, const std::string &bytes, std::string *notes) {
+            write_file(path, bytes);
+            create_palette();
+            load_notes_take();
+            testing::internal::CaptureStdout();
+            Freed made{lib3ds ? do_lib3ds_load(words.data()) : vorl_import_3ds(path.c_str())};
+            testing::internal::GetCapturedStdout();
+            *notes = load_notes_take();
+            return made.object ? built_digest(made.object) : std::string();
+        };
+        for (bool lib3ds : {true, false}) {
+            std::string notes;
+            const std::string expected = read(lib3ds, whole, &notes);
+            ASSERT_NE(expected, "");
+            ASSERT_EQ(notes, "");
+            for (const ChunkMutant &mutant : chunk_mutants(whole, places)) {
+                const std::string got = read(lib3ds, mutant.bytes, &notes);
+                if (got.empty()) {
+                    EXPECT_NE(notes, "") << (lib3ds ? "lib3ds " : "direct ") << mutant.what;
+                } else if (notes.empty()) {
+                    EXPECT_EQ(got, expected) << (lib3ds ? "lib3ds " : "direct ") << mutant.what;
+                }
+            }
         }
     }
 }
@@ -739,9 +900,12 @@ TEST_F(ThreeDs, RoundTripsKeepGeometryAndColours)
             const std::string path = dir_.path() + "/trip.3ds";
             testing::internal::CaptureStdout();
             ASSERT_EQ(route.write(path), 1) << route.name;
+            load_notes_take();
             Freed read{route.read(path)};
             testing::internal::GetCapturedStdout();
             ASSERT_NE(read.object, nullptr) << route.name;
+            // The program's own files are whole.
+            EXPECT_EQ(load_notes_take(), "") << route.name;
             expect_same_facets(want, facets(read.object), route.name);
         }
     }

@@ -6,6 +6,7 @@
 #include "brick_import.h"
 #include "brickport.h"
 
+#include "formats/mutate_lines.h"
 #include "support/files.h"
 #include "support/time_scale.h"
 #include "support/ui_sink.h"
@@ -408,16 +409,116 @@ TEST_F(BrickImport, PolygonsFaceOutwardUnderMirrorsAndInvertNext)
 }
 
 // Codes outside the table, -1 and direct colours among them, are drawn in
-// the colour of the line that placed their file.
+// the colour of the line that placed their file, and told once per kind.
 TEST_F(BrickImport, CodesOutsideTheTableTakeTheCurrentColour)
 {
     file("odd.dat", "3 512 0 0 0 1 0 0 0 1 0\n3 -1 0 0 0 2 0 0 0 2 0\n"
                     "3 -7 0 0 0 3 0 0 0 3 0\n3 33554432 0 0 0 4 0 0 0 4 0\n"
-                    "2 2147483647 0 0 0 5 0 0\n");
-    Summary made = import_text("1 4 0 0 0 1 0 0 0 1 0 0 0 1 odd.dat\n");
-    ASSERT_EQ(made.surfaces.size(), 5u);
+                    "2 2147483647 0 0 0 5 0 0\n3 0x2FF0000 0 0 0 6 0 0 0 6 0\n"
+                    "4 0X2ff0000 0 0 0 7 0 0 7 7 0 0 7 0\n");
+    load_notes_take();
+    Summary made = import_text("1 4 0 0 0 1 0 0 0 1 0 0 0 1 odd.dat\n"
+                               "1 9999 0 0 0 1 0 0 0 1 0 0 0 1 odd.dat\n");
+    const std::string notes = load_notes_take();
+    ASSERT_EQ(made.surfaces.size(), 14u);
+    // Placed in 9999, a code the table lacks, they keep the model's colour.
+    int red = 0;
     for (Surface *s : made.surfaces)
-        EXPECT_EQ(diffuse_bytes(s->material), (std::vector<int>{204, 0, 0}));
+        red += diffuse_bytes(s->material) == std::vector<int>{204, 0, 0};
+    EXPECT_EQ(red, 7);
+    EXPECT_NE(notes.find("odd.dat line 1: the colour code 512 is not in the colour table: drawn "
+                         "in the current colour (and 10 more like it)"),
+              std::string::npos)
+        << notes;
+    EXPECT_NE(notes.find("odd.dat line 6: the direct colour 0x2FF0000 is not used: drawn in the "
+                         "current colour (and 3 more like it)"),
+              std::string::npos)
+        << notes;
+}
+
+// Each kind of loss is told with its first line, however many lines of
+// another kind come before it; lines may end in CR LF or in a lone CR, as
+// files from other systems do.
+TEST_F(BrickImport, EveryKindOfLossIsToldAndEveryLineEndRead)
+{
+    const std::string triangle = "3 16 0 0 0 1 0 0 0 1 0";
+    std::string text;
+    for (int i = 0; i < 10; i++)
+        text += triangle + " junk\n";
+    text += "0 BUFEXCHG A STORE\n";
+    for (int i = 0; i < 20; i++)
+        text += triangle + "\n";
+    load_notes_take();
+    Summary made = import_text(text);
+    const std::string notes = load_notes_take();
+    EXPECT_EQ(made.triangles, 10);
+    EXPECT_NE(notes.find("model.brk line 1: text after the triangle's 9 numbers: the triangle is "
+                         "read, the text left out (and 9 more like it)"),
+              std::string::npos)
+        << notes;
+    EXPECT_NE(notes.find("model.brk line 11: a stored block that no RETRIEVE line ends: the rest "
+                         "of the file is left out"),
+              std::string::npos)
+        << notes;
+
+    for (const char *end : {"\r", "\r\n", "\n"}) {
+        SCOPED_TRACE(testing::PrintToString(std::string(end)));
+        load_notes_take();
+        made = import_text("0 a comment" + std::string(end) + triangle + end + triangle + " " +
+                           end + "2 24 0 0 0 1 1 0" + end);
+        EXPECT_EQ(made.triangles, 2);
+        EXPECT_EQ(made.lines, 1);
+        EXPECT_EQ(load_notes_take(), "");
+        // A multi-part file of lone CRs: its sections are found.
+        const std::string mpd = file("lone.mpd", "0 FILE main.ldr" + std::string(end) +
+                                                     "1 16 0 0 0 1 0 0 0 1 0 0 0 1 part.ldr" + end +
+                                                     "0 FILE part.ldr" + end + triangle + end);
+        EXPECT_EQ(summary_of(import(mpd)).triangles, 1);
+        EXPECT_EQ(messages(), std::vector<std::string>());
+    }
+}
+
+// Every line of a small model cut, doubled, garbled word by word and put in
+// another case: each mutant is read with a note or a message, or read
+// whole: the same distinct surfaces as the model (a line written twice
+// draws its surface twice over the same vertices).
+TEST_F(BrickImport, MutantsAreToldOrReadWhole)
+{
+    file("part.dat", "0 a part\n3 16 0 0 0 2 0 0 0 2 0\n2 24 0 0 0 0 2 0\n");
+    const std::string model = "0 a model\n"
+                              "1 4 5 0 0 1 0 0 0 1 0 0 0 1 part.dat\n"
+                              "3 2 0 0 0 1 0 0 0 1 0\n"
+                              "4 14 0 0 1 1 0 1 1 1 1 0 1 1\n"
+                              "2 24 0 0 0 0 0 1\n"
+                              "5 24 0 0 0 1 1 0 0 1 0 1 0 0\n";
+    auto surfaces = [this](const std::string &text) {
+        std::set<std::string> distinct;
+        VorlObject *top = import(file("model.brk", text));
+        for (Surface *s : summary_of(top).surfaces) {
+            std::string line = std::to_string(s->type);
+            for (int byte : diffuse_bytes(s->material))
+                line += " " + std::to_string(byte);
+            for (listitem *c = s->corners; c; c = c->next) {
+                const point3_t &p = static_cast<svertex_t *>(c->data)->vertex->position;
+                line += " (" + std::to_string(p.x) + " " + std::to_string(p.y) + " " +
+                        std::to_string(p.z) + ")";
+            }
+            distinct.insert(line);
+        }
+        return distinct;
+    };
+    load_notes_take();
+    const std::set<std::string> expected = surfaces(model);
+    ASSERT_EQ(expected.size(), 5u);
+    ASSERT_EQ(load_notes_take(), "");
+    for (const LineMutant &mutant : line_mutants(model)) {
+        sink_.clear();
+        const std::set<std::string> got = surfaces(mutant.text);
+        const std::string notes = load_notes_take();
+        if (notes.empty() && messages().empty()) {
+            EXPECT_EQ(got, expected) << mutant.what << "\n" << mutant.text;
+        }
+    }
 }
 
 // The multi-part model: its sections are split off, the sub-model is found
@@ -1002,8 +1103,10 @@ TEST_F(BrickImport, ExportedBrickReadsBackTheSame)
     std::string path = dir_.path() + "/written.brk";
     ASSERT_EQ(brickport::brickport_export(&path[0], first), 1);
 
+    load_notes_take();
     Summary again = summary_of(import(path));
     EXPECT_EQ(messages(), std::vector<std::string>());
+    EXPECT_EQ(load_notes_take(), "");
     EXPECT_EQ(again.lines, 472);
     EXPECT_EQ(again.quads, 0);
     ASSERT_EQ(again.triangles, 128 + 2 * 286);
