@@ -1,10 +1,11 @@
 // extrude_path.cpp: a profile swept along a path into a new object, with a
 // mitred ring wherever the path turns.
 #include "model/alloc.h"
+#include "model/count_bounds.h"
 #include "model/list.h"
 #include "model/object.h"
 #include "model/object_class.h"
-#include "model/plain_groups.h"
+#include "model/polygon_like.h"
 #include "model/surface.h"
 #include "model/vertex.h"
 #include "modelling/extrude.h"
@@ -566,6 +567,11 @@ int vorl_extrude_along_path()
     if (profile->corner_count < 2)
         return refuse("extrude_along_path(): profile must have at least 2 vertices!\n",
                       "extrude path: profile must have at least 2 vertices.");
+    // A ring of the profile at each corner of the path, joined by a quad per
+    // profile edge.
+    const double rings = double(profile->corner_count) * path->corner_count;
+    if (!made_counts_fit("extrude path", rings, rings))
+        return 0;
     std::vector<point3_t> walk;
     if (!walk_points(path, closed_path, &walk))
         return 0;
