@@ -330,12 +330,17 @@ int refuse(const char *line, const char *dialog)
     return 0;
 }
 
+int refuse_shape()
+{
+    return refuse("extrude_along_path(): must have exactly one surface and no children!\n",
+                  "extrude path: objects must have exactly one surface and no children.");
+}
+
 // Whether the object can be a profile or a path; refuses it when not.
 bool usable(VorlObject *object)
 {
     if (object->numsurface != 1 || !object->surfacelist || object->childrenlist) {
-        refuse("extrude_along_path(): must have exactly one surface and no children!\n",
-               "extrude path: objects must have exactly one surface and no children.");
+        refuse_shape();
         return false;
     }
     // A group that holds its surface is taken as a polygon object is.
@@ -546,7 +551,11 @@ int vorl_extrude_along_path()
     VorlObject *profile_object = count == 2 ? static_cast<VorlObject *>(selected->data) : nullptr;
     VorlObject *path_object =
         count == 2 ? static_cast<VorlObject *>(selected->next->data) : nullptr;
+    // An object with children brings them into the selection.
+    const bool parent = count != 2 && objects_hold_polygon_like_parent(selected);
     list_free(&selected);
+    if (parent)
+        return refuse_shape();
     if (count != 2)
         return refuse("extrude_along_path(): can only operate on exactly two objects!\n",
                       "extrude path: can only operate on exactly two objects. Select the "
