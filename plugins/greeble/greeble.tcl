@@ -56,10 +56,28 @@ proc gbxgreeble_run {preview} {
     vorl gbxgreeble_go {*}[gbxgreeble_words $preview]
 }
 
-# A change of any setting while previewing makes a new preview.
+# The settings typed as numbers in the dialog.
+set gbxgreeble_number_keys {bevel_freq bevel_hmin bevel_hmax bevel_imin bevel_imax
+    divided greeble_freq count_min count_max greeble_hmin greeble_hmax
+    greeble_smin greeble_smax rotation seed}
+
+# Whether every number field holds a number: while one is being typed
+# ("", "-", "1e") a run would only stop at it with a message.
+proc gbxgreeble_fields_read {} {
+    global gbxgreeble gbxgreeble_number_keys
+    foreach key $gbxgreeble_number_keys {
+        if {![string is double -strict [string trim $gbxgreeble($key)]]} {
+            return 0
+        }
+    }
+    return 1
+}
+
+# A change of any setting while previewing makes a new preview, once every
+# field reads as a number again.
 proc gbxgreeble_changed {args} {
     global gbxgreeble
-    if {$gbxgreeble(realtime) && [winfo exists .gbxgreeble]} {
+    if {$gbxgreeble(realtime) && [winfo exists .gbxgreeble] && [gbxgreeble_fields_read]} {
         after cancel gbxgreeble_run 1
         after idle gbxgreeble_run 1
     }

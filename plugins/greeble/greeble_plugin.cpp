@@ -239,6 +239,7 @@ int gbxgreeble_go(int count, char **words)
     }
     RemovePreview();
 
+    generator.refusalInStatus = options.realtime && options.preview;
     listitem *result = generator.Generate(!options.preview);
     if (result) {
         bool keep = false;

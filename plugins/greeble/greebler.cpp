@@ -5,9 +5,11 @@
 #include "geometry_routines.h"
 
 #include <math.h>
+#include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
 
+#include <algorithm>
 #include <array>
 
 namespace greeble {
@@ -290,19 +292,16 @@ void PrepareTarget(Surface *surface, CTargetSurface &target)
     }
 }
 
-void CGreebler::GreeblePass(listitem **objects, listitem **surfaces, listitem **vertices,
-                            const std::vector<Surface *> &toGreeble)
+void CGreebler::LoadPrototypes(Prototypes &made)
 {
-    int m = static_cast<int>(toGreeble.size());
-    display_message("Greebling %d surfaces", m);
-
     listitem *custom = nullptr;
     if (useCustom)
         gbxGetCustomObjects(&custom, vorl_get_world());
     int customCount = list_count(custom);
     bool withCustom = useCustom && customCount > 0;
-    size_t slots = withCustom ? customCount + (useBuiltIn ? 4 : 0) : 4;
-    std::vector<CGreeble> prototypes(slots);
+    made.slots = withCustom ? customCount + (useBuiltIn ? 4 : 0) : 4;
+    made.shapes = std::vector<CGreeble>(made.slots);
+    std::vector<CGreeble> &prototypes = made.shapes;
     int prototypeCount = withCustom && !useBuiltIn ? 0 : 4;
     if (useBuiltIn) {
         prototypes[0].CreateCubic();
@@ -321,6 +320,17 @@ void CGreebler::GreeblePass(listitem **objects, listitem **surfaces, listitem **
         }
     }
     list_free(&custom);
+    made.count = prototypeCount;
+}
+
+void CGreebler::GreeblePass(listitem **objects, listitem **surfaces, listitem **vertices,
+                            const std::vector<Surface *> &toGreeble, Prototypes &made)
+{
+    int m = static_cast<int>(toGreeble.size());
+    display_message("Greebling %d surfaces", m);
+    std::vector<CGreeble> &prototypes = made.shapes;
+    const size_t slots = made.slots;
+    const int prototypeCount = made.count;
 
     PlacementSettings placement;
     placement.rotationStep = rotationStep;
@@ -353,7 +363,6 @@ void CGreebler::GreeblePass(listitem **objects, listitem **surfaces, listitem **
                 droppedCount++;
         }
     }
-    // prototypes (and their model objects) go with the vector
 }
 
 listitem *CGreebler::AssembleResult(bool final, listitem **objects, listitem *surfaces,
@@ -404,6 +413,43 @@ listitem *CGreebler::AssembleResult(bool final, listitem **objects, listitem *su
     return result;
 }
 
+bool CGreebler::FitsBound(int selected, const Prototypes &prototypes) const
+{
+    // The most a run can make: a surface bevels into at most four plinths
+    // of four walls, a cap and eight vertices each, and every surface
+    // greebled takes up to the maximum count of the largest prototype.
+    const bool divided = bevelOn && dividedBevelFrequency > 0;
+    const double targets = double(selected) * (divided ? 4 : 1);
+    double surfaces = bevelOn ? targets * 5 : 0;
+    double vertices = bevelOn ? targets * 8 : 0;
+    if (greebleOn) {
+        unsigned mostSurfaces = 0, mostVertices = 0;
+        for (int i = 0; i < prototypes.count; i++) {
+            mostSurfaces = std::max(mostSurfaces, prototypes.shapes[i].surfaceCount);
+            mostVertices = std::max(mostVertices, prototypes.shapes[i].vertexCount);
+        }
+        surfaces += targets * greebleCountMax * mostSurfaces;
+        vertices += targets * greebleCountMax * mostVertices;
+    }
+    if (surfaces <= kMostSurfacesMade && vertices <= kMostVerticesMade)
+        return true;
+    const bool ofSurfaces = surfaces > kMostSurfacesMade;
+    // A realtime preview runs at every change of a field: a box each time
+    // would stand in the way of the typing that brings the count down.
+    char text[320];
+    snprintf(text, sizeof text,
+             "greeble : these settings could make %.0f %s on the %d selected surfaces, "
+             "more than the %ld one run makes. Lower the maximum greebles per surface "
+             "or select fewer surfaces.",
+             ofSurfaces ? surfaces : vertices, ofSurfaces ? "surfaces" : "vertices", selected,
+             ofSurfaces ? kMostSurfacesMade : kMostVerticesMade);
+    if (refusalInStatus)
+        display_message("%s", text);
+    else
+        message_dialog("%s", text);
+    return false;
+}
+
 listitem *CGreebler::Generate(bool final)
 {
     skippedCount = thinCount = droppedCount = 0;
@@ -415,9 +461,16 @@ listitem *CGreebler::Generate(bool final)
         message_dialog("greeble : no whole surfaces were selected.");
         return nullptr;
     }
+    int n = list_count(whole);
+    Prototypes prototypes;
+    if (greebleOn)
+        LoadPrototypes(prototypes);
+    if (!FitsBound(n, prototypes)) {
+        list_free(&whole);
+        return nullptr;
+    }
     srand(seed);
     set_progress_bar(0);
-    int n = list_count(whole);
     if (bevelOn)
         display_message("Beveling %d surfaces", n);
     else
@@ -461,7 +514,7 @@ listitem *CGreebler::Generate(bool final)
                 BevelSurface(&objects, &surfaces, &vertices, surface, count, xs, ys, zs));
     }
     if (greebleOn)
-        GreeblePass(&objects, &surfaces, &vertices, toGreeble);
+        GreeblePass(&objects, &surfaces, &vertices, toGreeble, prototypes);
 
     listitem *result = AssembleResult(final, &objects, surfaces, vertices);
     list_free(&surfaces);

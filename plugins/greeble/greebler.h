@@ -5,6 +5,7 @@
 
 #include "greeble_shapes.h"
 
+#include <stddef.h>
 #include <stdint.h>
 
 #include <vector>
@@ -90,12 +91,30 @@ class CGreebler {
                           Surface *surface, int count, const float *xs, const float *ys,
                           const float *zs);
 
+    /* A run refused for what it would make says so in the status line
+     * rather than with message_dialog. */
+    bool refusalInStatus = false;
+
+    /* What one run may make at most, as the host bounds one step. */
+    static constexpr long kMostSurfacesMade = 1000000;
+    static constexpr long kMostVerticesMade = 2000000;
+
   private:
+    /* The prototypes of one run: the first count of the slots are usable. */
+    struct Prototypes {
+        std::vector<CGreeble> shapes;
+        size_t slots = 0;
+        int count = 0;
+    };
+    void LoadPrototypes(Prototypes &made);
+    /* Whether a run over selected surfaces stays within the bound above
+     * at its worst; else says so with message_dialog. */
+    bool FitsBound(int selected, const Prototypes &prototypes) const;
     void DividedBevel(listitem **objects, listitem **surfaces, listitem **vertices,
                       Surface *surface, const float *xs, const float *ys, const float *zs,
                       std::vector<Surface *> &toGreeble);
     void GreeblePass(listitem **objects, listitem **surfaces, listitem **vertices,
-                     const std::vector<Surface *> &toGreeble);
+                     const std::vector<Surface *> &toGreeble, Prototypes &prototypes);
     listitem *AssembleResult(bool final, listitem **objects, listitem *surfaces,
                              listitem *vertices);
 };

@@ -10,7 +10,7 @@
 #include "model/matrix.h"
 #include "model/native_file.h"
 #include "model/object_class.h"
-#include "model/plain_groups.h"
+#include "model/polygon_like.h"
 #include "model/surface.h"
 #include "model/texture.h"
 #include "model/vertex.h"

@@ -7,9 +7,11 @@
 #include "model/object_class.h"
 #include "model/texture.h"
 
+#include <algorithm>
 #include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 int current_progress = 0;
 
@@ -18,6 +20,9 @@ namespace {
 UiHooks ui = {};
 ViewHooks views = {};
 long dialogs_shown = 0;
+long messages_said = 0;
+long last_dialog_said = -1; // messages_said when the newest dialog was shown
+std::string last_dialog_line;
 // Guards alive: MutedMessageDialogs nest.
 int dialogs_muted = 0;
 
@@ -36,6 +41,18 @@ void install_view_hooks(const ViewHooks *hooks)
 long message_dialog_count()
 {
     return dialogs_shown;
+}
+
+long messages_said_count()
+{
+    return messages_said;
+}
+
+const char *dialog_said_last_since(long since)
+{
+    if (messages_said <= since || last_dialog_said != messages_said)
+        return nullptr;
+    return last_dialog_line.c_str();
 }
 
 MutedMessageDialogs::MutedMessageDialogs()
@@ -57,6 +74,9 @@ int message_dialog(const char *format, ...)
     va_start(args, format);
     FormattedText message(format, args);
     va_end(args);
+    last_dialog_said = ++messages_said;
+    last_dialog_line = message.text();
+    last_dialog_line.erase(std::min(last_dialog_line.find('\n'), last_dialog_line.size()));
     if (ui.dialog)
         ui.dialog(message.text());
     else
@@ -82,6 +102,7 @@ void display_message(const char *format, ...)
     va_start(args, format);
     FormattedText message(format, args);
     va_end(args);
+    messages_said++;
     debugf("%s\n", message.text());
     if (ui.message)
         ui.message(message.text());

@@ -52,6 +52,12 @@ extern int current_progress;
 // How many message dialogs have been shown (or printed, headless) so far:
 // a caller tells whether a step it ran said anything.
 long message_dialog_count();
+// How many messages (status line and dialogs) have been said so far, and
+// the first line of the newest dialog when nothing was said after it and
+// something was said since the count "since" (else NULL): a refusal told
+// only in a box leaves the status line naming the step before.
+long messages_said_count();
+const char *dialog_said_last_since(long since);
 // While one lives, message_dialog shows, prints and counts nothing: for a
 // step whose failures the caller reports in its own words.
 class MutedMessageDialogs {

@@ -12,8 +12,3 @@ bool object_is_group_with_geometry(const VorlObject *object)
 {
     return object->type == OBJECT_GROUP && (object->surfacelist || object->vertexlist);
 }
-
-bool object_is_polygon_like(const VorlObject *object)
-{
-    return object->type == OBJECT_NORMAL || object_is_group_with_geometry(object);
-}

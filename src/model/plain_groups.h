@@ -12,9 +12,3 @@ bool object_is_plain_group(const VorlObject *object);
 
 // Whether object is a group that holds surfaces or vertices of its own.
 bool object_is_group_with_geometry(const VorlObject *object);
-
-// Whether object is a polygon object or a group that holds geometry: what
-// the operations on an object's own surfaces take (its children are left
-// as they are), and what the native file writes with its crease angle and
-// subdivision level.
-bool object_is_polygon_like(const VorlObject *object);

@@ -2,6 +2,7 @@
 #include "model/primitives.h"
 
 #include "model/alloc.h"
+#include "model/count_bounds.h"
 #include "model/list.h"
 #include "model/normals.h"
 #include "model/object.h"
@@ -312,6 +313,15 @@ int sphere_segments()
     return std::max(3, prefs.num_surface_div);
 }
 
+// Whether a sphere of n rings and meridians stays within what one step
+// makes: n - 2 bands of n quads (or twice as many triangles) and two caps
+// of n triangles, over n - 1 rings of n vertices and the poles.
+bool sphere_fits(const char *what, int n)
+{
+    const double bands = double(n) * double(n - 2) * (prefs.sphere_triangles ? 2 : 1);
+    return made_counts_fit(what, bands + 2.0 * n, double(n) * double(n - 1) + 2);
+}
+
 // ---- disk and ellipse ----
 
 VorlObject *make_disk(int code, float r1, float r2, int count)
@@ -439,6 +449,12 @@ VorlObject *create_regular_block()
     const int by = std::max(1, prefs.blocky);
     const int bz = std::max(1, prefs.blockz);
     const float hx = 1.0f / float(bx), hy = 1.0f / float(by), hz = 1.0f / float(bz);
+    // Each face is a grid of quads; its vertices are at most one more a side.
+    const double faces = 2.0 * (double(bx) * by + double(by) * bz + double(bx) * bz);
+    const double corners = 2.0 * (double(bx + 1) * (by + 1) + double(by + 1) * (bz + 1) +
+                                  double(bx + 1) * (bz + 1));
+    if (!made_counts_fit("add block", faces, corners))
+        return nullptr;
 
     VorlObject *object = vorl_new_object();
     if (!object)
@@ -537,6 +553,8 @@ VorlObject *create_regular_block()
 
 VorlObject *add_sphere_size_centre(point3_t radii, point3_t centre)
 {
+    if (!sphere_fits("add sphere", sphere_segments()))
+        return nullptr;
     VorlObject *object = new_named_object("sphere");
     if (!object)
         return nullptr;
@@ -578,6 +596,8 @@ VorlObject *object_add_sphere_view(VorlObject *target, float radius)
 
 VorlObject *object_add_sphere_view(ObjectEnds &ends, float radius)
 {
+    if (!sphere_fits("sphere", sphere_segments()))
+        return nullptr;
     return add_with_own_normals(ends, VertexPlace::kBehind, [radius](VorlObject *object) {
         build_sphere(object, {radius, radius, radius}, {0, 0, 0}, sphere_segments(),
                      {false, false});
@@ -885,6 +905,9 @@ VorlObject *add_mesh(int code, point3_t *first, point3_t *second)
     const int mx = std::max(1, prefs.meshx);
     const int my = std::max(1, prefs.meshy);
     const bool triangles = prefs.mesh_triangles != 0;
+    if (!made_counts_fit("add mesh", double(mx) * my * (triangles ? 2 : 1),
+                         double(mx + 1) * (my + 1)))
+        return nullptr;
     VorlObject *object = new_named_object("mesh");
     if (!object)
         return nullptr;

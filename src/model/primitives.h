@@ -9,7 +9,10 @@ class VorlObject;
 // Each builder either makes a new ordinary object (the caller's, not in the
 // scene) or adds a shape to the object it is given and returns that object;
 // none touches the world, the selection or the undo stack. NULL when memory
-// runs out or for a NULL object. "code" is a view's projection code: 0 front
+// runs out or for a NULL object, and, after made_counts_fit's dialog
+// (model/count_bounds.h), when the count preferences would make a block,
+// sphere or mesh of more surfaces or vertices than one step makes; the other
+// shapes stay within it at any count their own bounds allow. "code" is a view's projection code: 0 front
 // and 3 back draw in the XY plane (depth z), 1 left and 4 right in ZY (first
 // in-plane axis z, depth x), 2 top and 5 bottom in XZ (depth y); any other
 // code leaves every vertex of a plane shape at the origin. Segment counts

@@ -8,6 +8,7 @@
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/plain_groups.h"
+#include "model/polygon_like.h"
 #include "model/world.h"
 #include "shell/selection.h"
 #include "shell/undo.h"
@@ -36,6 +37,9 @@ bool has_line_surfaces(VorlObject *object)
     return false;
 }
 
+const char *const kParentRefusal = "Boolean: One of the objects has child objects.  Move them "
+                                   "out of it before using this function.";
+
 // The message box of the first check the two objects fail, "" when they
 // pass. A group that holds geometry is taken as a polygon object is. An
 // object with children is refused: the children would leave the scene with
@@ -46,8 +50,7 @@ const char *refusal(VorlObject *a, VorlObject *b, BooleanOperation operation)
         return "Boolean: One of the objects is a group.  Switch to Object mode before using this "
                "function.";
     if (a->numchildren > 0 || b->numchildren > 0)
-        return "Boolean: One of the objects has child objects.  Move them out of it before "
-               "using this function.";
+        return kParentRefusal;
     if (a->numsurface == 0 || b->numsurface == 0)
         return "Boolean: One or more of the objects selected has no surfaces";
     if (has_line_surfaces(a) || has_line_surfaces(b))
@@ -143,8 +146,10 @@ int command_do_boolean(int argc, char **argv)
     }
     listitem *selected = vorl_selection_get_objects_ordered();
     if (list_count(selected) != 2) {
+        // An object with children brings them into the selection.
+        const bool parent = objects_hold_polygon_like_parent(selected);
         list_free(&selected);
-        message_dialog("Boolean: select 2 objects");
+        message_dialog("%s", parent ? kParentRefusal : "Boolean: select 2 objects");
         return 0;
     }
     auto *a = static_cast<VorlObject *>(selected->data);

@@ -243,5 +243,10 @@ void UndoableCombineSurfaces::execute()
 
 int selected_combine_surfaces()
 {
-    return add_undoable("combine surfaces", new UndoableCombineSurfaces);
+    // A refusal (its box said why) must not leave "finding edges" in the
+    // status line.
+    const int pushed = add_undoable("combine surfaces", new UndoableCombineSurfaces);
+    if (!pushed)
+        display_message("combine surfaces cancelled");
+    return pushed;
 }

@@ -483,9 +483,21 @@ void run_extrusion(UndoableModifyGeometry &record, const point3_t &vector, int s
             objects.push_back(owner);
     }
 
+    // Each boundary edge gets a wall and a new vertex per section: counted
+    // first, so that a selection and a section count that multiply past
+    // what one step makes are refused before any wall is made.
+    const Patch patch(surfaces);
+    const double edges =
+        patch.for_each_boundary_edge(surfaces, [](Surface *, svertex_t *, svertex_t *) {});
+    if (!made_counts_fit("extrude", edges * sections, edges * sections)) {
+        list_free(&surfaces);
+        record.abort();
+        return;
+    }
+
     const int flip = prefs.extrude_flip_cap;
     ListAppender walls(&record.added_surfaces);
-    const int swept = Patch(surfaces).for_each_boundary_edge(
+    const int swept = patch.for_each_boundary_edge(
         surfaces, [&](Surface *source, svertex_t *a, svertex_t *b) {
             sweep_edge(source->owner, source, a->vertex, b->vertex, vector, sections, flip, rings,
                        [&](Surface *wall) { walls.add(wall); });

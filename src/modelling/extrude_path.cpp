@@ -1,10 +1,11 @@
 // extrude_path.cpp: a profile swept along a path into a new object, with a
 // mitred ring wherever the path turns.
 #include "model/alloc.h"
+#include "model/count_bounds.h"
 #include "model/list.h"
 #include "model/object.h"
 #include "model/object_class.h"
-#include "model/plain_groups.h"
+#include "model/polygon_like.h"
 #include "model/surface.h"
 #include "model/vertex.h"
 #include "modelling/extrude.h"
@@ -329,12 +330,17 @@ int refuse(const char *line, const char *dialog)
     return 0;
 }
 
+int refuse_shape()
+{
+    return refuse("extrude_along_path(): must have exactly one surface and no children!\n",
+                  "extrude path: objects must have exactly one surface and no children.");
+}
+
 // Whether the object can be a profile or a path; refuses it when not.
 bool usable(VorlObject *object)
 {
     if (object->numsurface != 1 || !object->surfacelist || object->childrenlist) {
-        refuse("extrude_along_path(): must have exactly one surface and no children!\n",
-               "extrude path: objects must have exactly one surface and no children.");
+        refuse_shape();
         return false;
     }
     // A group that holds its surface is taken as a polygon object is.
@@ -545,7 +551,11 @@ int vorl_extrude_along_path()
     VorlObject *profile_object = count == 2 ? static_cast<VorlObject *>(selected->data) : nullptr;
     VorlObject *path_object =
         count == 2 ? static_cast<VorlObject *>(selected->next->data) : nullptr;
+    // An object with children brings them into the selection.
+    const bool parent = count != 2 && objects_hold_polygon_like_parent(selected);
     list_free(&selected);
+    if (parent)
+        return refuse_shape();
     if (count != 2)
         return refuse("extrude_along_path(): can only operate on exactly two objects!\n",
                       "extrude path: can only operate on exactly two objects. Select the "
@@ -566,6 +576,11 @@ int vorl_extrude_along_path()
     if (profile->corner_count < 2)
         return refuse("extrude_along_path(): profile must have at least 2 vertices!\n",
                       "extrude path: profile must have at least 2 vertices.");
+    // A ring of the profile at each corner of the path, joined by a quad per
+    // profile edge.
+    const double rings = double(profile->corner_count) * path->corner_count;
+    if (!made_counts_fit("extrude path", rings, rings))
+        return 0;
     std::vector<point3_t> walk;
     if (!walk_points(path, closed_path, &walk))
         return 0;

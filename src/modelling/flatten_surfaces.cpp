@@ -66,5 +66,6 @@ int selected_flatten_surfaces()
     selected_calc_normals();
     find_bounding_box();
     redraw_and_show_status();
+    display_message("flatten done");
     return 1;
 }

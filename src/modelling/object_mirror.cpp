@@ -140,6 +140,8 @@ void UndoableObjectMirror::execute()
     }
     find_bounding_box();
     redraw_and_show_status();
+    // The status line would still name the step before.
+    display_message("Mirror geometry done");
 }
 
 int selected_object_mirror(int code)

@@ -16,6 +16,7 @@
 #include "shell/transform.h"
 #include "shell/undo.h"
 
+#include <algorithm>
 #include <vector>
 
 int delete_extruded_lines = 1;
@@ -226,6 +227,24 @@ void selected_objects_param_helper(VorlObject *object, int axis, int steps, floa
     object_set_surface_shading(object, 1);
 }
 
+namespace {
+
+// Whether revolving the trees of the objects by steps stays within what one
+// step makes: each step copies every vertex and surface and links each edge.
+bool revolve_fits(listitem *objects, int steps)
+{
+    double vertices = 0, surfaces = 0;
+    for (listitem *link = objects; link; link = link->next)
+        for (VorlObject *each : object_tree_preorder(static_cast<VorlObject *>(link->data))) {
+            vertices += std::max(each->numvert, 0);
+            for (listitem *s = each->surfacelist; s; s = s->next)
+                surfaces += 1 + surface_at(s)->corner_count;
+        }
+    return made_counts_fit("revolve", surfaces * steps, vertices * steps);
+}
+
+} // namespace
+
 int rotate_form_selected_objects_param(int axis, float degrees, int steps, float offset)
 {
     // Everything is checked before the whole-world step: pushing it ends
@@ -252,6 +271,10 @@ int rotate_form_selected_objects_param(int axis, float degrees, int steps, float
     listitem *objects = selected_object_roots();
     if (!objects) {
         display_message("revolve: no objects selected");
+        return 0;
+    }
+    if (!revolve_fits(objects, steps)) {
+        list_free(&objects);
         return 0;
     }
     if (!add_undoable_all("revolve")) {

@@ -91,7 +91,11 @@ int selected_smooth_vertices()
 {
     listitem *vertices = vorl_selection_get_vertices_all();
     // Nothing selected is no change and no step.
-    if (!vertices || !add_undoable_vertex_positions("smooth vertices", vertices)) {
+    if (!vertices) {
+        display_message("smooth vertices: nothing selected");
+        return 0;
+    }
+    if (!add_undoable_vertex_positions("smooth vertices", vertices)) {
         list_free(&vertices);
         return 0;
     }
@@ -100,5 +104,6 @@ int selected_smooth_vertices()
     selected_calc_normals();
     find_bounding_box();
     redraw_and_show_status();
+    display_message("smooth vertices done");
     return 1;
 }

@@ -255,5 +255,6 @@ int command_selected_remake_subdivisions()
 {
     vorl_selected_dirty_subdivisions();
     redraw_and_show_status();
+    display_message("subdivisions remade");
     return 1;
 }

@@ -249,6 +249,7 @@ int spline_selected()
     }
     int count = 0;
     int splinable = 0;
+    double corners = 0; // the vertices the splined surfaces get
     for (listitem *link = surfaces; link; link = link->next) {
         Surface *surface = static_cast<Surface *>(link->data);
         count++;
@@ -257,12 +258,20 @@ int spline_selected()
             display_message("spline: a surface would get more than %d corners", kMaxSurfaceCorners);
             return 0;
         }
-        if (can_spline(surface, steps) && object_of_surface(surface))
+        if (can_spline(surface, steps) && object_of_surface(surface)) {
             splinable++;
+            corners += double(surface_spline_corner_count(surface, steps));
+        }
     }
     if (!splinable) {
         list_free(&surfaces);
         display_message("surfaces splined: 0");
+        return 0;
+    }
+    // Each surface's corners are within their bound; all of them together
+    // may not be.
+    if (!made_counts_fit("spline", 0, corners)) {
+        list_free(&surfaces);
         return 0;
     }
     if (!add_undoable_all("spline")) {

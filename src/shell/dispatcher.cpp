@@ -4,6 +4,7 @@
 #include "model/alloc.h"
 #include "model/entity.h"
 #include "model/finite_numbers.h"
+#include "model/notify.h"
 #include "model/whole_numbers.h"
 #include "shell/command_result.h"
 #include "shell/undo.h"
@@ -401,13 +402,20 @@ int do_command(int argc, char **argv)
     set_busy_cursor(1);
     {
         RunningHandler running;
+        const long said = messages_said_count();
         if (row.typed_call)
             row.typed_call(argc, argv);
         else
             call_handler(row, argc, argv, words);
-        if (running_handlers == 1)
+        if (running_handlers == 1) {
+            // A step refused in a box says so in the status line too, which
+            // would otherwise still name the step before.
+            if (!(table.only_reads && table.only_reads(command)))
+                if (const char *line = dialog_said_last_since(said))
+                    display_message("%s", line);
             for (void (*hook)() : command_end_hooks)
                 hook();
+        }
     }
     debugf("RESULT: \"%s\"\n", or_empty(command_result_get()));
     return 1;

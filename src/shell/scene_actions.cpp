@@ -1,5 +1,6 @@
 // scene_actions.cpp: the vorl sub-commands that act on the scene as a whole.
 #include "model/alloc.h"
+#include "model/bounds.h"
 #include "model/finite_numbers.h"
 #include "model/normals.h"
 #include "model/object.h"
@@ -74,6 +75,7 @@ int command_new_cube()
     command_result_append_handle(cube);
     // The cube shows at once, as a drawn one does.
     redraw_all();
+    display_message("new cube added");
     return 1;
 }
 
@@ -99,6 +101,10 @@ int move_selection(point3_t *offset)
 
 int command_move(float x, float y, float z)
 {
+    if (!currentselection->valid) {
+        display_message("move: nothing selected");
+        return 0;
+    }
     point3_t offset = {x, y, z};
     return move_selection(&offset);
 }

@@ -6,7 +6,7 @@
 #include "model/list.h"
 #include "model/notify.h"
 #include "model/object_class.h"
-#include "model/plain_groups.h"
+#include "model/polygon_like.h"
 #include "model/selection_marks.h"
 #include "model/vertex.h"
 #include "model/world.h"

@@ -596,8 +596,25 @@ void selection_translate(point3_t *v)
         refresh_normals(targets);
 }
 
+namespace {
+
+// Whether something is selected; else says so under the word's name. A
+// transform of nothing pushes no step and would leave the status line
+// naming the step before.
+bool refuse_empty_selection(const char *word)
+{
+    if (currentselection->valid)
+        return false;
+    display_message("%s: nothing selected", word);
+    return true;
+}
+
+} // namespace
+
 int selection_move_to_f(float x, float y, float z)
 {
+    if (refuse_empty_selection("move to"))
+        return 0;
     if (refuse_non_finite("move to", {x, y, z}))
         return 0;
     const point3_t &centre = currentselection->centre;
@@ -653,6 +670,8 @@ int rotate_selected_rotated_already(float degrees, int view, point3_t *centre,
 
 int selection_rotate_axis_angle(float axis, float degrees)
 {
+    if (refuse_empty_selection("rotate"))
+        return 0;
     if (refuse_non_finite("rotate", {axis, degrees}))
         return 0;
     // Truncated as an int would; a value beyond int's range names no axis.
@@ -662,6 +681,8 @@ int selection_rotate_axis_angle(float axis, float degrees)
 
 int rotate_selection_f(float rx, float ry, float rz)
 {
+    if (refuse_empty_selection("rotate"))
+        return 0;
     if (refuse_non_finite("rotate", {rx, ry, rz}))
         return 0;
     point3_t angles = {radians(rx), radians(ry), radians(rz)};
@@ -672,6 +693,8 @@ int rotate_selection_f(float rx, float ry, float rz)
 
 int rotate_selection_about_f(float rx, float ry, float rz, float x, float y, float z)
 {
+    if (refuse_empty_selection("rotate about"))
+        return 0;
     if (refuse_non_finite("rotate about", {rx, ry, rz, x, y, z}))
         return 0;
     point3_t angles = {radians(rx), radians(ry), radians(rz)};
@@ -742,10 +765,8 @@ int selected_scale_to_bound(point3_t *a1, point3_t *a2, point3_t *b1, point3_t *
 
 int selected_scale(float sx, float sy, float sz)
 {
-    if (!currentselection->valid) {
-        display_message("scale: nothing selected");
+    if (refuse_empty_selection("scale"))
         return 0;
-    }
     if (refuse_non_finite("scale", {sx, sy, sz}))
         return 0;
     const point3_t centre = currentselection->centre;
@@ -754,10 +775,8 @@ int selected_scale(float sx, float sy, float sz)
 
 int selection_size_to(point3_t *size)
 {
-    if (!currentselection->valid) {
-        display_message("size to: nothing selected");
+    if (refuse_empty_selection("size to"))
         return 0;
-    }
     if (refuse_non_finite("size to", {size->x, size->y, size->z}))
         return 0;
     const point3_t &box = currentselection->size;

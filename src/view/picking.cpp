@@ -5,7 +5,7 @@
 #include "model/bounds.h"
 #include "model/hidden_vertices.h"
 #include "model/object_class.h"
-#include "model/plain_groups.h"
+#include "model/polygon_like.h"
 #include "model/prefs_values.h"
 #include "model/vertex.h"
 #include "model/world.h"

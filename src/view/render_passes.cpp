@@ -4,7 +4,7 @@
 #include "model/edges.h"
 #include "model/joint.h"
 #include "model/object_class.h"
-#include "model/plain_groups.h"
+#include "model/polygon_like.h"
 #include "model/prefs_values.h"
 #include "model/vertex.h"
 #include "model/world.h"

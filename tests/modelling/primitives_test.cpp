@@ -1,6 +1,7 @@
 // Tests of the primitive shape builders: counts, closed and outward-facing
 // solids, plane shapes in their plane, sizes, documented orders and messages,
 // and degenerate preferences (run these under ASan).
+#include "model/count_bounds.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
 #include "model/primitives.h"
@@ -575,6 +576,71 @@ TEST_F(Primitives, RefusalsAndMinimumCountMessages)
     Built quiet(create_regular_disk(0));
     Built sphere(added_to_new([](VorlObject *o) { return object_add_sphere_view(o, 1); }));
     EXPECT_EQ(testing::internal::GetCapturedStdout(), "");
+}
+
+// At the largest count each preference takes, no shape makes more than one
+// step may: the block, the sphere and the mesh, whose counts multiply, are
+// refused with a dialog before anything is made; the others stay within.
+TEST_F(Primitives, LargestCountsMakeNoMoreThanOneStepMay)
+{
+    prefs.num_surface_div = prefs.meshx = prefs.meshy = kMostMultiplyingCount;
+    prefs.blockx = prefs.blocky = prefs.blockz = kMostMultiplyingCount;
+    prefs.cylinder_segments = prefs.disk_segments = prefs.ellipse_segments = kMostOutlineCount;
+    prefs.grid_object_x = prefs.grid_object_y = kMostOutlineCount;
+    prefs.sphere_triangles = prefs.mesh_triangles = 1;
+    struct Case {
+        const char *name;
+        Builder build;
+        const char *refusal; // nullptr: made within the bounds
+    } cases[] = {
+        {"block", create_regular_block,
+         "add block: these counts would make 6291456 surfaces, more than the 1000000 one step "
+         "makes. Lower the counts and try again.\n"},
+        {"sphere", create_regular_sphere,
+         "add sphere: these counts would make 2095104 surfaces, more than the 1000000 one step "
+         "makes. Lower the counts and try again.\n"},
+        {"sphere in an object",
+         [] {
+             VorlObject *object = vorl_new_object();
+             object_add_sphere_view(object, 1);
+             return object;
+         },
+         "sphere: these counts would make 2095104 surfaces, more than the 1000000 one step "
+         "makes. Lower the counts and try again.\n"},
+        {"mesh", [] { return create_regular_mesh(0); },
+         "add mesh: these counts would make 2097152 surfaces, more than the 1000000 one step "
+         "makes. Lower the counts and try again.\n"},
+        {"cylinder", [] { return new_cylinder(0); }, nullptr},
+        {"disk", [] { return create_regular_disk(0); }, nullptr},
+        {"ellipse", [] { return create_regular_elipse(0); }, nullptr},
+        {"grid", [] { return create_regular_grid(0); }, nullptr},
+    };
+    for (const Case &c : cases) {
+        testing::internal::CaptureStdout();
+        Built built(c.build());
+        const std::string said = testing::internal::GetCapturedStdout();
+        if (c.refusal) {
+            // The sphere added to an object leaves that object as it was.
+            EXPECT_TRUE(!built.object || built->numsurface == 0) << c.name;
+            EXPECT_EQ(said, c.refusal) << c.name;
+            continue;
+        }
+        ASSERT_NE(built.object, nullptr) << c.name;
+        EXPECT_LE(built->numsurface, kMostSurfacesMade) << c.name;
+        EXPECT_LE(built->numvert, kMostVerticesMade) << c.name;
+        EXPECT_EQ(said, "") << c.name;
+    }
+}
+
+// A million surfaces is still one step: a grid of 1000 x 1000 quads.
+TEST_F(Primitives, MillionSurfaceMeshIsMade)
+{
+    prefs.meshx = prefs.meshy = 1000;
+    prefs.mesh_triangles = 0;
+    Built mesh(create_regular_mesh(0));
+    ASSERT_NE(mesh.object, nullptr);
+    EXPECT_EQ(mesh->numsurface, 1000000);
+    EXPECT_EQ(mesh->numvert, 1001 * 1001);
 }
 
 // A disk added to an object that holds other geometry uses its own vertices.

@@ -182,6 +182,30 @@ TEST_F(Greeble, BadWordsAnswerWithTheirMessageAndChangeNothing)
     EXPECT_EQ(undo_count, undo_before);
 }
 
+// A count that would make more than one run may is refused before anything
+// is made: with a box for a run asked for, in the status line for a realtime
+// preview, which runs again at every keystroke.
+TEST_F(Greeble, CountsPastWhatOneRunMakesAreRefusedBeforeMaking)
+{
+    const std::string before = scene_digest();
+    const int undo_before = undo_count;
+    const std::string refusal = "greeble : these settings could make ";
+    const std::string advice = "more than the 1000000 one run makes. Lower the maximum "
+                               "greebles per surface or select fewer surfaces.";
+    auto shown = run(with(run_words(), {{12, "65535"}}));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_EQ(shown[0].rfind(refusal, 0), 0u) << shown[0];
+    EXPECT_NE(shown[0].find(advice), std::string::npos) << shown[0];
+
+    shown = run(with(run_words(), {{1, "1"}, {2, "1"}, {12, "65535"}}));
+    EXPECT_TRUE(shown.empty());
+    const std::vector<std::string> said = sink_->messages();
+    ASSERT_FALSE(said.empty());
+    EXPECT_EQ(said.back().rfind(refusal, 0), 0u) << said.back();
+    EXPECT_EQ(scene_digest(), before);
+    EXPECT_EQ(undo_count, undo_before);
+}
+
 // Settings text of a final run: the words as given, the divided-bevel
 // frequency after scaling; corrections are printed and the run goes on.
 TEST_F(Greeble, FinalRunRecordsItsSettingsAndCorrectsMinimaAboveMaxima)
