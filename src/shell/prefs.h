@@ -102,23 +102,22 @@ std::string prefs_note_file_read(const std::string &path, bool refused);
 bool prefs_keep_refused_file(const std::string &path);
 
 // ===========================================================================
-// prefs_finite_links.cpp: linked double preferences stay finite
+// prefs_finite_links.cpp: linked number preferences take only numbers
 // ===========================================================================
 
-// Watches the Tcl variable linked to the double at cell: a script's write
-// of a NaN or an infinity is refused ("<variable>: numbers must be finite"
-// on the status line, the Tcl error "numbers must be finite") and the old
-// value stays; so is a value outside the range of spec, when it has one
-// ("<variable>: the value must be above 0 and below 180", the Tcl error
-// "value out of range"). Does nothing without an interpreter or when
-// already watched.
-void prefs_guard_finite_link(const char *variable, double *cell, const prefspec *spec = nullptr);
-// The same watch for the int at cell of a preference that has a range (fov)
-// or a largest value (the counts that size a shape or an edit): a value
-// outside it is refused as above. Nothing for one without either.
-void prefs_guard_ranged_link(const char *variable, int *cell, const prefspec *spec);
+// Watches the Tcl variable linked to the int, hex, double or boolean of
+// spec. A script's write that is no value of its type as typed (Tcl's link
+// alone takes "", "-", "+", ".", "0x" and "1e" as 0 or 1, and wraps 2^31 to
+// 2^32-1), or that lies outside the preference's range, is refused: "<variable>:
+// <why>" on the status line (prefs_value_as_typed's words), a Tcl error
+// ("variable must have integer value", "variable must have real value",
+// "variable must have boolean value", "numbers must be finite" or "value
+// out of range"), and the old value stays. So is a count past its largest
+// value ("<variable>: the value must be at most 1024"). Does nothing
+// without an interpreter, for other types or when already watched.
+void prefs_guard_link(const char *variable, const prefspec *spec);
 // Stops watching variable.
-void prefs_unguard_finite_link(const char *variable);
+void prefs_unguard_link(const char *variable);
 
 // Prints "name flags" per registered preference. Results: their number.
 int vorl_prefs_list();
