@@ -53,9 +53,11 @@ std::string prefs_get_prefs_filename(bool report = true);
 // unused. Without HOME it reads nothing, silently: the start-up says so.
 // A line that is not a name and a value, or is longer than the limit, is
 // printed and skipped; so is a number that is not finite ("prefs file (line
-// N) - <name>: numbers must be finite"), a text that is no number where
-// an int or a double is read, and a value outside the preference's range:
-// the value read before stays. A UTF-8 byte-order mark before the magic is
+// N) - <name>: numbers must be finite"), a text that is not the whole of a
+// number of the preference's type (prefs_detail::value_as_typed: "", "-",
+// "0x", "0x12G", " 5", an int past 32 bits), a negative count and a value
+// outside the preference's range: the value read before stays. A count
+// past its largest value is lowered to it, with a line. A UTF-8 byte-order mark before the magic is
 // skipped. A file refused whole is noted for prefs_keep_refused_file, and
 // its dialog says where the copy will be.
 // Results: 1 when the file was read to its end, was empty, was from the
@@ -66,8 +68,8 @@ std::string prefs_get_prefs_filename(bool report = true);
 int load_prefs_file(int unused);
 // What a read refuses (a file refused whole, a line skipped, a value that
 // is no number, not finite or out of its preference's range, which keeps
-// its earlier value) is printed as it is met and told in one box when the
-// read ends. Start-up reads the file before the window is up, and again
+// its earlier value) and the counts it lowers to their largest values are
+// printed as they are met and told in one box when the read ends. Start-up reads the file before the window is up, and again
 // after the plug-ins: prefs_hold_refusals keeps the box of each read (the
 // later replacing the earlier) until prefs_show_held_refusals shows it.
 void prefs_hold_refusals();
