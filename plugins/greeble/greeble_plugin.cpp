@@ -3,6 +3,7 @@
 // preview.
 #include "greeble_plugin.h"
 
+#include <ctype.h>
 #include <errno.h>
 #include <math.h>
 #include <stdio.h>
@@ -45,14 +46,16 @@ bool ReadFloat(const char *text, float &value)
     return true;
 }
 
-// A count of 0 to 65535 at the start of text. Negative or larger numbers
-// are refused rather than wrapped: -1 would ask for 65535 greebles.
+// A count of 0 to 65535, the whole word in decimal. Negative or larger
+// numbers are refused rather than wrapped (-1 would ask for 65535
+// greebles), and so is a word that is only partly a count ("1e2", "2.5").
 bool ReadCount(const char *text, uint16_t &value)
 {
     char *end = nullptr;
     errno = 0;
     long long read = strtoll(text, &end, 10);
-    if (end == text || errno == ERANGE || read < 0 || read > 65535)
+    if (end == text || *end != '\0' || !isdigit((unsigned char)text[0]) || errno == ERANGE ||
+        read < 0 || read > 65535)
         return false;
     value = static_cast<uint16_t>(read);
     return true;

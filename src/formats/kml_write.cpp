@@ -10,6 +10,7 @@
 #include "model/matrix.h"
 #include "model/object_class.h"
 #include "model/subdivision_level.h"
+#include "model/typed_numbers.h"
 #include "model/vertex.h"
 #include "model/world.h"
 #include "shell/file_registry.h"
@@ -32,16 +33,20 @@ struct KmlPlacement {
     std::string name;
 };
 
-// A string preference as a number; a missing one counts as 0.
-double number_pref(const char *name)
+// A string preference as a number, as typed; a missing one counts as 0.
+// Results: false for a text that is not the whole of a finite number.
+bool number_pref(const char *name, double *number)
 {
     const char *text = vorl_prefs_get_string(name);
-    return text ? atof(text) : 0.0;
+    *number = 0;
+    return !text || typed_real_number(text, number);
 }
 
-// The settings are texts that a script may set to anything: "nan", "inf"
-// or "1e999" would put no place on the earth in every coordinate.
-// Results: NULL, or the name of the first setting that is not finite.
+// The settings are texts that a script or the preferences file may set to
+// anything: "abc", "" or "1e-400" would be written as 0 and "12,5" as 12,
+// "nan", "inf" or "1e999" would put no place on the earth in every
+// coordinate. Results: NULL, or the name of the first setting that is not
+// a finite number.
 const char *placement_from_prefs(KmlPlacement *placement)
 {
     const struct {
@@ -54,8 +59,7 @@ const char *placement_from_prefs(KmlPlacement *placement)
         {"kml_export_rotation", &KmlPlacement::rotation},
     };
     for (const auto &number : numbers) {
-        placement->*number.field = number_pref(number.pref);
-        if (!is_finite_number(placement->*number.field))
+        if (!number_pref(number.pref, &(placement->*number.field)))
             return number.pref;
     }
     const char *name = vorl_prefs_get_string("kml_export_name");

@@ -10,7 +10,7 @@
 #include "model/notify.h"
 #include "model/object_class.h"
 #include "model/texture.h"
-#include "model/whole_numbers.h"
+#include "model/typed_numbers.h"
 
 #include <climits>
 #include <cstdint>
@@ -42,11 +42,6 @@ char *field_of(VorlEntity *entity, const VorlResource *resource)
     return reinterpret_cast<char *>(entity) + resource->offset;
 }
 
-// atoi without its undefined overflow: the low 32 bits, as glibc's atoi gives.
-int text_to_int(const char *text)
-{
-    return (int)strtoll(text, nullptr, 10);
-}
 
 // Text of a boolean resource: 1 or 0, -1 when it is none of the four words.
 int parse_boolean(const char *text)
@@ -302,16 +297,19 @@ int VorlEntity::set_value_from_string(const char *resource_name, const char *tex
     } value;
     void *value_address = &value;
 
-    // A number past int's range is refused rather than wrapped (4294967298
-    // would be 2); within it, the narrow types keep their low bits.
+    // A word that is not a whole number, or one past int's range, is
+    // refused rather than read in part or wrapped ("1e2" would be 1,
+    // 4294967298 would be 2); within it, the narrow types keep their low
+    // bits.
+    long long whole = 0;
     if ((resource->is_type("int") || resource->is_type("uchar") || resource->is_type("ushort")) &&
-        !whole_number_fits(text, INT_MIN, INT_MAX)) {
+        !typed_whole_number(text, INT_MIN, INT_MAX, &whole, Blanks::Around)) {
         printf("set_value_from_string: '%s' is not an integer from %d to %d for resource %s\n",
                text, INT_MIN, INT_MAX, printable(resource->name));
         return 0;
     }
     if (resource->is_type("int")) {
-        value.word = text_to_int(text);
+        value.word = (int32_t)whole;
     } else if (resource->is_type("entity")) {
         // A script word must not plant an arbitrary pointer: only 0 or a
         // live entity is stored.
@@ -329,9 +327,9 @@ int VorlEntity::set_value_from_string(const char *resource_name, const char *tex
         if (refuse_non_finite("entity_set_value", {value.real}))
             return 0;
     } else if (resource->is_type("uchar")) {
-        value.byte = (uint8_t)text_to_int(text);
+        value.byte = (uint8_t)whole;
     } else if (resource->is_type("ushort")) {
-        value.half = (uint16_t)text_to_int(text);
+        value.half = (uint16_t)whole;
     } else if (resource->is_type("boolean")) {
         int flag = parse_boolean(text);
         if (flag < 0) {

@@ -5,7 +5,7 @@
 #include "model/entity.h"
 #include "model/finite_numbers.h"
 #include "model/notify.h"
-#include "model/whole_numbers.h"
+#include "model/typed_numbers.h"
 #include "shell/command_result.h"
 #include "shell/undo.h"
 
@@ -239,21 +239,25 @@ bool convert_words(const command_t &command, char **argv, Words &words)
     return true;
 }
 
-// Refuses the first int word that would wrap: "<name>: '<word>' is not an
-// integer from -2147483648 to 2147483647", printed and made the answer.
-// Handle words keep all their bits and are not asked. Results: 1 when every
-// int word fits.
+// Refuses the first d word that is not a whole number in its range: "<name>:
+// '<word>' is not an integer from -2147483648 to 2147483647" (for a handle
+// word, 64-bit's range), printed and made the answer. Results: 1 when every
+// d word is one.
 int int_words_fit(const command_t &command, char **argv)
 {
     const char *kinds = command.typed_call && command.word_kinds ? command.word_kinds
                                                                  : command.arg_template;
     const size_t letters = strlen(kinds);
     for (int i = 1; i <= command.nargs && (size_t)(i - 1) < letters; i++) {
-        if (kinds[i - 1] != 'd' || command_word_fits_int(argv[i]))
+        const bool handle = kinds[i - 1] == 'h';
+        if ((kinds[i - 1] != 'd' && !handle) ||
+            (handle ? typed_whole_number(argv[i], LLONG_MIN, LLONG_MAX, nullptr, Blanks::Around)
+                    : command_word_fits_int(argv[i])))
             continue;
         std::string message = std::string(command.name) + ": '" + argv[i] +
-                              "' is not an integer from " + std::to_string(INT_MIN) + " to " +
-                              std::to_string(INT_MAX);
+                              "' is not an integer from " +
+                              std::to_string(handle ? LLONG_MIN : INT_MIN) + " to " +
+                              std::to_string(handle ? LLONG_MAX : INT_MAX);
         printf("%s\n", message.c_str());
         command_result_set(message.c_str());
         return 0;
@@ -325,12 +329,14 @@ int command_words_are_numbers(const char *name, int count, char **words)
 
 int command_word_fits_int(const char *word)
 {
-    return whole_number_fits(word, INT_MIN, INT_MAX);
+    return typed_whole_number(word, INT_MIN, INT_MAX, nullptr, Blanks::Around);
 }
 
 int command_word_int(const char *word)
 {
-    return (int)handle_parse(word);
+    long long value = 0;
+    typed_whole_number(word, INT_MIN, INT_MAX, &value, Blanks::Around);
+    return (int)value;
 }
 
 float command_word_float(const char *word)

@@ -65,8 +65,9 @@ void use_command_table(const CommandTable *table);
 
 // Runs one sub-command; word 0 is the sub-command. More than 20 words, an
 // unknown word, a wrong count of words, an f word that is not a number (rows
-// of command_wants_number_words), an int word past int's range ("<name>:
-// '<word>' is not an integer from -2147483648 to 2147483647"), an unknown
+// of command_wants_number_words), a d word that is not the whole of an
+// integer in int's range ("<name>: '<word>' is not an integer from
+// -2147483648 to 2147483647"; a handle word, in 64-bit's range), an unknown
 // template letter and, while
 // undo_stack_busy, a sub-command that is not command_only_reads are
 // refused. Results: 0 for a refusal, else 1 (also for no words and for a
@@ -101,14 +102,13 @@ int command_word_proc(void *client_data, Tcl_Interp *tcl, int argc, const char *
 void register_vorl_command(Tcl_Interp *tcl);
 // Called with 1 before each handler runs; does nothing.
 void set_busy_cursor(int on);
-// A d word: read as a 64-bit decimal as handle_parse does, then narrowed to
-// its low 32 bits, as atoi gives ("1.5" is 1, "abc" 0); do_command refuses
-// the words command_word_fits_int does not pass before any is converted.
+// A d word: the whole word read as a decimal integer, 0 when it is none
+// (do_command refuses the words command_word_fits_int does not pass before
+// any is converted).
 int command_word_int(const char *word);
-// Whether a d word reads as an int without wrapping: its leading decimal
-// digits lie within int's range and, when the whole word is a number,
-// that number is too ("4294967298", "1e39" and "nan" are refused; "1.5",
-// "abc" and "" pass, as atoi reads them).
+// Whether a d word is the whole of a decimal integer within int's range,
+// blanks around it allowed as Tcl allows them ("1e2", "2.5", "abc", "" and
+// "4294967298" are not).
 int command_word_fits_int(const char *word);
 // An f word: atof narrowed to float (beyond float's range: infinity).
 float command_word_float(const char *word);

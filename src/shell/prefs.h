@@ -53,9 +53,11 @@ std::string prefs_get_prefs_filename(bool report = true);
 // unused. Without HOME it reads nothing, silently: the start-up says so.
 // A line that is not a name and a value, or is longer than the limit, is
 // printed and skipped; so is a number that is not finite ("prefs file (line
-// N) - <name>: numbers must be finite"), a text that is no number where
-// an int or a double is read, and a value outside the preference's range:
-// the value read before stays. A UTF-8 byte-order mark before the magic is
+// N) - <name>: numbers must be finite"), a text that is not the whole of a
+// number of the preference's type (prefs_detail::value_as_typed: "", "-",
+// "0x", "0x12G", " 5", an int past 32 bits), a negative count and a value
+// outside the preference's range: the value read before stays. A count
+// past its largest value is lowered to it, with a line. A UTF-8 byte-order mark before the magic is
 // skipped. A file refused whole is noted for prefs_keep_refused_file, and
 // its dialog says where the copy will be.
 // Results: 1 when the file was read to its end, was empty, was from the
@@ -66,8 +68,8 @@ std::string prefs_get_prefs_filename(bool report = true);
 int load_prefs_file(int unused);
 // What a read refuses (a file refused whole, a line skipped, a value that
 // is no number, not finite or out of its preference's range, which keeps
-// its earlier value) is printed as it is met and told in one box when the
-// read ends. Start-up reads the file before the window is up, and again
+// its earlier value) and the counts it lowers to their largest values are
+// printed as they are met and told in one box when the read ends. Start-up reads the file before the window is up, and again
 // after the plug-ins: prefs_hold_refusals keeps the box of each read (the
 // later replacing the earlier) until prefs_show_held_refusals shows it.
 void prefs_hold_refusals();
@@ -102,23 +104,22 @@ std::string prefs_note_file_read(const std::string &path, bool refused);
 bool prefs_keep_refused_file(const std::string &path);
 
 // ===========================================================================
-// prefs_finite_links.cpp: linked double preferences stay finite
+// prefs_finite_links.cpp: linked number preferences take only numbers
 // ===========================================================================
 
-// Watches the Tcl variable linked to the double at cell: a script's write
-// of a NaN or an infinity is refused ("<variable>: numbers must be finite"
-// on the status line, the Tcl error "numbers must be finite") and the old
-// value stays; so is a value outside the range of spec, when it has one
-// ("<variable>: the value must be above 0 and below 180", the Tcl error
-// "value out of range"). Does nothing without an interpreter or when
-// already watched.
-void prefs_guard_finite_link(const char *variable, double *cell, const prefspec *spec = nullptr);
-// The same watch for the int at cell of a preference that has a range (fov)
-// or a largest value (the counts that size a shape or an edit): a value
-// outside it is refused as above. Nothing for one without either.
-void prefs_guard_ranged_link(const char *variable, int *cell, const prefspec *spec);
+// Watches the Tcl variable linked to the int, hex, double or boolean of
+// spec. A script's write that is no value of its type as typed (Tcl's link
+// alone takes "", "-", "+", ".", "0x" and "1e" as 0 or 1, and wraps 2^31 to
+// 2^32-1), or that lies outside the preference's range, is refused: "<variable>:
+// <why>" on the status line (prefs_value_as_typed's words), a Tcl error
+// ("variable must have integer value", "variable must have real value",
+// "variable must have boolean value", "numbers must be finite" or "value
+// out of range"), and the old value stays. So is a count past its largest
+// value ("<variable>: the value must be at most 1024"). Does nothing
+// without an interpreter, for other types or when already watched.
+void prefs_guard_link(const char *variable, const prefspec *spec);
 // Stops watching variable.
-void prefs_unguard_finite_link(const char *variable);
+void prefs_unguard_link(const char *variable);
 
 // Prints "name flags" per registered preference. Results: their number.
 int vorl_prefs_list();

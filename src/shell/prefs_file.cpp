@@ -31,7 +31,6 @@
 #include <vector>
 
 using prefs_detail::PrefType;
-using prefs_detail::range_refusal;
 using prefs_detail::replace_string;
 using prefs_detail::type_of;
 
@@ -140,28 +139,6 @@ const char *install_dir()
 // Reading values
 // ---------------------------------------------------------------------------
 
-// A finite number truncated toward zero, clamped to int (a conversion out
-// of range would be undefined).
-int int_from_number(double number)
-{
-    if (number >= (double)INT_MAX)
-        return INT_MAX;
-    if (number <= (double)INT_MIN)
-        return INT_MIN;
-    return (int)number;
-}
-
-// "TRUE" and "FALSE" in any case, else a number whose whole part is not 0.
-int boolean_from_text(const char *text, double number)
-{
-    if (strcasecmp(text, "TRUE") == 0)
-        return 1;
-    if (strcasecmp(text, "FALSE") == 0)
-        return 0;
-    return number >= 1.0 || number <= -1.0;
-}
-
-
 } // namespace
 
 // A string preference's cell gets a copy of text, its old string freed.
@@ -174,21 +151,10 @@ void prefs_detail::replace_string(void *value, const char *text)
 
 namespace {
 
-// The count lowered to its bound (prefs_detail::count_most), with a line
-// when it was too large.
-int bounded_count(const prefspec *spec, int count, int line)
-{
-    const int most = prefs_detail::count_most(spec);
-    if (!most || count <= most)
-        return count;
-    printf("prefs file (line %d) - %s %d is more than %d - %d used\n", line, spec->name, count,
-           most, most);
-    return most;
-}
-
-// The refusals of the read going on, for the box at its end (NULL between
-// reads).
+// The refusals of the read going on, and the counts it lowered to their
+// bounds, for the box at its end (NULL between reads).
 std::vector<std::string> *read_refusals = nullptr;
+std::vector<std::string> *read_lowered = nullptr;
 
 // Prints the line and keeps it for the box.
 void refuse(const std::string &line)
@@ -196,6 +162,22 @@ void refuse(const std::string &line)
     printf("%s\n", line.c_str());
     if (read_refusals)
         read_refusals->push_back(line);
+}
+
+// The count lowered to its bound (prefs_detail::count_most), with a line,
+// kept for the box, when it was too large.
+int bounded_count(const prefspec *spec, int count, int line)
+{
+    const int most = prefs_detail::count_most(spec);
+    if (!most || count <= most)
+        return count;
+    const std::string said = "prefs file (line " + std::to_string(line) + ") - " + spec->name +
+                             " " + std::to_string(count) + " is more than " +
+                             std::to_string(most) + " - " + std::to_string(most) + " used";
+    printf("%s\n", said.c_str());
+    if (read_lowered)
+        read_lowered->push_back(said);
+    return most;
 }
 
 // The most refused lines a box lists: a damaged file may have a fault on
@@ -207,15 +189,10 @@ const size_t kShownRefusals = 20;
 bool holding_refusals = false;
 std::string held_refusals;
 
-// The text of the box of a read: the refusal of the file whole, as it was
-// always shown, else the settings refused one by one.
-std::string refusals_box_text(const std::string &path, const std::string &whole,
-                              const std::vector<std::string> &lines)
+// Up to kShownRefusals of lines, and how many more there are.
+std::string listed(const std::vector<std::string> &lines)
 {
-    if (!whole.empty() || lines.empty())
-        return whole;
-    std::string text = "Settings in the preferences file '" + path +
-                       "' were refused and keep their earlier values:\n\n";
+    std::string text;
     for (size_t i = 0; i < lines.size() && i < kShownRefusals; i++)
         text += lines[i] + "\n";
     if (lines.size() > kShownRefusals)
@@ -223,15 +200,39 @@ std::string refusals_box_text(const std::string &path, const std::string &whole,
     return text;
 }
 
+// The text of the box of a read: the refusal of the file whole, as it was
+// always shown, else the settings refused one by one and those lowered to
+// their bounds.
+std::string refusals_box_text(const std::string &path, const std::string &whole,
+                              const std::vector<std::string> &lines,
+                              const std::vector<std::string> &lowered)
+{
+    if (!whole.empty() || (lines.empty() && lowered.empty()))
+        return whole;
+    std::string text;
+    if (!lines.empty())
+        text = "Settings in the preferences file '" + path +
+               "' were refused and keep their earlier values:\n\n" + listed(lines);
+    if (!lowered.empty())
+        text += std::string(text.empty() ? "" : "\n") + "Settings in the preferences file '" +
+                path + "' were lowered to their largest values:\n\n" + listed(lowered);
+    return text;
+}
+
 // Gathers what one read refuses, and tells it in one box when the read
 // ends (or holds it for the window, at start-up).
 class ReadRefusals {
 public:
-    ReadRefusals() { read_refusals = &lines_; }
+    ReadRefusals()
+    {
+        read_refusals = &lines_;
+        read_lowered = &lowered_;
+    }
     ~ReadRefusals()
     {
         read_refusals = nullptr;
-        const std::string text = refusals_box_text(path_, whole_, lines_);
+        read_lowered = nullptr;
+        const std::string text = refusals_box_text(path_, whole_, lines_, lowered_);
         if (holding_refusals)
             held_refusals = text;
         else if (!text.empty())
@@ -245,21 +246,9 @@ public:
     void whole(const std::string &text) { whole_ = text; }
 
 private:
-    std::vector<std::string> lines_;
+    std::vector<std::string> lines_, lowered_;
     std::string path_, whole_;
 };
-
-// Whether text is a number and nothing else (blanks may follow).
-bool parse_number(const char *text, double *number)
-{
-    char *end = nullptr;
-    *number = strtod(text, &end);
-    if (end == text)
-        return false;
-    while (*end == ' ' || *end == '\t')
-        end++;
-    return *end == '\0';
-}
 
 void set_from_text(prefspec *spec, const char *text, int line)
 {
@@ -267,49 +256,28 @@ void set_from_text(prefspec *spec, const char *text, int line)
     if (!value)
         return;
     PrefType type = type_of(spec);
-    double number = atof(text);
-    // A text that is no number, a NaN, an infinity or a value outside the
-    // preference's range would reach the scene (atof reads text as 0), and
-    // every save would write it back: the value read before stays.
-    const std::string where = "prefs file (line " + std::to_string(line) + ") - " + spec->name;
-    if (type == PrefType::Int || type == PrefType::Double) {
-        if (!parse_number(text, &number)) {
-            refuse(where + ": '" + text + "' is not a number");
-            return;
-        }
-        if (const char *range = is_finite_number(number) ? range_refusal(spec, number) : nullptr) {
-            refuse(where + ": " + text + " is not " + range);
-            return;
-        }
-    }
-    if ((type == PrefType::Int || type == PrefType::Boolean || type == PrefType::Double) &&
-        !is_finite_number(number)) {
-        refuse(where + ": numbers must be finite");
-        return;
-    }
     switch (type) {
     case PrefType::Int:
-        *static_cast<int *>(value) = bounded_count(spec, int_from_number(number), line);
-        break;
     case PrefType::Boolean:
-        *static_cast<int *>(value) = boolean_from_text(text, number);
-        break;
     case PrefType::Double:
-        *static_cast<double *>(value) = number;
-        break;
     case PrefType::Hex: {
-        // With or without "0x"; a value without a hex digit keeps the old
-        // one.
-        char *end = nullptr;
-        unsigned long number = strtoul(text, &end, 16);
-        if (end == text) {
-            refuse("prefs file (line " + std::to_string(line) + ") - '" + text +
-                   "' is not a hex value for " + spec->name + " - ignored");
-            break;
+        // A text that is not the whole of a number of the type, a NaN, an
+        // infinity or a value outside the preference's range would reach
+        // the scene (atof reads "" as 0, strtoul "0x12G" as 0x12), and
+        // every save would write it back: the value read before stays.
+        const prefs_detail::TypedValue typed =
+            prefs_detail::value_as_typed(spec, text, prefs_detail::ValueSource::File);
+        if (typed.refusal != prefs_detail::ValueRefusal::Accepted) {
+            refuse("prefs file (line " + std::to_string(line) + ") - " + spec->name + ": " +
+                   typed.words);
+            return;
         }
-        if (number > 0xFFFFFFFFul)
-            number = 0xFFFFFFFFul;
-        *static_cast<int *>(value) = (int)(uint32_t)number;
+        if (type == PrefType::Double)
+            *static_cast<double *>(value) = typed.number;
+        else if (type == PrefType::Int)
+            *static_cast<int *>(value) = bounded_count(spec, (int)typed.number, line);
+        else
+            *static_cast<int *>(value) = (int)typed.number;
         break;
     }
     case PrefType::String:

@@ -1,5 +1,5 @@
-// prefs_finite_links.cpp: linked number preferences refuse a NaN, an
-// infinity and a value outside their range.
+// prefs_finite_links.cpp: linked number preferences take only numbers as
+// typed, finite and in their range.
 #include "shell/prefs.h"
 
 #include "model/finite_numbers.h"
@@ -9,18 +9,24 @@
 
 #include <tcl.h>
 
-#include <cmath>
-#include <cstdlib>
+#include <string>
 
 namespace {
 
+using prefs_detail::PrefType;
+using prefs_detail::ValueRefusal;
+
 // What the guard of one variable knows: the preference, its storage (a
 // double or an int) and the last value it saw accepted.
-struct FiniteGuard {
+struct LinkGuard {
     const prefspec *spec;
     double *cell;
     int *int_cell;
     double kept;
+    // The link's own trace runs first (it was set up again after an
+    // unset): the storage holds what it made of the write, not the old
+    // value.
+    bool link_first = false;
 
     double stored() const { return cell ? *cell : *int_cell; }
     void store(double value)
@@ -30,10 +36,6 @@ struct FiniteGuard {
         else
             *int_cell = (int)value;
     }
-    bool acceptable(double value) const
-    {
-        return is_finite_number(value) && !(spec && prefs_detail::range_refusal(spec, value));
-    }
 };
 
 const int kGuardFlags = TCL_GLOBAL_ONLY | TCL_TRACE_WRITES | TCL_TRACE_UNSETS;
@@ -41,112 +43,112 @@ const int kGuardFlags = TCL_GLOBAL_ONLY | TCL_TRACE_WRITES | TCL_TRACE_UNSETS;
 char *guard_trace(ClientData data, Tcl_Interp *tcl, const char *name1, const char *name2,
                   int flags);
 
-void add_trace(Tcl_Interp *tcl, const char *variable, FiniteGuard *guard)
+void add_trace(Tcl_Interp *tcl, const char *variable, LinkGuard *guard)
 {
     Tcl_TraceVar2(tcl, variable, nullptr, kGuardFlags, guard_trace, guard);
 }
 
-// The number a script wrote, when it is one. Tcl reads "inf" and "1e999"
-// as infinities but refuses "nan" as a double; the C reader takes it, so
-// that a NaN is refused in the same words as an infinity.
-bool written_number(Tcl_Obj *value, double *number)
+// The Tcl error of a refusal: Tcl's own words where its link would have
+// refused the text too.
+const char *tcl_error(const LinkGuard &guard, ValueRefusal refusal)
 {
-    if (Tcl_GetDoubleFromObj(nullptr, value, number) == TCL_OK)
-        return true;
-    const char *text = Tcl_GetString(value);
-    char *end = nullptr;
-    *number = strtod(text, &end);
-    if (end == text)
-        return false;
-    while (*end == ' ' || *end == '\t')
-        end++;
-    return *end == '\0' && !is_finite_number(*number);
+    switch (refusal) {
+    case ValueRefusal::NotFinite:
+        return "numbers must be finite";
+    case ValueRefusal::OutOfRange:
+        return "value out of range";
+    default:
+        break;
+    }
+    switch (prefs_detail::type_of(guard.spec)) {
+    case PrefType::Double:
+        return "variable must have real value";
+    case PrefType::Boolean:
+        return "variable must have boolean value";
+    default:
+        return "variable must have integer value";
+    }
 }
 
 // Runs before the link's own trace, which would store the value: a value
-// that is not finite is put back to the old one and the write fails, so
-// the storage never sees it.
+// refused is put back to the old one and the write fails, so the storage
+// never sees it.
 char *guard_trace(ClientData data, Tcl_Interp *tcl, const char *name1, const char *name2,
                   int flags)
 {
-    FiniteGuard *guard = static_cast<FiniteGuard *>(data);
+    LinkGuard *guard = static_cast<LinkGuard *>(data);
     if (flags & TCL_TRACE_UNSETS) {
         // An unset removes every trace: the link sets itself up again, and
         // so does the guard, unless the interpreter is going. The link's
-        // trace then runs first: it refuses a NaN itself, in its own words,
-        // and an infinity it stored is put back below.
-        if (flags & TCL_INTERP_DESTROYED)
+        // trace then runs first; a value it stored that is refused here is
+        // put back to the one kept now.
+        if (flags & TCL_INTERP_DESTROYED) {
             delete guard;
-        else if (flags & TCL_TRACE_DESTROYED)
+        } else if (flags & TCL_TRACE_DESTROYED) {
+            guard->kept = guard->stored();
+            guard->link_first = true;
             add_trace(tcl, name1, guard);
+        }
         return nullptr;
     }
     Tcl_Obj *value = Tcl_GetVar2Ex(tcl, name1, name2, TCL_GLOBAL_ONLY);
-    double number = 0;
-    if (guard->int_cell) {
-        int whole = 0;
-        if (!value || Tcl_GetIntFromObj(nullptr, value, &whole) != TCL_OK)
-            return nullptr; // the link says what is wrong with it
-        number = whole;
-    } else if (!value || !written_number(value, &number)) {
+    if (!value)
+        return nullptr;
+    const prefs_detail::TypedValue typed = prefs_detail::value_as_typed(
+        guard->spec, Tcl_GetString(value), prefs_detail::ValueSource::Script);
+    ValueRefusal refusal = typed.refusal;
+    std::string words = typed.words;
+    const int most = prefs_detail::count_most(guard->spec);
+    if (refusal == ValueRefusal::Accepted && most && typed.number > most) {
+        refusal = ValueRefusal::OutOfRange;
+        words = "the value must be at most " + std::to_string(most);
+    }
+    if (refusal == ValueRefusal::Accepted) {
+        guard->kept = typed.number;
         return nullptr;
     }
-    const char *refusal = nullptr;
-    const char *range = guard->spec ? prefs_detail::range_refusal(guard->spec, number) : nullptr;
-    const int most = guard->spec ? prefs_detail::count_most(guard->spec) : 0;
-    if (refuse_non_finite(name1, {number})) {
-        refusal = "numbers must be finite";
-    } else if (range) {
-        display_message("%s: the value must be %s", name1, range);
-        refusal = "value out of range";
-    } else if (most && number > most) {
-        display_message("%s: the value must be at most %d", name1, most);
-        refusal = "value out of range";
-    } else {
-        guard->kept = number;
-        return nullptr;
-    }
-    // The storage still holds the old value unless the link ran first (its
-    // trace was set up again after an unset, ahead of this one).
-    double old = guard->acceptable(guard->stored()) ? guard->stored() : guard->kept;
+    display_message("%s: %s", name1, words.c_str());
+    const double old = guard->link_first ? guard->kept : guard->stored();
     guard->store(old);
     Tcl_SetVar2Ex(tcl, name1, name2,
                   guard->cell ? Tcl_NewDoubleObj(old) : Tcl_NewIntObj((int)old), TCL_GLOBAL_ONLY);
-    return const_cast<char *>(refusal);
+    return const_cast<char *>(tcl_error(*guard, refusal));
 }
 
-FiniteGuard *guard_of(const char *variable)
+LinkGuard *guard_of(const char *variable)
 {
-    return static_cast<FiniteGuard *>(
+    return static_cast<LinkGuard *>(
         Tcl_VarTraceInfo2(interp, variable, nullptr, TCL_GLOBAL_ONLY, guard_trace, nullptr));
 }
 
 } // namespace
 
-void prefs_guard_finite_link(const char *variable, double *cell, const prefspec *spec)
+void prefs_guard_link(const char *variable, const prefspec *spec)
 {
-    if (!interp || guard_of(variable))
+    if (!interp || !spec || !spec->value || guard_of(variable))
         return;
-    FiniteGuard *guard = new FiniteGuard{spec, cell, nullptr, 0};
-    guard->kept = guard->acceptable(*cell) ? *cell : 0;
+    LinkGuard *guard = nullptr;
+    switch (prefs_detail::type_of(spec)) {
+    case PrefType::Double:
+        guard = new LinkGuard{spec, static_cast<double *>(spec->value), nullptr, 0};
+        break;
+    case PrefType::Int:
+    case PrefType::Hex:
+    case PrefType::Boolean:
+        guard = new LinkGuard{spec, nullptr, static_cast<int *>(spec->value), 0};
+        break;
+    default:
+        return;
+    }
+    guard->kept = guard->stored();
     add_trace(interp, variable, guard);
 }
 
-void prefs_guard_ranged_link(const char *variable, int *cell, const prefspec *spec)
-{
-    if (!interp || guard_of(variable) ||
-        (!prefs_detail::range_refusal(spec, INFINITY) && !prefs_detail::count_most(spec)))
-        return;
-    FiniteGuard *guard = new FiniteGuard{spec, nullptr, cell, 0};
-    guard->kept = *cell;
-    add_trace(interp, variable, guard);
-}
-
-void prefs_unguard_finite_link(const char *variable)
+void prefs_unguard_link(const char *variable)
 {
     if (!interp)
         return;
-    FiniteGuard *guard = guard_of(variable);
+    LinkGuard *guard = guard_of(variable);
     if (!guard)
         return;
     Tcl_UntraceVar2(interp, variable, nullptr, kGuardFlags, guard_trace, guard);

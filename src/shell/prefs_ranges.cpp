@@ -47,7 +47,41 @@ const CountBound kCountBounds[] = {
     {&VorlPrefs::grid_object_y, kMostOutlineCount},
 };
 
+// Counts and sizes besides those above: a negative one means nothing (a
+// negative number of undo levels, a vertex drawn -3 pixels wide).
+int VorlPrefs::*const kOtherCounts[] = {
+    &VorlPrefs::vert_size,
+    &VorlPrefs::vert_size_selected,
+    &VorlPrefs::handle_size,
+    &VorlPrefs::hole_percent,
+    &VorlPrefs::undo_levels2,
+    &VorlPrefs::sgi_anim_frames,
+    &VorlPrefs::object_centre_size,
+    &VorlPrefs::window_3d_width_percent,
+    &VorlPrefs::window_3d_height_percent,
+    &VorlPrefs::pick_pixel_range,
+    &VorlPrefs::snap_near_pixels,
+    &VorlPrefs::subdivision_max_polys,
+    &VorlPrefs::boundbox_space,
+    &VorlPrefs::info_decimal_precision,
+    &VorlPrefs::subdiv_max_level,
+    &VorlPrefs::edge_alpha,
+    &VorlPrefs::uv_default_texture_width,
+    &VorlPrefs::uv_default_texture_height,
+    &VorlPrefs::texture_update_tick,
+};
+
 } // namespace
+
+bool prefs_detail::is_count(const prefspec *spec)
+{
+    if (count_most(spec))
+        return true;
+    for (int VorlPrefs::*field : kOtherCounts)
+        if (spec->value == &(prefs.*field))
+            return true;
+    return false;
+}
 
 int prefs_detail::count_most(const prefspec *spec)
 {

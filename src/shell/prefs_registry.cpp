@@ -354,12 +354,8 @@ void vorl_tcl_link_pref(prefspec *spec)
         const char *why = Tcl_GetStringResult(interp);
         if (*why && !strstr(why, "already linked"))
             printf("vorl_tcl_link_pref: can't link %s: %s\n", variable.c_str(), why);
-    } else if (link_type == TCL_LINK_DOUBLE) {
-        prefs_guard_finite_link(variable.c_str(), static_cast<double *>(registered->value),
-                                registered);
-    } else if (type_of(registered) == PrefType::Int) {
-        prefs_guard_ranged_link(variable.c_str(), static_cast<int *>(registered->value),
-                                registered);
+    } else {
+        prefs_guard_link(variable.c_str(), registered);
     }
     Tcl_RestoreInterpState(interp, state);
 }
@@ -369,7 +365,7 @@ void vorl_tcl_unlink_pref(prefspec *spec)
     if (!interp || !spec || !spec->name)
         return;
     std::string variable = std::string("prefs_") + spec->name;
-    prefs_unguard_finite_link(variable.c_str());
+    prefs_unguard_link(variable.c_str());
     Tcl_UnlinkVar(interp, variable.c_str());
 }
 

@@ -3,6 +3,8 @@
 
 #include "shell/prefs.h"
 
+#include <string>
+
 namespace prefs_detail {
 
 // The type of a preference; the tests run in this order when a plug-in
@@ -34,9 +36,42 @@ void replace_string(void *value, const char *text);
 // and below 180") when value lies outside it; NULL when it lies inside or
 // the preference has no range.
 const char *range_refusal(const prefspec *spec, double value);
+// Whether the preference is a count or a size, which is never negative.
+bool is_count(const prefspec *spec);
 // The largest value of a count that sizes what a shape or an edit
 // allocates; 0 for a preference that is no such count. The file lowers a
 // larger one to it, a script's write of one is refused.
 int count_most(const prefspec *spec);
+
+// prefs_typed_values.cpp: a number preference's value read as it was typed.
+
+// Where a value comes from: the preferences file keeps the forms it has
+// always taken (an int may be written as a real, truncated; a hex value
+// without "0x"; a boolean as TRUE or FALSE); a script writes what Tcl's
+// links take, whole.
+enum class ValueSource { File, Script };
+
+// Why a value is refused.
+enum class ValueRefusal {
+    Accepted,
+    NotNumber,  // no value of the type as typed, or past int's 32 bits
+    NotFinite,  // a NaN or an infinity (strtod's "nan", "inf", "1e999")
+    OutOfRange, // outside the preference's range, or a negative count
+};
+
+struct TypedValue {
+    ValueRefusal refusal = ValueRefusal::Accepted;
+    // What to store: for an int, hex or boolean, a whole number within
+    // 32 bits (a hex value from 0 to 0xFFFFFFFF).
+    double number = 0;
+    // Why it is refused, in words after "<name>: " ("'abc' is not a
+    // number", "numbers must be finite", "0 is not above 0 and below 180").
+    std::string words;
+};
+
+// The value text gives the int, hex, double or boolean preference spec.
+// A count past count_most is not refused here: the file lowers it, a
+// script's write is refused.
+TypedValue value_as_typed(const prefspec *spec, const char *text, ValueSource source);
 
 } // namespace prefs_detail

@@ -7,8 +7,8 @@
 #include "model/object_class.h"
 #include "model/object_transform.h"
 #include "model/prefs_values.h"
+#include "model/typed_numbers.h"
 #include "model/vertex.h"
-#include "model/whole_numbers.h"
 #include "shell/selection.h"
 #include "shell/transform.h"
 #include "shell/undo.h"
@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <cfloat>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -50,13 +51,14 @@ bool grid_usable(double spacing)
 }
 
 // A word that says yes or no: a Tcl boolean ("true", "off", "1" ...), else
-// an integer as atoi reads it.
+// a whole number that is not 0; any other word says no.
 int word_flag(const char *word)
 {
     int value = 0;
     if (Tcl_GetBoolean(nullptr, word, &value) == TCL_OK)
         return value;
-    return atoi(word) != 0;
+    long long whole = 0;
+    return typed_whole_number(word, LLONG_MIN, LLONG_MAX, &whole, Blanks::Around) && whole != 0;
 }
 
 point3_t difference(const point3_t &a, const point3_t &b)
@@ -417,8 +419,10 @@ int command_selected_objects_align(int argc, char **argv)
     const int x = word_flag(argv[1]);
     const int y = word_flag(argv[2]);
     const int z = word_flag(argv[3]);
-    // A code past 0 to 3 is refused, never wrapped into it.
-    const int code = whole_number_fits(argv[4], 0, 3) ? atoi(argv[4]) : -1;
+    // A code that is not the whole of a number from 0 to 3 is refused,
+    // never read in part ("1.5", "abc") or wrapped into it.
+    long long whole = -1;
+    const int code = typed_whole_number(argv[4], 0, 3, &whole, Blanks::Around) ? (int)whole : -1;
     if (!x && !y && !z) {
         message_dialog("Align: select one or more positions to be aligned.");
         return 0;

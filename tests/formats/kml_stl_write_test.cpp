@@ -239,8 +239,6 @@ TEST_F(KmlWrite, CornersBecomeDegreesAroundTheReferencePoint)
         {{"-3", "0", "0", "90", "a"}, {0, 0, east}, {-2, 0, 0}},
         {{"-3", "0", "0", "-90", "a"}, {0, 0, east}, {-4, 0, 0}},
         {{"-3", "0", "0", "450", "a"}, {0, 0, east}, {-2, 0, 0}},
-        // Text that is not a number counts as 0.
-        {{"west", "0", "", "0", "a"}, {east, 1, 0}, {-1, 0, 1}},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(testing::Message() << c.placement.longitude << " " << c.placement.rotation);
@@ -335,9 +333,11 @@ TEST_F(KmlWrite, SettingsAnswerTrueAloneLetsTheExportGoOn)
     }
 }
 
-// A setting that is not a finite number (a script may set any text) writes
-// no file, and an earlier file stays as it was; the box names the setting.
-TEST_F(KmlWrite, SettingsThatAreNotFiniteWriteNoFile)
+// A setting that is not the whole of a finite number (a script or the
+// preferences file may set any text) writes no file, where it wrote 0 for
+// "abc", "" and "1e-400" and 12 for "12,5"; an earlier file stays as it
+// was; the box names the setting.
+TEST_F(KmlWrite, SettingsThatAreNotFiniteNumbersWriteNoFile)
 {
     fixture::build_scene("cube");
     const std::string path = dir_.path() + "/kept.kml";
@@ -350,6 +350,13 @@ TEST_F(KmlWrite, SettingsThatAreNotFiniteWriteNoFile)
         {{"10", "inf", "0", "0", "n"}, "kml_export_latitude"},
         {{"10", "0", "-inf", "0", "n"}, "kml_export_altitude"},
         {{"10", "0", "0", "1e999", "n"}, "kml_export_rotation"},
+        {{"abc", "0", "0", "0", "n"}, "kml_export_longitude"},
+        {{"", "0", "0", "0", "n"}, "kml_export_longitude"},
+        {{"1e-400", "0", "0", "0", "n"}, "kml_export_longitude"},
+        {{"12,5", "0", "0", "0", "n"}, "kml_export_longitude"},
+        {{"10", "west", "0", "0", "n"}, "kml_export_latitude"},
+        {{"10", "0", "2.5m", "0", "n"}, "kml_export_altitude"},
+        {{"10", "0", "0", "0x10", "n"}, "kml_export_rotation"},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.setting);

@@ -359,15 +359,17 @@ PrefsRefusedOnce)
     # shown once, in one box, once the window is up, and no Tcl error is
     # printed; a refused header gives one box a start.
     make_home
-    printf 'VLPR 12\ngrid 0.25\ngrid nan\nfov 60\nfov -30\nfov abc\nmeshx abc\n' \
-        >"$work/user/.vorlprefs"
+    printf 'VLPR 12\ngrid 0.25\ngrid nan\nfov 60\nfov -30\nfov abc\nmeshx abc\nblockx -7\n'\
+'col_grid 0x\nmeshy 5000\n' >"$work/user/.vorlprefs"
     VORL_SCRIPTS="$HERE/prefs_refused.tcl" run_x
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
     ! grep -q "TCL ERROR" "$out" || fail "a Tcl error on standard output"
     [ "$(grep -c -F "were refused and keep their earlier values" "$work/dialogs")" = 1 ] ||
         fail "not one box of refusals"
     for refused in "grid: numbers must be finite" "fov: -30 is not above 0 and below 180" \
-        "fov: 'abc' is not a number" "meshx: 'abc' is not a number"; do
+        "fov: 'abc' is not a number" "meshx: 'abc' is not a number" "blockx: -7 is not 0 or more" \
+        "col_grid: '0x' is not a hex value" "were lowered to their largest values" \
+        "meshy 5000 is more than 1024 - 1024 used"; do
         [ "$(grep -c -F -- "$refused" "$work/dialogs")" = 1 ] || fail "not once in the box: $refused"
     done
     rm -f "$work/dialogs"

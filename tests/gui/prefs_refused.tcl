@@ -1,8 +1,8 @@
 # prefs_refused.tcl: run inside vorl through VORL_SCRIPTS with a damaged
 # preferences file (gui_test.sh PrefsRefusedOnce): the values refused keep
 # the earlier ones, the box that lists them comes once the window is up,
-# and a script's field of view outside (0, 180) is refused too; with
-# VORL_TEST_HEADER_REFUSED set, the file was refused whole. Exits 7 when the
+# and a script's field of view outside (0, 180) and half-typed numbers are
+# refused too; with VORL_TEST_HEADER_REFUSED set, the file was refused whole. Exits 7 when the
 # checks pass, else 1; the shell counts the boxes.
 
 rename tk_messageBox test_tk_messageBox
@@ -20,9 +20,15 @@ proc check_once_shown {} {
     set fov [expr {[info exists ::env(VORL_TEST_HEADER_REFUSED)] ? 50 : 60}]
     set grid [expr {$fov == 50 ? 0.1 : 0.25}]
     set ok [expr {$::window_up_at_box eq "1" && $::prefs_fov == $fov && $::prefs_grid == $grid &&
-                  $::prefs_meshx == 8}]
-    if {[catch {set ::prefs_fov 0}] == 0 || $::prefs_fov != $fov} {
-        set ok 0
+                  $::prefs_meshx == 8 && $::prefs_blockx == 3 && $::prefs_col_grid == 0x454545}]
+    # Half-typed numbers, which Tcl's link alone takes as 0 or 1.
+    foreach {variable value} {prefs_fov 0 prefs_fov "" prefs_fov - prefs_default_crease_angle ""
+                              prefs_meshx 2147483648 prefs_meshx -1} {
+        set before [set ::$variable]
+        if {[catch {set ::$variable $value}] == 0 || [set ::$variable] != $before} {
+            puts stderr "FAILED: $variable took '$value'"
+            set ok 0
+        }
     }
     vorl reset_views
     if {!$ok} {

@@ -407,10 +407,16 @@ TEST_F(Camera, SubCommandsRefuseHandlesThatNameNoCamera)
             SCOPED_TRACE(std::string(word) + " " + handle);
             testing::internal::CaptureStdout();
             run({word, handle, "5"});
-            const std::string shown = handle == "abc" ? "0" : handle;
-            EXPECT_EQ(std::string(word) + ": no camera with handle " + shown + "\n",
-                      testing::internal::GetCapturedStdout());
-            EXPECT_EQ(nullptr, command_result_get()); // no answer
+            // A word that is no number is refused before the handler.
+            const std::string said =
+                handle == "abc" ? std::string(word) + ": 'abc' is not an integer from "
+                                                      "-9223372036854775808 to 9223372036854775807"
+                                : std::string(word) + ": no camera with handle " + handle;
+            EXPECT_EQ(said + "\n", testing::internal::GetCapturedStdout());
+            if (handle == "abc")
+                EXPECT_STREQ(said.c_str(), command_result_get());
+            else
+                EXPECT_EQ(nullptr, command_result_get()); // no answer
         }
     }
     expect_point(group_loc, group->loc);

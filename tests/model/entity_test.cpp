@@ -156,15 +156,23 @@ struct FromTextCase {
 
 const FromTextCase kFromText[] = {
     {"int", "count", "42", 1, "42", ""},
-    {"int stops at junk", "count", "-7x", 1, "-7", ""},
-    {"int of a fraction", "count", "1.5", 1, "1", ""},
-    {"int of no number", "count", "abc", 1, "0", ""},
     {"float", "weight", "30", 1, "30", ""},
     {"float exponent", "weight", "2.5e1", 1, "25", ""},
     {"uchar keeps the low byte only", "byte", "300", 1, "44 guard AA", ""},
     {"uchar negative", "byte", "-1", 1, "255 guard AA", ""},
     {"ushort keeps 16 bits only", "half", "70000", 1, "4464 guard BBBB", ""},
-    // Past int's range a number is refused, not wrapped (4294967298 to 2).
+    // A word that is only partly an integer is refused, not read in part
+    // ("1e2" as 1); past int's range a number is refused, not wrapped
+    // (4294967298 to 2).
+    {"int stopping at junk", "count", "-7x", 0, "5",
+     "set_value_from_string: '-7x' is not an integer from -2147483648 to 2147483647 for resource "
+     "count\n"},
+    {"int of a fraction", "count", "1.5", 0, "5",
+     "set_value_from_string: '1.5' is not an integer from -2147483648 to 2147483647 for resource "
+     "count\n"},
+    {"int of no number", "count", "abc", 0, "5",
+     "set_value_from_string: 'abc' is not an integer from -2147483648 to 2147483647 for resource "
+     "count\n"},
     {"int past int's range", "count", "4294967298", 0, "5",
      "set_value_from_string: '4294967298' is not an integer from -2147483648 to 2147483647 for "
      "resource count\n"},

@@ -161,6 +161,9 @@ TEST_F(Greeble, BadWordsAnswerWithTheirMessageAndChangeNothing)
         {8, "", "Error parsing bevel maximum indent percent ()"},
         {11, "-1", "Error parsing minimum greebles per surface (-1)"},
         {12, "65536", "Error parsing maximum greebles per surface (65536)"},
+        // Counts only partly written were read as their start: 1 and 2.
+        {11, "1e2", "Error parsing minimum greebles per surface (1e2)"},
+        {12, "2.5", "Error parsing maximum greebles per surface (2.5)"},
         {16, "inf", "Error parsing maximum greeble size percent (inf)"},
         {17, "deg", "Error parsing greeble rotation increment degrees (deg)"},
         {18, "seed", "Error parsing random seed (seed)"},

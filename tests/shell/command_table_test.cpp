@@ -1,15 +1,21 @@
 // command_table_test.cpp: the static table against the documented list of sub-commands, and
 // every word answering through the vorl Tcl command.
 #include "app/command_table.h"
+#include "model/list.h"
+#include "shell/command_result.h"
 #include "shell/dispatcher.h"
+#include "uv/uv_edit_model.h"
 
 #include <gtest/gtest.h>
 
 #include <tcl.h>
 
+#include <climits>
+#include <cstring>
 #include <map>
 #include <set>
 #include <string>
+#include <vector>
 
 namespace {
 
@@ -126,6 +132,61 @@ TEST(CommandTable, EveryWordHasAHandlerAndHelpAnswersForIt)
                                                 (row->help ? row->help : ""));
     }
     Tcl_DeleteInterp(tcl);
+}
+
+// Every integer word of every row (the static table, and the run-time rows
+// of the UV editor, which plug-ins' rows are like) is read whole or
+// refused: none reaches its handler read in part ("1e2" as 1, "abc" as 0,
+// "1e-320" as 1) or as nothing (""). The other words are valid, so the
+// refusal is the integer word's.
+TEST(CommandTable, EveryIntegerWordRefusesWhatIsNotAWholeInteger)
+{
+    register_uv_commands();
+    std::vector<const command_t *> rows;
+    for (listitem *link = usercommands; link; link = link->next)
+        rows.push_back(static_cast<const command_t *>(link->data));
+    for (int i = 0; i < num_commands; i++)
+        rows.push_back(&commands[i]);
+
+    const char *const kNotWhole[] = {"1e2", "abc", "1e-320", "2.5", ""};
+    int integer_words = 0;
+    for (const command_t *row : rows) {
+        if (!row->arg_template || !strcmp(row->arg_template, "argv"))
+            continue;
+        const char *kinds = row->typed_call && row->word_kinds ? row->word_kinds
+                                                               : row->arg_template;
+        std::vector<std::string> valid;
+        for (int i = 0; i < row->nargs; i++)
+            valid.push_back(kinds[i] == 's' ? "x" : "0");
+        for (int at = 0; at < row->nargs; at++) {
+            if (kinds[at] != 'd' && kinds[at] != 'h')
+                continue;
+            integer_words++;
+            const std::string range = kinds[at] == 'h'
+                                          ? std::to_string(LLONG_MIN) + " to " +
+                                                std::to_string(LLONG_MAX)
+                                          : std::to_string(INT_MIN) + " to " +
+                                                std::to_string(INT_MAX);
+            for (const char *bad : kNotWhole) {
+                SCOPED_TRACE(std::string(row->name) + " word " + std::to_string(at + 1) + " '" +
+                             bad + "'");
+                std::vector<std::string> words = valid;
+                words[at] = bad;
+                std::vector<char *> argv = {const_cast<char *>(row->name)};
+                for (std::string &word : words)
+                    argv.push_back(&word[0]);
+                testing::internal::CaptureStdout();
+                EXPECT_EQ(do_command((int)argv.size(), argv.data()), 0);
+                testing::internal::GetCapturedStdout();
+                const char *answer = command_result_get();
+                EXPECT_EQ(answer ? answer : "", std::string(row->name) + ": '" + bad +
+                                                    "' is not an integer from " + range);
+            }
+        }
+    }
+    // The walk reached the rows: the UV editor's and the static table's.
+    EXPECT_TRUE(find_command("uv_flip"));
+    EXPECT_GT(integer_words, 0);
 }
 
 } // namespace

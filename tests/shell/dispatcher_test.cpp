@@ -137,9 +137,8 @@ TEST_F(Dispatcher, RunTimeTemplatesCallTheExactSignature)
         {{"rt_none"}, "none"},
         {{"rt_none", "extra", "words"}, "none"},
         {{"rt_d", "42"}, "d 42"},
-        {{"rt_d", "1.5"}, "d 1"},
-        {{"rt_d", "abc"}, "d 0"},
-        {{"rt_d", "-7x"}, "d -7"},
+        {{"rt_d", "+7"}, "d 7"},
+        {{"rt_d", " 4 "}, "d 4"},
         {{"rt_d", "-2147483648"}, "d -2147483648"},
         {{"rt_d", "2147483647"}, "d 2147483647"},
         {{"rt_f", "0.1"}, "f 0.100000001"},
@@ -164,17 +163,20 @@ TEST_F(Dispatcher, RunTimeTemplatesCallTheExactSignature)
     }
 }
 
-// An int word past int's range would wrap (4294967298 to 2, -2147483649 to
-// 2147483647) and reach the handler as a small or a huge count: it is
-// refused before any handler runs, in run-time rows and in static rows,
-// at any position; the handle words of static rows keep all their bits.
-TEST_F(Dispatcher, IntWordsPastIntRangeAreRefused)
+// An int word that is not the whole of an integer would be read in part
+// ("1e2" as 1, "abc" as 0), and one past int's range would wrap
+// (4294967298 to 2, -2147483649 to 2147483647): either reached the handler
+// as a count the word does not say. It is refused before any handler runs,
+// in run-time rows and in static rows, at any position; the handle words
+// of static rows keep all their bits.
+TEST_F(Dispatcher, IntWordsThatAreNotWholeIntsAreRefused)
 {
     vorl_add_command_full("rt_d", erase(on_d), 1, "d", "<int>", nullptr);
     vorl_add_command_full("rt_dsd", erase(on_dsd), 3, "dsd", "<int> <text> <int>", nullptr);
     vorl_add_command_full("rt_fffd", erase(on_fffd), 4, "fffd", "<x> <y> <z> <int>", nullptr);
     const char *kBadWords[] = {"-2147483649", "2147483648", "4294967298", "9223372036854775808",
-                               "-9223372036854775809", "nan", "-inf", "1e39", "2.5e9"};
+                               "-9223372036854775809", "nan", "-inf", "1e39", "2.5e9",
+                               "1e2", "abc", "1e-320", "2.5", "", "-7x", "0x10", "-", " "};
     const std::vector<std::string> kRows[] = {
         {"rt_d", "%"},
         {"rt_dsd", "1", "two", "%"},
@@ -277,8 +279,8 @@ TEST_F(Dispatcher, ReplacedHandlerIsCalledThroughTheRowsTemplate)
     const command_t saved = *row;
 
     EXPECT_EQ(vorl_replace_command_function("resource_get_flags", erase(on_d)), 1);
-    EXPECT_EQ(run({"resource_get_flags", "1.5"}), 1);
-    EXPECT_EQ(calls, std::vector<std::string>{"d 1"});
+    EXPECT_EQ(run({"resource_get_flags", "7"}), 1);
+    EXPECT_EQ(calls, std::vector<std::string>{"d 7"});
     *row = saved;
 
     vorl_add_command("rt_replaced", erase(on_none));

@@ -2,6 +2,7 @@
 #include "model/prefs_values.h"
 #include "modelling/extrude.h"
 #include "shell/prefs.h"
+#include "shell/prefs_rows.h"
 #include "shell/tcl_bridge.h"
 #include "support/files.h"
 #include "support/ui_sink.h"
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -201,11 +203,11 @@ TEST_F(Prefs, EveryValueSurvivesSaveAndLoad)
             expected_strings.count(value))
             continue;
         if (spec->flags & PREF_INT) {
-            // Inside the bounds the reader keeps segment counts to, and
-            // the field of view inside its range.
+            // Inside the bounds the reader keeps segment counts to, counts
+            // not negative, and the field of view inside its range.
             *static_cast<int *>(value) = value == &prefs.fov ? 1 + i % 179
-                                         : i % 2              ? 100 + i
-                                                              : -100 - i;
+                                         : i % 2 || prefs_detail::is_count(spec) ? 100 + i
+                                                                                 : -100 - i;
         } else if (spec->flags & PREF_BOOLEAN) {
             *static_cast<int *>(value) = !*static_cast<int *>(value);
         } else if (spec->flags & PREF_DOUBLE) {
@@ -281,16 +283,19 @@ const LoadCase kLoadCases[] = {
      nullptr},
     {"int truncated", "VLPR 12\nundo_levels2 7.9\north_xcursor -3.9\n", 1,
      {{"undo_levels2", 7}, {"orth_xcursor", -3}}, nullptr},
-    {"int clamped", "VLPR 12\nundo_levels2 1e20\nmeshx -1e20\n", 1,
-     {{"undo_levels2", INT_MAX}, {"meshx", INT_MIN}}, nullptr},
+    {"int past int's range refused", "VLPR 12\nundo_levels2 1e20\north_xcursor -1e20\n", 1,
+     {{"undo_levels2", 50}, {"orth_xcursor", -1}},
+     "prefs file (line 2) - undo_levels2: '1e20' is not an integer from -2147483648 to "
+     "2147483647\n"},
     {"segment counts bounded",
      "VLPR 12\nnum_surface_div 2000000000\nmeshx 1025\nmeshy 1024\ncylinder_segments 1e9\n"
-     "ellipse_segments 65535\nblockz 5000\nrevolve_segments 1e30\n", 1,
+     "ellipse_segments 65535\nblockz 5000\nrevolve_segments 1e6\n", 1,
      {{"num_surface_div", 1024}, {"meshx", 1024}, {"meshy", 1024}, {"cylinder_segments", 65535},
       {"ellipse_segments", 65535}, {"blockz", 1024}, {"revolve_segments", 1024}},
      "prefs file (line 2) - num_surface_div 2000000000 is more than 1024 - 1024 used\n"},
     {"boolean words", "VLPR 12\nshow_axis yes\nheadlight false\ngridsnap True\n", 1,
-     {{"show_axis", 0}, {"headlight", 0}, {"gridsnap", 1}}, nullptr},
+     {{"show_axis", 1}, {"headlight", 0}, {"gridsnap", 1}},
+     "prefs file (line 2) - show_axis: 'yes' is not a number\n"},
     {"boolean numbers normalised", "VLPR 12\nshow_axis 1\ngridsnap 7\nheadlight 0.5\n", 1,
      {{"show_axis", 1}, {"gridsnap", 1}, {"headlight", 0}}, nullptr},
     {"either extrude_cap_end line sets the value", "VLPR 12\nextrude_cap_end FALSE\n", 1,
@@ -298,7 +303,8 @@ const LoadCase kLoadCases[] = {
     {"hex with and without 0x", "VLPR 12\ncol_background 0x123456\ncol_line abcdef\n", 1,
      {{"col_background", 0x123456}, {"col_line", 0xABCDEF}}, nullptr},
     {"hex without digits keeps the old value", "VLPR 12\ncol_background zz\nmeshx 9\n", 1,
-     {{"col_background", 0x555555}, {"meshx", 9}}, "'zz' is not a hex value for col_background"},
+     {{"col_background", 0x555555}, {"meshx", 9}},
+     "prefs file (line 2) - col_background: 'zz' is not a hex value from 0x0 to 0xFFFFFFFF\n"},
     {"last line without a line end", "VLPR 12\nmeshx 9\ngrid 0.5", 1,
      {{"meshx", 9}, {"grid", 0.5}}, nullptr},
     {"blank, crlf and comment lines skipped",
@@ -324,7 +330,7 @@ const LoadCase kLoadCases[] = {
      "prefs file (line 3) - default_crease_angle: numbers must be finite\n"},
     {"text that is no number keeps the earlier value",
      "VLPR 12\ngrid 0.5\ngrid abc\nmeshx 9\nmeshx 12abc\nundo_levels2 x\nmeshy 0x10\n", 1,
-     {{"grid", 0.5}, {"meshx", 9}, {"undo_levels2", 50}, {"meshy", 16}},
+     {{"grid", 0.5}, {"meshx", 9}, {"undo_levels2", 50}, {"meshy", 8}},
      "prefs file (line 3) - grid: 'abc' is not a number\n"
      "prefs file (line 5) - meshx: '12abc' is not a number\n"
      "prefs file (line 6) - undo_levels2: 'x' is not a number\n"},
@@ -337,6 +343,23 @@ const LoadCase kLoadCases[] = {
      "prefs file (line 6) - fov: 'abc' is not a number\n"
      "prefs file (line 7) - fov: numbers must be finite\n"},
     {"fov inside its range", "VLPR 12\nfov 179.5\n", 1, {{"fov", 179}}, nullptr},
+    // Each was read in part, wrapped or taken: 0x12, -1, 0, 2147483647, -7,
+    // 0 and a field of view of 0.
+    {"half-typed, wrapped and negative values keep the earlier ones",
+     "VLPR 12\ncol_vert 0x12G\ncol_foreground 0x1FFFFFFFF\ncol_grid 0x\n"
+     "handle_size 99999999999\nblockx -7\ngrid 1e-400\nfov 1e-30\n",
+     1,
+     {{"col_vert", 0x0080FF}, {"col_foreground", 0xFFFFFF}, {"col_grid", 0x454545},
+      {"handle_size", 12}, {"blockx", 3}, {"grid", 0.1}, {"fov", 50}},
+     "prefs file (line 2) - col_vert: '0x12G' is not a hex value from 0x0 to 0xFFFFFFFF\n"
+     "prefs file (line 3) - col_foreground: '0x1FFFFFFFF' is not a hex value from 0x0 to "
+     "0xFFFFFFFF\n"
+     "prefs file (line 4) - col_grid: '0x' is not a hex value from 0x0 to 0xFFFFFFFF\n"
+     "prefs file (line 5) - handle_size: '99999999999' is not an integer from -2147483648 to "
+     "2147483647\n"
+     "prefs file (line 6) - blockx: -7 is not 0 or more\n"
+     "prefs file (line 7) - grid: '1e-400' is not a number\n"
+     "prefs file (line 8) - fov: 1e-30 is not above 0 and below 180\n"},
     {"a line of too many tokens is skipped",
      "VLPR 12\nmeshx 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\nmeshy 9\n", 1,
      {{"meshx", 8}, {"meshy", 9}},
@@ -358,15 +381,18 @@ TEST_F(Prefs, LoadTable)
     }
 }
 
-// What a read refuses is told in one box at its end, not line by line on
-// the status line; at start-up the box waits for the window and shows what
-// the last read refused, once.
+// What a read refuses, and the counts it lowers to their bounds (once said
+// on standard output only), are told in one box at its end, not line by
+// line on the status line; at start-up the box waits for the window and
+// shows what the last read refused, once.
 TEST_F(Prefs, RefusalsOfAReadAreToldInOneBox)
 {
     UiSink ui;
-    const std::string lines = "VLPR 12\ngrid nan\nfov -30\nbad line here\nmeshx 9\n";
+    const std::string lines =
+        "VLPR 12\ngrid nan\nfov -30\nbad line here\nmeshy 5000\nmeshx 9\n";
     ASSERT_EQ(load_text(lines), 1);
     EXPECT_EQ(prefs.meshx, 9);
+    EXPECT_EQ(prefs.meshy, 1024);
     EXPECT_EQ(ui.messages(), std::vector<std::string>{});
     const std::string box =
         "Settings in the preferences file '" + prefs_path() +
@@ -374,7 +400,11 @@ TEST_F(Prefs, RefusalsOfAReadAreToldInOneBox)
         "prefs file (line 2) - grid: numbers must be finite\n"
         "prefs file (line 3) - fov: -30 is not above 0 and below 180\n"
         "error reading prefs file (line 4) - expected token value pair - actually found 3 items "
-        "'bad line here'\n";
+        "'bad line here'\n"
+        "\nSettings in the preferences file '" +
+        prefs_path() +
+        "' were lowered to their largest values:\n\n"
+        "prefs file (line 5) - meshy 5000 is more than 1024 - 1024 used\n";
     EXPECT_EQ(ui.calls("tk_messageBox"), std::vector<std::string>{box});
 
     // Start-up: two reads, one box once the window is up; a refused header
@@ -978,7 +1008,8 @@ TEST_F(PrefsTcl, LinkedFovRefusesValuesOutsideItsRange)
         EXPECT_EQ(Tcl_Eval(interp, (std::string("set prefs_fov ") + written).c_str()), TCL_ERROR);
         EXPECT_EQ(Tcl_GetStringResult(interp), std::string("can't set \"prefs_fov\": value out of range"));
         EXPECT_EQ(recorded_ui_calls(interp, "display_message"),
-                  std::vector<std::string>{"prefs_fov: the value must be above 0 and below 180"});
+                  std::vector<std::string>{std::string("prefs_fov: ") + written +
+                                           " is not above 0 and below 180"});
         EXPECT_EQ(prefs.fov, 60);
         EXPECT_EQ(eval("set prefs_fov"), "60");
     }
@@ -1018,6 +1049,130 @@ TEST_F(PrefsTcl, LinkedCountsRefuseValuesPastTheirBound)
     }
     eval("set prefs_meshx 1024");
     EXPECT_EQ(prefs.meshx, 1024);
+}
+
+std::string hex_text(unsigned value)
+{
+    char text[16];
+    snprintf(text, sizeof text, "%X", value);
+    return text;
+}
+
+// Every number preference (the whole registry, a plug-in's too) refuses
+// every half-typed number and every value past its type, from the file and
+// from a script, and keeps its earlier value: Tcl's link alone took "",
+// "-", "+", "." and "0x" as 0 or 1 and wrapped 2^31 to -2^31, the file read
+// "0x12G" as 0x12 and "1e-400" as 0, and negative counts were taken.
+TEST_F(PrefsTcl, EveryNumberPreferenceRefusesHalfTypedNumbers)
+{
+    install_ui_recorders(interp);
+    int plugin_default = 4;
+    ASSERT_NE(vorl_create_and_link_pref("w2b_plugin_count", PREF_INT, &plugin_default), nullptr);
+
+    const char *const kHalfTyped[] = {"",  "0x", "-",     "+",   ".",   "1e",  "0x12G",
+                                      " 5", "5 ", "1,5", "nan", "inf", "-inf", "1e999"};
+    const char *const kPastInt[] = {"1e39", "2147483648", "4294967296", "9223372036854775808",
+                                    "-2147483649"};
+    // The texts a preference must refuse, by its type.
+    auto refused_texts = [&](const prefspec *spec, bool from_file) {
+        std::vector<std::string> texts;
+        for (const char *text : kHalfTyped)
+            // The file's hex values may leave out "0x": there "1e" and
+            // "1e999" are hex digits.
+            if (!(from_file && (spec->flags & PREF_HEX) && text[0] == '1'))
+                texts.push_back(text);
+        if (spec->flags & PREF_INT) {
+            texts.insert(texts.end(), std::begin(kPastInt), std::end(kPastInt));
+            if (prefs_detail::is_count(spec))
+                texts.push_back("-1");
+        } else if (spec->flags & PREF_HEX) {
+            // A script's 2^31 and -1 are the same 32 bits as 0x80000000 and
+            // 0xFFFFFFFF, as Tcl's link reads them back.
+            for (const char *past : kPastInt)
+                if (from_file ? past[1] != 'e' : strcmp(past, "2147483648") != 0)
+                    texts.push_back(past);
+            if (from_file)
+                texts.push_back("-1");
+            texts.push_back("0x100000000");
+        }
+        return texts;
+    };
+    // A value each takes, other than its default, as "name value".
+    std::vector<const prefspec *> numbers;
+    std::map<const prefspec *, std::string> earlier;
+    std::set<const void *> cells;
+    for (int i = 0; i < pref_array.count; i++) {
+        const prefspec *spec = pref_array.items[i];
+        // A name registered twice reaches the first registration.
+        if (!(spec->flags & (PREF_INT | PREF_HEX | PREF_DOUBLE | PREF_BOOLEAN)) || !spec->value ||
+            vorl_prefs_get_spec(spec->name) != spec || !cells.insert(spec->value).second)
+            continue;
+        numbers.push_back(spec);
+        const double now = number_of(spec->name);
+        if (spec->flags & PREF_DOUBLE)
+            earlier[spec] = std::to_string(now + 0.5);
+        else if (spec->flags & PREF_BOOLEAN)
+            earlier[spec] = now ? "0" : "1";
+        else if (spec->flags & PREF_HEX)
+            earlier[spec] = "0x" + hex_text((unsigned)(int)now ^ 1u);
+        else
+            earlier[spec] = std::to_string((int)now + 1);
+    }
+    auto check_earlier = [&](const prefspec *spec) {
+        std::string expected = earlier[spec];
+        EXPECT_EQ(number_of(spec->name), std::stod(expected)) << spec->name;
+    };
+
+    // The file: each text as a line after the earlier value, for every
+    // preference at once.
+    std::set<std::string> file_texts;
+    for (const prefspec *spec : numbers)
+        for (const std::string &text : refused_texts(spec, true))
+            file_texts.insert(text);
+    for (const std::string &text : file_texts) {
+        SCOPED_TRACE("file '" + text + "'");
+        prefs_set_defaults();
+        std::string file = "VLPR 12\n";
+        std::vector<const prefspec *> asked;
+        for (const prefspec *spec : numbers) {
+            std::vector<std::string> texts = refused_texts(spec, true);
+            if (std::find(texts.begin(), texts.end(), text) == texts.end())
+                continue;
+            asked.push_back(spec);
+            file += std::string(spec->name) + " " + earlier[spec] + "\n";
+            file += std::string(spec->name) + " \"" + text + "\"\n";
+        }
+        std::string out;
+        clear_ui_calls(interp);
+        ASSERT_EQ(load_text(file, &out), 1);
+        for (size_t k = 0; k < asked.size(); k++) {
+            check_earlier(asked[k]);
+            const std::string line = "prefs file (line " + std::to_string(3 + 2 * k) + ") - " +
+                                     asked[k]->name + ": ";
+            EXPECT_NE(out.find(line), std::string::npos) << line;
+        }
+    }
+
+    // A script: the write fails, the variable and the storage keep the
+    // earlier value.
+    for (const prefspec *spec : numbers) {
+        const std::string variable = std::string("prefs_") + spec->name;
+        // Set without a script: a plug-in's name may hold any character.
+        auto write = [&](const std::string &text) {
+            return Tcl_SetVar2Ex(interp, variable.c_str(), nullptr,
+                                 Tcl_NewStringObj(text.c_str(), -1), TCL_GLOBAL_ONLY) != nullptr;
+        };
+        ASSERT_TRUE(write(earlier[spec])) << variable;
+        clear_ui_calls(interp);
+        for (const std::string &text : refused_texts(spec, false)) {
+            SCOPED_TRACE(variable + " '" + text + "'");
+            EXPECT_FALSE(write(text));
+            check_earlier(spec);
+            const char *read = Tcl_GetVar2(interp, variable.c_str(), nullptr, TCL_GLOBAL_ONLY);
+            ASSERT_NE(read, nullptr);
+            EXPECT_EQ(std::stod(read), std::stod(earlier[spec]));
+        }
+    }
 }
 
 TEST_F(PrefsTcl, AddPrefRegistersAndLinksAString)
