@@ -194,7 +194,7 @@ const KeyCase kKeyCases[] = {
     // Combine wants two surfaces or more: one is refused with a dialog.
     {"keypresswin", ".front", "c", 0, kTopFace, "",
      "display_message {finding edges}; tk_messageBox {Combine surfaces: select two or more "
-     "adjacent surfaces}; sync_ui; sync_ui",
+     "adjacent surfaces}; sync_ui; display_message {combine surfaces cancelled}; sync_ui",
      "", ""},
     {"keypresswin", ".front", "i", 0, kTopFace, "",
      "display_message {indenting 1 surfaces...}; set_progress_bar 100; display_message {nothing "
