@@ -1144,7 +1144,7 @@ TEST_F(DxfImport, EveryDamagedCopyIsRefusedToldOrReadWhole)
         10 4
         41 2
         50 90)");
-    expect_refused_told_or_whole(drawing, text_mutations(drawing),
+    expect_refused_told_or_whole(drawing, file_mutations(drawing, false),
                                  [this](const std::string &text, std::string *notes) {
                                      VorlObject *top = read(text);
                                      *notes = notes_;

@@ -1,6 +1,6 @@
-// mutate_text.h: damaged copies of a text model file or an XML document,
-// and the check that a reader refuses each, tells what it lost, or reads
-// what the whole file gives.
+// mutate_text.h: damaged copies of an XML document, and the check that a
+// reader refuses each damaged copy of a file (these, or file_mutations'),
+// tells what it lost, or reads what the whole file gives.
 #pragma once
 
 #include "model/material.h"
@@ -15,31 +15,6 @@
 #include <functional>
 #include <string>
 #include <vector>
-
-// The copies of file_mutations without deletions (every line cut after,
-// doubled, each of its words garbled), and each line given in the other
-// case: in capitals when it holds a small letter, else in small letters.
-inline std::vector<FileMutation> text_mutations(const std::string &text)
-{
-    std::vector<FileMutation> mutations = file_mutations(text, false);
-    size_t start = 0;
-    for (int line = 1; start < text.size(); line++) {
-        size_t end = text.find('\n', start);
-        if (end == std::string::npos)
-            end = text.size();
-        bool small = false;
-        for (size_t i = start; i < end; i++)
-            small = small || islower((unsigned char)text[i]);
-        std::string changed = text;
-        for (size_t i = start; i < end; i++)
-            changed[i] = (char)(small ? toupper((unsigned char)text[i])
-                                      : tolower((unsigned char)text[i]));
-        if (changed != text)
-            mutations.push_back({"line " + std::to_string(line) + " in another case", changed});
-        start = end + 1;
-    }
-    return mutations;
-}
 
 // The copies of an XML document with each element (from its start tag to
 // its end) cut out, doubled, renamed and its name given in capitals, each

@@ -671,7 +671,7 @@ TEST_F(Vrml1Build, EveryDamagedCopyIsRefusedToldOrReadWhole)
                               "  Sphere {\n"
                               "    radius 0.5 }\n"
                               "}\n";
-    expect_refused_told_or_whole(whole, text_mutations(whole),
+    expect_refused_told_or_whole(whole, file_mutations(whole, false),
                                  [this](const std::string &text, std::string *notes) {
                                      VorlObject *top = load(text);
                                      *notes = notes_;
