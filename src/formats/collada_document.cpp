@@ -12,6 +12,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 
 namespace collada {
 
@@ -80,6 +81,29 @@ bool read_decimal_comma(const char *start, const char *end, double *value)
     return stop == text.c_str() + text.size();
 }
 
+// Tells each child element of xml (a what) that is none of known: a
+// misspelled element would otherwise leave out what it holds in silence.
+void tell_unknown_children(const TiXmlElement *xml, const char *what,
+                           std::initializer_list<const char *> known)
+{
+    for (const TiXmlElement *child = xml ? xml->FirstChildElement() : nullptr; child;
+         child = child->NextSiblingElement())
+        if (std::none_of(known.begin(), known.end(),
+                         [child](const char *name) { return strcmp(child->Value(), name) == 0; }))
+            note("COLLADA: an element <%s> of a %s, not one this reader knows, left out "
+                 "(line %d)\n",
+                 child->Value(), what, child->Row());
+}
+
+// Tells a primitive of one index list that holds more.
+void tell_index_lists(const TiXmlElement *xml, size_t lists)
+{
+    if (lists > 1)
+        note("COLLADA: a <%s> of %zu <p> elements, where it holds one, read as one list (line "
+             "%d)\n",
+             xml->Value(), lists, xml->Row());
+}
+
 } // namespace
 
 void note(const char *format, ...)
@@ -120,16 +144,24 @@ void clear_document_state()
     reset_placement_budget();
 }
 
-bool GetValueArray(const char *text, std::vector<float> &values)
+bool GetValueArray(const char *text, std::vector<float> &values, int row)
 {
+    bool comma_told = false;
     return for_each_piece(text, [&](const char *start, const char *end) {
         // strtod stops at the white space that ends the piece, or at the
         // end of the text; anything else left over is not part of a number.
         char *stop = nullptr;
         errno = 0;
         double value = strtod(start, &stop);
-        const bool whole =
-            (stop == end && stop != start) || read_decimal_comma(start, end, &value);
+        bool whole = stop == end && stop != start;
+        if (!whole && read_decimal_comma(start, end, &value)) {
+            whole = true;
+            if (!comma_told)
+                load_default_note("COLLADA: a number with a comma read with the comma as its "
+                                  "decimal point: %s taken as %g (line %d)\n",
+                                  quoted_piece(start, end).c_str(), value, row);
+            comma_told = true;
+        }
         if (!whole || !std::isfinite(value) || std::fabs(value) > FLT_MAX) {
             refuse("not a number in a number list: " + quoted_piece(start, end));
             return false;
@@ -187,7 +219,7 @@ void LoadItem(const TiXmlElement *parent, const char *name, element_text<float> 
 {
     const TiXmlElement *child = parent ? parent->FirstChildElement(name) : nullptr;
     if (child)
-        GetValueArray(child->GetText(), out);
+        GetValueArray(child->GetText(), out, child->Row());
 }
 
 void LoadItem(const TiXmlElement *parent, const char *name, element_text<Index> &out)
@@ -315,10 +347,18 @@ NewParam::NewParam(const TiXmlElement *xml)
 Color::Color(const TiXmlElement *xml)
 {
     LoadItem(xml, "color", colour);
+    tell_unknown_children(xml, xml->Value(), {"color", "texture", "param"});
+    if (!xml->FirstChildElement())
+        load_default_note("COLLADA: a <%s> that holds no colour, the default taken (line %d)\n",
+                          xml->Value(), xml->Row());
 }
 
 MatDetails::MatDetails(const TiXmlElement *xml)
 {
+    tell_unknown_children(xml, "shading",
+                          {"emission", "ambient", "diffuse", "specular", "shininess",
+                           "reflective", "reflectivity", "transparent", "transparency",
+                           "index_of_refraction"});
     LoadItem(xml, "diffuse", diffuse);
     LoadItem(xml, "ambient", ambient);
     LoadItem(xml, "specular", specular);
@@ -387,6 +427,10 @@ Source::Source(const TiXmlElement *xml)
     LoadItem(xml, "technique_common", techniques);
     if (!techniques.empty() && !techniques.front().accessors.empty())
         stride = techniques.front().accessors.front().stride;
+    else
+        load_default_note("COLLADA: a source without an accessor, its values taken one to an "
+                          "element (line %d)\n",
+                          xml ? xml->Row() : 0);
 }
 
 Input::Input(const TiXmlElement *xml)
@@ -450,12 +494,14 @@ void Primitive::settle_count(const TiXmlElement *xml, size_t derived)
 Triangles::Triangles(const TiXmlElement *xml)
 {
     read(xml);
+    tell_index_lists(xml, index_lists.size());
     settle_count(xml, index_total() / (3 * step()));
 }
 
 Lines::Lines(const TiXmlElement *xml)
 {
     read(xml);
+    tell_index_lists(xml, index_lists.size());
     settle_count(xml, index_total() / (2 * step()));
 }
 
@@ -492,6 +538,7 @@ Polygons::Polygons(const TiXmlElement *xml)
 Polylist::Polylist(const TiXmlElement *xml)
 {
     read(xml);
+    tell_index_lists(xml, index_lists.size());
     LoadItem(xml, "vcount", vcount);
     settle_count(xml, vcount.size());
     // The polygons take their corners one after another: counts that do
@@ -517,6 +564,9 @@ Mesh::Mesh(const TiXmlElement *xml)
     LoadItem(xml, "tristrips", tristrips);
     LoadItem(xml, "trifans", trifans);
     LoadItem(xml, "polygons", polygons);
+    tell_unknown_children(xml, "mesh",
+                          {"source", "vertices", "triangles", "polylist", "linestrips", "lines",
+                           "tristrips", "trifans", "polygons", "extra"});
 }
 
 Geometry::Geometry(const TiXmlElement *xml)
@@ -566,6 +616,10 @@ Node::Node(const TiXmlElement *xml)
     LoadItem(xml, "instance_geometry", instance_geometries);
     LoadItem(xml, "instance_node", instance_nodes);
     LoadItem(xml, "node", nodes);
+    tell_unknown_children(xml, "node",
+                          {"asset", "lookat", "matrix", "rotate", "scale", "skew", "translate",
+                           "instance_camera", "instance_controller", "instance_geometry",
+                           "instance_light", "instance_node", "node", "extra"});
     for (const TiXmlElement *child = xml->FirstChildElement("instance_controller"); child;
          child = child->NextSiblingElement("instance_controller"))
         controllers++;
@@ -579,6 +633,7 @@ Library_Nodes::Library_Nodes(const TiXmlElement *xml)
 Visual_Scene::Visual_Scene(const TiXmlElement *xml)
 {
     LoadItem(xml, "node", nodes);
+    tell_unknown_children(xml, "visual scene", {"asset", "node", "evaluate_scene", "extra"});
 }
 
 Library_Visual_Scenes::Library_Visual_Scenes(const TiXmlElement *xml)

@@ -95,10 +95,11 @@ void LoadItem(const TiXmlElement *element, const char *name, text<Index> &out);
 // no numbers. Floats are read in the C locale, or with one comma between
 // digits as the decimal separator (files written under a comma-decimal
 // locale), and must be finite; indices are decimal integers from 0 to
-// 4294967295.
+// 4294967295. A comma read as the decimal separator is told (the first
+// case, with the element's line row): "1,000" may as well be a thousand.
 // Results: true; false after refuse() when a piece is not such a number
 // (the numbers before it are appended).
-bool GetValueArray(const char *text, std::vector<float> &values);
+bool GetValueArray(const char *text, std::vector<float> &values, int row = 0);
 bool GetValueArray(const char *text, std::vector<Index> &values);
 
 // The first direct child of element named name; else the first hit in the

@@ -11,6 +11,9 @@
 #include <tinyxml.h>
 
 #include <filesystem>
+#include <string>
+#include <unordered_map>
+#include <vector>
 #include <system_error>
 
 extern "C" const char vorl_import_collada_info[] = "internal 1.0, by Talbrook";
@@ -136,6 +139,33 @@ template <typename T> element<T> read_all(const TiXmlElement *root, const char *
     return list;
 }
 
+// Tells the first id given to a second element: references find one of
+// the two, and the other's contents would count twice or not at all.
+void tell_repeated_ids(const TiXmlElement *root)
+{
+    std::unordered_map<std::string, int> row_of_id;
+    std::vector<const TiXmlElement *> pending = {root}, children;
+    while (!pending.empty()) {
+        const TiXmlElement *element = pending.back();
+        pending.pop_back();
+        if (const char *id = element->Attribute("id")) {
+            auto known = row_of_id.emplace(id, element->Row());
+            if (!known.second) {
+                note("COLLADA: the id '%s' of line %d given again (line %d), both elements "
+                     "read\n",
+                     id, known.first->second, element->Row());
+                return;
+            }
+        }
+        // In document order.
+        children.clear();
+        for (const TiXmlElement *child = element->FirstChildElement(); child;
+             child = child->NextSiblingElement())
+            children.push_back(child);
+        pending.insert(pending.end(), children.rbegin(), children.rend());
+    }
+}
+
 } // namespace
 
 bool parse_document(const std::string &path, TiXmlDocument *document, std::string *error,
@@ -194,6 +224,7 @@ VorlObject *Load(const std::string &path)
     const TiXmlElement *root = document.FirstChildElement("COLLADA");
     if (!root)
         return refuse_document(path, kFailedToLoad, "it holds no COLLADA element");
+    tell_repeated_ids(root);
     set_progress_bar(8);
 
     // Images before effects (an effect looks up its texture), effects

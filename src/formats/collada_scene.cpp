@@ -57,7 +57,7 @@ Matrix node_local_matrix(const TiXmlElement *xml)
         if (!kind)
             continue;
         std::vector<float> values;
-        if (!GetValueArray(child->GetText(), values))
+        if (!GetValueArray(child->GetText(), values, child->Row()))
             continue;
         if (values.size() < kind->values) {
             note("node %s: %s with %zu of its %zu values skipped\n",

@@ -1,6 +1,7 @@
 // The memory the copies of a DXF drawing's inserts take.
 #include "formats/dxf_inserts.h"
 
+#include "formats/dxf_pairs.h"
 #include "formats/formats.h"
 #include "model/file_text.h"
 #include "model/hierarchy.h"
@@ -8,7 +9,6 @@
 #include "model/surface.h"
 
 #include <algorithm>
-#include <cstring>
 #include <unordered_map>
 
 namespace {
@@ -19,18 +19,6 @@ constexpr long long kObjectBytes = 512, kVertexBytes = 112, kSurfaceBytes = 96,
                     kCornerBytes = 64;
 
 } // namespace
-
-// Trims blanks at both ends of a value line in place.
-char *dxf_trimmed(char *value)
-{
-    while (*value == ' ' || *value == '\t')
-        value++;
-    size_t length = strlen(value);
-    while (length && (value[length - 1] == ' ' || value[length - 1] == '\t' ||
-                      value[length - 1] == '\r'))
-        value[--length] = '\0';
-    return value;
-}
 
 // What a copy of an object and its descendants takes in memory.
 long long dxf_copy_bytes(VorlObject *object)

@@ -7,8 +7,6 @@
 #include <cstdio>
 #include <string>
 
-// Trims blanks at both ends of a value line in place.
-char *dxf_trimmed(char *value);
 // What a copy of an object and its descendants takes in memory.
 long long dxf_copy_bytes(VorlObject *object);
 // The refusal of a drawing whose inserts would copy more than max_bytes.

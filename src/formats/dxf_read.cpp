@@ -2,6 +2,7 @@
 // one line at a time and built into objects entity by entity.
 #include "formats/dxf_inserts.h"
 #include "formats/dxf_ocs.h"
+#include "formats/dxf_pairs.h"
 #include "formats/formats.h"
 #include "formats/left_out_tally.h"
 #include "formats/number_words.h"
@@ -37,10 +38,6 @@
 const char *vorl_import_dxf_info = "internal V1.5, by Talbrook";
 
 namespace {
-
-// The colour number of the last entity that gave one; a drawing's entities
-// without one continue with it, and so does the next drawing read.
-int kept_colour_number = 7;
 
 enum class ValueKind { Word, Real, Colour, Whole, Unknown };
 
@@ -93,8 +90,9 @@ const EntityName kEntities[] = {
 const char *const kNoGeometry[] = {"SECTION", "ENDSEC", "EOF",    "POLYLINE", "SEQEND",
                                    "BLOCK",   "ENDBLK", "ATTDEF", "VIEWPORT", "DIMENSION"};
 
-// The values of the groups read so far; each stays until its group comes
-// again or an entity resets it.
+// The values of the groups of the entity being read. A group an entity
+// leaves out has DXF's default, never the value of the entity before: a
+// LINE without its z lies at z 0, a CIRCLE without its radius has none.
 struct Groups {
     point3_t point[4] = {};
     bool fourth_point = false;
@@ -104,11 +102,12 @@ struct Groups {
     float scale[3] = {1, 1, 1};
     long long flags = 0;
     long long corner_index[4] = {};
+    // White, the colour of an entity that gives none (its layer's colour
+    // is not read).
+    int colour_number = 7;
+    bool colour_given = false;
     std::string text;
     std::string block_name;
-    std::string last_name;
-    bool name_after_seqend = false;
-    // Of the entity being read only: DXF's defaults when it gives none.
     point3_t extrusion = {0, 0, 1};
     float elevation = 0;
 };
@@ -254,6 +253,10 @@ private:
 
     Entity pending_ = Entity::None;
     Groups groups_;
+    // The last name or layer (group 2 or 8), and whether a SEQEND came
+    // since: a new one starts a new polyface point table.
+    std::string last_name_;
+    bool name_after_seqend_ = false;
     Surface *lw_polyline_ = nullptr;
     // The last corner of the light-weight polyline, where the next goes.
     listitem *corner_tail_ = nullptr;
@@ -267,6 +270,7 @@ private:
     Ocs polyline_ocs_;
     float polyline_elevation_ = 0;
     bool polyline_closed_ = false;
+    int polyline_colour_number_ = 7;
     // The points of the light-weight polyline being read, in its system:
     // placed once its extrusion, which follows them, is known.
     std::vector<std::pair<float, float>> lw_points_;
@@ -342,10 +346,10 @@ bool DxfReader::store(int code, char *value)
                 defining_name_ = value;
                 vorl_object_set_name(block_.object, value);
             }
-            if (groups_.name_after_seqend || groups_.last_name != value) {
+            if (name_after_seqend_ || last_name_ != value) {
                 polyface_points_.clear();
-                groups_.name_after_seqend = false;
-                groups_.last_name = value;
+                name_after_seqend_ = false;
+                last_name_ = value;
             }
         }
         return true;
@@ -357,12 +361,15 @@ bool DxfReader::store(int code, char *value)
             load_note("DXF import: %s at line %lld\n", number_scan_reason(NumberScan::None), line_);
             return false;
         }
-        if (kind == ValueKind::Colour)
-            kept_colour_number = number < INT_MIN ? INT_MIN : number > INT_MAX ? INT_MAX : (int)number;
-        else if (code == 70)
+        if (kind == ValueKind::Colour) {
+            groups_.colour_number =
+                number < INT_MIN ? INT_MIN : number > INT_MAX ? INT_MAX : (int)number;
+            groups_.colour_given = true;
+        } else if (code == 70) {
             groups_.flags = number;
-        else if (code >= 71 && code <= 74)
+        } else if (code >= 71 && code <= 74) {
             groups_.corner_index[code - 71] = number;
+        }
         return true;
     }
     float number = 0;
@@ -420,10 +427,14 @@ void DxfReader::move_progress()
 
 int DxfReader::material()
 {
-    if (material_known_ && kept_colour_number == last_colour_number_)
+    // A polyline's vertices without a colour of their own take its colour.
+    const int number = pending_ == Entity::Vertex && !groups_.colour_given
+                           ? polyline_colour_number_
+                           : groups_.colour_number;
+    if (material_known_ && number == last_colour_number_)
         return last_material_;
-    const long rgb = dxf_colour_rgb(kept_colour_number);
-    last_colour_number_ = kept_colour_number;
+    const long rgb = dxf_colour_rgb(number);
+    last_colour_number_ = number;
     material_known_ = true;
     auto found = material_of_rgb_.find(rgb);
     if (found == material_of_rgb_.end())
@@ -478,6 +489,7 @@ void DxfReader::start_polyline()
     polyline_ocs_ = entity_ocs();
     polyline_elevation_ = groups_.point[0].z;
     polyline_closed_ = (groups_.flags & 1) != 0;
+    polyline_colour_number_ = groups_.colour_number;
     if (groups_.flags & 64) {
         polyline_kind_ = PolylineKind::Polyface;
     } else if (groups_.flags & 16) {
@@ -542,6 +554,12 @@ void DxfReader::build_polyface_face()
     auto magnitude = [](long long i) {
         return i < 0 ? 0ull - (unsigned long long)i : (unsigned long long)i;
     };
+    // Its first three corners are always given; only the fourth may be
+    // left out (0), for a triangle.
+    if (index[0] == 0 || index[1] == 0 || index[2] == 0) {
+        left_out("a polyface face of fewer than three corners (an index 0) left out");
+        return;
+    }
     int used[4];
     int count = 0;
     for (int k = 0; k < 4; k++) {
@@ -588,6 +606,11 @@ void DxfReader::add_child(VorlObject *child)
 
 void DxfReader::build_circle()
 {
+    // Its points would all lie on its centre.
+    if (groups_.size == 0) {
+        left_out("a CIRCLE of radius 0 left out");
+        return;
+    }
     VorlObject *circle =
         new_circle(0, groups_.size, groups_.size, prefs.dxf_circle_points);
     if (!circle) {
@@ -609,6 +632,10 @@ void DxfReader::build_arc()
     // is 10 degrees and not a turn more, and equal angles are the whole
     // circle. new_arc, which would swap a descending pair into the
     // complementary arc, is handed the start and the start plus the span.
+    if (groups_.size == 0) {
+        left_out("an ARC of radius 0 left out");
+        return;
+    }
     double span = std::fmod((double)groups_.end_angle - groups_.angle, 360.0);
     if (span <= 0)
         span += 360.0;
@@ -624,9 +651,6 @@ void DxfReader::build_arc()
     } else {
         left_out("an ARC that could not be made left out");
     }
-    groups_.size = 0;
-    groups_.angle = 0;
-    groups_.end_angle = 0;
 }
 
 // A copy of the named block, its base point at the origin, scaled, rotated
@@ -690,17 +714,21 @@ void DxfReader::build_insert()
                 instances_.push_back(copy);
         }
     }
-    groups_.angle = 0;
-    groups_.scale[0] = groups_.scale[1] = groups_.scale[2] = 1;
 }
 
 void DxfReader::build_text()
 {
     debugf("DXF text '%s'\n", groups_.text.c_str());
+    // A text of no characters draws nothing.
+    if (groups_.text.empty())
+        return;
     VorlObject *text = create_text(groups_.text.c_str());
     if (!text) {
         printf("DXF import: failed to create text - check that .vorl font file is installed\n");
-        left_out("a TEXT that could not be made (no font) left out");
+        left_out(std::string("a TEXT that could not be made left out: no font model with its "
+                             "characters was read from '") +
+                 (prefs.fontpath ? prefs.fontpath : "") +
+                 "', the file the preference fontpath names");
         return;
     }
     if (groups_.angle != 0)
@@ -709,10 +737,10 @@ void DxfReader::build_text()
     const float m[9] = {size, 0, 0, 0, size, 0, 0, 0, size};
     const point3_t origin = {0, 0, 0};
     object_rotate_matrix(text, m, &origin);
-    // Its point is in its system, in the plane of its elevation 0.
+    // Its point is in its system.
     const Ocs ocs = entity_ocs();
     ocs.orient(text);
-    point3_t at = ocs.to_world({groups_.point[0].x, groups_.point[0].y, 0});
+    point3_t at = ocs.to_world(groups_.point[0]);
     text->translate(&at);
     add_child(text);
 }
@@ -791,37 +819,13 @@ void DxfReader::end_block()
 void DxfReader::start_entity(const char *name)
 {
     entity_line_ = line_;
-    // An entity that gives no extrusion or elevation has DXF's.
-    groups_.extrusion = {0, 0, 1};
-    groups_.elevation = 0;
+    groups_ = Groups();
     section_name_due_ = strcmp(name, "SECTION") == 0;
     if (strcmp(name, "ENDSEC") == 0)
         section_.clear();
     for (const EntityName &each : kEntities)
         if (strcmp(name, each.name) == 0) {
             pending_ = each.entity;
-            // Flags are an entity's own: a 2D vertex without them follows
-            // a 3D one, and a polyline without them is open.
-            if (pending_ == Entity::Vertex || pending_ == Entity::LwPolyline)
-                groups_.flags = 0;
-            // A text's rotation is its own.
-            if (pending_ == Entity::Text)
-                groups_.angle = 0;
-            if (pending_ == Entity::Face)
-                groups_.fourth_point = false;
-            // A face record names only the corners it has: a triangle after
-            // a quad must not take the quad's fourth index.
-            if (pending_ == Entity::Vertex)
-                std::fill(std::begin(groups_.corner_index), std::end(groups_.corner_index), 0);
-            // Groups 43 and 50 also carry other entities' widths and angles;
-            // an insert without its own has no scale and no rotation.
-            if (pending_ == Entity::Insert) {
-                groups_.angle = 0;
-                groups_.scale[0] = groups_.scale[1] = groups_.scale[2] = 1;
-                // Its 70 and 71 count the columns and rows of an array.
-                groups_.flags = 0;
-                groups_.corner_index[0] = 0;
-            }
             if (pending_ == Entity::LwPolyline) {
                 lw_polyline_ = new_line_surface(SURFACE_LINE);
                 corner_tail_ = nullptr;
@@ -833,11 +837,8 @@ void DxfReader::start_entity(const char *name)
         polyline_starts_ = true;
         polyline_ = nullptr;
         pending_ = Entity::PolylineHeader;
-        // Its point holds its elevation, 0 when it gives none.
-        groups_.flags = 0;
-        groups_.point[0] = {0, 0, 0};
     } else if (strcmp(name, "SEQEND") == 0) {
-        groups_.name_after_seqend = true;
+        name_after_seqend_ = true;
         polyline_ = nullptr;
         polyline_starts_ = false;
         polyline_kind_ = PolylineKind::None;

@@ -495,7 +495,7 @@ int wrl_build_faceset(wrl_node *node, VorlObject *object, int base, int surface_
     }
     const std::vector<int32_t> &coord_index = longs_of(node, "coordIndex");
     if (coord_index.empty()) {
-        printf("wrl_build_faceset - no coor list\n");
+        left_out(node, "coordIndex holds no faces, none built (its group may be left empty)");
         return 0;
     }
     const std::vector<int32_t> &uv_index = longs_of(node, "textureCoordIndex");

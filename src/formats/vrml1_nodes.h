@@ -133,12 +133,15 @@ struct wrl_node {
     const wrl_field *field(const char *name) const;
 };
 
-// Says what the file's text made the reader leave out, default or refuse
-// (a value, a node and what it holds, the whole file), with the line where
-// the text shows one: printed on standard output, ended by a line end so
-// that consecutive ones stay apart, and kept for the box the load ends with
+// Says what the file's text made the reader leave out or refuse (a value,
+// a node and what it holds, the whole file), with the line where the text
+// shows one: printed on standard output, ended by a line end so that
+// consecutive ones stay apart, and kept for the box the load ends with
 // (model/load_notes.h).
 void wrl_message(const char *format, ...) __attribute__((format(printf, 1, 2)));
+// The same for a value that could not be read and whose default is kept:
+// told after what was left out.
+void wrl_default(const char *format, ...) __attribute__((format(printf, 1, 2)));
 // A remark that loses nothing (the file's name, a heading that is not the
 // usual one): printed on standard output only, ended by a line end.
 void wrl_remark(const char *format, ...) __attribute__((format(printf, 1, 2)));

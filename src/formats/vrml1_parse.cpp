@@ -8,6 +8,7 @@
 #include <cctype>
 #include <cstdarg>
 #include <cstring>
+#include <strings.h>
 #include <new>
 #include <utility>
 
@@ -155,12 +156,41 @@ bool description_matches(const wrl_node_description &own,
 std::unique_ptr<wrl_node> node_parse(wrl_parse_ctx &ctx, const std::string *first_word,
                                      int depth);
 
+// A word of small letters in a node that holds nodes: a node type written
+// wrongly when a brace follows it (read on as a node), else a field the
+// node does not have, told and passed over with its value (a list in
+// brackets or one word). Results: whether it is read as a node.
+bool unknown_field_is_node(wrl_parse_ctx &ctx, const wrl_node *node)
+{
+    const std::string name = ctx.word;
+    const int line = ctx.line;
+    int c = wrl_next_char(ctx, " \t\r\n");
+    if (c == '{') {
+        ctx.put_back();
+        return true;
+    }
+    wrl_message("Unknown field %s in %s (line %d), left out", name.c_str(), node->type.c_str(),
+                line);
+    if (c == '[') {
+        while ((c = wrl_next_char(ctx, "")) != EOF && c != ']') {
+        }
+    } else if (c != EOF && c != '}') {
+        ctx.put_back();
+        wrl_read_word(ctx, WRL_SEP_VALUE);
+    } else {
+        ctx.put_back();
+    }
+    return false;
+}
+
 // Reads the body of a node after its "{" up to its closing brace.
 // Results: false when the node fails (after a message, or at the end of
 // file).
 bool parse_node_body(wrl_parse_ctx &ctx, wrl_node *node, const wrl_node_description *standard,
                      bool leaf, int depth)
 {
+    // The fields given so far: a second value of one replaces the first.
+    std::vector<const wrl_field *> given;
     for (;;) {
         if (ctx.fatal)
             return false;
@@ -191,16 +221,32 @@ bool parse_node_body(wrl_parse_ctx &ctx, wrl_node *node, const wrl_node_descript
             continue;
         }
         if (wrl_field *field = node->field(ctx.word.c_str())) {
+            if (std::find(given.begin(), given.end(), field) != given.end())
+                wrl_message("Field %s given twice in %s (line %d), its first value left out",
+                            ctx.word.c_str(), node->type.c_str(), ctx.line);
+            else
+                given.push_back(field);
             wrl_field_parse(field, ctx);
             continue;
         }
+        // Node types begin with a capital, field names with a small letter.
+        const bool field_name = !ctx.word.empty() && islower((unsigned char)ctx.word[0]);
         if (leaf) {
-            wrl_message("Found %s inside a %s, which is a terminator node (line %d), ignoring all "
-                   "information until closing brace of node...",
-                   ctx.word.c_str(), node->type.c_str(), ctx.line);
+            if (field_name)
+                wrl_message("Unknown field %s in %s (line %d), the rest of the node left out",
+                            ctx.word.c_str(), node->type.c_str(), ctx.line);
+            else if (!valid_type_name(ctx.word))
+                wrl_message("Unexpected %s in %s (line %d), the rest of the node left out",
+                            ctx.word.c_str(), node->type.c_str(), ctx.line);
+            else
+                wrl_message("Found %s inside %s, which holds no nodes (line %d), the rest of the "
+                            "node left out",
+                            ctx.word.c_str(), node->type.c_str(), ctx.line);
             skip_rest_of_node(ctx);
             return true;
         }
+        if (field_name && !unknown_field_is_node(ctx, node))
+            continue;
         std::string word = ctx.word;
         if (auto child = node_parse(ctx, &word, depth + 1)) {
             child->parent = node;
@@ -292,9 +338,8 @@ std::unique_ptr<wrl_node> node_parse(wrl_parse_ctx &ctx, const std::string *firs
             return failed(ctx, std::move(node));
         }
         if (ctx.word != "fields") {
-            wrl_message("'%s' is not a standard node, its description should start with the keyword "
-                   "'fields' (line %d)",
-                   word.c_str(), ctx.line);
+            wrl_message("Unknown node type %s (line %d), left out with all it holds", word.c_str(),
+                        ctx.line);
             if (ctx.word != "}")
                 skip_rest_of_node(ctx);
             return failed(ctx, std::move(node));
@@ -316,6 +361,23 @@ std::unique_ptr<wrl_node> node_parse(wrl_parse_ctx &ctx, const std::string *firs
 void show_failure()
 {
     display_message("Importing VRML1 file FAILED");
+}
+
+// The next character after a top-level node. A closing brace there closes
+// no node: one too many inside ended the node before it early, and what
+// follows is read outside the properties and transforms it should follow.
+int next_top_char(wrl_parse_ctx &ctx)
+{
+    int c;
+    bool told = false;
+    while ((c = wrl_next_char(ctx, " \t\r\n")) == '}') {
+        if (!told)
+            wrl_message("A closing brace that closes no node (line %d), the nodes before it may "
+                        "end early",
+                        ctx.line);
+        told = true;
+    }
+    return c;
 }
 
 // Reads the heading line, the top node and any further top-level nodes.
@@ -345,6 +407,16 @@ std::unique_ptr<wrl_node> parse_top(wrl_parse_ctx &ctx)
                 break;
             heading += (char)c;
         }
+        // The program's own VRML 2.0 files share the suffix: their nodes
+        // are of another language, which this reader would turn into a
+        // flood of faults and an empty scene.
+        if (strncasecmp(heading.c_str(), "VRML V2.0", 9) == 0) {
+            wrl_message("The file is VRML 2.0 (its heading line \"#%s\"), which is not read: "
+                        "only VRML 1.0 and Inventor 2.1 are",
+                        heading.c_str());
+            show_failure();
+            return nullptr;
+        }
         if (heading != "VRML V1.0 ascii" && heading != "Inventor V2.1 ascii")
             wrl_remark("File does not starts with a valid VRML heading line,\ntrying to continue as "
                    "VRML 1.0 anyhow...");
@@ -359,13 +431,13 @@ std::unique_ptr<wrl_node> parse_top(wrl_parse_ctx &ctx)
         show_failure();
         return nullptr;
     }
-    if (wrl_next_char(ctx, WRL_SEP_VALUE) != EOF) {
+    if (next_top_char(ctx) != EOF) {
         wrl_remark("Adding additional topmost node");
         std::unique_ptr<wrl_node> wrapper = wrl_new_standard_node("Separator");
         ctx.put_back();
         top->parent = wrapper.get();
         wrapper->children.push_back(std::move(top));
-        while (!ctx.fatal && wrl_next_char(ctx, WRL_SEP_VALUE) != EOF) {
+        while (!ctx.fatal && next_top_char(ctx) != EOF) {
             ctx.put_back();
             if (auto node = node_parse(ctx, nullptr, 1)) {
                 node->parent = wrapper.get();

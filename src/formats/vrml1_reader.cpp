@@ -145,7 +145,7 @@ int wrl_float_parse(float *dest, wrl_parse_ctx &ctx, const char *separators)
     const char *stop;
     const NumberScan scanned = number_scan_float(text, &value, &stop);
     if (scanned == NumberScan::None || *stop) {
-        wrl_message("Could not understand %s as float, keeping default (line %d)", text, ctx.line);
+        wrl_default("Could not understand %s as float, keeping default (line %d)", text, ctx.line);
         return 0;
     }
     // A number that is not finite (nan, inf, or beyond the range of a
@@ -170,11 +170,11 @@ int wrl_long_parsex(int32_t *dest, wrl_parse_ctx &ctx, const char *separators)
     long long value;
     const char *stop;
     if (number_scan_whole(text, &value, &stop) == NumberScan::None || *stop) {
-        wrl_message("Could not understand %s as long, keeping default (line %d)", text, ctx.line);
+        wrl_default("Could not understand %s as long, keeping default (line %d)", text, ctx.line);
         return 0;
     }
     if (value < INT32_MIN || value > INT32_MAX) {
-        wrl_message("%s is out of range for a long, keeping default (line %d)", text, ctx.line);
+        wrl_default("%s is out of range for a long, keeping default (line %d)", text, ctx.line);
         return 0;
     }
     *dest = (int32_t)value;
@@ -290,7 +290,7 @@ static int parse_bool(wrl_field *field, wrl_parse_ctx &ctx)
     else if (ctx.word == "1" || ctx.word == "TRUE")
         field->integer = 1;
     else
-        wrl_message("%s is not a valid value for SFBool fields, keeping default (line %d)",
+        wrl_default("%s is not a valid value for SFBool fields, keeping default (line %d)",
                ctx.word.c_str(), ctx.line);
     return 1;
 }
@@ -576,16 +576,29 @@ namespace {
 
 const int kTraceThreshold = 0;
 
+// One kind per message; the trace keeps its line end.
+void note_v(bool loss, const char *format, va_list args)
+{
+    FormattedText text(format, args);
+    load_note_counted(loss, format, text.text(), 0);
+}
+
 } // namespace
 
 void wrl_message(const char *format, ...)
 {
     va_list args;
     va_start(args, format);
-    FormattedText text(format, args);
+    note_v(true, format, args);
     va_end(args);
-    // One kind per message; the trace keeps its line end.
-    load_note_counted(true, format, text.text(), 0);
+}
+
+void wrl_default(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    note_v(false, format, args);
+    va_end(args);
 }
 
 void wrl_remark(const char *format, ...)

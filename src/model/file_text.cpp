@@ -1,11 +1,30 @@
 // file_text.cpp: a text file read in large blocks, handed out by bytes, lines and runs.
 #include "model/file_text.h"
 
+#include <sys/stat.h>
+
 #include <algorithm>
 #include <cstring>
 
+namespace {
+
+// The buffer is zeroed when made: a small regular file gets one of the
+// size of what is left of it, not a whole block (a reader's damaged copies
+// are read by the hundred in tests, under the sanitizers too).
+size_t first_buffer_size(FILE *file)
+{
+    struct stat status;
+    const long at = ftell(file);
+    if (at >= 0 && fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) &&
+        status.st_size >= at && status.st_size - at < (off_t)FileText::kBlockSize)
+        return (size_t)(status.st_size - at) + 2;
+    return FileText::kBlockSize + 1;
+}
+
+} // namespace
+
 FileText::FileText(FILE *file, bool byte_by_byte)
-    : file_(file), byte_by_byte_(byte_by_byte), buffer_(byte_by_byte ? 2 : kBlockSize + 1)
+    : file_(file), byte_by_byte_(byte_by_byte), buffer_(byte_by_byte ? 2 : first_buffer_size(file))
 {
     next_ = end_ = buffer_.data();
 }
@@ -30,6 +49,10 @@ bool FileText::fill(char *keep)
         return false;
     // One byte more than the text stays free for the zero after a line.
     size_t wanted = byte_by_byte_ ? 1 : kBlockSize;
+    // A buffer smaller than a block is filled to its end (a file that has
+    // grown since makes it grow).
+    if (!byte_by_byte_ && buffer_.size() <= kBlockSize)
+        wanted = std::max<size_t>(buffer_.size() - kept - 1, 1);
     if (kept + wanted + 1 > buffer_.size()) {
         const size_t next_offset = (size_t)(next_ - start);
         buffer_.resize(std::max(buffer_.size() * 2, kept + wanted + 1));

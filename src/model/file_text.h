@@ -101,7 +101,8 @@ char *number_text_float_f(char *at, double value, int precision = 6);
 // consumed once this is gone.
 class FileText {
 public:
-    // Bytes read at a time, and the buffer's first size.
+    // Bytes read at a time, and the buffer's first size (a small file's is the
+    // size of what is left of it).
     static constexpr size_t kBlockSize = 1 << 20;
 
     explicit FileText(FILE *file, bool byte_by_byte = false);

@@ -7,6 +7,7 @@
 #include "model/texture.h"
 #include "model/world.h"
 #include "formats/import_fixture.h"
+#include "formats/mutate_text.h"
 #include "support/solid_checks.h"
 
 #include <gtest/gtest.h>
@@ -724,6 +725,65 @@ TEST_F(ColladaSceneTest, AControllerOnlyFileMakesItsMaterialsButNoObjects)
         EXPECT_FLOAT_EQ(material->diffuse[i], diffuse[i]);
         EXPECT_FLOAT_EQ(material->specular[i], specular[i]);
     }
+}
+
+// A number whose comma may be a decimal point or a thousands separator,
+// and a primitive element this reader does not know, are told.
+TEST_F(ColladaSceneTest, CommasAndUnknownPrimitivesAreTold)
+{
+    const std::string triangle = std::string("<triangles count=\"1\">") + kVertexInput +
+                                 "<p>0 1 2</p></triangles>";
+    const struct {
+        const char *what;
+        std::string document;
+        const char *note;
+    } cases[] = {
+        {"a comma in a number",
+         dae(geometry(triangle, "0 0 0  1,000 0 0  1 1 0  0 1 0  2 0 0  2 1 0") + instancing_node()),
+         "COLLADA: a number with a comma read with the comma as its decimal point: \"1,000\" taken "
+         "as 1 (line 2)"},
+        {"a primitive named in capitals",
+         dae(geometry(std::string("<Triangles count=\"1\">") + kVertexInput +
+                      "<p>0 1 2</p></Triangles>" + triangle) +
+             instancing_node()),
+         "COLLADA: an element <Triangles> of a mesh, not one this reader knows, left out (line 2)"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        VorlObject *object = only_object(c.document);
+        ASSERT_NE(object, nullptr);
+        EXPECT_EQ(object->numsurface, 1);
+        EXPECT_NE(notes_.find(c.note), std::string::npos) << notes_;
+    }
+}
+
+// A document damaged in every element, one way at a time: each copy is
+// refused with a reason, read with a note, or read to the whole document.
+TEST_F(ColladaSceneTest, EveryDamagedCopyIsRefusedToldOrReadWhole)
+{
+    const std::string v = kVertexInput;
+    const std::string whole =
+        dae("<library_effects>" +
+            effect("red", "<lambert><diffuse><color>1 0 0 1</color></diffuse></lambert>") +
+            "</library_effects><library_materials>" + material("m", "red") +
+            "</library_materials>" +
+            geometry("<triangles count=\"1\" material=\"s\">" + v +
+                     "<p>0 1 2</p></triangles><lines count=\"1\">" + v +
+                     "<p>4 5</p></lines>") +
+            instancing_node("<translate>1 2 3</translate><rotate>0 0 1 90</rotate>",
+                            "<instance_material symbol=\"s\" target=\"#m\"/>"));
+    // A document may hold any number of these, or none.
+    const std::vector<std::string> optional = {"triangles", "lines",   "translate",
+                                               "rotate",    "diffuse", "instance_geometry"};
+    expect_refused_told_or_whole(whole, xml_mutations(whole, optional),
+                                 [this](const std::string &text, std::string *notes) {
+                                     VorlObject *top = import(text);
+                                     // A refusal's reason may be in a box of its own.
+                                     *notes = notes_ + (top ? "" : out_);
+                                     if (top && !top->childrenlist && notes->empty())
+                                         *notes = "the load's box: the file holds no objects";
+                                     return mutation_digest(top);
+                                 });
 }
 
 }  // namespace

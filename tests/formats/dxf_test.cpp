@@ -12,6 +12,7 @@
 #include "model/world.h"
 #include "shell/file_registry.h"
 #include "import_fixture.h"
+#include "mutate_text.h"
 #include "support/solid_checks.h"
 #include "support/time_scale.h"
 
@@ -24,6 +25,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -147,7 +149,7 @@ TEST(DxfColours, EntriesFollowTheTableRule)
     EXPECT_FLOAT_EQ(blue[0], 0);
 }
 
-TEST_F(DxfImport, LinesTakeTheirColourOrTheOneBefore)
+TEST_F(DxfImport, LinesTakeTheirColourOrWhite)
 {
     // Also written with CRLF line ends: the same drawing.
     const std::string text = dxf(R"(
@@ -180,7 +182,7 @@ TEST_F(DxfImport, LinesTakeTheirColourOrTheOneBefore)
         // Each line goes in front of the ones before.
         const std::vector<Surface *> lines = surfaces_of(main);
         ASSERT_EQ(lines.size(), 3u);
-        const long colours[] = {0x0000FF, 0x0000FF, 0xFF0000};
+        const long colours[] = {0xFFFFFF, 0x0000FF, 0xFF0000};
         const float starts[][3] = {{7, 8, 9}, {1, 2, 3}, {0, 0, 0}};
         for (int i = 0; i < 3; i++) {
             SCOPED_TRACE(i);
@@ -565,9 +567,16 @@ TEST_F(DxfImport, CirclesArcsAndTextAreChildren)
         EXPECT_NEAR(std::hypot(p.x - 5, p.y - 6), 2, 1e-4);
     for (point3_t p : positions_of(parts[1]))
         EXPECT_NEAR(std::hypot(p.x, p.y), 1, 1e-4);
-    // No font model here.
+    // No font model here: the box names the file looked for and its
+    // preference.
     EXPECT_TRUE(said("DXF import: failed to create text - check that .vorl font file is "
                      "installed"));
+    EXPECT_NE(notes_.find(std::string("DXF import: a TEXT that could not be made left out: no "
+                                      "font model with its characters was read from '") +
+                          (prefs.fontpath ? prefs.fontpath : "") +
+                          "', the file the preference fontpath names at line 26"),
+              std::string::npos)
+        << notes_;
 }
 
 // Arcs run counter-clockwise from group 50 to group 51, across 0 degrees
@@ -700,8 +709,105 @@ TEST_F(DxfImport, TextIsTheWholeValueScaledThenMoved)
     // Glyph A at the pen's start, B after A's width 1, the gap and a blank.
     const std::vector<VorlObject *> glyphs = children_of(text);
     ASSERT_EQ(glyphs.size(), 2u);
-    EXPECT_POINT(glyphs[0]->loc, 10, 20, 0);
-    EXPECT_POINT(glyphs[1]->loc, 10 + 2 * (1 + prefs.font_char_offset + 0.5), 20, 0);
+    EXPECT_POINT(glyphs[0]->loc, 10, 20, 99);
+    EXPECT_POINT(glyphs[1]->loc, 10 + 2 * (1 + prefs.font_char_offset + 0.5), 20, 99);
+}
+
+// A group an entity leaves out has DXF's default, whatever the entity
+// before gave: the positions are where other DXF readers place these
+// drawings.
+TEST_F(DxfImport, LeftOutGroupsReadAsDxfsDefaults)
+{
+    const std::string face_at_3 = "0 3DFACE\n10 5\n20 5\n30 3\n11 6\n21 5\n31 3\n12 6\n22 6\n"
+                                  "32 3\n13 5\n23 6\n33 3\n";
+    struct Row {
+        const char *what;
+        std::string entities;
+        std::vector<std::vector<float>> corners; // of the last entity's surface
+    } rows[] = {
+        {"a LINE without z after a face at z 3", face_at_3 + "0 LINE\n10 1\n20 2\n11 3\n21 4\n",
+         {{1, 2, 0}, {3, 4, 0}}},
+        {"a LINE without its second point",
+         "0 LINE\n10 1\n20 2\n30 3\n11 7\n21 8\n31 9\n0 LINE\n10 1\n20 1\n30 1\n",
+         {{1, 1, 1}, {0, 0, 0}}},
+        {"a 3DFACE without its third point",
+         face_at_3 + "0 3DFACE\n10 1\n20 0\n30 0\n11 1\n21 1\n31 0\n13 0\n23 1\n33 0\n",
+         {{1, 0, 0}, {1, 1, 0}, {0, 0, 0}, {0, 1, 0}}},
+        {"a 3D polyline's VERTEX without z",
+         "0 POLYLINE\n70 8\n0 VERTEX\n70 32\n10 1\n20 1\n30 4\n0 VERTEX\n70 32\n10 2\n20 2\n"
+         "0 SEQEND\n",
+         {{2, 2, 0}, {1, 1, 4}}},
+        {"a 2D polyline without its elevation after a face at z 3",
+         face_at_3 + "0 POLYLINE\n0 VERTEX\n10 1\n20 1\n0 VERTEX\n10 2\n20 2\n0 SEQEND\n",
+         {{2, 2, 0}, {1, 1, 0}}},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        VorlObject *main = main_of(dxf(row.entities));
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(notes_, "");
+        const std::vector<point3_t> corners = corner_positions(surfaces_of(main)[0]);
+        ASSERT_EQ(corners.size(), row.corners.size());
+        for (size_t k = 0; k < corners.size(); k++)
+            EXPECT_POINT(corners[k], row.corners[k][0], row.corners[k][1], row.corners[k][2]);
+    }
+
+    // What is left without the group is told and not built: a circle or an
+    // arc of radius 0 after a text of height 2.5, a polyface face that
+    // names two corners.
+    struct Lost {
+        std::string entities;
+        const char *note;
+    } lost[] = {
+        {"0 LINE\n40 2.5\n0 CIRCLE\n10 1\n20 1\n", "DXF import: a CIRCLE of radius 0 left out at line 6"},
+        {"0 LINE\n40 2.5\n0 ARC\n10 1\n20 1\n51 90\n", "DXF import: an ARC of radius 0 left out at line 6"},
+        {polyface_cube("0 VERTEX\n8 cube\n70 128\n71 1\n72 2\n"),
+         "DXF import: a polyface face of fewer than three corners (an index 0) left out at line"},
+    };
+    for (const Lost &each : lost) {
+        SCOPED_TRACE(each.note);
+        VorlObject *main = main_of(dxf(each.entities));
+        ASSERT_NE(main, nullptr);
+        EXPECT_EQ(notes_.rfind(each.note, 0), 0u) << notes_;
+        EXPECT_EQ(main->numchildren, 0);
+        for (Surface *surface : surfaces_of(main))
+            EXPECT_GE(surface->corner_count, surface->type == SURFACE_POLYGON ? 3 : 2);
+    }
+}
+
+// A text stands at the whole of its insertion point, in its system, also
+// inside a block.
+TEST_F(DxfImport, TextKeepsTheHeightOfItsPoint)
+{
+    std::string font = std::string(VORL_FIXTURES_DIR) + "/fonts/font2.vorl";
+    char *saved = prefs.fontpath;
+    prefs.fontpath = &font[0];
+    const std::string text = "0 TEXT\n10 1\n20 2\n30 3\n40 1\n1 A\n";
+    struct Row {
+        const char *what;
+        std::string entities;
+        float x, y, z;
+    } rows[] = {
+        {"in the world's axes", text, 1, 2, 3},
+        {"mirrored", text + "210 0\n220 0\n230 -1\n", -1, 2, -3},
+        {"along x", text + "210 1\n220 0\n230 0\n", 3, 1, 2},
+        {"in a block", "0 BLOCK\n2 b\n" + text + "0 ENDBLK\n0 INSERT\n2 b\n10 0\n20 0\n30 10\n",
+         1, 2, 13},
+    };
+    for (const Row &row : rows) {
+        SCOPED_TRACE(row.what);
+        VorlObject *drawing = read(dxf(row.entities));
+        ASSERT_NE(drawing, nullptr);
+        EXPECT_EQ(notes_, "");
+        // The glyph of the first (or only) copy of the text.
+        VorlObject *glyph = nullptr;
+        for (VorlObject *each : object_tree_preorder(children_of(drawing)[0]))
+            if (!glyph && each->name && strcmp(each->name, "A") == 0 && !each->childrenlist)
+                glyph = each;
+        ASSERT_NE(glyph, nullptr);
+        EXPECT_POINT(glyph->loc, row.x, row.y, row.z);
+    }
+    prefs.fontpath = saved;
 }
 
 // The entities of a real file, read pair by pair without the importer.
@@ -952,6 +1058,99 @@ TEST_F(DxfImport, InsertBombIsRefusedQuicklyInLittleMemory)
     EXPECT_LT(seconds, scaled_seconds(20));
     EXPECT_LT(usage.ru_maxrss, 1024L * 1024) << "KiB at the peak";
     printf("insert bomb refused in %.2f s, peak %ld KiB\n", seconds, usage.ru_maxrss);
+}
+
+// A drawing damaged in every line, one way at a time: each copy is
+// refused with a reason, read with a note, or read to the whole drawing.
+TEST_F(DxfImport, EveryDamagedCopyIsRefusedToldOrReadWhole)
+{
+    std::string font = std::string(VORL_FIXTURES_DIR) + "/fonts/font2.vorl";
+    char *saved = prefs.fontpath;
+    prefs.fontpath = &font[0];
+    prefs.dxf_circle_points = 8;
+    // Groups at their defaults (0, no extrusion) are left out, as writers
+    // leave them out.
+    const std::string drawing = dxf(R"(
+        0 BLOCK
+        2 leg
+        0 LINE
+        31 -1
+        0 ENDBLK
+        0 LINE
+        62 1
+        11 -1
+        21 2
+        31 -3
+        0 3DFACE
+        30 4
+        11 2
+        31 4
+        12 2
+        22 2
+        32 4
+        23 2
+        33 4
+        0 POLYLINE
+        70 8
+        0 VERTEX
+        70 32
+        10 1
+        0 VERTEX
+        70 32
+        20 2
+        30 2
+        0 SEQEND
+        0 POLYLINE
+        70 64
+        0 VERTEX
+        70 192
+        30 5
+        0 VERTEX
+        70 192
+        10 1
+        30 5
+        0 VERTEX
+        70 192
+        20 1
+        30 5
+        0 VERTEX
+        70 128
+        71 1
+        72 2
+        73 3
+        0 SEQEND
+        0 LWPOLYLINE
+        70 1
+        38 2
+        10 0
+        20 0
+        10 3
+        20 3
+        0 CIRCLE
+        10 5
+        30 1
+        40 2
+        0 ARC
+        30 2
+        40 1
+        51 90
+        230 -1
+        0 TEXT
+        30 3
+        40 2
+        1 AB
+        0 INSERT
+        2 leg
+        10 4
+        41 2
+        50 90)");
+    expect_refused_told_or_whole(drawing, file_mutations(drawing, false),
+                                 [this](const std::string &text, std::string *notes) {
+                                     VorlObject *top = read(text);
+                                     *notes = notes_;
+                                     return mutation_digest(top);
+                                 });
+    prefs.fontpath = saved;
 }
 
 } // namespace

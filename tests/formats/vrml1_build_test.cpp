@@ -1,6 +1,7 @@
 // The VRML 1.0 importer's scene building: small files written by hand, the
 // expected objects, positions and colours worked out from them.
 #include "formats/import_fixture.h"
+#include "formats/mutate_text.h"
 #include "formats/vrml1_build.h"
 #include "formats/format_table.h"
 #include "model/load_notes.h"
@@ -12,6 +13,7 @@
 #include "model/world.h"
 #include "shell/file_registry.h"
 #include "support/solid_checks.h"
+#include "support/ui_sink.h"
 
 #include <algorithm>
 #include <cmath>
@@ -421,7 +423,8 @@ TEST_F(Vrml1Build, FaceSetsWithoutTheirNodesBuildNothing)
         {"Coordinate3 { point [ ] }\n" + ifs, "no points in coor3 (IndexedFaceSet at line 3)"},
         {"Coordinate3 { point [ 0 0 0, 1 0 0, 0 1 0 ] }\n"
          "IndexedFaceSet { coordIndex [ ] }\n",
-         "wrl_build_faceset - no coor list"},
+         "coordIndex holds no faces, none built (its group may be left empty) (IndexedFaceSet at "
+         "line 3)"},
     };
     for (const Case &c : cases) {
         VorlObject *world = load("Separator {\n" + c.body + "}\n");
@@ -578,6 +581,102 @@ TEST_F(Vrml1Build, RegistryLoadsWrlFiles)
     for (listitem *link = world->childrenlist; link; link = link->next)
         surfaces += tree_surfaces((VorlObject *)link->data);
     EXPECT_EQ(surfaces, 6);
+}
+
+// A VRML 2.0 file, the program's own export among them, is refused with
+// one box that says why; so is a VRML 1.0 body under a VRML 2.0 heading.
+TEST_F(Vrml1Build, Vrml2FilesAreRefusedWithOneBox)
+{
+    if (!vorl_get_file_importer_by_suffix(".wrl"))
+        vorl_register_internal_file_importers();
+    fixture::add_to_world(fixture::cube("box", {0, 0, 0}, 1));
+    const std::string exported = dir_.path() + "/exported.wrl";
+    testing::internal::CaptureStdout();
+    ASSERT_EQ(write_vrml2(const_cast<char *>(exported.c_str()), world), 1);
+    testing::internal::GetCapturedStdout();
+    const std::string body = "Separator { Cube { } }\n";
+    for (const std::string &path :
+         {exported, file("#VRML V2.0 utf8\n" + body, "v1body.wrl"),
+          file("#vrml v2.0 utf8\n" + body, "small.wrl")}) {
+        SCOPED_TRACE(path);
+        UiSink ui;
+        testing::internal::CaptureStdout();
+        VorlObject *model = vorl_import_file(path.c_str());
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(model, nullptr);
+        const std::vector<std::string> boxes = ui.calls("tk_messageBox");
+        ASSERT_EQ(boxes.size(), 1u);
+        EXPECT_NE(boxes[0].find("), which is not read: only VRML 1.0 and Inventor 2.1 are"),
+                  std::string::npos)
+            << boxes[0];
+        EXPECT_EQ(boxes[0].find("Wrong syntax"), std::string::npos) << boxes[0];
+    }
+}
+
+// What the parse leaves out is told as what it is, before the values it
+// kept at their defaults however many of them there are.
+TEST_F(Vrml1Build, LostFieldsAndNodesAreToldBeforeDefaults)
+{
+    const std::string points = "Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n";
+    std::string defaults;
+    for (int i = 0; i < 9; i++)
+        defaults += "Cube { width abc }\n";
+    struct Case {
+        std::string body;
+        const char *first_note;
+        const char *later_note = "";
+    } cases[] = {
+        {points + "IndexedFaceSet { coordIndex [ 0, 1, 2, -1 ]\ncoordIndex [ 0, 2, 3, -1 ] }\n",
+         "Field coordIndex given twice in IndexedFaceSet (line 4), its first value left out"},
+        {defaults + "Seperator { " + points + "IndexedFaceSet { coordIndex [ 0, 1, 2 ] } }\n",
+         "Unknown node type Seperator (line 11), left out with all it holds",
+         "\nCould not understand abc as float, keeping default (line 2) (and 8 more like it)"},
+        {points + "IndexedFaceSet { coordIndx [ 0, 1, 2 ] }\n",
+         "Unknown field coordIndx in IndexedFaceSet (line 3), the rest of the node left out"},
+        {"renderCullng ON\n" + points, "Unknown field renderCullng in Separator (line 2), left out"},
+        {"Separator { renderCullng [ ON ] }\n" + points,
+         "Unknown field renderCullng in Separator (line 2), left out"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        ASSERT_NE(load("Separator {\n" + c.body + "}\n"), nullptr) << out_;
+        EXPECT_EQ(notes_.rfind(c.first_note, 0), 0u) << notes_;
+        EXPECT_NE(notes_.find(c.later_note), std::string::npos) << notes_;
+    }
+}
+
+// A file damaged in every line, one way at a time: each copy is refused
+// with a reason, read with a note, or read to the whole file.
+TEST_F(Vrml1Build, EveryDamagedCopyIsRefusedToldOrReadWhole)
+{
+    // No line holds a whole node: a node given twice is a valid file.
+    const std::string whole = "#VRML V1.0 ascii\n"
+                              "Separator {\n"
+                              "  Material { diffuseColor [ 1 0 0,\n"
+                              "    0 1 0 ] }\n"
+                              "  MaterialBinding {\n"
+                              "    value PER_FACE_INDEXED }\n"
+                              "  Transform { translation 1 2 3\n"
+                              "    scaleFactor 2 2 2 }\n"
+                              "  Coordinate3 { point [ 0 0 0, 1 0 0,\n"
+                              "    1 1 0, 0 1 0 ] }\n"
+                              "  DEF quad IndexedFaceSet { coordIndex [ 0, 1, 2, -1, 0, 2, 3 ]\n"
+                              "    materialIndex [ 1, 0 ] }\n"
+                              "  IndexedLineSet { coordIndex [ 0, 1,\n"
+                              "    2, 3 ] }\n"
+                              "  Group { Rotation { rotation 0 1 0 1 }\n"
+                              "    Cube { width 1 } }\n"
+                              "  Separator { Translation { translation 0 0 -4 }\n"
+                              "    USE quad }\n"
+                              "  Sphere {\n"
+                              "    radius 0.5 }\n"
+                              "}\n";
+    expect_refused_told_or_whole(whole, file_mutations(whole, false),
+                                 [this](const std::string &text, std::string *notes) {
+                                     VorlObject *top = load(text);
+                                     *notes = notes_;
+                                     return mutation_digest(top);
+                                 });
 }
 
 } // namespace

@@ -370,7 +370,9 @@ TEST(VrmlNodes, StructureOfFiles)
              EXPECT_EQ(top.children[1]->children[0]->type, "Cube");
              EXPECT_EQ(top.children[0]->parent, &top);
          }},
-        {"Separator { } } }\n", "", [](const wrl_node &top) { EXPECT_TRUE(top.children.empty()); }},
+        {"Separator { } } }\n",
+         "A closing brace that closes no node (line 1), the nodes before it may end early",
+         [](const wrl_node &top) { EXPECT_TRUE(top.children.empty()); }},
         {"Separator { USE A DEF A Cube { } }",
          "Can not USE 'A', it has never been DEF'ined (line 1)",
          [](const wrl_node &top) { EXPECT_EQ(top.children.size(), 1u); }},
@@ -397,8 +399,7 @@ TEST(VrmlNodes, StructureOfFiles)
              EXPECT_EQ(top.children.size(), 1u);
          }},
         {"Separator { Cube { width 3 bogus { depth 9 } height 7 } Sphere { } }",
-         "Found bogus inside a Cube, which is a terminator node (line 1), ignoring all "
-         "information until closing brace of node...",
+         "Unknown field bogus in Cube (line 1), the rest of the node left out",
          [](const wrl_node &top) {
              ASSERT_EQ(top.children.size(), 2u);
              const wrl_node &cube = *top.children[0];
@@ -417,14 +418,13 @@ TEST(VrmlNodes, StructureOfFiles)
              EXPECT_STREQ(wrl_node_types(&ball, kinds), "Sphere");
          }},
         {"Separator { Ball { fields [ ] Cube { } } Cube { } }",
-         "Found Cube inside a Ball, which is a terminator node (line 1)",
+         "Found Cube inside Ball, which holds no nodes (line 1), the rest of the node left out",
          [](const wrl_node &top) { EXPECT_EQ(top.children.size(), 2u); }},
         {"Top { fields [ MFString isA ] isA [ \"Group\" ] }", "", [](const wrl_node &top) {
              EXPECT_EQ(top.type, "Top");
          }},
         {"Separator { Foo { bar { } 1 } Cube { } }",
-         "'Foo' is not a standard node, its description should start with the keyword 'fields' "
-         "(line 1)",
+         "Unknown node type Foo (line 1), left out with all it holds",
          [](const wrl_node &top) {
              ASSERT_EQ(top.children.size(), 1u);
              EXPECT_EQ(top.children[0]->type, "Cube");
