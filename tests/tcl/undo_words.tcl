@@ -10,6 +10,7 @@ set rows {
     {{align_objects 1 1 0 2} {groups objects}}
     {{boolean union} {objects}}
     {{boolean knifecut} {objects}}
+    {{boolean union} {groups} lockedall}
     {clear_selection {groups objects top corner}}
     {clipboard_cut {groups objects group object top surfaces corner vertices}}
     {clipboard_paste {groups object top corner} copied}
