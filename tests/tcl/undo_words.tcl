@@ -1,5 +1,6 @@
 # undo_words.tcl: every word of the command table that pushes an undo step,
-# with its arguments, for the undo tests (after stubs.tcl).
+# with its arguments, and the helpers the undo tests share (after stubs.tcl
+# and geometry.tcl).
 #
 # Rows: {word-with-arguments picks ?scene?}, the picks and scenes being those
 # of undo_exact.test; $cube1 and $cube2 in the words name two objects,
@@ -101,4 +102,26 @@ set rows {
     {unshare_vertices {top corner vertices}}
     {weld_vertices {edge corner vertices}}
     {weld_vertices {vertices} collapsed}
+}
+
+# Loading a texture reaches for procedures of the full scripts.
+proc .mbar.object.menu.texture {args} {}
+proc watch_texture {args} {}
+
+# The steps pushed since the last stub_reset (a push that ends every older
+# step first blanks the label).
+proc steps {} {
+    lmap name [pushed] {
+        if {$name eq ""} continue
+        set name
+    }
+}
+
+# The file save_vorl writes now, to the path in ::saved.
+proc saved_bytes {} {
+    vorl save_vorl $::saved
+    set channel [open $::saved rb]
+    set bytes [read $channel]
+    close $channel
+    return $bytes
 }
