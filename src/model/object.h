@@ -162,10 +162,12 @@ void reset_hide_lock();
 // extent, else the average of its children's loc.
 void object_calculate_centre(VorlObject *object);
 // Children first; then the average of the children's loc, else the middle
-// of the extent, else (0, 0, 0).
+// of the extent, else (0, 0, 0). Only polygon objects and groups: the loc
+// of a light, camera or joint is its place and stays.
 void object_calculate_centre_recurse(VorlObject *object);
 // Children first; then the minimum of the children's loc, else the minimum
-// corner of the extent, else (0, 0, 0).
+// corner of the extent, else (0, 0, 0). Only polygon objects and groups, as
+// above.
 void object_calculate_mincentre(VorlObject *object);
 
 // As object_delete, but an emptied parent stays.

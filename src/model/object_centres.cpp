@@ -42,11 +42,20 @@ void average_of_children(VorlObject *object)
     object->loc = {sum.x / count, sum.y / count, sum.z / count};
 }
 
+// Whether the object's loc is the centre of what it holds, so that it may
+// be recomputed: polygon objects and groups. The loc of a light, a camera
+// or a joint is where it stands (it holds no vertices to centre on), and
+// the world is never moved.
+bool centred_by_contents(const VorlObject *object)
+{
+    return object != world && (object->type == OBJECT_NORMAL || object->type == OBJECT_GROUP);
+}
+
 // The object's location at the least corner of its children's locations, or
 // of its own extent without children.
 void set_mincentre(VorlObject *object)
 {
-    if (object == world)
+    if (!centred_by_contents(object))
         return;
     if (object->numchildren > 0) {
         point3_t min = {kSearchSentinel, kSearchSentinel, kSearchSentinel};
@@ -72,7 +81,7 @@ void set_mincentre(VorlObject *object)
 
 void object_calculate_centre(VorlObject *object)
 {
-    if (object == world || (object->type != OBJECT_NORMAL && object->type != OBJECT_GROUP))
+    if (!centred_by_contents(object))
         return;
     if (object->numvert > 0)
         centre_of_extent(object, false);
@@ -86,7 +95,7 @@ void object_calculate_centre_recurse(VorlObject *root)
     const std::vector<VorlObject *> tree = object_tree_preorder(root);
     for (auto each = tree.rbegin(); each != tree.rend(); ++each) {
         VorlObject *object = *each;
-        if (object == world)
+        if (!centred_by_contents(object))
             continue;
         object->loc = {0, 0, 0};
         if (object->numchildren > 0)

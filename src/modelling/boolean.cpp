@@ -81,6 +81,7 @@ int boolean_operation_of(const char *word, BooleanOperation *out)
 
 UndoableRemoveAddObjects::~UndoableRemoveAddObjects()
 {
+    vorl_selection_free(selection_before);
     if (done) {
         object_free(a);
         object_free(b);
@@ -93,6 +94,10 @@ UndoableRemoveAddObjects::~UndoableRemoveAddObjects()
 
 void UndoableRemoveAddObjects::execute()
 {
+    // While a and b are in the scene: in group mode the snapshot lists
+    // the selected children of the world.
+    if (!selection_before)
+        selection_before = vorl_selection_get_snapshot();
     // Places are taken one removal at a time, so that undo, putting b back
     // before a, finds each index as it was.
     a_parent = a->parent;
@@ -120,10 +125,7 @@ void UndoableRemoveAddObjects::undo()
         object_remove_child(world, secondary);
     object_add_child_at(b_parent, b, b_position);
     object_add_child_at(a_parent, a, a_position);
-    clear_selection();
-    vorl_select_object(a);
-    vorl_select_object(b);
-    find_bounding_box();
+    vorl_selection_restore_from_snapshot(selection_before);
     display_status();
     redraw_all();
     done = 0;

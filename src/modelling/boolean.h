@@ -39,6 +39,10 @@ public:
     void undo() override;
 
 private:
+    // The selection the first execute replaced, which undo gives back as
+    // it was (selecting a and b again would follow the select mode and
+    // skip locked objects).
+    VorlSelection *selection_before = nullptr;
     VorlObject *a, *b;
     VorlObject *a_parent = nullptr, *b_parent = nullptr;
     int a_position = 0, b_position = 0; // among the parents' children

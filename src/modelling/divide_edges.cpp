@@ -89,14 +89,18 @@ void UndoableDivideEdges::execute()
             printf("vertices not adjacent in surface\n");
     }
     list_free(&surfaces);
-    if (divided == 0)
+    // No surface has them as neighbours: nothing changed, and the
+    // selection stays.
+    if (divided == 0) {
+        display_message("divided %d edges", divided);
         abort();
+        return;
+    }
 
     clear_selection();
     if (selectmode == kSelectVertex)
         vorl_selection_select_vertexlist(added_vertices);
-    if (divided)
-        a->owner->refresh();
+    a->owner->refresh();
     selected_objects_refresh();
     redraw_all();
     display_message("divided %d edges", divided);

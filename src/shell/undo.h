@@ -151,7 +151,8 @@ public:
 int add_undoable_change_selection(const char *name);
 // For a change of the selection already made: before is the snapshot taken
 // ahead of it, and becomes the record's. A selection equal to before pushes
-// nothing (before is freed; Results: 0).
+// nothing and makes the object current before current again (before is
+// freed; Results: 0).
 int add_undoable_selection_since(const char *name, VorlSelection *before);
 // A copy of the whole world, so the caller may change anything. The push
 // destroys every older record, so push only for a change that happens.

@@ -7,7 +7,9 @@
 #include "model/notify.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/object_table.h"
 #include "model/prefs_values.h"
+#include "model/selection_marks.h"
 #include "model/vertex.h"
 #include "model/world.h"
 #include "shell/selection.h"
@@ -324,11 +326,14 @@ public:
         list_free_all(&new_centres);
         copy_centres(objects, &new_centres);
         set_centres(objects, old_centres);
+        // The box of an object without vertices is its centre.
+        find_bounding_box();
         redraw_and_show_status();
     }
     void redo() override
     {
         set_centres(objects, new_centres);
+        find_bounding_box();
         redraw_and_show_status();
     }
 
@@ -367,10 +372,13 @@ void recompute_selected_centres(const char *undo_name, void (*recompute)(VorlObj
     // recompute covers the whole tree below the object: a selected object
     // below another is done with it, not once more on its own.
     NearestAncestor selected_above([](const VorlObject *up) { return up->selected != 0; });
-    if (add_undoable_object_centres(undo_name, trees))
+    if (add_undoable_object_centres(undo_name, trees)) {
         for (listitem *link = selected; link; link = link->next)
             if (!selected_above.of(object_at(link)->parent))
                 recompute(object_at(link));
+        // The read-outs of the selection's box follow the centres moved.
+        find_bounding_box();
+    }
     list_free(&selected);
     list_free(&trees);
 }
@@ -430,6 +438,10 @@ int add_undoable_change_selection(const char *name)
 int add_undoable_selection_since(const char *name, VorlSelection *before)
 {
     if (!selection_differs_from(before)) {
+        // A clear and a reselection of the same items forgot the current
+        // object; with no step to undo, it must stay what it was.
+        if (before && (!before->current || object_table_holds(before->current)))
+            set_current_object(before->current);
         vorl_selection_free(before);
         return 0;
     }

@@ -215,8 +215,8 @@ TEST(SurfaceDivision, RefusalsChangeNothingAndPushNothing)
     fixture::reset_scene();
 }
 
-// Where divide edge finds no triangle to divide, the record is dropped but
-// the selection is cleared, as documented: the geometry stays.
+// Where divide edge finds no triangle to divide, the record is dropped and
+// nothing changes: the geometry and the selection stay.
 TEST(SurfaceDivision, DivideEdgeWithoutATriangleDropsTheRecord)
 {
     const struct {
@@ -254,7 +254,7 @@ TEST(SurfaceDivision, DivideEdgeWithoutATriangleDropsTheRecord)
         EXPECT_NE(printed.find(c.printed), std::string::npos) << printed;
         EXPECT_EQ(edit_case::scene_counts(), before);
         EXPECT_EQ(undo_count, 0);
-        EXPECT_EQ(selection_get_num_vertices(), 0);
+        EXPECT_EQ(selection_get_num_vertices(), 2) << "nothing changed: the pair stays selected";
         EXPECT_EQ(ui.messages().back(), "divided 0 edges");
     }
     fixture::reset_scene();

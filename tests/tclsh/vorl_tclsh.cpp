@@ -209,26 +209,28 @@ int pick(Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
 
 // vorltest pick_vertices HANDLE N...: the vertices at these places of the
 // object's vertex list added to the selection as a view's pick would add
-// them, in the order given.
-int pick_vertices(Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
+// them, in the order given. vorltest pick_surfaces HANDLE N...: the same
+// with the surfaces at these places of its surface list.
+int pick_places(Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[], listitem *VorlObject::*items,
+                const char *kind)
 {
     if (objc < 3)
-        return fail(tcl, "vorltest pick_vertices HANDLE N...");
+        return fail(tcl, std::string("vorltest ") + Tcl_GetString(objv[1]) + " HANDLE N...");
     VorlObject *object = object_word(tcl, objv[2]);
     if (!object)
         return TCL_ERROR;
-    std::vector<Vertex *> vertices;
-    for (listitem *link = object->vertexlist; link; link = link->next)
-        vertices.push_back(static_cast<Vertex *>(link->data));
+    std::vector<void *> places;
+    for (listitem *link = object->*items; link; link = link->next)
+        places.push_back(link->data);
     listitem *hits = nullptr;
     for (int i = 3; i < objc; i++) {
         int n;
         if (Tcl_GetIntFromObj(tcl, objv[i], &n) != TCL_OK || n < 0 ||
-            size_t(n) >= vertices.size()) {
+            size_t(n) >= places.size()) {
             list_free(&hits);
-            return fail(tcl, std::string("no vertex ") + Tcl_GetString(objv[i]));
+            return fail(tcl, std::string("no ") + kind + " " + Tcl_GetString(objv[i]));
         }
-        list_add_item(&hits, vertices[size_t(n)]);
+        list_add_item(&hits, places[size_t(n)]);
     }
     int changed = selection_alter(hits, 1, 0);
     list_free(&hits);
@@ -272,7 +274,7 @@ int vorltest_proc(ClientData, Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
                               "vorltest class|new|fixture|find NAME, vorltest stdout SCRIPT, "
                               "vorltest undo_levels N, vorltest name HANDLE TEXT, "
                               "vorltest digest|reset|selection|uv_editor, vorltest digest attributes, vorltest pick ADD REMOVE HANDLE..., "
-                              "vorltest pick_vertices HANDLE N..., "
+                              "vorltest pick_vertices|pick_surfaces HANDLE N..., "
                               "vorltest load PATH";
     if (objc < 2)
         return fail(tcl, usage);
@@ -280,7 +282,9 @@ int vorltest_proc(ClientData, Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
     if (what == "pick")
         return pick(tcl, objc, objv);
     if (what == "pick_vertices")
-        return pick_vertices(tcl, objc, objv);
+        return pick_places(tcl, objc, objv, &VorlObject::vertexlist, "vertex");
+    if (what == "pick_surfaces")
+        return pick_places(tcl, objc, objv, &VorlObject::surfacelist, "surface");
     if (objc == 2 && what == "digest") {
         const std::string digest = scene_digest();
         Tcl_SetObjResult(tcl, Tcl_NewStringObj(digest.data(), (int)digest.size()));

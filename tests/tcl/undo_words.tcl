@@ -1,0 +1,127 @@
+# undo_words.tcl: every word of the command table that pushes an undo step,
+# with its arguments, and the helpers the undo tests share (after stubs.tcl
+# and geometry.tcl).
+#
+# Rows: {word-with-arguments picks ?scene?}, the picks and scenes being those
+# of undo_exact.test; $cube1 and $cube2 in the words name two objects,
+# $fixtures the fixtures folder.
+set rows {
+    {{adjust_subdivision_level 1} {group object top vertices}}
+    {{align_vertices_to_axis 0} {corner vertices top}}
+    {{align_objects 1 1 0 2} {groups objects}}
+    {{boolean union} {objects}}
+    {{boolean knifecut} {objects}}
+    {{boolean union} {groups} lockedall}
+    {clear_selection {groups objects top corner}}
+    {clipboard_cut {groups objects group object top surfaces corner vertices}}
+    {clipboard_paste {groups object top corner} copied}
+    {clone_selection {groups objects top corner vertices}}
+    {commit_subdivisions {object group} level}
+    {combine_surfaces {top+front}}
+    {convexhull {corner vertices}}
+    {create_quad {rim} open}
+    {createsurface {corner topring pair}}
+    {delete {groups objects group object top top+front surfaces corner edge vertices pair}}
+    {divide_edge {edge} triangles}
+    {duplicate {groups objects top corner}}
+    {{extrude_dist 0 0 1 2} {top top+front}}
+    {extrude_edges {edge topring}}
+    {{extrude_normal_dist 0.5 2} {top top+front}}
+    {flatten_surfaces {top+front}}
+    {flip_edge {top} triangles}
+    {group {groups}}
+    {insert_vertex {edge}}
+    {{load_file $fixtures/vorl/import_three.vorl} {groups top corner}}
+    {{load_vorl $fixtures/vorl/import_three.vorl} {groups top corner}}
+    {{delaunay 0} {vertices}}
+    {{mirror 0} {groups objects top corner}}
+    {{move 1 2 3} {groups objects top corner}}
+    {{move_to 1 2 3} {groups objects top corner}}
+    {{object_explode 1} {groups objects group object}}
+    {object_fragment {groups objects group object}}
+    {object_lscm {object}}
+    {object_merge {groups objects}}
+    {object_mincentre {groups second}}
+    {{object_mirror 0} {groups object}}
+    {object_recentre {groups object}}
+    {{object_reparent $cube2 $cube1} {groups group objects top corner}}
+    {{object_set_subdivision_level $cube1 2} {group top}}
+    {object_snap_together_by_vertices {pair}}
+    {object_subdivision {groups object}}
+    {optimize {groups objects} unshared}
+    {quad_from_triangle_pair {top} triangles}
+    {{reduce 50} {groups objects}}
+    {removesurface {top top+front surfaces}}
+    {{revolve 0} {groups objects}}
+    {{rotate 10 20 30} {groups objects top corner}}
+    {{rotate_about 10 20 30 1 0 0} {groups objects top corner}}
+    {{rotate_axis_angle 1 30} {groups objects top corner}}
+    {{rotate_full_axis_angle 0 0 1 1 0 0 30} {groups objects top corner}}
+    {{scale 2 3 4} {groups objects top corner}}
+    {select_all {groups objects top corner}}
+    {select_boundary_vertices {object surfaces vertices} open}
+    {select_loop {top+front}}
+    {select_outer_vertices {top}}
+    {{select_surfaces_by_material 1} {top}}
+    {{select_surfaces_by_type quad} {top}}
+    {select_surfaces_connected {top}}
+    {{set_col 3} {groups objects top topring}}
+    {{set_select_mode 2} {groups objects corner}}
+    {{set_select_mode 3} {groups objects top}}
+    {{set_surface_type 1} {groups objects top topring}}
+    {{size_to 2 3 4} {groups objects top corner}}
+    {smooth_vertices {corner vertices}}
+    {snaptogether {corner edge}}
+    {{snaptogetherdistance 2} {corner vertices}}
+    {snaptogrid {groups objects pair} offgrid}
+    {surface_bevel {top top+front surfaces}}
+    {surface_bevel {groups} divided}
+    {surface_indent {groups} divided}
+    {surface_spike {groups} divided}
+    {surface_make_hole {groups} divided}
+    {surface_triangulate {groups} divided}
+    {surface_change_vertex_order {top top+front surfaces}}
+    {surface_create_object {top top+front surfaces corner}}
+    {surface_flip_normals {top top+front surfaces}}
+    {surface_indent {top top+front surfaces}}
+    {surface_make_hole {top top+front surfaces}}
+    {{surface_set_shaded 0} {groups objects top top+front topring}}
+    {{surface_set_twosided 0} {groups objects top top+front topring}}
+    {surface_slice {diagonal}}
+    {surface_spike {top top+front surfaces}}
+    {surface_spline {top top+front surfaces}}
+    {surface_subdivide {top top+front surfaces}}
+    {surface_triangulate {top top+front surfaces}}
+    {ungroup {groups} grouped}
+    {unhide {groups top} hidden}
+    {unlock {groups top} locked}
+    {hide_selected {groups objects top corner}}
+    {hide_unselected {group object top corner}}
+    {lock_selected {groups objects top corner}}
+    {lock_unselected {group object top corner}}
+    {unshare_vertices {top corner vertices}}
+    {weld_vertices {edge corner vertices}}
+    {weld_vertices {vertices} collapsed}
+}
+
+# Loading a texture reaches for procedures of the full scripts.
+proc .mbar.object.menu.texture {args} {}
+proc watch_texture {args} {}
+
+# The steps pushed since the last stub_reset (a push that ends every older
+# step first blanks the label).
+proc steps {} {
+    lmap name [pushed] {
+        if {$name eq ""} continue
+        set name
+    }
+}
+
+# The file save_vorl writes now, to the path in ::saved.
+proc saved_bytes {} {
+    vorl save_vorl $::saved
+    set channel [open $::saved rb]
+    set bytes [read $channel]
+    close $channel
+    return $bytes
+}
