@@ -592,9 +592,12 @@ bool refuse_sections(double sections)
 // When it will build something from
 // group or object mode, the switch to surface mode (in which the caps are
 // selected) is pushed first as a step of its own: a push from inside the
-// record's execute would be refused by the busy undo stack.
+// record's execute would be refused by the busy undo stack; undo takes both
+// back at once.
 int push_extrusion(Undoable *record)
 {
+    // One step with the change of mode, also for the extrude drag.
+    UndoStepScope step;
     if (!undo_stack_busy() && (selectmode == kSelectGroup || selectmode == kSelectObject) &&
         selection_would_extrude())
         set_new_select_mode(kSelectSurface);

@@ -408,6 +408,8 @@ int do_command(int argc, char **argv)
     set_busy_cursor(1);
     {
         RunningHandler running;
+        // Whatever records the word pushes are one step for undo.
+        UndoStepScope step;
         const long said = messages_said_count();
         if (row.typed_call)
             row.typed_call(argc, argv);

@@ -26,6 +26,12 @@ Undoable *current_undoable = nullptr;
 // Records kept on the undo list by a push, ever.
 unsigned long pushes_kept = 0;
 
+// The step the records pushed now belong to (0: none open), the number of
+// scopes open, and the last step number given.
+unsigned long open_step = 0;
+int open_step_scopes = 0;
+unsigned long last_step = 0;
+
 // Set while a push, an undo or a redo runs. The messages they send can pump
 // Tk events, and a nested undo or redo would move records under the outer
 // one's feet.
@@ -211,6 +217,18 @@ std::string refuse_while_undo_busy(const char *what)
     return line;
 }
 
+UndoStepScope::UndoStepScope()
+{
+    if (open_step_scopes++ == 0)
+        open_step = ++last_step;
+}
+
+UndoStepScope::~UndoStepScope()
+{
+    if (--open_step_scopes == 0)
+        open_step = 0;
+}
+
 int add_undoable_opt(const char *name, Undoable *record, int cleanup)
 {
     debugf("ADD UNDO %s\n", name ? name : "");
@@ -231,6 +249,7 @@ int add_undoable_opt(const char *name, Undoable *record, int cleanup)
     notify_scene_changing();
     BusyScope busy;
     record->set_name(name);
+    record->step = open_step;
     // Before execute: some records make their change there.
     if (!record->current_before_kept)
         record->current_before = get_current_object();
@@ -274,6 +293,16 @@ int add_undoable_no_cleanup(const char *name, Undoable *record)
     return add_undoable_opt(name, record, 0);
 }
 
+namespace {
+
+// Whether the next record belongs to the step of the one just taken.
+bool same_step(const Undoable *next, const Undoable *taken)
+{
+    return next && taken->step && next->step == taken->step;
+}
+
+} // namespace
+
 int UNDO()
 {
     if (undo_is_off())
@@ -289,19 +318,25 @@ int UNDO()
     }
     notify_scene_changing();
     BusyScope busy;
-    // Off the list while it runs: nothing the messages let run can free it.
-    if (list_remove_item(&undo_list, record))
-        undo_count--;
-    current_undoable = head_of(undo_list);
-    display_message("undoing %s...", label_of(record));
-    debugf("UNDOING %s\n", label_of(record));
-    record->current_after = get_current_object();
-    record->undo();
-    make_current_again(record->current_before);
-    display_message("undo %s done", label_of(record));
+    bool further_undos = true;
+    for (;;) {
+        // Off the list while it runs: nothing the messages let run can free it.
+        if (list_remove_item(&undo_list, record))
+            undo_count--;
+        current_undoable = head_of(undo_list);
+        display_message("undoing %s...", label_of(record));
+        debugf("UNDOING %s\n", label_of(record));
+        record->current_after = get_current_object();
+        record->undo();
+        make_current_again(record->current_before);
+        display_message("undo %s done", label_of(record));
 
-    bool further_undos = record->allows_further_undos();
-    keep(&redo_list, record);
+        further_undos = record->allows_further_undos();
+        keep(&redo_list, record);
+        if (!further_undos || !same_step(current_undoable, record))
+            break;
+        record = current_undoable;
+    }
     update_undo_labels();
     if (!further_undos)
         drop_undos();
@@ -324,15 +359,21 @@ int REDO()
     }
     notify_scene_changing();
     BusyScope busy;
-    list_remove_item(&redo_list, record);
-    display_message("redoing %s...", label_of(record));
-    debugf("calling redo on undoable %s\n", label_of(record));
-    record->redo();
-    make_current_again(record->current_after);
-    display_message("redo %s done", label_of(record));
+    for (;;) {
+        list_remove_item(&redo_list, record);
+        display_message("redoing %s...", label_of(record));
+        debugf("calling redo on undoable %s\n", label_of(record));
+        record->redo();
+        make_current_again(record->current_after);
+        display_message("redo %s done", label_of(record));
 
-    if (keep(&undo_list, record))
-        undo_count++;
+        if (keep(&undo_list, record))
+            undo_count++;
+        Undoable *next = head_of(redo_list);
+        if (!same_step(next, record))
+            break;
+        record = next;
+    }
     update_undo_labels();
     display_status();
     return 1;

@@ -65,6 +65,21 @@ public:
         current_before_kept = true;
     }
     bool current_before_kept = false;
+    // The user's step the record belongs to (0: a step of its own): the
+    // records one command word pushes are undone and redone together.
+    unsigned long step = 0;
+};
+
+// While one lives, every record pushed belongs to one step: one undo takes
+// all of them back, one redo performs them all again, so that a word that
+// pushes a change of select mode before its edit gives back the mode and
+// the selection with the edit. Scopes nest: the outermost one is the step.
+class UndoStepScope {
+public:
+    UndoStepScope();
+    ~UndoStepScope();
+    UndoStepScope(const UndoStepScope &) = delete;
+    UndoStepScope &operator=(const UndoStepScope &) = delete;
 };
 
 // The number of records on the undo list (linked read-only to ::undo_count).
@@ -93,14 +108,16 @@ int undo_stack_busy();
 std::string refuse_while_undo_busy(const char *what);
 // add_undoable_opt with cleanup 0, for records pushed during a mouse drag.
 int add_undoable_no_cleanup(const char *name, Undoable *record);
-// vorl undo: takes back the newest record and moves it to the redo list;
+// vorl undo: takes back the newest record, and the older ones of its step,
+// and moves them to the redo list;
 // the object that was current when the record was pushed is current again
 // (none when none was), unless it has left the scene, when the record's
 // own undo decides.
 // Side effects: "nothing to undo." when there is none; silent with undo off
 // or while a push, undo or redo is running.
 int UNDO();
-// vorl redo: performs the newest undone record again; the object that was
+// vorl redo: performs the newest undone record again, and the others of
+// its step; the object that was
 // current before its undo is current again, as for undo.
 // Side effects: "nothing to redo." when there is none; silent with undo off
 // or while a push, undo or redo is running.

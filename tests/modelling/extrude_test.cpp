@@ -457,7 +457,7 @@ TEST_F(Extrude, VertexModeSelectsTheCapCorners)
     EXPECT_EQ(scene_digest_any_order(), before);
 }
 
-TEST_F(Extrude, ObjectModeSwitchesToSurfacesAsAStepOfItsOwn)
+TEST_F(Extrude, ObjectModeSwitchesToSurfacesInTheSameStep)
 {
     VorlObject *grid = fixture::add_to_world(fixture::grid("grid"));
     selectmode = kSelectObject;
@@ -469,11 +469,15 @@ TEST_F(Extrude, ObjectModeSwitchesToSurfacesAsAStepOfItsOwn)
               (std::vector<std::string>{"change select mode", "extrude"}));
     EXPECT_EQ(selectmode, kSelectSurface);
     EXPECT_EQ(selection_get_num_surfaces(), 16);
-    UNDO();
-    EXPECT_EQ(selectmode, kSelectSurface);
+    // One undo gives back the mode and the object's selection with the
+    // geometry; one redo makes both again.
     UNDO();
     EXPECT_EQ(selectmode, kSelectObject);
+    EXPECT_EQ(selection_get_num_objects(), 1);
     EXPECT_EQ(scene_digest_any_order(), before);
+    REDO();
+    EXPECT_EQ(selectmode, kSelectSurface);
+    EXPECT_EQ(selection_get_num_surfaces(), 16);
 }
 
 TEST_F(Extrude, RefusedSectionsPushNothing)
