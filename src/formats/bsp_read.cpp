@@ -194,8 +194,8 @@ bool add_face(VorlObject *object, const BspFace &face, const std::vector<BspVert
     return face.mesh_vertex_count == 0;
 }
 
-// A level lists each texture and each face once: a repeat makes an object
-// that stays empty, or a face built twice over itself, and is told.
+// A level lists each texture and each polygon face once: a repeat makes an
+// object that stays empty, or a face built twice over itself, and is told.
 void tell_repeats(const std::vector<std::string> &names, const std::vector<BspFace> &faces)
 {
     if (faces.empty())
@@ -228,6 +228,11 @@ void tell_repeats(const std::vector<std::string> &names, const std::vector<BspFa
     std::unordered_map<BspFace, size_t, FaceKey, FaceKey> first_face;
     first_face.reserve(faces.size());
     for (size_t i = 0; i < faces.size(); i++) {
+        // Only polygon faces are built. Other kinds, billboards above all,
+        // share their vertex fields by design and differ in fields this key
+        // leaves out, so a repeat among them says nothing of the file.
+        if (faces[i].type != kPolygonFace)
+            continue;
         auto [first, added] = first_face.emplace(faces[i], i);
         if (!added)
             load_note("BSP: face %zu repeats face %zu; it is built over it.\n", i, first->second);
@@ -308,12 +313,12 @@ VorlObject *vorl_import_quake3bsp(char *path)
     }
     // The level loads without them: the user must know it is not whole.
     if (skipped)
-        load_note("BSP: %zu of its %zu polygon faces refer to vertices or textures the file "
+        load_geometry_note("BSP: %zu of its %zu polygon faces refer to vertices or textures the file "
                   "does not hold and were left out.\n",
                   skipped, polygons);
     for (int32_t type = kPolygonFace + 1; type <= kLastFaceType; type++)
         if (const size_t count = unbuilt[type - kPolygonFace - 1])
-            load_note_counted(true, std::string("bsp unbuilt ") + kUnbuiltFaceKinds[type - 2],
+            load_note_counted(LoadNoteWeight::geometry, std::string("bsp unbuilt ") + kUnbuiltFaceKinds[type - 2],
                               "BSP: " + std::to_string(count) + " " +
                                   kUnbuiltFaceKinds[type - 2] + " (faces of type " +
                                   std::to_string(type) + ", the first face " +
@@ -321,7 +326,7 @@ VorlObject *vorl_import_quake3bsp(char *path)
                                   ") were left out: only polygon faces are built.",
                               0);
     if (unknown)
-        load_note("BSP: %zu faces of a type other than 1 to 4 were left out.\n", unknown);
+        load_geometry_note("BSP: %zu faces of a type other than 1 to 4 were left out.\n", unknown);
 
     char *directory = (char *)myalloc((int)(strlen(path) + 257));
     const std::string search_from = std::string(vorl_filename_get_path(path, directory)) + "/../";

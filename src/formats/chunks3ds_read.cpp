@@ -164,7 +164,7 @@ bool Reader3ds::named_object(Chunk3ds &chunk)
         if (!mesh(sub.body, sub.offset + 6, &read))
             return false;
         if (read.faces.empty() && !read.points.empty())
-            load_note("3ds: mesh %s at offset %zu has %zu points and no faces - its points are "
+            load_geometry_note("3ds: mesh %s at offset %zu has %zu points and no faces - its points are "
                       "left out\n",
                       object_name.c_str(), sub.offset, read.points.size());
         if (read.groups.empty() && !read.faces.empty()) {
@@ -450,7 +450,7 @@ void build_mesh(const Mesh3ds &mesh, const std::unordered_map<std::string, Mater
         object_add_child(container, object);
     }
     if (bad_faces)
-        load_note("3ds: %u faces of mesh %s name points it does not have - left out\n", bad_faces,
+        load_geometry_note("3ds: %u faces of mesh %s name points it does not have - left out\n", bad_faces,
                mesh.name.c_str());
 }
 

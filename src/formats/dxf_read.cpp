@@ -186,6 +186,11 @@ private:
         left_out_.add("DXF import: " + what, entity_line_);
     }
     void left_out_here(const std::string &what) { left_out_.add("DXF import: " + what, line_); }
+    // What the entity being built left out of the drawing's geometry.
+    void geometry_left_out(const std::string &what)
+    {
+        left_out_.add_geometry("DXF import: " + what, entity_line_);
+    }
     // The object coordinate system of the entity being built.
     Ocs entity_ocs();
     void add_polyline_point(const point3_t &p);
@@ -462,7 +467,7 @@ void DxfReader::add_corner(Surface *surface, Vertex *vertex, bool head)
         else if (listitem *link = surface_add_vertex_fast(surface, vertex, 0, 0, corner_tail_))
             corner_tail_ = link;
     } else if (!corner_limit_said_) {
-        load_note("DXF import: a polyline of more than %d corners is cut off at line %lld\n",
+        load_geometry_note("DXF import: a polyline of more than %d corners is cut off at line %lld\n",
                   kMaxSurfaceCorners, line_);
         corner_limit_said_ = true;
     }
@@ -494,7 +499,7 @@ void DxfReader::start_polyline()
         polyline_kind_ = PolylineKind::Polyface;
     } else if (groups_.flags & 16) {
         polyline_kind_ = PolylineKind::Mesh;
-        left_out("a polygon mesh POLYLINE left out");
+        geometry_left_out("a polygon mesh POLYLINE left out");
     } else {
         polyline_kind_ = groups_.flags & 8 ? PolylineKind::Lines3d : PolylineKind::Lines2d;
     }
@@ -512,7 +517,7 @@ void DxfReader::add_polyline_point(const point3_t &at)
         corner_limit_said_ = false;
     }
     if (!polyline_) {
-        left_out("a VERTEX outside any POLYLINE left out");
+        geometry_left_out("a VERTEX outside any POLYLINE left out");
         return;
     }
     point3_t p = at;
@@ -534,7 +539,7 @@ void DxfReader::build_vertex()
     } else if (flags & 64) {
         // A polygon mesh's vertex: its POLYLINE was told as left out.
         if (polyline_kind_ != PolylineKind::Mesh)
-            left_out("a VERTEX outside any POLYLINE left out");
+            geometry_left_out("a VERTEX outside any POLYLINE left out");
     } else if (polyline_kind_ == PolylineKind::Lines2d) {
         // A 2D polyline's vertex, in its polyline's system at its
         // elevation; a spline's frame control point (16) is not on the line.
@@ -542,7 +547,7 @@ void DxfReader::build_vertex()
             add_polyline_point(polyline_ocs_.to_world(
                 {groups_.point[0].x, groups_.point[0].y, polyline_elevation_}));
     } else {
-        left_out("a VERTEX outside any POLYLINE left out");
+        geometry_left_out("a VERTEX outside any POLYLINE left out");
     }
 }
 
@@ -557,7 +562,7 @@ void DxfReader::build_polyface_face()
     // Its first three corners are always given; only the fourth may be
     // left out (0), for a triangle.
     if (index[0] == 0 || index[1] == 0 || index[2] == 0) {
-        left_out("a polyface face of fewer than three corners (an index 0) left out");
+        geometry_left_out("a polyface face of fewer than three corners (an index 0) left out");
         return;
     }
     int used[4];
@@ -566,7 +571,7 @@ void DxfReader::build_polyface_face()
         if (index[k] == 0 || (k == 3 && magnitude(index[3]) == magnitude(index[0])))
             continue;
         if (magnitude(index[k]) > polyface_points_.size()) {
-            load_note("DXF import: a polyface face at line %lld names point %lld of %zu, face "
+            load_geometry_note("DXF import: a polyface face at line %lld names point %lld of %zu, face "
                       "skipped\n",
                       line_, index[k], polyface_points_.size());
             return;
@@ -585,7 +590,7 @@ void DxfReader::build_face()
         printf("3DFACE of three points: %f %f %f  %f %f %f  %f %f %f\n", p[0].x, p[0].y,
                p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y, p[2].z);
         if (in_entities())
-            left_out("a 3DFACE of three points left out");
+            geometry_left_out("a 3DFACE of three points left out");
         return;
     }
     Surface *surface = new_line_surface(SURFACE_POLYGON);
@@ -608,13 +613,13 @@ void DxfReader::build_circle()
 {
     // Its points would all lie on its centre.
     if (groups_.size == 0) {
-        left_out("a CIRCLE of radius 0 left out");
+        geometry_left_out("a CIRCLE of radius 0 left out");
         return;
     }
     VorlObject *circle =
         new_circle(0, groups_.size, groups_.size, prefs.dxf_circle_points);
     if (!circle) {
-        left_out("a CIRCLE that could not be made left out");
+        geometry_left_out("a CIRCLE that could not be made left out");
         return;
     }
     const Ocs ocs = entity_ocs();
@@ -633,7 +638,7 @@ void DxfReader::build_arc()
     // circle. new_arc, which would swap a descending pair into the
     // complementary arc, is handed the start and the start plus the span.
     if (groups_.size == 0) {
-        left_out("an ARC of radius 0 left out");
+        geometry_left_out("an ARC of radius 0 left out");
         return;
     }
     double span = std::fmod((double)groups_.end_angle - groups_.angle, 360.0);
@@ -649,7 +654,7 @@ void DxfReader::build_arc()
         arc->translate(&at);
         add_child(arc);
     } else {
-        left_out("an ARC that could not be made left out");
+        geometry_left_out("an ARC that could not be made left out");
     }
 }
 
@@ -661,10 +666,10 @@ void DxfReader::build_insert()
     auto found = block_by_name_.find(name);
     const bool into_block = current_ == &block_;
     if (into_block && name == defining_name_) {
-        load_note("DXF import: block '%s' inserts itself at line %lld, insert skipped\n",
+        load_geometry_note("DXF import: block '%s' inserts itself at line %lld, insert skipped\n",
                   name.c_str(), line_);
     } else if (found == block_by_name_.end()) {
-        left_out("an INSERT of the block '" + name + "', not defined before it, left out");
+        geometry_left_out("an INSERT of the block '" + name + "', not defined before it, left out");
     } else {
         if (groups_.flags > 1 || groups_.corner_index[0] > 1)
             left_out("an INSERT's array of copies made as its first copy alone");
@@ -675,7 +680,7 @@ void DxfReader::build_insert()
             known = bytes_of_block_.emplace(block, dxf_copy_bytes(block)).first;
         const long long bytes = known->second;
         if (into_block && nesting > kMaxDxfBlockNesting) {
-            load_note("DXF import: block '%s' would nest blocks deeper than %d at line %lld, "
+            load_geometry_note("DXF import: block '%s' would nest blocks deeper than %d at line %lld, "
                       "insert skipped\n",
                       defining_name_.c_str(), kMaxDxfBlockNesting, line_);
         } else if (bytes > max_inserted_bytes_ - inserted_bytes_) {
@@ -725,7 +730,7 @@ void DxfReader::build_text()
     VorlObject *text = create_text(groups_.text.c_str());
     if (!text) {
         printf("DXF import: failed to create text - check that .vorl font file is installed\n");
-        left_out(std::string("a TEXT that could not be made left out: no font model with its "
+        geometry_left_out(std::string("a TEXT that could not be made left out: no font model with its "
                              "characters was read from '") +
                  (prefs.fontpath ? prefs.fontpath : "") +
                  "', the file the preference fontpath names");
@@ -855,7 +860,7 @@ void DxfReader::start_entity(const char *name)
     } else if (in_entities() &&
                std::none_of(std::begin(kNoGeometry), std::end(kNoGeometry),
                             [name](const char *quiet) { return strcmp(name, quiet) == 0; })) {
-        left_out(std::string("a ") + name + " entity left out");
+        geometry_left_out(std::string("a ") + name + " entity left out");
     }
 }
 

@@ -2,7 +2,7 @@
 #include "formats/left_out_tally.h"
 #include "model/load_notes.h"
 
-void LeftOutTally::add(const std::string &what, long long line)
+void LeftOutTally::add(const std::string &what, long long line, LoadNoteWeight weight)
 {
     // Few kinds per file: a walk finds them.
     for (Kind &kind : kinds_)
@@ -10,12 +10,12 @@ void LeftOutTally::add(const std::string &what, long long line)
             kind.more++;
             return;
         }
-    kinds_.push_back({what, line, 0});
+    kinds_.push_back({what, line, 0, weight});
 }
 
 void LeftOutTally::tell() const
 {
     for (const Kind &kind : kinds_)
-        load_note_counted(true, kind.what,
+        load_note_counted(kind.weight, kind.what,
                           kind.what + " at line " + std::to_string(kind.first_line), kind.more);
 }

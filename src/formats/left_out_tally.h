@@ -2,6 +2,8 @@
 // and told once per kind when the read is done.
 #pragma once
 
+#include "model/load_notes.h"
+
 #include <string>
 #include <vector>
 
@@ -11,8 +13,13 @@
 class LeftOutTally {
 public:
     // Counts one more case of what (a whole sentence, without its place)
-    // at line.
-    void add(const std::string &what, long long line);
+    // at line; weight says whether geometry was lost.
+    void add(const std::string &what, long long line,
+             LoadNoteWeight weight = LoadNoteWeight::loss);
+    void add_geometry(const std::string &what, long long line)
+    {
+        add(what, line, LoadNoteWeight::geometry);
+    }
     bool empty() const { return kinds_.empty(); }
     // One note per kind, in the order first met: "<what> at line <n>", and
     // " (and <k> more like it)" when there were more.
@@ -23,6 +30,7 @@ private:
         std::string what;
         long long first_line;
         long long more;
+        LoadNoteWeight weight;
     };
     std::vector<Kind> kinds_;
 };

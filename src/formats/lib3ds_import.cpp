@@ -165,7 +165,7 @@ void Lib3dsImport::build(Lib3dsNode *node, VorlObject *parent)
     } else {
         mesh = mesh_of(name);
         if (mesh && mesh->faces == 0 && mesh->points > 0)
-            load_note("3ds import: mesh %s has %u points and no faces - its points are left out\n",
+            load_geometry_note("3ds import: mesh %s has %u points and no faces - its points are left out\n",
                       name.c_str(), (unsigned)mesh->points);
         if (!mesh || mesh->faces == 0) {
             debugf("made new (empty) object %s\n", name.c_str());
@@ -234,7 +234,7 @@ void Lib3dsImport::build_mesh(Lib3dsNode *node, Lib3dsMesh *mesh, VorlObject *pa
         bucket->second.push_back(i);
     }
     if (bad_faces)
-        load_note("3ds import: %u faces of mesh %s name points it does not have - left out\n",
+        load_geometry_note("3ds import: %u faces of mesh %s name points it does not have - left out\n",
                   bad_faces, fixed_name(mesh->name, sizeof mesh->name).c_str());
     debugf("number of materials = %d\n", (int)material_names.size());
 

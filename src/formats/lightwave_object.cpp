@@ -226,11 +226,11 @@ bool LightwaveObjectReader::read_polygons(ByteReader chunk, size_t at)
         surfaces_.emplace_back(surface, number);
     }
     if (missing_corners)
-        load_note("LightWave object: %zu polygon corners of the POLS chunk at offset %zu name "
+        load_geometry_note("LightWave object: %zu polygon corners of the POLS chunk at offset %zu name "
                   "points the file does not have (it has %zu) - left out\n",
                   missing_corners, at, points_.size());
     if (empty_polygons)
-        load_note("LightWave object: %zu polygons of the POLS chunk at offset %zu have no "
+        load_geometry_note("LightWave object: %zu polygons of the POLS chunk at offset %zu have no "
                   "corners - left out\n",
                   empty_polygons, at);
     return true;
@@ -343,7 +343,7 @@ void tell_past_the_form(ByteReader &reader)
         reader.skip(size + (size % 2 && reader.left() > size));
     }
     if (chunks)
-        load_note("LightWave object: the form's size ends it at offset %zu, before %zu chunks "
+        load_geometry_note("LightWave object: the form's size ends it at offset %zu, before %zu chunks "
                   "of the file (the first %s) - left out\n",
                   form_end, chunks, first.c_str());
     else

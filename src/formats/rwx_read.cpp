@@ -15,6 +15,7 @@
 
 #include <strings.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -34,6 +35,10 @@ struct Clump {
     ObjectEnds ends;
     std::vector<Vertex *> vertices;
     int line;
+    // The first "Vertex" line the same as the one before it (0: none), and
+    // the highest index a face of the clump used.
+    int repeated_vertex_line = 0;
+    size_t highest_index_used = 0;
 };
 
 enum class Keyword {
@@ -181,6 +186,12 @@ private:
     // may carry (option and its count of numbers); anything else is told.
     void trailing(const char *name, const char *rest, const char *option, int numbers);
     void left_out(const std::string &what) { tally_.add("RWX import: " + what, line_number_); }
+    void geometry_left_out(const std::string &what)
+    {
+        tally_.add_geometry("RWX import: " + what, line_number_);
+    }
+    // Tells a doubled vertex line that shifted the indices after it.
+    void end_clump(const Clump &clump);
 
     VorlObject *group_;
     listitem *group_tail_ = nullptr;
@@ -192,9 +203,10 @@ private:
     int line_number_ = 0;
     bool refused_ = false;
     LeftOutTally tally_;
-    // The last line that builds (a vertex or a face), without its comment:
-    // one the same twice running is most likely the damage of a doubled
-    // line, which shifts every index after it.
+    // The last line that builds (a vertex or a face), without its comment.
+    // Writers repeat vertices and faces, so a line the same as the one
+    // before it is no damage in itself; a doubled vertex line is, when it
+    // left the clump's last vertex to no face (see end_clump).
     std::string last_building_;
 };
 
@@ -213,7 +225,7 @@ bool RwxReader::read(FileText &text)
             return false;
     }
     if (text.failed()) {
-        load_note("RWX import: a read error after line %d\n", line_number_);
+        load_geometry_note("RWX import: a read error after line %d\n", line_number_);
         return false;
     }
     return true;
@@ -244,17 +256,17 @@ void RwxReader::line(char *text)
     const bool needs_clump =
         keyword == Keyword::Vertex || keyword == Keyword::Triangle || keyword == Keyword::Quad;
     if (needs_clump && !clump) {
-        left_out("a " + name + " outside any clump left out");
+        geometry_left_out("a " + name + " outside any clump left out");
         return;
     }
     if (needs_clump) {
         const char *end = word + strlen(word);
         while (end > word && strchr(" \t\r\n", end[-1]))
             end--;
-        if (last_building_.size() == (size_t)(end - word) &&
+        if (keyword == Keyword::Vertex && !clump->repeated_vertex_line &&
+            last_building_.size() == (size_t)(end - word) &&
             last_building_.compare(0, std::string::npos, word, end - word) == 0)
-            tally_.add("RWX import: a " + name + " line the same as the one before it, kept",
-                       line_number_);
+            clump->repeated_vertex_line = line_number_;
         last_building_.assign(word, end);
     } else {
         last_building_.clear();
@@ -268,6 +280,7 @@ void RwxReader::line(char *text)
             left_out("a ClumpEnd that closes no clump");
             break;
         }
+        end_clump(*clump);
         if (listitem *link = object_add_child_fast(group_, clump->object, group_tail_))
             group_tail_ = link;
         open_.pop_back();
@@ -289,7 +302,7 @@ void RwxReader::line(char *text)
         left_out("a ProtoEnd that closes no prototype");
         break;
     case Keyword::Shape:
-        left_out("a " + name + " left out");
+        geometry_left_out("a " + name + " left out");
         break;
     case Keyword::Transform:
         if (!transform_is_identity(name.c_str(), rest))
@@ -340,13 +353,16 @@ void RwxReader::face(Clump &clump, const char *name, const char *rest, int count
             rest += strlen(rest);
             break;
         }
-        if (index >= 1 && (unsigned long long)index <= clump.vertices.size())
+        if (index >= 1 && (unsigned long long)index <= clump.vertices.size()) {
             corners[used++] = clump.vertices[(size_t)index - 1];
+            clump.highest_index_used = std::max(clump.highest_index_used, (size_t)index);
+        }
         else
-            left_out(std::string("a ") + name + " corner naming no vertex of its clump left out");
+            geometry_left_out(std::string("a ") + name +
+                              " corner naming no vertex of its clump left out");
     }
     if (used < 3) {
-        left_out(std::string("a ") + name + " of fewer than three corners left out");
+        geometry_left_out(std::string("a ") + name + " of fewer than three corners left out");
         return;
     }
     Surface *surface = new_surface();
@@ -354,6 +370,17 @@ void RwxReader::face(Clump &clump, const char *name, const char *rest, int count
         surface_add_vertex(surface, corners[k], 0, 0);
     clump.ends.add_surface(surface);
     trailing(name, rest, "Tag", 1);
+}
+
+// A vertex line given twice by damage moves every index after it one back,
+// so that no face names the clump's last vertex any more. A vertex a writer
+// gave twice leaves the faces naming them all.
+void RwxReader::end_clump(const Clump &clump)
+{
+    if (clump.repeated_vertex_line && clump.highest_index_used < clump.vertices.size())
+        tally_.add("RWX import: a Vertex line the same as the one before it, and the clump's "
+                   "last vertex in no face: a line given twice shifts the indices after it",
+                   clump.repeated_vertex_line);
 }
 
 void RwxReader::trailing(const char *name, const char *rest, const char *option, int numbers)
@@ -374,11 +401,11 @@ void RwxReader::tell()
 {
     tally_.tell();
     if (proto_depth_ > 0)
-        load_note("RWX import: the prototype begun at line %d has no ProtoEnd: the rest of the "
+        load_geometry_note("RWX import: the prototype begun at line %d has no ProtoEnd: the rest of the "
                   "file left out\n",
                   proto_line_);
     for (auto &clump : open_)
-        load_note("RWX import: the clump begun at line %d has no ClumpEnd: left out\n",
+        load_geometry_note("RWX import: the clump begun at line %d has no ClumpEnd: left out\n",
                   clump->line);
 }
 

@@ -64,7 +64,7 @@ VorlObject *vorl_import_vector(char *path)
     const size_t text_bytes = std::find(bytes.begin(), bytes.end(), 0) - bytes.begin();
     bytes.push_back('\0');
     const char *text = (const char *)bytes.data();
-    const char *at = text;
+    const char *at = text + byte_order_mark_length(bytes.data(), text_bytes);
     VorlObject *object = vorl_new_object();
     ObjectEnds ends(object);
     VertexAtPoint shared(object);

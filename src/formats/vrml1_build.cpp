@@ -162,12 +162,13 @@ bool is_kind(const wrl_node *node, const char *name)
 
 // Says what the builder left out of the node: the text, then the node and
 // where it stands in the file.
-void left_out(const wrl_node *node, const char *what)
+void left_out(const wrl_node *node, const char *what,
+              LoadNoteWeight weight = LoadNoteWeight::loss)
 {
     // One kind per text and node type, so that what is left out of one node
     // type is not hidden behind another.
     const std::string kind = std::string(what) + "\n" + node->type;
-    load_note_counted(true, kind,
+    load_note_counted(weight, kind,
                       std::string(what) + " (" + node->type + " at line " +
                           std::to_string(node->line) + ")",
                       0);
@@ -409,9 +410,9 @@ void tell_unbuilt(const wrl_node *node)
 {
     const wrl_field *inlined = field_of(node, "name", WRL_SFSTRING);
     if (is_kind(node, kUnbuiltShapes))
-        left_out(node, "shape not built");
+        left_out(node, "shape not built", LoadNoteWeight::geometry);
     else if (is_kind(node, "WWWInline") && inlined && !inlined->text.empty())
-        left_out(node, "inlined file not read");
+        left_out(node, "inlined file not read", LoadNoteWeight::geometry);
 }
 
 }  // namespace
@@ -474,7 +475,7 @@ int wrl_build_faceset(wrl_node *node, VorlObject *object, int base, int surface_
     const wrl_node *coordinates =
         node->parent ? wrl_find_previous_node(node, "Coordinate3") : nullptr;
     if (!coordinates) {
-        left_out(node, "no coor3 preceeding faceset");
+        left_out(node, "no coor3 preceeding faceset", LoadNoteWeight::geometry);
         return 0;
     }
     const wrl_node *texture_coordinates = wrl_find_previous_node(node, "TextureCoordinate2");
@@ -490,12 +491,13 @@ int wrl_build_faceset(wrl_node *node, VorlObject *object, int base, int surface_
         object_set_name(object, node->def_name.c_str());
     const std::vector<point3_t> &points = points_of(coordinates, WRL_MFVEC3F);
     if (points.empty()) {
-        left_out(node, "no points in coor3");
+        left_out(node, "no points in coor3", LoadNoteWeight::geometry);
         return 0;
     }
     const std::vector<int32_t> &coord_index = longs_of(node, "coordIndex");
     if (coord_index.empty()) {
-        left_out(node, "coordIndex holds no faces, none built (its group may be left empty)");
+        left_out(node, "coordIndex holds no faces, none built (its group may be left empty)",
+                 LoadNoteWeight::geometry);
         return 0;
     }
     const std::vector<int32_t> &uv_index = longs_of(node, "textureCoordIndex");
@@ -530,7 +532,8 @@ int wrl_build_faceset(wrl_node *node, VorlObject *object, int base, int surface_
     if (tables.bad_corners)
         left_out(node, ("wrl_build_faceset - coordIndex outside the points of coor3, " +
                         std::to_string(tables.bad_corners) + " corners left out")
-                           .c_str());
+                           .c_str(),
+                 LoadNoteWeight::geometry);
     if (tables.bad_uv)
         left_out(node, "wrl_build_faceset - textureCoordIndex outside the TextureCoordinate2 "
                        "points, corners get 0 0");

@@ -3,6 +3,7 @@
 
 #include "formats/vrml1_parse.h"
 #include "formats/vrml1_reader.h"
+#include "model/file_text.h"
 
 #include <algorithm>
 #include <cctype>
@@ -589,6 +590,7 @@ std::unique_ptr<wrl_node> wrl_parse_file(const char *path)
         show_failure();
         return nullptr;
     }
+    skip_byte_order_mark(file);
     wrl_parse_ctx ctx(file, 1);
     std::unique_ptr<wrl_node> top = parse_guarded(ctx);
     fclose(file);

@@ -27,6 +27,33 @@ FileText::FileText(FILE *file, bool byte_by_byte)
     : file_(file), byte_by_byte_(byte_by_byte), buffer_(byte_by_byte ? 2 : first_buffer_size(file))
 {
     next_ = end_ = buffer_.data();
+    if (ftello(file) == 0)
+        dropped_ = skip_byte_order_mark(file);
+}
+
+int skip_byte_order_mark(FILE *file)
+{
+    static const int kMark[3] = {0xEF, 0xBB, 0xBF};
+    int read[3];
+    int matched = 0;
+    while (matched < 3 && (read[matched] = getc(file)) == kMark[matched])
+        matched++;
+    if (matched == 3)
+        return 3;
+    // The bytes go back, the last first; a file that can seek goes back to
+    // where it stood instead, as only one byte is sure to go back.
+    if (matched > 0 && fseeko(file, -(off_t)(matched + (read[matched] != EOF)), SEEK_CUR) == 0)
+        return 0;
+    for (int k = matched; k >= 0; k--)
+        if (read[k] != EOF)
+            ungetc(read[k], file);
+    clearerr(file);
+    return 0;
+}
+
+size_t byte_order_mark_length(const unsigned char *bytes, size_t size)
+{
+    return size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
 }
 
 FileText::~FileText()

@@ -105,6 +105,8 @@ public:
     // size of what is left of it).
     static constexpr size_t kBlockSize = 1 << 20;
 
+    // Made at the start of a file, it skips a byte order mark (counted in
+    // consumed()).
     explicit FileText(FILE *file, bool byte_by_byte = false);
     ~FileText();
     FileText(const FileText &) = delete;
@@ -157,6 +159,14 @@ private:
     bool at_end_ = false;
     bool failed_ = false;
 };
+
+// Editors on other systems begin a text with the UTF-8 byte order mark
+// (EF BB BF); no text format gives it a meaning. Reads it when the stream
+// begins with it, else leaves the stream as it was. FileText calls it when
+// made at the start of a file. Results: the bytes skipped (3 or 0).
+int skip_byte_order_mark(FILE *file);
+// The length of the mark at the start of bytes: 3 or 0.
+size_t byte_order_mark_length(const unsigned char *bytes, size_t size);
 
 // ===========================================================================
 // c_locale.cpp: numbers in files in the C locale

@@ -11,7 +11,7 @@ namespace
 {
 
 struct NoteKind {
-    bool loss;
+    LoadNoteWeight weight;
     std::string first;
     long long more;
 };
@@ -27,7 +27,13 @@ std::string trimmed(const char *text)
     return note;
 }
 
-void keep(bool loss, const std::string &kind, const std::string &text, long long more)
+LoadNoteWeight weight_of(bool loss)
+{
+    return loss ? LoadNoteWeight::loss : LoadNoteWeight::value;
+}
+
+void keep(LoadNoteWeight weight, const std::string &kind, const std::string &text,
+          long long more)
 {
     auto found = kind_index.find(kind);
     if (found != kind_index.end()) {
@@ -35,18 +41,31 @@ void keep(bool loss, const std::string &kind, const std::string &text, long long
         return;
     }
     kind_index.emplace(kind, kinds.size());
-    kinds.push_back({loss, text, more});
+    kinds.push_back({weight, text, more});
+}
+
+void note_v(LoadNoteWeight weight, const char *kind, const char *format, va_list args)
+{
+    FormattedText text(format, args);
+    fputs(text.text(), stdout);
+    const std::string note = trimmed(text.text());
+    if (!note.empty())
+        keep(weight, kind ? kind : format, note, 0);
 }
 
 } // namespace
 
 void load_note_v(bool loss, const char *kind, const char *format, va_list args)
 {
-    FormattedText text(format, args);
-    fputs(text.text(), stdout);
-    const std::string note = trimmed(text.text());
-    if (!note.empty())
-        keep(loss, kind ? kind : format, note, 0);
+    note_v(weight_of(loss), kind, format, args);
+}
+
+void load_geometry_note(const char *format, ...)
+{
+    va_list args;
+    va_start(args, format);
+    note_v(LoadNoteWeight::geometry, nullptr, format, args);
+    va_end(args);
 }
 
 void load_note(const char *format, ...)
@@ -68,6 +87,12 @@ void load_default_note(const char *format, ...)
 void load_note_counted(bool loss, const std::string &kind, const std::string &text,
                        long long more)
 {
+    load_note_counted(weight_of(loss), kind, text, more);
+}
+
+void load_note_counted(LoadNoteWeight weight, const std::string &kind, const std::string &text,
+                       long long more)
+{
     const std::string note = trimmed(text.c_str());
     if (note.empty())
         return;
@@ -75,7 +100,7 @@ void load_note_counted(bool loss, const std::string &kind, const std::string &te
         printf("%s (and %lld more like it)\n", note.c_str(), more);
     else
         printf("%s\n", note.c_str());
-    keep(loss, kind, note, more);
+    keep(weight, kind, note, more);
 }
 
 void vorl_load_note(const char *format, ...)
@@ -89,7 +114,7 @@ void vorl_load_note(const char *format, ...)
 bool load_notes_have_loss()
 {
     for (const NoteKind &kind : kinds)
-        if (kind.loss)
+        if (kind.weight != LoadNoteWeight::value)
             return true;
     return false;
 }
@@ -99,11 +124,12 @@ std::string load_notes_take()
     std::string joined;
     int named = 0;
     long long other_notes = 0, other_kinds = 0;
-    for (bool losses : {true, false})
+    for (LoadNoteWeight weight :
+         {LoadNoteWeight::geometry, LoadNoteWeight::loss, LoadNoteWeight::value})
         for (const NoteKind &kind : kinds) {
-            if (kind.loss != losses)
+            if (kind.weight != weight)
                 continue;
-            if (named == kMaxLoadNoteKinds) {
+            if (named >= kMaxLoadNoteKinds && weight != LoadNoteWeight::geometry) {
                 other_kinds++;
                 other_notes += 1 + kind.more;
                 continue;

@@ -434,6 +434,26 @@ TEST_F(BspFiles, DamagedLevelsAreRefusedOrTold)
     }
 }
 
+// Billboards of a real level share their vertex fields and differ only in
+// fields the reader does not build from: they are counted as left out, never
+// told as faces built over each other. A polygon face given twice is.
+TEST_F(BspFiles, OnlyRepeatedPolygonFacesAreTold)
+{
+    BspLevel billboards = three_texture_level();
+    for (int i = 0; i < 3; i++)
+        billboards.faces.push_back({1, 4, 4, 1});
+    ASSERT_NE(import(level_file(billboards.bytes())), nullptr) << out_;
+    EXPECT_EQ(notes_.find("repeats"), std::string::npos) << notes_;
+    EXPECT_NE(notes_.find("BSP: 4 billboards"), std::string::npos) << notes_;
+
+    notes_.clear();
+    BspLevel polygons = three_texture_level();
+    polygons.faces.push_back(polygons.faces[0]);
+    ASSERT_NE(import(level_file(polygons.bytes())), nullptr) << out_;
+    EXPECT_NE(notes_.find("BSP: face 5 repeats face 0; it is built over it."), std::string::npos)
+        << notes_;
+}
+
 // Every lump of a level shortened, lengthened, emptied and doubled, and its
 // magic and version changed: each mutant is refused with
 // a reason, read with a note, or read whole.

@@ -366,6 +366,64 @@ TEST_F(LoadReasons, RealFilesGiveNoBox)
         << boxes[0];
 }
 
+// Lost geometry heads the box and is never cut from it, however many
+// harmless kinds the file trips before it; the kinds past the box's room
+// are counted.
+TEST_F(LoadReasons, LostGeometryHeadsTheBoxBehindAnyNumberOfOtherNotes)
+{
+    std::string text = "ClumpBegin\nVertex 0 0 0\nVertex 1 0 0\nVertex 1 1 0\nTriangle 1 2 3\n"
+                       "ClumpEnd\n";
+    for (int k = 0; k < 70; k++)
+        text += "Keyword" + std::to_string(k) + " 1\n";
+    text += "ClumpBegin\nVertex 0 0 1\nVertex 1 0 1\nVertex 1 1 1\nTriangle 1 2 3\n"
+            "Triangle 3 2 1\n";
+    const std::string path = file(text, "crowded.rwx");
+    const std::vector<std::string> boxes = load(path, true);
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string head = "The file '" + path + "' was read in part:\n\n";
+    const size_t at = boxes[0].find(head);
+    ASSERT_NE(at, std::string::npos) << boxes[0];
+    const std::string first = "RWX import: the clump begun at line 77 has no ClumpEnd: left out\n"
+                              "RWX import: the unknown keyword 'Keyword0' left out at line 7\n";
+    EXPECT_EQ(boxes[0].substr(at + head.size(), first.size()), first) << boxes[0];
+    EXPECT_NE(boxes[0].find("(and 7 more notes of 7 other kinds)"), std::string::npos)
+        << boxes[0];
+}
+
+// Editors on other systems begin a text with a UTF-8 byte order mark: every
+// text reader takes the file as it takes it without the mark, with no box.
+TEST_F(LoadReasons, TextFilesBegunWithAByteOrderMarkReadAsWithout)
+{
+    auto fixture = [](const std::string &name) {
+        return read_file(std::string(VORL_FIXTURES_DIR) + "/" + name);
+    };
+    const struct {
+        const char *name;
+        std::string text;
+    } kFiles[] = {
+        {"box.vorl", fixture("vorl/box_golden.vorl")},
+        {"box.dae", fixture("formats/collada/cube_triangulate.dae")},
+        {"separators.wrl", fixture("formats/vrml1/separators.wrl")},
+        {"line.dxf", "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n0\nEOF\n"},
+        {"model.rwx", "ClumpBegin\nVertex 0 0 0\nVertex 1 0 0\nVertex 1 1 0\nTriangle 1 2 3\n"
+                      "ClumpEnd\n"},
+        {"lines.vec", "2\n0 0 1 1\n"},
+        {"face.tri", "0 0 0 1 0 0 1 1 0 0xff0000\n"},
+    };
+    for (const auto &f : kFiles) {
+        SCOPED_TRACE(f.name);
+        ASSERT_FALSE(f.text.empty());
+        EXPECT_TRUE(load(file(f.text, std::string("plain-") + f.name), true).empty());
+        ASSERT_FALSE(read_.empty());
+        const std::string plain = geometry_of(read_.back());
+        const std::vector<std::string> boxes =
+            load(file("\xEF\xBB\xBF" + f.text, std::string("marked-") + f.name), true);
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        ASSERT_FALSE(read_.empty());
+        EXPECT_EQ(geometry_of(read_.back()), plain);
+    }
+}
+
 // A small valid file of each text reader and its mutations: each is read
 // whole without a box, told (the read-in-part box names what was left
 // out), or refused (the box gives the reason); never changed in silence.
@@ -401,6 +459,16 @@ TEST_F(LoadReasons, DamagedTextFilesAreToldOrRefused)
                   "Quad 1 2 3 4 Tag 7") +
              "ModelEnd\n",
          Whole, "", 2},
+        // Writers give a vertex or a face twice: the file is whole.
+        {"repeats.rwx",
+         edit(edit(rwx, "Vertex 1 0 0\n", "Vertex 1 0 0\nVertex 1 0 0\n"), "Triangle 1 2 3",
+              "Triangle 1 2 3\nTriangle 1 2 3\nTriangle 1 3 5"),
+         Whole, "", 4},
+        // A vertex line given twice by damage leaves the last vertex to no face.
+        {"doubled.rwx", edit(rwx, "Vertex 1 0 0\n", "Vertex 1 0 0\nVertex 1 0 0\n"), Told,
+         "RWX import: a Vertex line the same as the one before it, and the clump's last vertex "
+         "in no face: a line given twice shifts the indices after it at line 4",
+         2},
         {"unended.rwx", rwx + second_clump, Told,
          "RWX import: the clump begun at line 9 has no ClumpEnd: left out", 2},
         {"alone.rwx", second_clump, Refused,

@@ -3,6 +3,9 @@
 
 #include "model/hierarchy.h"
 
+#include <strings.h>
+
+#include <cstdio>
 #include <sstream>
 
 namespace
@@ -36,11 +39,34 @@ bool cut_or_twice(const FileMutation &m)
                                what.compare(what.size() - 6, 6, " twice") == 0);
 }
 
+// Whether the mutation gave a line twice whose first word is one of words.
+bool face_twice(const FileMutation &m, const std::string &text,
+                const std::vector<std::string> &words)
+{
+    int line = 0;
+    if (sscanf(m.what.c_str(), "line %d twice", &line) != 1 ||
+        m.what.find(" twice") + 6 != m.what.size())
+        return false;
+    std::istringstream lines(text);
+    std::string each;
+    for (int n = 0; n < line && std::getline(lines, each);)
+        n++;
+    const size_t start = each.find_first_not_of(" \t");
+    if (start == std::string::npos)
+        return false;
+    const std::string first = each.substr(start, each.find_first_of(" \t\r", start) - start);
+    for (const std::string &word : words)
+        if (strcasecmp(first.c_str(), word.c_str()) == 0)
+            return true;
+    return false;
+}
+
 } // namespace
 
 void expect_mutants_refused_told_or_whole(const std::string &text,
                                           const std::function<TextRead(const std::string &)> &read,
-                                          bool records_per_line)
+                                          bool records_per_line,
+                                          const std::vector<std::string> &face_words)
 {
     const TextRead valid = read(text);
     ASSERT_NE(valid.model, nullptr);
@@ -55,6 +81,8 @@ void expect_mutants_refused_told_or_whole(const std::string &text,
             continue;
         if (records_per_line && cut_or_twice(m))
             EXPECT_EQ(surface_count(mutant.model), record_lines(m.text)) << m.text;
+        else if (face_twice(m, text, face_words))
+            EXPECT_EQ(surface_count(mutant.model), surface_count(valid.model) + 1) << m.text;
         else
             EXPECT_EQ(model_digest(mutant.model), expected) << m.text;
     }

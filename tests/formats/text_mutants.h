@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 // What one read of a text gave: the model (NULL when refused) and the notes
 // of the load's box.
@@ -23,8 +24,10 @@ struct TextRead {
 // line is a record of its own (records_per_line), a copy cut after a line
 // or with a line twice is a valid file of those lines: read whole, it has
 // as many surfaces as records (blank lines and lines starting with '#'
-// are none), the objects' surfaces counted. The valid text must read
-// without a note.
+// are none), the objects' surfaces counted. A line that begins with one of
+// face_words (in any case) is a face of its own: given twice, it is a valid
+// file of one more surface. The valid text must read without a note.
 void expect_mutants_refused_told_or_whole(const std::string &text,
                                           const std::function<TextRead(const std::string &)> &read,
-                                          bool records_per_line);
+                                          bool records_per_line,
+                                          const std::vector<std::string> &face_words = {});
