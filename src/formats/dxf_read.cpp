@@ -110,6 +110,9 @@ struct Groups {
     std::string block_name;
     point3_t extrusion = {0, 0, 1};
     float elevation = 0;
+    // Group 39: the height the entity is drawn up to along its extrusion,
+    // which this reader does not build.
+    float thickness = 0;
 };
 
 // An object that collects geometry, with the table that finds its vertex at
@@ -262,7 +265,8 @@ private:
     // since: a new one starts a new polyface point table.
     std::string last_name_;
     bool name_after_seqend_ = false;
-    Surface *lw_polyline_ = nullptr;
+    // A LWPOLYLINE is being read: its points come in its groups 10 and 20.
+    bool lw_polyline_ = false;
     // The last corner of the light-weight polyline, where the next goes.
     listitem *corner_tail_ = nullptr;
     bool corner_limit_said_ = false;
@@ -367,8 +371,20 @@ bool DxfReader::store(int code, char *value)
             return false;
         }
         if (kind == ValueKind::Colour) {
-            groups_.colour_number =
-                number < INT_MIN ? INT_MIN : number > INT_MAX ? INT_MAX : (int)number;
+            // 1 to 255 name the palette's colours, 0 the block's and 256
+            // the layer's (not read: white). A negative number is that of
+            // a layer that is off: its colour is the number's magnitude.
+            if (number < 0 && number >= -255) {
+                left_out_.add("DXF import: a negative colour number (a layer that is off) drawn "
+                              "in the colour of its magnitude",
+                              line_, LoadNoteWeight::value);
+                number = -number;
+            } else if (number < 0 || number > 256) {
+                left_out_.add("DXF import: a colour number outside 0 to 256 drawn white", line_,
+                              LoadNoteWeight::value);
+                number = 7;
+            }
+            groups_.colour_number = (int)number;
             groups_.colour_given = true;
         } else if (code == 70) {
             groups_.flags = number;
@@ -409,6 +425,8 @@ bool DxfReader::store(int code, char *value)
             left_out_here("a polyline arc (a bulge) drawn as a straight line");
     } else if (code == 38) {
         groups_.elevation = number;
+    } else if (code == 39) {
+        groups_.thickness = number;
     } else if (code == 210 || code == 220 || code == 230) {
         (&groups_.extrusion.x)[code / 10 - 21] = number;
     } else if (code == 50) {
@@ -586,15 +604,17 @@ void DxfReader::build_polyface_face()
 void DxfReader::build_face()
 {
     const point3_t *p = groups_.point;
-    if (!groups_.fourth_point) {
-        printf("3DFACE of three points: %f %f %f  %f %f %f  %f %f %f\n", p[0].x, p[0].y,
-               p[0].z, p[1].x, p[1].y, p[1].z, p[2].x, p[2].y, p[2].z);
-        if (in_entities())
-            geometry_left_out("a 3DFACE of three points left out");
+    // A fourth corner left out is the third: the face is the triangle its
+    // three points give, as writers mean by a face whose last corners meet.
+    // A UCS of the tables gives no fourth point: it is no face.
+    if (!groups_.fourth_point && !in_entities())
         return;
-    }
+    if (!groups_.fourth_point)
+        left_out_.add("DXF import: a 3DFACE without its fourth corner made as the triangle of "
+                      "its three points",
+                      entity_line_, LoadNoteWeight::value);
     Surface *surface = new_line_surface(SURFACE_POLYGON);
-    if (p[2].x != p[3].x || p[2].y != p[3].y || p[2].z != p[3].z) {
+    if (groups_.fourth_point && (p[2].x != p[3].x || p[2].y != p[3].y || p[2].z != p[3].z)) {
         static const float kUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
         for (int k = 0; k < 4; k++)
             surface_add_vertex(surface, vertex_at(p[k]), kUv[k][0], kUv[k][1]);
@@ -614,6 +634,10 @@ void DxfReader::build_circle()
     // Its points would all lie on its centre.
     if (groups_.size == 0) {
         geometry_left_out("a CIRCLE of radius 0 left out");
+        return;
+    }
+    if (groups_.size < 0) {
+        geometry_left_out("a CIRCLE of a negative radius left out");
         return;
     }
     VorlObject *circle =
@@ -639,6 +663,10 @@ void DxfReader::build_arc()
     // complementary arc, is handed the start and the start plus the span.
     if (groups_.size == 0) {
         geometry_left_out("an ARC of radius 0 left out");
+        return;
+    }
+    if (groups_.size < 0) {
+        geometry_left_out("an ARC of a negative radius left out");
         return;
     }
     double span = std::fmod((double)groups_.end_angle - groups_.angle, 360.0);
@@ -670,6 +698,9 @@ void DxfReader::build_insert()
                   name.c_str(), line_);
     } else if (found == block_by_name_.end()) {
         geometry_left_out("an INSERT of the block '" + name + "', not defined before it, left out");
+    } else if (groups_.scale[0] == 0 || groups_.scale[1] == 0 || groups_.scale[2] == 0) {
+        // Its copy would collapse onto a plane, a line or a point.
+        geometry_left_out("an INSERT of a scale of 0 left out");
     } else {
         if (groups_.flags > 1 || groups_.corner_index[0] > 1)
             left_out("an INSERT's array of copies made as its first copy alone");
@@ -752,6 +783,8 @@ void DxfReader::build_text()
 
 void DxfReader::build_pending()
 {
+    if (groups_.thickness != 0 && pending_ != Entity::None && pending_ != Entity::BlockHeader)
+        left_out("an entity's thickness (its height along its extrusion) not built");
     switch (pending_) {
     case Entity::None:
         break;
@@ -787,20 +820,21 @@ void DxfReader::build_pending()
         break;
     }
     pending_ = Entity::None;
-    lw_polyline_ = nullptr;
+    lw_polyline_ = false;
 }
 
 // The light-weight polyline's corners, at its points in its system at its
 // elevation; its colour and extrusion come after its start.
 void DxfReader::build_lw_polyline()
 {
-    if (lw_polyline_) {
-        surface_set_col(lw_polyline_, material());
-        surface_set_type(lw_polyline_, groups_.flags & 1 ? SURFACE_CLOSEDLINE : SURFACE_LINE);
+    if (lw_polyline_ && lw_points_.size() < 2) {
+        geometry_left_out("a LWPOLYLINE of fewer than two points left out");
+    } else if (lw_polyline_) {
+        Surface *surface =
+            new_line_surface(groups_.flags & 1 ? SURFACE_CLOSEDLINE : SURFACE_LINE);
         const Ocs ocs = entity_ocs();
         for (const auto &xy : lw_points_)
-            add_corner(lw_polyline_, vertex_at(ocs.to_world({xy.first, xy.second,
-                                                              groups_.elevation})));
+            add_corner(surface, vertex_at(ocs.to_world({xy.first, xy.second, groups_.elevation})));
     }
     lw_points_.clear();
 }
@@ -832,7 +866,7 @@ void DxfReader::start_entity(const char *name)
         if (strcmp(name, each.name) == 0) {
             pending_ = each.entity;
             if (pending_ == Entity::LwPolyline) {
-                lw_polyline_ = new_line_surface(SURFACE_LINE);
+                lw_polyline_ = true;
                 corner_tail_ = nullptr;
                 corner_limit_said_ = false;
             }
