@@ -1,6 +1,7 @@
 // collada_document.cpp: the element readers of the COLLADA document model,
 // the number lists, and the per-document state.
 #include "formats/collada_document.h"
+#include "model/file_text.h"
 #include "model/load_notes.h"
 
 #include <tinyxml.h>
@@ -76,9 +77,9 @@ bool read_decimal_comma(const char *start, const char *end, double *value)
         return false;
     std::string text(start, end);
     text[size_t(comma - start)] = '.';
-    char *stop = nullptr;
-    *value = strtod(text.c_str(), &stop);
-    return stop == text.c_str() + text.size();
+    const char *stop = nullptr;
+    return number_scan_double(text.c_str(), value, &stop) == NumberScan::Read &&
+           stop == text.c_str() + text.size();
 }
 
 // Tells each child element of xml (a what) that is none of known: a
@@ -148,12 +149,15 @@ bool GetValueArray(const char *text, std::vector<float> &values, int row)
 {
     bool comma_told = false;
     return for_each_piece(text, [&](const char *start, const char *end) {
-        // strtod stops at the white space that ends the piece, or at the
+        // The scan stops at the white space that ends the piece, or at the
         // end of the text; anything else left over is not part of a number.
-        char *stop = nullptr;
-        errno = 0;
-        double value = strtod(start, &stop);
-        bool whole = stop == end && stop != start;
+        // It reads decimals alone, as every model reader does.
+        const char *stop = start;
+        double value = 0;
+        const NumberScan scanned = number_scan_double(start, &value, &stop);
+        bool whole = scanned == NumberScan::Read && stop == end;
+        if (scanned == NumberScan::NotFinite)
+            value = HUGE_VAL;
         if (!whole && read_decimal_comma(start, end, &value)) {
             whole = true;
             if (!comma_told)

@@ -65,6 +65,10 @@ Matrix node_local_matrix(const TiXmlElement *xml)
                    kind->values);
             continue;
         }
+        if (values.size() > kind->values)
+            note("node %s: %s of %zu values, where it takes %zu: the ones after them left out\n",
+                 xml->Attribute("id") ? xml->Attribute("id") : "", name, values.size(),
+                 kind->values);
         apply_transform(m, name, values.data());
     }
     return m;

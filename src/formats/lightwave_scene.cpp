@@ -54,10 +54,10 @@ public:
         const size_t before = at_, line_before = line_;
         std::string word;
         if (next(&word)) {
-            char *end = nullptr;
-            *value = strtod(word.c_str(), &end);
-            if (end != word.c_str() && *end == '\0') {
-                if (finite_as_float(*value))
+            const char *end = nullptr;
+            const NumberScan scanned = number_scan_double(word.c_str(), value, &end);
+            if (scanned != NumberScan::None && *end == '\0') {
+                if (scanned == NumberScan::Read && finite_as_float(*value))
                     return true;
                 if (non_finite_.empty())
                     non_finite_ = word;

@@ -87,10 +87,13 @@ template <typename Real> bool scan_short_decimal(const char *start, Real *value,
     return true;
 }
 
-// strtof and strtod take "nan", "inf", "infinity" and hexadecimal forms, and
-// give an infinity for a decimal beyond the type's range: every reader gets
-// the same answer for all of them. Short plain decimals are read directly,
-// and std::from_chars reads the other plain decimal forms ("-1.5e3") to the
+// Model files hold decimal numbers: the hexadecimal forms strtof and strtod
+// also take ("0x10", "0x1p3") are no number here, so that every reader
+// tells them as it tells any word it cannot read, rather than taking one
+// reader's 16 for another's fault. strtof and strtod take "nan", "inf" and
+// "infinity", and give an infinity for a decimal beyond the type's range:
+// every reader gets the same answer for all of them. Short plain decimals
+// are read directly, and std::from_chars reads the other plain decimal forms ("-1.5e3") to the
 // same value and end, faster: those go through it, the rest (a '+', a
 // letter, "0x", a value out of range) through the C conversion.
 template <typename Real, typename Convert>
@@ -99,9 +102,15 @@ NumberScan scan(const char *text, Real *value, const char **end, Convert convert
     const char *start = text;
     while (is_c_space(*start))
         start++;
+    const char *unsigned_start = start + (*start == '-' || *start == '+');
+    if (unsigned_start[0] == '0' && (unsigned_start[1] | 0x20) == 'x') {
+        if (end)
+            *end = text;
+        return NumberScan::None;
+    }
     const char *digits = start + (*start == '-');
-    const bool decimal = is_digit(*digits) ? !(digits[0] == '0' && (digits[1] | 0x20) == 'x')
-                                           : digits[0] == '.' && is_digit(digits[1]);
+    const bool decimal =
+        is_digit(*digits) || (digits[0] == '.' && is_digit(digits[1]));
     const char *short_end;
     if (decimal && scan_short_decimal(start, value, &short_end)) {
         if (end)

@@ -424,6 +424,53 @@ TEST_F(LoadReasons, TextFilesBegunWithAByteOrderMarkReadAsWithout)
     }
 }
 
+// Model files hold decimal numbers: a hexadecimal form, which the C
+// conversions would read as 16 or 8, is a word no reader reads. Each tells
+// it or refuses the file; none takes it in silence.
+TEST_F(LoadReasons, HexadecimalNumbersAreToldOrRefusedByEveryReader)
+{
+    auto fixture = [](const std::string &name) {
+        return read_file(std::string(VORL_FIXTURES_DIR) + "/" + name);
+    };
+    const struct {
+        const char *name;
+        std::string text;
+        const char *from;
+    } kFiles[] = {
+        {"box.vorl", fixture("vorl/box_golden.vorl"), "\n2 0 0\n"},
+        {"box.dae", fixture("formats/collada/cube_triangulate.dae"), ">-50 50 50 "},
+        {"separators.wrl", fixture("formats/vrml1/separators.wrl"), "point"},
+        {"line.dxf", "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n0\nEOF\n", "\n11\n1\n"},
+        {"model.rwx", "ClumpBegin\nVertex 0 0 0\nVertex 1 0 0\nVertex 1 1 0\nTriangle 1 2 3\n"
+                      "ClumpEnd\n",
+         "Vertex 1 0 0"},
+        {"lines.vec", "2\n0 0 1 1\n", " 1 1"},
+        {"face.tri", "0 0 0 1 0 0 1 1 0 0xff0000\n", " 1 0 0 "},
+    };
+    for (const char *hexadecimal : {"0x10", "0x1p3", "-0x2"}) {
+        for (const auto &f : kFiles) {
+            SCOPED_TRACE(std::string(f.name) + " " + hexadecimal);
+            std::string text = f.text;
+            const size_t at = text.find(f.from);
+            ASSERT_NE(at, std::string::npos);
+            // The first digit of the place, or the word after "point [".
+            size_t digit = text.find_first_of("0123456789", at);
+            if (std::string(f.from) == "point")
+                digit = text.find_first_of("-0123456789", at);
+            const size_t length = text.find_first_not_of("-0123456789.", digit) - digit;
+            text.replace(digit, length, hexadecimal);
+            const std::string path = file(text, f.name);
+            ui_.clear();
+            testing::internal::CaptureStdout();
+            VorlObject *model = vorl_import_file(path.c_str());
+            testing::internal::GetCapturedStdout();
+            if (model)
+                read_.push_back(model);
+            EXPECT_EQ(ui_.calls("tk_messageBox").size(), 1u) << text;
+        }
+    }
+}
+
 // A small valid file of each text reader and its mutations: each is read
 // whole without a box, told (the read-in-part box names what was left
 // out), or refused (the box gives the reason); never changed in silence.

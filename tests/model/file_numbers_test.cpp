@@ -1,4 +1,5 @@
-// file_numbers_test.cpp: numbers of model files read exactly as the C conversions read them.
+// file_numbers_test.cpp: numbers of model files read exactly as the C conversions read
+// decimals.
 #include "model/file_text.h"
 
 #include <gtest/gtest.h>
@@ -13,15 +14,29 @@
 
 namespace {
 
+// Whether text begins (after white space and a sign) with "0x" or "0X",
+// the hexadecimal forms model files do not hold.
+bool hexadecimal(const std::string &text)
+{
+    size_t at = text.find_first_not_of(" \t\n\v\f\r");
+    if (at != std::string::npos && (text[at] == '-' || text[at] == '+'))
+        at++;
+    return at != std::string::npos && at + 1 < text.size() && text[at] == '0' &&
+           (text[at + 1] | 0x20) == 'x';
+}
+
 // What number_scan_float must answer: strtof's value and end in the C
-// locale (the tests run in it), refused when not finite.
+// locale (the tests run in it), refused when not finite; no number for a
+// hexadecimal form.
 template <typename Real, typename Convert>
 void expect_as_c(const std::string &text, Convert convert,
                  NumberScan (*scan)(const char *, Real *, const char **))
 {
     SCOPED_TRACE("'" + text + "'");
     char *c_end = nullptr;
-    const Real c_value = convert(text.c_str(), &c_end);
+    Real c_value = convert(text.c_str(), &c_end);
+    if (hexadecimal(text))
+        c_end = const_cast<char *>(text.c_str());
     const NumberScan expected = c_end == text.c_str()       ? NumberScan::None
                                 : !std::isfinite(c_value) ? NumberScan::NotFinite
                                                           : NumberScan::Read;

@@ -1117,7 +1117,7 @@ TEST_F(NativeRead, FaultsOfTheFileEndTheReadWithOneDialog)
          "rot is not a rotation (its rows are not of unit length at right angles)"},
         {variant("crease 30", "crease NAN"), 9, kNotFinite},
         {variant("texrep 2 2", "texrep 2 infinity"), 10, kNotFinite},
-        {variant("texoff 0.5 0.5", "texoff 0x1p200 0.5"), 11, kNotFinite},
+        {variant("texoff 0.5 0.5", "texoff 2e200 0.5"), 11, kNotFinite},
         {variant("1 0 0\n0 1", "1 nan 0\n0 1"), 14, kNotFinite},
         {variant("1 1 0\n", "1 1 inf\n"), 21, kNotFinite},
         {variant("kids 0", "sphere nan\nkids 0"), 23, kNotFinite},
