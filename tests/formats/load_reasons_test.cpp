@@ -390,27 +390,38 @@ TEST_F(LoadReasons, LostGeometryHeadsTheBoxBehindAnyNumberOfOtherNotes)
         << boxes[0];
 }
 
-// Editors on other systems begin a text with a UTF-8 byte order mark: every
-// text reader takes the file as it takes it without the mark, with no box.
-TEST_F(LoadReasons, TextFilesBegunWithAByteOrderMarkReadAsWithout)
+// A small valid file of each text reader, and a text before one of its
+// numbers.
+struct SmallFile {
+    const char *name;
+    std::string text;
+    const char *before_number;
+};
+
+std::vector<SmallFile> small_text_files()
 {
     auto fixture = [](const std::string &name) {
         return read_file(std::string(VORL_FIXTURES_DIR) + "/" + name);
     };
-    const struct {
-        const char *name;
-        std::string text;
-    } kFiles[] = {
-        {"box.vorl", fixture("vorl/box_golden.vorl")},
-        {"box.dae", fixture("formats/collada/cube_triangulate.dae")},
-        {"separators.wrl", fixture("formats/vrml1/separators.wrl")},
-        {"line.dxf", "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n0\nEOF\n"},
-        {"model.rwx", "ClumpBegin\nVertex 0 0 0\nVertex 1 0 0\nVertex 1 1 0\nTriangle 1 2 3\n"
-                      "ClumpEnd\n"},
-        {"lines.vec", "2\n0 0 1 1\n"},
-        {"face.tri", "0 0 0 1 0 0 1 1 0 0xff0000\n"},
+    return {
+        {"box.vorl", fixture("vorl/box_golden.vorl"), "\n2 0 0\n"},
+        {"box.dae", fixture("formats/collada/cube_triangulate.dae"), ">-50 50 50 "},
+        {"separators.wrl", fixture("formats/vrml1/separators.wrl"), "point"},
+        {"line.dxf", "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n0\nEOF\n",
+         "\n11\n1\n"},
+        {"model.rwx",
+         "ClumpBegin\nVertex 0 0 0\nVertex 1 0 0\nVertex 1 1 0\nTriangle 1 2 3\nClumpEnd\n",
+         "Vertex 1 0 0"},
+        {"lines.vec", "2\n0 0 1 1\n", " 1 1"},
+        {"face.tri", "0 0 0 1 0 0 1 1 0 0xff0000\n", " 1 0 0 "},
     };
-    for (const auto &f : kFiles) {
+}
+
+// Editors on other systems begin a text with a UTF-8 byte order mark: every
+// text reader takes the file as it takes it without the mark, with no box.
+TEST_F(LoadReasons, TextFilesBegunWithAByteOrderMarkReadAsWithout)
+{
+    for (const SmallFile &f : small_text_files()) {
         SCOPED_TRACE(f.name);
         ASSERT_FALSE(f.text.empty());
         EXPECT_TRUE(load(file(f.text, std::string("plain-") + f.name), true).empty());
@@ -429,33 +440,16 @@ TEST_F(LoadReasons, TextFilesBegunWithAByteOrderMarkReadAsWithout)
 // it or refuses the file; none takes it in silence.
 TEST_F(LoadReasons, HexadecimalNumbersAreToldOrRefusedByEveryReader)
 {
-    auto fixture = [](const std::string &name) {
-        return read_file(std::string(VORL_FIXTURES_DIR) + "/" + name);
-    };
-    const struct {
-        const char *name;
-        std::string text;
-        const char *from;
-    } kFiles[] = {
-        {"box.vorl", fixture("vorl/box_golden.vorl"), "\n2 0 0\n"},
-        {"box.dae", fixture("formats/collada/cube_triangulate.dae"), ">-50 50 50 "},
-        {"separators.wrl", fixture("formats/vrml1/separators.wrl"), "point"},
-        {"line.dxf", "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n0\nEOF\n", "\n11\n1\n"},
-        {"model.rwx", "ClumpBegin\nVertex 0 0 0\nVertex 1 0 0\nVertex 1 1 0\nTriangle 1 2 3\n"
-                      "ClumpEnd\n",
-         "Vertex 1 0 0"},
-        {"lines.vec", "2\n0 0 1 1\n", " 1 1"},
-        {"face.tri", "0 0 0 1 0 0 1 1 0 0xff0000\n", " 1 0 0 "},
-    };
+    const std::vector<SmallFile> files = small_text_files();
     for (const char *hexadecimal : {"0x10", "0x1p3", "-0x2"}) {
-        for (const auto &f : kFiles) {
+        for (const SmallFile &f : files) {
             SCOPED_TRACE(std::string(f.name) + " " + hexadecimal);
             std::string text = f.text;
-            const size_t at = text.find(f.from);
+            const size_t at = text.find(f.before_number);
             ASSERT_NE(at, std::string::npos);
             // The first digit of the place, or the word after "point [".
             size_t digit = text.find_first_of("0123456789", at);
-            if (std::string(f.from) == "point")
+            if (std::string(f.before_number) == "point")
                 digit = text.find_first_of("-0123456789", at);
             const size_t length = text.find_first_not_of("-0123456789.", digit) - digit;
             text.replace(digit, length, hexadecimal);
