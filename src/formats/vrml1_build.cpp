@@ -19,6 +19,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <initializer_list>
 #include <memory>
 #include <string>
 #include <unordered_map>
@@ -652,8 +653,26 @@ void wrl_build_matrix(wrl_node *node, VorlObject *object)
         left_out(node, "matrix column m14 m24 m34 m44 other than 0 0 0 1 not applied");
 }
 
+// A primitive's sizes are lengths: one of 0 or less would build it flat or
+// inside out. Such a primitive is left out and told. Results: whether
+// every size named is above 0.
+bool sizes_positive(const wrl_node *node, std::initializer_list<std::pair<const char *, float>> sizes)
+{
+    for (const auto &size : sizes) {
+        const float value = float_of(node, size.first, size.second);
+        if (value > 0)
+            continue;
+        left_out(node, (std::string("a ") + size.first + " of 0 or less: shape not built").c_str(),
+                 LoadNoteWeight::geometry);
+        return false;
+    }
+    return true;
+}
+
 void wrl_build_cube(wrl_node *node, VorlObject *object)
 {
+    if (!sizes_positive(node, {{"width", 2}, {"height", 2}, {"depth", 2}}))
+        return;
     listitem *old_head = object->surfacelist;
     object_add_cube_view(build_of(object).ends, float_of(node, "width", 2),
                          float_of(node, "height", 2), float_of(node, "depth", 2));
@@ -662,6 +681,8 @@ void wrl_build_cube(wrl_node *node, VorlObject *object)
 
 void wrl_build_cylinder(wrl_node *node, VorlObject *object)
 {
+    if (!sizes_positive(node, {{"radius", 1}, {"height", 2}}))
+        return;
     listitem *old_head = object->surfacelist;
     // View-plane code 2: the axis runs along y; both ends closed.
     object_add_cylinder_view(object, 2, float_of(node, "radius", 1), float_of(node, "height", 2),
@@ -671,6 +692,8 @@ void wrl_build_cylinder(wrl_node *node, VorlObject *object)
 
 void wrl_build_sphere(wrl_node *node, VorlObject *object)
 {
+    if (!sizes_positive(node, {{"radius", 1}}))
+        return;
     listitem *old_head = object->surfacelist;
     object_add_sphere_view(build_of(object).ends, float_of(node, "radius", 1));
     finish_primitive(object, old_head, "Sphere");
