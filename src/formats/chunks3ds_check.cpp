@@ -420,5 +420,9 @@ bool check_3ds_for_lib3ds(std::vector<unsigned char> *bytes, std::string *error)
     if (!checker.container(main.body, 6, 0) || !checker.finish_nodes(bytes))
         return false;
     checker.leave_out(bytes);
+    if (!file.at_end())
+        load_geometry_note("3ds import: %zu bytes follow the main chunk's end at offset %zu - "
+                           "left out\n",
+                           file.left(), file.offset());
     return true;
 }

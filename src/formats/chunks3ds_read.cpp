@@ -116,6 +116,9 @@ bool Reader3ds::main(ByteReader &file)
         if (sub.id == kEditor && !editor(sub))
             return false;
     }
+    if (error.empty() && !file.at_end())
+        load_geometry_note("3ds: %zu bytes follow the main chunk's end at offset %zu - left out\n",
+                           file.left(), file.offset());
     return error.empty();
 }
 

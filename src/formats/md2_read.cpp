@@ -138,6 +138,12 @@ bool check_sections(const Md2Header &header, size_t file_size, Md2Fault *fault,
                                 " bytes after its " + spans[i].name + " (at offset " +
                                 std::to_string(spans[i].end) + ") left out");
     }
+    // A file shorter than its header says was cut short; what it lost
+    // held nothing the sections above name, yet it is told.
+    if (header.end_at >= 0 && (size_t)header.end_at > file_size)
+        left_out->push_back("MD2 import: the file ends at offset " + std::to_string(file_size) +
+                            ", before the end its header gives (offset " +
+                            std::to_string(header.end_at) + "): it was cut short");
     // A file longer than its header says holds more than was read.
     if (header.end_at >= 0 && (size_t)header.end_at < file_size)
         left_out->push_back("MD2 import: the " + std::to_string(file_size - header.end_at) +

@@ -302,6 +302,20 @@ TEST_F(Md2Files, FileCutShortIsRefused)
     EXPECT_EQ(out_, "Can't open MD2 file " + dir_.path() + "/missing.md2\n");
 }
 
+// A file whose header gives an end past its last byte was cut short after
+// what the sections name: it reads, and says so.
+TEST_F(Md2Files, HeaderEndPastTheFileIsTold)
+{
+    std::string bytes = small_model();
+    put32(bytes, 4 * (size_t)kEndAt, (int32_t)bytes.size() + 100);
+    ASSERT_NE(import(file(bytes)), nullptr) << out_;
+    EXPECT_NE(notes_.find("MD2 import: the file ends at offset " + std::to_string(bytes.size()) +
+                          ", before the end its header gives (offset " +
+                          std::to_string(bytes.size() + 100) + "): it was cut short"),
+              std::string::npos)
+        << notes_;
+}
+
 // Every count of the real and the small model shortened, lengthened and
 // zeroed, every section doubled in place, the ident and the version
 // flipped: each copy refused with its one message, read with a note, or

@@ -746,6 +746,9 @@ TEST_F(ThreeDs, WhatIsNotBuiltAsStoredIsTold)
                                   faces({{0, 1, 2}}, chunk(0x4130, cstr("red") + u16(9))))),
          1, 1, "3ds import: the material group at offset 109 is shorter than its faces",
          "3ds: material group red at offset 109 is shorter than its faces - left out"},
+        {"data after the main chunk", file3ds(object("sq", kSquareMesh)) + "junk", 2, 2,
+         "3ds import: 4 bytes follow the main chunk's end at offset",
+         "3ds: 4 bytes follow the main chunk's end at offset"},
         {"a face in two groups",
          file3ds(red + object("sq", points(kSquare) +
                                         faces({{0, 1, 2}}, group("red", {0}) + group("red", {0})))),
