@@ -77,7 +77,8 @@ void Image::load_texture()
     if (!found) {
         printf("unable to find texture file '%s' for model '%s'\n", name.c_str(),
                geometry_filename.c_str());
-        texture_not_loaded(name.c_str(), "file not found");
+        texture_not_loaded(name.c_str(), texture_not_found_reason(geometry_filename.c_str(),
+                                                                  name.c_str()));
         // The name is kept for the objects that use the image: a save
         // writes it back.
         const int kept = texture_register_unread(name.c_str(), name.c_str());

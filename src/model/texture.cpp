@@ -505,45 +505,55 @@ void object_texture_clear(VorlObject *root)
 // Texture files named in model files
 // ---------------------------------------------------------------------------
 
+namespace {
+
+// The places a texture name is looked for, in order: the name itself when
+// it is a full path, beside the model along its relative path, beside the
+// model, in the model's textures folder, in $VORL_HOME/textures.
+std::vector<std::string> texture_candidates(const char *modelfile, const std::string &name)
+{
+    std::vector<std::string> candidates;
+    if (name.empty())
+        return candidates;
+    const std::string directory = directory_of(modelfile);
+    const std::string file = file_part(name);
+    if (vorl_filename_has_abs_path(name.c_str()))
+        candidates.push_back(name);
+    if (vorl_filename_has_relative_path(name.c_str()))
+        candidates.push_back(join(directory, name));
+    candidates.push_back(join(directory, file));
+    candidates.push_back(join(join(directory, "textures"), file));
+    const char *home = getenv("VORL_HOME");
+    if (home && *home)
+        candidates.push_back(join(join(home, "textures"), file));
+    return candidates;
+}
+
+} // namespace
+
 const char *search_texture(const char *modelfile, const char *texturename)
 {
     static std::string result;
     const std::string name = texturename ? texturename : "";
-    if (name.empty())
-        return nullptr;
-    const std::string directory = directory_of(modelfile);
-    const std::string file = file_part(name);
-
-    if (vorl_filename_has_abs_path(name.c_str()) && is_regular_file(name))
-        return (result = name).c_str();
-
-    std::string candidate;
-    if (vorl_filename_has_relative_path(name.c_str())) {
-        candidate = join(directory, name);
-        debugf("search_texture - found relative path - trying %s\n", candidate.c_str());
-        if (is_regular_file(candidate))
-            return (result = candidate).c_str();
-    }
-    candidate = join(directory, file);
-    debugf("search_texture - checking in geom file dir - trying %s\n", candidate.c_str());
-    if (is_regular_file(candidate))
-        return (result = candidate).c_str();
-
-    candidate = join(join(directory, "textures"), file);
-    debugf("search_texture - checking in geom file dir textures/ - trying %s\n",
-           candidate.c_str());
-    if (is_regular_file(candidate))
-        return (result = candidate).c_str();
-
-    const char *home = getenv("VORL_HOME");
-    if (home && *home) {
-        candidate = join(join(home, "textures"), file);
-        debugf("search_texture - checking in $VORL_HOME/textures/ - trying %s\n",
-               candidate.c_str());
+    for (const std::string &candidate : texture_candidates(modelfile, name)) {
+        debugf("search_texture - trying %s\n", candidate.c_str());
         if (is_regular_file(candidate))
             return (result = candidate).c_str();
     }
     return nullptr;
+}
+
+std::string texture_not_found_reason(const char *modelfile, const char *texturename)
+{
+    const std::string name = texturename ? texturename : "";
+    for (const std::string &candidate : texture_candidates(modelfile, name)) {
+        struct stat info;
+        if (stat(candidate.c_str(), &info) != 0)
+            continue;
+        return (S_ISDIR(info.st_mode) ? "'" + candidate + "' is a folder, not an image file"
+                                      : "'" + candidate + "' is not a regular file");
+    }
+    return "file not found";
 }
 
 const char *search_texture_save(const char *modelfile, const char *texturefile)
@@ -591,7 +601,7 @@ int search_and_set_texture(VorlObject *object, const char *modelfile, const char
     const char *found_path = search_texture(model.c_str(), name.c_str());
     if (!found_path) {
         printf("can't load texture file: %s\n", name.c_str());
-        texture_not_loaded(name.c_str(), "file not found");
+        texture_not_loaded(name.c_str(), texture_not_found_reason(model.c_str(), name.c_str()));
         // Kept where the model says it is, so that a save beside the model
         // writes the same name.
         keep_unread(object,

@@ -126,6 +126,10 @@ void create_texture_menu();
 // Only regular files count.
 // Results: the path (valid until the next call), or NULL.
 const char *search_texture(const char *modelfile, const char *texturename);
+// Why search_texture found nothing: "file not found", or the first place
+// it looked that holds something other than a regular file (a folder, a
+// pipe), named.
+std::string texture_not_found_reason(const char *modelfile, const char *texturename);
 // The texture name to store in a model file: the path below the model's
 // directory (which must end at a separator there), else the file part when
 // search_texture finds it from the model, else the full path.

@@ -659,6 +659,49 @@ TEST(TextureImages, UnreadableTexturesOfAModelAreListedAfterTheLoadAndKept)
     fixture::reset_scene();
 }
 
+// The box names every texture a model names and cannot load, however many:
+// past the first lines, one line per reason names the rest. A name that
+// leads to a folder or a pipe is told as such, not as a file not found.
+TEST(TextureImages, EveryTextureNotLoadedIsNamedWithItsReason)
+{
+    fixture::reset_scene();
+    if (!vorl_get_file_importer_by_suffix(".vorl"))
+        vorl_register_internal_file_importers();
+    TempDir dir("vorl-many-textures-");
+    ASSERT_EQ(mkdir((dir.path() + "/folder.gif").c_str(), 0755), 0);
+    ASSERT_EQ(mkfifo((dir.path() + "/pipe.gif").c_str(), 0644), 0);
+    std::vector<std::string> textures = {"folder.gif", "pipe.gif"};
+    for (int i = 0; i < 30; i++)
+        textures.push_back("missing" + std::to_string(i) + ".gif");
+    std::string text = "Vorlb\nOBJECT world\nkids " + std::to_string(textures.size()) + "\n";
+    for (const std::string &texture : textures)
+        text += "OBJECT poly\ntexture \"" + texture + "\"\nkids 0\n";
+    const std::string model = dir.path() + "/model.vorl";
+    ASSERT_TRUE(write_file(model, text));
+
+    UiSink ui;
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(vorl_world_import_file(model.c_str()), 1);
+    testing::internal::GetCapturedStdout();
+    const std::vector<std::string> boxes = ui.calls("tk_messageBox");
+    ASSERT_EQ(boxes.size(), 1u);
+    const std::string &box = boxes[0];
+    const std::string in = dir.path() + "/";
+    EXPECT_NE(box.find("texture folder.gif not loaded: '" + in +
+                       "folder.gif' is a folder, not an image file\n"),
+              std::string::npos)
+        << box;
+    EXPECT_NE(box.find("texture pipe.gif not loaded: '" + in + "pipe.gif' is not a regular file\n"),
+              std::string::npos)
+        << box;
+    EXPECT_NE(box.find("texture missing17.gif not loaded: file not found\n"
+                       "and 12 more not loaded (file not found): missing18.gif, missing19.gif, "),
+              std::string::npos)
+        << box;
+    for (const std::string &texture : textures)
+        EXPECT_NE(box.find(texture), std::string::npos) << texture;
+}
+
 // ---------------------------------------------------------------------------
 // Every reader
 // ---------------------------------------------------------------------------
