@@ -44,8 +44,9 @@ struct NativeReadLosses {
 };
 
 // Gives the load's box (model/load_notes.h) one note per kind of what was
-// left out: "From line %d on, left out: " with the count of the kind, the
-// line its first case stands on; words taken as 0 or the default are told as
-// values taken in place (after the losses), then a warning that saving over
-// the file loses the rest. Nothing when nothing was left out.
+// left out: "Left out: " with the count of the kind and the line its first
+// case stands on (lost objects, surfaces, corners and vertices first); words
+// taken as 0 or the default are told as values taken in place (after the
+// losses), then a warning that saving over the file loses the rest. Nothing
+// when nothing was left out.
 void native_read_report_losses(const NativeReadLosses &losses);

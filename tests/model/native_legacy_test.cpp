@@ -375,7 +375,7 @@ TEST_F(LegacyReader, FailedChildIsLeftOutAndItsParentGoesOn)
     ASSERT_NE(top, nullptr);
     EXPECT_NE(out.find("bad surface index at line 20\n"), std::string::npos) << out;
     // The load says what it left out.
-    EXPECT_EQ(notes_.rfind("From line 20 on, left out: 1 object\n", 0), 0u) << notes_;
+    EXPECT_EQ(notes_.rfind("Left out: 1 object, at line 20\n", 0), 0u) << notes_;
     ASSERT_EQ(top->numchildren, 1);
     VorlObject *good = kid(top, 0);
     EXPECT_STREQ(good->name, "good");
@@ -392,7 +392,7 @@ TEST_F(LegacyReader, ChildrenAnnouncedButMissingAreSaid)
     VorlObject *top = read(fixture("kids_missing.vorl"), &out);
     ASSERT_NE(top, nullptr);
     EXPECT_EQ(top->numchildren, 1);
-    EXPECT_NE(notes_.find(" on, left out: 2 objects announced by a kids line, not found\n"),
+    EXPECT_NE(notes_.find("Left out: 2 objects announced by a kids line, not found, the first at line "),
               std::string::npos)
         << notes_;
 }
@@ -800,7 +800,7 @@ TEST_F(LegacyReader, DamagedRecordsAreToldOrRefused)
     const std::string path = dir.path() + "/damaged.vorl";
     const std::string whole = three_triangles();
     const std::string kWord =
-        " on, left out: 1 word that could not be read (0 or the default taken in place)\n";
+        "Left out: 1 word that could not be read (0 or the default taken in place), at line ";
     struct Case {
         std::string text;
         std::string said; // the note's start, or the refusal's last line
@@ -809,17 +809,16 @@ TEST_F(LegacyReader, DamagedRecordsAreToldOrRefused)
     const Case kCases[] = {
         // A record beyond the world's count of children.
         {whole + "name \"d\"\ntype 0\n",
-         "From line 79 on, left out: 2 lines after the end "
-         "of the top object, not read\n",
+         "Left out: 2 lines after the end of the top object, not read, the first at line 79\n",
          false},
         // numvert one too high: the material line ends the vertices.
         {replaced(whole, "numvert 3", 1, "numvert 4"),
-         "From line 23 on, left out: 1 vertex announced by a count, not found\n", false},
-        {replaced(whole, "1 0 0\n", 1, "1 x 0\n"), "From line 21" + kWord, false},
-        {replaced(whole, "type polygon", 2, "type polygn"), "From line 41" + kWord, false},
-        {replaced(whole, "0xff0000", 1, "0xffgg00"), "From line 23" + kWord, false},
-        {replaced(whole, "type 0", 1, "type 7"), "From line 12" + kWord, false},
-        {replaced(whole, "shaded 1", 1, "shaded one"), "From line 25" + kWord, false},
+         "Left out: 1 vertex announced by a count, not found, at line 23\n", false},
+        {replaced(whole, "1 0 0\n", 1, "1 x 0\n"), kWord + "21\n", false},
+        {replaced(whole, "type polygon", 2, "type polygn"), kWord + "41\n", false},
+        {replaced(whole, "0xff0000", 1, "0xffgg00"), kWord + "23\n", false},
+        {replaced(whole, "type 0", 1, "type 7"), kWord + "12\n", false},
+        {replaced(whole, "shaded 1", 1, "shaded one"), kWord + "25\n", false},
         // A count that is no number leaves the layout of the rest unknown.
         {replaced(whole, "numsurf 1", 2, "numsurf x"), "line 33: expected a whole number, got 'x'",
          true},

@@ -6,7 +6,7 @@
 
 // The notes, one a line, of a read that left out what lost says ("- 3
 // lines that could not be understood", a kind a line), each first met at
-// line: "From line <line> on, left out: <kind>", the words taken in place
+// line: "Left out: <kind>, the first at line <line>", the words taken in place
 // of unreadable ones after the losses, then the warning.
 inline std::vector<std::string> loss_notes(int line, const std::vector<std::string> &lost)
 {
@@ -15,8 +15,11 @@ inline std::vector<std::string> loss_notes(int line, const std::vector<std::stri
         const std::string what = kind.substr(kind.rfind("- ", 0) == 0 ? 2 : 0);
         const bool word =
             what.find(" that could not be read (0 or the default") != std::string::npos;
+        const std::string where = what.rfind("1 ", 0) == 0 || what.rfind("the end of 1 ", 0) == 0
+                                      ? ", at line "
+                                      : ", the first at line ";
         (word ? defaults : losses)
-            .push_back("From line " + std::to_string(line) + " on, left out: " + what);
+            .push_back("Left out: " + what + where + std::to_string(line));
     }
     losses.insert(losses.end(), defaults.begin(), defaults.end());
     losses.push_back("Saving over the file would lose what was left out.");

@@ -809,9 +809,9 @@ TEST_F(NativeRead, CornersOutOfRangeEndTheSurfaceOrAreSkipped)
                   "expected <index> <tx> <ty> at line 19, but got 0 tokens",
                   "ERROR in file line 20 - surface's vertex index out of range (-1)",
                   "ignoring 2",
-                  "From line 14 on, left out: 4 corners of surfaces",
-                  "From line 21 on, left out: 1 line that could not be understood",
-                  "From line 18 on, left out: 2 numbers missing from their lines",
+                  "Left out: 4 corners of surfaces, the first at line 14",
+                  "Left out: 1 line that could not be understood, at line 21",
+                  "Left out: 2 numbers missing from their lines, the first at line 18",
                   "Saving over the file would lose what was left out.",
               }));
     ASSERT_EQ(top->numsurface, 2);
@@ -1200,7 +1200,9 @@ TEST_F(NativeRead, PartialReadSaysWhatWasLeftOut)
         std::vector<std::string> notes;
     };
     auto from = [](int line, const std::string &what) {
-        return "From line " + std::to_string(line) + " on, left out: " + what;
+        const bool one = what.rfind("1 ", 0) == 0 || what.rfind("the end of 1 ", 0) == 0;
+        return "Left out: " + what + (one ? ", at line " : ", the first at line ") +
+               std::to_string(line);
     };
     const Case kCases[] = {
         // A surface's material line garbled: the surface keeps no material.
