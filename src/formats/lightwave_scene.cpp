@@ -9,9 +9,12 @@
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/vertex.h"
+#include "shell/program.h"
 
 #include <sys/stat.h>
 
+#include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -30,7 +33,12 @@ constexpr int kMaxSceneDepth = 256;
 // The words of a text, separated by white space.
 class SceneWords {
 public:
-    explicit SceneWords(const std::vector<unsigned char> &text) : text_(text) {}
+    // A byte order mark before the first word is no part of it.
+    explicit SceneWords(const std::vector<unsigned char> &text) : text_(text)
+    {
+        if (text.size() >= 3 && text[0] == 0xEF && text[1] == 0xBB && text[2] == 0xBF)
+            at_ = 3;
+    }
 
     // The next word, at most kMaxSceneWord characters of it; false at the end.
     bool next(std::string *word)
@@ -129,6 +137,49 @@ bool read_first_key(SceneWords *words, int version, SceneRecord *record)
     return true;
 }
 
+// The words this reader acts on.
+const char *const kSceneKeywords[] = {"LoadObject", "AddNullObject", "ParentObject",
+                                      "ObjectMotion", "ShadowOptions"};
+
+// Whether word is one edit (a character changed, added or dropped) away
+// from keyword.
+bool one_edit_apart(const std::string &word, const char *keyword)
+{
+    const std::string key = keyword;
+    const std::string &longer = word.size() >= key.size() ? word : key;
+    const std::string &shorter = word.size() >= key.size() ? key : word;
+    if (longer.size() - shorter.size() > 1)
+        return false;
+    size_t head = 0;
+    while (head < shorter.size() && shorter[head] == longer[head])
+        head++;
+    size_t tail = 0;
+    while (tail < shorter.size() - head &&
+           shorter[shorter.size() - 1 - tail] == longer[longer.size() - 1 - tail])
+        tail++;
+    return head + tail + 1 >= longer.size() && word != key;
+}
+
+// The keyword that word looks like a damaged copy of (one edit away, or
+// the same letters in another case or with other characters among them),
+// or NULL: a scene whose keyword is damaged would lose what it says in
+// silence, since other words are skipped.
+const char *damaged_keyword(const std::string &word)
+{
+    std::string letters;
+    for (char c : word)
+        if (isalpha((unsigned char)c))
+            letters += (char)tolower((unsigned char)c);
+    for (const char *keyword : kSceneKeywords) {
+        std::string key;
+        for (const char *c = keyword; *c; c++)
+            key += (char)tolower((unsigned char)*c);
+        if (one_edit_apart(word, keyword) || letters == key)
+            return keyword;
+    }
+    return nullptr;
+}
+
 // Reads the records of the words after "LWSC".
 std::vector<SceneRecord> read_records(SceneWords *words)
 {
@@ -146,8 +197,13 @@ std::vector<SceneRecord> read_records(SceneWords *words)
             continue;
         }
         const bool starts_record = keyword == "LoadObject" || keyword == "AddNullObject";
-        if (!starts_record && keyword != "ParentObject" && keyword != "ObjectMotion")
+        if (!starts_record && keyword != "ParentObject" && keyword != "ObjectMotion") {
+            if (const char *meant = damaged_keyword(keyword))
+                load_note("'%s' at line %zu is no word of a scene, though it looks like %s: "
+                          "it is left out\n",
+                          keyword.c_str(), words->line(), meant);
             continue;
+        }
         if (!words->next(&word)) {
             load_note("the scene ends after %s (line %zu)\n", keyword.c_str(),
                       words->line());
@@ -259,7 +315,42 @@ std::string directory_of(const char *path)
     return slash == std::string::npos ? std::string() : text.substr(0, slash + 1);
 }
 
-VorlObject *record_object(const SceneRecord &record, const std::string &directory)
+// The objects of a scene that were not read, told in one note each kind.
+struct UnreadObjects {
+    std::vector<std::string> second_generation; // LWO2 forms
+    std::vector<std::string> failed;            // every other reason, told on its own too
+
+    // Takes the notes: the names of each kind, the first kMaxNamed.
+    void tell(const char *path) const
+    {
+        if (!second_generation.empty())
+            load_note("LightWave scene '%s': %zu objects are LightWave 6 objects, which this "
+                      "importer does not read (an importer plug-in for newer LightWave objects, "
+                      "a .p file in %s/plugins, can read them); empty objects stand for them: "
+                      "%s\n",
+                      path, second_generation.size(), VORL_HOME ? VORL_HOME : ".",
+                      named(second_generation).c_str());
+        if (!failed.empty())
+            load_note("LightWave scene '%s': %zu objects could not be read; empty objects "
+                      "stand for them: %s\n",
+                      path, failed.size(), named(failed).c_str());
+    }
+
+  private:
+    static constexpr size_t kMaxNamed = 20;
+    static std::string named(const std::vector<std::string> &names)
+    {
+        std::string text;
+        for (size_t i = 0; i < names.size() && i < kMaxNamed; i++)
+            text += (i ? ", '" : "'") + names[i] + "'";
+        if (names.size() > kMaxNamed)
+            text += " and " + std::to_string(names.size() - kMaxNamed) + " more";
+        return text;
+    }
+};
+
+VorlObject *record_object(const SceneRecord &record, const std::string &directory,
+                          UnreadObjects *unread)
 {
     VorlObject *object = nullptr;
     if (!record.null_object) {
@@ -268,11 +359,15 @@ VorlObject *record_object(const SceneRecord &record, const std::string &director
         // A scene may name any path: a pipe would never end, a device
         // might not either.
         struct stat info;
+        bool second_generation = false;
         if (stat(path.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
             load_note("'%s' is not a regular file: an empty object stands for it\n",
                       path.c_str());
         else
-            object = load_lightwave_object(path.c_str());
+            object = load_lightwave_scene_object(path.c_str(), &second_generation);
+        if (!object)
+            (second_generation ? unread->second_generation : unread->failed)
+                .push_back(record.name);
     }
     if (!object)
         object = vorl_new_object();
@@ -282,6 +377,29 @@ VorlObject *record_object(const SceneRecord &record, const std::string &director
     object->loc = record.position;
     object->import_rotation = record.angles;
     return object;
+}
+
+// A scene is text: a byte no text holds (a zero, a control character
+// other than white space) means what follows is something else, a damaged
+// disk block or another file run on. The text ends at the line holding the
+// first such byte, with a note, so that the reader takes no word of it.
+void cut_at_binary_bytes(const char *path, std::vector<unsigned char> *text)
+{
+    auto binary = [](unsigned char c) {
+        return (c < 0x20 && c != '\t' && c != '\n' && c != '\r' && c != '\v' && c != '\f') ||
+               c == 0x7f;
+    };
+    const auto found = std::find_if(text->begin(), text->end(), binary);
+    if (found == text->end())
+        return;
+    auto line_start = found;
+    while (line_start != text->begin() && line_start[-1] != '\n')
+        --line_start;
+    const size_t line = 1 + (size_t)std::count(text->begin(), line_start, '\n');
+    load_note("LightWave scene '%s': line %zu holds bytes that are no text (at offset %zu): the "
+              "scene is read up to that line, the rest left out\n",
+              path, line, (size_t)(found - text->begin()));
+    text->erase(line_start, text->end());
 }
 
 } // namespace
@@ -323,6 +441,7 @@ VorlObject *load_lightwave_scene(const char *path)
         return nullptr;
     }
     CNumericLocale c_numbers;
+    cut_at_binary_bytes(path, &text);
     SceneWords words(text);
     std::string word;
     if (!words.next(&word) || word != "LWSC") {
@@ -343,8 +462,10 @@ VorlObject *load_lightwave_scene(const char *path)
     }
 
     const std::string directory = directory_of(path);
+    UnreadObjects unread;
     for (SceneRecord &record : records)
-        record.object = record_object(record, directory);
+        record.object = record_object(record, directory, &unread);
+    unread.tell(path);
 
     std::vector<long> parent = resolve_parents(records);
     // The last child of each record, and of the scene, to append behind.

@@ -548,6 +548,32 @@ TEST_F(BrickImport, MultiPartTowerWithRotatedPair)
     EXPECT_EQ(sections_left(), std::vector<std::string>()) << "the sections are removed afterwards";
 }
 
+// Sections named with folders, as a part library names sub-parts, are
+// found by references that spell the folder either way and in any case,
+// the first section among them; a byte order mark before the first line
+// changes nothing. The combined file keeps their names, so that it reads
+// back whole.
+TEST_F(BrickImport, MultiPartSectionsNamedWithFolders)
+{
+    const std::string mpd = "0 FILE s/main.ldr\n"
+                            "1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\sub.dat\n"
+                            "1 16 5 0 0 1 0 0 0 1 0 0 0 1 S/SUB.DAT\n"
+                            "0 FILE s/sub.dat\n"
+                            "3 16 0 0 0 1 0 0 0 1 0\n";
+    for (const std::string &text : {mpd, "\xEF\xBB\xBF" + mpd}) {
+        SCOPED_TRACE(text.size());
+        set_options("0000000000000000000001");
+        load_notes_take();
+        EXPECT_EQ(summary_of(import(file("folders.mpd", text))).triangles, 2);
+        EXPECT_EQ(load_notes_take(), "");
+        EXPECT_EQ(messages(), std::vector<std::string>());
+        const std::string combined = dir_.path() + "/folders-complete.mpd";
+        EXPECT_NE(read_file(combined).find("0 FILE s/sub.dat\n"), std::string::npos);
+        EXPECT_EQ(summary_of(import(combined)).triangles, 2);
+        EXPECT_EQ(load_notes_take(), "");
+    }
+}
+
 // Two processes importing the same multi-part model at once each get the
 // whole model: every import splits into a directory of its own.
 TEST_F(BrickImport, ConcurrentMultiPartImportsAreWhole)
@@ -755,7 +781,8 @@ TEST_F(BrickImport, MalformedAndNonFiniteLinesAreToldAndSkipped)
         {"3 16 0 0 0 1 0 0 0 1 0 0 1 0", 1, "text after the triangle's 9 numbers"},
         {"3 16 0 0 0 1 0 0 0 1 0x", 1, "text after the triangle's 9 numbers"},
         {"2 24 0 0 0 1 1 0 junk", 0, "text after the line's 6 numbers"},
-        {"1 16 0 0 0 0 0 0 0 0 0 0 0 0 sub.dat", 1, ""}, // singular
+        {"1 16 0 0 0 0 0 0 0 0 0 0 0 0 sub.dat", 1, "an all-zero matrix: it is read, folded "
+                                                    "to a point"},
         {"1 16 0 0 0 1 0 0 0 0 0 0 0 1 sub.dat", 1, ""}, // flattened
         {"  \t 3 16 0 0 0 1 0 0 0 1 0", 1, ""},
         {"3\t16 0 0 0 1 0 0 0 1 0", 1, ""},
@@ -788,56 +815,81 @@ TEST_F(BrickImport, LongLinesAreReadWhole)
     Summary made = import_text("0 " + letters + "\n0 BFC " + words + "\n3 16 0 0 0" + blanks +
                                "1 0 0 0 1 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + letters + ".dat\n");
     EXPECT_EQ(made.triangles, 1);
-    EXPECT_EQ(messages(),
-              std::vector<std::string>{"Can't open file '" + letters + ".dat' for reading"});
+    EXPECT_NE(load_notes_take().find("1 part was not found and is left out (1 placement): '" +
+                                     letters.substr(0, 200) + "'."),
+              std::string::npos);
+    EXPECT_EQ(messages(), std::vector<std::string>());
 }
 
 // ---- sub-files that are missing, circular or too deep ----
 
-TEST_F(BrickImport, MissingSubFileIsReportedOnceAndTheImportGoesOn)
+// Parts not found are named in one note, however many and however often
+// placed (here 25, one of them also inside a sub-file placed twice), with
+// their count and where they were looked for; the import goes on.
+TEST_F(BrickImport, MissingPartsAreNamedInOneNote)
 {
-    Summary made = import_text("1 16 0 0 0 1 0 0 0 1 0 0 0 1 missing.dat\n"
-                               "1 16 0 0 0 1 0 0 0 1 0 0 0 1 missing.dat\n"
-                               "3 16 0 0 0 1 0 0 0 1 0\n");
-    EXPECT_EQ(made.triangles, 1);
-    EXPECT_EQ(messages(), std::vector<std::string>{"Can't open file 'missing.dat' for reading"});
+    std::string model = "3 16 0 0 0 1 0 0 0 1 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub.dat\n";
+    for (int i = 0; i < 25; i++)
+        model += "1 16 0 0 0 1 0 0 0 1 0 0 0 1 p" + std::to_string(i) + ".dat\n";
+    model += "1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub.dat\n";
+    file("sub.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 p0.dat\n");
+    std::string named = "'p0.dat'";
+    for (int i = 1; i < 20; i++)
+        named += ", 'p" + std::to_string(i) + ".dat'";
+    const struct {
+        std::string library;
+        std::string where;
+    } cases[] = {
+        {fixture_library(), "They were looked for in the part library '" + fixture_library() +
+                                "' (the preference brickport_base_path) and beside the model."},
+        {"", "The part library (the preference brickport_base_path) is not set: they were "
+             "looked for beside the model only."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.library);
+        set_base_path(c.library);
+        sink_.clear();
+        load_notes_take();
+        EXPECT_EQ(import_text(model).triangles, 1);
+        EXPECT_EQ(load_notes_take(), "25 parts were not found and are left out (27 placements): " +
+                                         named + " and 5 more.\n" + c.where);
+        EXPECT_EQ(messages(), std::vector<std::string>());
+    }
 }
 
-TEST_F(BrickImport, FilesReferringToThemselvesAreReadOnce)
+// A file that places itself, at once or through another, and a chain of
+// 10,000 files each placing the next: each is told in one note, and what
+// lies above the loop or the depth limit is read.
+TEST_F(BrickImport, LoopsAndDeepChainsAreToldOnceAndTheRestRead)
 {
     file("a.dat", "3 16 0 0 0 1 0 0 0 1 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 b.dat\n");
     file("b.dat", "3 16 0 0 0 2 0 0 0 2 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n");
     file("self.dat", "3 16 0 0 0 3 0 0 0 3 0\n1 16 5 0 0 1 0 0 0 1 0 0 0 1 self.dat\n");
-    struct Case {
-        const char *main;
-        int triangles;
-        const char *name;
-    } cases[] = {{"a.dat", 2, "a.dat"}, {"self.dat", 1, "self.dat"}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.main);
-        sink_.clear();
-        VorlObject *top = import(dir_.path() + "/" + c.main);
-        ASSERT_TRUE(top);
-        EXPECT_EQ(summary_of(top).triangles, c.triangles);
-        std::vector<std::string> told = messages();
-        ASSERT_EQ(told.size(), 1u);
-        EXPECT_NE(told[0].find(c.name), std::string::npos) << told[0];
-    }
-}
-
-// A chain of 10,000 files, each placing the next, ends at the depth limit
-// with one message; the files above it are read.
-TEST_F(BrickImport, DeepChainEndsCleanly)
-{
     const int depth = 10000;
     for (int i = 0; i < depth; i++)
         file("c" + std::to_string(i) + ".dat",
              "3 16 0 0 0 1 0 0 0 1 0\n1 16 0 0 1 1 0 0 0 1 0 0 0 1 c" + std::to_string(i + 1) +
                  ".dat\n");
-    VorlObject *top = import(dir_.path() + "/c0.dat");
-    ASSERT_TRUE(top);
-    EXPECT_EQ(summary_of(top).triangles, 64);
-    EXPECT_EQ(messages().size(), 1u);
+    struct Case {
+        const char *main;
+        int triangles;
+        std::string note;
+    } cases[] = {
+        {"a.dat", 2, "The file 'a.dat' refers to itself; that reference is left out"},
+        {"self.dat", 1, "The file 'self.dat' refers to itself; that reference is left out"},
+        {"c0.dat", 64, "Sub-files are nested more than 64 deep; 'c64.dat' and the files below it "
+                       "are left out"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.main);
+        sink_.clear();
+        load_notes_take();
+        VorlObject *top = import(dir_.path() + "/" + c.main);
+        ASSERT_TRUE(top);
+        EXPECT_EQ(summary_of(top).triangles, c.triangles);
+        EXPECT_EQ(load_notes_take(), c.note);
+        EXPECT_EQ(messages(), std::vector<std::string>());
+    }
 }
 
 // Files that each place the one before twice, 30 deep, would make 2^30
