@@ -324,16 +324,17 @@ struct UnreadObjects {
     void tell(const char *path) const
     {
         if (!second_generation.empty())
-            load_note("LightWave scene '%s': %zu objects are LightWave 6 objects, which this "
-                      "importer does not read (an importer plug-in for newer LightWave objects, "
-                      "a .p file in %s/plugins, can read them); empty objects stand for them: "
-                      "%s\n",
-                      path, second_generation.size(), VORL_HOME ? VORL_HOME : ".",
-                      named(second_generation).c_str());
+            load_note("LightWave scene '%s': %zu %s LightWave 6 objects, which this importer "
+                      "does not read (an importer plug-in for newer LightWave objects, a .p "
+                      "file in %s/plugins, can read them); empty objects stand for them: %s\n",
+                      path, second_generation.size(),
+                      second_generation.size() == 1 ? "object is one of the" : "objects are",
+                      VORL_HOME ? VORL_HOME : ".", named(second_generation).c_str());
         if (!failed.empty())
-            load_note("LightWave scene '%s': %zu objects could not be read; empty objects "
-                      "stand for them: %s\n",
-                      path, failed.size(), named(failed).c_str());
+            load_note("LightWave scene '%s': %zu %s not be read; empty objects stand for "
+                      "them: %s\n",
+                      path, failed.size(), failed.size() == 1 ? "object could" : "objects could",
+                      named(failed).c_str());
     }
 
   private:

@@ -8,6 +8,7 @@
 #include "model/vertex.h"
 #include "model/world.h"
 #include "shell/file_registry.h"
+#include "support/file_mutations.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"
@@ -647,6 +648,20 @@ TEST_F(LightwaveImport, DamagedScenesAreTold)
          "LoadObject square.lwo\nParentObject 1\nObjectMotion (unnamed)\n 9\n one\n", 1,
          "ObjectMotion of 'square.lwo' could not be read (line 12)"},
         {"a file ending after its keyword", "LoadObject", 1, "the scene ends after LoadObject"},
+        // A damaged keyword would drop what it says in silence.
+        {"a keyword with a comma in it",
+         "LoadObject square.lwo\nPare,ntObject 1\n" + motion(1, 0, 0), 2,
+         "'Pare,ntObject' at line 11 is no word of a scene, though it looks like ParentObject: "
+         "it is left out"},
+        {"a keyword with a letter changed",
+         "LoadObject square.lwo\nParentObjekt 1\n" + motion(1, 0, 0), 2,
+         "'ParentObjekt' at line 11 is no word of a scene, though it looks like ParentObject"},
+        {"a keyword with a letter lost", "LoadObject square.lwo\nParentObject 1\nObjectMotio",
+         1, "'ObjectMotio' at line 12 is no word of a scene, though it looks like ObjectMotion"},
+        {"half a scene and then binary bytes",
+         "LoadObject square.lwo\nParentObject 1\nObjectMot" + std::string("\0\x01\xff\x7f", 4) +
+             "ion 9 1 5 5 5 0 0 0 1 1 1\n",
+         1, "line 12 holds bytes that are no text (at offset "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -658,6 +673,51 @@ TEST_F(LightwaveImport, DamagedScenesAreTold)
         else
             EXPECT_EQ(notes_, "");
     }
+}
+
+// A scene written with a byte order mark reads as one without it.
+TEST_F(LightwaveImport, SceneWithAByteOrderMarkIsReadWhole)
+{
+    write("square.lwo", lwob(chunk("SRFS", name("s")) + pnts(kSquare) +
+                             chunk("POLS", polygon({0, 1, 2, 3}, 1))));
+    const std::string scene = "LWSC\n1\n\nLoadObject square.lwo\n" + motion(3, 0, 0);
+    std::vector<std::string> read;
+    for (const std::string &text : {scene, "\xEF\xBB\xBF" + scene}) {
+        VorlObject *top = import(write("scene.lws", text));
+        ASSERT_NE(top, nullptr) << out_;
+        EXPECT_EQ(notes_, "");
+        read.push_back(model_digest(top));
+    }
+    EXPECT_EQ(read[0], read[1]);
+}
+
+// Objects of a scene that cannot be read are named in one note of each
+// kind, the LightWave 6 ones among them: no dialog per object.
+TEST_F(LightwaveImport, SceneObjectsNotReadAreNamedInOneNote)
+{
+    UiSink ui;
+    const std::string lwo2 = read_file(kFixtures + "simple_cube_lwo2.lwo");
+    std::string scene = "LWSC\n1\n";
+    for (const char *object : {"new1.lwo", "new2.lwo", "new3.lwo"}) {
+        write(object, lwo2);
+        scene += std::string("LoadObject ") + object + "\n";
+    }
+    scene += "LoadObject gone.lwo\n";
+    VorlObject *top = import(write("newer.lws", scene));
+    ASSERT_NE(top, nullptr) << out_;
+    EXPECT_EQ(object_count(top), 4);
+    EXPECT_EQ(ui.calls("tk_messageBox"), std::vector<std::string>());
+    EXPECT_NE(notes_.find("newer.lws': 3 objects are LightWave 6 objects, which this importer "
+                          "does not read"),
+              std::string::npos)
+        << notes_;
+    EXPECT_NE(notes_.find("empty objects stand for them: 'new1.lwo', 'new2.lwo', 'new3.lwo'"),
+              std::string::npos)
+        << notes_;
+    EXPECT_NE(notes_.find("newer.lws': 1 object could not be read; empty objects stand for "
+                          "them: 'gone.lwo'"),
+              std::string::npos)
+        << notes_;
 }
 
 // A pipe named by a scene would block the read for ever.
