@@ -19,6 +19,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -43,10 +44,15 @@ public:
     // The next word, at most kMaxSceneWord characters of it; false at the end.
     bool next(std::string *word)
     {
-        while (at_ < text_.size() && is_space(text_[at_]))
-            line_ += text_[at_++] == '\n';
+        // A line ends in LF, CR LF or a lone CR.
+        while (at_ < text_.size() && is_space(text_[at_])) {
+            const unsigned char c = text_[at_++];
+            line_ += c == '\n' || (c == '\r' && (at_ == text_.size() || text_[at_] != '\n'));
+        }
         if (at_ >= text_.size())
             return false;
+        line_before_ = word_line_;
+        word_line_ = line_;
         const size_t start = at_;
         while (at_ < text_.size() && !is_space(text_[at_]))
             at_++;
@@ -59,7 +65,8 @@ public:
     // scene is refused for it.
     bool number(double *value)
     {
-        const size_t before = at_, line_before = line_;
+        const size_t before = at_, line_before = line_, lines_before[2] = {line_before_,
+                                                                           word_line_};
         std::string word;
         if (next(&word)) {
             char *end = nullptr;
@@ -73,10 +80,13 @@ public:
         }
         at_ = before;
         line_ = line_before;
+        line_before_ = lines_before[0];
+        word_line_ = lines_before[1];
         return false;
     }
-    // The line of the last word read, from 1.
+    // The line of the last word read, from 1, and of the word before it.
     size_t line() const { return line_; }
+    size_t line_before() const { return line_before_; }
     // The first number word that was not finite, or "".
     const std::string &non_finite() const { return non_finite_; }
 
@@ -89,6 +99,8 @@ public:
     const std::vector<unsigned char> &text_;
     size_t at_ = 0;
     size_t line_ = 1;
+    size_t word_line_ = 0;   // the line of the last word read
+    size_t line_before_ = 0; // the line of the word before it
     std::string non_finite_;
 };
 
@@ -103,35 +115,66 @@ struct SceneRecord {
     VorlObject *object = nullptr;
 };
 
+// A count read as a number: whole and not negative.
+bool is_count(double value)
+{
+    return value >= 0 && value == std::floor(value);
+}
+
 // The first key of a motion. Version 1 scenes write the channel and key
-// counts, then each key as its nine values; later ones write each channel
-// as its key count and keys of value, time and four spline values.
+// counts, then each key as a line of a value per channel and a line of its
+// frame and four spline values; later ones write each channel as its key
+// count and a line per key of value, time and four spline values. The
+// counts must match the lines: one key more or less, or a number lost,
+// would shift every value after it into the wrong channel. Results: false,
+// the record unchanged, when they do not.
 bool read_first_key(SceneWords *words, int version, SceneRecord *record)
 {
     double values[9] = {0, 0, 0, 0, 0, 0, 1, 1, 1};
-    double channels, keys;
-    if (!words->number(&channels))
+    double channels, keys, value;
+    // Reads a line of count numbers, a line after the word before, keeping
+    // the first nine in kept when it is given.
+    auto line_of = [words](double count, double *kept) {
+        const size_t before = words->line();
+        for (double i = 0; i < count; i++) {
+            double number;
+            if (!words->number(&number) || words->line() == before ||
+                (i > 0 && words->line() != words->line_before()))
+                return false;
+            if (kept && i < 9)
+                kept[(int)i] = number;
+        }
+        return true;
+    };
+    if (!words->number(&channels) || !is_count(channels))
         return false;
     if (version < 2) {
-        if (!words->number(&keys))
+        if (!words->number(&keys) || !is_count(keys))
             return false;
-        for (double &value : values)
-            if (!words->number(&value))
+        // The values of the first key are kept, those of the others only
+        // read.
+        for (double key = 0; key < keys; key++)
+            if (!line_of(channels, key == 0 ? values : nullptr) || !line_of(5, nullptr))
                 return false;
     } else {
         for (double channel = 0; channel < channels; channel++) {
-            if (!words->number(&keys))
+            if (!words->number(&keys) || !is_count(keys))
                 return false;
-            for (double key = 0; key < keys; key++)
-                for (int i = 0; i < 6; i++) {
-                    double value;
-                    if (!words->number(&value))
-                        return false;
-                    if (key == 0 && i == 0 && channel < 9)
-                        values[(int)channel] = value;
-                }
+            for (double key = 0; key < keys; key++) {
+                double key_values[6];
+                if (!line_of(6, key_values))
+                    return false;
+                if (key == 0 && channel < 9)
+                    values[(int)channel] = key_values[0];
+            }
         }
     }
+    // Numbers left over mean the counts say less than the motion holds.
+    bool left_over = false;
+    while (words->number(&value))
+        left_over = true;
+    if (left_over)
+        return false;
     record->position = {(float)values[0], (float)values[1], (float)values[2]};
     record->angles = {(float)values[3], (float)values[4], (float)values[5]};
     return true;
@@ -160,10 +203,10 @@ bool one_edit_apart(const std::string &word, const char *keyword)
     return head + tail + 1 >= longer.size() && word != key;
 }
 
-// The keyword that word looks like a damaged copy of (one edit away, or
-// the same letters in another case or with other characters among them),
-// or NULL: a scene whose keyword is damaged would lose what it says in
-// silence, since other words are skipped.
+// The keyword that word looks like a damaged copy of (one edit away, the
+// same letters in another case or with other characters among them, or
+// run into the word after it), or NULL: a scene whose keyword is damaged
+// would lose what it says in silence, since other words are skipped.
 const char *damaged_keyword(const std::string &word)
 {
     std::string letters;
@@ -174,7 +217,20 @@ const char *damaged_keyword(const std::string &word)
         std::string key;
         for (const char *c = keyword; *c; c++)
             key += (char)tolower((unsigned char)*c);
-        if (one_edit_apart(word, keyword) || letters == key)
+        if (one_edit_apart(word, keyword) || letters == key ||
+            (word.size() > key.size() && word.compare(0, key.size(), keyword) == 0))
+            return keyword;
+    }
+    return nullptr;
+}
+
+// The keyword a name ends in, or NULL: the line end after the name was
+// lost, and the keyword's line with it.
+const char *keyword_run_into(const std::string &name)
+{
+    for (const char *keyword : kSceneKeywords) {
+        const size_t length = strlen(keyword);
+        if (name.size() > length && name.compare(name.size() - length, length, keyword) == 0)
             return keyword;
     }
     return nullptr;
@@ -211,6 +267,10 @@ std::vector<SceneRecord> read_records(SceneWords *words)
         }
         const size_t line = words->line();
         if (starts_record) {
+            if (const char *lost = keyword_run_into(word))
+                load_note("the name '%s' at line %zu runs into %s: what that keyword says is "
+                          "left out\n",
+                          word.c_str(), line, lost);
             SceneRecord record;
             record.null_object = keyword == "AddNullObject";
             record.name = word.substr(0, kMaxSceneName);

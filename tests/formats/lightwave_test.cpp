@@ -2,7 +2,9 @@
 // built here, and malformed ones.
 #include "formats/import_fixture.h"
 #include "formats/format_table.h"
+#include "formats/mutate_bytes.h"
 #include "formats/mutate_chunks.h"
+#include "model/hierarchy.h"
 #include "model/material.h"
 #include "model/object_class.h"
 #include "model/vertex.h"
@@ -672,6 +674,53 @@ TEST_F(LightwaveImport, DamagedScenesAreTold)
             EXPECT_NE(notes_.find(c.note), std::string::npos) << notes_;
         else
             EXPECT_EQ(notes_, "");
+    }
+}
+
+// The bytes of a small scene flipped, inserted and deleted, the scene cut
+// at every offset, in other line ends and encodings, its numbers in
+// hexadecimal and beyond any range, its counts one more and one less: no
+// crash, no hang; each is refused with a reason, told, or read whole. A
+// cut scene may be a shorter valid one: it is only read without a fault.
+// Every number is one digit, so that no lost digit makes another number.
+TEST_F(LightwaveImport, ByteMutantsAreRefusedToldOrReadWhole)
+{
+    write("square.lwo", lwob(chunk("SRFS", name("s")) + pnts(kSquare) +
+                             chunk("POLS", polygon({0, 1, 2, 3}, 1))));
+    const std::string version1 = "LWSC\n1\n\nAddNullObject base\n" + motion(0, 2, 0) +
+                                 "LoadObject square.lwo\nParentObject 1\n" + motion(1, 0, 0, 9);
+    const std::string version2 = "LWSC\n2\nLoadObject square.lwo\nObjectMotion (unnamed)\n"
+                                 " 3\n 1\n 1 0 0 0 0 0\n 2\n 2 0 0 0 0 0\n 3 1 0 0 0 0\n"
+                                 " 1\n 3 0 0 0 0 0\n";
+    // A null object's name is only a name: another one is another valid
+    // scene.
+    auto digest = [](VorlObject *top) {
+        for (VorlObject *object : object_tree_preorder(top))
+            if (object != top && !object->vertexlist)
+                vorl_object_set_name(object, "null");
+        return model_digest(top);
+    };
+    for (const std::string &scene : {version1, version2}) {
+        SCOPED_TRACE(scene);
+        std::vector<ByteMutant> mutants = byte_mutants(scene);
+        // The counts of each motion (channels and keys) made 0, 4 and 8,
+        // one at a time.
+        for (size_t at = scene.find("\n "); at != std::string::npos;
+             at = scene.find("\n ", at + 1))
+            if (isdigit((unsigned char)scene[at + 2]) && scene[at + 3] == '\n')
+                for (const char *other : {"0", "4", "8"})
+                    mutants.push_back({"count at " + std::to_string(at + 2) + " made " + other,
+                                       std::string(scene).replace(at + 2, 1, other), false});
+        const std::string expected = digest(import(write("scene.lws", scene)));
+        ASSERT_EQ(notes_, "");
+        for (const ByteMutant &mutant : mutants) {
+            SCOPED_TRACE(mutant.what);
+            VorlObject *top = import(write("scene.lws", mutant.text));
+            if (!top)
+                EXPECT_NE(notes_, "") << "refused without a reason";
+            else if (notes_.empty() && !mutant.cut)
+                EXPECT_EQ(digest(top), expected) << mutant.text;
+        }
     }
 }
 

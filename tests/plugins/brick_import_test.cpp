@@ -6,6 +6,7 @@
 #include "brick_import.h"
 #include "brickport.h"
 
+#include "formats/mutate_bytes.h"
 #include "formats/mutate_lines.h"
 #include "support/files.h"
 #include "support/time_scale.h"
@@ -286,6 +287,30 @@ protected:
 
     std::vector<std::string> messages() { return sink_.calls("tk_messageBox"); }
 
+    // What the model text, read as model.brk (the settings not asked,
+    // which would cost a round of the event loop each), draws: each
+    // surface as its type, colour and corners, told apart (a line written
+    // twice draws its surface twice over the same vertices).
+    std::set<std::string> distinct_surfaces(const std::string &text)
+    {
+        std::set<std::string> distinct;
+        VorlObject *top = brickport_read(file("model.brk", text).c_str());
+        if (top)
+            made_.push_back(top);
+        for (Surface *s : summary_of(top).surfaces) {
+            std::string line = std::to_string(s->type);
+            for (int byte : diffuse_bytes(s->material))
+                line += " " + std::to_string(byte);
+            for (listitem *c = s->corners; c; c = c->next) {
+                const point3_t &p = static_cast<svertex_t *>(c->data)->vertex->position;
+                line += " (" + std::to_string(p.x) + " " + std::to_string(p.y) + " " +
+                        std::to_string(p.z) + ")";
+            }
+            distinct.insert(line);
+        }
+        return distinct;
+    }
+
     // The temporary directories of multi-part files, none once an import
     // has ended.
     std::vector<std::string> sections_left() { return directory_entries(temporary_); }
@@ -491,22 +516,7 @@ TEST_F(BrickImport, MutantsAreToldOrReadWhole)
                               "4 14 0 0 1 1 0 1 1 1 1 0 1 1\n"
                               "2 24 0 0 0 0 0 1\n"
                               "5 24 0 0 0 1 1 0 0 1 0 1 0 0\n";
-    auto surfaces = [this](const std::string &text) {
-        std::set<std::string> distinct;
-        VorlObject *top = import(file("model.brk", text));
-        for (Surface *s : summary_of(top).surfaces) {
-            std::string line = std::to_string(s->type);
-            for (int byte : diffuse_bytes(s->material))
-                line += " " + std::to_string(byte);
-            for (listitem *c = s->corners; c; c = c->next) {
-                const point3_t &p = static_cast<svertex_t *>(c->data)->vertex->position;
-                line += " (" + std::to_string(p.x) + " " + std::to_string(p.y) + " " +
-                        std::to_string(p.z) + ")";
-            }
-            distinct.insert(line);
-        }
-        return distinct;
-    };
+    auto surfaces = [this](const std::string &text) { return distinct_surfaces(text); };
     load_notes_take();
     const std::set<std::string> expected = surfaces(model);
     ASSERT_EQ(expected.size(), 5u);
@@ -519,6 +529,42 @@ TEST_F(BrickImport, MutantsAreToldOrReadWhole)
             EXPECT_EQ(got, expected) << mutant.what << "\n" << mutant.text;
         }
     }
+}
+
+// The bytes of a small model and of its sub-file flipped, inserted and
+// deleted, each file cut at every offset, in other line ends and
+// encodings, its numbers in hexadecimal and beyond any range: no crash, no
+// hang; each is told or read whole. Every number is one digit, so that no
+// lost digit makes another valid number; a cut file may only lose
+// surfaces. The comment comes last: a comment line that loses its line end
+// takes the next line in with it, which no reader can tell.
+TEST_F(BrickImport, ByteMutantsAreToldOrReadWhole)
+{
+    const std::string part = "3 6 0 0 0 2 0 0 0 2 0\n0 a part\n";
+    const std::string model = "1 4 5 0 0 1 0 0 0 1 0 0 0 1 p.dat\n"
+                              "3 2 0 0 0 1 0 0 0 1 0\n"
+                              "4 1 0 0 1 1 0 1 1 1 1 0 1 1\n"
+                              "2 8 0 0 0 0 0 1\n";
+    file("p.dat", part);
+    load_notes_take();
+    const std::set<std::string> expected = distinct_surfaces(model);
+    ASSERT_EQ(expected.size(), 4u);
+    ASSERT_EQ(load_notes_take(), "");
+    for (const bool in_part : {false, true})
+        for (const ByteMutant &mutant : byte_mutants(in_part ? part : model)) {
+            SCOPED_TRACE(std::string(in_part ? "p.dat: " : "model.brk: ") + mutant.what);
+            sink_.clear();
+            if (in_part)
+                file("p.dat", mutant.text);
+            const std::set<std::string> got = distinct_surfaces(in_part ? model : mutant.text);
+            if (!load_notes_take().empty() || !messages().empty())
+                continue;
+            if (mutant.cut)
+                EXPECT_TRUE(std::includes(expected.begin(), expected.end(), got.begin(),
+                                          got.end()));
+            else
+                EXPECT_EQ(got, expected);
+        }
 }
 
 // The multi-part model: its sections are split off, the sub-model is found
