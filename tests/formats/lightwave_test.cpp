@@ -523,6 +523,12 @@ TEST_F(LightwaveImport, RealSceneFile)
     EXPECT_FLOAT_EQ(cube->loc.z, 0.0f);
     EXPECT_TRUE(said("loading scene object: " + kFixtures + "simple_cube.lwo")) << out_;
     EXPECT_TRUE(said("*filtering toplevel simple_cube.lwo")) << out_;
+    // Its motions, lights and options hold nothing the reader takes for a
+    // fault: only the missing object is told.
+    EXPECT_EQ(notes_, "can't open file '" + kFixtures +
+                          "simple_cube.lwo'\nLightWave scene '" + kFixtures +
+                          "move_x_oldformat_56.lws': 1 object could not be read; empty objects "
+                          "stand for them: 'simple_cube.lwo'");
 }
 
 // A version 1 motion key: channel and key counts, then x y z h p b and the
