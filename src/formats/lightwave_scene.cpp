@@ -65,8 +65,8 @@ public:
     // scene is refused for it.
     bool number(double *value)
     {
-        const size_t before = at_, line_before = line_, lines_before[2] = {line_before_,
-                                                                           word_line_};
+        const size_t before = at_, saved_line = line_, saved_before = line_before_,
+                     saved_word = word_line_;
         std::string word;
         if (next(&word)) {
             char *end = nullptr;
@@ -79,9 +79,9 @@ public:
             }
         }
         at_ = before;
-        line_ = line_before;
-        line_before_ = lines_before[0];
-        word_line_ = lines_before[1];
+        line_ = saved_line;
+        line_before_ = saved_before;
+        word_line_ = saved_word;
         return false;
     }
     // The line of the last word read, from 1, and of the word before it.
