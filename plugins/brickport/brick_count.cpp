@@ -35,7 +35,10 @@ const MadeCounter::FileSummary &MadeCounter::summary_of(const std::string &ident
     const uint64_t per_line = test_opt(5) ? 0 : 1;
     char *line = nullptr;
     size_t capacity = 0;
-    while (read_text_line(&line, &capacity, file) >= 0) {
+    ssize_t length;
+    for (bool first = true; (length = read_text_line(&line, &capacity, file)) >= 0; first = false) {
+        if (first)
+            drop_byte_order_mark(line, &length);
         char *rest;
         switch (line_type(line, &rest)) {
         case 1: {

@@ -53,7 +53,8 @@ const long kKeptFileSize = 4 << 20;
 // as long as the file.
 const int kShownName = 200;
 
-// Reads whole lines of any length, line ends included.
+// Reads whole lines of any length, line ends included, the first without
+// a byte order mark.
 class LineReader {
 public:
     explicit LineReader(FILE *file) : file_(file) {}
@@ -64,6 +65,9 @@ public:
     bool next()
     {
         length_ = read_text_line(&buffer_, &capacity_, file_);
+        if (length_ >= 0 && first_)
+            drop_byte_order_mark(buffer_, &length_);
+        first_ = false;
         return length_ >= 0;
     }
     const char *data() const { return buffer_; }
@@ -74,6 +78,7 @@ private:
     char *buffer_ = nullptr;
     size_t capacity_ = 0;
     ssize_t length_ = -1;
+    bool first_ = true;
 };
 
 bool equal_ignoring_case(const std::string &a, const char *b)
@@ -100,14 +105,50 @@ std::vector<std::string> first_words(const char *line, size_t length, size_t cou
 }
 
 // A section name taken from a file may name nothing but a file of its own
-// inside the temporary directory: no path parts, nothing that a command
-// line would take for an option.
-bool plain_file_name(const std::string &name)
+// inside the temporary directory: nothing that a command line would take
+// for an option, no part that leaves a folder. Names with folders ("s/x.dat",
+// as a part library names its sub-parts) are kept under a plain name of
+// their own (section_file_name).
+bool safe_section_name(const std::string &name)
 {
-    return !name.empty() && name[0] != '-' && name.find_first_of("/\\") == std::string::npos &&
-           name.find("..") == std::string::npos && name.find('\0') == std::string::npos &&
-           name != ".";
+    if (name.empty() || name[0] == '-' || name.find('\0') != std::string::npos)
+        return false;
+    size_t start = 0;
+    for (;;) {
+        const size_t end = name.find_first_of("/\\", start);
+        const std::string part = name.substr(start, end - start);
+        if (part.empty() || part == "." || part == "..")
+            return false;
+        if (end == std::string::npos)
+            return true;
+        start = end + 1;
+    }
 }
+
+// The plain file name a section is written under: its name, each folder
+// separator spelt out ("s%2Fx.dat").
+std::string section_file_name(const std::string &name)
+{
+    std::string plain;
+    for (char c : name)
+        plain += c == '/' ? "%2F" : c == '\\' ? "%5C" : std::string(1, c);
+    return plain;
+}
+
+// How a reference names a section: the format ignores case, and part
+// libraries write folders DOS-style.
+std::string section_key(const std::string &name)
+{
+    std::string key = name;
+    for (char &c : key)
+        c = c == '\\' ? '/' : static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    return key;
+}
+
+// The sections of the last split, by section_key, with the paths they were
+// written to; and their names by those paths, for the combined file.
+std::unordered_map<std::string, std::string> g_Sections;
+std::unordered_map<std::string, std::string> g_SectionNames;
 
 // Opens path for reading when it is a regular file: a directory, a FIFO or
 // a device named by a model would fail or block the reading.
@@ -171,7 +212,7 @@ void close_section(FILE *&file, const std::string &name)
     failed = fclose(file) != 0 || failed;
     file = nullptr;
     if (failed)
-        message_dialog("brickport : section '%.*s' could not be written completely", kShownName,
+        vorl_load_note("brickport : section '%.*s' could not be written completely\n", kShownName,
                        name.c_str());
 }
 
@@ -191,7 +232,7 @@ bool make_mpd_directory()
         g_MpdDirectory = pattern;
         return true;
     }
-    message_dialog("brickport : no directory for the sections of multi-part files (%s)",
+    vorl_load_note("brickport : no directory for the sections of multi-part files (%s)\n",
                    strerror(errno));
     return false;
 }
@@ -233,10 +274,12 @@ std::string split_mpd(FILE *file, const std::string &directory)
     // made to lead elsewhere meanwhile
     int directory_fd = open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
     if (directory_fd < 0) {
-        message_dialog("brickport : cannot write the sections into '%s' (%s)", directory.c_str(),
+        vorl_load_note("brickport : cannot write the sections into '%s' (%s)\n", directory.c_str(),
                        strerror(errno));
         return "";
     }
+    g_Sections.clear();
+    g_SectionNames.clear();
     std::string first;
     FILE *section = nullptr;
     std::string section_name;
@@ -265,18 +308,21 @@ std::string split_mpd(FILE *file, const std::string &directory)
         if (words[1] != "FILE" || words.size() < 3)
             continue;
         section_name = words[2];
-        if (!plain_file_name(section_name)) {
-            message_dialog("brickport : section '%.*s' skipped: its name is not a plain file name",
+        if (!safe_section_name(section_name)) {
+            vorl_load_note("brickport : section '%.*s' skipped: its name is not a plain file name\n",
                            kShownName, section_name.c_str());
             continue;
         }
-        std::string path = directory + "/" + section_name;
-        section = create_section(directory_fd, section_name);
+        const std::string file_name = section_file_name(section_name);
+        std::string path = directory + "/" + file_name;
+        section = create_section(directory_fd, file_name);
         if (!section) {
-            message_dialog("brickport : section '%.*s' skipped: cannot create '%s' (%s)",
+            vorl_load_note("brickport : section '%.*s' skipped: cannot create '%s' (%s)\n",
                            kShownName, section_name.c_str(), path.c_str(), strerror(errno));
             continue;
         }
+        g_Sections.emplace(section_key(section_name), path);
+        g_SectionNames.emplace(path, section_name);
         if (first.empty())
             first = path;
     }
@@ -310,6 +356,8 @@ void remove_mpd_directory()
     if (!g_MpdDirectory.empty())
         fs::remove_all(g_MpdDirectory, error);
     g_MpdDirectory.clear();
+    g_Sections.clear();
+    g_SectionNames.clear();
 }
 
 const std::string &mpd_directory()
@@ -361,27 +409,31 @@ FILE *brk_open(const char *name)
                                   base + "/p/",
                                   base + "/MODELS/",
                                   base + "/models/"};
-    std::vector<std::string> tried;
+    std::vector<std::string> paths;
+    // a multi-part file's own sections come first, however the reference
+    // spells their folders
+    const auto section = g_Sections.find(section_key(name));
+    if (section != g_Sections.end())
+        paths.push_back(section->second);
+    for (const std::string &place : places)
+        for (const std::string &variant : names)
+            if (std::find(paths.begin(), paths.end(), place + variant) == paths.end())
+                paths.push_back(place + variant);
     FoundFile &found = g_Found[key];
     found = FoundFile();
-    for (const std::string &place : places)
-        for (const std::string &variant : names) {
-            std::string path = place + variant;
-            if (std::find(tried.begin(), tried.end(), path) != tried.end())
-                continue;
-            tried.push_back(path);
-            FILE *file = open_regular(path);
-            if (!file)
-                continue;
-            file_list.add(path);
-            found.path = path;
-            if (keep_bytes(file, found.bytes)) {
-                fclose(file);
-                found.in_memory = true;
-                file = fmemopen(&found.bytes[0], found.bytes.size(), "r");
-            }
-            return file;
+    for (const std::string &path : paths) {
+        FILE *file = open_regular(path);
+        if (!file)
+            continue;
+        file_list.add(path);
+        found.path = path;
+        if (keep_bytes(file, found.bytes)) {
+            fclose(file);
+            found.in_memory = true;
+            file = fmemopen(&found.bytes[0], found.bytes.size(), "r");
         }
+        return file;
+    }
     return nullptr;
 }
 
@@ -407,7 +459,11 @@ bool complete_mpd(const char *path)
             FILE *in = open_regular(file_path);
             if (!in)
                 continue;
-            fprintf(out, "0 FILE %s\n", split_path_t(file_path).file_name.c_str());
+            // a section keeps the name its references give it
+            const auto section = g_SectionNames.find(file_path);
+            fprintf(out, "0 FILE %s\n",
+                    section != g_SectionNames.end() ? section->second.c_str()
+                                                    : split_path_t(file_path).file_name.c_str());
             copy_file(in, out);
             fclose(in);
             fputs("\n0\n", out);

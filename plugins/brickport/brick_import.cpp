@@ -4,6 +4,7 @@
 
 #include "brick_colours.h"
 #include "brick_count.h"
+#include "brick_missing.h"
 #include "brickport.h"
 #include "text_lines.h"
 
@@ -18,7 +19,6 @@
 #include <algorithm>
 #include <string>
 #include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace brickport {
@@ -270,7 +270,6 @@ private:
     size_t index_of(VorlObject *object) const;
     void make_object(VorlObject *parent, const char *path, const matrix_t &matrix);
     void show_progress();
-    void tell_once(const std::string &message);
     void tell_colour(int code, const char *text);
     const std::string &identity_of(const std::string &path);
     bool refused_as_too_big(const std::string &main_path);
@@ -289,7 +288,7 @@ private:
     // through its own sub-files is noticed whatever name it goes by there.
     std::vector<const std::string *> reading_;
     std::unordered_map<std::string, std::string> identities_;
-    std::unordered_set<std::string> told_;
+    MissingFiles missing_;
     // The file and line being read, for the notes of what a line holds.
     const char *note_path_ = "";
     int note_line_ = 0;
@@ -300,12 +299,6 @@ private:
     bool f_message_ = false;
     size_t status_text_len_ = 0;
 };
-
-void Import::tell_once(const std::string &message)
-{
-    if (told_.insert(message).second)
-        message_dialog("%s", message.c_str());
-}
 
 // A colour code the table does not hold is drawn in the current colour:
 // the box names it. text: the line after its type, the code its first word.
@@ -474,14 +467,19 @@ const char *Import::command_subfile(char *text, VorlObject *object, const matrix
     const matrix_t combined = placement * matrix;
     if (!finite_matrix(placement) || !finite_matrix(combined))
         return "a placement that is not finite: the sub-file is left out";
+    // A flattened part is drawn as the file says; one folded to a point
+    // shows nothing of itself, which the user must hear of.
+    const char *told = nullptr;
+    if (std::all_of(placement.m, placement.m + 9, [](double value) { return value == 0; }))
+        told = "a sub-file placed by an all-zero matrix: it is read, folded to a point";
     tell_colour(colour, text);
     path = subfile_to_read(path);
     if (path.empty())
-        return nullptr;
+        return told;
     const int pushed = brk_color(colour, true);
     load_brk(&path[0], object, combined, false, inverted != (determinant(placement) < 0));
     brk_color(pushed, true);
-    return nullptr;
+    return told;
 }
 
 const char *Import::command_line(int type, char *text, VorlObject *object,
@@ -612,22 +610,27 @@ int Import::load_brk(char *path, VorlObject *object, const matrix_t &matrix, boo
         level_ = 0;
         glob_line_num_ = 0;
     }
+    // Each of these is one note of its kind however often it happens: the
+    // load's box tells it once, with the count of the others.
     if (level_ >= kMaxDepth) {
-        tell_once("Sub-files are nested more than " + std::to_string(kMaxDepth) +
-                  " deep; '" + path + "' and the files below it are left out");
+        vorl_load_note("Sub-files are nested more than %d deep; '%s' and the files below it "
+                       "are left out\n",
+                       kMaxDepth, path);
         return 1;
     }
     FILE *file = brk_open(path);
     if (!file) {
-        tell_once(std::string("Can't open file '") + path + "' for reading");
+        if (first)
+            vorl_load_note("Can't open file '%s' for reading\n", path);
+        else
+            missing_.add(path);
         return 1;
     }
     const std::string &identity = identity_of(file_list.last());
     if (std::any_of(reading_.begin(), reading_.end(),
                     [&identity](const std::string *open) { return *open == identity; })) {
         fclose(file);
-        tell_once(std::string("The file '") + path +
-                  "' refers to itself; that reference is left out");
+        vorl_load_note("The file '%s' refers to itself; that reference is left out\n", path);
         return 1;
     }
     const long long size = brk_file_size(file);
@@ -651,6 +654,8 @@ int Import::load_brk(char *path, VorlObject *object, const matrix_t &matrix, boo
     Winding winding;
     winding.inverted = inverted;
     while ((length = read_text_line(&line, &capacity, file)) >= 0) {
+        if (line_number == 0)
+            drop_byte_order_mark(line, &length);
         while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
             line[--length] = '\0';
         line_number++;
@@ -782,6 +787,7 @@ VorlObject *Import::run()
     }
     matrix_t identity;
     load_brk(&main_path[0], target_, identity, true, false);
+    missing_.tell(brickport_base_path);
     const bool read_nothing = surfaces_.empty();
     finish();
     if (test_opt(21)) {

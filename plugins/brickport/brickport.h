@@ -73,7 +73,7 @@ extern split_path_t model_file;
  * section in a private directory made anew under the system's temporary
  * directory (TMPDIR), so that imports running at once never share one; the
  * last split's directory is removed first. Sections with an unsafe name are
- * skipped with a message.
+ * skipped with a load note.
  * Results: the path of the first section written; "" when the file is not
  * a multi-part file, cannot be opened or has no section (the temporary
  * directory is then removed).
@@ -81,10 +81,12 @@ extern split_path_t model_file;
 std::string brickport_mpd(const char *path);
 /*
  * Writes the sections of the multi-part file path into the existing
- * directory. Section names must be plain file names (no '/', '\', "..",
- * not empty, no leading '-'); a name refused, or whose file cannot be
- * created anew (an existing file or link of that name is never opened),
- * skips its section with a message.
+ * directory, each as a plain file: a section named with folders
+ * ("s/x.dat") goes into "s%2Fx.dat". A section name that is empty, begins
+ * with '-' or has a part "." or "..", or whose file cannot be created anew
+ * (an existing file or link of that name is never opened), skips its
+ * section with a load note. brk_open finds the sections of the last split
+ * by their names in any case, with either folder separator.
  * Results: the path of the first section written, "" when none.
  */
 std::string split_mpd(FILE *file, const std::string &directory);
@@ -94,7 +96,8 @@ void remove_mpd_directory();
 const std::string &mpd_directory();
 
 /*
- * Opens a model file for reading, searching: the name as given; the main
+ * Opens a model file for reading, searching: a section of the multi-part
+ * file split last (split_mpd); the name as given; the main
  * file's directory; the model file's directory; PARTS, P and MODELS under
  * brickport_base_path, or under the model file's directory when no part
  * library is set (a model shipped with its parts). Each

@@ -2,6 +2,7 @@
 #include "text_lines.h"
 
 #include <cstdlib>
+#include <cstring>
 
 namespace brickport {
 
@@ -49,6 +50,15 @@ ssize_t read_text_line(char **line, size_t *capacity, FILE *file)
         return -1;
     (*line)[length] = '\0';
     return ssize_t(length);
+}
+
+void drop_byte_order_mark(char *line, ssize_t *length)
+{
+    static const char kMark[] = "\xEF\xBB\xBF";
+    if (*length >= 3 && memcmp(line, kMark, 3) == 0) {
+        memmove(line, line + 3, size_t(*length - 3) + 1);
+        *length -= 3;
+    }
 }
 
 } // namespace brickport

@@ -24,6 +24,18 @@ namespace brickport {
  */
 ssize_t read_text_line(char **line, size_t *capacity, FILE *file);
 
+/*
+ * drop_byte_order_mark --
+ *
+ *   Removes the UTF-8 byte order mark that some editors write at the start
+ *   of a text file from the front of a file's first line, so that its
+ *   line type (or meta command) is read.
+ *
+ * Side effects:
+ *   line and *length (the line's length) lose the mark's three bytes.
+ */
+void drop_byte_order_mark(char *line, ssize_t *length);
+
 } // namespace brickport
 
 #endif /* TEXT_LINES_H */

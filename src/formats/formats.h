@@ -374,6 +374,10 @@ void filter_trans(VorlObject *object);
 // a printed line. Results: a world container; NULL when the file cannot be
 // read or does not start with "LWSC".
 VorlObject *load_lightwave_scene(const char *path);
+// load_lightwave_object for an object of a scene, which tells all the
+// objects it could not read at once: an LWO2 form is refused without a
+// word, *second_generation then set to true.
+VorlObject *load_lightwave_scene_object(const char *path, bool *second_generation);
 
 // ===========================================================================
 // 3D Studio files: chunks3ds.cpp (the chunk walk the readers share),

@@ -16,10 +16,15 @@ VorlObject *vorl_import_lightwave(char *path)
         load_note("can't open file '%s'\n", path);
         return nullptr;
     }
-    char type[4];
-    const size_t got = fread(type, 1, sizeof type, file);
+    // A scene written with a byte order mark is a scene all the same.
+    char type[7];
+    size_t got = fread(type, 1, sizeof type, file);
     fclose(file);
-    if (got != sizeof type) {
+    if (got >= 3 && memcmp(type, "\xEF\xBB\xBF", 3) == 0) {
+        memmove(type, type + 3, got - 3);
+        got -= 3;
+    }
+    if (got < 4) {
         load_note("error whilst reading file type\n");
         return nullptr;
     }

@@ -351,9 +351,8 @@ void tell_past_the_form(ByteReader &reader)
                   reader.size() - form_end, form_end);
 }
 
-} // namespace
-
-VorlObject *load_lightwave_object(const char *path)
+// second_generation: NULL to refuse an LWO2 form with a dialog.
+VorlObject *read_lightwave_object(const char *path, bool *second_generation)
 {
     std::vector<unsigned char> bytes;
     if (!read_whole_file(path, &bytes)) {
@@ -379,6 +378,11 @@ VorlObject *load_lightwave_object(const char *path)
     debugf("load lightwave object file header:");
     debugf("type %s Size %d\n", chunk_id(type).c_str(), (int)form_size);
     if (memcmp(type, "LWO2", 4) == 0) {
+        // A scene names all its refused objects in one note of its own.
+        if (second_generation) {
+            *second_generation = true;
+            return nullptr;
+        }
         message_dialog("This Lightwave importer does not support Lightwave 6 objects\n"
                        "An importer plug-in for newer LightWave objects (a .p file in "
                        "%s/plugins) can read them.",
@@ -415,4 +419,16 @@ VorlObject *load_lightwave_object(const char *path)
     object_calc_normals_force(object);
     display_message("done");
     return object;
+}
+
+} // namespace
+
+VorlObject *load_lightwave_object(const char *path)
+{
+    return read_lightwave_object(path, nullptr);
+}
+
+VorlObject *load_lightwave_scene_object(const char *path, bool *second_generation)
+{
+    return read_lightwave_object(path, second_generation);
 }

@@ -2,12 +2,15 @@
 // built here, and malformed ones.
 #include "formats/import_fixture.h"
 #include "formats/format_table.h"
+#include "formats/mutate_bytes.h"
 #include "formats/mutate_chunks.h"
+#include "model/hierarchy.h"
 #include "model/material.h"
 #include "model/object_class.h"
 #include "model/vertex.h"
 #include "model/world.h"
 #include "shell/file_registry.h"
+#include "support/file_mutations.h"
 #include "support/files.h"
 #include "support/fixtures.h"
 #include "support/gtest_helpers.h"
@@ -520,6 +523,12 @@ TEST_F(LightwaveImport, RealSceneFile)
     EXPECT_FLOAT_EQ(cube->loc.z, 0.0f);
     EXPECT_TRUE(said("loading scene object: " + kFixtures + "simple_cube.lwo")) << out_;
     EXPECT_TRUE(said("*filtering toplevel simple_cube.lwo")) << out_;
+    // Its motions, lights and options hold nothing the reader takes for a
+    // fault: only the missing object is told.
+    EXPECT_EQ(notes_, "can't open file '" + kFixtures +
+                          "simple_cube.lwo'\nLightWave scene '" + kFixtures +
+                          "move_x_oldformat_56.lws': 1 object could not be read; empty objects "
+                          "stand for them: 'simple_cube.lwo'");
 }
 
 // A version 1 motion key: channel and key counts, then x y z h p b and the
@@ -647,6 +656,20 @@ TEST_F(LightwaveImport, DamagedScenesAreTold)
          "LoadObject square.lwo\nParentObject 1\nObjectMotion (unnamed)\n 9\n one\n", 1,
          "ObjectMotion of 'square.lwo' could not be read (line 12)"},
         {"a file ending after its keyword", "LoadObject", 1, "the scene ends after LoadObject"},
+        // A damaged keyword would drop what it says in silence.
+        {"a keyword with a comma in it",
+         "LoadObject square.lwo\nPare,ntObject 1\n" + motion(1, 0, 0), 2,
+         "'Pare,ntObject' at line 11 is no word of a scene, though it looks like ParentObject: "
+         "it is left out"},
+        {"a keyword with a letter changed",
+         "LoadObject square.lwo\nParentObjekt 1\n" + motion(1, 0, 0), 2,
+         "'ParentObjekt' at line 11 is no word of a scene, though it looks like ParentObject"},
+        {"a keyword with a letter lost", "LoadObject square.lwo\nParentObject 1\nObjectMotio",
+         1, "'ObjectMotio' at line 12 is no word of a scene, though it looks like ObjectMotion"},
+        {"half a scene and then binary bytes",
+         "LoadObject square.lwo\nParentObject 1\nObjectMot" + std::string("\0\x01\xff\x7f", 4) +
+             "ion 9 1 5 5 5 0 0 0 1 1 1\n",
+         1, "line 12 holds bytes that are no text (at offset "},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -658,6 +681,98 @@ TEST_F(LightwaveImport, DamagedScenesAreTold)
         else
             EXPECT_EQ(notes_, "");
     }
+}
+
+// The bytes of a small scene flipped, inserted and deleted, the scene cut
+// at every offset, in other line ends and encodings, its numbers in
+// hexadecimal and beyond any range, its counts one more and one less: no
+// crash, no hang; each is refused with a reason, told, or read whole. A
+// cut scene may be a shorter valid one: it is only read without a fault.
+// Every number is one digit, so that no lost digit makes another number.
+TEST_F(LightwaveImport, ByteMutantsAreRefusedToldOrReadWhole)
+{
+    write("square.lwo", lwob(chunk("SRFS", name("s")) + pnts(kSquare) +
+                             chunk("POLS", polygon({0, 1, 2, 3}, 1))));
+    const std::string version1 = "LWSC\n1\n\nAddNullObject base\n" + motion(0, 2, 0) +
+                                 "LoadObject square.lwo\nParentObject 1\n" + motion(1, 0, 0, 9);
+    const std::string version2 = "LWSC\n2\nLoadObject square.lwo\nObjectMotion (unnamed)\n"
+                                 " 3\n 1\n 1 0 0 0 0 0\n 2\n 2 0 0 0 0 0\n 3 1 0 0 0 0\n"
+                                 " 1\n 3 0 0 0 0 0\n";
+    // A null object's name is only a name: another one is another valid
+    // scene.
+    auto digest = [](VorlObject *top) {
+        for (VorlObject *object : object_tree_preorder(top))
+            if (object != top && !object->vertexlist)
+                vorl_object_set_name(object, "null");
+        return model_digest(top);
+    };
+    for (const std::string &scene : {version1, version2}) {
+        SCOPED_TRACE(scene);
+        std::vector<ByteMutant> mutants = byte_mutants(scene);
+        // The counts of each motion (channels and keys) made 0, 4 and 8,
+        // one at a time.
+        for (size_t at = scene.find("\n "); at != std::string::npos;
+             at = scene.find("\n ", at + 1))
+            if (isdigit((unsigned char)scene[at + 2]) && scene[at + 3] == '\n')
+                for (const char *other : {"0", "4", "8"})
+                    mutants.push_back({"count at " + std::to_string(at + 2) + " made " + other,
+                                       std::string(scene).replace(at + 2, 1, other), false});
+        const std::string expected = digest(import(write("scene.lws", scene)));
+        ASSERT_EQ(notes_, "");
+        for (const ByteMutant &mutant : mutants) {
+            SCOPED_TRACE(mutant.what);
+            VorlObject *top = import(write("scene.lws", mutant.text));
+            if (!top)
+                EXPECT_NE(notes_, "") << "refused without a reason";
+            else if (notes_.empty() && !mutant.cut)
+                EXPECT_EQ(digest(top), expected) << mutant.text;
+        }
+    }
+}
+
+// A scene written with a byte order mark reads as one without it.
+TEST_F(LightwaveImport, SceneWithAByteOrderMarkIsReadWhole)
+{
+    write("square.lwo", lwob(chunk("SRFS", name("s")) + pnts(kSquare) +
+                             chunk("POLS", polygon({0, 1, 2, 3}, 1))));
+    const std::string scene = "LWSC\n1\n\nLoadObject square.lwo\n" + motion(3, 0, 0);
+    std::vector<std::string> read;
+    for (const std::string &text : {scene, "\xEF\xBB\xBF" + scene}) {
+        VorlObject *top = import(write("scene.lws", text));
+        ASSERT_NE(top, nullptr) << out_;
+        EXPECT_EQ(notes_, "");
+        read.push_back(model_digest(top));
+    }
+    EXPECT_EQ(read[0], read[1]);
+}
+
+// Objects of a scene that cannot be read are named in one note of each
+// kind, the LightWave 6 ones among them: no dialog per object.
+TEST_F(LightwaveImport, SceneObjectsNotReadAreNamedInOneNote)
+{
+    UiSink ui;
+    const std::string lwo2 = read_file(kFixtures + "simple_cube_lwo2.lwo");
+    std::string scene = "LWSC\n1\n";
+    for (const char *object : {"new1.lwo", "new2.lwo", "new3.lwo"}) {
+        write(object, lwo2);
+        scene += std::string("LoadObject ") + object + "\n";
+    }
+    scene += "LoadObject gone.lwo\n";
+    VorlObject *top = import(write("newer.lws", scene));
+    ASSERT_NE(top, nullptr) << out_;
+    EXPECT_EQ(object_count(top), 4);
+    EXPECT_EQ(ui.calls("tk_messageBox"), std::vector<std::string>());
+    EXPECT_NE(notes_.find("newer.lws': 3 objects are LightWave 6 objects, which this importer "
+                          "does not read"),
+              std::string::npos)
+        << notes_;
+    EXPECT_NE(notes_.find("empty objects stand for them: 'new1.lwo', 'new2.lwo', 'new3.lwo'"),
+              std::string::npos)
+        << notes_;
+    EXPECT_NE(notes_.find("newer.lws': 1 object could not be read; empty objects stand for "
+                          "them: 'gone.lwo'"),
+              std::string::npos)
+        << notes_;
 }
 
 // A pipe named by a scene would block the read for ever.

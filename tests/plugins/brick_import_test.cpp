@@ -1,302 +1,17 @@
-// brick_import_test.cpp: the brickport plug-in's reader, compiled from the
-// plug-in's sources against the core, in a Tcl interpreter without Tk whose
-// stub procedures stand in for the plug-in's dialogs.
-#include "brick_count.h"
+// brick_import_test.cpp: the brickport plug-in's reader: the real brick,
+// multi-part files, line types and options, vertex sharing, the dialogs
+// around an import and the round trip through the exporter.
+#include "brick_import_fixture.h"
+
 #include "brick_export.h"
 #include "brick_import.h"
-#include "brickport.h"
 
-#include "formats/mutate_lines.h"
-#include "support/files.h"
-#include "support/time_scale.h"
-#include "support/ui_sink.h"
-
-#include <gtest/gtest.h>
-
-#include <math.h>
-#include <stdio.h>
-#include <sys/resource.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <algorithm>
-#include <chrono>
-#include <map>
-#include <memory>
 #include <random>
-#include <set>
-#include <string>
-#include <unordered_map>
-#include <vector>
-
-// The core's start-up steps the reader depends on.
-void init_classes();
-void create_palette();
-// The notes kept for the load's message box, taken.
-std::string load_notes_take();
-
-using namespace brickport;
 
 namespace {
-
-// Stubs of the plug-in's script: the settings dialog answers
-// ::settings_answer, the stop button answers "1" from its ::abort_from-th
-// test on (never when 0), and the progress window records its calls.
-const char kScriptStubs[] = R"tcl(
-    set ::settings_answer 1
-    set ::abort_from 0
-    set ::abort_tests 0
-    proc brk_settings {} { lappend ::ui_calls brk_settings; return $::settings_answer }
-    proc brk_abort_start {} { lappend ::ui_calls brk_abort_start }
-    proc brk_abort_end {} { lappend ::ui_calls brk_abort_end }
-    proc brk_abort_test {} {
-        incr ::abort_tests
-        expr {$::abort_from > 0 && $::abort_tests >= $::abort_from}
-    }
-    proc .brickport_abort.status {args} {
-        lappend ::ui_calls [linsert $args 0 .brickport_abort.status]
-    }
-    proc centre_window_on_screen {args} {
-        lappend ::ui_calls [linsert $args 0 centre_window_on_screen]
-    }
-)tcl";
-
-std::string fixture_library()
-{
-    return std::string(VORL_FIXTURES_DIR) + "/plugins/brickport";
-}
-
-struct Point {
-    double x, y, z;
-};
-
-// What an import made, read back through the plug-in interface.
-struct Summary {
-    int triangles = 0, quads = 0, lines = 0, one_sided = 0;
-    long vertices = 0;
-    Point low = {1e30, 1e30, 1e30}, high = {-1e30, -1e30, -1e30};
-    std::vector<Surface *> surfaces; // every surface, object by object
-};
-
-void summarise(VorlObject *object, Summary &summary)
-{
-    summary.vertices += vorl_object_get_num_vertices(object);
-    for (listitem *l = vorl_object_get_vertexlist(object); l; l = l->next) {
-        const point3_t &p = static_cast<Vertex *>(l->data)->position;
-        summary.low = {std::min<double>(summary.low.x, p.x), std::min<double>(summary.low.y, p.y),
-                       std::min<double>(summary.low.z, p.z)};
-        summary.high = {std::max<double>(summary.high.x, p.x),
-                        std::max<double>(summary.high.y, p.y),
-                        std::max<double>(summary.high.z, p.z)};
-    }
-    for (listitem *l = vorl_object_get_surfacelist(object); l; l = l->next) {
-        Surface *s = static_cast<Surface *>(l->data);
-        summary.surfaces.push_back(s);
-        if (s->type == SURFACE_LINE)
-            summary.lines++;
-        else if (s->corner_count == 3)
-            summary.triangles++;
-        else if (s->corner_count == 4)
-            summary.quads++;
-        summary.one_sided += s->type == SURFACE_POLYGON && !s->twosided;
-    }
-    for (listitem *l = vorl_object_get_childrenlist(object); l; l = l->next)
-        summarise(static_cast<VorlObject *>(l->data), summary);
-}
-
-Summary summary_of(VorlObject *top)
-{
-    Summary summary;
-    if (top)
-        summarise(top, summary);
-    return summary;
-}
-
-// Every corner of every surface below top stands on a vertex of the
-// surface's own object, and every number is finite.
-void expect_sound(VorlObject *object)
-{
-    std::set<Vertex *> own;
-    for (listitem *l = vorl_object_get_vertexlist(object); l; l = l->next) {
-        Vertex *v = static_cast<Vertex *>(l->data);
-        own.insert(v);
-        EXPECT_TRUE(isfinite(v->position.x) && isfinite(v->position.y) && isfinite(v->position.z));
-    }
-    for (listitem *l = vorl_object_get_surfacelist(object); l; l = l->next)
-        for (listitem *c = static_cast<Surface *>(l->data)->corners; c; c = c->next)
-            EXPECT_TRUE(own.count(static_cast<svertex_t *>(c->data)->vertex))
-                << "a corner of '" << vorl_object_get_name(object) << "' on another's vertex";
-    for (listitem *l = vorl_object_get_childrenlist(object); l; l = l->next)
-        expect_sound(static_cast<VorlObject *>(l->data));
-}
-
-std::vector<std::string> child_names(VorlObject *object)
-{
-    std::vector<std::string> names;
-    for (listitem *l = vorl_object_get_childrenlist(object); l; l = l->next) {
-        const char *name = vorl_object_get_name(static_cast<VorlObject *>(l->data));
-        names.push_back(name ? name : "");
-    }
-    return names;
-}
-
-std::vector<Point> corners_of(Surface *surface)
-{
-    std::vector<Point> points;
-    for (listitem *c = surface->corners; c; c = c->next) {
-        const point3_t &p = static_cast<svertex_t *>(c->data)->vertex->position;
-        points.push_back({p.x, p.y, p.z});
-    }
-    return points;
-}
-
-// The volume the polygons below object enclose (each a fan from its first
-// corner): positive when they face outward, counter-clockwise seen from
-// outside.
-double signed_volume(VorlObject *object)
-{
-    double volume = 0;
-    for (listitem *l = vorl_object_get_surfacelist(object); l; l = l->next) {
-        Surface *s = static_cast<Surface *>(l->data);
-        if (s->type != SURFACE_POLYGON)
-            continue;
-        std::vector<Point> p = corners_of(s);
-        for (size_t i = 1; i + 1 < p.size(); i++)
-            volume += (p[0].x * (p[i].y * p[i + 1].z - p[i].z * p[i + 1].y) -
-                       p[0].y * (p[i].x * p[i + 1].z - p[i].z * p[i + 1].x) +
-                       p[0].z * (p[i].x * p[i + 1].y - p[i].y * p[i + 1].x)) /
-                      6;
-    }
-    for (listitem *l = vorl_object_get_childrenlist(object); l; l = l->next)
-        volume += signed_volume(static_cast<VorlObject *>(l->data));
-    return volume;
-}
-
-// Edges that two polygons of one object run along the same way: where
-// neighbours face alike, each shared edge runs once each way.
-int edges_run_the_same_way(VorlObject *object)
-{
-    std::map<std::pair<Vertex *, Vertex *>, int> runs;
-    for (listitem *l = vorl_object_get_surfacelist(object); l; l = l->next) {
-        Surface *s = static_cast<Surface *>(l->data);
-        if (s->type != SURFACE_POLYGON)
-            continue;
-        for (listitem *c = s->corners; c; c = c->next) {
-            listitem *next = c->next ? c->next : s->corners;
-            runs[{static_cast<svertex_t *>(c->data)->vertex,
-                  static_cast<svertex_t *>(next->data)->vertex}]++;
-        }
-    }
-    int same = 0;
-    for (const auto &run : runs)
-        same += run.second > 1;
-    for (listitem *l = vorl_object_get_childrenlist(object); l; l = l->next)
-        same += edges_run_the_same_way(static_cast<VorlObject *>(l->data));
-    return same;
-}
-
-// The diffuse colour of a palette material, in bytes.
-std::vector<int> diffuse_bytes(int material)
-{
-    float rgb[3] = {-1, -1, -1};
-    vorl_entity_get_rgb_value(reinterpret_cast<VorlEntity *>(vorl_palette_get_material(material)),
-                              "diffuse", rgb);
-    return {int(lround(rgb[0] * 255)), int(lround(rgb[1] * 255)), int(lround(rgb[2] * 255))};
-}
-
-class BrickImport : public testing::Test {
-protected:
-    static void SetUpTestSuite()
-    {
-        init_classes();
-        create_palette();
-    }
-
-    void SetUp() override
-    {
-        sink_.eval(kScriptStubs);
-        temporary_ = dir_.path() + "/tmp";
-        ASSERT_EQ(mkdir(temporary_.c_str(), 0700), 0);
-        const char *old = getenv("TMPDIR");
-        saved_tmpdir_ = old ? std::make_unique<std::string>(old) : nullptr;
-        setenv("TMPDIR", temporary_.c_str(), 1);
-        set_options("");
-        set_base_path(fixture_library());
-    }
-    void TearDown() override
-    {
-        for (VorlObject *made : made_)
-            object_delete(made);
-        brickport_settings = nullptr;
-        brickport_base_path = nullptr;
-        saved_tmpdir_ ? setenv("TMPDIR", saved_tmpdir_->c_str(), 1) : unsetenv("TMPDIR");
-    }
-
-    void set_options(const std::string &options)
-    {
-        options_.assign(options.begin(), options.end());
-        options_.push_back('\0');
-        brickport_settings = options_.data();
-    }
-    void set_base_path(const std::string &path)
-    {
-        base_path_.assign(path.begin(), path.end());
-        base_path_.push_back('\0');
-        brickport_base_path = base_path_.data();
-    }
-
-    // Writes a file of the test's directory. Results: its path.
-    std::string file(const std::string &name, const std::string &text)
-    {
-        const std::string path = dir_.path() + "/" + name;
-        EXPECT_TRUE(write_file(path, text)) << path;
-        return path;
-    }
-
-    // Imports the file; the tree is deleted after the test.
-    VorlObject *import(const std::string &path)
-    {
-        VorlObject *top = brickport_import(path.c_str());
-        if (top)
-            made_.push_back(top);
-        return top;
-    }
-    // Imports text as the file model.brk and checks the result is sound.
-    VorlObject *import_model(const std::string &text)
-    {
-        VorlObject *top = import(file("model.brk", text));
-        EXPECT_TRUE(top);
-        if (top)
-            expect_sound(top);
-        return top;
-    }
-    Summary import_text(const std::string &text) { return summary_of(import_model(text)); }
-    // Files f1.dat to f<depth>.dat, each placing the one before twice, side
-    // by side; f0.dat holds leaf.
-    void fan_out(const std::string &leaf, int depth)
-    {
-        file("f0.dat", leaf);
-        for (int i = 1; i <= depth; i++) {
-            const std::string before = "f" + std::to_string(i - 1) + ".dat\n";
-            file("f" + std::to_string(i) + ".dat", "1 16 1 0 0 1 0 0 0 1 0 0 0 1 " + before +
-                                                       "1 16 0 1 0 1 0 0 0 1 0 0 0 1 " + before);
-        }
-    }
-
-    std::vector<std::string> messages() { return sink_.calls("tk_messageBox"); }
-
-    // The temporary directories of multi-part files, none once an import
-    // has ended.
-    std::vector<std::string> sections_left() { return directory_entries(temporary_); }
-
-    UiSink sink_;
-    TempDir dir_{"brick_import_"};
-    std::string temporary_; // TMPDIR during the test
-    std::unique_ptr<std::string> saved_tmpdir_;
-    std::vector<char> options_, base_path_;
-    std::vector<VorlObject *> made_;
-};
 
 // ---- the real brick ----
 
@@ -436,91 +151,6 @@ TEST_F(BrickImport, CodesOutsideTheTableTakeTheCurrentColour)
         << notes;
 }
 
-// Each kind of loss is told with its first line, however many lines of
-// another kind come before it; lines may end in CR LF or in a lone CR, as
-// files from other systems do.
-TEST_F(BrickImport, EveryKindOfLossIsToldAndEveryLineEndRead)
-{
-    const std::string triangle = "3 16 0 0 0 1 0 0 0 1 0";
-    std::string text;
-    for (int i = 0; i < 10; i++)
-        text += triangle + " junk\n";
-    text += "0 BUFEXCHG A STORE\n";
-    for (int i = 0; i < 20; i++)
-        text += triangle + "\n";
-    load_notes_take();
-    Summary made = import_text(text);
-    const std::string notes = load_notes_take();
-    EXPECT_EQ(made.triangles, 10);
-    EXPECT_NE(notes.find("model.brk line 1: text after the triangle's 9 numbers: the triangle is "
-                         "read, the text left out (and 9 more like it)"),
-              std::string::npos)
-        << notes;
-    EXPECT_NE(notes.find("model.brk line 11: a stored block that no RETRIEVE line ends: the rest "
-                         "of the file is left out"),
-              std::string::npos)
-        << notes;
-
-    for (const char *end : {"\r", "\r\n", "\n"}) {
-        SCOPED_TRACE(testing::PrintToString(std::string(end)));
-        load_notes_take();
-        made = import_text("0 a comment" + std::string(end) + triangle + end + triangle + " " +
-                           end + "2 24 0 0 0 1 1 0" + end);
-        EXPECT_EQ(made.triangles, 2);
-        EXPECT_EQ(made.lines, 1);
-        EXPECT_EQ(load_notes_take(), "");
-        // A multi-part file of lone CRs: its sections are found.
-        const std::string mpd = file("lone.mpd", "0 FILE main.ldr" + std::string(end) +
-                                                     "1 16 0 0 0 1 0 0 0 1 0 0 0 1 part.ldr" + end +
-                                                     "0 FILE part.ldr" + end + triangle + end);
-        EXPECT_EQ(summary_of(import(mpd)).triangles, 1);
-        EXPECT_EQ(messages(), std::vector<std::string>());
-    }
-}
-
-// Every line of a small model cut, doubled, garbled word by word and put in
-// another case: each mutant is read with a note or a message, or read
-// whole: the same distinct surfaces as the model (a line written twice
-// draws its surface twice over the same vertices).
-TEST_F(BrickImport, MutantsAreToldOrReadWhole)
-{
-    file("part.dat", "0 a part\n3 16 0 0 0 2 0 0 0 2 0\n2 24 0 0 0 0 2 0\n");
-    const std::string model = "0 a model\n"
-                              "1 4 5 0 0 1 0 0 0 1 0 0 0 1 part.dat\n"
-                              "3 2 0 0 0 1 0 0 0 1 0\n"
-                              "4 14 0 0 1 1 0 1 1 1 1 0 1 1\n"
-                              "2 24 0 0 0 0 0 1\n"
-                              "5 24 0 0 0 1 1 0 0 1 0 1 0 0\n";
-    auto surfaces = [this](const std::string &text) {
-        std::set<std::string> distinct;
-        VorlObject *top = import(file("model.brk", text));
-        for (Surface *s : summary_of(top).surfaces) {
-            std::string line = std::to_string(s->type);
-            for (int byte : diffuse_bytes(s->material))
-                line += " " + std::to_string(byte);
-            for (listitem *c = s->corners; c; c = c->next) {
-                const point3_t &p = static_cast<svertex_t *>(c->data)->vertex->position;
-                line += " (" + std::to_string(p.x) + " " + std::to_string(p.y) + " " +
-                        std::to_string(p.z) + ")";
-            }
-            distinct.insert(line);
-        }
-        return distinct;
-    };
-    load_notes_take();
-    const std::set<std::string> expected = surfaces(model);
-    ASSERT_EQ(expected.size(), 5u);
-    ASSERT_EQ(load_notes_take(), "");
-    for (const LineMutant &mutant : line_mutants(model)) {
-        sink_.clear();
-        const std::set<std::string> got = surfaces(mutant.text);
-        const std::string notes = load_notes_take();
-        if (notes.empty() && messages().empty()) {
-            EXPECT_EQ(got, expected) << mutant.what << "\n" << mutant.text;
-        }
-    }
-}
-
 // The multi-part model: its sections are split off, the sub-model is found
 // in the temporary directory, and its rotation turns the upper pair across
 // the lower bricks.
@@ -546,6 +176,32 @@ TEST_F(BrickImport, MultiPartTowerWithRotatedPair)
     EXPECT_NEAR(tower.low.y, -0.96, 1e-5);
     EXPECT_NEAR(tower.high.y, 3.04, 1e-5);
     EXPECT_EQ(sections_left(), std::vector<std::string>()) << "the sections are removed afterwards";
+}
+
+// Sections named with folders, as a part library names sub-parts, are
+// found by references that spell the folder either way and in any case,
+// the first section among them; a byte order mark before the first line
+// changes nothing. The combined file keeps their names, so that it reads
+// back whole.
+TEST_F(BrickImport, MultiPartSectionsNamedWithFolders)
+{
+    const std::string mpd = "0 FILE s/main.ldr\n"
+                            "1 16 0 0 0 1 0 0 0 1 0 0 0 1 s\\sub.dat\n"
+                            "1 16 5 0 0 1 0 0 0 1 0 0 0 1 S/SUB.DAT\n"
+                            "0 FILE s/sub.dat\n"
+                            "3 16 0 0 0 1 0 0 0 1 0\n";
+    for (const std::string &text : {mpd, "\xEF\xBB\xBF" + mpd}) {
+        SCOPED_TRACE(text.size());
+        set_options("0000000000000000000001");
+        load_notes_take();
+        EXPECT_EQ(summary_of(import(file("folders.mpd", text))).triangles, 2);
+        EXPECT_EQ(load_notes_take(), "");
+        EXPECT_EQ(messages(), std::vector<std::string>());
+        const std::string combined = dir_.path() + "/folders-complete.mpd";
+        EXPECT_NE(read_file(combined).find("0 FILE s/sub.dat\n"), std::string::npos);
+        EXPECT_EQ(summary_of(import(combined)).triangles, 2);
+        EXPECT_EQ(load_notes_take(), "");
+    }
 }
 
 // Two processes importing the same multi-part model at once each get the
@@ -709,203 +365,6 @@ TEST_F(BrickImport, StudOptions)
                                    "1 16 0 0 0 1 0 0 0 1 0 0 0 1 p\\STUD.dat\n");
         EXPECT_EQ(made.triangles, c.triangles);
     }
-}
-
-// Malformed lines make nothing, and the load's notes name the line and
-// what was left out; numbers that cannot give a finite point (NaN,
-// infinities, beyond single precision) leave their line out, while a
-// singular placement (a flattened part) is legal. Text after a line's
-// numbers is told, the line read.
-TEST_F(BrickImport, MalformedAndNonFiniteLinesAreToldAndSkipped)
-{
-    file("sub.dat", "3 16 0 0 0 10 0 0 0 10 0\n");
-    const char *const kSubFile =
-        "model.brk line 1: a sub-file line without its colour, 12 numbers and file name";
-    const char *const kNoType = "model.brk line 1: a line that does not begin with a line type";
-    const char *const kPlacement = "a placement that is not finite";
-    const char *const kTriangle = "a triangle whose corners are not finite";
-    const char *const kSubTriangle = "sub.dat line 1: a triangle whose corners are not finite";
-    struct Case {
-        const char *line;
-        int triangles;
-        const char *note; // "": none
-    } cases[] = {
-        {"1 16 0 0 0 1 0 0 0 1 0 0 0 1", 0, kSubFile}, // no file name
-        {"1 16 0 0 0 1 0 0 0 1 0 0 sub.dat", 0, kSubFile},
-        {"2 24 0 0 0 1 1", 0, "a line without its colour and 6 numbers"},
-        {"3 16 0 0 0 1 0 0 0 1", 0, "a triangle without its colour and 9 numbers"},
-        {"4 16 0 0 0 1 0 0 1 1 0 0 1", 0, "a quadrilateral without its colour and 12 numbers"},
-        {"3", 0, "a triangle without"},
-        {"3 16 0 0 0 1x 0 0 0 1 0", 0, "a triangle without"},
-        {"33 16 0 0 0 1 0 0 0 1 0", 0, kNoType}, // not one digit
-        {"x 16 0 0 0 1 0 0 0 1 0", 0, kNoType},
-        {"7 16 0 0 0 1 0 0 0 1 0", 0, "a line of a type other than 0 to 5"},
-        {"3 16 nan 0 0 1 0 0 0 1 0", 0, kTriangle},
-        {"3 16 0 0 0 inf 0 0 0 1 0", 0, kTriangle},
-        {"3 16 0 0 0 1e300 0 0 0 1 0", 0, kTriangle}, // no single-precision number
-        {"4 16 0 0 0 1 0 0 1 1 0 0 -inf 0", 0, "a quadrilateral whose corners are not finite"},
-        {"2 24 0 0 0 nan 1 0", 0, "a line whose points are not finite"},
-        {"1 16 0 0 0 nan 0 0 0 1 0 0 0 1 sub.dat", 0, kPlacement},
-        {"1 16 inf 0 0 1 0 0 0 1 0 0 0 1 sub.dat", 0, kPlacement},
-        // Placements beyond any number and beyond a float: the points they
-        // place are not finite.
-        {"1 16 0 0 0 1e200 0 0 0 1e200 0 0 0 1e200 sub.dat", 0, kSubTriangle},
-        {"1 16 0 0 0 1e40 0 0 0 1e40 0 0 0 1e40 sub.dat", 0, kSubTriangle},
-        {"0 BUFEXCHG A STORE", 0, "a stored block that no RETRIEVE line ends"},
-        {"3 16 0 0 0 1 0 0 0 1 0 0 1 0", 1, "text after the triangle's 9 numbers"},
-        {"3 16 0 0 0 1 0 0 0 1 0x", 1, "text after the triangle's 9 numbers"},
-        {"2 24 0 0 0 1 1 0 junk", 0, "text after the line's 6 numbers"},
-        {"1 16 0 0 0 0 0 0 0 0 0 0 0 0 sub.dat", 1, ""}, // singular
-        {"1 16 0 0 0 1 0 0 0 0 0 0 0 1 sub.dat", 1, ""}, // flattened
-        {"  \t 3 16 0 0 0 1 0 0 0 1 0", 1, ""},
-        {"3\t16 0 0 0 1 0 0 0 1 0", 1, ""},
-        {"5 24 0 0 0 1 1 0 0 1 0 1 0 0", 0, ""}, // an optional line, never drawn
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.line);
-        load_notes_take();
-        Summary made = import_text(std::string(c.line) + "\n");
-        const std::string notes = load_notes_take();
-        EXPECT_EQ(made.triangles, c.triangles);
-        EXPECT_EQ(made.quads, 0);
-        EXPECT_EQ(messages(), std::vector<std::string>());
-        if (*c.note)
-            EXPECT_NE(notes.find(c.note), std::string::npos) << notes;
-        else
-            EXPECT_EQ(notes, "");
-    }
-}
-
-// Lines are read whole, however long, in time that grows with their length
-// (a meta command of many words included).
-TEST_F(BrickImport, LongLinesAreReadWhole)
-{
-    const std::string blanks(100000, ' ');
-    const std::string letters(100000, 'x');
-    std::string words;
-    for (int i = 0; i < 100000; i++)
-        words += "CLIP ";
-    Summary made = import_text("0 " + letters + "\n0 BFC " + words + "\n3 16 0 0 0" + blanks +
-                               "1 0 0 0 1 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + letters + ".dat\n");
-    EXPECT_EQ(made.triangles, 1);
-    EXPECT_EQ(messages(),
-              std::vector<std::string>{"Can't open file '" + letters + ".dat' for reading"});
-}
-
-// ---- sub-files that are missing, circular or too deep ----
-
-TEST_F(BrickImport, MissingSubFileIsReportedOnceAndTheImportGoesOn)
-{
-    Summary made = import_text("1 16 0 0 0 1 0 0 0 1 0 0 0 1 missing.dat\n"
-                               "1 16 0 0 0 1 0 0 0 1 0 0 0 1 missing.dat\n"
-                               "3 16 0 0 0 1 0 0 0 1 0\n");
-    EXPECT_EQ(made.triangles, 1);
-    EXPECT_EQ(messages(), std::vector<std::string>{"Can't open file 'missing.dat' for reading"});
-}
-
-TEST_F(BrickImport, FilesReferringToThemselvesAreReadOnce)
-{
-    file("a.dat", "3 16 0 0 0 1 0 0 0 1 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 b.dat\n");
-    file("b.dat", "3 16 0 0 0 2 0 0 0 2 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n");
-    file("self.dat", "3 16 0 0 0 3 0 0 0 3 0\n1 16 5 0 0 1 0 0 0 1 0 0 0 1 self.dat\n");
-    struct Case {
-        const char *main;
-        int triangles;
-        const char *name;
-    } cases[] = {{"a.dat", 2, "a.dat"}, {"self.dat", 1, "self.dat"}};
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.main);
-        sink_.clear();
-        VorlObject *top = import(dir_.path() + "/" + c.main);
-        ASSERT_TRUE(top);
-        EXPECT_EQ(summary_of(top).triangles, c.triangles);
-        std::vector<std::string> told = messages();
-        ASSERT_EQ(told.size(), 1u);
-        EXPECT_NE(told[0].find(c.name), std::string::npos) << told[0];
-    }
-}
-
-// A chain of 10,000 files, each placing the next, ends at the depth limit
-// with one message; the files above it are read.
-TEST_F(BrickImport, DeepChainEndsCleanly)
-{
-    const int depth = 10000;
-    for (int i = 0; i < depth; i++)
-        file("c" + std::to_string(i) + ".dat",
-             "3 16 0 0 0 1 0 0 0 1 0\n1 16 0 0 1 1 0 0 0 1 0 0 0 1 c" + std::to_string(i + 1) +
-                 ".dat\n");
-    VorlObject *top = import(dir_.path() + "/c0.dat");
-    ASSERT_TRUE(top);
-    EXPECT_EQ(summary_of(top).triangles, 64);
-    EXPECT_EQ(messages().size(), 1u);
-}
-
-// Files that each place the one before twice, 30 deep, would make 2^30
-// triangles from 31 small files: the import counts before it makes, and
-// refuses the model with a message at once, having made nothing.
-TEST_F(BrickImport, SubFilesThatFanOutAreRefusedBeforeAnythingIsMade)
-{
-    fan_out("3 16 0 0 0 1 0 0 0 1 0\n", 30);
-    const auto started = std::chrono::steady_clock::now();
-    EXPECT_EQ(import(dir_.path() + "/f30.dat"), nullptr);
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
-    EXPECT_LT(seconds, scaled_seconds(5));
-    struct rusage usage;
-    ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
-    EXPECT_LT(usage.ru_maxrss, 1L << 20) << "KiB at the peak";
-    EXPECT_EQ(messages(),
-              std::vector<std::string>{"The model '" + dir_.path() +
-                                       "/f30.dat' would make more than 4000000 surfaces, lines "
-                                       "and sub-file placements (its sub-files place one another "
-                                       "over and over); it is not read."});
-    EXPECT_TRUE(sink_.calls("brk_abort_start").empty());
-    EXPECT_EQ(sections_left(), std::vector<std::string>());
-}
-
-// The count before an import: every surface and line the files' lines
-// make and every placement followed, as the import reads them.
-TEST_F(BrickImport, CountOfWhatAnImportWouldMake)
-{
-    fan_out("3 16 0 0 0 1 0 0 0 1 0\n2 24 0 0 0 1 1 1\n5 24 0 0 0 1 1 1 0 0 1 0 0 2\n", 5);
-    file("self.dat", "3 16 0 0 0 1 0 0 0 1 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 self.dat\n");
-    file("a.dat", "3 16 0 0 0 1 0 0 0 1 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 b.dat\n");
-    file("b.dat", "4 16 0 0 0 1 0 0 1 1 0 0 1 0\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n");
-    file("x.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 a.dat\n");
-    file("y.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 b.dat\n1 16 0 0 0 1 0 0 0 1 0 0 0 1 x.dat\n");
-    file("studs.dat", "1 16 0 0 0 1 0 0 0 1 0 0 0 1 stud.dat\n3 16 0 0 0 1 0 0 0 1 0\n");
-    file("stud.dat", "3 16 0 0 0 1 0 0 0 1 0\n");
-    struct Case {
-        const char *file, *options;
-        uint64_t made;
-    } cases[] = {
-        {"f5.dat", "", 32 * 2 + 62}, // a triangle and a line at each of 32 leaves
-        {"f5.dat", "000001", 32 + 62},                 // no lines
-        {"f5.dat", "000000000000000100", 32 + 62},     // no polygons
-        {"f5.dat", "000000000000000010", 32 * 3 + 62}, // polygons twice
-        {"self.dat", "", 2},  // its triangle and the placement of itself, left out
-        {"a.dat", "", 4},
-        {"x.dat", "", 2 * (1 + 4)},
-        // b is counted whole, as where it began its loop, also where a places
-        // it: the count may run over, never short
-        {"y.dat", "", (1 + 4) + 1 + 2 * (1 + 1 + 1 + 4)},
-        {"studs.dat", "", 3},
-        {"studs.dat", "0000000000100", 1},
-        {"missing.dat", "", 0},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(std::string(c.file) + " " + c.options);
-        set_options(c.options);
-        std::unordered_map<std::string, std::string> identities;
-        MadeCounter counter(1000, identities);
-        main_file.set(dir_.path() + "/" + c.file);
-        EXPECT_EQ(counter.count(dir_.path() + "/" + c.file), c.made);
-        file_list.free_list();
-    }
-    // past the limit the count stops
-    std::unordered_map<std::string, std::string> identities;
-    EXPECT_GT(MadeCounter(100, identities).count(dir_.path() + "/f5.dat"), 100u);
-    file_list.free_list();
 }
 
 // ---- vertex sharing ----

@@ -300,17 +300,19 @@ TEST_F(BrickportFiles, OnlyMultiPartFilesAreSplit)
 }
 
 // Section names come from the file: each one that would leave the
-// directory or pass for an option is refused with a message, and the
-// sections around it are still written. A name that a script would run
-// is only a name: nothing evaluates it.
+// directory or pass for an option is refused with a note, and the
+// sections around it are still written; one named with folders is kept
+// under a plain name. A name that a script would run is only a name:
+// nothing evaluates it.
 TEST_F(BrickportFiles, SectionNamesThatAreNoPlainFileNamesAreSkipped)
 {
     std::string marker = at("x");
-    const char *bad[] = {"../evil.dat", "..", "-x.dat", "a\\b.dat", "sub/c.dat"};
+    const char *bad[] = {"../evil.dat", "..", "-x.dat", "s/../x.dat", "s//x.dat"};
     std::string text = "0 FILE [exec touch " + marker + "].dat\n1 first\n";
     for (const char *name : bad)
         text += std::string("0 FILE ") + name + "\n1 evil\n";
-    text += "0 FILE [exec_touch_x].dat\n3 4 0 0 0 1 0 0 0 1 0\n";
+    text += "0 FILE [exec_touch_x].dat\n3 4 0 0 0 1 0 0 0 1 0\n"
+            "0 FILE a\\b.dat\n1 dos\n0 FILE sub/c.dat\n1 unix\n";
     std::string path = write("hostile.mpd", text);
 
     std::string first;
@@ -319,7 +321,8 @@ TEST_F(BrickportFiles, SectionNamesThatAreNoPlainFileNamesAreSkipped)
     EXPECT_EQ(first, mpd_directory() + "/[exec");
     EXPECT_EQ(read_file(first), "1 first\n");
     EXPECT_EQ(directory_entries(mpd_directory()),
-              (std::vector<std::string>{"[exec", "[exec_touch_x].dat"}));
+              (std::vector<std::string>{"[exec", "[exec_touch_x].dat", "a%5Cb.dat",
+                                        "sub%2Fc.dat"}));
     EXPECT_EQ(directory_entries(dir_.path()),
               (std::vector<std::string>{"hostile.mpd", "plugins", "tmp"}));
     EXPECT_EQ(access(marker.c_str(), F_OK), -1);

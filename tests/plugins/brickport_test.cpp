@@ -1,12 +1,16 @@
 // brickport_test.cpp: the real brickport.p from the stage, loaded into a
 // host that exports the core, as the program loads it at start-up.
+#include "formats/formats.h"
 #include "model/entity.h"
 #include "model/material.h"
 #include "model/object_class.h"
 #include "shell/file_registry.h"
 #include "shell/plugin_host.h"
 #include "shell/prefs.h"
+#include "shell/program.h"
 #include "support/commands.h"
+#include "support/files.h"
+#include "support/fixtures.h"
 #include "support/ui_sink.h"
 
 #include <gtest/gtest.h>
@@ -197,6 +201,130 @@ TEST_F(Brickport, RegistryLoadAsksFirstAndACancelSaysNothing)
         if (model)
             object_delete(model);
     }
+}
+
+// Every load through the registry ends in one box at most, with the real
+// readers: parts not found, sections named with folders, nesting past the
+// limit, a file placing itself and an all-zero placement in brick models;
+// LightWave 6 objects, a damaged keyword and binary bytes in scenes. A
+// model read in part is not written over unasked: the exporter over it
+// asks, and the answer no keeps the file byte for byte.
+TEST_F(Brickport, EveryLoadGivesOneBoxAtMost)
+{
+    fixture::reset_scene();
+    create_palette();
+    sink_->eval("proc brk_settings {} { return 1 }\n"
+                "proc brk_abort_start {} {}\nproc brk_abort_end {} {}\n"
+                "proc brk_abort_test {} { return 0 }\n"
+                "proc .brickport_abort.status {args} {}\nproc centre_window_on_screen {w} {}\n"
+                "set ::prefs_brickport_base_path {}\nset ::prefs_brickport_settings {}");
+    vorl_register_file_importer("LWSC", ".lws", "LightWave scene", vorl_import_lightwave,
+                                nullptr);
+    TempDir dir("brickport_boxes_");
+    auto at = [&dir](const std::string &name) { return dir.path() + "/" + name; };
+    auto place = [](const std::string &name) {
+        return "1 16 0 0 0 1 0 0 0 1 0 0 0 1 " + name + "\n";
+    };
+    const std::string triangle = "3 16 0 0 0 1 0 0 0 1 0\n";
+    std::string twelve = triangle, parts25, named;
+    for (int i = 0; i < 25; i++) {
+        const std::string part = "p" + std::to_string(i) + ".dat";
+        parts25 += place(part);
+        if (i < 12)
+            twelve += place(part);
+        if (i < 20)
+            named += (i ? ", '" : "'") + part + "'";
+    }
+    write_file(at("twelve.brk"), twelve);
+    write_file(at("parts25.brk"), parts25);
+    write_file(at("folders.mpd"), "0 FILE main.ldr\n" + place("s\\sub.dat") +
+                                      "0 FILE s/sub.dat\n" + triangle);
+    for (int i = 0; i < 70; i++)
+        write_file(at("d" + std::to_string(i) + ".dat"),
+                   i == 69 ? triangle : place("d" + std::to_string(i + 1) + ".dat"));
+    write_file(at("self.dat"), place("self.dat"));
+    write_file(at("tri.dat"), triangle);
+    write_file(at("zero.brk"), "1 16 0 0 0 0 0 0 0 0 0 0 0 0 tri.dat\n" + triangle);
+    const std::string lwo2 = read_file(VORL_FIXTURES_DIR "/formats/lightwave/simple_cube_lwo2.lwo");
+    write_file(at("a.lwo"), lwo2);
+    write_file(at("b.lwo"), lwo2);
+    write_file(at("newer.lws"), "LWSC\n1\nLoadObject a.lwo\nLoadObject b.lwo\n"
+                                "AddNullObject n\n");
+    write_file(at("junk.lws"), "LWSC\n1\nAddNullObject n\nAddNullObject m\n"
+                               "Pare,ntObject 1\n" + std::string("\x01\0\xfe", 3) + "\n");
+
+    const std::string library = "\nThe part library (the preference brickport_base_path) is not "
+                                "set: they were looked for beside the model only.";
+    auto in_part = [&at](const std::string &name, const std::string &notes) {
+        return "Load file:\n\nThe file '" + at(name) + "' was read in part:\n\n" + notes;
+    };
+    auto nothing = [&at](const std::string &name, const std::string &notes) {
+        return "Load file:\n\nThe file '" + at(name) + "' holds no objects.\n\n" + notes;
+    };
+    const struct {
+        const char *file;
+        int answer;
+        std::vector<std::string> boxes;
+    } cases[] = {
+        {"twelve.brk",
+         1,
+         {in_part("twelve.brk",
+                  "12 parts were not found and are left out (12 placements): " +
+                      named.substr(0, named.find(", 'p12")) + "." + library)}},
+        {"parts25.brk",
+         0,
+         {nothing("parts25.brk", "25 parts were not found and are left out (25 placements): " +
+                                     named + " and 5 more." + library)}},
+        {"folders.mpd", 1, {}},
+        {"d0.dat",
+         0,
+         {nothing("d0.dat", "Sub-files are nested more than 64 deep; 'd64.dat' and the files "
+                            "below it are left out")}},
+        {"self.dat",
+         0,
+         {nothing("self.dat", "The file 'self.dat' refers to itself; that reference is left "
+                              "out")}},
+        {"zero.brk",
+         1,
+         {in_part("zero.brk", at("zero.brk") + " line 1: a sub-file placed by an all-zero "
+                                               "matrix: it is read, folded to a point")}},
+        {"newer.lws",
+         1,
+         {in_part("newer.lws",
+                  "LightWave scene '" + at("newer.lws") +
+                      "': 2 objects are LightWave 6 objects, which this importer does not read "
+                      "(an importer plug-in for newer LightWave objects, a .p file in " +
+                      (VORL_HOME ? VORL_HOME : ".") +
+                      "/plugins, can read them); empty objects stand for them: 'a.lwo', "
+                      "'b.lwo'")}},
+        {"junk.lws",
+         1,
+         {in_part("junk.lws", "LightWave scene '" + at("junk.lws") +
+                                  "': line 6 holds bytes that are no text (at offset 55): the "
+                                  "scene is read up to that line, the rest left out\n"
+                                  "'Pare,ntObject' at line 5 is no word of a scene, though it "
+                                  "looks like ParentObject: it is left out")}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.file);
+        sink_->clear();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(vorl_world_import_file(at(c.file).c_str()), c.answer);
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(sink_->calls("tk_messageBox"), c.boxes);
+    }
+
+    // The last brick model read in part is written over only after a yes.
+    ASSERT_EQ(vorl_world_import_file(at("twelve.brk").c_str()), 1);
+    sink_->clear();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(answer({"exporter_write_file", "brickport", at("twelve.brk")}), "failed");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(read_file(at("twelve.brk")), twelve);
+    EXPECT_EQ(sink_->calls("tk_messageBox"),
+              std::vector<std::string>{"The file '" + at("twelve.brk") +
+                                       "' was read only in part: writing over it loses for good "
+                                       "what could not be read.\n\nWrite over it?"});
 }
 
 } // namespace
