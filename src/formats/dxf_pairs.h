@@ -5,3 +5,8 @@
 // Trims blanks at both ends of a value line in place: writers pad names
 // and words, and a file written on Windows ends its lines with "\r".
 char *dxf_trimmed(char *value);
+
+// The kind of value a group code carries: a word, a real number, a colour
+// number or another whole number; Unknown for a code DXF does not define.
+enum class DxfValueKind { Word, Real, Colour, Whole, Unknown };
+DxfValueKind dxf_value_kind(int code);

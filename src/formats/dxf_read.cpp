@@ -1,5 +1,6 @@
 // Reading DXF drawings: pairs of lines, a group code and its value, read
 // one line at a time and built into objects entity by entity.
+#include "formats/dxf_groups.h"
 #include "formats/dxf_inserts.h"
 #include "formats/dxf_ocs.h"
 #include "formats/dxf_pairs.h"
@@ -39,25 +40,6 @@ const char *vorl_import_dxf_info = "internal V1.5, by Talbrook";
 
 namespace {
 
-enum class ValueKind { Word, Real, Colour, Whole, Unknown };
-
-ValueKind value_kind(int code)
-{
-    auto in = [code](int low, int high) { return code >= low && code <= high; };
-    if (in(0, 9) || in(100, 105) || in(300, 369) || in(390, 399) || in(410, 419) ||
-        in(430, 439) || in(470, 479) || in(999, 1009))
-        return ValueKind::Word;
-    if (code == 62)
-        return ValueKind::Colour;
-    if (in(10, 61) || in(63, 69) || in(110, 149) || in(210, 239) || in(460, 469) ||
-        in(1010, 1059))
-        return ValueKind::Real;
-    if (in(70, 99) || in(170, 179) || in(270, 299) || in(370, 389) || in(400, 409) ||
-        in(420, 429) || in(440, 459) || in(1060, 1071))
-        return ValueKind::Whole;
-    return ValueKind::Unknown;
-}
-
 enum class Entity {
     None,
     BlockHeader,
@@ -89,31 +71,6 @@ const EntityName kEntities[] = {
 // lines and texts are a block of the drawing.
 const char *const kNoGeometry[] = {"SECTION", "ENDSEC", "EOF",    "POLYLINE", "SEQEND",
                                    "BLOCK",   "ENDBLK", "ATTDEF", "VIEWPORT", "DIMENSION"};
-
-// The values of the groups of the entity being read. A group an entity
-// leaves out has DXF's default, never the value of the entity before: a
-// LINE without its z lies at z 0, a CIRCLE without its radius has none.
-struct Groups {
-    point3_t point[4] = {};
-    bool fourth_point = false;
-    float size = 0;
-    float angle = 0;
-    float end_angle = 0;
-    float scale[3] = {1, 1, 1};
-    long long flags = 0;
-    long long corner_index[4] = {};
-    // White, the colour of an entity that gives none (its layer's colour
-    // is not read).
-    int colour_number = 7;
-    bool colour_given = false;
-    std::string text;
-    std::string block_name;
-    point3_t extrusion = {0, 0, 1};
-    float elevation = 0;
-    // Group 39: the height the entity is drawn up to along its extrusion,
-    // which this reader does not build.
-    float thickness = 0;
-};
 
 // An object that collects geometry, with the table that finds its vertex at
 // a point.
@@ -260,7 +217,7 @@ private:
     int defining_nesting_ = 0;
 
     Entity pending_ = Entity::None;
-    Groups groups_;
+    DxfGroups groups_;
     // The last name or layer (group 2 or 8), and whether a SEQEND came
     // since: a new one starts a new polyface point table.
     std::string last_name_;
@@ -335,22 +292,25 @@ bool DxfReader::read_pair(int *code, char **value)
 // number that cannot be read.
 bool DxfReader::store(int code, char *value)
 {
-    const ValueKind kind = value_kind(code);
-    if (kind == ValueKind::Unknown) {
+    const DxfValueKind kind = dxf_value_kind(code);
+    if (kind == DxfValueKind::Unknown) {
         printf("Unknown DXF code: %d\n", code);
         return true;
     }
-    if (kind == ValueKind::Word) {
+    if (kind == DxfValueKind::Word) {
         value = dxf_trimmed(value);
         if (code == 1) {
             groups_.text = value;
+            groups_.given |= DxfGroups::kText;
         } else if (code == 999) {
             fprintf(stderr, "Comment: %s\n", value);
         } else if (code == 2 || code == 8) {
             if (code == 2 && section_name_due_)
                 section_ = value;
-            if (code == 2 && pending_ == Entity::Insert)
+            if (code == 2 && pending_ == Entity::Insert) {
                 groups_.block_name = value;
+                groups_.given |= DxfGroups::kBlockName;
+            }
             if (code == 2 && pending_ == Entity::BlockHeader) {
                 defining_name_ = value;
                 vorl_object_set_name(block_.object, value);
@@ -363,14 +323,14 @@ bool DxfReader::store(int code, char *value)
         }
         return true;
     }
-    if (kind == ValueKind::Colour || kind == ValueKind::Whole) {
+    if (kind == DxfValueKind::Colour || kind == DxfValueKind::Whole) {
         long long number = 0;
         const char *after = nullptr;
         if (number_word_whole(value, &number, &after) != NumberScan::Read || !only_blanks(after)) {
             load_note("DXF import: %s at line %lld\n", number_scan_reason(NumberScan::None), line_);
             return false;
         }
-        if (kind == ValueKind::Colour) {
+        if (kind == DxfValueKind::Colour) {
             // 1 to 255 name the palette's colours, 0 the block's and 256
             // the layer's (not read: white). A negative number is that of
             // a layer that is off: its colour is the number's magnitude.
@@ -386,10 +346,13 @@ bool DxfReader::store(int code, char *value)
             }
             groups_.colour_number = (int)number;
             groups_.colour_given = true;
+            groups_.given |= DxfGroups::kColour;
         } else if (code == 70) {
             groups_.flags = number;
+            groups_.given |= DxfGroups::kFlags;
         } else if (code >= 71 && code <= 74) {
             groups_.corner_index[code - 71] = number;
+            groups_.given |= DxfGroups::kCorners;
         }
         return true;
     }
@@ -406,6 +369,7 @@ bool DxfReader::store(int code, char *value)
     if (code >= 10 && code <= 33 && which <= 3) {
         float *coordinate = &groups_.point[which].x + axis;
         *coordinate = number;
+        groups_.given |= DxfGroups::kPoints;
         if (which == 3)
             groups_.fourth_point = true;
         if (which == 0 && pending_ == Entity::BlockHeader)
@@ -416,8 +380,10 @@ bool DxfReader::store(int code, char *value)
         }
     } else if (code == 40) {
         groups_.size = number;
+        groups_.given |= DxfGroups::kSize;
     } else if (code >= 41 && code <= 43) {
         groups_.scale[code - 41] = number;
+        groups_.given |= DxfGroups::kScale;
         // Group 42 of a polyline's vertex is its bulge: the arc to the
         // next vertex, which this reader draws straight.
         if (code == 42 && number != 0 &&
@@ -425,14 +391,19 @@ bool DxfReader::store(int code, char *value)
             left_out_here("a polyline arc (a bulge) drawn as a straight line");
     } else if (code == 38) {
         groups_.elevation = number;
+        groups_.given |= DxfGroups::kElevation;
     } else if (code == 39) {
         groups_.thickness = number;
+        groups_.given |= DxfGroups::kThickness;
     } else if (code == 210 || code == 220 || code == 230) {
         (&groups_.extrusion.x)[code / 10 - 21] = number;
+        groups_.given |= DxfGroups::kExtrusion;
     } else if (code == 50) {
         groups_.angle = number;
+        groups_.given |= DxfGroups::kAngle;
     } else if (code == 51) {
         groups_.end_angle = number;
+        groups_.given |= DxfGroups::kEndAngle;
     }
     return true;
 }
@@ -858,7 +829,7 @@ void DxfReader::end_block()
 void DxfReader::start_entity(const char *name)
 {
     entity_line_ = line_;
-    groups_ = Groups();
+    groups_.reset();
     section_name_due_ = strcmp(name, "SECTION") == 0;
     if (strcmp(name, "ENDSEC") == 0)
         section_.clear();
