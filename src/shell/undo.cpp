@@ -121,6 +121,17 @@ void drop_redos()
     tcl_call("set_redo_string", "", nullptr);
 }
 
+// Makes object current again after an undo or a redo: the step itself may
+// have left none (a restored selection of several objects names none) or
+// another one (a result it removed, a piece it merged back). An object no
+// longer in the scene (one of a world the step swapped out) leaves the
+// step's own choice.
+void make_current_again(VorlObject *object)
+{
+    if (!object || object_table_holds(object))
+        set_current_object(object);
+}
+
 // Runs the record's execute. When it throws (memory ran out part-way), what
 // it had done is taken back and the record destroyed before the exception
 // goes on, so that the scene is as it was and nothing it made is left over.
@@ -137,6 +148,7 @@ void execute_or_take_back(Undoable *record)
             lost(record);
             throw;
         }
+        make_current_again(record->current_before);
         delete record;
         throw;
     }
@@ -161,16 +173,6 @@ int execute_without_undo(Undoable *record)
     return 1;
 }
 
-// Makes object current again after an undo or a redo: the step itself may
-// have left none (a restored selection of several objects names none) or
-// another one (a result it removed, a piece it merged back). An object no
-// longer in the scene (one of a world the step swapped out) leaves the
-// step's own choice.
-void make_current_again(VorlObject *object)
-{
-    if (!object || object_table_holds(object))
-        set_current_object(object);
-}
 
 } // namespace
 
@@ -319,6 +321,7 @@ int add_undoable_opt(const char *name, Undoable *record, int cleanup)
         // take it back.
         OutOfMemoryThrows answers_null(false);
         record->undo();
+        make_current_again(record->current_before);
         delete record;
         throw;
     }

@@ -2,7 +2,7 @@
 //
 // The global operator new of this program is replaced: it counts every
 // allocation while a script of fail_allocation runs and throws
-// std::bad_alloc at the one asked for. myalloc asks the same counter
+// std::bad_alloc at the one asked for (the nothrow forms are not counted). myalloc asks the same counter
 // through its test hook and returns NULL there, as it does when malloc has
 // nothing.
 #include "tclsh/failing_allocations.h"
@@ -83,14 +83,17 @@ void *operator new[](size_t size)
     throw std::bad_alloc();
 }
 
+// Not counted: a caller of these has its own way on when there is none
+// (a sort without its buffer), which would make a word that succeeded look
+// as though memory had run out.
 void *operator new(size_t size, const std::nothrow_t &) noexcept
 {
-    return allocate(size);
+    return malloc(size ? size : 1);
 }
 
 void *operator new[](size_t size, const std::nothrow_t &) noexcept
 {
-    return allocate(size);
+    return malloc(size ? size : 1);
 }
 
 void operator delete(void *block) noexcept
