@@ -205,3 +205,16 @@ proc row_scene {scene} {
     vorl clear_selection
     vorl set_select_mode 0
 }
+
+# The object as the names on its path from the world, so that it reads the
+# same whatever address it has.
+proc object_path {object} {
+    set path {}
+    set world [vorl get_world]
+    while {$object ne "" && $object ne $world && $object != 0} {
+        set fields [vorltest describe $object]
+        set path [linsert $path 0 [dict get $fields name]]
+        set object [dict get $fields parent]
+    }
+    return $path
+}
