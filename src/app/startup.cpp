@@ -9,6 +9,7 @@
 #include "model/prefs_values.h"
 #include "model/texture.h"
 #include "model/world.h"
+#include "shell/all_or_nothing.h"
 #include "shell/file_registry.h"
 #include "shell/plugin_host.h"
 #include "shell/prefs.h"
@@ -253,7 +254,11 @@ void vorl_main(int argc, char **argv)
     // The last file that loads becomes the current file.
     for (const std::string &path : model_paths) {
         printf("importing %s\n", path.c_str());
-        if (vorl_world_import_file(path.c_str()))
+        // As the word load_file: a load that runs out of memory leaves the
+        // scene as it was and says so, rather than ending the program.
+        int loaded = 0;
+        run_all_or_nothing("load_file", [&] { loaded = vorl_world_import_file(path.c_str()); });
+        if (loaded)
             string_set_value(&filename, path.c_str());
     }
 

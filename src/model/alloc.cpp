@@ -36,7 +36,25 @@ constexpr size_t kHeaderBytes = 2 * sizeof(uint32_t);
 constexpr char kBell = 7;
 
 int total_blocks = 0;    // blocks outstanding, every mode
+unsigned long failures = 0; // allocations that found no memory
+bool failure_throws = false; // OutOfMemoryThrows
+
+// Counts an allocation that found no memory; throws where a scope asks.
+void no_memory()
+{
+    failures++;
+    if (failure_throws)
+        throw std::bad_alloc();
+}
 long long total_mem = 0; // bytes outstanding, -debugmem only: past 2 GiB too
+
+// The system's malloc, unless the test hook says this one finds no memory.
+void *system_malloc(size_t size)
+{
+    if (allocation_should_fail && allocation_should_fail())
+        return nullptr;
+    return malloc(size);
+}
 
 // The -debugmem registry. A double or foreign free is recognised from these
 // sets alone: reading the header of a freed or foreign block would touch
@@ -66,9 +84,10 @@ void *alloc_guarded(int size)
         printf("allocating size ZERO!!!!!!!!!!!%c\n", kBell);
         return nullptr;
     }
-    char *raw = static_cast<char *>(malloc(static_cast<size_t>(size) + kHeaderBytes));
+    char *raw = static_cast<char *>(system_malloc(static_cast<size_t>(size) + kHeaderBytes));
     if (!raw) {
         printf("myalloc %d failed!!!\n", size);
+        no_memory();
         return nullptr;
     }
     uint32_t *header = reinterpret_cast<uint32_t *>(raw);
@@ -131,6 +150,23 @@ void *record_slot(size_t size)
 
 } // namespace
 
+bool (*allocation_should_fail)() = nullptr;
+
+OutOfMemoryThrows::OutOfMemoryThrows(bool on) : saved_(failure_throws)
+{
+    failure_throws = on;
+}
+
+OutOfMemoryThrows::~OutOfMemoryThrows()
+{
+    failure_throws = saved_;
+}
+
+unsigned long allocation_failures()
+{
+    return failures;
+}
+
 void give_back_free_memory()
 {
 #if VORL_RECORD_POOLS
@@ -150,9 +186,10 @@ void *myalloc(int size)
         return alloc_guarded(size);
     if (size == 0)
         printf("Warning - malloc called with size 0\n");
-    void *block = malloc(static_cast<size_t>(size));
+    void *block = system_malloc(static_cast<size_t>(size));
     if (!block) {
         printf("myalloc %d failed!!!\n", size);
+        no_memory();
         return nullptr;
     }
     if ((uintptr_t)block == 1) {
@@ -183,19 +220,38 @@ void *myalloc_record(int size)
 {
     // -debugmem guards and traces records like every other block.
     if (!debugmem && size > 0) {
-        if (void *slot = record_slot(static_cast<size_t>(size))) {
-            total_blocks++;
-            return slot;
+        // Counted as myalloc counts every block, the failed ones too.
+        total_blocks++;
+        if (allocation_should_fail && allocation_should_fail()) {
+            printf("myalloc %d failed!!!\n", size);
+            no_memory();
+            return nullptr;
         }
+        if (void *slot = record_slot(static_cast<size_t>(size)))
+            return slot;
+        // The slabs had none: a block of the system allocator, asked once.
+        void *block = malloc(static_cast<size_t>(size));
+        if (!block) {
+            printf("myalloc %d failed!!!\n", size);
+            no_memory();
+        }
+        return block;
     }
     return myalloc(size);
 }
 
 void *record_new(size_t size)
 {
+    if (allocation_should_fail && allocation_should_fail()) {
+        no_memory();
+        return nullptr;
+    }
     if (void *slot = record_slot(size))
         return slot;
-    return ::operator new(size, std::nothrow);
+    void *record = ::operator new(size, std::nothrow);
+    if (!record)
+        no_memory();
+    return record;
 }
 
 void record_delete(void *record)

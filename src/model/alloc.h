@@ -46,6 +46,31 @@ inline unsigned long address_of(const void *p)
 {
     return (unsigned long)(uintptr_t)p;
 }
+// Allocations of myalloc, myalloc_record and record_new that found no
+// memory, ever (never goes down): a caller compares it before and after a
+// change to learn that the change ran out of memory part-way. Requests
+// that are refused by their size (below 0, 0 under -debugmem) do not count.
+unsigned long allocation_failures();
+// Test-only: when set, asked before every allocation of the three above;
+// an answer of true makes that allocation fail as though the system had no
+// memory. NULL (the default) asks nothing.
+extern bool (*allocation_should_fail)();
+// While one lives, an allocation of myalloc, myalloc_record or record_new
+// that finds no memory throws std::bad_alloc (after counting it) instead of
+// answering NULL: a command word runs under one, so that running out of
+// memory part-way unwinds to where the word is taken back, rather than
+// leaving each caller to carry on past a NULL. One made with false answers
+// NULL again while it lives (for the taking back itself). Scopes nest.
+class OutOfMemoryThrows {
+public:
+    explicit OutOfMemoryThrows(bool on = true);
+    ~OutOfMemoryThrows();
+    OutOfMemoryThrows(const OutOfMemoryThrows &) = delete;
+    OutOfMemoryThrows &operator=(const OutOfMemoryThrows &) = delete;
+
+private:
+    bool saved_;
+};
 // get_total_mem (bytes outstanding, counted only in -debugmem mode) is in
 // vorl_plugin.h. Blocks outstanding:
 int get_total_blocks();

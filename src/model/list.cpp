@@ -460,6 +460,10 @@ listitem *list_clone_all(listitem *list, int item_size)
 
 listitem *list_reverse(listitem **list)
 {
+    // A link that cannot be had is no failure here (see below): the word
+    // running learns of it from the count of failures, not by an unwinding
+    // that would leave the list in two pieces.
+    OutOfMemoryThrows answers_null(false);
     listitem *reversed = nullptr;
     listitem *link = *list;
     while (link) {

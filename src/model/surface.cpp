@@ -117,6 +117,8 @@ int unlink_corners_where(Surface *surface, Test doomed)
     listitem *kept = nullptr;
     listitem *tail = nullptr;
     size_t next_going = 0;
+    // Without a link nothing changes (below); no unwinding may leak kept.
+    OutOfMemoryThrows answers_null(false);
     for (listitem *link = surface->corners; link; link = link->next) {
         if (next_going < going.size() && link->data == going[next_going]) {
             next_going++;

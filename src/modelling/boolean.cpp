@@ -131,6 +131,22 @@ void UndoableRemoveAddObjects::undo()
     done = 0;
 }
 
+bool UndoableRemoveAddObjects::undo_partial()
+{
+    for (VorlObject *result : {primary, secondary})
+        if (result && result->parent)
+            object_remove_child_nocleanup(result->parent, result);
+    // b left after a: it goes back first, as in undo.
+    if (b_parent && !b->parent)
+        object_add_child_at(b_parent, b, b_position);
+    if (a_parent && !a->parent)
+        object_add_child_at(a_parent, a, a_position);
+    if (selection_before)
+        vorl_selection_restore_from_snapshot(selection_before);
+    done = 0;
+    return true;
+}
+
 int command_do_boolean(int argc, char **argv)
 {
     // The word first: a mistyped one must not read as a finished step.

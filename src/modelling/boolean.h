@@ -37,6 +37,9 @@ public:
     ~UndoableRemoveAddObjects() override;
     void execute() override;
     void undo() override;
+    // Puts back whatever execute had taken out, takes out what it had
+    // added; the results are the record's again.
+    bool undo_partial() override;
 
 private:
     // The selection the first execute replaced, which undo gives back as

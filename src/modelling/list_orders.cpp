@@ -1,4 +1,5 @@
 // list_orders.cpp: the order of objects' vertex and surface lists, taken and given back.
+#include "model/object.h"
 #include "model/object_class.h"
 #include "model/vertex.h"
 #include "modelling/modify_geometry.h"
@@ -32,7 +33,36 @@ template <class Item> void put_in_order(listitem *list, const std::vector<Item *
         link->data = order[next++];
 }
 
+// The items of the list that are not among the taken ones, in list order.
+template <class Item>
+void newcomers(listitem *list, const std::vector<Item *> &taken, std::vector<Item *> &out,
+               listitem **found)
+{
+    std::unordered_set<const Item *> held(taken.begin(), taken.end());
+    for (listitem *link = list; link; link = link->next) {
+        auto *item = static_cast<Item *>(link->data);
+        if (held.count(item))
+            continue;
+        out.push_back(item);
+        list_add_item_head(found, item);
+    }
+}
+
 } // namespace
+
+void ListOrders::take_out_newcomers(std::vector<Vertex *> &vertices,
+                                    std::vector<Surface *> &surfaces) const
+{
+    for (const Lists &lists : lists_) {
+        listitem *found = nullptr;
+        newcomers(lists.object->surfacelist, lists.surfaces, surfaces, &found);
+        object_remove_surfaces(lists.object, found);
+        list_free(&found);
+        newcomers(lists.object->vertexlist, lists.vertices, vertices, &found);
+        vorl_object_remove_vertexlist(lists.object, found);
+        list_free(&found);
+    }
+}
 
 void ListOrders::take(const std::vector<VorlObject *> &objects)
 {

@@ -300,3 +300,21 @@ void UndoableModifyGeometry::redo()
     refresh_after_replay();
     done = 1;
 }
+
+bool UndoableModifyGeometry::undo_partial()
+{
+    // Out of the scene first, so that undo puts each back once.
+    unlink_vertices(removed_vertices);
+    unlink_surfaces(removed_surfaces);
+    undo();
+    std::vector<Vertex *> vertices;
+    std::vector<Surface *> surfaces;
+    order_before_.take_out_newcomers(vertices, surfaces);
+    for (Surface *surface : surfaces)
+        surface_free(surface);
+    for (Vertex *vertex : vertices)
+        vertex_free(vertex);
+    if (!vertices.empty() || !surfaces.empty())
+        order_before_.put_back();
+    return true;
+}

@@ -46,6 +46,11 @@ public:
     // Puts each object's list in the taken order when it holds exactly the
     // items it held then; otherwise leaves it as it is. Linear.
     void put_back() const;
+    // Takes out of each object the vertices and surfaces it did not hold
+    // when the order was taken and appends them to the vectors (not freed).
+    // Linear.
+    void take_out_newcomers(std::vector<Vertex *> &vertices,
+                            std::vector<Surface *> &surfaces) const;
 
 private:
     struct Lists {
@@ -68,6 +73,10 @@ public:
     void undo() override;
     // Puts the change back the same way, in the order the change left.
     void redo() override;
+    // Takes back an execute that stopped part-way: a surface listed as
+    // removed may still be in the scene, and an item added to an object may
+    // not have been listed yet (it is taken out and freed).
+    bool undo_partial() override;
 
     // Stores a new snapshot of the current selection as the selection
     // before, and the order of the vertex and surface lists of the objects
@@ -131,6 +140,8 @@ public:
     void execute() override;
     void undo() override;
     void redo() override;
+    // Swaps back what the change swapped before it stopped.
+    bool undo_partial() override;
 
     // The object (in the scene) takes the geometry of replacement (outside
     // it); the replacement keeps the object's old geometry and the record
@@ -170,6 +181,8 @@ public:
     UndoableChangeTextureCoords(listitem *surfaces, listitem *corners);
     ~UndoableChangeTextureCoords() override;
     void execute() override;
+    // The caller edits after the push: nothing to take back.
+    bool undo_partial() override;
     // Redraws every view.
     void undo() override;
     // Redraws every view.

@@ -33,9 +33,22 @@ void UndoableReplaceGeometry::execute()
 
 void UndoableReplaceGeometry::replace(VorlObject *object, VorlObject *replacement)
 {
+    // Room first: once swapped, the swap must be written down.
+    swaps_.reserve(swaps_.size() + 1);
     vorl_object_swap_geometry(object, replacement);
-    vorl_object_refresh(object);
     swaps_.push_back({object, replacement});
+    vorl_object_refresh(object);
+}
+
+bool UndoableReplaceGeometry::undo_partial()
+{
+    for (auto swap = swaps_.rbegin(); swap != swaps_.rend(); ++swap) {
+        vorl_object_swap_geometry(swap->object, swap->holder);
+        vorl_object_refresh(swap->object);
+    }
+    if (selection_before_)
+        vorl_selection_restore_from_snapshot(selection_before_);
+    return true;
 }
 
 void UndoableReplaceGeometry::undo()

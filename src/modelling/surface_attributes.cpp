@@ -240,18 +240,30 @@ void UndoableFlipNormals::execute()
         abort();
         return;
     }
-    for (Surface *surface : surfaces)
-        surface_reverse_normal(surface);
-    refresh_reshaped(surfaces);
-    redraw_all();
+    reversed = 0;
+    reverse(surfaces.size());
     display_message("flip normals done");
     display_status();
+}
+
+void UndoableFlipNormals::reverse(size_t count)
+{
+    for (size_t i = 0; i < count; i++, reversed++)
+        surface_reverse_normal(surfaces[i]);
+    refresh_reshaped(surfaces);
+    redraw_all();
 }
 
 // A second reversal gives back the first order.
 void UndoableFlipNormals::undo()
 {
     execute();
+}
+
+bool UndoableFlipNormals::undo_partial()
+{
+    reverse(reversed);
+    return true;
 }
 
 int selected_flip_surface_normals()

@@ -34,6 +34,13 @@ public:
     void undo() override;
     // Sets the value again, silently.
     void redo() override;
+    // The old values are all taken before the first is set: undo puts
+    // back those set.
+    bool undo_partial() override
+    {
+        undo();
+        return true;
+    }
 
 private:
     void set_all(int value);
@@ -69,9 +76,14 @@ public:
     explicit UndoableFlipNormals(std::vector<Surface *> surfaces);
     void execute() override;
     void undo() override;
+    // Reverses back the surfaces execute had reversed.
+    bool undo_partial() override;
 
 private:
+    void reverse(size_t count);
+
     std::vector<Surface *> surfaces;
+    size_t reversed = 0; // by the latest execute, from the front
 };
 
 // Moves the first corner of each surface to the end; undo moves the last

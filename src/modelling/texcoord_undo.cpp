@@ -69,6 +69,11 @@ UndoableChangeTextureCoords::~UndoableChangeTextureCoords()
 
 void UndoableChangeTextureCoords::execute() {}
 
+bool UndoableChangeTextureCoords::undo_partial()
+{
+    return true;
+}
+
 void UndoableChangeTextureCoords::undo()
 {
     // Taken once: every later redo gives back the state of the first undo.

@@ -6,6 +6,7 @@
 #include "model/finite_numbers.h"
 #include "model/notify.h"
 #include "model/typed_numbers.h"
+#include "shell/all_or_nothing.h"
 #include "shell/command_result.h"
 #include "shell/undo.h"
 
@@ -411,19 +412,21 @@ int do_command(int argc, char **argv)
         // Whatever records the word pushes are one step for undo.
         UndoStepScope step;
         const long said = messages_said_count();
-        if (row.typed_call)
-            row.typed_call(argc, argv);
-        else
-            call_handler(row, argc, argv, words);
-        if (running_handlers == 1) {
-            // A step refused in a box says so in the status line too, which
-            // would otherwise still name the step before.
-            if (!(table.only_reads && table.only_reads(command)))
-                if (const char *line = dialog_said_last_since(said))
-                    display_message("%s", line);
-            for (void (*hook)() : command_end_hooks)
-                hook();
-        }
+        // The end hooks' work belongs to the word: it too is all or nothing.
+        run_all_or_nothing(row.name, [&] {
+            if (row.typed_call)
+                row.typed_call(argc, argv);
+            else
+                call_handler(row, argc, argv, words);
+            if (running_handlers == 1)
+                for (void (*hook)() : command_end_hooks)
+                    hook();
+        });
+        // A step refused in a box says so in the status line too, which
+        // would otherwise still name the step before.
+        if (running_handlers == 1 && !(table.only_reads && table.only_reads(command)))
+            if (const char *line = dialog_said_last_since(said))
+                display_message("%s", line);
     }
     debugf("RESULT: \"%s\"\n", or_empty(command_result_get()));
     return 1;

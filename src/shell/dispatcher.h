@@ -72,6 +72,8 @@ void use_command_table(const CommandTable *table);
 // undo_stack_busy, a sub-command that is not command_only_reads are
 // refused. Results: 0 for a refusal, else 1 (also for no words and for a
 // template that cannot be called).
+// A handler that runs out of memory part-way, or throws, changes nothing:
+// see run_all_or_nothing (shell/all_or_nothing.h).
 // Side effects: the answer is freed first and then holds the handler's
 // answer, or the refusal's text; refusals print on standard output.
 int do_command(int argc, char **argv);
@@ -93,8 +95,9 @@ void command_fail(const char *message);
 // The Tcl command procedure of vorl: runs do_command on the words after
 // "vorl" and hands the answer to Tcl as a copy. Results: TCL_OK, or
 // TCL_ERROR with the message when the handler called command_fail.
-// Side effects: an exception from a handler is reported ("Exception in the
-// mainloop code of Vorl") and answers ""; a sub-command run while another
+// Side effects: an exception that leaves do_command (one outside the
+// handler's run) is reported ("Exception in the mainloop code of Vorl") and
+// answers ""; a sub-command run while another
 // one's handler is running leaves the outer answer, and its failure, as they
 // were.
 int command_word_proc(void *client_data, Tcl_Interp *tcl, int argc, const char *argv[]);

@@ -83,7 +83,9 @@ public:
         }
         selection_.take();
         object_remove_child_nocleanup(old_parent_, object_);
+        out_ = true;
         object_add_child_at(new_parent_, object_, new_position_);
+        moved_ = true;
         if (deselect_)
             vorl_unselect_object(object_);
         tree_changed();
@@ -97,6 +99,19 @@ public:
         tree_changed();
     }
 
+    // The object goes back where it was, from wherever execute stopped.
+    bool undo_partial() override
+    {
+        if (moved_) {
+            undo();
+        } else if (out_) {
+            object_add_child_at(old_parent_, object_, old_position_);
+            selection_.restore();
+            tree_changed();
+        }
+        return true;
+    }
+
 private:
     VorlObject *object_;
     VorlObject *old_parent_ = nullptr;
@@ -104,6 +119,8 @@ private:
     VorlObject *new_parent_;
     int new_position_;
     bool deselect_;
+    bool out_ = false;   // of its old parent, by execute
+    bool moved_ = false; // into its new parent, by execute
     SelectionBefore selection_;
 };
 

@@ -2,6 +2,7 @@
 #include "model/alloc.h"
 #include "model/bounds.h"
 #include "model/finite_numbers.h"
+#include "model/hierarchy.h"
 #include "model/normals.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -72,10 +73,17 @@ int command_new_cube()
             object_free(cube);
         return 0;
     }
-    command_result_append_handle(cube);
-    // The cube shows at once, as a drawn one does.
-    redraw_all();
-    display_message("new cube added");
+    try {
+        command_result_append_handle(cube);
+        // The cube shows at once, as a drawn one does.
+        redraw_all();
+        display_message("new cube added");
+    } catch (...) {
+        // No step holds the cube: out of memory, it leaves as it came.
+        object_remove_child_nocleanup(world, cube);
+        object_free(cube);
+        throw;
+    }
     return 1;
 }
 

@@ -303,10 +303,22 @@ public:
         put_remainders();
         finish_delete();
     }
+    // Puts back those put_remainders had taken out; the remainders made
+    // are the record's to free.
+    bool undo_partial() override
+    {
+        if (selection) {
+            undo();
+        } else {
+            deleted = 0;
+        }
+        return true;
+    }
     void undo() override
     {
-        // Last out, first back: each goes back where it was taken from.
-        for (size_t i = removed.size(); i-- > 0;) {
+        // Last out, first back: each goes back where it was taken from (as
+        // far as put_remainders got).
+        for (size_t i = positions.size(); i-- > 0;) {
             if (remainders[i] && remainders[i]->parent)
                 object_remove_child_nocleanup(remainders[i]->parent, remainders[i]);
             if (!object_add_child_at(world, removed[i], positions[i]))
@@ -336,9 +348,11 @@ private:
     // (surface mode: at the end), in the order execute found them.
     void put_remainders()
     {
-        positions.resize(removed.size());
+        // One place for each object taken out so far.
+        positions.clear();
+        positions.reserve(removed.size());
         for (size_t i = 0; i < removed.size(); i++) {
-            positions[i] = list_index(world->childrenlist, removed[i]);
+            positions.push_back(list_index(world->childrenlist, removed[i]));
             object_remove_child_nocleanup(world, removed[i]);
             if (remainders[i] && (mode == kSelectSurface ||
                                   !object_add_child_at(world, remainders[i], positions[i])))

@@ -195,6 +195,7 @@ protected:
         switch (before_.classify([this](const point3_t &p) { return map(p); })) {
         case PointsUnder::kMove:
             apply(true);
+            changed_ = true;
             return true;
         case PointsUnder::kNotFinite:
             display_message("%s: the result would not be finite", get_name());
@@ -224,12 +225,24 @@ protected:
     }
     bool moves_vertices() const { return !targets.vertices.empty(); }
 
+public:
+    // Once the change is made (or was made before the push) undo takes it
+    // back whole; before it, nothing changed.
+    bool undo_partial() override
+    {
+        if (changed_ || applied_)
+            undo();
+        return true;
+    }
+
+protected:
     Targets targets;
 
 private:
     Reach reach_;
     bool applied_;
     bool taken_ = false;
+    bool changed_ = false; // by the first run
     KeptPositions before_;
     KeptPositions after_;
 };

@@ -25,6 +25,16 @@ listitem *redo_list = nullptr;
 Undoable *current_undoable = nullptr;
 // Records kept on the undo list by a push, ever.
 unsigned long pushes_kept = 0;
+// Pushes that took effect, ever, and the newest of them that can no longer
+// be taken back (destroyed while done, or never kept).
+unsigned long pushes_done = 0;
+unsigned long last_lost = 0;
+
+void lost(const Undoable *record)
+{
+    if (record->pushed_as > last_lost)
+        last_lost = record->pushed_as;
+}
 
 // The step the records pushed now belong to (0: none open), the number of
 // scopes open, and the last step number given.
@@ -74,6 +84,8 @@ void destroy_all(listitem **records)
     *records = nullptr;
     for (listitem *link = doomed; link; link = link->next) {
         Undoable *record = static_cast<Undoable *>(link->data);
+        if (records == &undo_list)
+            lost(record);
         debugf("FREE UNDO %s\n", label_of(record));
         delete record;
         debugf("finished freeing undo\n");
@@ -87,6 +99,8 @@ bool keep(listitem **records, Undoable *record)
 {
     if (list_add_item_head(records, record))
         return true;
+    if (records == &undo_list)
+        lost(record);
     delete record;
     return false;
 }
@@ -107,23 +121,6 @@ void drop_redos()
     tcl_call("set_redo_string", "", nullptr);
 }
 
-// Undo off: the record takes effect and is forgotten at once.
-int execute_without_undo(Undoable *record)
-{
-    record->execute();
-    if (record->was_aborted()) {
-        debugf("undo was aborted in execution\n");
-        delete record;
-        display_status();
-        return 0;
-    }
-    delete record;
-    // Records kept from before undo was switched off no longer fit the scene.
-    drop_undos();
-    drop_redos();
-    return 1;
-}
-
 // Makes object current again after an undo or a redo: the step itself may
 // have left none (a restored selection of several objects names none) or
 // another one (a result it removed, a piece it merged back). An object no
@@ -134,6 +131,48 @@ void make_current_again(VorlObject *object)
     if (!object || object_table_holds(object))
         set_current_object(object);
 }
+
+// Runs the record's execute. When it throws (memory ran out part-way), what
+// it had done is taken back and the record destroyed before the exception
+// goes on, so that the scene is as it was and nothing it made is left over.
+void execute_or_take_back(Undoable *record)
+{
+    try {
+        record->execute();
+    } catch (...) {
+        debugf("undo threw in execution\n");
+        OutOfMemoryThrows answers_null(false);
+        if (!record->was_aborted() && !record->undo_partial()) {
+            // Left as it is, undestroyed: the scene may hold what it made.
+            record->pushed_as = ++pushes_done;
+            lost(record);
+            throw;
+        }
+        make_current_again(record->current_before);
+        delete record;
+        throw;
+    }
+}
+
+// Undo off: the record takes effect and is forgotten at once.
+int execute_without_undo(Undoable *record)
+{
+    execute_or_take_back(record);
+    if (record->was_aborted()) {
+        debugf("undo was aborted in execution\n");
+        delete record;
+        display_status();
+        return 0;
+    }
+    record->pushed_as = ++pushes_done;
+    lost(record);
+    delete record;
+    // Records kept from before undo was switched off no longer fit the scene.
+    drop_undos();
+    drop_redos();
+    return 1;
+}
+
 
 } // namespace
 
@@ -155,6 +194,11 @@ void Undoable::undo()
 void Undoable::redo()
 {
     execute();
+}
+
+bool Undoable::undo_partial()
+{
+    return false;
 }
 
 void Undoable::repeat()
@@ -256,25 +300,37 @@ int add_undoable_opt(const char *name, Undoable *record, int cleanup)
     if (undo_is_off())
         return execute_without_undo(record);
 
-    record->execute();
+    execute_or_take_back(record);
     if (record->was_aborted()) {
         debugf("undo was aborted in execution\n");
         delete record;
         display_status();
         return 0;
     }
-    if (!record->allows_further_undos())
-        drop_undos();
-    drop_redos();
-    if (keep(&undo_list, record)) {
-        undo_count++;
-        pushes_kept++;
+    record->pushed_as = ++pushes_done;
+    try {
+        if (!record->allows_further_undos())
+            drop_undos();
+        drop_redos();
+        if (keep(&undo_list, record)) {
+            undo_count++;
+            pushes_kept++;
+        }
+    } catch (...) {
+        // Memory ran out before the record was kept: nothing else could
+        // take it back.
+        OutOfMemoryThrows answers_null(false);
+        record->undo();
+        make_current_again(record->current_before);
+        delete record;
+        throw;
     }
 
     // One record at most, so a count already above the limit stays above it.
     if (cleanup && undo_count > prefs.undo_levels2) {
         Undoable *oldest = static_cast<Undoable *>(list_last_item(undo_list));
         debugf("DROPPING UNDO %s\n", label_of(oldest));
+        lost(oldest);
         list_remove_item(&undo_list, oldest);
         delete oldest;
         undo_count--;
@@ -405,6 +461,28 @@ int take_back_newest(int count)
     update_undo_labels();
     display_status();
     return 1;
+}
+
+unsigned long undo_mark()
+{
+    return pushes_done;
+}
+
+int take_back_since(unsigned long mark)
+{
+    if (stack_busy)
+        return 0;
+    // Records pushed since the mark are the newest ones, unless an undo
+    // took them back already (or a redo put an older one on top).
+    int count = 0;
+    for (listitem *link = undo_list; link; link = link->next) {
+        if (static_cast<Undoable *>(link->data)->pushed_as <= mark)
+            break;
+        count++;
+    }
+    if (count && !undo_is_off())
+        take_back_newest(count);
+    return last_lost <= mark;
 }
 
 void print_undolist(listitem *records)

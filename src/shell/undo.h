@@ -68,6 +68,16 @@ public:
     // The user's step the record belongs to (0: a step of its own): the
     // records one command word pushes are undone and redone together.
     unsigned long step = 0;
+    // Its push among those that took effect (undo_mark() after it).
+    unsigned long pushed_as = 0;
+
+    // Takes back what an execute that threw had done by then, leaving the
+    // record fit to be destroyed. Results: false (the base) when the record
+    // cannot: the push then keeps it from being destroyed, as its
+    // destructor may free what is still in the scene, and the word is not
+    // all or nothing. A record whose execute only records the state before
+    // answers true at once.
+    virtual bool undo_partial();
 };
 
 // While one lives, every record pushed belongs to one step: one undo takes
@@ -131,6 +141,14 @@ unsigned long undo_pushes_kept();
 // with undo off, while a push, undo or redo runs, or when fewer records
 // are kept.
 int take_back_newest(int count);
+// The number of pushes that took effect so far (it never goes down).
+unsigned long undo_mark();
+// Takes back, as take_back_newest does, every record pushed since
+// undo_mark() was mark that is still on the undo list. Results: 1 when the
+// scene is then as it was at the mark; 0 when one of those pushes can no
+// longer be taken back (undo was off, or the limit or a later record
+// destroyed it) and the others were taken back.
+int take_back_since(unsigned long mark);
 // Destroy every record of the undo (redo) list and set its label to "".
 void clear_all_undos();
 void clear_all_redos();
@@ -155,6 +173,9 @@ public:
     UndoableSelection() = default;
     ~UndoableSelection() override;
     void execute() override;
+    // True for this class itself, whose execute changes nothing; a derived
+    // record that changes the scene in its execute overrides it.
+    bool undo_partial() override;
     void undo() override;
     void redo() override;
 

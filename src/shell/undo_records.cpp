@@ -15,6 +15,8 @@
 #include "shell/selection.h"
 #include "shell/undo.h"
 
+#include <typeinfo>
+
 #include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
@@ -84,6 +86,8 @@ public:
             object_free(taken_world);
     }
     void execute() override {}
+    // The caller changes the world after the push: nothing to take back.
+    bool undo_partial() override { return true; }
     void undo() override
     {
         if (!saved_world)
@@ -155,6 +159,7 @@ public:
         list_free_all(&new_positions);
     }
     void execute() override {}
+    bool undo_partial() override { return true; }
     void undo() override
     {
         // The positions after the change, taken once: by now the caller has
@@ -225,6 +230,17 @@ public:
         UndoableSelection::undo();
         redraw_all();
     }
+    // The object is the record's again, wherever execute stopped.
+    bool undo_partial() override
+    {
+        if (object->parent)
+            object_remove_child(object->parent, object);
+        out_of_world = 1;
+        scan_lights();
+        if (before)
+            vorl_selection_restore_from_snapshot(before);
+        return true;
+    }
     void redo() override
     {
         execute();
@@ -268,6 +284,18 @@ public:
         vorl_selection_restore_from_snapshot(selection);
         scan_lights();
         redraw_all();
+    }
+    // Those added so far leave again; all are the record's.
+    bool undo_partial() override
+    {
+        for (listitem *link = objects; link; link = link->next)
+            if (object_at(link)->parent)
+                object_remove_child_nocleanup(object_at(link)->parent, object_at(link));
+        out_of_world = 1;
+        if (selection)
+            vorl_selection_restore_from_snapshot(selection);
+        scan_lights();
+        return true;
     }
     void redo() override
     {
@@ -321,6 +349,7 @@ public:
         if (!copy_centres(objects, &old_centres))
             abort();
     }
+    bool undo_partial() override { return true; }
     void undo() override
     {
         list_free_all(&new_centres);
@@ -406,6 +435,13 @@ void UndoableSelection::execute()
     // selection.
     if (!before)
         before = vorl_selection_get_snapshot();
+}
+
+bool UndoableSelection::undo_partial()
+{
+    // Only the snapshot is taken here; what derives from this record and
+    // changes the scene in its execute says for itself.
+    return typeid(*this) == typeid(UndoableSelection);
 }
 
 void UndoableSelection::undo()

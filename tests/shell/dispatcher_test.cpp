@@ -490,14 +490,18 @@ TEST_F(DispatcherTcl, FailedCommandIsATclErrorOfItsOwn)
     EXPECT_EQ(inner_answer, "it failed");
 }
 
-TEST_F(DispatcherTcl, ExceptionIsReportedAndTclSeesSuccess)
+TEST_F(DispatcherTcl, ExceptionIsReportedAsNothingChangedAndTclSeesSuccess)
 {
-    for (const char *script : {"vorl rt_throw", "vorl rt_throw_int"}) {
+    // The handlers push nothing, so nothing is left to take back.
+    const std::pair<const char *, const char *> cases[] = {
+        {"vorl rt_throw", "rt_throw: handler failed; nothing was changed\n"},
+        {"vorl rt_throw_int", "rt_throw_int: unexpected error; nothing was changed\n"},
+    };
+    for (const auto &[script, told] : cases) {
         SCOPED_TRACE(script);
         testing::internal::CaptureStdout();
         EXPECT_EQ(eval(script), "");
-        EXPECT_EQ(testing::internal::GetCapturedStdout(),
-                  "Exception in the mainloop code of Vorl\n");
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), told);
     }
     // The dispatcher is not left believing a handler still runs (which
     // would make the next answer be replaced by the one before it).

@@ -3,8 +3,8 @@
 # and geometry.tcl).
 #
 # Rows: {word-with-arguments picks ?scene?}, the picks and scenes being those
-# of undo_exact.test; $cube1 and $cube2 in the words name two objects,
-# $fixtures the fixtures folder.
+# below; $cube1 and $cube2 in the words name two objects, $fixtures the
+# fixtures folder.
 set rows {
     {{adjust_subdivision_level 1} {group object top vertices}}
     {{align_vertices_to_axis 0} {corner vertices top}}
@@ -124,4 +124,97 @@ proc saved_bytes {} {
     set bytes [read $channel]
     close $channel
     return $bytes
+}
+
+# Vertex mode with the vertices of the object at these places of its list,
+# picked in the order given.
+proc pick_vertices {name args} {
+    vorl set_select_mode 3
+    vorltest pick_vertices [vorltest find $name] {*}$args
+}
+
+# Surface mode with the surfaces whose corners are all among the vertices.
+proc pick_surfaces {name args} {
+    pick_vertices $name {*}$args
+    vorl set_select_mode 2
+}
+
+# The selections the rows name. Cube vertices: 0 (0,0,0) 1 (1,0,0) 2 (1,1,0)
+# 3 (0,1,0) 4 (0,0,1) 5 (1,0,1) 6 (1,1,1) 7 (0,1,1); the top is 4 5 6 7.
+set picks {
+    groups   {select_in 0 {cube2 cube1}}
+    group    {select_in 0 cube1}
+    objects  {select_in 1 {cube2 cube1}}
+    object   {select_in 1 cube1}
+    second   {select_in 1 cube2}
+    surfaces {select_in 2 {cube1 cube2}}
+    top      {pick_surfaces cube1 4 5 6 7}
+    top+front {pick_surfaces cube1 0 1 4 5 6 7}
+    vertices {select_in 3 {cube1 cube2}}
+    edge     {pick_vertices cube1 4 5}
+    diagonal {pick_vertices cube1 4 6}
+    corner   {pick_vertices cube1 6 5 7}
+    topring  {pick_vertices cube1 7 4 5 6}
+    pair     {pick_vertices cube1 6; pick_vertices cube2 0}
+    rim      {pick_vertices cube1 4 5 6}
+}
+
+# Scenes the rows may ask for, made before the pick. "collapsed": cube1's
+# corners all at one point, so that a weld leaves it nothing to refine.
+# "divided": cube1's top
+# divided, beside a surface of two corners (an open line, neither smooth
+# nor two-sided: flags 0x2) that the edits leave as it is and that lies
+# between the surfaces it does change, and both cubes grouped, so that in
+# group mode the edits reach them below the group.
+set scenes {
+    plain {}
+    grouped {select_in 0 {cube1 cube2}; vorl group}
+    open {pick_surfaces cube1 4 5 6 7; vorl removesurface}
+    triangles {select_in 2 cube1; vorl surface_triangulate}
+    hidden {select_in 1 cube2; vorl hide_selected}
+    locked {select_in 1 cube2; vorl lock_selected}
+    lockedall {select_in 0 {cube1 cube2}; vorl lock_selected}
+    level {vorl object_set_subdivision_level [vorltest find cube1] 1}
+    copied {select_in 1 cube2; vorl clipboard_copy}
+    unshared {pick_surfaces cube1 4 5 6 7; vorl unshare_vertices}
+    offgrid {select_in 1 cube2; vorl move 0.03 0.02 0.01}
+    collapsed {select_in 3 cube1; vorl size_to 0 0 0}
+    divided {
+        pick_vertices cube1 0 1
+        vorl createsurface
+        pick_surfaces cube1 0 1
+        vorl set_surface_type 2
+        vorl surface_set_shaded 0
+        vorl surface_set_twosided 0
+        pick_surfaces cube1 4 5 6 7
+        vorl surface_subdivide
+        select_in 0 {cube1 cube2}
+        vorl group
+    }
+}
+
+# Two cubes, the second textured, then the scene of the row.
+proc row_scene {scene} {
+    fresh_scene {} two_cubes
+    vorl add_new_texture [file join $::fixtures formats images two_colours.gif] two_colours.gif
+    select_in 1 cube2
+    vorl texture_set 0
+    vorl clear_selection
+    vorl set_select_mode 0
+    uplevel #0 [dict get $::scenes $scene]
+    vorl clear_selection
+    vorl set_select_mode 0
+}
+
+# The object as the names on its path from the world, so that it reads the
+# same whatever address it has.
+proc object_path {object} {
+    set path {}
+    set world [vorl get_world]
+    while {$object ne "" && $object ne $world && $object != 0} {
+        set fields [vorltest describe $object]
+        set path [linsert $path 0 [dict get $fields name]]
+        set object [dict get $fields parent]
+    }
+    return $path
 }

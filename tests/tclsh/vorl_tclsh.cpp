@@ -20,6 +20,7 @@
 #include "support/files.h"
 #include "support/fixtures.h"
 #include "support/scene_digest.h"
+#include "tclsh/failing_allocations.h"
 #include "uv/uv_edit_model.h"
 
 #include <tcl.h>
@@ -424,6 +425,7 @@ int main(int argc, char **argv)
     }
     register_vorl_command(interp);
     Tcl_CreateObjCommand(interp, "vorltest", vorltest_proc, nullptr, nullptr);
+    register_failing_allocations(interp);
 
     Tcl_Obj *args = Tcl_NewListObj(0, nullptr);
     for (int i = 2; i < argc; i++)

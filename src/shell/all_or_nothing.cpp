@@ -1,0 +1,33 @@
+// all_or_nothing.cpp: a command word that runs out of memory part-way is taken back whole.
+#include "shell/all_or_nothing.h"
+
+#include "model/alloc.h"
+#include "model/notify.h"
+#include "shell/undo.h"
+
+#include <cstdio>
+
+WordStart word_starts()
+{
+    return WordStart{undo_mark(), allocation_failures()};
+}
+
+bool word_had_memory(const WordStart &start)
+{
+    return allocation_failures() == start.failures;
+}
+
+void take_back_word(const char *word, const WordStart &start, const char *reason)
+{
+    const char *name = word ? word : "";
+    OutOfMemoryThrows answers_null(false);
+    try {
+        if (take_back_since(start.pushes))
+            message_dialog("%s: %s; nothing was changed", name, reason);
+        else
+            message_dialog("Exception in the mainloop code of Vorl");
+    } catch (...) {
+        // Memory is still short: the box may not show, but nothing escapes.
+        printf("%s: %s\n", name, reason);
+    }
+}
