@@ -580,12 +580,12 @@ int selected_translate(point3_t *v)
     return add_undoable("move selection", new UndoableTranslateSelection(*v, 0));
 }
 
-int selected_translate_moved_already(point3_t *v, DragStart *start)
+int selected_translate_moved_already(point3_t *v, DragStart *start, const char *name)
 {
     if (refuse_non_finite("move", {v->x, v->y, v->z}))
         return 0;
     debugf("translate all selected\n");
-    return add_undoable("move selection", new UndoableTranslateSelection(*v, 1, start));
+    return add_undoable(name, new UndoableTranslateSelection(*v, 1, start));
 }
 
 void selection_translate(point3_t *v)
@@ -753,6 +753,19 @@ void selection_scale_to_bound(point3_t *a1, point3_t *a2, point3_t *b1, point3_t
     point3_t centre, factors, target;
     if (bound_scale(a1, a2, b1, b2, &centre, &factors, &target))
         vorl_selection_scale(&centre, &factors, &target);
+}
+
+void object_scale_to_bound(VorlObject *object, point3_t *a1, point3_t *a2, point3_t *b1,
+                           point3_t *b2)
+{
+    point3_t centre, factors, target;
+    if (!object || !bound_scale(a1, a2, b1, b2, &centre, &factors, &target))
+        return;
+    Targets targets;
+    targets.objects.push_back(object);
+    targets.owners.push_back(object);
+    scale_targets(targets, centre, factors, target);
+    scaled(targets);
 }
 
 int selected_scale_to_bound(point3_t *a1, point3_t *a2, point3_t *b1, point3_t *b2)

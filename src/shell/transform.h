@@ -37,7 +37,10 @@ int selected_translate(point3_t *v);
 // what the drag kept at its press (keep_drag_start, transform_targets.h):
 // the record takes it over (start is left empty), and its undo puts back
 // those very positions. Without it, undo can only move back by -v.
-int selected_translate_moved_already(point3_t *v, DragStart *start = nullptr);
+// name: the record's (a drag that extruded first names its move after the
+// extrusion, with which it is one step).
+int selected_translate_moved_already(point3_t *v, DragStart *start = nullptr,
+                                     const char *name = "move selection");
 // Moves the selection by v without an undo record.
 void selection_translate(point3_t *v);
 // vorl move_to x y z: moves the selection so that its box centre lands on
@@ -83,6 +86,10 @@ void vorl_selection_scale(point3_t *centre, point3_t *factors, point3_t *target)
 // selection").
 void selection_scale_to_bound(point3_t *a1, point3_t *a2, point3_t *b1, point3_t *b2);
 int selected_scale_to_bound(point3_t *a1, point3_t *a2, point3_t *b1, point3_t *b2);
+// The same for one object's own vertices and centre, whatever is selected,
+// without an undo record; then the selection's box.
+void object_scale_to_bound(VorlObject *object, point3_t *a1, point3_t *a2, point3_t *b1,
+                           point3_t *b2);
 // vorl scale sx sy sz: scales about the box centre ("scale selection").
 // Results: 0 with "scale: nothing selected" when the box is not valid.
 int selected_scale(float sx, float sy, float sz);

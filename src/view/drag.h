@@ -201,7 +201,9 @@ void drag_context_free(DragContext **context, int put_back);
 // otherwise the selection is moved as one step. A drag that went nowhere
 // takes its preview back and makes no step: every position is what it was
 // at the press. Frees the context. Results: 1 when a step was pushed.
-int drag_context_release_move(DragContext **context, const point3_t *delta);
+// name: the per-vertex record's.
+int drag_context_release_move(DragContext **context, const point3_t *delta,
+                              const char *name = "move selection");
 // The release of a rotate drag by degrees (per vertex, with the offsets of
 // that angle in place): as for a move, about the context's centre and
 // side; a turn by 0 as a drag that went nowhere. Frees the context.

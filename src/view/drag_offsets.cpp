@@ -369,7 +369,7 @@ void drag_context_free(DragContext **context, int put_back)
     delete c;
 }
 
-int drag_context_release_move(DragContext **context, const point3_t *delta)
+int drag_context_release_move(DragContext **context, const point3_t *delta, const char *name)
 {
     DragContext *c = *context;
     point3_t d = *delta;
@@ -385,7 +385,7 @@ int drag_context_release_move(DragContext **context, const point3_t *delta)
     int pushed = 0;
     if (c && c->per_vertex) {
         drag_context_commit(c);
-        pushed = selected_translate_moved_already(&d, c->start.get());
+        pushed = selected_translate_moved_already(&d, c->start.get(), name);
     } else {
         pushed = selected_translate(&d);
     }

@@ -59,6 +59,10 @@ bool extrusion_waits = false;
 // The steps kept before the extrusion was made: those after it are the
 // extrusion's.
 unsigned long extrusion_pushes_before = 0;
+// The undo step of the drag in progress: everything one gesture pushes
+// (the extrusion at its first motion, the move at its release) is undone
+// and redone as one, as the records of one word are.
+unsigned long gesture_step = 0;
 
 bool is_click_drawn(int code)
 {
@@ -123,7 +127,12 @@ void start_extrusion(point3_t p)
     extrusion_waits = false;
     extrusion_pushes_before = undo_pushes_kept();
     point3_t end = plus(p, kExtrudeNudge);
-    if (extrude_selected(&p, &end, 1)) {
+    int extruded = 0;
+    {
+        UndoStepScope part(&gesture_step);
+        extruded = extrude_selected(&p, &end, 1);
+    }
+    if (extruded) {
         current_extrude_context = drag_context_new();
         mode = drag_extrude;
         // The new caps are the selection: their vertices are the ones the
@@ -183,6 +192,7 @@ void start_drag(VorlViewWin *view, int x, int y, int button, int state)
 {
     DragInfo &d = draginfo;
     d = DragInfo();
+    gesture_step = 0;
     d.button = button;
     d.start_x = d.last_x = x;
     d.start_y = d.last_y = y;
@@ -219,6 +229,8 @@ void start_drag(VorlViewWin *view, int x, int y, int button, int state)
         return;
     case PressStart::kPaint:
         d.paint_select = 1;
+        // The stroke is one step, pushed at its release.
+        hold_selection_step();
         return;
     case PressStart::kView:
         mode = plan.code;
@@ -480,9 +492,9 @@ void release_rubber_band(VorlViewWin *view, int x, int y)
                              d.remove_from_selection);
 }
 
-void release_move()
+void release_move(const char *name = "move selection")
 {
-    if (!drag_context_release_move(context_of_move(), &draginfo.delta)) {
+    if (!drag_context_release_move(context_of_move(), &draginfo.delta, name)) {
         find_bounding_box();
         request_redraw_all();
     }
@@ -555,6 +567,7 @@ void finish_drag(VorlViewWin *view, int x, int y, int button)
         window_select_opaque(d.last_x, d.last_y, x, y, view, d.add_to_selection,
                              d.remove_from_selection);
         d.paint_select = 0;
+        push_held_selection_step("change selection");
         display_status();
         return;
     }
@@ -579,7 +592,10 @@ void finish_drag(VorlViewWin *view, int x, int y, int button)
         draginfo.delta = minus(draginfo.delta, kExtrudeNudge);
         if (current_extrude_context)
             drag_context_move_preview(current_extrude_context, &draginfo.delta);
-        release_move();
+        {
+            UndoStepScope part(&gesture_step);
+            release_move("extrude");
+        }
         redraw_all();
         // The drag made an extrusion: the move that ends it says no more.
         display_message("extrude done.");
@@ -639,6 +655,9 @@ void cancel_mouse_drag()
     VorlViewWin *view = drag_view;
     mousedown = 0;
     drag_view = nullptr;
+    // A stroke cut short gives back the selection it started from.
+    if (draginfo.paint_select)
+        drop_held_selection_step();
     draginfo.paint_select = 0;
     if (view)
         stop_walking(view);
