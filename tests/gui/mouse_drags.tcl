@@ -60,6 +60,17 @@ proc selection_checks {cx cy} {
     release 0 1 $x1 $y1
     check "a rubber band partly outside selects what it encloses: [selected_names]" \
         {[selected_names] eq "small"}
+
+    # A paint stroke over both cubes picks at each motion and is one step.
+    vorl clear_selection
+    set count $::undo_count
+    drag 0 1 $cx $cy [expr {$cx + 110}] $cy {control shift}
+    check "a paint stroke picks what it passes over: [selected_names]" \
+        {[selected_names] eq "redcube small"}
+    check "the stroke is one step: [undo_label]" {
+        $::undo_count == $count + 1 && [undo_label] eq "Undo change selection"}
+    vorl undo
+    check "one undo takes the stroke back: [selected_names]" {[selected_names] eq ""}
 }
 
 proc move_checks {cx cy} {
