@@ -91,12 +91,6 @@ void cancel_mouse_drag();
 void drag_forget_window(VorlWin *window);
 // An object is deleted: the drag contexts let go of it.
 void drag_forget_object(VorlObject *object);
-// The scene is about to change under the drag in progress (a step pushed,
-// undone or redone by a script or a menu while the button is held): the
-// drag is cancelled while what it took at its press is still there, so
-// that no release can record or move it afterwards. The drag's own steps
-// leave it alone.
-void drag_scene_changing();
 
 // --- drag_picks.cpp: what lies under the pointer, rays and planes ---
 

@@ -11,6 +11,7 @@
 
 #include "model/bounds.h"
 #include "model/camera.h"
+#include "model/gesture_hold.h"
 #include "model/matrix.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
@@ -63,6 +64,18 @@ unsigned long extrusion_pushes_before = 0;
 // (the extrusion at its first motion, the move at its release) is undone
 // and redone as one, as the records of one word are.
 unsigned long gesture_step = 0;
+
+// The drag's hold on the scene: a step that is not the drag's own (those
+// are pushed while its handlers run) ends the drag.
+class ViewDragHold : public GestureHold {
+public:
+    void let_go() override
+    {
+        if (!busy)
+            cancel_mouse_drag();
+    }
+};
+ViewDragHold drag_hold;
 
 bool is_click_drawn(int code)
 {
@@ -556,6 +569,7 @@ void finish_drag(VorlViewWin *view, int x, int y, int button)
     DragInfo &d = draginfo;
     mousedown = 0;
     drag_view = nullptr;
+    drag_hold.end();
     stop_walking(view);
     point3_t p;
     view->xy2point(x, y, &p);
@@ -655,6 +669,7 @@ void cancel_mouse_drag()
     VorlViewWin *view = drag_view;
     mousedown = 0;
     drag_view = nullptr;
+    drag_hold.end();
     // A stroke cut short gives back the selection it started from.
     if (draginfo.paint_select)
         drop_held_selection_step();
@@ -692,15 +707,6 @@ void drag_forget_object(VorlObject *object)
     drag_contexts_forget_object(object);
 }
 
-void drag_scene_changing()
-{
-    // The drag's own steps (the extrusion it starts with, the object drawn
-    // at its press, a painted selection) are made while its handlers run.
-    if (busy)
-        return;
-    cancel_mouse_drag();
-}
-
 namespace
 {
 
@@ -735,6 +741,7 @@ void VorlViewWin::handle_mouse_down(int x, int y, int button, int state, int tim
     lastmode = mode;
     mousedown = button;
     drag_view = this;
+    drag_hold.take();
     if (is_click_drawn(mode))
         return;
     guarded([&] { start_drag(this, x, y, button, state); });

@@ -234,30 +234,34 @@ proc round_trip_checks {draw_modes} {
     vorl set_draw_mode move
 }
 
-# Changes run during a move drag of every vertex of a cube at subdivision
-# level 2, and what the release does then: "moves" when the change made no
-# undo step and the drag goes on (hiding frees nothing: the drag moves what
-# it took at its press); "let go" when the change is a step of its own (the
-# drag ends there, as for any step). cube names the cube. A remake without
-# a redraw of its own is rebuilt by the drag's next preview.
+# Changes run during a move drag of the whole of a cube at subdivision
+# level 2 (in the select mode given), and what the release does then:
+# "moves" when the change made no undo step and the drag goes on with what
+# is there; "drops" when the change made no step but hid all the drag held
+# (the drag lets go of what is hidden: nothing moves, no step); "let go"
+# when the change is a step of its own (the drag ends there, as for any
+# step). cube names the cube. A remake without a redraw of its own is
+# rebuilt by the drag's next preview.
 set unrecorded_changes {
-    {vorl remake_subdivisions; vorl redraw_all} "a remake and a redraw" moves
-    {vorl remake_subdivisions} "a remake redrawn by the drag" moves
+    {vorl remake_subdivisions; vorl redraw_all} "a remake and a redraw" moves 3
+    {vorl remake_subdivisions} "a remake redrawn by the drag" moves 3
     {vorl object_set_crease_angle $cube 30; vorl remake_subdivisions; vorl redraw_all}
-        "a crease change" moves
-    {vorl object_hide $cube; vorl redraw_all} "the object hidden" moves
-    {vorl surfaces_hide_selected; vorl redraw_all} "the surfaces hidden" moves
-    {vorl object_set_subdivision_level $cube 3; vorl redraw_all} "a level raised" "let go"
-    {vorl object_set_subdivision_level $cube 1; vorl redraw_all} "a level lowered" "let go"
+        "a crease change" moves 3
+    {vorl object_hide $cube; vorl redraw_all} "the object hidden" drops 3
+    {vorl surfaces_hide_selected; vorl redraw_all} "the surfaces hidden" drops 3
+    {vorl surfaces_hide_selected; vorl redraw_all} "the surfaces hidden in surface mode"
+        drops 2
+    {vorl object_set_subdivision_level $cube 3; vorl redraw_all} "a level raised" "let go" 3
+    {vorl object_set_subdivision_level $cube 1; vorl redraw_all} "a level lowered" "let go" 3
 }
 
 proc unrecorded_change_checks {} {
-    foreach {script what release} $::unrecorded_changes {
+    foreach {script what release select_mode} $::unrecorded_changes {
         vorl clear_all
         vorl new_cube
         set cube [lindex [vorl object_get_children [vorl get_world]] 0]
         vorl object_set_subdivision_level $cube 2
-        vorl set_select_mode 3
+        vorl set_select_mode $select_mode
         vorl select_all
         vorl redraw_all
         update
@@ -306,9 +310,14 @@ proc uv_centre {} {
         [expr {[winfo rooty $w] + [winfo height $w] / 2}]
 }
 
-proc uv_key_checks {} {
+proc uv_cube_file {} {
+    file join $::env(HERE) .. fixtures formats images uv_cube.vorl
+}
+
+# The textured cube loaded alone, every face selected in the editor.
+proc uv_editor_on_cube {} {
     vorl clear_all
-    vorl load_vorl [file join $::env(HERE) .. fixtures formats images uv_cube.vorl]
+    vorl load_vorl [uv_cube_file]
     vorl set_select_mode 1
     vorl select_all
     uv_editor_open
@@ -321,15 +330,26 @@ proc uv_key_checks {} {
     # most of that: the window's middle lies on the selection.
     vorl uv_set_scale 50
     update
+}
+
+# Button 1 held on the selection in the editor, moved 20 pixels right and
+# 15 up; it stays down.
+proc hold_uv_move_drag {} {
+    lassign [uv_centre] x y
+    xdo mousemove --sync $x $y
+    xdo mousedown 1
+    xdo mousemove --sync [expr {$x + 20}] [expr {$y - 15}]
+    update
+}
+
+proc uv_key_checks {} {
+    uv_editor_on_cube
     set count $::undo_count
     set label [undo_label]
     set coordinates [vorl uv_get_bb_centre]
     set objects [vorl object_get_children [vorl get_world]]
     asked_kinds
-    lassign [uv_centre] x y
-    xdo mousemove --sync $x $y
-    xdo mousedown 1
-    xdo mousemove --sync [expr {$x + 20}] [expr {$y - 15}]
+    hold_uv_move_drag
     foreach key $::uv_held_keys {
         eval $key
         update
@@ -351,6 +371,43 @@ proc uv_key_checks {} {
     uv_editor_close
 }
 
+# What a script does to the scene while the editor's move drag is held:
+# the drag lets go of the selection it held, and its release changes no
+# coordinates and makes no step, whatever the editor shows by then.
+set uv_scene_changes {
+    {vorl clear_all; vorl load_vorl [uv_cube_file]} "a new scene loaded"
+    {vorl clear_all} "the scene cleared"
+    {vorl set_select_mode 1; vorl clear_selection} "the selection cleared"
+}
+
+# The scene as saved: texture coordinates too.
+proc saved_scene {} {
+    set path [file join $::env(HOME) drag_scene.vorl]
+    vorl save_vorl $path
+    set text [exec cat $path]
+    file delete $path
+    return $text
+}
+
+proc uv_scene_checks {} {
+    foreach {script what} $::uv_scene_changes {
+        uv_editor_on_cube
+        hold_uv_move_drag
+        eval $script
+        update
+        set changed [saved_scene]
+        set count $::undo_count
+        set label [undo_label]
+        let_go
+        update
+        check "$what during the editor's drag: the release moves nothing" {
+            [saved_scene] eq $changed}
+        check "$what during the editor's drag: the release makes no step ([undo_label])" {
+            $::undo_count == $count && [undo_label] eq $label}
+        uv_editor_close
+    }
+}
+
 proc run_drag_change_checks {} {
     switch -- $::env(VORL_DRAG_CHECKS) {
         keys { keys_during_drag_checks }
@@ -360,6 +417,7 @@ proc run_drag_change_checks {} {
         turns_there_and_back { round_trip_checks rotate }
         sizes_there_and_back { round_trip_checks {resize extrude} }
         uv_keys { uv_key_checks }
+        uv_scene { uv_scene_checks }
         default { check "a group of checks named $::env(VORL_DRAG_CHECKS)" 0 }
     }
     exit [expr {$::failures == 0 ? 7 : 1}]

@@ -1,5 +1,6 @@
 // undo_test.cpp: the undo stack, driven by fake records against a bare interpreter.
 #include "model/alloc.h"
+#include "model/gesture_hold.h"
 #include "model/hierarchy.h"
 #include "model/notify.h"
 #include "model/object.h"
@@ -310,17 +311,17 @@ void nested_push_outer()
     add_undoable("n", new FakeRecord("n"));
 }
 
-// The views' hook records where the stack announced a change of the scene.
-void announce_scene_change()
-{
-    events.push_back("S");
-}
+// A gesture held through the test records where the stack announced a
+// change of the scene.
+class AnnouncedHold : public GestureHold {
+public:
+    void let_go() override { events.push_back("S"); }
+};
 
 TEST_F(UndoStack, SceneChangeIsAnnouncedBeforeEachChange)
 {
-    ViewHooks hooks = {};
-    hooks.scene_changing = announce_scene_change;
-    install_view_hooks(&hooks);
+    AnnouncedHold hold;
+    hold.take();
     struct Case {
         const char *script;
         const char *events;
@@ -350,7 +351,6 @@ TEST_F(UndoStack, SceneChangeIsAnnouncedBeforeEachChange)
     add_undoable("c", pushed);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(joined(events), "S x:c D:n");
-    install_view_hooks(nullptr);
 }
 
 TEST_F(UndoStack, UndoWalksBackNewestFirst)
