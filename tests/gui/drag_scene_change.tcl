@@ -4,11 +4,12 @@
 # the shortcuts and the view keys pressed during the drag are ignored, and
 # work again after the release; a script's undo, redo or edit during the
 # drag abandons it, and its release records nothing. A change that makes no
-# undo step (subdivided copies remade, a crease, hiding) leaves the drag
-# working on what is there. A drag that ends where it started, of
-# every kind, leaves every vertex position as it was to the last bit. After
-# each, the history still undoes and redoes. Keys during a drag in the
-# texture-coordinate editor do nothing either.
+# undo step (subdivided copies remade, a crease) leaves the drag working on
+# what is there; what is hidden it lets go of. A drag that ends where it
+# started, of every kind, leaves every vertex position as it was to the last
+# bit. After each, the history still undoes and redoes. Keys during a drag
+# in the texture-coordinate editor do nothing either, and a new scene or
+# selection ends its drag unapplied. Random gestures are one step each.
 # The environment's VORL_DRAG_CHECKS names the group of checks to run (the
 # groups run side by side as separate tests). Exits with 7 when every check
 # passed, else 1.
@@ -408,6 +409,133 @@ proc uv_scene_checks {} {
     }
 }
 
+# What one undo must give back: the saved scene, the select mode and the
+# selection.
+proc scene_state {} {
+    list [saved_scene] $::select_mode [vorl selection_get_num_objects] \
+        [vorl selection_get_num_surfaces] [vorl selection_get_num_vertices]
+}
+
+# A random number of pixels from lo to hi, either way.
+proc random_pixels {lo hi} {
+    set n [expr {$lo + int(rand() * ($hi - $lo + 1))}]
+    expr {rand() < 0.5 ? -$n : $n}
+}
+
+# Button 1 held from the front view's pixel (x, y) through (dx, dy) in two
+# motions, then let go; qualifiers are held around it.
+proc gesture_drag {x y dx dy {qualifiers {}}} {
+    xdo mousemove --sync {*}[front_at $x $y]
+    foreach key $qualifiers { xdo keydown $key }
+    xdo mousedown 1
+    xdo mousemove --sync {*}[front_at [expr {$x + $dx / 2}] [expr {$y + $dy / 2}]]
+    xdo mousemove --sync {*}[front_at [expr {$x + $dx}] [expr {$y + $dy}]]
+    let_go
+    foreach key $qualifiers { xdo keyup $key }
+    vorl set_draw_mode move
+}
+
+# Readies one gesture of the kind on the cube (which stands off the origin)
+# in the select mode, moving by (dx, dy) pixels: what it acts on is
+# selected (steps of their own). Results: the words of gesture_drag.
+proc gesture_setup {kind select_mode dx dy} {
+    vorl set_draw_mode move
+    vorl set_select_mode $select_mode
+    switch -- $kind {
+        move {
+            vorl select_all
+            return [list 10 10 $dx $dy]
+        }
+        rotate {
+            vorl select_all
+            vorl set_draw_mode rotate
+            return [list 15 15 $dx 0]
+        }
+        resize {
+            vorl select_all
+            set edge [expr {[front_x [lindex [string trim [vorl object_find_bound \
+                [lindex [vorl object_get_children [vorl get_world]] 0]]] 0]] + 14}]
+            return [list $edge 0 $dx 0]
+        }
+        extrude {
+            # A click picks what lies under the press; the drag extrudes it.
+            vorl set_select_mode 2
+            vorl clear_selection
+            xdo mousemove --sync {*}[front_at 10 10]
+            xdo click 1
+            vorl set_draw_mode extrude
+            return [list 10 10 $dx $dy]
+        }
+        extrude_open {
+            # The front quad deleted, the open box extruded from object mode.
+            vorl set_select_mode 2
+            vorl clear_selection
+            xdo mousemove --sync {*}[front_at 10 10]
+            xdo click 1
+            vorl delete
+            vorl set_select_mode 1
+            vorl select_all
+            vorl set_draw_mode extrude
+            return [list 10 10 $dx $dy]
+        }
+        paint {
+            vorl clear_selection
+            return [list 10 10 $dx $dy {ctrl shift}]
+        }
+        box {
+            vorl set_draw_mode box
+            return [list -80 60 [expr {abs($dx)}] [expr {-abs($dy)}]]
+        }
+    }
+}
+
+# Random gestures, three on each of three fresh cubes, each one step: one undo gives
+# back the scene and the selection before it exactly (the saved file byte
+# for byte), one redo the scene after it. A gesture that changed nothing
+# made no step.
+proc random_gesture_checks {} {
+    expr {srand(20261217)}
+    set kinds {move rotate resize extrude extrude_open paint box}
+    set ::prefs_mouse_rotate_degs 5
+    # The gestures that changed something: a test of steps, not of clicks.
+    set changed 0
+    set made 0
+    for {set round 0} {$round < 3} {incr round} {
+        vorl clear_all
+        vorl new_cube
+        vorl move 0.03 0.02 0
+        foreach _ {1 2 3} {
+            # Every kind in turn, in random modes and by random distances.
+            set kind [lindex $kinds [expr {$made % [llength $kinds]}]]
+            set select_mode [expr {1 + int(rand() * 3)}]
+            set dx [random_pixels 8 40]
+            set dy [random_pixels 8 40]
+            set what "round $round: $kind in select mode $select_mode by $dx $dy"
+            set words [gesture_setup $kind $select_mode $dx $dy]
+            set before [scene_state]
+            set count $::undo_count
+            set label [undo_label]
+            gesture_drag {*}$words
+            set after [scene_state]
+            incr made
+            if {$after eq $before} {
+                check "$what: changed nothing, no step ([undo_label])" {
+                    $::undo_count == $count && [undo_label] eq $label}
+                continue
+            }
+            incr changed
+            vorl undo
+            check "$what: one undo gives back the scene before it" {[scene_state] eq $before}
+            check "$what: and the step before it is the one to undo ([undo_label])" {
+                [undo_label] eq $label}
+            vorl redo
+            check "$what: one redo gives the scene after it" {[scene_state] eq $after}
+        }
+    }
+    check "most gestures changed the scene ($changed of $made)" {2 * $changed >= $made}
+    vorl set_draw_mode move
+}
+
 proc run_drag_change_checks {} {
     switch -- $::env(VORL_DRAG_CHECKS) {
         keys { keys_during_drag_checks }
@@ -418,6 +546,7 @@ proc run_drag_change_checks {} {
         sizes_there_and_back { round_trip_checks {resize extrude} }
         uv_keys { uv_key_checks }
         uv_scene { uv_scene_checks }
+        random_gestures { random_gesture_checks }
         default { check "a group of checks named $::env(VORL_DRAG_CHECKS)" 0 }
     }
     exit [expr {$::failures == 0 ? 7 : 1}]
