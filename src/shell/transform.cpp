@@ -572,12 +572,12 @@ int refuse_word_count(int argc, char **argv, int expected)
 // Translation
 // ---------------------------------------------------------------------------
 
-int selected_translate(point3_t *v)
+int selected_translate(point3_t *v, DragStart *start)
 {
     if (refuse_non_finite("move", {v->x, v->y, v->z}))
         return 0;
     debugf("translate all selected\n");
-    return add_undoable("move selection", new UndoableTranslateSelection(*v, 0));
+    return add_undoable("move selection", new UndoableTranslateSelection(*v, 0, start));
 }
 
 int selected_translate_moved_already(point3_t *v, DragStart *start, const char *name)
@@ -645,7 +645,7 @@ int axis_to_view(int axis)
     }
 }
 
-int rotate_selected(float degrees, int view, point3_t *centre)
+int rotate_selected(float degrees, int view, point3_t *centre, DragStart *start)
 {
     if (refuse_non_finite("rotate", {degrees}) ||
         (centre && refuse_non_finite("rotate", {centre->x, centre->y, centre->z})))
@@ -653,7 +653,7 @@ int rotate_selected(float degrees, int view, point3_t *centre)
     display_message("rotating...");
     const point3_t pivot = centre ? *centre : currentselection->centre;
     return add_undoable("rotate selected",
-                        new UndoableRotateSelected(radians(degrees), view, pivot, 0));
+                        new UndoableRotateSelected(radians(degrees), view, pivot, 0, start));
 }
 
 int rotate_selected_rotated_already(float degrees, int view, point3_t *centre,

@@ -31,8 +31,10 @@ class VorlObject;
 // views and the status.
 
 // Moves the selection by v ("move selection"; status "move done").
+// start: what a drag took at its press (its targets, no positions): the
+// record moves those, whatever is selected by its release.
 // Results: 1 pushed, 0 refused or nothing selected.
-int selected_translate(point3_t *v);
+int selected_translate(point3_t *v, DragStart *start = nullptr);
 // The same for a move a drag has already made (only recorded). start is
 // what the drag kept at its press (keep_drag_start, transform_targets.h):
 // the record takes it over (start is left empty), and its undo puts back
@@ -53,7 +55,8 @@ void translate_pointlist(listitem *points, point3_t *v);
 // (0-5) looks along, about centre (NULL: the box centre) ("rotate
 // selected"). Side effects: status "rotating..."; a view outside 0-5 shows
 // "rotate: unknown view %d" and pushes nothing.
-int rotate_selected(float degrees, int view, point3_t *centre);
+// start: as for selected_translate.
+int rotate_selected(float degrees, int view, point3_t *centre, DragStart *start = nullptr);
 // The same for a rotation a drag has already made (only recorded), start
 // as for selected_translate_moved_already.
 int rotate_selected_rotated_already(float degrees, int view, point3_t *centre,

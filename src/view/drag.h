@@ -161,8 +161,8 @@ struct DragContext {
     std::vector<VorlObject *> tops;
     std::vector<std::unique_ptr<NormalsPatch>> patches;
     int tops_stale = 1;
-    // Per vertex: what the drag moves and its positions at the press, for
-    // the record of the release; none once one of the objects went.
+    // What the drag moves (per vertex with its positions at the press),
+    // for the record of the release; none once one of the objects went.
     std::unique_ptr<DragStart> start;
     // The scene_generation all of the above was taken at. Once it has moved
     // (records freed or copies rebuilt by anything, a script, a redraw, an

@@ -102,6 +102,23 @@ proc move_checks {cx cy} {
     vorl undo
     check "undo after the selection went moves it back" {[digest] eq $before}
 
+    # A script selects the small cube during the drag: the release moves
+    # what the press found selected, as the preview did.
+    set small [bound [named small]]
+    click 0 1 $cx $cy
+    press 0 1 [expr {$cx + 10}] [expr {$cy + 10}]
+    motion 0 [expr {$cx + 20}] [expr {$cy + 10}] 1
+    vorl object_select [named small]
+    motion 0 [expr {$cx + 30}] [expr {$cy + 10}] 1
+    release 0 1 [expr {$cx + 30}] [expr {$cy + 10}]
+    check "the cube selected during the drag stays: [bound [named small]]" \
+        {[bound [named small]] eq $small}
+    check "the dragged cube moved: [vorl object_get_centre $red]" \
+        {[all_near [string trim [vorl object_get_centre $red]] {0.2 0 0}]}
+    vorl undo
+    check "one undo puts it back" {[digest] eq $before}
+    vorl clear_selection
+
     # A second button during a drag is ignored; a press with no button held
     # ends a drag whose release never came, committing nothing.
     click 0 1 $cx $cy
