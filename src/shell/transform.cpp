@@ -465,8 +465,10 @@ public:
 // positions alone.
 class UndoableScale : public UndoableSelectionTransform {
 public:
-    UndoableScale(const point3_t &from, const point3_t &by, const point3_t &to)
-        : UndoableSelectionTransform(Reach::kOwn, false), centre(from), factors(by), target(to)
+    UndoableScale(const point3_t &from, const point3_t &by, const point3_t &to,
+                  DragStart *start = nullptr)
+        : UndoableSelectionTransform(Reach::kOwn, false, start), centre(from), factors(by),
+          target(to)
     {
     }
 
@@ -525,9 +527,9 @@ private:
 // Pushes the scale under name, or under flat_name when its factors cannot
 // be divided out.
 int push_scale(const point3_t &centre, const point3_t &factors, const point3_t &target,
-               const char *name, const char *flat_name)
+               const char *name, const char *flat_name, DragStart *start = nullptr)
 {
-    UndoableScale *record = new UndoableScale(centre, factors, target);
+    UndoableScale *record = new UndoableScale(centre, factors, target, start);
     return add_undoable(invertible(factors) ? name : flat_name, record);
 }
 
@@ -768,12 +770,13 @@ void object_scale_to_bound(VorlObject *object, point3_t *a1, point3_t *a2, point
     scaled(targets);
 }
 
-int selected_scale_to_bound(point3_t *a1, point3_t *a2, point3_t *b1, point3_t *b2)
+int selected_scale_to_bound(point3_t *a1, point3_t *a2, point3_t *b1, point3_t *b2,
+                            DragStart *start)
 {
     point3_t centre, factors, target;
     if (!bound_scale(a1, a2, b1, b2, &centre, &factors, &target))
         return 0;
-    return push_scale(centre, factors, target, "size selection", "size selected");
+    return push_scale(centre, factors, target, "size selection", "size selected", start);
 }
 
 int selected_scale(float sx, float sy, float sz)

@@ -88,7 +88,9 @@ void vorl_selection_scale(point3_t *centre, point3_t *factors, point3_t *target)
 // takes b's extent as its factor), without / with an undo record ("size
 // selection").
 void selection_scale_to_bound(point3_t *a1, point3_t *a2, point3_t *b1, point3_t *b2);
-int selected_scale_to_bound(point3_t *a1, point3_t *a2, point3_t *b1, point3_t *b2);
+// start: as for selected_translate (with the targets of Reach::kOwn).
+int selected_scale_to_bound(point3_t *a1, point3_t *a2, point3_t *b1, point3_t *b2,
+                            DragStart *start = nullptr);
 // The same for one object's own vertices and centre, whatever is selected,
 // without an undo record; then the selection's box.
 void object_scale_to_bound(VorlObject *object, point3_t *a1, point3_t *a2, point3_t *b1,

@@ -15,6 +15,7 @@
 #include "model/matrix.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
+#include "model/scene_generation.h"
 #include "model/selection_marks.h"
 #include "model/world.h"
 #include "modelling/extrude.h"
@@ -76,6 +77,12 @@ public:
     }
 };
 ViewDragHold drag_hold;
+
+// What a resize drag's press found selected (the release sizes that, as
+// the preview did), and the scene count it was taken at: records freed or
+// hidden since leave the release to the selection as it is then.
+std::unique_ptr<DragStart> resize_start;
+uint64_t resize_generation = 0;
 
 bool is_click_drawn(int code)
 {
@@ -281,6 +288,9 @@ void start_drag(VorlViewWin *view, int x, int y, int button, int state)
     case PressStart::kResize:
         d.start_point = side_start(view, x, y);
         mode = drag_resize;
+        resize_start.reset(new DragStart);
+        resize_start->targets = collect_targets(Reach::kOwn);
+        resize_generation = scene_generation;
         break;
     case PressStart::kEditMode:
         break;
@@ -526,7 +536,10 @@ void release_resize()
     // The box the press found is no step: scaled by 1 about its centre,
     // (p - c) + c is not always p in single precision.
     const bool resized = !same_point(max, d.box_max) || !same_point(min, d.box_min);
-    if (!resized || !selected_scale_to_bound(&d.box_max, &d.box_min, &max, &min))
+    std::unique_ptr<DragStart> start = std::move(resize_start);
+    if (resize_generation != scene_generation)
+        start.reset();
+    if (!resized || !selected_scale_to_bound(&d.box_max, &d.box_min, &max, &min, start.get()))
         find_bounding_box();
     redraw_all();
 }
@@ -680,6 +693,7 @@ void cancel_mouse_drag()
     drag_context_free(&current_move_context, 1);
     drag_context_free(&current_extrude_context, 1);
     drag_context_free(&current_rotate_context, 1);
+    resize_start.reset();
     extrusion_waits = false;
     // The object made at the press stays as that step made it.
     created_object = nullptr;

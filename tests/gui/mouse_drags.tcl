@@ -163,6 +163,22 @@ proc resize_and_rotate_checks {cx cy} {
     vorl undo
     check "undo puts the size back" {[digest] eq $before}
 
+    # A script selects the small cube during the resize: the release sizes
+    # what the press found selected.
+    set small [bound [named small]]
+    press 0 1 [expr {$cx + 64}] $cy
+    motion 0 [expr {$cx + 75}] $cy 1
+    vorl object_select [named small]
+    motion 0 [expr {$cx + 89}] $cy 1
+    release 0 1 [expr {$cx + 89}] $cy
+    check "the cube selected during the resize keeps its size: [bound [named small]]" \
+        {[bound [named small]] eq $small}
+    check "the pressed cube widens: [bound $red]" \
+        {[all_near [bound $red] {0.75 0.5 0.5 -0.5 -0.5 -0.5}]}
+    vorl undo
+    check "one undo puts it back" {[digest] eq $before}
+    vorl object_deselect [named small]
+
     vorl set_draw_mode rotate
     set ::prefs_rotate_about_object_centre 1
     set ::prefs_mouse_rotate_degs 5
