@@ -3,6 +3,7 @@
 
 #include "model/formatted_text.h"
 #include "model/alloc.h"
+#include "model/gesture_hold.h"
 #include "model/camera.h"
 #include "model/object_class.h"
 #include "model/texture.h"
@@ -200,8 +201,7 @@ void cancel_draw_object()
 
 void notify_scene_changing()
 {
-    if (views.scene_changing)
-        views.scene_changing();
+    gesture_holds_let_go();
 }
 
 void fit_selected_all()

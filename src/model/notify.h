@@ -37,7 +37,6 @@ struct ViewHooks {
     bool (*default_size)(int *width, int *height); // that view's size in pixels
     void (*register_classes)();               // the window and view classes
     float (*pointer_distance)(int pixels);    // pixels of the view under the pointer
-    void (*scene_changing)();                 // a drag in progress lets go of the scene
 };
 
 // Installs the hooks (copied); NULL restores the headless behaviour.
@@ -85,9 +84,9 @@ void notify_release_buffers(VorlObject *object);
 void notify_texture_added(VorlImage *image);
 void cancel_draw_object();
 // The scene is about to change (a step is pushed, undone or redone, or the
-// undo history goes): a mouse drag in progress lets go of what it took at
+// undo history goes): every gesture in progress lets go of what it took at
 // its press, which the change may move or free, unless the change is the
-// drag's own.
+// gesture's own (model/gesture_hold.h).
 void notify_scene_changing();
 void fit_selected_all();
 // The camera of the first 3D view, or NULL.

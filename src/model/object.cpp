@@ -708,8 +708,11 @@ void object_set_texture_offset(VorlObject *object, float u, float v)
 void object_set_visible(VorlObject *object, int visible)
 {
     walk_tree(object, [visible](VorlObject *o) { o->visible = visible ? 1 : 0; });
-    if (!visible)
+    if (!visible) {
         objects_are_hidden = 1;
+        // A drag in progress lets go of what is hidden under it.
+        scene_records_changed();
+    }
     ui_update_linked_var(&objects_are_hidden);
 }
 

@@ -713,6 +713,9 @@ void vorl_surface_set_hidden(Surface *surface, int hidden)
 {
     surface->hidden = hidden != 0;
     surface_changed(surface);
+    // A drag in progress lets go of what is hidden under it.
+    if (hidden)
+        scene_records_changed();
 }
 
 int vorl_surface_is_hidden(Surface *surface)

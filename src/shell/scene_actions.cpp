@@ -68,7 +68,9 @@ int command_clear_selection()
 int command_new_cube()
 {
     VorlObject *cube = create_regular_cube();
-    if (!cube || !world || !object_add_child(world, cube)) {
+    // A step of its own: an undo after it takes the cube away, not the
+    // step before it.
+    if (!cube || !world || !add_undoable_world_add_object_unselected("new cube", cube)) {
         if (cube)
             object_free(cube);
         return 0;

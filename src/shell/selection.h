@@ -157,6 +157,15 @@ void vorl_selection_select_by_surface(Surface *surface);
 // Results: 1 when the selection changed (then one "change selection" undo
 // record is pushed and "selection_alter" announced), else 0.
 int selection_alter(listitem *hits, int add, int remove);
+// A run of picks that is one step for undo (a paint-selection stroke): from
+// hold_selection_step on, selection_alter changes the selection without a
+// record of its own; push_held_selection_step then pushes one record under
+// name from the selection at the hold (none when it is the same; Results:
+// add_undoable_selection_since's), and drop_held_selection_step puts that
+// selection back instead (the run is abandoned). Both end the hold.
+void hold_selection_step();
+int push_held_selection_step(const char *name);
+void drop_held_selection_step();
 // vorl select_all: everything selectable, as one undoable step.
 void select_all();
 // vorl select_by_name / unselect_by_name: every selectable object of the

@@ -15,6 +15,10 @@ using namespace selection_items;
 
 namespace {
 
+// The selection at hold_selection_step, while a run of picks is held.
+VorlSelection *held_before = nullptr;
+bool held = false;
+
 bool alter_groups(listitem *hits, bool remove)
 {
     int count = 0;
@@ -123,8 +127,8 @@ int selection_alter(listitem *hits, int add, int remove)
 {
     // The record is pushed only for a pick that changes something (a click
     // that changes nothing pushes no step), with the selection as it was
-    // before the pick.
-    VorlSelection *before = vorl_selection_get_snapshot();
+    // before the pick. A held run's record is the run's.
+    VorlSelection *before = held ? nullptr : vorl_selection_get_snapshot();
     bool changed = false;
     if (!add && !remove) {
         clear_selection();
@@ -153,10 +157,44 @@ int selection_alter(listitem *hits, int add, int remove)
         vorl_selection_free(before);
         return 0;
     }
-    add_undoable_selection_since("change selection", before);
+    if (!held)
+        add_undoable_selection_since("change selection", before);
     // The box first, so that the callbacks see the new one.
     if (!box_grown)
         find_bounding_box();
     selection_changed("selection_alter");
     return 1;
+}
+
+void hold_selection_step()
+{
+    if (held)
+        return;
+    held_before = vorl_selection_get_snapshot();
+    held = true;
+}
+
+int push_held_selection_step(const char *name)
+{
+    if (!held)
+        return 0;
+    held = false;
+    VorlSelection *before = held_before;
+    held_before = nullptr;
+    return add_undoable_selection_since(name, before);
+}
+
+void drop_held_selection_step()
+{
+    if (!held)
+        return;
+    held = false;
+    VorlSelection *before = held_before;
+    held_before = nullptr;
+    if (selection_differs_from(before)) {
+        vorl_selection_restore_from_snapshot(before);
+        find_bounding_box();
+        selection_changed("selection_alter");
+    }
+    vorl_selection_free(before);
 }

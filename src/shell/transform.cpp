@@ -478,8 +478,10 @@ public:
 // positions alone.
 class UndoableScale : public UndoableSelectionTransform {
 public:
-    UndoableScale(const point3_t &from, const point3_t &by, const point3_t &to)
-        : UndoableSelectionTransform(Reach::kOwn, false), centre(from), factors(by), target(to)
+    UndoableScale(const point3_t &from, const point3_t &by, const point3_t &to,
+                  DragStart *start = nullptr)
+        : UndoableSelectionTransform(Reach::kOwn, false, start), centre(from), factors(by),
+          target(to)
     {
     }
 
@@ -538,9 +540,9 @@ private:
 // Pushes the scale under name, or under flat_name when its factors cannot
 // be divided out.
 int push_scale(const point3_t &centre, const point3_t &factors, const point3_t &target,
-               const char *name, const char *flat_name)
+               const char *name, const char *flat_name, DragStart *start = nullptr)
 {
-    UndoableScale *record = new UndoableScale(centre, factors, target);
+    UndoableScale *record = new UndoableScale(centre, factors, target, start);
     return add_undoable(invertible(factors) ? name : flat_name, record);
 }
 
@@ -585,20 +587,20 @@ int refuse_word_count(int argc, char **argv, int expected)
 // Translation
 // ---------------------------------------------------------------------------
 
-int selected_translate(point3_t *v)
+int selected_translate(point3_t *v, DragStart *start)
 {
     if (refuse_non_finite("move", {v->x, v->y, v->z}))
         return 0;
     debugf("translate all selected\n");
-    return add_undoable("move selection", new UndoableTranslateSelection(*v, 0));
+    return add_undoable("move selection", new UndoableTranslateSelection(*v, 0, start));
 }
 
-int selected_translate_moved_already(point3_t *v, DragStart *start)
+int selected_translate_moved_already(point3_t *v, DragStart *start, const char *name)
 {
     if (refuse_non_finite("move", {v->x, v->y, v->z}))
         return 0;
     debugf("translate all selected\n");
-    return add_undoable("move selection", new UndoableTranslateSelection(*v, 1, start));
+    return add_undoable(name, new UndoableTranslateSelection(*v, 1, start));
 }
 
 void selection_translate(point3_t *v)
@@ -658,7 +660,7 @@ int axis_to_view(int axis)
     }
 }
 
-int rotate_selected(float degrees, int view, point3_t *centre)
+int rotate_selected(float degrees, int view, point3_t *centre, DragStart *start)
 {
     if (refuse_non_finite("rotate", {degrees}) ||
         (centre && refuse_non_finite("rotate", {centre->x, centre->y, centre->z})))
@@ -666,7 +668,7 @@ int rotate_selected(float degrees, int view, point3_t *centre)
     display_message("rotating...");
     const point3_t pivot = centre ? *centre : currentselection->centre;
     return add_undoable("rotate selected",
-                        new UndoableRotateSelected(radians(degrees), view, pivot, 0));
+                        new UndoableRotateSelected(radians(degrees), view, pivot, 0, start));
 }
 
 int rotate_selected_rotated_already(float degrees, int view, point3_t *centre,
@@ -768,12 +770,26 @@ void selection_scale_to_bound(point3_t *a1, point3_t *a2, point3_t *b1, point3_t
         vorl_selection_scale(&centre, &factors, &target);
 }
 
-int selected_scale_to_bound(point3_t *a1, point3_t *a2, point3_t *b1, point3_t *b2)
+void object_scale_to_bound(VorlObject *object, point3_t *a1, point3_t *a2, point3_t *b1,
+                           point3_t *b2)
+{
+    point3_t centre, factors, target;
+    if (!object || !bound_scale(a1, a2, b1, b2, &centre, &factors, &target))
+        return;
+    Targets targets;
+    targets.objects.push_back(object);
+    targets.owners.push_back(object);
+    scale_targets(targets, centre, factors, target);
+    scaled(targets);
+}
+
+int selected_scale_to_bound(point3_t *a1, point3_t *a2, point3_t *b1, point3_t *b2,
+                            DragStart *start)
 {
     point3_t centre, factors, target;
     if (!bound_scale(a1, a2, b1, b2, &centre, &factors, &target))
         return 0;
-    return push_scale(centre, factors, target, "size selection", "size selected");
+    return push_scale(centre, factors, target, "size selection", "size selected", start);
 }
 
 int selected_scale(float sx, float sy, float sz)

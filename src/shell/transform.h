@@ -31,13 +31,18 @@ class VorlObject;
 // views and the status.
 
 // Moves the selection by v ("move selection"; status "move done").
+// start: what a drag took at its press (its targets, no positions): the
+// record moves those, whatever is selected by its release.
 // Results: 1 pushed, 0 refused or nothing selected.
-int selected_translate(point3_t *v);
+int selected_translate(point3_t *v, DragStart *start = nullptr);
 // The same for a move a drag has already made (only recorded). start is
 // what the drag kept at its press (keep_drag_start, transform_targets.h):
 // the record takes it over (start is left empty), and its undo puts back
 // those very positions. Without it, undo can only move back by -v.
-int selected_translate_moved_already(point3_t *v, DragStart *start = nullptr);
+// name: the record's (a drag that extruded first names its move after the
+// extrusion, with which it is one step).
+int selected_translate_moved_already(point3_t *v, DragStart *start = nullptr,
+                                     const char *name = "move selection");
 // Moves the selection by v without an undo record.
 void selection_translate(point3_t *v);
 // vorl move_to x y z: moves the selection so that its box centre lands on
@@ -50,7 +55,8 @@ void translate_pointlist(listitem *points, point3_t *v);
 // (0-5) looks along, about centre (NULL: the box centre) ("rotate
 // selected"). Side effects: status "rotating..."; a view outside 0-5 shows
 // "rotate: unknown view %d" and pushes nothing.
-int rotate_selected(float degrees, int view, point3_t *centre);
+// start: as for selected_translate.
+int rotate_selected(float degrees, int view, point3_t *centre, DragStart *start = nullptr);
 // The same for a rotation a drag has already made (only recorded), start
 // as for selected_translate_moved_already.
 int rotate_selected_rotated_already(float degrees, int view, point3_t *centre,
@@ -82,7 +88,13 @@ void vorl_selection_scale(point3_t *centre, point3_t *factors, point3_t *target)
 // takes b's extent as its factor), without / with an undo record ("size
 // selection").
 void selection_scale_to_bound(point3_t *a1, point3_t *a2, point3_t *b1, point3_t *b2);
-int selected_scale_to_bound(point3_t *a1, point3_t *a2, point3_t *b1, point3_t *b2);
+// start: as for selected_translate (with the targets of Reach::kOwn).
+int selected_scale_to_bound(point3_t *a1, point3_t *a2, point3_t *b1, point3_t *b2,
+                            DragStart *start = nullptr);
+// The same for one object's own vertices and centre, whatever is selected,
+// without an undo record; then the selection's box.
+void object_scale_to_bound(VorlObject *object, point3_t *a1, point3_t *a2, point3_t *b1,
+                           point3_t *b2);
 // vorl scale sx sy sz: scales about the box centre ("scale selection").
 // Results: 0 with "scale: nothing selected" when the box is not valid.
 int selected_scale(float sx, float sy, float sz);

@@ -35,6 +35,8 @@ void lost(const Undoable *record)
     if (record->pushed_as > last_lost)
         last_lost = record->pushed_as;
 }
+// The steps on undo_list: runs of records of one step count once.
+int undo_steps = 0;
 
 // The step the records pushed now belong to (0: none open), the number of
 // scopes open, and the last step number given.
@@ -111,6 +113,7 @@ void drop_undos()
 {
     current_undoable = nullptr;
     undo_count = 0;
+    undo_steps = 0;
     destroy_all(&undo_list);
     tcl_call("set_undo_string", "", nullptr);
 }
@@ -173,6 +176,54 @@ int execute_without_undo(Undoable *record)
     return 1;
 }
 
+// Whether the record below the one taken belongs to the same step.
+bool same_step(const Undoable *below, const Undoable *taken)
+{
+    return below && taken->step && below->step == taken->step;
+}
+
+// The record just put at the head of undo_list, above below.
+void count_kept(const Undoable *record, const Undoable *below)
+{
+    undo_count++;
+    if (!same_step(below, record))
+        undo_steps++;
+}
+
+// The record just taken off the head of undo_list.
+void count_taken(const Undoable *record)
+{
+    undo_count--;
+    if (!same_step(head_of(undo_list), record))
+        undo_steps--;
+}
+
+// Destroys every record of the oldest step of undo_list; the newest step
+// is never the one dropped (the caller keeps more than one step).
+void drop_oldest_step()
+{
+    listitem *before_run = nullptr; // the link above the oldest run
+    listitem *previous = nullptr;
+    for (listitem *link = undo_list; link; link = link->next) {
+        if (previous && !same_step(static_cast<Undoable *>(link->data),
+                                   static_cast<Undoable *>(previous->data)))
+            before_run = previous;
+        previous = link;
+    }
+    if (!before_run)
+        return;
+    listitem *doomed = before_run->next;
+    before_run->next = nullptr;
+    for (listitem *link = doomed; link; link = link->next) {
+        Undoable *record = static_cast<Undoable *>(link->data);
+        debugf("DROPPING UNDO %s\n", label_of(record));
+        lost(record);
+        delete record;
+        undo_count--;
+    }
+    list_free(&doomed);
+    undo_steps--;
+}
 
 } // namespace
 
@@ -267,10 +318,29 @@ UndoStepScope::UndoStepScope()
         open_step = ++last_step;
 }
 
+UndoStepScope::UndoStepScope(unsigned long *gesture)
+    : resumed_(true), saved_step_(open_step), saved_scopes_(open_step_scopes)
+{
+    if (!*gesture)
+        *gesture = ++last_step;
+    open_step = *gesture;
+    open_step_scopes = 1;
+}
+
 UndoStepScope::~UndoStepScope()
 {
+    if (resumed_) {
+        open_step = saved_step_;
+        open_step_scopes = saved_scopes_;
+        return;
+    }
     if (--open_step_scopes == 0)
         open_step = 0;
+}
+
+int undo_step_count()
+{
+    return undo_steps;
 }
 
 int add_undoable_opt(const char *name, Undoable *record, int cleanup)
@@ -312,8 +382,9 @@ int add_undoable_opt(const char *name, Undoable *record, int cleanup)
         if (!record->allows_further_undos())
             drop_undos();
         drop_redos();
+        Undoable *below = head_of(undo_list);
         if (keep(&undo_list, record)) {
-            undo_count++;
+            count_kept(record, below);
             pushes_kept++;
         }
     } catch (...) {
@@ -326,15 +397,9 @@ int add_undoable_opt(const char *name, Undoable *record, int cleanup)
         throw;
     }
 
-    // One record at most, so a count already above the limit stays above it.
-    if (cleanup && undo_count > prefs.undo_levels2) {
-        Undoable *oldest = static_cast<Undoable *>(list_last_item(undo_list));
-        debugf("DROPPING UNDO %s\n", label_of(oldest));
-        lost(oldest);
-        list_remove_item(&undo_list, oldest);
-        delete oldest;
-        undo_count--;
-    }
+    // One step at most, so a count already above the limit stays above it.
+    if (cleanup && undo_steps > prefs.undo_levels2)
+        drop_oldest_step();
     update_undo_labels();
     return 1;
 }
@@ -348,16 +413,6 @@ int add_undoable_no_cleanup(const char *name, Undoable *record)
 {
     return add_undoable_opt(name, record, 0);
 }
-
-namespace {
-
-// Whether the next record belongs to the step of the one just taken.
-bool same_step(const Undoable *next, const Undoable *taken)
-{
-    return next && taken->step && next->step == taken->step;
-}
-
-} // namespace
 
 int UNDO()
 {
@@ -378,7 +433,7 @@ int UNDO()
     for (;;) {
         // Off the list while it runs: nothing the messages let run can free it.
         if (list_remove_item(&undo_list, record))
-            undo_count--;
+            count_taken(record);
         current_undoable = head_of(undo_list);
         display_message("undoing %s...", label_of(record));
         debugf("UNDOING %s\n", label_of(record));
@@ -423,8 +478,9 @@ int REDO()
         make_current_again(record->current_after);
         display_message("redo %s done", label_of(record));
 
+        Undoable *below = head_of(undo_list);
         if (keep(&undo_list, record))
-            undo_count++;
+            count_kept(record, below);
         Undoable *next = head_of(redo_list);
         if (!same_step(next, record))
             break;
@@ -451,7 +507,7 @@ int take_back_newest(int count)
     for (int i = 0; i < count; i++) {
         Undoable *record = current_undoable;
         list_remove_item(&undo_list, record);
-        undo_count--;
+        count_taken(record);
         current_undoable = head_of(undo_list);
         debugf("TAKING BACK %s\n", label_of(record));
         record->undo();

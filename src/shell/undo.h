@@ -87,19 +87,36 @@ public:
 class UndoStepScope {
 public:
     UndoStepScope();
+    // A step that spans several events (a mouse gesture: the extrusion at
+    // its first motion, the move at its release): *gesture names the step,
+    // 0 until the first scope on it gives it a number. Each part of the
+    // gesture is pushed inside one of these; its records join the step
+    // whatever scope is open around it, and words run meanwhile get steps
+    // of their own.
+    explicit UndoStepScope(unsigned long *gesture);
     ~UndoStepScope();
     UndoStepScope(const UndoStepScope &) = delete;
     UndoStepScope &operator=(const UndoStepScope &) = delete;
+
+private:
+    // What a gesture's scope puts back when it ends.
+    bool resumed_ = false;
+    unsigned long saved_step_ = 0;
+    int saved_scopes_ = 0;
 };
 
 // The number of records on the undo list (linked read-only to ::undo_count).
 extern int undo_count;
+// The number of steps on the undo list: what undo_levels2 limits.
+int undo_step_count();
 
 // Pushes a record: destroys it at once when it is already aborted, else
 // names it and executes it. With undo on (undo_levels2 > 0) the record then
 // ends every redo (and every older record when it forbids further undos),
-// goes on the undo list and, when cleanup is set and the count is above
-// undo_levels2, the oldest record is dropped; the labels are refreshed.
+// goes on the undo list and, when cleanup is set and more steps than
+// undo_levels2 are kept, every record of the oldest step is dropped (never
+// part of one: what is left of a step would undo into a scene it does not
+// fit); the labels are refreshed.
 // With undo off the record is destroyed after its execute and both lists are
 // cleared.
 // Results: 1 when the record took effect, 0 when it was aborted (then it is
@@ -184,6 +201,8 @@ public:
 };
 
 // add_undoable_world_add_object(list) are in vorl_plugin.h.
+// As add_undoable_world_add_object, with the selection left as it is.
+int add_undoable_world_add_object_unselected(const char *name, VorlObject *object);
 // Each pushes a record under name. Results: add_undoable's.
 // The selection as it is now, for a change of the selection that follows.
 int add_undoable_change_selection(const char *name);

@@ -204,7 +204,8 @@ private:
 
 class UndoableAddObjectWorld : public UndoableSelection {
 public:
-    explicit UndoableAddObjectWorld(VorlObject *added) : object(added) {}
+    // selects: the object becomes the selection (else the selection stays).
+    UndoableAddObjectWorld(VorlObject *added, bool selects) : object(added), selects(selects) {}
     ~UndoableAddObjectWorld() override
     {
         // Undone: the object is out of the scene and ours.
@@ -217,8 +218,10 @@ public:
         vorl_selection_free(before);
         before = vorl_selection_get_snapshot();
         object_add_child(world, object);
-        clear_selection();
-        vorl_select_object(object);
+        if (selects) {
+            clear_selection();
+            vorl_select_object(object);
+        }
         scan_lights();
         out_of_world = 0;
     }
@@ -249,6 +252,7 @@ public:
 
 private:
     VorlObject *object;
+    bool selects;
     int out_of_world = 0;
 };
 
@@ -497,18 +501,32 @@ int add_undoable_vertex_positions(const char *name, listitem *vertices)
     return add_undoable(name, new UndoableVertexPositions(vertices));
 }
 
-int add_undoable_world_add_object(const char *name, VorlObject *object)
+namespace {
+
+int push_world_add_object(const char *who, const char *name, VorlObject *object, bool selects)
 {
     if (!object) {
-        warn_not_added("add_undoable_world_add_object", "NULL object");
+        warn_not_added(who, "NULL object");
         return 0;
     }
     // An object already placed would be linked twice, or under itself.
     if (object->parent || object == world) {
-        warn_not_added("add_undoable_world_add_object", "object is already in the scene");
+        warn_not_added(who, "object is already in the scene");
         return 0;
     }
-    return add_undoable(name, new UndoableAddObjectWorld(object));
+    return add_undoable(name, new UndoableAddObjectWorld(object, selects));
+}
+
+} // namespace
+
+int add_undoable_world_add_object(const char *name, VorlObject *object)
+{
+    return push_world_add_object("add_undoable_world_add_object", name, object, true);
+}
+
+int add_undoable_world_add_object_unselected(const char *name, VorlObject *object)
+{
+    return push_world_add_object("add_undoable_world_add_object_unselected", name, object, false);
 }
 
 int add_undoable_world_add_objectlist(const char *name, listitem *objects)

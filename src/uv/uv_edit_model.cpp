@@ -408,8 +408,18 @@ void UVEditModel::catch_up()
     forget_dead_items();
 }
 
+void UVEditModel::let_go_of_drag()
+{
+    drag_mode = uv_drag_none;
+    drag_hold.end();
+    redisplay();
+}
+
 void UVEditModel::vorl_selection_changed()
 {
+    // A drag holds the selection this refresh replaces.
+    if (drag_hold.held())
+        let_go_of_drag();
     refresh_pending = false;
     refreshes++;
     clear_selection();

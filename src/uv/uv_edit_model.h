@@ -5,6 +5,7 @@
 // redisplay() and texture_loaded() to draw. Everything here runs headless.
 #pragma once
 
+#include "model/gesture_hold.h"
 #include "model/object_class.h"
 #include "model/texture.h"
 #include "modelling/modify_geometry.h"
@@ -126,6 +127,24 @@ public:
     // Brings the editor up to date before it is used: the refresh the
     // running command asked for, then forget_dead_items.
     void catch_up();
+
+    // ---- the drag's hold on the scene ----
+    // A drag that acts on the selection (rubber band, move, resize,
+    // rotate) holds it from its press (drag_hold.take()) to its release.
+    // A step or a new scene, or a refresh of the selection from the
+    // program's, ends it unapplied (let_go_of_drag): its release then does
+    // nothing, whatever the editor shows by then.
+    class DragHold : public GestureHold {
+    public:
+        explicit DragHold(UVEditModel &editor) : editor_(editor) {}
+        void let_go() override { editor_.let_go_of_drag(); }
+
+    private:
+        UVEditModel &editor_;
+    };
+    DragHold drag_hold{*this};
+    // Ends the drag in progress unapplied; the preview goes.
+    void let_go_of_drag();
     bool refresh_pending = false;
     unsigned long refreshes = 0; // runs of vorl_selection_changed
 

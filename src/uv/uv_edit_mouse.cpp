@@ -45,6 +45,16 @@ void UVEdit::preview_end()
     swap_buffers();
 }
 
+namespace {
+
+bool acts_on_selection(int mode)
+{
+    return mode == uv_drag_rubber_band || mode == uv_drag_move || mode == uv_drag_resize ||
+           mode == uv_drag_rotate;
+}
+
+} // namespace
+
 void UVEdit::mousepress(int x, int y, int button, unsigned state)
 {
     // The scene may have changed under the editor since it last drew.
@@ -64,6 +74,8 @@ void UVEdit::mousepress(int x, int y, int button, unsigned state)
     drag_mode = press.mode;
     if (press.mode == uv_drag_resize || press.mode == uv_drag_rotate)
         press_handle = press.handle;
+    if (acts_on_selection(drag_mode))
+        drag_hold.take();
     gl_flush();
 }
 
@@ -122,8 +134,22 @@ void UVEdit::mousemoving(int x, int y)
 void UVEdit::mouserelease(int x, int y)
 {
     set_current();
-    forget_dead_items();
-    switch (drag_mode) {
+    // A drag let go of (drag_mode none) does nothing. Its own step ends
+    // the hold first, so that its push does not let go of it.
+    const int dragged = drag_mode;
+    drag_mode = uv_drag_none;
+    if (drag_hold.stale())
+        forget_dead_items();
+    drag_hold.end();
+    // Nothing selected is no step either.
+    const bool selected = !selected_surfaces.empty() || !selected_corners.empty();
+    if (!selected && dragged != uv_drag_rubber_band) {
+        set_cursor(0);
+        gl_flush();
+        redisplay();
+        return;
+    }
+    switch (dragged) {
     case uv_drag_rubber_band:
         select(press_x, press_y, x, y, add_to_selection, remove_from_selection);
         break;
@@ -131,6 +157,8 @@ void UVEdit::mouserelease(int x, int y)
         float du, dv;
         uv_move_delta(x - press_x, y - press_y, zoom_scale, texture_width, texture_height, &du,
                       &dv);
+        if (du == 0 && dv == 0)
+            break;
         push_coords_record("move texture coords");
         translate_selected_uvs(du, dv);
         finish_edit();
@@ -141,6 +169,8 @@ void UVEdit::mouserelease(int x, int y)
             uv_resize_rule(x - press_x, y - press_y, press_handle, scale_about_centre, zoom_scale,
                            texture_width, texture_height, box_min_u, box_min_v, box_max_u,
                            box_max_v);
+        if (scale.su == 1 && scale.sv == 1)
+            break;
         push_coords_record("resize texture coords");
         for (svertex_t *corner : selection_corners()) {
             corner->u = (corner->u - scale.au) * scale.su + scale.au;
@@ -151,6 +181,8 @@ void UVEdit::mouserelease(int x, int y)
     }
     case uv_drag_rotate: {
         const float degrees = uv_rotate_degrees(x - press_x, (float)prefs.mouse_rotate_degs);
+        if (degrees == 0)
+            break;
         float cu, cv;
         get_bb_centre(&cu, &cv);
         push_coords_record("rotate texture coords");
@@ -162,7 +194,6 @@ void UVEdit::mouserelease(int x, int y)
     default:
         break;
     }
-    drag_mode = uv_drag_none;
     set_cursor(0);
     gl_flush();
 }

@@ -91,12 +91,6 @@ void cancel_mouse_drag();
 void drag_forget_window(VorlWin *window);
 // An object is deleted: the drag contexts let go of it.
 void drag_forget_object(VorlObject *object);
-// The scene is about to change under the drag in progress (a step pushed,
-// undone or redone by a script or a menu while the button is held): the
-// drag is cancelled while what it took at its press is still there, so
-// that no release can record or move it afterwards. The drag's own steps
-// leave it alone.
-void drag_scene_changing();
 
 // --- drag_picks.cpp: what lies under the pointer, rays and planes ---
 
@@ -167,8 +161,8 @@ struct DragContext {
     std::vector<VorlObject *> tops;
     std::vector<std::unique_ptr<NormalsPatch>> patches;
     int tops_stale = 1;
-    // Per vertex: what the drag moves and its positions at the press, for
-    // the record of the release; none once one of the objects went.
+    // What the drag moves (per vertex with its positions at the press),
+    // for the record of the release; none once one of the objects went.
     std::unique_ptr<DragStart> start;
     // The scene_generation all of the above was taken at. Once it has moved
     // (records freed or copies rebuilt by anything, a script, a redraw, an
@@ -201,7 +195,9 @@ void drag_context_free(DragContext **context, int put_back);
 // otherwise the selection is moved as one step. A drag that went nowhere
 // takes its preview back and makes no step: every position is what it was
 // at the press. Frees the context. Results: 1 when a step was pushed.
-int drag_context_release_move(DragContext **context, const point3_t *delta);
+// name: the per-vertex record's.
+int drag_context_release_move(DragContext **context, const point3_t *delta,
+                              const char *name = "move selection");
 // The release of a rotate drag by degrees (per vertex, with the offsets of
 // that angle in place): as for a move, about the context's centre and
 // side; a turn by 0 as a drag that went nowhere. Frees the context.

@@ -267,6 +267,12 @@ void take_selection(DragContext *context)
         }
         make_patches(context);
         context->start = keep_drag_start();
+    } else {
+        // What the release moves: what the press found selected, not what
+        // a script may select meanwhile. The views move the objects
+        // themselves, so no position changes before the record.
+        context->start.reset(new DragStart);
+        context->start->targets = collect_targets(Reach::kTree);
     }
     context->generation = scene_generation;
 }
@@ -369,7 +375,7 @@ void drag_context_free(DragContext **context, int put_back)
     delete c;
 }
 
-int drag_context_release_move(DragContext **context, const point3_t *delta)
+int drag_context_release_move(DragContext **context, const point3_t *delta, const char *name)
 {
     DragContext *c = *context;
     point3_t d = *delta;
@@ -385,9 +391,9 @@ int drag_context_release_move(DragContext **context, const point3_t *delta)
     int pushed = 0;
     if (c && c->per_vertex) {
         drag_context_commit(c);
-        pushed = selected_translate_moved_already(&d, c->start.get());
+        pushed = selected_translate_moved_already(&d, c->start.get(), name);
     } else {
-        pushed = selected_translate(&d);
+        pushed = selected_translate(&d, c ? c->start.get() : nullptr);
     }
     drag_context_free(context, 0);
     return pushed;
@@ -411,7 +417,7 @@ int drag_context_release_rotate(DragContext **context, float degrees)
         drag_context_commit(c);
         pushed = rotate_selected_rotated_already(degrees, c->side, &centre, c->start.get());
     } else {
-        pushed = rotate_selected(degrees, c->side, &centre);
+        pushed = rotate_selected(degrees, c->side, &centre, c->start.get());
     }
     drag_context_free(context, 0);
     return pushed;

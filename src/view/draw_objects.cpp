@@ -473,7 +473,9 @@ void drag_drawn_release(const DragDrawnMode &row, const point3_t &p)
         translate_object(created_object, &draginfo.start_point);
         find_bounding_box();
     } else {
-        selection_scale_to_bound(&draginfo.box_max, &draginfo.box_min, &max, &min);
+        // The shape the press made, not the selection: a script may have
+        // changed that during the drag.
+        object_scale_to_bound(created_object, &draginfo.box_max, &draginfo.box_min, &max, &min);
     }
     // The press's step cleared the selection ("nothing selected") and
     // selected the new object.

@@ -11,9 +11,11 @@
 
 #include "model/bounds.h"
 #include "model/camera.h"
+#include "model/gesture_hold.h"
 #include "model/matrix.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
+#include "model/scene_generation.h"
 #include "model/selection_marks.h"
 #include "model/world.h"
 #include "modelling/extrude.h"
@@ -59,6 +61,28 @@ bool extrusion_waits = false;
 // The steps kept before the extrusion was made: those after it are the
 // extrusion's.
 unsigned long extrusion_pushes_before = 0;
+// The undo step of the drag in progress: everything one gesture pushes
+// (the extrusion at its first motion, the move at its release) is undone
+// and redone as one, as the records of one word are.
+unsigned long gesture_step = 0;
+
+// The drag's hold on the scene: a step that is not the drag's own (those
+// are pushed while its handlers run) ends the drag.
+class ViewDragHold : public GestureHold {
+public:
+    void let_go() override
+    {
+        if (!busy)
+            cancel_mouse_drag();
+    }
+};
+ViewDragHold drag_hold;
+
+// What a resize drag's press found selected (the release sizes that, as
+// the preview did), and the scene count it was taken at: records freed or
+// hidden since leave the release to the selection as it is then.
+std::unique_ptr<DragStart> resize_start;
+uint64_t resize_generation = 0;
 
 bool is_click_drawn(int code)
 {
@@ -123,7 +147,12 @@ void start_extrusion(point3_t p)
     extrusion_waits = false;
     extrusion_pushes_before = undo_pushes_kept();
     point3_t end = plus(p, kExtrudeNudge);
-    if (extrude_selected(&p, &end, 1)) {
+    int extruded = 0;
+    {
+        UndoStepScope part(&gesture_step);
+        extruded = extrude_selected(&p, &end, 1);
+    }
+    if (extruded) {
         current_extrude_context = drag_context_new();
         mode = drag_extrude;
         // The new caps are the selection: their vertices are the ones the
@@ -183,6 +212,7 @@ void start_drag(VorlViewWin *view, int x, int y, int button, int state)
 {
     DragInfo &d = draginfo;
     d = DragInfo();
+    gesture_step = 0;
     d.button = button;
     d.start_x = d.last_x = x;
     d.start_y = d.last_y = y;
@@ -219,6 +249,8 @@ void start_drag(VorlViewWin *view, int x, int y, int button, int state)
         return;
     case PressStart::kPaint:
         d.paint_select = 1;
+        // The stroke is one step, pushed at its release.
+        hold_selection_step();
         return;
     case PressStart::kView:
         mode = plan.code;
@@ -256,6 +288,9 @@ void start_drag(VorlViewWin *view, int x, int y, int button, int state)
     case PressStart::kResize:
         d.start_point = side_start(view, x, y);
         mode = drag_resize;
+        resize_start.reset(new DragStart);
+        resize_start->targets = collect_targets(Reach::kOwn);
+        resize_generation = scene_generation;
         break;
     case PressStart::kEditMode:
         break;
@@ -480,9 +515,9 @@ void release_rubber_band(VorlViewWin *view, int x, int y)
                              d.remove_from_selection);
 }
 
-void release_move()
+void release_move(const char *name = "move selection")
 {
-    if (!drag_context_release_move(context_of_move(), &draginfo.delta)) {
+    if (!drag_context_release_move(context_of_move(), &draginfo.delta, name)) {
         find_bounding_box();
         request_redraw_all();
     }
@@ -501,7 +536,10 @@ void release_resize()
     // The box the press found is no step: scaled by 1 about its centre,
     // (p - c) + c is not always p in single precision.
     const bool resized = !same_point(max, d.box_max) || !same_point(min, d.box_min);
-    if (!resized || !selected_scale_to_bound(&d.box_max, &d.box_min, &max, &min))
+    std::unique_ptr<DragStart> start = std::move(resize_start);
+    if (resize_generation != scene_generation)
+        start.reset();
+    if (!resized || !selected_scale_to_bound(&d.box_max, &d.box_min, &max, &min, start.get()))
         find_bounding_box();
     redraw_all();
 }
@@ -544,6 +582,7 @@ void finish_drag(VorlViewWin *view, int x, int y, int button)
     DragInfo &d = draginfo;
     mousedown = 0;
     drag_view = nullptr;
+    drag_hold.end();
     stop_walking(view);
     point3_t p;
     view->xy2point(x, y, &p);
@@ -555,6 +594,7 @@ void finish_drag(VorlViewWin *view, int x, int y, int button)
         window_select_opaque(d.last_x, d.last_y, x, y, view, d.add_to_selection,
                              d.remove_from_selection);
         d.paint_select = 0;
+        push_held_selection_step("change selection");
         display_status();
         return;
     }
@@ -579,7 +619,10 @@ void finish_drag(VorlViewWin *view, int x, int y, int button)
         draginfo.delta = minus(draginfo.delta, kExtrudeNudge);
         if (current_extrude_context)
             drag_context_move_preview(current_extrude_context, &draginfo.delta);
-        release_move();
+        {
+            UndoStepScope part(&gesture_step);
+            release_move("extrude");
+        }
         redraw_all();
         // The drag made an extrusion: the move that ends it says no more.
         display_message("extrude done.");
@@ -639,6 +682,10 @@ void cancel_mouse_drag()
     VorlViewWin *view = drag_view;
     mousedown = 0;
     drag_view = nullptr;
+    drag_hold.end();
+    // A stroke cut short gives back the selection it started from.
+    if (draginfo.paint_select)
+        drop_held_selection_step();
     draginfo.paint_select = 0;
     if (view)
         stop_walking(view);
@@ -646,6 +693,7 @@ void cancel_mouse_drag()
     drag_context_free(&current_move_context, 1);
     drag_context_free(&current_extrude_context, 1);
     drag_context_free(&current_rotate_context, 1);
+    resize_start.reset();
     extrusion_waits = false;
     // The object made at the press stays as that step made it.
     created_object = nullptr;
@@ -671,15 +719,6 @@ void drag_forget_window(VorlWin *window)
 void drag_forget_object(VorlObject *object)
 {
     drag_contexts_forget_object(object);
-}
-
-void drag_scene_changing()
-{
-    // The drag's own steps (the extrusion it starts with, the object drawn
-    // at its press, a painted selection) are made while its handlers run.
-    if (busy)
-        return;
-    cancel_mouse_drag();
 }
 
 namespace
@@ -716,6 +755,7 @@ void VorlViewWin::handle_mouse_down(int x, int y, int button, int state, int tim
     lastmode = mode;
     mousedown = button;
     drag_view = this;
+    drag_hold.take();
     if (is_click_drawn(mode))
         return;
     guarded([&] { start_drag(this, x, y, button, state); });

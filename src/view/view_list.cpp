@@ -267,8 +267,7 @@ const ViewHooks kViewHooks = {redraw_every_view,
                               first_3d_camera,
                               first_3d_size,
                               register_view_classes,
-                              distance_under_pointer,
-                              drag_scene_changing};
+                              distance_under_pointer};
 
 } // namespace
 

@@ -4,11 +4,12 @@
 # the shortcuts and the view keys pressed during the drag are ignored, and
 # work again after the release; a script's undo, redo or edit during the
 # drag abandons it, and its release records nothing. A change that makes no
-# undo step (subdivided copies remade, a crease, hiding) leaves the drag
-# working on what is there. A drag that ends where it started, of
-# every kind, leaves every vertex position as it was to the last bit. After
-# each, the history still undoes and redoes. Keys during a drag in the
-# texture-coordinate editor do nothing either.
+# undo step (subdivided copies remade, a crease) leaves the drag working on
+# what is there; what is hidden it lets go of. A drag that ends where it
+# started, of every kind, leaves every vertex position as it was to the last
+# bit. After each, the history still undoes and redoes. Keys during a drag
+# in the texture-coordinate editor do nothing either, and a new scene or
+# selection ends its drag unapplied. Random gestures are one step each.
 # The environment's VORL_DRAG_CHECKS names the group of checks to run (the
 # groups run side by side as separate tests). Exits with 7 when every check
 # passed, else 1.
@@ -234,30 +235,34 @@ proc round_trip_checks {draw_modes} {
     vorl set_draw_mode move
 }
 
-# Changes run during a move drag of every vertex of a cube at subdivision
-# level 2, and what the release does then: "moves" when the change made no
-# undo step and the drag goes on (hiding frees nothing: the drag moves what
-# it took at its press); "let go" when the change is a step of its own (the
-# drag ends there, as for any step). cube names the cube. A remake without
-# a redraw of its own is rebuilt by the drag's next preview.
+# Changes run during a move drag of the whole of a cube at subdivision
+# level 2 (in the select mode given), and what the release does then:
+# "moves" when the change made no undo step and the drag goes on with what
+# is there; "drops" when the change made no step but hid all the drag held
+# (the drag lets go of what is hidden: nothing moves, no step); "let go"
+# when the change is a step of its own (the drag ends there, as for any
+# step). cube names the cube. A remake without a redraw of its own is
+# rebuilt by the drag's next preview.
 set unrecorded_changes {
-    {vorl remake_subdivisions; vorl redraw_all} "a remake and a redraw" moves
-    {vorl remake_subdivisions} "a remake redrawn by the drag" moves
+    {vorl remake_subdivisions; vorl redraw_all} "a remake and a redraw" moves 3
+    {vorl remake_subdivisions} "a remake redrawn by the drag" moves 3
     {vorl object_set_crease_angle $cube 30; vorl remake_subdivisions; vorl redraw_all}
-        "a crease change" moves
-    {vorl object_hide $cube; vorl redraw_all} "the object hidden" moves
-    {vorl surfaces_hide_selected; vorl redraw_all} "the surfaces hidden" moves
-    {vorl object_set_subdivision_level $cube 3; vorl redraw_all} "a level raised" "let go"
-    {vorl object_set_subdivision_level $cube 1; vorl redraw_all} "a level lowered" "let go"
+        "a crease change" moves 3
+    {vorl object_hide $cube; vorl redraw_all} "the object hidden" drops 3
+    {vorl surfaces_hide_selected; vorl redraw_all} "the surfaces hidden" drops 3
+    {vorl surfaces_hide_selected; vorl redraw_all} "the surfaces hidden in surface mode"
+        drops 2
+    {vorl object_set_subdivision_level $cube 3; vorl redraw_all} "a level raised" "let go" 3
+    {vorl object_set_subdivision_level $cube 1; vorl redraw_all} "a level lowered" "let go" 3
 }
 
 proc unrecorded_change_checks {} {
-    foreach {script what release} $::unrecorded_changes {
+    foreach {script what release select_mode} $::unrecorded_changes {
         vorl clear_all
         vorl new_cube
         set cube [lindex [vorl object_get_children [vorl get_world]] 0]
         vorl object_set_subdivision_level $cube 2
-        vorl set_select_mode 3
+        vorl set_select_mode $select_mode
         vorl select_all
         vorl redraw_all
         update
@@ -306,9 +311,14 @@ proc uv_centre {} {
         [expr {[winfo rooty $w] + [winfo height $w] / 2}]
 }
 
-proc uv_key_checks {} {
+proc uv_cube_file {} {
+    file join $::env(HERE) .. fixtures formats images uv_cube.vorl
+}
+
+# The textured cube loaded alone, every face selected in the editor.
+proc uv_editor_on_cube {} {
     vorl clear_all
-    vorl load_vorl [file join $::env(HERE) .. fixtures formats images uv_cube.vorl]
+    vorl load_vorl [uv_cube_file]
     vorl set_select_mode 1
     vorl select_all
     uv_editor_open
@@ -321,15 +331,26 @@ proc uv_key_checks {} {
     # most of that: the window's middle lies on the selection.
     vorl uv_set_scale 50
     update
+}
+
+# Button 1 held on the selection in the editor, moved 20 pixels right and
+# 15 up; it stays down.
+proc hold_uv_move_drag {} {
+    lassign [uv_centre] x y
+    xdo mousemove --sync $x $y
+    xdo mousedown 1
+    xdo mousemove --sync [expr {$x + 20}] [expr {$y - 15}]
+    update
+}
+
+proc uv_key_checks {} {
+    uv_editor_on_cube
     set count $::undo_count
     set label [undo_label]
     set coordinates [vorl uv_get_bb_centre]
     set objects [vorl object_get_children [vorl get_world]]
     asked_kinds
-    lassign [uv_centre] x y
-    xdo mousemove --sync $x $y
-    xdo mousedown 1
-    xdo mousemove --sync [expr {$x + 20}] [expr {$y - 15}]
+    hold_uv_move_drag
     foreach key $::uv_held_keys {
         eval $key
         update
@@ -351,6 +372,170 @@ proc uv_key_checks {} {
     uv_editor_close
 }
 
+# What a script does to the scene while the editor's move drag is held:
+# the drag lets go of the selection it held, and its release changes no
+# coordinates and makes no step, whatever the editor shows by then.
+set uv_scene_changes {
+    {vorl clear_all; vorl load_vorl [uv_cube_file]} "a new scene loaded"
+    {vorl clear_all} "the scene cleared"
+    {vorl set_select_mode 1; vorl clear_selection} "the selection cleared"
+}
+
+# The scene as saved: texture coordinates too.
+proc saved_scene {} {
+    set path [file join $::env(HOME) drag_scene.vorl]
+    vorl save_vorl $path
+    set text [exec cat $path]
+    file delete $path
+    return $text
+}
+
+proc uv_scene_checks {} {
+    foreach {script what} $::uv_scene_changes {
+        uv_editor_on_cube
+        hold_uv_move_drag
+        eval $script
+        update
+        set changed [saved_scene]
+        set count $::undo_count
+        set label [undo_label]
+        let_go
+        update
+        check "$what during the editor's drag: the release moves nothing" {
+            [saved_scene] eq $changed}
+        check "$what during the editor's drag: the release makes no step ([undo_label])" {
+            $::undo_count == $count && [undo_label] eq $label}
+        uv_editor_close
+    }
+}
+
+# What one undo must give back: the saved scene, the select mode and the
+# selection.
+proc scene_state {} {
+    list [saved_scene] $::select_mode [vorl selection_get_num_objects] \
+        [vorl selection_get_num_surfaces] [vorl selection_get_num_vertices]
+}
+
+# A random number of pixels from lo to hi, either way.
+proc random_pixels {lo hi} {
+    set n [expr {$lo + int(rand() * ($hi - $lo + 1))}]
+    expr {rand() < 0.5 ? -$n : $n}
+}
+
+# Button 1 held from the front view's pixel (x, y) through (dx, dy) in two
+# motions, then let go; qualifiers are held around it.
+proc gesture_drag {x y dx dy {qualifiers {}}} {
+    xdo mousemove --sync {*}[front_at $x $y]
+    foreach key $qualifiers { xdo keydown $key }
+    xdo mousedown 1
+    xdo mousemove --sync {*}[front_at [expr {$x + $dx / 2}] [expr {$y + $dy / 2}]]
+    xdo mousemove --sync {*}[front_at [expr {$x + $dx}] [expr {$y + $dy}]]
+    let_go
+    foreach key $qualifiers { xdo keyup $key }
+    vorl set_draw_mode move
+}
+
+# Readies one gesture of the kind on the cube (which stands off the origin)
+# in the select mode, moving by (dx, dy) pixels: what it acts on is
+# selected (steps of their own). Results: the words of gesture_drag.
+proc gesture_setup {kind select_mode dx dy} {
+    vorl set_draw_mode move
+    vorl set_select_mode $select_mode
+    switch -- $kind {
+        move {
+            vorl select_all
+            return [list 10 10 $dx $dy]
+        }
+        rotate {
+            vorl select_all
+            vorl set_draw_mode rotate
+            return [list 15 15 $dx 0]
+        }
+        resize {
+            vorl select_all
+            set edge [expr {[front_x [lindex [string trim [vorl object_find_bound \
+                [lindex [vorl object_get_children [vorl get_world]] 0]]] 0]] + 14}]
+            return [list $edge 0 $dx 0]
+        }
+        extrude {
+            # A click picks what lies under the press; the drag extrudes it.
+            vorl set_select_mode 2
+            vorl clear_selection
+            xdo mousemove --sync {*}[front_at 10 10]
+            xdo click 1
+            vorl set_draw_mode extrude
+            return [list 10 10 $dx $dy]
+        }
+        extrude_open {
+            # The front quad deleted, the open box extruded from object mode.
+            vorl set_select_mode 2
+            vorl clear_selection
+            xdo mousemove --sync {*}[front_at 10 10]
+            xdo click 1
+            vorl delete
+            vorl set_select_mode 1
+            vorl select_all
+            vorl set_draw_mode extrude
+            return [list 10 10 $dx $dy]
+        }
+        paint {
+            vorl clear_selection
+            return [list 10 10 $dx $dy {ctrl shift}]
+        }
+        box {
+            vorl set_draw_mode box
+            return [list -80 60 [expr {abs($dx)}] [expr {-abs($dy)}]]
+        }
+    }
+}
+
+# Random gestures, three on each of three fresh cubes, each one step: one undo gives
+# back the scene and the selection before it exactly (the saved file byte
+# for byte), one redo the scene after it. A gesture that changed nothing
+# made no step.
+proc random_gesture_checks {} {
+    expr {srand(20261217)}
+    set kinds {move rotate resize extrude extrude_open paint box}
+    set ::prefs_mouse_rotate_degs 5
+    # The gestures that changed something: a test of steps, not of clicks.
+    set changed 0
+    set made 0
+    for {set round 0} {$round < 3} {incr round} {
+        vorl clear_all
+        vorl new_cube
+        vorl move 0.03 0.02 0
+        foreach _ {1 2 3} {
+            # Every kind in turn, in random modes and by random distances.
+            set kind [lindex $kinds [expr {$made % [llength $kinds]}]]
+            set select_mode [expr {1 + int(rand() * 3)}]
+            set dx [random_pixels 8 40]
+            set dy [random_pixels 8 40]
+            set what "round $round: $kind in select mode $select_mode by $dx $dy"
+            set words [gesture_setup $kind $select_mode $dx $dy]
+            set before [scene_state]
+            set count $::undo_count
+            set label [undo_label]
+            gesture_drag {*}$words
+            set after [scene_state]
+            incr made
+            if {$after eq $before} {
+                check "$what: changed nothing, no step ([undo_label])" {
+                    $::undo_count == $count && [undo_label] eq $label}
+                continue
+            }
+            incr changed
+            vorl undo
+            check "$what: one undo gives back the scene before it" {[scene_state] eq $before}
+            check "$what: and the step before it is the one to undo ([undo_label])" {
+                [undo_label] eq $label}
+            vorl redo
+            check "$what: one redo gives the scene after it" {[scene_state] eq $after}
+        }
+    }
+    check "most gestures changed the scene ($changed of $made)" {2 * $changed >= $made}
+    vorl set_draw_mode move
+}
+
 proc run_drag_change_checks {} {
     switch -- $::env(VORL_DRAG_CHECKS) {
         keys { keys_during_drag_checks }
@@ -360,6 +545,8 @@ proc run_drag_change_checks {} {
         turns_there_and_back { round_trip_checks rotate }
         sizes_there_and_back { round_trip_checks {resize extrude} }
         uv_keys { uv_key_checks }
+        uv_scene { uv_scene_checks }
+        random_gestures { random_gesture_checks }
         default { check "a group of checks named $::env(VORL_DRAG_CHECKS)" 0 }
     }
     exit [expr {$::failures == 0 ? 7 : 1}]

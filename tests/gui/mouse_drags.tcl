@@ -60,6 +60,17 @@ proc selection_checks {cx cy} {
     release 0 1 $x1 $y1
     check "a rubber band partly outside selects what it encloses: [selected_names]" \
         {[selected_names] eq "small"}
+
+    # A paint stroke over both cubes picks at each motion and is one step.
+    vorl clear_selection
+    set count $::undo_count
+    drag 0 1 $cx $cy [expr {$cx + 110}] $cy {control shift}
+    check "a paint stroke picks what it passes over: [selected_names]" \
+        {[selected_names] eq "redcube small"}
+    check "the stroke is one step: [undo_label]" {
+        $::undo_count == $count + 1 && [undo_label] eq "Undo change selection"}
+    vorl undo
+    check "one undo takes the stroke back: [selected_names]" {[selected_names] eq ""}
 }
 
 proc move_checks {cx cy} {
@@ -90,6 +101,23 @@ proc move_checks {cx cy} {
     vorl unselect_by_name redcube
     vorl undo
     check "undo after the selection went moves it back" {[digest] eq $before}
+
+    # A script selects the small cube during the drag: the release moves
+    # what the press found selected, as the preview did.
+    set small [bound [named small]]
+    click 0 1 $cx $cy
+    press 0 1 [expr {$cx + 10}] [expr {$cy + 10}]
+    motion 0 [expr {$cx + 20}] [expr {$cy + 10}] 1
+    vorl object_select [named small]
+    motion 0 [expr {$cx + 30}] [expr {$cy + 10}] 1
+    release 0 1 [expr {$cx + 30}] [expr {$cy + 10}]
+    check "the cube selected during the drag stays: [bound [named small]]" \
+        {[bound [named small]] eq $small}
+    check "the dragged cube moved: [vorl object_get_centre $red]" \
+        {[all_near [string trim [vorl object_get_centre $red]] {0.2 0 0}]}
+    vorl undo
+    check "one undo puts it back" {[digest] eq $before}
+    vorl clear_selection
 
     # A second button during a drag is ignored; a press with no button held
     # ends a drag whose release never came, committing nothing.
@@ -134,6 +162,22 @@ proc resize_and_rotate_checks {cx cy} {
     check "the resize is one step: [undo_label]" {[undo_label] eq "Undo size selection"}
     vorl undo
     check "undo puts the size back" {[digest] eq $before}
+
+    # A script selects the small cube during the resize: the release sizes
+    # what the press found selected.
+    set small [bound [named small]]
+    press 0 1 [expr {$cx + 64}] $cy
+    motion 0 [expr {$cx + 75}] $cy 1
+    vorl object_select [named small]
+    motion 0 [expr {$cx + 89}] $cy 1
+    release 0 1 [expr {$cx + 89}] $cy
+    check "the cube selected during the resize keeps its size: [bound [named small]]" \
+        {[bound [named small]] eq $small}
+    check "the pressed cube widens: [bound $red]" \
+        {[all_near [bound $red] {0.75 0.5 0.5 -0.5 -0.5 -0.5}]}
+    vorl undo
+    check "one undo puts it back" {[digest] eq $before}
+    vorl object_deselect [named small]
 
     vorl set_draw_mode rotate
     set ::prefs_rotate_about_object_centre 1

@@ -86,6 +86,24 @@ proc drag_checks {} {
         {[all_near [box_of box] {1.5 1.5 1.5 -0.75 -0.25 0.75}]}
     vorl undo
 
+    # A script selects the red cube while the box is dragged out: the
+    # release sizes the box it drew, and one undo gives the scene back.
+    vorl clear_selection
+    set before [digest]
+    set cube [bound [named redcube]]
+    vorl set_draw_mode box
+    press 0 1 {*}[at -1.5 -1]
+    motion 0 {*}[at -0.5 -0.5] 1
+    vorl object_select [named redcube]
+    motion 0 {*}[at 0.5 0] 1
+    release 0 1 {*}[at 0.5 0]
+    check "the red cube selected during the drag stays as it was: [bound [named redcube]]" \
+        {[bound [named redcube]] eq $cube}
+    check "the box dragged out has the dragged size: [box_of box]" \
+        {[all_near [box_of box] {2 1 1.5 -0.5 -0.5 0.75}]}
+    vorl undo
+    check "one undo gives the scene back" {[digest] eq $before}
+
     vorl clear_selection
     vorl set_draw_mode sphere
     click 0 1 {*}[at -1 0.5]

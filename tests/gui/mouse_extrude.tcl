@@ -38,6 +38,7 @@ proc run_checks {} {
     click 0 1 $cx $cy
     check "the front quad is picked" {[vorl selection_get_num_surfaces] == 1}
     set before [digest_any_surface_order]
+    set saved [digest]
 
     vorl set_draw_mode extrude
     lassign [centre_of 1] cx cy
@@ -53,17 +54,16 @@ proc run_checks {} {
     check "the cap stays selected" {[vorl selection_get_num_surfaces] == 1}
     check "the mode is move after the extrusion: $::draw_mode" {$::draw_mode eq "move"}
 
-    # The extrusion and its move are steps of their own.
+    # The drag is one step, named after its extrusion; one undo gives back
+    # the saved file byte for byte.
+    check "the step is the extrusion: [undo_label]" {[undo_label] eq "Undo extrude"}
     vorl undo
-    vorl undo
-    check "undo takes the extrusion back" {[digest_any_surface_order] eq $before && [counts $red] eq "8 6"}
-    vorl redo
+    check "one undo takes the extrusion back" {[digest] eq $saved && [counts $red] eq "8 6"}
     vorl redo
     check "redo makes it again" {[digest_any_surface_order] eq $after}
 
     # On the grid the cap ends on it: the nudge the press gives the new
     # surfaces is taken back at the release.
-    vorl undo
     vorl undo
     set ::prefs_gridsnap 1
     set ::prefs_grid 0.1

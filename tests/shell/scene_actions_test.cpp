@@ -134,6 +134,40 @@ TEST_F(SceneActions, ClearAllTracesItsStepsUnderDebugRecordsFirst)
     }
 }
 
+// The shape of a tree below object: "c" for an object without children,
+// a group's children in braces.
+std::string shape(VorlObject *object)
+{
+    std::string text;
+    for (listitem *l = object->childrenlist; l; l = l->next) {
+        VorlObject *child = (VorlObject *)l->data;
+        text += text.empty() ? "" : " ";
+        text += child->childrenlist ? "{" + shape(child) + "}" : "c";
+    }
+    return text;
+}
+
+// Undo after the cube takes the cube away, not the step before it, and
+// undo and redo across it keep the tree in its order.
+TEST_F(SceneActions, NewCubeIsAStepOfItsOwn)
+{
+    selected_cube();
+    vorl_select_object(fixture::add_to_world(fixture::cube("box")));
+    answer({"group"});
+    ASSERT_EQ(shape(world), "{c c}");
+    const int selected = currentselection->num_objects;
+    answer({"new_cube"});
+    EXPECT_EQ(shape(world), "{c c} c");
+    EXPECT_EQ(currentselection->num_objects, selected); // the selection stays
+    printed_by(UNDO);
+    EXPECT_EQ(shape(world), "{c c}");
+    printed_by(UNDO);
+    EXPECT_EQ(shape(world), "c c");
+    printed_by(REDO);
+    printed_by(REDO);
+    EXPECT_EQ(shape(world), "{c c} c");
+}
+
 TEST_F(SceneActions, NewCubeAddsOneRegularCubeToTheWorld)
 {
     const int records = undo_count;
@@ -144,7 +178,7 @@ TEST_F(SceneActions, NewCubeAddsOneRegularCubeToTheWorld)
     EXPECT_EQ(cube->parent, world);
     EXPECT_EQ(list_count(cube->vertexlist), 8);
     EXPECT_EQ(list_count(cube->surfacelist), 6);
-    EXPECT_EQ(undo_count, records); // not an undoable step
+    EXPECT_EQ(undo_count, records + 1);
     answer({"new_cube"});
     EXPECT_EQ(list_count(world->childrenlist), 2);
 }

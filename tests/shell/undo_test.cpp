@@ -1,5 +1,6 @@
 // undo_test.cpp: the undo stack, driven by fake records against a bare interpreter.
 #include "model/alloc.h"
+#include "model/gesture_hold.h"
 #include "model/hierarchy.h"
 #include "model/notify.h"
 #include "model/object.h"
@@ -16,6 +17,7 @@
 #include <tcl.h>
 
 #include <cstdlib>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <utility>
@@ -134,12 +136,27 @@ protected:
     //   !a push a that aborts in execute                 ^a push a already aborted
     //   u undo   r redo   C clear both lists   L<n> set undo_levels2 to n
     //   T<n> take back the newest n records
+    //   [ open a step   ] close it   ga push a as a part of the gesture
+    //   G end the gesture (the next g starts another)
     // A push followed by *N pushes a1 … aN.
     static int run_step(const std::string &step)
     {
         char op = step[0];
         std::string name = step.substr(1);
         switch (op) {
+        case '[':
+            open_steps.emplace_back(new UndoStepScope);
+            return 1;
+        case ']':
+            open_steps.pop_back();
+            return 1;
+        case 'g': {
+            UndoStepScope part(&gesture);
+            return add_undoable(name.c_str(), new FakeRecord(name));
+        }
+        case 'G':
+            gesture = 0;
+            return 1;
         case 'u':
             return UNDO();
         case 'r':
@@ -186,9 +203,17 @@ protected:
             reset_observations();
             result = run_step(step);
         }
+        open_steps.clear();
+        gesture = 0;
         return result;
     }
+
+    static std::vector<std::unique_ptr<UndoStepScope>> open_steps;
+    static unsigned long gesture;
 };
+
+std::vector<std::unique_ptr<UndoStepScope>> UndoStack::open_steps;
+unsigned long UndoStack::gesture = 0;
 
 struct Scenario {
     const char *name;
@@ -242,6 +267,25 @@ const Scenario kScenarios[] = {
     {"take back nothing", "+a T0", 1, 1, "a", "", "", "", 0},
     {"take back more than is kept", "+a +b T3", 0, 2, "b", "", "", "", 0},
     {"take back with undo off", "+a L0 T1", 0, 1, "a", "", "", "", 0},
+    // The limit counts steps; a step is dropped whole or kept whole.
+    {"a step counts once against the limit", "L2 [ +a1 +a2 +a3 ] +b", 1, 4, "b", "", "x:b", "",
+     0},
+    {"the oldest step is dropped whole", "L2 [ +a1 +a2 +a3 ] +b +c", 1, 2, "c", "",
+     "x:c D:a3 D:a2 D:a1", "", 0},
+    {"the newest step is never cut", "L1 +b [ +a1 +a2", 1, 2, "a2", "", "x:a2", "", 0},
+    {"at limit 1 one undo takes the whole step back", "L1 +b [ +m +e ] u", 1, 0, "", "m",
+     "u:e u:m", "{undoing e...} {undo e done} {undoing m...} {undo m done}", 1},
+    {"undo and redo keep the count of steps", "L2 [ +a1 +a2 ] +b u u r r +c", 1, 2, "c", "",
+     "x:c D:a2 D:a1", "", 0},
+    {"taking back part of a step keeps it counted", "L2 [ +a1 +a2 ] [ +b1 +b2 ] T1 +c", 1, 2,
+     "c", "", "x:c D:a2 D:a1", "", 0},
+    // A gesture's parts, pushed at different events, are one step.
+    {"a gesture's parts undo together", "+x ga gb u", 1, 1, "x", "a", "u:b u:a",
+     "{undoing b...} {undo b done} {undoing a...} {undo a done}", 1},
+    {"a part pushed inside a word joins the gesture", "ga [ +w gb ] u", 1, 2, "w", "b", "u:b",
+     "{undoing b...} {undo b done}", 1},
+    {"the next gesture is a step of its own", "ga gb G gc u", 1, 2, "b", "c", "u:c",
+     "{undoing c...} {undo c done}", 1},
 };
 
 TEST_F(UndoStack, Scenarios)
@@ -267,17 +311,17 @@ void nested_push_outer()
     add_undoable("n", new FakeRecord("n"));
 }
 
-// The views' hook records where the stack announced a change of the scene.
-void announce_scene_change()
-{
-    events.push_back("S");
-}
+// A gesture held through the test records where the stack announced a
+// change of the scene.
+class AnnouncedHold : public GestureHold {
+public:
+    void let_go() override { events.push_back("S"); }
+};
 
 TEST_F(UndoStack, SceneChangeIsAnnouncedBeforeEachChange)
 {
-    ViewHooks hooks = {};
-    hooks.scene_changing = announce_scene_change;
-    install_view_hooks(&hooks);
+    AnnouncedHold hold;
+    hold.take();
     struct Case {
         const char *script;
         const char *events;
@@ -307,7 +351,6 @@ TEST_F(UndoStack, SceneChangeIsAnnouncedBeforeEachChange)
     add_undoable("c", pushed);
     testing::internal::GetCapturedStdout();
     EXPECT_EQ(joined(events), "S x:c D:n");
-    install_view_hooks(nullptr);
 }
 
 TEST_F(UndoStack, UndoWalksBackNewestFirst)
