@@ -26,6 +26,21 @@ std::string last_dialog_line;
 // Guards alive: MutedMessageDialogs nest.
 int dialogs_muted = 0;
 
+// The line of a box that the status line repeats: its first, or for a
+// heading (a first line ending in ':' over a blank line) the heading and
+// the first line of text below it.
+std::string status_line_of_box(const std::string &text)
+{
+    const size_t end = std::min(text.find('\n'), text.size());
+    std::string line = text.substr(0, end);
+    if (line.empty() || line.back() != ':' || text.compare(end, 2, "\n\n") != 0)
+        return line;
+    const size_t body = text.find_first_not_of('\n', end);
+    if (body == std::string::npos)
+        return line;
+    return line + " " + text.substr(body, std::min(text.find('\n', body), text.size()) - body);
+}
+
 } // namespace
 
 void install_ui_hooks(const UiHooks *hooks)
@@ -46,6 +61,14 @@ long message_dialog_count()
 long messages_said_count()
 {
     return messages_said;
+}
+
+void display_refusal_or(long since, const char *otherwise)
+{
+    if (const char *line = dialog_said_last_since(since))
+        display_message("%s", std::string(line).c_str());
+    else
+        display_message("%s", otherwise);
 }
 
 const char *dialog_said_last_since(long since)
@@ -75,8 +98,7 @@ int message_dialog(const char *format, ...)
     FormattedText message(format, args);
     va_end(args);
     last_dialog_said = ++messages_said;
-    last_dialog_line = message.text();
-    last_dialog_line.erase(std::min(last_dialog_line.find('\n'), last_dialog_line.size()));
+    last_dialog_line = status_line_of_box(message.text());
     if (ui.dialog)
         ui.dialog(message.text());
     else

@@ -481,8 +481,7 @@ public:
         run_back();
         scaled(targets);
         redraw_all();
-        if (invertible(factors))
-            display_message("size done");
+        display_message("size done");
         display_status();
     }
     void redo() override
@@ -515,8 +514,9 @@ private:
     {
         scaled(targets);
         redraw_all();
-        if (invertible(factors))
-            display_message("size done");
+        // A flattening scale says so too: the status line would still name
+        // the step before.
+        display_message("size done");
         // The size read-out shows the box the scale left.
         display_status();
     }
