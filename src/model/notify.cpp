@@ -27,13 +27,13 @@ std::string last_dialog_line;
 int dialogs_muted = 0;
 
 // The line of a box that the status line repeats: its first, or for a
-// heading (a first line ending in ':' over a blank line) the heading and
-// the first line of text below it.
+// heading (a first line ending in ':' with text below) the heading and the
+// first line of text below it.
 std::string status_line_of_box(const std::string &text)
 {
     const size_t end = std::min(text.find('\n'), text.size());
     std::string line = text.substr(0, end);
-    if (line.empty() || line.back() != ':' || text.compare(end, 2, "\n\n") != 0)
+    if (line.empty() || line.back() != ':')
         return line;
     const size_t body = text.find_first_not_of('\n', end);
     if (body == std::string::npos)

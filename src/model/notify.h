@@ -56,8 +56,9 @@ long message_dialog_count();
 // the line of the newest dialog when nothing was said after it and
 // something was said since the count "since" (else NULL): a refusal told
 // only in a box leaves the status line naming the step before. The line is
-// the box's first; a heading ("Load file:" and a blank line) is joined to
-// the first line below it, so that the line says more than the heading.
+// the box's first; a heading (a first line ending in ':', as "Load
+// file:") is joined to the first line of text below it, so that the line
+// says more than the heading.
 long messages_said_count();
 const char *dialog_said_last_since(long since);
 // After a step that did not happen: the status line gives the cause that a

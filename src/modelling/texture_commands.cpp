@@ -73,11 +73,17 @@ int selected_texture_set(int id)
 
 int selected_texture_off()
 {
-    const int count = for_each_selected_object(object_texture_clear);
+    int cleared = 0;
+    const int count = for_each_selected_object([&cleared](VorlObject *object) {
+        cleared += object->has_texture != 0;
+        object_texture_clear(object);
+    });
     redraw_all();
     selection_changed("clear texture");
-    if (count)
-        display_message("texture cleared on objects: %d", count);
+    if (cleared)
+        display_message("texture cleared on objects: %d", cleared);
+    else if (count)
+        display_message("no texture: the selected objects have no texture");
     else
         display_message("no texture: no objects selected");
     return 1;
