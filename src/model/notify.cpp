@@ -26,19 +26,22 @@ std::string last_dialog_line;
 // Guards alive: MutedMessageDialogs nest.
 int dialogs_muted = 0;
 
-// The line of a box that the status line repeats: its first, or for a
-// heading (a first line ending in ':' with text below) the heading and the
-// first line of text below it.
+// The line of a box that the status line repeats: its first line, and
+// while the line ends in ':' (a heading, "Load file:", or a lead-in to the
+// cause) the next line of text, so that the line says what the box is
+// about and not only under which heading.
 std::string status_line_of_box(const std::string &text)
 {
-    const size_t end = std::min(text.find('\n'), text.size());
+    size_t end = std::min(text.find('\n'), text.size());
     std::string line = text.substr(0, end);
-    if (line.empty() || line.back() != ':')
-        return line;
-    const size_t body = text.find_first_not_of('\n', end);
-    if (body == std::string::npos)
-        return line;
-    return line + " " + text.substr(body, std::min(text.find('\n', body), text.size()) - body);
+    while (!line.empty() && line.back() == ':') {
+        const size_t next = text.find_first_not_of('\n', end);
+        if (next == std::string::npos)
+            break;
+        end = std::min(text.find('\n', next), text.size());
+        line += " " + text.substr(next, end - next);
+    }
+    return line;
 }
 
 } // namespace
