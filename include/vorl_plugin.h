@@ -240,6 +240,12 @@ const char *vorl_object_get_data(VorlObject *object);
 void vorl_object_set_name(VorlObject *object, const char *name);
 void vorl_object_set_data(VorlObject *object, const char *data);
 /**
+ * Keeps the object (on) out of every native file the host writes, with its
+ * descendants, or lets it be written again (off): for a preview that stands
+ * in the scene without being part of what the user saves.
+ */
+void vorl_object_set_unwritten(VorlObject *object, int on);
+/**
  * Sets the crease angle (degrees) of the object, of every descendant and of
  * their subdivided copies.
  * Side effects: their normals are recalculated at the next refresh.

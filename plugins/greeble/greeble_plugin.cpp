@@ -99,7 +99,11 @@ void KeepPreview(listitem *result)
     char marker[64];
     snprintf(marker, sizeof marker, "// greeble preview %u", ++g_PreviewSerial);
     g_PreviewMarker = marker;
-    vorl_object_set_data(static_cast<VorlObject *>(result->data), marker);
+    VorlObject *preview = static_cast<VorlObject *>(result->data);
+    vorl_object_set_data(preview, marker);
+    // A preview is no part of the scene the user saves: a save while it
+    // shows must write the scene without it.
+    vorl_object_set_unwritten(preview, 1);
 }
 
 } // namespace

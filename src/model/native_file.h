@@ -17,7 +17,9 @@ class VorlObject;
 // succeeds. Results: write_vorl_object's.
 int write_vorl(const char *path);
 // Writes root and its descendants to path as a complete native file, with
-// the materials their surfaces use and texture names relative to path. The
+// the materials their surfaces use and texture names relative to path; a
+// descendant marked unwritten (vorl_object_set_unwritten: a plug-in's
+// preview) is left out with its own descendants. The
 // file is replaced only once it is completely written (save_file_safely):
 // a failure leaves the old one.
 // Results: 1; 0 after the dialog of the step that failed ("can't open file

@@ -271,13 +271,30 @@ bool has_text(const char *text)
     return text && *text;
 }
 
-// The palette indexes in use, ascending.
+// The children a file holds, in order: an unwritten one (a preview) is
+// left out with its descendants.
+std::vector<VorlObject *> written_children(VorlObject *object)
+{
+    std::vector<VorlObject *> children;
+    for (listitem *link = object->childrenlist; link; link = link->next) {
+        VorlObject *child = (VorlObject *)link->data;
+        if (!child->unwritten)
+            children.push_back(child);
+    }
+    return children;
+}
+
+// The palette indexes in use by what the file holds, ascending.
 std::vector<int> used_materials(VorlObject *root)
 {
     std::vector<bool> used(kMaterialIndexCount, false);
-    for (VorlObject *object : object_tree_preorder(root))
+    object_tree_walk(root, [&](VorlObject *object) {
+        if (object != root && object->unwritten)
+            return false;
         for (listitem *link = object->surfacelist; link; link = link->next)
             used[((Surface *)link->data)->material] = true;
+        return true;
+    });
     std::vector<int> indexes;
     for (int index = 0; index < kMaterialIndexCount; index++)
         if (used[index])
@@ -541,7 +558,7 @@ void write_object(NativeWriter &out, VorlObject *object, const ReadFrame &parent
         for (listitem *link = object->surfacelist; link && out.ok(); link = link->next)
             write_surface(out, (Surface *)link->data, object, vertices, file_material);
     }
-    write_int_line(out, "kids", list_count(object->childrenlist));
+    write_int_line(out, "kids", (int)written_children(object).size());
 }
 
 // Writes the blocks of root and its descendants, each followed by its
@@ -564,9 +581,7 @@ void write_tree(NativeWriter &out, VorlObject *root, const std::vector<int> &fil
         ReadFrame frame;
         write_object(out, next.object, next.parent, next.is_root, file_material, model_path,
                      &frame);
-        children.clear();
-        for (listitem *link = next.object->childrenlist; link; link = link->next)
-            children.push_back((VorlObject *)link->data);
+        children = written_children(next.object);
         for (auto child = children.rbegin(); child != children.rend(); ++child)
             pending.push_back({*child, frame, false});
     }

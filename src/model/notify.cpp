@@ -27,6 +27,24 @@ std::string last_dialog_line;
 // Guards alive: MutedMessageDialogs nest.
 int dialogs_muted = 0;
 
+// The line of a box that the status line repeats: its first line, and
+// while the line ends in ':' (a heading, "Load file:", or a lead-in to the
+// cause) the next line of text, so that the line says what the box is
+// about and not only under which heading.
+std::string status_line_of_box(const std::string &text)
+{
+    size_t end = std::min(text.find('\n'), text.size());
+    std::string line = text.substr(0, end);
+    while (!line.empty() && line.back() == ':') {
+        const size_t next = text.find_first_not_of('\n', end);
+        if (next == std::string::npos)
+            break;
+        end = std::min(text.find('\n', next), text.size());
+        line += " " + text.substr(next, end - next);
+    }
+    return line;
+}
+
 } // namespace
 
 void install_ui_hooks(const UiHooks *hooks)
@@ -47,6 +65,14 @@ long message_dialog_count()
 long messages_said_count()
 {
     return messages_said;
+}
+
+void display_refusal_or(long since, const char *otherwise)
+{
+    if (const char *line = dialog_said_last_since(since))
+        display_message("%s", std::string(line).c_str());
+    else
+        display_message("%s", otherwise);
 }
 
 const char *dialog_said_last_since(long since)
@@ -76,8 +102,7 @@ int message_dialog(const char *format, ...)
     FormattedText message(format, args);
     va_end(args);
     last_dialog_said = ++messages_said;
-    last_dialog_line = message.text();
-    last_dialog_line.erase(std::min(last_dialog_line.find('\n'), last_dialog_line.size()));
+    last_dialog_line = status_line_of_box(message.text());
     if (ui.dialog)
         ui.dialog(message.text());
     else

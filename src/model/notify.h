@@ -52,11 +52,18 @@ extern int current_progress;
 // a caller tells whether a step it ran said anything.
 long message_dialog_count();
 // How many messages (status line and dialogs) have been said so far, and
-// the first line of the newest dialog when nothing was said after it and
+// the line of the newest dialog when nothing was said after it and
 // something was said since the count "since" (else NULL): a refusal told
-// only in a box leaves the status line naming the step before.
+// only in a box leaves the status line naming the step before. The line is
+// the box's first; a heading (a first line ending in ':', as "Load
+// file:") is joined to the first line of text below it, so that the line
+// says more than the heading.
 long messages_said_count();
 const char *dialog_said_last_since(long since);
+// After a step that did not happen: the status line gives the cause that a
+// box told since the count "since", else the text otherwise (the user
+// broke the step off).
+void display_refusal_or(long since, const char *otherwise);
 // While one lives, message_dialog shows, prints and counts nothing: for a
 // step whose failures the caller reports in its own words.
 class MutedMessageDialogs {

@@ -674,6 +674,12 @@ void vorl_object_set_data(VorlObject *object, const char *data)
     replace_text(&object->data, data);
 }
 
+void vorl_object_set_unwritten(VorlObject *object, int on)
+{
+    if (object)
+        object->unwritten = on ? 1 : 0;
+}
+
 void object_set_url(VorlObject *object, const char *url)
 {
     replace_text(&object->url, url);

@@ -171,7 +171,7 @@ void set_global_transform(VorlObject *object, const Matrix &local)
 
 VorlObject::VorlObject()
     : being_deleted(0), visible(1), selected(0), locked(0), geometry_changed(0),
-      subdivisions_dirty(1), normals_dirty(0)
+      subdivisions_dirty(1), normals_dirty(0), unwritten(0)
 {
     klass = vorl_find_class("object");
     type = OBJECT_NORMAL;

@@ -49,6 +49,9 @@ public:
     unsigned geometry_changed : 1;
     unsigned subdivisions_dirty : 1;
     unsigned normals_dirty : 1;
+    // Left out of the native files written (with its descendants): a
+    // plug-in's preview, which is no part of the saved scene.
+    unsigned unwritten : 1;
     float crease = 45.0f; // degrees; the constructor takes prefs.default_crease_angle
     int showname = 0;
     uint8_t subdivision_level = 0;

@@ -113,7 +113,8 @@ void UndoableRemoveAddObjects::execute()
     vorl_select_object(primary);
     find_bounding_box();
     display_status();
-    display_message("done");
+    // Names the step: a bare "done" on the status line could be anything's.
+    display_message("Boolean done");
     redraw_all();
     done = 1;
 }

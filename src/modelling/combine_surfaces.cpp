@@ -1,6 +1,7 @@
 // combine_surfaces.cpp: adjacent selected surfaces merged into one polygon
 // along their outline.
 #include "modelling/edge_midpoints.h"
+#include "model/notify.h"
 #include "model/edges.h"
 #include "model/list.h"
 #include "model/object_class.h"
@@ -243,10 +244,11 @@ void UndoableCombineSurfaces::execute()
 
 int selected_combine_surfaces()
 {
-    // A refusal (its box said why) must not leave "finding edges" in the
-    // status line.
+    // A refusal must not leave "finding edges" in the status line: the line
+    // gives the cause its box told.
+    const long said = messages_said_count();
     const int pushed = add_undoable("combine surfaces", new UndoableCombineSurfaces);
     if (!pushed)
-        display_message("combine surfaces cancelled");
+        display_refusal_or(said, "combine surfaces cancelled");
     return pushed;
 }

@@ -154,7 +154,8 @@ int make_convex_hull_3d(listitem *vertices)
         return 0;
     }
     set_progress_bar(100);
-    display_message("Done.");
+    // Names the step: the push cleared the selection and said so.
+    display_message("convex hull done");
     redraw_all();
     update_ui();
     set_progress_bar(0);

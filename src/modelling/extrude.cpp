@@ -2,6 +2,7 @@
 // edge, cap and link builders of the same family.
 #include "modelling/extrude.h"
 
+#include "model/notify.h"
 #include "model/bounds.h"
 #include "model/count_bounds.h"
 #include "model/finite_numbers.h"
@@ -588,7 +589,8 @@ bool refuse_sections(double sections)
     return false;
 }
 
-// Pushes the record under "extrude"; "extrude cancelled" when it aborted.
+// Pushes the record under "extrude"; when it aborted, the status line gives
+// the cause its box told, or "extrude cancelled".
 // When it will build something from
 // group or object mode, the switch to surface mode (in which the caps are
 // selected) is pushed first as a step of its own: a push from inside the
@@ -601,11 +603,13 @@ int push_extrusion(Undoable *record)
     if (!undo_stack_busy() && (selectmode == kSelectGroup || selectmode == kSelectObject) &&
         selection_would_extrude())
         set_new_select_mode(kSelectSurface);
-    // A record that refused (its dialog said why) must not leave
-    // "extruding..." in the status line.
+    // A record that refused must not leave "extruding..." in the status
+    // line: the line gives the cause its box told, "cancelled" only when
+    // the user broke it off.
+    const long said = messages_said_count();
     const int pushed = add_undoable("extrude", record);
     if (!pushed)
-        display_message("extrude cancelled");
+        display_refusal_or(said, "extrude cancelled");
     return pushed;
 }
 

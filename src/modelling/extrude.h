@@ -40,8 +40,8 @@ int selected_extrude_dist(float x, float y, float z, int sections);
 int selected_extrude_normal_dist(float distance, float sections);
 // The interactive extrude of the view's drag: sweeps the selection along
 // end - start in the given number of sections as one undoable step.
-// Returns 0 when the step could not be made ("extrude cancelled"; refused
-// sections only give their own message).
+// Returns 0 when the step could not be made: the status line then gives the
+// cause a box told, or "extrude cancelled" when the user broke it off.
 int extrude_selected(point3_t *start, point3_t *end, int sections);
 
 // Sweeps the edge of the source surface from corner a to corner b along the

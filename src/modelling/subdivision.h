@@ -119,5 +119,8 @@ int command_selected_change_subdivision_level(int delta);
 // vorl commit_subdivisions: one step "commit subdivisions".
 int selected_commit_subdivisions();
 // vorl remake_subdivisions: marks the copies of the objects that have
-// something selected, and of their descendants, for a rebuild (no step).
+// something selected, and of their descendants, for a rebuild (no step);
+// the status line counts the subdivided ones among them ("subdivisions
+// remade on objects: %d"), or says that none is, or that nothing is
+// selected.
 int command_selected_remake_subdivisions();

@@ -253,8 +253,24 @@ int selected_commit_subdivisions()
 
 int command_selected_remake_subdivisions()
 {
+    if (!currentselection->valid) {
+        display_message("remake subdivisions: nothing selected");
+        return 0;
+    }
+    // The status line counts the subdivided objects: only their copies are
+    // rebuilt.
+    listitem *selected = vorl_selection_get_part_selected_objects();
+    std::unordered_set<VorlObject *> subdivided;
+    for (listitem *link = selected; link; link = link->next)
+        for (VorlObject *object : object_tree_preorder(static_cast<VorlObject *>(link->data)))
+            if (vorl_object_is_subdivided(object))
+                subdivided.insert(object);
+    list_free(&selected);
     vorl_selected_dirty_subdivisions();
     redraw_and_show_status();
-    display_message("subdivisions remade");
+    if (subdivided.empty())
+        display_message("remake subdivisions: no subdivided objects selected");
+    else
+        display_message("subdivisions remade on objects: %d", (int)subdivided.size());
     return 1;
 }

@@ -132,7 +132,9 @@ void surface_change_vertex_order2(Surface *surface);
 // nothing. Results: 1 when set, else 0.
 int selected_texture_set(int id);
 // vorl selected_texture_off / set_no_texture: object_texture_clear on each
-// selected object, a redraw and the announcement "clear texture".
+// selected object, a redraw and the announcement "clear texture"; the
+// status line counts the objects that had a texture, or says that none
+// had one or that none is selected.
 int selected_texture_off();
 // vorl set_texture_offsets x y / set_texture_repeats x y: on each selected
 // object, without a redraw or an announcement; with no object selected

@@ -27,12 +27,15 @@ int load_chosen_texture()
 }
 
 // Calls apply on each selected object.
-template <class Apply> void for_each_selected_object(Apply &&apply)
+// Results: how many objects it applied to.
+template <class Apply> int for_each_selected_object(Apply &&apply)
 {
     listitem *objects = vorl_selection_get_objects();
-    for (listitem *link = objects; link; link = link->next)
+    int count = 0;
+    for (listitem *link = objects; link; link = link->next, count++)
         apply(static_cast<VorlObject *>(link->data));
     list_free(&objects);
+    return count;
 }
 
 // Offsets and repeats: set on each selected object; with none selected
@@ -57,17 +60,32 @@ int selected_texture_set(int id)
         display_message("set texture: there is no texture %d", id);
         return 0;
     }
-    for_each_selected_object([id](VorlObject *object) { object_texture_set(object, id); });
+    const int count =
+        for_each_selected_object([id](VorlObject *object) { object_texture_set(object, id); });
     redraw_all();
     selection_changed("set texture");
+    if (count)
+        display_message("texture set on objects: %d", count);
+    else
+        display_message("set texture: no objects selected");
     return 1;
 }
 
 int selected_texture_off()
 {
-    for_each_selected_object(object_texture_clear);
+    int cleared = 0;
+    const int count = for_each_selected_object([&cleared](VorlObject *object) {
+        cleared += object->has_texture != 0;
+        object_texture_clear(object);
+    });
     redraw_all();
     selection_changed("clear texture");
+    if (cleared)
+        display_message("texture cleared on objects: %d", cleared);
+    else if (count)
+        display_message("no texture: the selected objects have no texture");
+    else
+        display_message("no texture: no objects selected");
     return 1;
 }
 

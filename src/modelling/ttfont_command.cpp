@@ -242,8 +242,12 @@ int ttfont_create_text(int argc, char **argv)
     }
     vorl_select_object(text);
     redraw_and_show_status();
-    // Last, so that the status of the new selection does not hide it.
+    // Last, so that the status of the new selection does not hide it; the
+    // step cleared the selection first, and the status line would still
+    // say "nothing selected" beside the new text.
     if (!request.note.empty())
         display_message("%s", request.note.c_str());
+    else
+        display_message("3D text \"%.40s\" created", request.text);
     return 1;
 }

@@ -422,6 +422,7 @@ int load_into_world(const char *path, bool replace)
         return 0;
     }
     listitem *children = nullptr;
+    int added = 1;
     if (model->type == OBJECT_WORLD) {
         children = list_clone(model->childrenlist);
         objectlist_remove_from_parent(children);
@@ -439,6 +440,7 @@ int load_into_world(const char *path, bool replace)
     if (replace)
         command_clear_all();
     if (children) {
+        added = list_count(children);
         // The step replaces the selection with what it adds, and its undo
         // puts back the selection before it.
         add_undoable_world_add_objectlist("load file", children);
@@ -453,6 +455,10 @@ int load_into_world(const char *path, bool replace)
         fit_selected_all();
     redraw_and_show_status();
     show_load_box(read_in_part_text(path, notes), textures);
+    // Last, after the box: the status line says what came in, not the
+    // box's heading nor the "nothing selected" of the step's clearing.
+    display_message("loaded %s%s: objects added: %d", vorl_basename(path),
+                    last_import_read_in_part ? " (read in part)" : "", added);
     return 1;
 }
 

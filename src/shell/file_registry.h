@@ -77,7 +77,9 @@ VorlObject *vorl_import_file(const char *path);
 // children, at the front of the world's, in file order. A loaded world with
 // no children adds nothing and shows "Load file:\n\nThe file '%s' holds no
 // objects.", followed by a blank line and the reader's notes when it gave
-// any: one box, as for every load.
+// any: one box, as for every load. A load that added something ends with
+// "loaded <file name>: objects added: <n>" on the status line, "loaded
+// <file name> (read in part): ..." for a file read in part.
 // Results: 1, or 0 when nothing was imported (an empty world included).
 int vorl_world_import_file(const char *path);
 // vorl open_file path: replaces the scene with the file's model, the file

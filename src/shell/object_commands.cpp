@@ -269,14 +269,12 @@ int command_object_is_selected(vorl_handle_t handle)
     return 1;
 }
 
-// The next three answer the opposite of what their names say. The scripts
-// are written against these answers, so they stay as they are.
 int command_object_is_hidden(vorl_handle_t handle)
 {
     VorlObject *object = object_or_refuse("object_is_hidden", handle);
     if (!object)
         return 0;
-    append_flag(object->visible);
+    append_flag(!object->visible);
     return 1;
 }
 
@@ -285,7 +283,7 @@ int command_object_is_locked(vorl_handle_t handle)
     VorlObject *object = object_or_refuse("object_is_locked", handle);
     if (!object)
         return 0;
-    append_flag(!object->locked);
+    append_flag(object->locked);
     return 1;
 }
 
@@ -294,7 +292,7 @@ int command_object_is_visible(vorl_handle_t handle)
     VorlObject *object = object_or_refuse("object_is_visible", handle);
     if (!object)
         return 0;
-    append_flag(!(object->visible && !object->locked));
+    append_flag(object->visible && !object->locked);
     return 1;
 }
 

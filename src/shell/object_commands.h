@@ -34,9 +34,9 @@ int command_object_set_subdivision_level(vorl_handle_t object, int level);
 int command_object_calc_normals(vorl_handle_t object);
 int command_object_move_to_head(vorl_handle_t object);
 int command_object_move_to_tail(vorl_handle_t object);
-// "true" / "false". Kept as the scripts expect them, inverted:
-// object_is_hidden answers the visible flag, object_is_locked "false" when
-// locked, object_is_visible "false" when visible and not locked.
+// "true" / "false", as the names say: object_is_hidden "true" when the
+// object is hidden, object_is_locked when it is locked, object_is_visible
+// when it is visible and not locked (so that it can be picked).
 int command_object_is_selected(vorl_handle_t object);
 int command_object_is_hidden(vorl_handle_t object);
 int command_object_is_locked(vorl_handle_t object);

@@ -92,6 +92,7 @@ int command_new_cube()
 int command_clone_selection()
 {
     listitem *copies = clone_selected();
+    const int count = list_count(copies);
     int pushed = 0;
     if (copies) {
         pushed = add_undoable_world_add_objectlist("duplicate selection", copies);
@@ -101,6 +102,12 @@ int command_clone_selection()
     }
     list_free(&copies);
     redraw_all();
+    // Adding the copies cleared the selection first: the status line would
+    // say "nothing selected" beside the selected copies.
+    if (pushed)
+        display_message("duplicate selection: objects added: %d", count);
+    else if (!count)
+        display_message("duplicate selection: nothing selected");
     return pushed;
 }
 

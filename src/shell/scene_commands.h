@@ -73,7 +73,8 @@ int command_clear_selection();
 // its handle.
 int command_new_cube();
 // vorl clone_selection: copies of the selection added to the world as the
-// undo record "duplicate selection"; nothing for an empty selection.
+// undo record "duplicate selection", the status line counting them; for an
+// empty selection only "duplicate selection: nothing selected".
 int command_clone_selection();
 // vorl move x y z / move_selection: selected_translate by the offset.
 int move_selection(point3_t *offset);

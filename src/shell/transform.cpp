@@ -496,8 +496,7 @@ public:
         run_back();
         scaled(targets);
         redraw_all();
-        if (invertible(factors))
-            display_message("size done");
+        display_message("size done");
         display_status();
     }
     void redo() override
@@ -530,8 +529,9 @@ private:
     {
         scaled(targets);
         redraw_all();
-        if (invertible(factors))
-            display_message("size done");
+        // A flattening scale says so too: the status line would still name
+        // the step before.
+        display_message("size done");
         // The size read-out shows the box the scale left.
         display_status();
     }

@@ -146,8 +146,10 @@ int unwrap_objects(const std::vector<VorlObject *> &objects)
         for (listitem *link = work.object->surfacelist; link; link = link->next)
             list_add_item_head(&surfaces, link->data);
     // No corner to write to: nothing changes and nothing is pushed.
-    if (!surfaces)
+    if (!surfaces) {
+        display_message("unwrap: no surfaces to unwrap");
         return 0;
+    }
     const int pushed = add_undo_texture_coords("lscm", surfaces, nullptr);
     list_free(&surfaces);
     if (!pushed)
@@ -156,6 +158,7 @@ int unwrap_objects(const std::vector<VorlObject *> &objects)
         write_coords(work);
     redraw_all();
     refresh_current_uveditor();
+    display_message("texture coordinates unwrapped on objects: %d", (int)works.size());
     return 1;
 }
 
@@ -402,6 +405,10 @@ int selected_object_lscm()
     for (listitem *link = selected; link; link = link->next)
         objects.push_back(static_cast<VorlObject *>(link->data));
     list_free(&selected);
+    if (objects.empty()) {
+        display_message("unwrap: no objects selected");
+        return 0;
+    }
     return unwrap_objects(objects);
 }
 

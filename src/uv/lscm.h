@@ -135,7 +135,9 @@ private:
 // ("lscm"), and redraws the views and the texture-coordinate editor
 // (refresh_current_uveditor). Objects without vertices are skipped with a line on
 // standard error. When any solved value is not a finite float, nothing is
-// written or pushed and "LSCM failed" is shown.
+// written or pushed and "LSCM failed" is shown. The status line counts the
+// objects unwrapped ("texture coordinates unwrapped on objects: %d"), or
+// says that no object is selected or that there was no surface.
 int selected_object_lscm();
 // The same for one object. Results: 1 when the object got new coordinates.
 int do_lscm(VorlObject *object);
@@ -160,5 +162,6 @@ private:
 
 // vorl vertices_set_uv_seam: sets (set odd) or clears the seam flag of every
 // vertex the selection stands for, as one undoable step "set seams" (pushed
-// even for no vertices), and shows "seams set on %d vertices".
+// even for no vertices), and shows "seams set on %d vertices" ("seams
+// cleared on %d vertices" when it clears).
 int selected_vertices_set_uv_seam(int set);

@@ -34,6 +34,11 @@ int selected_vertices_set_uv_seam(int set)
     list_free(&vertices);
     if (!add_undoable("set seams", record))
         return 0;
-    display_message("seams set on %d vertices", count);
+    // Clearing says so: "set" would tell the user the opposite of what
+    // happened. Only the lowest bit of set counts, as in the record.
+    if (set & 1)
+        display_message("seams set on %d vertices", count);
+    else
+        display_message("seams cleared on %d vertices", count);
     return 1;
 }

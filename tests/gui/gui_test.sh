@@ -636,6 +636,17 @@ FirstLook)
     [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
     ;;
 
+LongBoxScrolls)
+    # On a large and a small screen, a message box taller than the screen
+    # keeps its heading and buttons on it and scrolls its text (long_box.tcl).
+    make_home real_dialogs
+    for screen in 1280x1024x24 1024x768x24; do
+        VORL_SCRIPTS="$HERE/long_box.tcl" run_x
+        [ $rc -eq 7 ] || fail "$screen: status $rc (the test script exits with 7 when its checks pass)"
+        ! grep -q -i "error" "$out" || fail "$screen: an error was printed"
+    done
+    ;;
+
 MenusOnScreen)
     # On a large and a small screen, every menu and cascade opens inside
     # it and one entry of each works (menus_on_screen.tcl); the texture

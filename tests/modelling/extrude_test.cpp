@@ -398,7 +398,8 @@ TEST_F(Extrude, NothingToSweepAbortsWithoutAStep)
         EXPECT_EQ(selected_extrude_dist(0, 0, 1, 1), 0);
         EXPECT_EQ(extrude_selected(&cube->loc, &cube->loc, 1), 0);
         EXPECT_EQ(ui.calls("tk_messageBox"), (std::vector<std::string>{c.dialog, c.dialog}));
-        EXPECT_EQ(ui.messages().back(), "extrude cancelled");
+        // The status line gives the box's cause: nobody cancelled.
+        EXPECT_EQ(ui.messages().back(), c.dialog);
         EXPECT_EQ(scene_digest(), before);
         EXPECT_EQ(undo_count, undo_steps);
         EXPECT_TRUE(ui.calls("set_undo_string").empty());

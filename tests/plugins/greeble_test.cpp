@@ -7,6 +7,7 @@
 #include "shell/plugin_host.h"
 #include "shell/undo.h"
 #include "support/commands.h"
+#include "support/files.h"
 #include "support/fixtures.h"
 #include "support/scene_digest.h"
 #include "support/ui_sink.h"
@@ -468,6 +469,32 @@ TEST_F(Greeble, PreviewsPushNothingAndTheFinalRunIsOneUndoStep)
 
     answer({"undo"});
     EXPECT_EQ(scene_digest(), before);
+}
+
+// A save while a preview shows writes the scene without it (a single
+// object or a group of them), so that the file is the scene the user keeps
+// once the preview is gone; the final run's result is written.
+TEST_F(Greeble, APreviewIsNeverWritten)
+{
+    TempDir dir("greeble_save");
+    ASSERT_FALSE(dir.path().empty());
+    const std::string plain = dir.path() + "/plain.vorl";
+    const std::string shown = dir.path() + "/shown.vorl";
+    answer({"save_vorl", plain});
+    const std::string scene = read_file(plain);
+    ASSERT_FALSE(scene.empty());
+    for (const char *options : {"1|0|1|0|0|90", "1|0|1|1|0|90"}) {
+        SCOPED_TRACE(options);
+        run(with(run_words(), {{1, "1"}, {2, "1"}, {19, options}}));
+        ASSERT_NE(list_count(vorl_object_get_childrenlist(world())), 1);
+        answer({"save_vorl", shown});
+        EXPECT_EQ(read_file(shown), scene);
+        answer({"gbxgreeble_sync_realtime", "0"});
+    }
+    run(with(run_words(), {{1, "1"}, {2, "1"}}));
+    run(with(run_words(), {{1, "1"}}));
+    answer({"save_vorl", shown});
+    EXPECT_NE(read_file(shown).find("greeble"), std::string::npos);
 }
 
 // A preview the user deleted is never looked for again: a new object in

@@ -74,10 +74,9 @@ TEST_F(ObjectCommands, QueriesAnswerForAnObjectOfTheScene)
         // The box counts the children too.
         {"object_find_bound", "3.000000 1.000000 1.000000 0.000000 -2.000000 0.000000 "},
         {"object_is_selected", "false"},
-        // Inverted on purpose: the scripts rely on these answers.
-        {"object_is_hidden", "true"},
-        {"object_is_locked", "true"},
-        {"object_is_visible", "false"},
+        {"object_is_hidden", "false"},
+        {"object_is_locked", "false"},
+        {"object_is_visible", "true"},
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(c.word);
@@ -95,17 +94,18 @@ TEST_F(ObjectCommands, QueriesAnswerForAnObjectOfTheScene)
     EXPECT_EQ(list_count(body_->childrenlist), 2);
 }
 
-// The inverted flag answers, pinned for each state of the two flags.
-TEST_F(ObjectCommands, FlagQueriesKeepTheirInvertedAnswers)
+// The flag answers, for each state of the two flags: each says what its
+// name says.
+TEST_F(ObjectCommands, FlagQueriesAnswerWhatTheirNamesSay)
 {
     static const struct {
         int visible, locked;
         const char *hidden, *locked_answer, *visible_answer;
     } kCases[] = {
-        {1, 0, "true", "true", "false"},
-        {0, 0, "false", "true", "true"},
-        {1, 1, "true", "false", "true"},
-        {0, 1, "false", "false", "true"},
+        {1, 0, "false", "false", "true"},
+        {0, 0, "true", "false", "false"},
+        {1, 1, "false", "true", "false"},
+        {0, 1, "true", "true", "false"},
     };
     const std::string id = handle_word(body_);
     for (const auto &c : kCases) {

@@ -318,14 +318,16 @@ TEST_F(Unwrap, ObjectsAreUnwrappedIndependentlyInOneStep)
         EXPECT_NE(errors.find(line), std::string::npos) << line;
 }
 
-// Only objects without vertices (or nothing selected): nothing is pushed.
+// Only objects without vertices (or nothing selected): nothing is pushed,
+// and the status line says why.
 TEST_F(Unwrap, NothingToUnwrapPushesNothing)
 {
     VorlObject *empty = fixture::add_to_world(fixture::mesh("empty", {}, {}));
     unwrap({empty});
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"unwrap: no surfaces to unwrap"});
     unwrap({});
+    EXPECT_EQ(ui.messages(), std::vector<std::string>{"unwrap: no objects selected"});
     EXPECT_EQ(undo_count, 0);
-    EXPECT_TRUE(ui.messages().empty());
 }
 
 // An editor counting its pictures.

@@ -81,7 +81,8 @@ TEST_F(Seams, SetsOrClearsByTheLowestBitThroughUndoAndRedo)
         selected_vertices_set_uv_seam(c.word);
         EXPECT_EQ(flags(), c.after);
         EXPECT_EQ(undo_count, records + 1);
-        EXPECT_EQ(ui.messages(), std::vector<std::string>{"seams set on 4 vertices"});
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{(c.word & 1 ? "seams set on 4 vertices"
+                                                                       : "seams cleared on 4 vertices")});
         UNDO();
         EXPECT_EQ(flags(), c.before);
         REDO();

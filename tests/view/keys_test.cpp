@@ -191,10 +191,12 @@ const KeyCase kKeyCases[] = {
      "selected}; set_progress_bar 0; display_message {surfaces beveled: 1}; sync_ui; "
      "set_undo_string bevel; sync_ui",
      "front persp", ""},
-    // Combine wants two surfaces or more: one is refused with a dialog.
+    // Combine wants two surfaces or more: one is refused with a dialog,
+    // whose cause the status line repeats.
     {"keypresswin", ".front", "c", 0, kTopFace, "",
      "display_message {finding edges}; tk_messageBox {Combine surfaces: select two or more "
-     "adjacent surfaces}; sync_ui; display_message {combine surfaces cancelled}; sync_ui",
+     "adjacent surfaces}; sync_ui; display_message {Combine surfaces: select two or more "
+     "adjacent surfaces}; sync_ui",
      "", ""},
     {"keypresswin", ".front", "i", 0, kTopFace, "",
      "display_message {indenting 1 surfaces...}; set_progress_bar 100; display_message {nothing "
