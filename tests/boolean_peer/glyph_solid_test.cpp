@@ -94,6 +94,14 @@ struct FaceFaults {
     }
 };
 
+// No glyph of a face open, flat or crossing itself.
+void expect_sound(const FaceFaults &faults)
+{
+    EXPECT_EQ(faults.open, "") << "not closed";
+    EXPECT_EQ(faults.zero_area, "") << "zero-area surfaces";
+    EXPECT_EQ(faults.self_intersecting, "") << "self-intersecting";
+}
+
 // The dialog's settings as ttfont_create_text reads them: 12 points (64
 // pixels a point), depth 1, bevel 10 % of the depth at 45°, curve detail 4.
 constexpr int kPointSize = 12;
@@ -199,9 +207,7 @@ TEST(GlyphBevelLimit, ExtremeBevelsStayClosedSimpleSolids)
                                    float(row.degrees * M_PI / 180));
                 bevelled.add(c, faults_of(solid.Object(), true));
             }
-            EXPECT_EQ(bevelled.open, "") << "not closed";
-            EXPECT_EQ(bevelled.zero_area, "") << "zero-area surfaces";
-            EXPECT_EQ(bevelled.self_intersecting, "") << "self-intersecting";
+            expect_sound(bevelled);
         }
 }
 
@@ -233,9 +239,7 @@ TEST(GlyphBevelLimit, BevelFarWiderThanTheLetterStaysInsideIt)
                 << "a vertex at " << p.x << " " << p.y << " outside the letter";
         }
     }
-    EXPECT_EQ(bevelled.open, "") << "not closed";
-    EXPECT_EQ(bevelled.zero_area, "") << "zero-area surfaces";
-    EXPECT_EQ(bevelled.self_intersecting, "") << "self-intersecting";
+    expect_sound(bevelled);
 }
 
 // Every sign of bevel depth and angle the text dialog and the word accept,
@@ -274,9 +278,7 @@ TEST(GlyphBevelLimit, EverySignOfBevelStaysBehindTheFaces)
         }
         EXPECT_EQ(nearest, 0) << "in front of the front face";
         EXPECT_EQ(farthest, -kTextDepth) << "behind the back face";
-        EXPECT_EQ(bevelled.open, "") << "not closed";
-        EXPECT_EQ(bevelled.zero_area, "") << "zero-area surfaces";
-        EXPECT_EQ(bevelled.self_intersecting, "") << "self-intersecting";
+        expect_sound(bevelled);
     }
 }
 
