@@ -164,10 +164,10 @@ void tessellate(Surface *surface)
 
 // The fallback for a quad the tessellator rejects (a bow-tie): the
 // triangles (0, 1, 2) and (0, 2, 3), corners with the source's vertices and
-// texture coordinates.
-listitem *split_quad(Surface *surface)
+// texture coordinates; from corner 1, (1, 2, 3) and (1, 3, 0).
+listitem *split_quad(Surface *surface, int first = 0)
 {
-    static const int kCorners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    const int kCorners[2][3] = {{first, first + 1, first + 2}, {first, first + 2, (first + 3) % 4}};
     listitem *triangles = nullptr;
     for (const auto &indices : kCorners) {
         Surface *triangle = new_triangle_like(surface);
@@ -185,6 +185,48 @@ listitem *split_quad(Surface *surface)
         }
     }
     return triangles;
+}
+
+// The tessellator sees a polygon along the longest axis of its normal, and
+// takes corners that meet there as one: a sloping quad whose two corners
+// differ only along that axis comes back as one triangle, and the edge
+// between them is left uncovered. Results: the corner (0 or 1) the quad's
+// diagonal runs from when both triangles over it face the quad's way,
+// otherwise -1.
+int quad_diagonal(Surface *surface)
+{
+    double p[4][3];
+    int i = 0;
+    for (listitem *link = surface->corners; link && i < 4; link = link->next, i++) {
+        const point3_t &q = static_cast<svertex_t *>(link->data)->vertex->position;
+        p[i][0] = q.x, p[i][1] = q.y, p[i][2] = q.z;
+    }
+    if (i != 4)
+        return -1;
+    auto normal = [&p](int a, int b, int c, double n[3]) {
+        const double u[3] = {p[b][0] - p[a][0], p[b][1] - p[a][1], p[b][2] - p[a][2]};
+        const double v[3] = {p[c][0] - p[a][0], p[c][1] - p[a][1], p[c][2] - p[a][2]};
+        n[0] = u[1] * v[2] - u[2] * v[1];
+        n[1] = u[2] * v[0] - u[0] * v[2];
+        n[2] = u[0] * v[1] - u[1] * v[0];
+    };
+    double quad[3] = {0, 0, 0}; // Newell's sum
+    for (int k = 0; k < 4; k++) {
+        const double *a = p[k], *b = p[(k + 1) % 4];
+        quad[0] += (a[1] - b[1]) * (a[2] + b[2]);
+        quad[1] += (a[2] - b[2]) * (a[0] + b[0]);
+        quad[2] += (a[0] - b[0]) * (a[1] + b[1]);
+    }
+    for (int first = 0; first < 2; first++) {
+        double n1[3], n2[3];
+        normal(first, first + 1, first + 2, n1);
+        normal(first, first + 2, (first + 3) % 4, n2);
+        const double d1 = n1[0] * quad[0] + n1[1] * quad[1] + n1[2] * quad[2];
+        const double d2 = n2[0] * quad[0] + n2[1] * quad[1] + n2[2] * quad[2];
+        if (d1 > 0 && d2 > 0)
+            return first;
+    }
+    return -1;
 }
 
 enum class PolygonClass { NotConvex, NotConvexDegenerate, ConvexDegenerate, ConvexCCW, ConvexCW };
@@ -391,8 +433,15 @@ listitem *surface_get_triangulations(Surface *surface)
     }
     reset_tessellation();
 
-    if (rejected && surface->corner_count == 4)
+    if (rejected && surface->corner_count == 4) {
         triangles = split_quad(surface);
+    } else if (!failed && surface->corner_count == 4 && !triangles->next) {
+        const int first = quad_diagonal(surface);
+        if (first >= 0) {
+            vorl_surfacelist_free(&triangles);
+            triangles = split_quad(surface, first);
+        }
+    }
     surface->triangulation_failed = failed;
     surface_changed(surface);
     return triangles;

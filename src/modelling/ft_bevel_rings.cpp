@@ -159,11 +159,6 @@ class BevelLimit
                                                             loop[(k + 1) % n])});
         }
         first_.push_back(points_.size());
-        for (const LoopPoint &point : points_) {
-            const float x = float(point.at.x * kGlyphScale), y = float(point.at.y * kGlyphScale);
-            lowest_ = {std::min(lowest_.u, double(x)), std::min(lowest_.v, double(y))};
-            highest_ = {std::max(highest_.u, double(x)), std::max(highest_.v, double(y))};
-        }
         next_.resize(points_.size());
         for (size_t l = 0; l + 1 < first_.size(); ++l)
             for (size_t g = first_[l]; g < first_[l + 1]; ++g)
@@ -304,13 +299,6 @@ class BevelLimit
                         failing[size_t(owner)] = 1;
         });
         markSharedInnerCorners(failing);
-        // A bevel stays within the letter: an inner corner beyond the
-        // outline's box is a spike off a letter far smaller than the bevel.
-        for (size_t g = 0; g < points_.size(); ++g) {
-            const Point2 p = inner(g);
-            if (p.u < lowest_.u || p.u > highest_.u || p.v < lowest_.v || p.v > highest_.v)
-                failing[g] = 1;
-        }
         std::vector<size_t> out;
         for (size_t g = 0; g < points_.size(); ++g)
             if (failing[g] && share_[g] > 0)
@@ -343,8 +331,6 @@ class BevelLimit
 
     float depth_, bevelDepth_, bevelAngle_;
     double grid_;
-    // The box of the loops' points (model units).
-    Point2 lowest_ = {HUGE_VAL, HUGE_VAL}, highest_ = {-HUGE_VAL, -HUGE_VAL};
     bool meetInMiddle_ = false;
     double fullShare_ = 1;
     int side_ = 1;

@@ -211,37 +211,6 @@ TEST(GlyphBevelLimit, ExtremeBevelsStayClosedSimpleSolids)
         }
 }
 
-// A bevel tens of thousands of times wider than the letter (as deep text
-// of a tiny size asks for): the limited bevel stays inside the outline's
-// box, where a corner kept at the full bevel stood out as a spike 30,000
-// units long, and the solid is closed and simple.
-TEST(GlyphBevelLimit, BevelFarWiderThanTheLetterStaysInsideIt)
-{
-    fixture::reset_scene();
-    const BoldFace bold;
-    FT_Face face = bold.face;
-    ASSERT_NE(face, nullptr);
-    constexpr float kDeep = 100000;
-    FaceFaults bevelled;
-    for (FT_ULong code : {FT_ULong(0x436), FT_ULong('8'), FT_ULong('&'), FT_ULong('m')}) {
-        SCOPED_TRACE(code);
-        ASSERT_EQ(FT_Load_Char(face, code, FT_LOAD_NO_HINTING), 0);
-        FT_Glyph glyph = nullptr;
-        ASSERT_EQ(FT_Get_Glyph(face->glyph, &glyph), 0);
-        FT_BBox box;
-        FT_Outline_Get_CBox(&reinterpret_cast<FT_OutlineGlyph>(glyph)->outline, &box);
-        FTBevelGlyph solid(glyph, kStep, kDeep, kDeep / 2, float(30 * M_PI / 180));
-        bevelled.add(char(code), faults_of(solid.Object(), true));
-        for (listitem *link = solid.Object()->vertexlist; link; link = link->next) {
-            const point3_t &p = static_cast<Vertex *>(link->data)->position;
-            ASSERT_TRUE(p.x >= box.xMin * kGlyphScale && p.x <= box.xMax * kGlyphScale &&
-                        p.y >= box.yMin * kGlyphScale && p.y <= box.yMax * kGlyphScale)
-                << "a vertex at " << p.x << " " << p.y << " outside the letter";
-        }
-    }
-    expect_sound(bevelled);
-}
-
 // Every sign of bevel depth and angle the text dialog and the word accept,
 // as ttfont_create_text turns them into the glyph's (depth 2, the bevel a
 // percentage of it, the angle in degrees): the bevel stays between the

@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -203,6 +204,38 @@ TEST(Triangulate, RejectedQuadIsSplitAlongFirstDiagonal)
     }
     EXPECT_EQ(polygon.surface->triangulation_failed, 1);
     vorl_surfacelist_free(&triangles);
+}
+
+// Sloping quads whose two corners differ only along the longest axis of
+// the normal, where the tessellator sees them as one corner and gave one
+// triangle (a bevel band of a 16-point letter among them): two triangles
+// over the corners, facing the quad's way, from either corner.
+TEST(Triangulate, QuadWhoseCornersMeetInTheTessellatorsViewGivesTwoTriangles)
+{
+    const std::vector<std::vector<point3_t>> quads = {
+        {{5.53515625f, 10.5429688f, 0}, {4.734375f, 9.9375f, -1.73205078f},
+         {4.73828125f, 9.9375f, -1.73205078f}, {5.61328125f, 10.4257812f, 0}},
+        // The same turned round by a corner.
+        {{5.61328125f, 10.4257812f, 0}, {5.53515625f, 10.5429688f, 0},
+         {4.734375f, 9.9375f, -1.73205078f}, {4.73828125f, 9.9375f, -1.73205078f}},
+    };
+    for (const std::vector<point3_t> &quad : quads) {
+        Polygon polygon(quad);
+        listitem *triangles = surface_get_triangulations(polygon.surface);
+        ASSERT_EQ(list_count(triangles), 2);
+        std::vector<int> uses(4, 0);
+        for (listitem *link = triangles; link; link = link->next)
+            for (int i = 0; i < 3; i++) {
+                Vertex *vertex = surface_get_svertex_at(static_cast<Surface *>(link->data), i)->vertex;
+                for (int k = 0; k < 4; k++)
+                    uses[size_t(k)] += vertex == polygon.vertices[size_t(k)];
+            }
+        // Two corners on the diagonal, in both triangles; two in one each.
+        std::sort(uses.begin(), uses.end());
+        EXPECT_EQ(uses, (std::vector<int>{1, 1, 2, 2}));
+        EXPECT_EQ(polygon.surface->triangulation_failed, 0);
+        vorl_surfacelist_free(&triangles);
+    }
 }
 
 // GLU's tessellator must never see a NaN or an infinity: it crashes on
