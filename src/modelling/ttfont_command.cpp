@@ -28,6 +28,10 @@ namespace {
 constexpr int kTextWords = 8;
 // Larger sizes overflow FreeType's 26.6 character size.
 constexpr double kLargestPointSize = 16384.0;
+// Smaller sizes put the letters' grid (a 4096th to an 8192nd of the em)
+// among float's subnormal numbers, where points lose their bits and the
+// letters their shape; a margin of ten thousand above that.
+constexpr double kSmallestPointSize = 1e-30;
 // Finer than this, a glyph looks the same and only costs surfaces.
 constexpr double kLargestDetail = kFTMostCurvePieces;
 // Coarser than this, a curve is its chord alone: the chords of a thin
@@ -122,6 +126,8 @@ bool ReadTextRequest(int argc, char **argv, FTTextRequest &request)
         return refuse("ttfont: the %s \"%s\" is not a positive number", kWordNames[3], argv[4]);
     if (size > kLargestPointSize)
         return refuse("ttfont: the %s \"%s\" is too large", kWordNames[3], argv[4]);
+    if (size < kSmallestPointSize)
+        return refuse("ttfont: the %s \"%s\" is too small", kWordNames[3], argv[4]);
     size_and_scale(size, request);
 
     request.depth = std::fabs(numbers[4]);
