@@ -16,6 +16,9 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 // Based on:
 // - P. Schorn, F. Fisher, "Testing the Convexity of a Polygon", Graphics
@@ -229,6 +232,176 @@ int quad_diagonal(Surface *surface)
     return -1;
 }
 
+// A corner exactly in line with two others comes back from the tessellator
+// as a flat triangle beside one that spans the line over it: that edge then
+// runs past a vertex of the polygons beyond. Each flat triangle and the one
+// across its long edge become two that meet at the corner, facing as the
+// spanning one did.
+struct Corners3 {
+    Vertex *vertex[3];
+    double p[3][3];
+};
+
+Corners3 corners_of(Surface *triangle)
+{
+    Corners3 c{};
+    int i = 0;
+    for (listitem *link = triangle->corners; link && i < 3; link = link->next, i++) {
+        c.vertex[i] = static_cast<svertex_t *>(link->data)->vertex;
+        const point3_t &q = c.vertex[i]->position;
+        c.p[i][0] = q.x, c.p[i][1] = q.y, c.p[i][2] = q.z;
+    }
+    return c;
+}
+
+// The corner of a flat triangle that lies between the other two, or -1.
+int middle_of_flat(const Corners3 &c)
+{
+    const double u[3] = {c.p[1][0] - c.p[0][0], c.p[1][1] - c.p[0][1], c.p[1][2] - c.p[0][2]};
+    const double v[3] = {c.p[2][0] - c.p[0][0], c.p[2][1] - c.p[0][1], c.p[2][2] - c.p[0][2]};
+    // Differences of floats are exact in double, their products nearly so:
+    // only a corner exactly in line gives all three zero.
+    if (u[1] * v[2] - u[2] * v[1] != 0 || u[2] * v[0] - u[0] * v[2] != 0 ||
+        u[0] * v[1] - u[1] * v[0] != 0)
+        return -1;
+    for (int m = 0; m < 3; m++) {
+        const double *a = c.p[(m + 1) % 3], *b = c.p[(m + 2) % 3], *q = c.p[m];
+        const double dot = (a[0] - q[0]) * (b[0] - q[0]) + (a[1] - q[1]) * (b[1] - q[1]) +
+                           (a[2] - q[2]) * (b[2] - q[2]);
+        if (dot < 0)
+            return m;
+    }
+    return -1;
+}
+
+svertex_t *corner_at(Surface *triangle, Vertex *vertex)
+{
+    for (listitem *link = triangle->corners; link; link = link->next)
+        if (static_cast<svertex_t *>(link->data)->vertex == vertex)
+            return static_cast<svertex_t *>(link->data);
+    return nullptr;
+}
+
+Surface *triangle_of(Surface *source, svertex_t *a, svertex_t *b, svertex_t *c)
+{
+    Surface *triangle = new_triangle_like(source);
+    if (!triangle)
+        return nullptr;
+    for (svertex_t *corner : {a, b, c}) {
+        svertex_t *copy = svertex_clone(corner);
+        if (!copy || !surface_add_svertex(triangle, copy)) {
+            svertex_free(copy);
+            surface_free(triangle);
+            return nullptr;
+        }
+    }
+    return triangle;
+}
+
+// The triangles by their edges: each edge (its two vertices in address
+// order) to the links of the triangles having it.
+class EdgeTriangles {
+public:
+    void add(listitem *link)
+    {
+        const Corners3 c = corners_of(static_cast<Surface *>(link->data));
+        for (int i = 0; i < 3; i++)
+            edges_[key(c.vertex[i], c.vertex[(i + 1) % 3])].push_back(link);
+    }
+    void remove(listitem *link)
+    {
+        const Corners3 c = corners_of(static_cast<Surface *>(link->data));
+        for (int i = 0; i < 3; i++) {
+            std::vector<listitem *> &links = edges_[key(c.vertex[i], c.vertex[(i + 1) % 3])];
+            links.erase(std::remove(links.begin(), links.end(), link), links.end());
+        }
+    }
+    // The other triangle having the edge a-b, or null.
+    listitem *across(listitem *link, Vertex *a, Vertex *b)
+    {
+        auto found = edges_.find(key(a, b));
+        if (found == edges_.end())
+            return nullptr;
+        for (listitem *other : found->second)
+            if (other != link)
+                return other;
+        return nullptr;
+    }
+
+private:
+    using Key = std::pair<Vertex *, Vertex *>;
+    struct Hash {
+        size_t operator()(const Key &k) const
+        {
+            return std::hash<Vertex *>()(k.first) * 31 + std::hash<Vertex *>()(k.second);
+        }
+    };
+    static Key key(Vertex *a, Vertex *b) { return a < b ? Key(a, b) : Key(b, a); }
+    std::unordered_map<Key, std::vector<listitem *>, Hash> edges_;
+};
+
+void unflatten_triangles(Surface *source, listitem *triangles)
+{
+    std::vector<listitem *> flats;
+    for (listitem *link = triangles; link; link = link->next)
+        if (middle_of_flat(corners_of(static_cast<Surface *>(link->data))) >= 0)
+            flats.push_back(link);
+    if (flats.empty())
+        return;
+    EdgeTriangles edges;
+    for (listitem *link = triangles; link; link = link->next)
+        edges.add(link);
+    // A flat triangle whose long edge another flat one spans waits for that
+    // one; the flips make no flat triangle, so the rounds end.
+    while (!flats.empty()) {
+        std::vector<listitem *> waiting;
+        for (listitem *flat : flats) {
+            auto *t = static_cast<Surface *>(flat->data);
+            const Corners3 tc = corners_of(t);
+            const int m = middle_of_flat(tc);
+            if (m < 0)
+                continue;
+            Vertex *a = tc.vertex[(m + 1) % 3], *b = tc.vertex[(m + 2) % 3];
+            listitem *across = edges.across(flat, a, b);
+            if (!across)
+                continue; // on the polygon's own outline
+            auto *u = static_cast<Surface *>(across->data);
+            const Corners3 uc = corners_of(u);
+            if (middle_of_flat(uc) >= 0) {
+                waiting.push_back(flat);
+                continue;
+            }
+            // u is (s, e, c) in its own turn, with s, e the long edge.
+            int s = 0;
+            while (s < 3 && (uc.vertex[(s + 2) % 3] == a || uc.vertex[(s + 2) % 3] == b))
+                s++;
+            if (s == 3)
+                continue;
+            Surface *first = triangle_of(source, corner_at(u, uc.vertex[s]), corner_at(t, tc.vertex[m]),
+                                         corner_at(u, uc.vertex[(s + 2) % 3]));
+            Surface *second = triangle_of(source, corner_at(t, tc.vertex[m]),
+                                          corner_at(u, uc.vertex[(s + 1) % 3]),
+                                          corner_at(u, uc.vertex[(s + 2) % 3]));
+            if (!first || !second) {
+                surface_free(first);
+                surface_free(second);
+                return;
+            }
+            edges.remove(flat);
+            edges.remove(across);
+            surface_free(t);
+            surface_free(u);
+            flat->data = first;
+            across->data = second;
+            edges.add(flat);
+            edges.add(across);
+        }
+        if (waiting.size() == flats.size())
+            return; // flat triangles spanning each other: left as they are
+        flats.swap(waiting);
+    }
+}
+
 enum class PolygonClass { NotConvex, NotConvexDegenerate, ConvexDegenerate, ConvexCCW, ConvexCW };
 
 struct Point2 {
@@ -433,6 +606,8 @@ listitem *surface_get_triangulations(Surface *surface)
     }
     reset_tessellation();
 
+    if (!failed && surface->corner_count > 3)
+        unflatten_triangles(surface, triangles);
     if (rejected && surface->corner_count == 4) {
         triangles = split_quad(surface);
     } else if (!failed && surface->corner_count == 4 && !triangles->next) {

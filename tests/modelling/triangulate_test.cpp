@@ -238,6 +238,43 @@ TEST(Triangulate, QuadWhoseCornersMeetInTheTessellatorsViewGivesTwoTriangles)
     }
 }
 
+// A polygon with corners exactly in line along one side (a wall a boolean
+// cut): the tessellator gave a flat triangle over the middle corner and one
+// spanning that side past it, so the side's edges met the triangles beyond
+// only at their ends. Every side of the outline is now an edge of one
+// triangle, and no triangle is flat.
+TEST(Triangulate, CornersInLineAreCornersOfTheirTriangles)
+{
+    Polygon polygon({{3.89453125f, 1.9609375f, -1.28284276f},
+                     {3.89453125f, 1.9609375f, -1.71715724f},
+                     {5.64453125f, 1.9609375f, -1.71715724f},
+                     {5.64453125f, 1.9609375f, -1.28284276f},
+                     {5.36132812f, 1.9609375f, -1},
+                     {5.28700066f, 1.9609375f, -1},
+                     {4.17773438f, 1.9609375f, -1}});
+    listitem *triangles = surface_get_triangulations(polygon.surface);
+    ASSERT_EQ(list_count(triangles), 5);
+    const size_t n = polygon.vertices.size();
+    std::vector<int> sides(n, 0);
+    for (listitem *link = triangles; link; link = link->next) {
+        auto *triangle = static_cast<Surface *>(link->data);
+        Vertex *v[3];
+        for (int i = 0; i < 3; i++)
+            v[i] = surface_get_svertex_at(triangle, i)->vertex;
+        // Twice the area seen along y, the polygon's normal.
+        const point3_t &a = v[0]->position, &b = v[1]->position, &c = v[2]->position;
+        const double twice = (double(b.z) - a.z) * (double(c.x) - a.x) -
+                             (double(b.x) - a.x) * (double(c.z) - a.z);
+        EXPECT_NE(twice, 0) << "a flat triangle";
+        for (size_t k = 0; k < n; k++)
+            for (int i = 0; i < 3; i++)
+                sides[k] += v[i] == polygon.vertices[k] &&
+                            v[(i + 1) % 3] == polygon.vertices[(k + 1) % n];
+    }
+    EXPECT_EQ(sides, std::vector<int>(n, 1));
+    vorl_surfacelist_free(&triangles);
+}
+
 // GLU's tessellator must never see a NaN or an infinity: it crashes on
 // them. Each value goes into one coordinate of one corner of each shape, and
 // every way in to the tessellator refuses the polygon.
