@@ -16,6 +16,9 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 // Based on:
 // - P. Schorn, F. Fisher, "Testing the Convexity of a Polygon", Graphics
@@ -164,10 +167,10 @@ void tessellate(Surface *surface)
 
 // The fallback for a quad the tessellator rejects (a bow-tie): the
 // triangles (0, 1, 2) and (0, 2, 3), corners with the source's vertices and
-// texture coordinates.
-listitem *split_quad(Surface *surface)
+// texture coordinates; from corner 1, (1, 2, 3) and (1, 3, 0).
+listitem *split_quad(Surface *surface, int first = 0)
 {
-    static const int kCorners[2][3] = {{0, 1, 2}, {0, 2, 3}};
+    const int kCorners[2][3] = {{first, first + 1, first + 2}, {first, first + 2, (first + 3) % 4}};
     listitem *triangles = nullptr;
     for (const auto &indices : kCorners) {
         Surface *triangle = new_triangle_like(surface);
@@ -185,6 +188,218 @@ listitem *split_quad(Surface *surface)
         }
     }
     return triangles;
+}
+
+// The tessellator sees a polygon along the longest axis of its normal, and
+// takes corners that meet there as one: a sloping quad whose two corners
+// differ only along that axis comes back as one triangle, and the edge
+// between them is left uncovered. Results: the corner (0 or 1) the quad's
+// diagonal runs from when both triangles over it face the quad's way,
+// otherwise -1.
+int quad_diagonal(Surface *surface)
+{
+    double p[4][3];
+    int i = 0;
+    for (listitem *link = surface->corners; link && i < 4; link = link->next, i++) {
+        const point3_t &q = static_cast<svertex_t *>(link->data)->vertex->position;
+        p[i][0] = q.x, p[i][1] = q.y, p[i][2] = q.z;
+    }
+    if (i != 4)
+        return -1;
+    auto normal = [&p](int a, int b, int c, double n[3]) {
+        const double u[3] = {p[b][0] - p[a][0], p[b][1] - p[a][1], p[b][2] - p[a][2]};
+        const double v[3] = {p[c][0] - p[a][0], p[c][1] - p[a][1], p[c][2] - p[a][2]};
+        n[0] = u[1] * v[2] - u[2] * v[1];
+        n[1] = u[2] * v[0] - u[0] * v[2];
+        n[2] = u[0] * v[1] - u[1] * v[0];
+    };
+    double quad[3] = {0, 0, 0}; // Newell's sum
+    for (int k = 0; k < 4; k++) {
+        const double *a = p[k], *b = p[(k + 1) % 4];
+        quad[0] += (a[1] - b[1]) * (a[2] + b[2]);
+        quad[1] += (a[2] - b[2]) * (a[0] + b[0]);
+        quad[2] += (a[0] - b[0]) * (a[1] + b[1]);
+    }
+    for (int first = 0; first < 2; first++) {
+        double n1[3], n2[3];
+        normal(first, first + 1, first + 2, n1);
+        normal(first, first + 2, (first + 3) % 4, n2);
+        const double d1 = n1[0] * quad[0] + n1[1] * quad[1] + n1[2] * quad[2];
+        const double d2 = n2[0] * quad[0] + n2[1] * quad[1] + n2[2] * quad[2];
+        if (d1 > 0 && d2 > 0)
+            return first;
+    }
+    return -1;
+}
+
+// A corner exactly in line with two others comes back from the tessellator
+// as a flat triangle beside one that spans the line over it: that edge then
+// runs past a vertex of the polygons beyond. Each flat triangle and the one
+// across its long edge become two that meet at the corner, facing as the
+// spanning one did.
+struct Corners3 {
+    Vertex *vertex[3];
+    double p[3][3];
+};
+
+Corners3 corners_of(Surface *triangle)
+{
+    Corners3 c{};
+    int i = 0;
+    for (listitem *link = triangle->corners; link && i < 3; link = link->next, i++) {
+        c.vertex[i] = static_cast<svertex_t *>(link->data)->vertex;
+        const point3_t &q = c.vertex[i]->position;
+        c.p[i][0] = q.x, c.p[i][1] = q.y, c.p[i][2] = q.z;
+    }
+    return c;
+}
+
+// The corner of a flat triangle that lies between the other two, or -1.
+int middle_of_flat(const Corners3 &c)
+{
+    const double u[3] = {c.p[1][0] - c.p[0][0], c.p[1][1] - c.p[0][1], c.p[1][2] - c.p[0][2]};
+    const double v[3] = {c.p[2][0] - c.p[0][0], c.p[2][1] - c.p[0][1], c.p[2][2] - c.p[0][2]};
+    // Differences of floats are exact in double, their products nearly so:
+    // only a corner exactly in line gives all three zero.
+    if (u[1] * v[2] - u[2] * v[1] != 0 || u[2] * v[0] - u[0] * v[2] != 0 ||
+        u[0] * v[1] - u[1] * v[0] != 0)
+        return -1;
+    for (int m = 0; m < 3; m++) {
+        const double *a = c.p[(m + 1) % 3], *b = c.p[(m + 2) % 3], *q = c.p[m];
+        const double dot = (a[0] - q[0]) * (b[0] - q[0]) + (a[1] - q[1]) * (b[1] - q[1]) +
+                           (a[2] - q[2]) * (b[2] - q[2]);
+        if (dot < 0)
+            return m;
+    }
+    return -1;
+}
+
+svertex_t *corner_at(Surface *triangle, Vertex *vertex)
+{
+    for (listitem *link = triangle->corners; link; link = link->next)
+        if (static_cast<svertex_t *>(link->data)->vertex == vertex)
+            return static_cast<svertex_t *>(link->data);
+    return nullptr;
+}
+
+Surface *triangle_of(Surface *source, svertex_t *a, svertex_t *b, svertex_t *c)
+{
+    Surface *triangle = new_triangle_like(source);
+    if (!triangle)
+        return nullptr;
+    for (svertex_t *corner : {a, b, c}) {
+        svertex_t *copy = svertex_clone(corner);
+        if (!copy || !surface_add_svertex(triangle, copy)) {
+            svertex_free(copy);
+            surface_free(triangle);
+            return nullptr;
+        }
+    }
+    return triangle;
+}
+
+// The triangles by their edges: each edge (its two vertices in address
+// order) to the links of the triangles having it.
+class EdgeTriangles {
+public:
+    void add(listitem *link)
+    {
+        const Corners3 c = corners_of(static_cast<Surface *>(link->data));
+        for (int i = 0; i < 3; i++)
+            edges_[key(c.vertex[i], c.vertex[(i + 1) % 3])].push_back(link);
+    }
+    void remove(listitem *link)
+    {
+        const Corners3 c = corners_of(static_cast<Surface *>(link->data));
+        for (int i = 0; i < 3; i++) {
+            std::vector<listitem *> &links = edges_[key(c.vertex[i], c.vertex[(i + 1) % 3])];
+            links.erase(std::remove(links.begin(), links.end(), link), links.end());
+        }
+    }
+    // The other triangle having the edge a-b, or null.
+    listitem *across(listitem *link, Vertex *a, Vertex *b)
+    {
+        auto found = edges_.find(key(a, b));
+        if (found == edges_.end())
+            return nullptr;
+        for (listitem *other : found->second)
+            if (other != link)
+                return other;
+        return nullptr;
+    }
+
+private:
+    using Key = std::pair<Vertex *, Vertex *>;
+    struct Hash {
+        size_t operator()(const Key &k) const
+        {
+            return std::hash<Vertex *>()(k.first) * 31 + std::hash<Vertex *>()(k.second);
+        }
+    };
+    static Key key(Vertex *a, Vertex *b) { return a < b ? Key(a, b) : Key(b, a); }
+    std::unordered_map<Key, std::vector<listitem *>, Hash> edges_;
+};
+
+void unflatten_triangles(Surface *source, listitem *triangles)
+{
+    std::vector<listitem *> flats;
+    for (listitem *link = triangles; link; link = link->next)
+        if (middle_of_flat(corners_of(static_cast<Surface *>(link->data))) >= 0)
+            flats.push_back(link);
+    if (flats.empty())
+        return;
+    EdgeTriangles edges;
+    for (listitem *link = triangles; link; link = link->next)
+        edges.add(link);
+    // A flat triangle whose long edge another flat one spans waits for that
+    // one; the flips make no flat triangle, so the rounds end.
+    while (!flats.empty()) {
+        std::vector<listitem *> waiting;
+        for (listitem *flat : flats) {
+            auto *t = static_cast<Surface *>(flat->data);
+            const Corners3 tc = corners_of(t);
+            const int m = middle_of_flat(tc);
+            if (m < 0)
+                continue;
+            Vertex *a = tc.vertex[(m + 1) % 3], *b = tc.vertex[(m + 2) % 3];
+            listitem *across = edges.across(flat, a, b);
+            if (!across)
+                continue; // on the polygon's own outline
+            auto *u = static_cast<Surface *>(across->data);
+            const Corners3 uc = corners_of(u);
+            if (middle_of_flat(uc) >= 0) {
+                waiting.push_back(flat);
+                continue;
+            }
+            // u is (s, e, c) in its own turn, with s, e the long edge.
+            int s = 0;
+            while (s < 3 && (uc.vertex[(s + 2) % 3] == a || uc.vertex[(s + 2) % 3] == b))
+                s++;
+            if (s == 3)
+                continue;
+            Surface *first = triangle_of(source, corner_at(u, uc.vertex[s]), corner_at(t, tc.vertex[m]),
+                                         corner_at(u, uc.vertex[(s + 2) % 3]));
+            Surface *second = triangle_of(source, corner_at(t, tc.vertex[m]),
+                                          corner_at(u, uc.vertex[(s + 1) % 3]),
+                                          corner_at(u, uc.vertex[(s + 2) % 3]));
+            if (!first || !second) {
+                surface_free(first);
+                surface_free(second);
+                return;
+            }
+            edges.remove(flat);
+            edges.remove(across);
+            surface_free(t);
+            surface_free(u);
+            flat->data = first;
+            across->data = second;
+            edges.add(flat);
+            edges.add(across);
+        }
+        if (waiting.size() == flats.size())
+            return; // flat triangles spanning each other: left as they are
+        flats.swap(waiting);
+    }
 }
 
 enum class PolygonClass { NotConvex, NotConvexDegenerate, ConvexDegenerate, ConvexCCW, ConvexCW };
@@ -391,8 +606,17 @@ listitem *surface_get_triangulations(Surface *surface)
     }
     reset_tessellation();
 
-    if (rejected && surface->corner_count == 4)
+    if (!failed && surface->corner_count > 3)
+        unflatten_triangles(surface, triangles);
+    if (rejected && surface->corner_count == 4) {
         triangles = split_quad(surface);
+    } else if (!failed && surface->corner_count == 4 && !triangles->next) {
+        const int first = quad_diagonal(surface);
+        if (first >= 0) {
+            vorl_surfacelist_free(&triangles);
+            triangles = split_quad(surface, first);
+        }
+    }
     surface->triangulation_failed = failed;
     surface_changed(surface);
     return triangles;

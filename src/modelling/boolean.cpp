@@ -182,12 +182,21 @@ int command_do_boolean(int argc, char **argv)
     VorlObject *primary = nullptr, *secondary = nullptr;
     if (!boolean_make_results(operation, a, b, &primary, &secondary))
         return 0;
-    if (!boolean_results_closed(operation, a, b, primary, secondary)) {
+    // Nothing left (an intersection of solids apart, a difference by a
+    // solid around the first): an empty object in place of both would lose
+    // them for nothing.
+    const bool empty = primary->numsurface == 0 && (!secondary || secondary->numsurface == 0);
+    const char *kept = nullptr;
+    if (empty)
+        kept = "Boolean: the result would be empty, so the objects were left as they were.";
+    else if (!boolean_results_closed(operation, a, b, primary, secondary))
+        kept = "Boolean: the result would not be a closed solid, so the objects were left as "
+               "they were.";
+    if (kept) {
         object_free(primary);
         if (secondary)
             object_free(secondary);
-        message_dialog("Boolean: the result would not be a closed solid, so the objects were "
-                       "left as they were.");
+        message_dialog("%s", kept);
         return 0;
     }
     display_message("Boolean done");

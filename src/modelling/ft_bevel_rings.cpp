@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <tuple>
 
 namespace
 {
@@ -297,11 +298,35 @@ class BevelLimit
                     if (owner >= 0)
                         failing[size_t(owner)] = 1;
         });
+        markSharedInnerCorners(failing);
         std::vector<size_t> out;
         for (size_t g = 0; g < points_.size(); ++g)
             if (failing[g] && share_[g] > 0)
                 out.push_back(g);
         return out;
+    }
+
+    // Inner corners of points apart on the loops in one place at one depth
+    // are one vertex of the solid, where its sides pinch together: both
+    // fail. The segments meet only at that end, which the plane tests let
+    // pass.
+    void markSharedInnerCorners(std::vector<char> &failing) const
+    {
+        std::vector<size_t> order;
+        for (size_t g = 0; g < points_.size(); ++g)
+            if (share_[g] != 0)
+                order.push_back(g);
+        auto key = [this](size_t g) {
+            return std::make_tuple(rings_[g][1].x, rings_[g][1].y, rings_[g][1].z);
+        };
+        std::sort(order.begin(), order.end(),
+                  [&](size_t a, size_t b) { return key(a) < key(b); });
+        for (size_t i = 0; i + 1 < order.size(); ++i) {
+            const size_t g = order[i], k = order[i + 1];
+            if (key(g) != key(k) || next_[g] == k || next_[k] == g)
+                continue;
+            failing[g] = failing[k] = 1;
+        }
     }
 
     float depth_, bevelDepth_, bevelAngle_;

@@ -167,6 +167,9 @@ public:
     bool Add(std::unique_ptr<FTGlyph> glyph, unsigned int index);
     // Kerning of the pair plus the glyph's advance, in pixels.
     float Advance(unsigned long code, unsigned long next_code);
+    // The pen's move past code followed by next_code (kerning and advance),
+    // and in placed the glyph that Render places there, or null.
+    FTPoint Step(unsigned long code, unsigned long next_code, FTGlyph *&placed);
     // Places a copy of the glyph of code at pen (out, the caller's; null
     // when the glyph is missing or the pair's kerning failed) and returns
     // the advance to the next character.
@@ -210,6 +213,7 @@ public:
     float Ascender() const { return charSize.Ascender(); }
     float Descender() const { return charSize.Descender(); }
     FT_Error Error() const { return err; }
+    FTFace &Face() { return face; }
     // How often a character's glyph was looked up, and how often it was
     // already built.
     unsigned long GlyphLookups() const { return glyphLookups; }
@@ -221,8 +225,17 @@ public:
     virtual void Render(const char *text);
     // The same for wide characters; the group is named "ttfont object".
     virtual void Render(const wchar_t *text);
-    // A copy of the last rendered group, the caller's; null before any.
+    // A copy of the last rendered group, the caller's; null before any, and
+    // after a line that reached too far (LineTooLong).
     VorlObject *VorlExtract() const;
+    // Whether the last rendered line reached past LineReach, where its
+    // letters could no longer be copies of the glyphs moved exactly: then no
+    // group was made.
+    bool LineTooLong() const { return farthest > LineReach(); }
+    // How far from the origin a line's letters may reach, and how far the
+    // last one's reached (outline units, 26.6 pixels, scaled).
+    double LineReach() const;
+    double LineFarthest() const { return farthest; }
     // The summed advances of a UTF-8 text, and its box: the union of its
     // glyph boxes placed along the running advance.
     float Advance(const char *text);
@@ -245,14 +258,14 @@ protected:
 private:
     // Builds the glyph of code when it is not built yet; whether it is.
     bool CheckGlyph(unsigned long code);
-    // The finest grid on which copies of the glyphs can be moved anywhere
-    // along a line of count characters exactly: 1, unless the line reaches
-    // past 2^23 outline units (2048 points).
-    double LineGrid(size_t count);
+    // The grid of the glyphs at the face's size and scale (outline units, a
+    // power of two): the same whatever the line.
+    double LetterGrid();
     void RenderCharacters(const std::u32string &characters, const char *group_name);
 
     std::unique_ptr<FTGlyphContainer> glyphList;
     FTPoint pen;
+    double farthest = 0;
     VorlObject *textObject = nullptr;
     unsigned long glyphLookups = 0;
     unsigned long glyphHits = 0;

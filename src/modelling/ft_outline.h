@@ -90,6 +90,11 @@ constexpr double kFTMinBezierStep = 1.0 / kFTMostCurvePieces;
 // FTContour.
 constexpr double kFTCurveBendPart = 1.0 / 4096.0;
 
+// The glyphs' grid step is a power of two of about a 4096th of the em:
+// coarser, thin strokes and tight curves lose their shape; finer, lines
+// reach less far before their floats round the letters (FTFont).
+constexpr double kFTLetterGridCells = 4096.0;
+
 // Where a glyph's points are put: scaled in x and y about the origin, then
 // rounded to multiples of the step (outline units, a power of two).
 struct FTOutlineGrid {
@@ -205,11 +210,11 @@ void ftglError(GLenum errCode, void *data);
 // fit the outline and contours that flatten to nothing are left out.
 //
 // Every point, of the contours and of the tessellation, lies on a grid of
-// outline units (a power of two, 1 at least: the outline's own points are
-// whole units), after the contours are scaled as the grid says. A glyph is copied to its place in a line by adding the
-// pen, in whole outline units too, to floats: on the grid the sum is exact
-// as long as the line stays within 2^24 grid steps, so the copy is the glyph
-// moved, and no triangle turns over by a rounding.
+// outline units (a power of two), after the contours are scaled as the grid
+// says. A glyph is copied to its place in a line by adding the pen, on the
+// grid too, to floats: the sum is exact as long as the line stays within
+// 2^24 grid steps, so the copy is the glyph moved, and no triangle turns
+// over by a rounding.
 class FTVectoriser {
 public:
     // A glyph of any other format than an outline gives no contours.

@@ -9,6 +9,8 @@
 #include "modelling/utf8_text.h"
 
 #include <algorithm>
+#include <cmath>
+#include <limits>
 #include <string>
 #include <type_traits>
 
@@ -48,18 +50,26 @@ float FTGlyphContainer::Advance(unsigned long code, unsigned long next_code)
     return advance;
 }
 
-FTPoint FTGlyphContainer::Render(unsigned long code, unsigned long next_code, const FTPoint &pen,
-                                 VorlObject *&out)
+FTPoint FTGlyphContainer::Step(unsigned long code, unsigned long next_code, FTGlyph *&placed)
 {
-    out = nullptr;
     bool ok;
     FTPoint advance = Kerning(code, next_code, ok);
     // The glyph is only ever read through Render, which copies.
-    FTGlyph *glyph = const_cast<FTGlyph *>(Glyph(code));
-    if (!ok || !glyph)
+    placed = const_cast<FTGlyph *>(Glyph(code));
+    if (!ok || !placed) {
+        placed = nullptr;
         return advance;
-    out = glyph->Render(pen);
-    advance.x += glyph->Advance();
+    }
+    advance.x += placed->Advance();
+    return advance;
+}
+
+FTPoint FTGlyphContainer::Render(unsigned long code, unsigned long next_code, const FTPoint &pen,
+                                 VorlObject *&out)
+{
+    FTGlyph *glyph;
+    const FTPoint advance = Step(code, next_code, glyph);
+    out = glyph ? glyph->Render(pen) : nullptr;
     return advance;
 }
 
@@ -108,6 +118,7 @@ bool FTFont::FaceSize(unsigned int size, unsigned int resolution)
     err = face.Error();
     if (err)
         return false;
+    grid.step = LetterGrid();
     glyphList = std::make_unique<FTGlyphContainer>(&face);
     return true;
 }
@@ -124,6 +135,7 @@ void FTFont::Scale(double scale)
     if (scale == grid.scale)
         return;
     grid.scale = scale;
+    grid.step = LetterGrid();
     if (glyphList)
         glyphList = std::make_unique<FTGlyphContainer>(&face);
 }
@@ -160,49 +172,70 @@ bool FTFont::CheckGlyph(unsigned long code)
     return glyph && glyphList->Add(std::move(glyph), index);
 }
 
-double FTFont::LineGrid(size_t count)
+double FTFont::LetterGrid()
 {
     FT_Face *ftFace = face.Face();
-    if (!ftFace || !(*ftFace)->size)
+    if (!ftFace || !(*ftFace)->size || !(*ftFace)->units_per_EM)
         return 1.0;
     const FT_Face f = *ftFace;
-    // Every character advances at most the widest advance or box of the
-    // face; two more for a glyph's reach past its advance and for kerning.
-    const double widest =
-        std::max({double(f->max_advance_width), double(f->bbox.xMax) - f->bbox.xMin,
-                  double(f->bbox.yMax) - f->bbox.yMin, double(f->units_per_EM)});
-    // Font units to outline units (26.6 pixels) by the size's 16.16 scale.
-    const double scale = std::max(f->size->metrics.x_scale, f->size->metrics.y_scale) / 65536.0;
-    const double reach = (double(count) + 2) * widest * scale * grid.scale;
-    double lineGrid = 1.0;
-    // Half of float's 2^24 steps: the far side of the line as well.
-    while (reach >= lineGrid * double(1 << 23))
-        lineGrid *= 2;
-    return lineGrid;
+    // The em in outline units (26.6 pixels) by the size's 16.16 scale.
+    const double em = double(f->units_per_EM) * (f->size->metrics.y_scale / 65536.0) * grid.scale;
+    if (!(em > 0))
+        return 1.0;
+    // The power of two at or below a 4096th of the em: each size's letters
+    // are the same shapes, and a line reaches 2048 ems at least before its
+    // floats would round them.
+    return std::ldexp(1.0, std::ilogb(em / kFTLetterGridCells));
+}
+
+double FTFont::LineReach() const
+{
+    return std::ldexp(grid.step, std::numeric_limits<float>::digits);
 }
 
 void FTFont::RenderCharacters(const std::u32string &characters, const char *group_name)
 {
-    // A longer line than the glyphs were built for needs a coarser grid.
-    const double lineGrid = LineGrid(characters.size());
-    if (lineGrid != grid.step && glyphList) {
-        grid.step = lineGrid;
-        glyphList = std::make_unique<FTGlyphContainer>(&face);
-    }
     if (textObject)
         object_delete(textObject);
+    textObject = nullptr;
+    farthest = 0;
+    pen = FTPoint();
+    if (!glyphList) {
+        textObject = new_object(1);
+        object_set_name(textObject, group_name);
+        return;
+    }
+    // Where each letter lands first: on the grid its copy is the glyph moved
+    // exactly only within LineReach of the origin, and a line reaching
+    // further is not made.
+    auto next_of = [&characters](size_t i) -> unsigned long {
+        return i + 1 < characters.size() ? characters[i + 1] : 0;
+    };
+    const double outline_units = 64 * grid.scale;
+    for (size_t i = 0; i < characters.size(); ++i) {
+        CheckGlyph(characters[i]);
+        FTGlyph *glyph;
+        const FTPoint advance = glyphList->Step(characters[i], next_of(i), glyph);
+        if (glyph) {
+            const FTGlyphBox &box = glyph->BBox();
+            const double reach_x = std::max(std::fabs(pen.x + box.lower.x), std::fabs(pen.x + box.upper.x));
+            const double reach_y = std::max(std::fabs(pen.y + box.lower.y), std::fabs(pen.y + box.upper.y));
+            farthest = std::max({farthest, reach_x * outline_units + grid.step,
+                                 reach_y * outline_units + grid.step});
+        }
+        pen.x += advance.x;
+        pen.y += advance.y;
+    }
+    if (farthest > LineReach())
+        return;
     textObject = new_object(1);
     object_set_name(textObject, group_name);
     pen = FTPoint();
-    if (!glyphList)
-        return;
     listitem *last_child = nullptr; // appended behind, not walked to
     for (size_t i = 0; i < characters.size(); ++i) {
         const unsigned long code = characters[i];
-        const unsigned long next = i + 1 < characters.size() ? characters[i + 1] : 0;
-        CheckGlyph(code);
         VorlObject *placed = nullptr;
-        FTPoint advance = glyphList->Render(code, next, pen, placed);
+        FTPoint advance = glyphList->Render(code, next_of(i), pen, placed);
         if (placed) {
             std::string name;
             utf8_append(name, char32_t(code));

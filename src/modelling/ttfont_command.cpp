@@ -4,7 +4,9 @@
 
 #include "model/notify.h"
 #include "model/object_class.h"
+#include "modelling/ft_glyph.h"
 #include "modelling/text3d.h"
+#include "modelling/utf8_text.h"
 #include "shell/dispatcher.h"
 #include "shell/selection.h"
 
@@ -26,6 +28,10 @@ namespace {
 constexpr int kTextWords = 8;
 // Larger sizes overflow FreeType's 26.6 character size.
 constexpr double kLargestPointSize = 16384.0;
+// Smaller sizes put the letters' grid (a 4096th to an 8192nd of the em)
+// among float's subnormal numbers, where points lose their bits and the
+// letters their shape; a margin of ten thousand above that.
+constexpr double kSmallestPointSize = 1e-30;
 // Finer than this, a glyph looks the same and only costs surfaces.
 constexpr double kLargestDetail = kFTMostCurvePieces;
 // Coarser than this, a curve is its chord alone: the chords of a thin
@@ -120,6 +126,8 @@ bool ReadTextRequest(int argc, char **argv, FTTextRequest &request)
         return refuse("ttfont: the %s \"%s\" is not a positive number", kWordNames[3], argv[4]);
     if (size > kLargestPointSize)
         return refuse("ttfont: the %s \"%s\" is too large", kWordNames[3], argv[4]);
+    if (size < kSmallestPointSize)
+        return refuse("ttfont: the %s \"%s\" is too small", kWordNames[3], argv[4]);
     size_and_scale(size, request);
 
     request.depth = std::fabs(numbers[4]);
@@ -175,6 +183,31 @@ std::unique_ptr<FTFont> make_font(const FTTextRequest &request)
     return font;
 }
 
+// Whether the file at path begins as a font file does: the tags of
+// TrueType, OpenType, font collections, WOFF, PostScript Type 1 and BDF, and
+// the compressed or plain X bitmap fonts FreeType reads.
+bool starts_as_font(const char *path)
+{
+    static const struct {
+        const char *bytes;
+        size_t size;
+    } kFontStarts[] = {
+        {"\x00\x01\x00\x00", 4}, {"true", 4}, {"typ1", 4}, {"OTTO", 4}, {"ttcf", 4},
+        {"wOFF", 4}, {"wOF2", 4}, {"\x80\x01", 2}, {"%!PS-AdobeFont", 14}, {"%!FontType1", 11},
+        {"STARTFONT", 9}, {"\x01" "fcp", 4}, {"\x1f\x8b", 2},
+    };
+    char head[16] = {};
+    FILE *file = std::fopen(path, "rb");
+    if (!file)
+        return false;
+    const size_t read = std::fread(head, 1, sizeof head, file);
+    std::fclose(file);
+    for (const auto &start : kFontStarts)
+        if (read >= start.size && std::memcmp(head, start.bytes, start.size) == 0)
+            return true;
+    return false;
+}
+
 // What keeps FreeType from opening the font file at path, which gave error.
 std::string font_file_problem(const char *path, FT_Error error)
 {
@@ -188,7 +221,9 @@ std::string font_file_problem(const char *path, FT_Error error)
     else
         return std::string("cannot be opened: ") + std::strerror(errno);
     switch (error) {
-    case FT_Err_Unknown_File_Format: return "is not a font file";
+    case FT_Err_Unknown_File_Format:
+        // FreeType reads a cut-short font as no format it knows.
+        return starts_as_font(path) ? "is a damaged font file" : "is not a font file";
     case FT_Err_Invalid_File_Format: return "is a damaged font file";
     case FT_Err_Out_Of_Memory: return "is too large to read";
     default: break;
@@ -196,6 +231,30 @@ std::string font_file_problem(const char *path, FT_Error error)
     char words[64];
     snprintf(words, sizeof words, "cannot be read as a font (FreeType error %d)", int(error));
     return words;
+}
+
+bool has_surfaces(const VorlObject *group)
+{
+    for (const listitem *link = group->childrenlist; link; link = link->next)
+        if (static_cast<const VorlObject *>(link->data)->numsurface > 0)
+            return true;
+    return false;
+}
+
+// Whether text has characters other than blanks and the face has a glyph
+// for none of them; missing receives those characters.
+bool no_letter_found(FTFace &face, const char *text, std::string &missing)
+{
+    bool found = false;
+    for (char32_t character : utf8_characters(text)) {
+        if (character < 128 && std::isspace(int(character)))
+            continue;
+        if (face.CharIndex(character) != 0)
+            found = true;
+        else
+            utf8_append(missing, character);
+    }
+    return !found && !missing.empty();
 }
 
 } // namespace
@@ -207,6 +266,16 @@ VorlObject *BuildText(const FTTextRequest &request, std::string &problem)
     if (font->Error()) {
         snprintf(words, sizeof words, "ttfont: font initialization error: \"%s\" %s",
                  request.fontPath, font_file_problem(request.fontPath, font->Error()).c_str());
+        problem = words;
+        return nullptr;
+    }
+    FT_Face *face = font->Face().Face();
+    if (face && !FT_IS_SCALABLE(*face)) {
+        // No size but its own would do: say what is wrong with the font.
+        snprintf(words, sizeof words,
+                 "ttfont: \"%s\" is a bitmap font: its letters have no outlines to make "
+                 "3D text of",
+                 request.fontPath);
         problem = words;
         return nullptr;
     }
@@ -222,7 +291,32 @@ VorlObject *BuildText(const FTTextRequest &request, std::string &problem)
     // Without a Unicode map the face's first map stays in use.
     font->CharMap(FT_ENCODING_UNICODE);
     font->Render(request.text);
-    return font->VorlExtract();
+    if (font->LineTooLong()) {
+        // Past this, the floats of far letters would round them out of shape.
+        snprintf(words, sizeof words,
+                 "ttfont: the text is too long for one line: at this size its letters may "
+                 "reach %g units from the start, and these would reach %g",
+                 font->LineReach() * kGlyphScale, font->LineFarthest() * kGlyphScale);
+        problem = words;
+        return nullptr;
+    }
+    VorlObject *text = font->VorlExtract();
+    // None of its letters in the font: each would be the font's missing
+    // glyph, empty in most fonts.
+    std::string missing;
+    const bool none_found = no_letter_found(font->Face(), request.text, missing);
+    if (text && (none_found || !has_surfaces(text))) {
+        object_delete(text);
+        if (none_found)
+            snprintf(words, sizeof words, "ttfont: \"%s\" has no letters for \"%.200s\"",
+                     request.fontPath, missing.c_str());
+        else
+            snprintf(words, sizeof words,
+                     "ttfont: the text \"%.200s\" has no letter with a shape", request.text);
+        problem = words;
+        return nullptr;
+    }
+    return text;
 }
 
 int ttfont_create_text(int argc, char **argv)

@@ -211,10 +211,17 @@ TEST(BooleanSweep, RandomPairsRefusedOnlyWhereThePeerFailsToo)
             refused[w]++;
             const cgal_peer::TriangleMesh ma = cgal_peer::triangles_of(a),
                                           mb = cgal_peer::triangles_of(b);
-            bool peer_closed = true;
-            for (cgal_peer::Operation op : kWords[w].peer)
-                peer_closed = peer_closed && !std::isnan(cgal_peer::boolean_volume(ma, mb, op));
-            EXPECT_FALSE(peer_closed) << "refused where the peer gives a closed result";
+            // A word whose every result would be empty is refused too (the
+            // knives always keep the first object's surfaces).
+            const bool knife = std::string(kWords[w].word).rfind("knife", 0) == 0;
+            bool peer_closed = true, peer_empty = !knife;
+            for (cgal_peer::Operation op : kWords[w].peer) {
+                const double volume = cgal_peer::boolean_volume(ma, mb, op);
+                peer_closed = peer_closed && !std::isnan(volume);
+                peer_empty = peer_empty && std::fabs(volume) <= 1e-9 * solid::volume(a);
+            }
+            EXPECT_FALSE(peer_closed && !peer_empty)
+                << "refused where the peer gives a closed result";
         }
     }
     for (size_t w = 0; w < std::size(kWords); w++)

@@ -238,6 +238,13 @@ void check_words(const std::vector<Case> &table, double min_area_share)
             VorlObject *a = fixture::add_to_world(c.a());
             VorlObject *b = fixture::add_to_world(c.b());
             edit_case::pick_objects({a, b});
+            // Nothing left: refused, both objects kept.
+            if (!expected.empty() && std::all_of(expected.begin(), expected.end(),
+                                                 [&](double v) { return v <= 1e-12 * box; })) {
+                EXPECT_EQ(run_boolean(word), 0);
+                EXPECT_EQ(world_children(), (std::vector<VorlObject *>{a, b}));
+                continue;
+            }
             EXPECT_EQ(run_boolean(word), 1);
             const std::vector<VorlObject *> results = world_children();
             EXPECT_EQ(zero_area_surfaces(results, min_area_share * scale * scale), 0);

@@ -21,6 +21,7 @@
 #include <cctype>
 #include <cfloat>
 #include <cmath>
+#include <cstdio>
 #include <iterator>
 #include <random>
 #include <string>
@@ -92,6 +93,14 @@ struct FaceFaults {
             self_intersecting += c;
     }
 };
+
+// No glyph of a face open, flat or crossing itself.
+void expect_sound(const FaceFaults &faults)
+{
+    EXPECT_EQ(faults.open, "") << "not closed";
+    EXPECT_EQ(faults.zero_area, "") << "zero-area surfaces";
+    EXPECT_EQ(faults.self_intersecting, "") << "self-intersecting";
+}
 
 // The dialog's settings as ttfont_create_text reads them: 12 points (64
 // pixels a point), depth 1, bevel 10 % of the depth at 45°, curve detail 4.
@@ -198,9 +207,7 @@ TEST(GlyphBevelLimit, ExtremeBevelsStayClosedSimpleSolids)
                                    float(row.degrees * M_PI / 180));
                 bevelled.add(c, faults_of(solid.Object(), true));
             }
-            EXPECT_EQ(bevelled.open, "") << "not closed";
-            EXPECT_EQ(bevelled.zero_area, "") << "zero-area surfaces";
-            EXPECT_EQ(bevelled.self_intersecting, "") << "self-intersecting";
+            expect_sound(bevelled);
         }
 }
 
@@ -240,9 +247,7 @@ TEST(GlyphBevelLimit, EverySignOfBevelStaysBehindTheFaces)
         }
         EXPECT_EQ(nearest, 0) << "in front of the front face";
         EXPECT_EQ(farthest, -kTextDepth) << "behind the back face";
-        EXPECT_EQ(bevelled.open, "") << "not closed";
-        EXPECT_EQ(bevelled.zero_area, "") << "zero-area surfaces";
-        EXPECT_EQ(bevelled.self_intersecting, "") << "self-intersecting";
+        expect_sound(bevelled);
     }
 }
 
@@ -301,10 +306,10 @@ TEST_P(GlyphSolidPeer, TextAtEveryCurveDetailIsClosedAndSimple)
     }
 }
 
-// Samples of the line check: forty take seconds, but a minute and a half
+// Samples of the line check: eighty take two seconds, but many times that
 // under the sanitizers, where it takes the first ten.
 #ifndef GLYPH_LINE_SAMPLES
-#define GLYPH_LINE_SAMPLES 40
+#define GLYPH_LINE_SAMPLES 80
 #endif
 
 // The faces of fonts-dejavu-core, which every machine that builds the
@@ -332,22 +337,66 @@ VorlObject *command_text(const std::vector<std::string> &words, std::string &pro
     return BuildText(request, problem);
 }
 
-// Sampled letters of the core faces at sampled sizes (up to the largest
-// FreeType takes) and curve details (the coarsest and the finest too),
-// flat and extruded, placed after a sampled number of others on the line,
-// as the command makes them: each is there, and is closed (extruded) and
-// crosses itself nowhere. A letter far along a line was a copy moved by
-// floats that rounded its cap slivers over; at 900 points letters went
-// missing; at detail 1 thin strokes crossed their own counters.
+// The only child of a text, or its last.
+VorlObject *last_letter(VorlObject *line)
+{
+    listitem *last = line->childrenlist;
+    while (last && last->next)
+        last = last->next;
+    return last ? static_cast<VorlObject *>(last->data) : nullptr;
+}
+
+// "" when placed is alone moved, to the bit: the same vertices in the same
+// order, each by the same offset (differences of floats are exact in
+// double); otherwise the first vertex that is not.
+std::string moved_copy_fault(const VorlObject *alone, const VorlObject *placed)
+{
+    if (alone->numvert != placed->numvert)
+        return std::to_string(placed->numvert) + " vertices, " + std::to_string(alone->numvert) +
+               " alone";
+    double dx = 0, dy = 0, dz = 0;
+    int i = 0;
+    for (const listitem *a = alone->vertexlist, *p = placed->vertexlist; a && p;
+         a = a->next, p = p->next, ++i) {
+        const point3_t &from = static_cast<const Vertex *>(a->data)->position;
+        const point3_t &to = static_cast<const Vertex *>(p->data)->position;
+        if (i == 0)
+            dx = double(to.x) - from.x, dy = double(to.y) - from.y, dz = double(to.z) - from.z;
+        else if (double(to.x) - from.x != dx || double(to.y) - from.y != dy ||
+                 double(to.z) - from.z != dz)
+            return "vertex " + std::to_string(i) + " moved otherwise than the first";
+    }
+    return "";
+}
+
+// Sampled letters of the core faces at sampled sizes (from a hundred
+// thousandth of a point to the largest FreeType takes) and curve details
+// (the coarsest and the finest too), flat, extruded and bevelled, placed
+// after a sampled number of others on the line (up to a line of 1500 ems),
+// as the command makes them: each is the letter made alone, moved, and is
+// closed (solids) and crosses itself nowhere. Fillers include a character
+// the faces lack. A letter far along a line was a copy moved by floats that
+// rounded its cap slivers over, later a coarser shape, open or swollen; at
+// 900 points letters went missing; at detail 1 thin strokes crossed their
+// own counters; below a hundredth of a point the letters vanished or were
+// open.
 TEST(GlyphSolidLine, SampledLettersAreSoundAnywhereOnTheLine)
 {
     fixture::reset_scene();
     const char *const letters[] = {"A", "b", "g", "S", "&", "@", "0", "O", "m",  "8", "e",
-                                   "%", "Q", "ß", "Ω", "€", "ж", "ю", "§", "{", "R", "W"};
-    const char *const sizes[] = {"0.5", "1", "3", "12", "12.5", "72", "300", "800", "1000", "1020"};
+                                   "%", "Q", "\u00df", "\u03a9", "\u20ac", "\u0436", "\u044e", "\u00a7", "{", "R", "W"};
+    const char *const sizes[] = {"0.00001", "0.001", "0.01", "0.5", "1",    "3",   "12",
+                                 "12.5",    "72",    "300",  "511", "1000", "1020"};
     const char *const details[] = {"1", "2", "3", "4", "7", "24", "100"};
-    const int leads[] = {0, 1, 10, 69, 300, 600};
-    const char *const fillers[] = {"m", "&", "W"};
+    const int leads[] = {0, 1, 10, 69, 300, 800, 1500};
+    // Few surfaces each: the long lines stay small. U+A000 is a Yi letter.
+    const char *const fillers[] = {"W", "-", "M", "\ua000"};
+    const char *const kinds[] = {"solid", "extrude", "bevel"};
+    // Bevel depth (% of the extrusion) and angle.
+    const char *const bevels[][2] = {{"10", "45"}, {"50", "30"}, {"100", "80"}};
+    // Depths as parts of the size: a bevel many times wider than its letter
+    // is another matter.
+    const double depths[] = {0.02, 0.1, 0.5};
     std::mt19937 random(20261217);
     auto pick = [&random](const auto &table) {
         return table[std::uniform_int_distribution<size_t>(0, std::size(table) - 1)(random)];
@@ -356,28 +405,34 @@ TEST(GlyphSolidLine, SampledLettersAreSoundAnywhereOnTheLine)
         const std::string face = std::string("/usr/share/fonts/truetype/dejavu/") +
                                  pick(kCoreFaces);
         const std::string letter = pick(letters), size = pick(sizes), detail = pick(details);
-        const bool extruded = random() % 2 == 0;
+        const std::string kind = pick(kinds);
+        char depth_word[32];
+        std::snprintf(depth_word, sizeof depth_word, "%g", std::stod(size) * pick(depths));
+        const std::string depth = depth_word;
+        const auto &bevel = pick(bevels);
         const int lead = pick(leads);
         std::string text;
         const char *filler = pick(fillers);
         for (int i = 0; i < lead; ++i)
             text += filler;
         text += letter;
-        const std::string where = face + " \"" + letter + "\" after " + std::to_string(lead) +
-                                  " \"" + filler + "\", size " + size + ", detail " + detail +
-                                  (extruded ? ", extruded" : ", flat");
-        SCOPED_TRACE(where);
+        const std::vector<std::string> words = {face, text, kind, size, depth, bevel[0], bevel[1],
+                                                detail};
+        SCOPED_TRACE(face + " \"" + letter + "\" after " + std::to_string(lead) + " \"" +
+                     filler + "\", " + kind + " " + size + " " + depth + " " + bevel[0] + " " +
+                     bevel[1] + " " + detail);
         std::string problem;
-        VorlObject *line = command_text(
-            {face, text, extruded ? "extrude" : "solid", size, "1", "10", "45", detail}, problem);
+        VorlObject *line = command_text(words, problem);
         ASSERT_NE(line, nullptr) << problem;
         ASSERT_EQ(line->numchildren, lead + 1) << "letters missing";
-        listitem *last = line->childrenlist;
-        while (last->next)
-            last = last->next;
-        auto *placed = static_cast<VorlObject *>(last->data);
+        VorlObject *alone_line = command_text(
+            {face, letter, kind, size, depth, bevel[0], bevel[1], detail}, problem);
+        ASSERT_NE(alone_line, nullptr) << problem;
+        VorlObject *placed = last_letter(line);
         EXPECT_GT(placed->numsurface, 0) << "an empty letter";
-        if (extruded) {
+        EXPECT_EQ(moved_copy_fault(last_letter(alone_line), placed), "")
+            << "not the letter alone, moved";
+        if (kind != "solid") {
             const GlyphFaults faults = faults_of(placed, true);
             EXPECT_FALSE(faults.open) << "not closed";
             EXPECT_FALSE(faults.zero_area) << "zero-area surfaces";
@@ -390,6 +445,44 @@ TEST(GlyphSolidLine, SampledLettersAreSoundAnywhereOnTheLine)
                 << "crossing itself";
         }
         object_delete(line);
+        object_delete(alone_line);
+    }
+}
+
+// Texts of letters a font does not have, in every kind, at sampled sizes:
+// refused, naming the font and the letters, where a group of empty letters
+// was made.
+TEST(GlyphSolidLine, TextsTheFontLacksAreRefused)
+{
+    fixture::reset_scene();
+    const std::string tiny = std::string(VORL_FIXTURES_DIR) + "/fonts/tiny.ttf";
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    // Yi and Tamil letters, and Latin ones the tiny font lacks.
+    const struct {
+        const std::string &face;
+        const char *text;
+    } lacking[] = {{dejavu, "\ua000\ua001"}, {dejavu, "\u0b95 \u0b99"}, {tiny, "xyz"}, {tiny, "b c"}};
+    const char *const kinds[] = {"solid", "outline", "extrude", "bevel"};
+    const char *const sizes[] = {"0.001", "1", "12", "511"};
+    std::mt19937 random(20261218);
+    auto pick = [&random](const auto &table) {
+        return table[std::uniform_int_distribution<size_t>(0, std::size(table) - 1)(random)];
+    };
+    for (int sample = 0; sample < 12; ++sample) {
+        const auto &row = pick(lacking);
+        const std::string kind = pick(kinds), size = pick(sizes);
+        SCOPED_TRACE(row.face + " \"" + row.text + "\" " + kind + " " + size);
+        std::string problem;
+        VorlObject *text = command_text({row.face, row.text, kind, size, "1", "10", "45", "4"},
+                                        problem);
+        EXPECT_EQ(text, nullptr);
+        if (text)
+            object_delete(text);
+        std::string letters;
+        for (const char *c = row.text; *c; ++c)
+            if (*c != ' ')
+                letters += *c;
+        EXPECT_EQ(problem, "ttfont: \"" + row.face + "\" has no letters for \"" + letters + "\"");
     }
 }
 

@@ -77,6 +77,8 @@ TEST(Boolean, RefusalsSayWhyAndChangeNothing)
     const char *kUsage = "(union, intersect, subtract, cut, knife or knifecut)";
     const char *kInsideOut = "Boolean: One of the objects is inside out (its surfaces face "
                              "inwards).  Flip its surface normals before using this function.";
+    const char *kEmpty = "Boolean: the result would be empty, so the objects were left as they "
+                         "were.";
     struct Refusal {
         const char *name;
         std::function<void(VorlObject *)> select;
@@ -149,6 +151,11 @@ TEST(Boolean, RefusalsSayWhyAndChangeNothing)
              pick_objects({a, fixture::add_to_world(offset_cube())});
          },
          {"subtract"}, kInsideOut},
+        // The one result would be an empty object in place of both.
+        {"intersection of solids apart", pick_with([] { return fixture::cube("b", {40, 0, 0}); }),
+         {"intersect"}, kEmpty},
+        {"difference by a solid around the first",
+         pick_with([] { return fixture::cube("b", {-1, -1, -1}, 3); }), {"subtract"}, kEmpty},
         {"knife through an open object", pick_with([] { return fixture::grid("g", 2, 2); }),
          {"knife"},
          "Knife: 2nd object has open edges - for knife operations, the second object must be a "
@@ -334,7 +341,6 @@ void check_known_cases(bool check_closed)
         {"one inside", cube_at(0, 0, 0, 4), cube_at(1, 1, 1), "intersect", {1}},
         {"disjoint", cube_at(0, 0, 0), cube_at(3, 0, 0), "union", {2}},
         {"disjoint", cube_at(0, 0, 0), cube_at(3, 0, 0), "subtract", {1}},
-        {"disjoint", cube_at(0, 0, 0), cube_at(3, 0, 0), "intersect", {0}},
         {"turned 45", turned(0, 0), turned(45, 0.25f), "intersect", {0.75 * kOctagon}},
         {"turned 45", turned(0, 0), turned(45, 0.25f), "union", {2 - 0.75 * kOctagon}},
         {"turned 45", turned(0, 0), turned(45, 0.25f), "subtract", {1 - 0.75 * kOctagon}},
@@ -355,9 +361,7 @@ void check_known_cases(bool check_closed)
             VorlObject *result = results[i];
             SCOPED_TRACE("result " + std::to_string(i));
             EXPECT_NEAR(solid::volume(result), known.volumes[i], 1e-4);
-            if (known.volumes[i] <= 0) {
-                EXPECT_EQ(result->numsurface, 0);
-            } else if (check_closed) {
+            if (check_closed) {
                 EXPECT_EQ(solid::closedness_fault(result), "");
                 EXPECT_TRUE(solid::closed_and_outward(result));
             }
@@ -577,10 +581,8 @@ TEST(BooleanResults, SelectionOrderDecidesWhichIsFirst)
         run_on(cube_at(0, 0, 0, 4), cube_at(1, 1, 1), "subtract");
     ASSERT_EQ(big_minus_small.size(), 1u);
     EXPECT_NEAR(solid::volume(big_minus_small[0]), 63, 1e-4);
-    std::vector<VorlObject *> small_minus_big =
-        run_on(cube_at(1, 1, 1), cube_at(0, 0, 0, 4), "subtract");
-    ASSERT_EQ(small_minus_big.size(), 1u);
-    EXPECT_EQ(small_minus_big[0]->numsurface, 0);
+    // Nothing of the small one is left: refused, both kept.
+    EXPECT_TRUE(run_on(cube_at(1, 1, 1), cube_at(0, 0, 0, 4), "subtract").empty());
 }
 
 TEST(BooleanResults, UndoOffKeepsTheResultAndPushesNothing)

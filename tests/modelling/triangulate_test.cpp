@@ -18,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -202,6 +203,75 @@ TEST(Triangulate, RejectedQuadIsSplitAlongFirstDiagonal)
         }
     }
     EXPECT_EQ(polygon.surface->triangulation_failed, 1);
+    vorl_surfacelist_free(&triangles);
+}
+
+// Sloping quads whose two corners differ only along the longest axis of
+// the normal, where the tessellator sees them as one corner and gave one
+// triangle (a bevel band of a 16-point letter among them): two triangles
+// over the corners, facing the quad's way, from either corner.
+TEST(Triangulate, QuadWhoseCornersMeetInTheTessellatorsViewGivesTwoTriangles)
+{
+    const std::vector<std::vector<point3_t>> quads = {
+        {{5.53515625f, 10.5429688f, 0}, {4.734375f, 9.9375f, -1.73205078f},
+         {4.73828125f, 9.9375f, -1.73205078f}, {5.61328125f, 10.4257812f, 0}},
+        // The same turned round by a corner.
+        {{5.61328125f, 10.4257812f, 0}, {5.53515625f, 10.5429688f, 0},
+         {4.734375f, 9.9375f, -1.73205078f}, {4.73828125f, 9.9375f, -1.73205078f}},
+    };
+    for (const std::vector<point3_t> &quad : quads) {
+        Polygon polygon(quad);
+        listitem *triangles = surface_get_triangulations(polygon.surface);
+        ASSERT_EQ(list_count(triangles), 2);
+        std::vector<int> uses(4, 0);
+        for (listitem *link = triangles; link; link = link->next)
+            for (int i = 0; i < 3; i++) {
+                Vertex *vertex = surface_get_svertex_at(static_cast<Surface *>(link->data), i)->vertex;
+                for (int k = 0; k < 4; k++)
+                    uses[size_t(k)] += vertex == polygon.vertices[size_t(k)];
+            }
+        // Two corners on the diagonal, in both triangles; two in one each.
+        std::sort(uses.begin(), uses.end());
+        EXPECT_EQ(uses, (std::vector<int>{1, 1, 2, 2}));
+        EXPECT_EQ(polygon.surface->triangulation_failed, 0);
+        vorl_surfacelist_free(&triangles);
+    }
+}
+
+// A polygon with corners exactly in line along one side (a wall a boolean
+// cut): the tessellator gave a flat triangle over the middle corner and one
+// spanning that side past it, so the side's edges met the triangles beyond
+// only at their ends. Every side of the outline is now an edge of one
+// triangle, and no triangle is flat.
+TEST(Triangulate, CornersInLineAreCornersOfTheirTriangles)
+{
+    Polygon polygon({{3.89453125f, 1.9609375f, -1.28284276f},
+                     {3.89453125f, 1.9609375f, -1.71715724f},
+                     {5.64453125f, 1.9609375f, -1.71715724f},
+                     {5.64453125f, 1.9609375f, -1.28284276f},
+                     {5.36132812f, 1.9609375f, -1},
+                     {5.28700066f, 1.9609375f, -1},
+                     {4.17773438f, 1.9609375f, -1}});
+    listitem *triangles = surface_get_triangulations(polygon.surface);
+    ASSERT_EQ(list_count(triangles), 5);
+    const size_t n = polygon.vertices.size();
+    std::vector<int> sides(n, 0);
+    for (listitem *link = triangles; link; link = link->next) {
+        auto *triangle = static_cast<Surface *>(link->data);
+        Vertex *v[3];
+        for (int i = 0; i < 3; i++)
+            v[i] = surface_get_svertex_at(triangle, i)->vertex;
+        // Twice the area seen along y, the polygon's normal.
+        const point3_t &a = v[0]->position, &b = v[1]->position, &c = v[2]->position;
+        const double twice = (double(b.z) - a.z) * (double(c.x) - a.x) -
+                             (double(b.x) - a.x) * (double(c.z) - a.z);
+        EXPECT_NE(twice, 0) << "a flat triangle";
+        for (size_t k = 0; k < n; k++)
+            for (int i = 0; i < 3; i++)
+                sides[k] += v[i] == polygon.vertices[k] &&
+                            v[(i + 1) % 3] == polygon.vertices[(k + 1) % n];
+    }
+    EXPECT_EQ(sides, std::vector<int>(n, 1));
     vorl_surfacelist_free(&triangles);
 }
 

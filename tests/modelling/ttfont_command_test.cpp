@@ -130,6 +130,11 @@ TEST(TtfontWords, RefusedWithALine)
          creating + "ttfont: the point size \"-inf\" is not a finite number\n"},
         {words("S", "1e30", "0", "0", "0", "0"),
          creating + "ttfont: the point size \"1e30\" is too large\n"},
+        // Letters on a grid of subnormal floats, or none: open, or empty.
+        {words("S", "1e-31", "0", "0", "0", "0"),
+         creating + "ttfont: the point size \"1e-31\" is too small\n"},
+        {words("S", "1e-320", "0", "0", "0", "0"),
+         creating + "ttfont: the point size \"1e-320\" is too small\n"},
         {words("E", "12", "inf", "0", "0", "0"),
          creating + "ttfont: the extrude depth \"inf\" is not a finite number\n"},
         {words("B", "12", "1", "nan", "0", "0"),

@@ -16,6 +16,7 @@
 
 #include <cfloat>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <memory>
@@ -402,8 +403,10 @@ TEST(TtfontCommand, PointSizesSetTheFaceAndScaleXAndY)
         ASSERT_EQ(texts.size(), 3u);
         Box whole = box_of(children_of(texts[1])[0]);
         Box sized = box_of(children_of(texts[2])[0]);
-        EXPECT_NEAR(sized.upper.x, whole.upper.x * c.factor, 1e-4);
-        EXPECT_NEAR(sized.upper.y, whole.upper.y * c.factor, 1e-4);
+        // Each size's points lie on a grid of about a 4096th of its em.
+        const double grid = std::atof(c.size) / 4096;
+        EXPECT_NEAR(sized.upper.x, whole.upper.x * c.factor, grid);
+        EXPECT_NEAR(sized.upper.y, whole.upper.y * c.factor, grid);
         EXPECT_FLOAT_EQ(sized.lower.z, -3.0f);
         EXPECT_FLOAT_EQ(whole.lower.z, -3.0f);
     }
@@ -442,6 +445,24 @@ TEST(TtfontCommand, RefusalsSayWhyInABox)
         "ttfont: font initialization error: \"" + not_a_font + "\" is not a font file";
     const std::string empty_said =
         "ttfont: font initialization error: \"" + empty_file + "\" is not a font file";
+    // DejaVu Sans cut short inside its tables.
+    const std::string cut_short = testing::TempDir() + "/cut_short.ttf";
+    {
+        std::ifstream whole(kDejaVu, std::ios::binary);
+        std::vector<char> head(3000);
+        whole.read(head.data(), std::streamsize(head.size()));
+        std::ofstream(cut_short, std::ios::binary).write(head.data(), whole.gcount());
+    }
+    const std::string cut_short_said =
+        "ttfont: font initialization error: \"" + cut_short + "\" is a damaged font file";
+    // An X bitmap font (xfonts-base): FreeType opens it, but no size is one
+    // it can set.
+    const std::string bitmap = "/usr/share/fonts/X11/misc/6x13.pcf.gz";
+    const std::string bitmap_said =
+        "ttfont: \"" + bitmap + "\" is a bitmap font: its letters have no outlines to make 3D text of";
+    const std::string tiny_lacks_said = "ttfont: \"" + tiny_font() + "\" has no letters for \"xyz\"";
+    const std::string dejavu_lacks_said =
+        "ttfont: \"" + std::string(kDejaVu) + "\" has no letters for \"\xea\x80\x80\xea\x80\x81\"";
     struct Case {
         std::vector<std::string> words;
         const char *message;
@@ -452,10 +473,19 @@ TEST(TtfontCommand, RefusalsSayWhyInABox)
          "file or directory"},
         {text_command(not_a_font, "A", "S", "12"), not_a_font_said.c_str()},
         {text_command(empty_file, "A", "S", "12"), empty_said.c_str()},
+        // Said "is not a font file", and "failed to set font size to 12, try
+        // another point size", whatever the size.
+        {text_command(cut_short, "A", "S", "12"), cut_short_said.c_str()},
+        {text_command(bitmap, "A", "S", "12"), bitmap_said.c_str()},
+        {text_command(bitmap, "A", "E", "13"), bitmap_said.c_str()},
         {text_command(VORL_FIXTURES_DIR, "A", "S", "12"),
          "ttfont: font initialization error: \"" VORL_FIXTURES_DIR
          "\" is a folder, not a font file"},
         {text_command(kDejaVu, "", "S", "12"), "ttfont: no text supplied"},
+        // Each made a group of empty letters, selected and pushed as a step.
+        {text_command(tiny_font(), "xyz", "E", "12"), tiny_lacks_said.c_str()},
+        {text_command(kDejaVu, "\xea\x80\x80 \xea\x80\x81", "B", "12"), dejavu_lacks_said.c_str()},
+        {text_command(kDejaVu, "   ", "E", "12"), "ttfont: the text \"   \" has no letter with a shape"},
         // A size or detail that is not a number above 0 made 1-point text or
         // curves of 5 pieces without a word.
         {text_command(kDejaVu, "A", "S", "0"),
@@ -489,6 +519,32 @@ TEST(TtfontCommand, RefusalsSayWhyInABox)
         EXPECT_EQ(printed.find(c.message), std::string::npos) << printed;
         EXPECT_EQ(world->numchildren, 0);
     }
+}
+
+// A line whose far letters could not be copies of the glyph moved exactly
+// is refused whole; one within reach is made.
+TEST(TtfontCommand, LineReachingTooFarIsRefused)
+{
+    fixture::reset_scene();
+    // At one point a line reaches 4096 units, 4141 of DejaVu's "W" (0.989 em).
+    const std::string made(4100, 'W'), refused(4200, 'W');
+    UiSink ui;
+    testing::internal::CaptureStdout();
+    answer(text_command(kDejaVu, refused, "S", "1"));
+    testing::internal::GetCapturedStdout();
+    const std::vector<std::string> said = ui.calls("tk_messageBox");
+    ASSERT_EQ(said.size(), 1u);
+    EXPECT_EQ(said[0].rfind("ttfont: the text is too long for one line: at this size its letters "
+                            "may reach 4096 units from the start, and these would reach 4",
+                            0),
+              0u)
+        << said[0];
+    EXPECT_EQ(world->numchildren, 0);
+    testing::internal::CaptureStdout();
+    answer(text_command(kDejaVu, made, "S", "1"));
+    testing::internal::GetCapturedStdout();
+    ASSERT_EQ(world->numchildren, 1);
+    EXPECT_EQ(children_of(children_of(world)[0]).size(), made.size());
 }
 
 } // namespace

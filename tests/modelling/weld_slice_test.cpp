@@ -400,7 +400,10 @@ TEST(MeshEdits, AreaDialogSumsTheWholeSurfaces)
     } rows[] = {
         {"textured_quad", "Surfaces: 1\n\nTotal polygon area = 1.000000"},
         {"cube", "Surfaces: 6\n\nTotal polygon area = 6.000000"},
-        {"l_shape", "Surfaces: 1\n\nTotal polygon area = 3.000000"},
+        // Its corners (0, 2), (1, 1) and (2, 0) lie in line: the triangles
+        // meet at (1, 1), and their sides along the diagonal round in
+        // Heron's formula.
+        {"l_shape", "Surfaces: 1\n\nTotal polygon area = 3.000001"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.scene);
