@@ -2,6 +2,7 @@
 #include "model/triangulate.h"
 
 #include "model/alloc.h"
+#include "model/corner_triangles.h"
 #include "model/finite_numbers.h"
 #include "model/list.h"
 #include "model/object.h"
@@ -16,6 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
+#include <utility>
 
 // Based on:
 // - P. Schorn, F. Fisher, "Testing the Convexity of a Polygon", Graphics
@@ -27,6 +29,8 @@ namespace {
 // functions, so it lives here; it is reset before and after every run.
 struct Tessellation {
     Surface *source = nullptr;
+    std::vector<svertex_t *> corners; // the source's, by place
+    std::vector<uint32_t> places;     // the places of the corners emitted, in order
     listitem *triangles = nullptr; // finished, last emitted first
     Surface *current = nullptr;    // the triangle being filled
     int vertex_count = 0;          // vertices received for current
@@ -39,7 +43,12 @@ void reset_tessellation()
 {
     surface_free(tess.current);
     vorl_surfacelist_free(&tess.triangles);
-    tess = Tessellation();
+    tess.source = nullptr;
+    tess.corners.clear();
+    tess.places.clear();
+    tess.current = nullptr;
+    tess.vertex_count = 0;
+    tess.error = 0;
 }
 
 Surface *new_triangle_like(Surface *source)
@@ -79,8 +88,9 @@ void GLAPIENTRY on_vertex(void *data)
         tess.current = new_triangle_like(tess.source);
         tess.vertex_count = 1;
     }
-    auto *source_corner = static_cast<svertex_t *>(data);
-    svertex_t *corner = source_corner ? svertex_clone(source_corner) : nullptr;
+    const uint32_t place = *static_cast<uint32_t *>(data);
+    tess.places.push_back(place);
+    svertex_t *corner = svertex_clone(tess.corners[place]);
     if (!tess.current || !corner || !surface_add_svertex(tess.current, corner)) {
         svertex_free(corner);
         tess.error = 1;
@@ -133,8 +143,9 @@ GLUtesselator *tesselator_for_run()
     return tesselator;
 }
 
-// Runs the tessellator over the surface; the triangles are left in tess.
-void tessellate(Surface *surface)
+// Runs the tessellator over the corners in tess; the triangles are left
+// there.
+void tessellate()
 {
     GLUtesselator *tesselator = tesselator_for_run();
     if (!tesselator) {
@@ -142,16 +153,19 @@ void tessellate(Surface *surface)
         return;
     }
 
-    // GLU copies the coordinates at each call, so one buffer serves all.
+    // GLU copies the coordinates at each call, so one buffer serves all;
+    // the data it hands back is the corner's place.
+    std::vector<uint32_t> places(tess.corners.size());
     GLdouble coords[3];
     gluTessBeginPolygon(tesselator, nullptr);
     gluTessBeginContour(tesselator);
-    for (listitem *link = surface->corners; link; link = link->next) {
-        auto *corner = static_cast<svertex_t *>(link->data);
-        coords[0] = corner->vertex->position.x;
-        coords[1] = corner->vertex->position.y;
-        coords[2] = corner->vertex->position.z;
-        gluTessVertex(tesselator, coords, corner);
+    for (uint32_t k = 0; k < places.size(); k++) {
+        const point3_t &p = tess.corners[k]->vertex->position;
+        places[k] = k;
+        coords[0] = p.x;
+        coords[1] = p.y;
+        coords[2] = p.z;
+        gluTessVertex(tesselator, coords, &places[k]);
     }
     gluTessEndContour(tesselator);
     gluTessEndPolygon(tesselator);
@@ -341,6 +355,93 @@ int append_triangle_vertices(listitem *triangles, std::vector<Vertex *> *vertice
     return appended;
 }
 
+bool same_point(const point3_t &a, const point3_t &b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+bool zero_area(const point3_t &a, const point3_t &b, const point3_t &c)
+{
+    const double u[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+    const double v[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+    return u[1] * v[2] - u[2] * v[1] == 0 && u[2] * v[0] - u[0] * v[2] == 0 &&
+           u[0] * v[1] - u[1] * v[0] == 0;
+}
+
+// Whether triangles, as places of corners three at a time, cover the
+// polygon of `count` corners whole: n - 2 of them, none of zero area, each
+// edge of the polygon used once in its own direction and every other edge
+// once each way. The tessellator falls short of that on a polygon it does
+// not see as one (corners at one place merged, a fold flattened to one
+// triangle), and the surface would then be written with a hole.
+bool whole_triangulation(const std::vector<uint32_t> &places, const std::vector<point3_t> &at)
+{
+    const uint64_t count = at.size();
+    if (places.size() != 3 * (count - 2))
+        return false;
+    std::vector<char> outline_used(count, 0);
+    std::vector<std::pair<uint64_t, int>> inner;
+    inner.reserve(places.size());
+    for (size_t k = 0; k < places.size(); k += 3) {
+        const uint32_t *t = &places[k];
+        if (zero_area(at[t[0]], at[t[1]], at[t[2]]))
+            return false;
+        for (int e = 0; e < 3; e++) {
+            const uint64_t from = t[e], to = t[(e + 1) % 3];
+            if (from == to)
+                return false;
+            if (to == (from + 1) % count) {
+                if (outline_used[from]++)
+                    return false;
+            } else if (from == (to + 1) % count) {
+                return false;
+            } else {
+                inner.push_back({std::min(from, to) * count + std::max(from, to), from < to ? 1 : -1});
+            }
+        }
+    }
+    std::sort(inner.begin(), inner.end());
+    for (size_t k = 0; k < inner.size(); k += 2)
+        if (k + 1 >= inner.size() || inner[k].first != inner[k + 1].first ||
+            inner[k].second == inner[k + 1].second ||
+            (k + 2 < inner.size() && inner[k + 2].first == inner[k].first))
+            return false;
+    return true;
+}
+
+// The surface cut at its own corners (corner_triangles.h), as new
+// triangles like those of the tessellator, last made first. A triangle with
+// two corners at one place is left out: its other two sides are one edge
+// walked both ways, so the rest still closes up without it.
+listitem *corner_cut(Surface *surface, const std::vector<point3_t> &at)
+{
+    std::vector<uint32_t> places;
+    places.reserve(3 * at.size());
+    corner_triangles(polygon_in_plane(at.data(), at.size()), &places);
+    listitem *triangles = nullptr;
+    for (size_t k = 0; k < places.size(); k += 3) {
+        const uint32_t *t = &places[k];
+        if (same_point(at[t[0]], at[t[1]]) || same_point(at[t[1]], at[t[2]]) ||
+            same_point(at[t[2]], at[t[0]]))
+            continue;
+        Surface *triangle = new_triangle_like(surface);
+        bool made = triangle && list_add_item_head(&triangles, triangle);
+        if (!made)
+            surface_free(triangle);
+        for (int i = 0; i < 3 && made; i++) {
+            svertex_t *corner = svertex_clone(tess.corners[t[i]]);
+            made = corner && surface_add_svertex(triangle, corner);
+            if (!made)
+                svertex_free(corner);
+        }
+        if (!made) {
+            vorl_surfacelist_free(&triangles);
+            return nullptr;
+        }
+    }
+    return triangles;
+}
+
 } // namespace
 
 int surface_triangle_vertices(Surface *surface, std::vector<Vertex *> *vertices)
@@ -365,7 +466,11 @@ int surface_triangle_vertices(Surface *surface, std::vector<Vertex *> *vertices)
     return appended;
 }
 
-listitem *surface_get_triangulations(Surface *surface)
+namespace {
+
+// The triangles of a surface; `whole` asks for them where the tessellator
+// fails as well.
+listitem *triangulate(Surface *surface, bool whole)
 {
     if (!surface || surface->corner_count <= 2)
         return nullptr;
@@ -379,23 +484,47 @@ listitem *surface_get_triangulations(Surface *surface)
 
     reset_tessellation();
     tess.source = surface;
-    tessellate(surface);
+    std::vector<point3_t> at;
+    at.reserve((size_t)surface->corner_count);
+    for (listitem *link = surface->corners; link; link = link->next) {
+        tess.corners.push_back(static_cast<svertex_t *>(link->data));
+        at.push_back(tess.corners.back()->vertex->position);
+    }
+    // An outline the tessellator would find crossing is one it rejects,
+    // after a sweep that can take minutes: it is not asked.
+    const bool crossing = tessellator_sees_crossing(at.data(), at.size());
+    if (!crossing)
+        tessellate();
     // GLU emits nothing, without an error, for a polygon of zero area: that
     // is no triangulation either.
-    bool failed = tess.error || !tess.triangles;
-    bool rejected = tess.error != 0;
+    const bool rejected = crossing || tess.error != 0;
+    const bool failed = rejected || !tess.triangles;
     listitem *triangles = nullptr;
-    if (!failed) {
+    if (!failed && whole_triangulation(tess.places, at)) {
         triangles = tess.triangles;
         tess.triangles = nullptr;
+    } else if (rejected && surface->corner_count == 4) {
+        triangles = split_quad(surface);
+    } else if (whole || !failed) {
+        triangles = corner_cut(surface, at);
     }
     reset_tessellation();
 
-    if (rejected && surface->corner_count == 4)
-        triangles = split_quad(surface);
     surface->triangulation_failed = failed;
     surface_changed(surface);
     return triangles;
+}
+
+} // namespace
+
+listitem *surface_get_triangulations(Surface *surface)
+{
+    return triangulate(surface, true);
+}
+
+listitem *surface_tessellated_triangles(Surface *surface)
+{
+    return triangulate(surface, false);
 }
 
 listitem *surface_triangulate(VorlObject *object, Surface *surface)
@@ -404,7 +533,7 @@ listitem *surface_triangulate(VorlObject *object, Surface *surface)
         return nullptr;
     if (list_index(object->surfacelist, surface) < 0)
         return nullptr;
-    listitem *triangles = surface_get_triangulations(surface);
+    listitem *triangles = surface_tessellated_triangles(surface);
     if (!triangles)
         return nullptr;
     object_add_surfaces(object, triangles);
