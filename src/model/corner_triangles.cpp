@@ -34,8 +34,8 @@ bool inside_or_on(const PlanePoint &a, const PlanePoint &b, const PlanePoint &c,
 }
 
 // Containment tests an ear cutting may make before it cuts the rest
-// without them: a few tenths of a second.
-constexpr long kEarWork = 40000000;
+// without them: a tenth of a second.
+constexpr long kEarWork = 20000000;
 
 class EarCutter
 {
@@ -50,10 +50,28 @@ class EarCutter
             next_[i] = (i + 1) % n;
         }
         // Only a corner that does not turn left can lie inside an ear of a
-        // simple polygon; the others never need testing.
+        // simple polygon; the others never need testing. They are kept in
+        // the cells of a uniform grid, so that an ear is tested against
+        // those near it.
+        std::vector<uint32_t> blockers;
         for (uint32_t i = 0; i < n; i++)
             if (corner_turn(i) <= 0)
-                blockers_.push_back(i);
+                blockers.push_back(i);
+        s0_ = t0_ = HUGE_VAL;
+        double s1 = -HUGE_VAL, t1 = -HUGE_VAL;
+        for (const PlanePoint &q : points) {
+            s0_ = std::min(s0_, q.s);
+            s1 = std::max(s1, q.s);
+            t0_ = std::min(t0_, q.t);
+            t1 = std::max(t1, q.t);
+        }
+        side_ = (int)std::min<double>(1024, std::ceil(std::sqrt((double)blockers.size())));
+        side_ = std::max(side_, 1);
+        s_scale_ = s1 > s0_ ? side_ / (s1 - s0_) : 0;
+        t_scale_ = t1 > t0_ ? side_ / (t1 - t0_) : 0;
+        cells_.resize((size_t)side_ * side_);
+        for (uint32_t r : blockers)
+            cells_[cell_of(column(points[r].s), row(points[r].t))].push_back(r);
     }
 
     void run()
@@ -74,7 +92,9 @@ class EarCutter
             if (++misses < remaining)
                 continue;
             // A whole round without an ear: only an outline that crosses
-            // itself or folds onto itself gets here.
+            // itself or folds onto itself gets here, and for it the test
+            // that keeps ears inside is worth nothing.
+            checked_ = false;
             v = forced_corner(v);
             const uint32_t after = next_[v];
             cut(v);
@@ -88,40 +108,45 @@ class EarCutter
   private:
     double corner_turn(uint32_t v) const { return turn(p_[prev_[v]], p_[v], p_[next_[v]]); }
 
+    int column(double s) const
+    {
+        return std::min(side_ - 1, std::max(0, (int)((s - s0_) * s_scale_)));
+    }
+    int row(double t) const
+    {
+        return std::min(side_ - 1, std::max(0, (int)((t - t0_) * t_scale_)));
+    }
+    size_t cell_of(int c, int r) const { return (size_t)r * side_ + c; }
+
     bool is_ear(uint32_t v)
     {
         if (corner_turn(v) <= 0)
             return false;
         if (work_ > kEarWork)
+            checked_ = false;
+        if (!checked_)
             return true;
         const PlanePoint &a = p_[prev_[v]], &b = p_[v], &c = p_[next_[v]];
-        size_t dead = 0;
-        for (uint32_t r : blockers_) {
-            if (!alive_[r]) {
-                dead++;
-                continue;
+        const int c0 = column(std::min({a.s, b.s, c.s})), c1 = column(std::max({a.s, b.s, c.s}));
+        const int r0 = row(std::min({a.t, b.t, c.t})), r1 = row(std::max({a.t, b.t, c.t}));
+        for (int r = r0; r <= r1; r++) {
+            for (int col = c0; col <= c1; col++) {
+                work_++;
+                for (uint32_t x : cells_[cell_of(col, r)]) {
+                    if (!alive_[x] || x == prev_[v] || x == v || x == next_[v])
+                        continue;
+                    work_++;
+                    const PlanePoint &q = p_[x];
+                    // A corner at the place of one of the ear's (a
+                    // keyhole's two sides meet there) does not stop it.
+                    if (same_place(q, a) || same_place(q, b) || same_place(q, c))
+                        continue;
+                    if (inside_or_on(a, b, c, q))
+                        return false;
+                }
             }
-            if (r == prev_[v] || r == v || r == next_[v])
-                continue;
-            const PlanePoint &x = p_[r];
-            work_++;
-            // A corner at the place of one of the ear's (a keyhole's two
-            // sides meet there) does not stop it.
-            if (same_place(x, a) || same_place(x, b) || same_place(x, c))
-                continue;
-            if (inside_or_on(a, b, c, x))
-                return false;
         }
-        if (dead * 2 > blockers_.size())
-            drop_dead_blockers();
         return true;
-    }
-
-    void drop_dead_blockers()
-    {
-        blockers_.erase(std::remove_if(blockers_.begin(), blockers_.end(),
-                                       [&](uint32_t r) { return !alive_[r]; }),
-                        blockers_.end());
     }
 
     // The corner to cut when none is an ear: the first that turns left,
@@ -157,8 +182,12 @@ class EarCutter
     std::vector<uint32_t> *out_;
     std::vector<uint32_t> prev_, next_;
     std::vector<char> alive_;
-    std::vector<uint32_t> blockers_;
+    // The corners that can block an ear, by grid cell.
+    std::vector<std::vector<uint32_t>> cells_;
+    double s0_, t0_, s_scale_, t_scale_;
+    int side_;
     long work_ = 0;
+    bool checked_ = true; // ears are tested for corners inside
 };
 
 // GLU's choice of normal when none is given: the two corners farthest
