@@ -261,6 +261,7 @@ bool cross_inside(const PlanePoint &a, const PlanePoint &b, const PlanePoint &c,
 // Grid cells an outline of a million edges may fill, and pairs of edges it
 // may compare, before the test gives up and answers "crossing".
 constexpr size_t kCrossingCells = 8000000;
+constexpr size_t kPairwiseCorners = 24;
 constexpr size_t kCrossingPairs = 20000000;
 
 // Edges are dropped into the cells of a uniform grid that they pass
@@ -270,6 +271,14 @@ constexpr size_t kCrossingPairs = 20000000;
 bool outline_crosses(const std::vector<PlanePoint> &p)
 {
     const size_t n = p.size();
+    // A small outline is quicker compared edge by edge than gridded.
+    if (n <= kPairwiseCorners) {
+        for (size_t i = 2; i < n; i++)
+            for (size_t j = i == n - 1 ? 1 : 0; j + 1 < i; j++)
+                if (cross_inside(p[i], p[(i + 1) % n], p[j], p[j + 1]))
+                    return true;
+        return false;
+    }
     double s0 = HUGE_VAL, s1 = -HUGE_VAL, t0 = HUGE_VAL, t1 = -HUGE_VAL;
     for (const PlanePoint &q : p) {
         s0 = std::min(s0, q.s);
