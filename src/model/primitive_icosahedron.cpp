@@ -10,7 +10,8 @@
 
 using namespace primitive_surfaces;
 
-namespace {
+namespace
+{
 
 constexpr float kIcoX = 0.525731086730957f;
 constexpr float kIcoZ = 0.8506507873535156f;

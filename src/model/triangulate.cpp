@@ -2,6 +2,7 @@
 #include "model/triangulate.h"
 
 #include "model/alloc.h"
+#include "model/corner_triangles.h"
 #include "model/finite_numbers.h"
 #include "model/list.h"
 #include "model/object.h"
@@ -16,9 +17,7 @@
 #include <cmath>
 #include <cstdint>
 #include <new>
-#include <unordered_map>
 #include <utility>
-#include <vector>
 
 // Based on:
 // - P. Schorn, F. Fisher, "Testing the Convexity of a Polygon", Graphics
@@ -30,6 +29,8 @@ namespace {
 // functions, so it lives here; it is reset before and after every run.
 struct Tessellation {
     Surface *source = nullptr;
+    std::vector<svertex_t *> corners; // the source's, by place
+    std::vector<uint32_t> places;     // the places of the corners emitted, in order
     listitem *triangles = nullptr; // finished, last emitted first
     Surface *current = nullptr;    // the triangle being filled
     int vertex_count = 0;          // vertices received for current
@@ -42,7 +43,12 @@ void reset_tessellation()
 {
     surface_free(tess.current);
     vorl_surfacelist_free(&tess.triangles);
-    tess = Tessellation();
+    tess.source = nullptr;
+    tess.corners.clear();
+    tess.places.clear();
+    tess.current = nullptr;
+    tess.vertex_count = 0;
+    tess.error = 0;
 }
 
 Surface *new_triangle_like(Surface *source)
@@ -82,8 +88,9 @@ void GLAPIENTRY on_vertex(void *data)
         tess.current = new_triangle_like(tess.source);
         tess.vertex_count = 1;
     }
-    auto *source_corner = static_cast<svertex_t *>(data);
-    svertex_t *corner = source_corner ? svertex_clone(source_corner) : nullptr;
+    const uint32_t place = *static_cast<uint32_t *>(data);
+    tess.places.push_back(place);
+    svertex_t *corner = svertex_clone(tess.corners[place]);
     if (!tess.current || !corner || !surface_add_svertex(tess.current, corner)) {
         svertex_free(corner);
         tess.error = 1;
@@ -136,8 +143,9 @@ GLUtesselator *tesselator_for_run()
     return tesselator;
 }
 
-// Runs the tessellator over the surface; the triangles are left in tess.
-void tessellate(Surface *surface)
+// Runs the tessellator over the corners in tess; the triangles are left
+// there.
+void tessellate()
 {
     GLUtesselator *tesselator = tesselator_for_run();
     if (!tesselator) {
@@ -145,16 +153,19 @@ void tessellate(Surface *surface)
         return;
     }
 
-    // GLU copies the coordinates at each call, so one buffer serves all.
+    // GLU copies the coordinates at each call, so one buffer serves all;
+    // the data it hands back is the corner's place.
+    std::vector<uint32_t> places(tess.corners.size());
     GLdouble coords[3];
     gluTessBeginPolygon(tesselator, nullptr);
     gluTessBeginContour(tesselator);
-    for (listitem *link = surface->corners; link; link = link->next) {
-        auto *corner = static_cast<svertex_t *>(link->data);
-        coords[0] = corner->vertex->position.x;
-        coords[1] = corner->vertex->position.y;
-        coords[2] = corner->vertex->position.z;
-        gluTessVertex(tesselator, coords, corner);
+    for (uint32_t k = 0; k < places.size(); k++) {
+        const point3_t &p = tess.corners[k]->vertex->position;
+        places[k] = k;
+        coords[0] = p.x;
+        coords[1] = p.y;
+        coords[2] = p.z;
+        gluTessVertex(tesselator, coords, &places[k]);
     }
     gluTessEndContour(tesselator);
     gluTessEndPolygon(tesselator);
@@ -167,10 +178,10 @@ void tessellate(Surface *surface)
 
 // The fallback for a quad the tessellator rejects (a bow-tie): the
 // triangles (0, 1, 2) and (0, 2, 3), corners with the source's vertices and
-// texture coordinates; from corner 1, (1, 2, 3) and (1, 3, 0).
-listitem *split_quad(Surface *surface, int first = 0)
+// texture coordinates.
+listitem *split_quad(Surface *surface)
 {
-    const int kCorners[2][3] = {{first, first + 1, first + 2}, {first, first + 2, (first + 3) % 4}};
+    static const int kCorners[2][3] = {{0, 1, 2}, {0, 2, 3}};
     listitem *triangles = nullptr;
     for (const auto &indices : kCorners) {
         Surface *triangle = new_triangle_like(surface);
@@ -188,218 +199,6 @@ listitem *split_quad(Surface *surface, int first = 0)
         }
     }
     return triangles;
-}
-
-// The tessellator sees a polygon along the longest axis of its normal, and
-// takes corners that meet there as one: a sloping quad whose two corners
-// differ only along that axis comes back as one triangle, and the edge
-// between them is left uncovered. Results: the corner (0 or 1) the quad's
-// diagonal runs from when both triangles over it face the quad's way,
-// otherwise -1.
-int quad_diagonal(Surface *surface)
-{
-    double p[4][3];
-    int i = 0;
-    for (listitem *link = surface->corners; link && i < 4; link = link->next, i++) {
-        const point3_t &q = static_cast<svertex_t *>(link->data)->vertex->position;
-        p[i][0] = q.x, p[i][1] = q.y, p[i][2] = q.z;
-    }
-    if (i != 4)
-        return -1;
-    auto normal = [&p](int a, int b, int c, double n[3]) {
-        const double u[3] = {p[b][0] - p[a][0], p[b][1] - p[a][1], p[b][2] - p[a][2]};
-        const double v[3] = {p[c][0] - p[a][0], p[c][1] - p[a][1], p[c][2] - p[a][2]};
-        n[0] = u[1] * v[2] - u[2] * v[1];
-        n[1] = u[2] * v[0] - u[0] * v[2];
-        n[2] = u[0] * v[1] - u[1] * v[0];
-    };
-    double quad[3] = {0, 0, 0}; // Newell's sum
-    for (int k = 0; k < 4; k++) {
-        const double *a = p[k], *b = p[(k + 1) % 4];
-        quad[0] += (a[1] - b[1]) * (a[2] + b[2]);
-        quad[1] += (a[2] - b[2]) * (a[0] + b[0]);
-        quad[2] += (a[0] - b[0]) * (a[1] + b[1]);
-    }
-    for (int first = 0; first < 2; first++) {
-        double n1[3], n2[3];
-        normal(first, first + 1, first + 2, n1);
-        normal(first, first + 2, (first + 3) % 4, n2);
-        const double d1 = n1[0] * quad[0] + n1[1] * quad[1] + n1[2] * quad[2];
-        const double d2 = n2[0] * quad[0] + n2[1] * quad[1] + n2[2] * quad[2];
-        if (d1 > 0 && d2 > 0)
-            return first;
-    }
-    return -1;
-}
-
-// A corner exactly in line with two others comes back from the tessellator
-// as a flat triangle beside one that spans the line over it: that edge then
-// runs past a vertex of the polygons beyond. Each flat triangle and the one
-// across its long edge become two that meet at the corner, facing as the
-// spanning one did.
-struct Corners3 {
-    Vertex *vertex[3];
-    double p[3][3];
-};
-
-Corners3 corners_of(Surface *triangle)
-{
-    Corners3 c{};
-    int i = 0;
-    for (listitem *link = triangle->corners; link && i < 3; link = link->next, i++) {
-        c.vertex[i] = static_cast<svertex_t *>(link->data)->vertex;
-        const point3_t &q = c.vertex[i]->position;
-        c.p[i][0] = q.x, c.p[i][1] = q.y, c.p[i][2] = q.z;
-    }
-    return c;
-}
-
-// The corner of a flat triangle that lies between the other two, or -1.
-int middle_of_flat(const Corners3 &c)
-{
-    const double u[3] = {c.p[1][0] - c.p[0][0], c.p[1][1] - c.p[0][1], c.p[1][2] - c.p[0][2]};
-    const double v[3] = {c.p[2][0] - c.p[0][0], c.p[2][1] - c.p[0][1], c.p[2][2] - c.p[0][2]};
-    // Differences of floats are exact in double, their products nearly so:
-    // only a corner exactly in line gives all three zero.
-    if (u[1] * v[2] - u[2] * v[1] != 0 || u[2] * v[0] - u[0] * v[2] != 0 ||
-        u[0] * v[1] - u[1] * v[0] != 0)
-        return -1;
-    for (int m = 0; m < 3; m++) {
-        const double *a = c.p[(m + 1) % 3], *b = c.p[(m + 2) % 3], *q = c.p[m];
-        const double dot = (a[0] - q[0]) * (b[0] - q[0]) + (a[1] - q[1]) * (b[1] - q[1]) +
-                           (a[2] - q[2]) * (b[2] - q[2]);
-        if (dot < 0)
-            return m;
-    }
-    return -1;
-}
-
-svertex_t *corner_at(Surface *triangle, Vertex *vertex)
-{
-    for (listitem *link = triangle->corners; link; link = link->next)
-        if (static_cast<svertex_t *>(link->data)->vertex == vertex)
-            return static_cast<svertex_t *>(link->data);
-    return nullptr;
-}
-
-Surface *triangle_of(Surface *source, svertex_t *a, svertex_t *b, svertex_t *c)
-{
-    Surface *triangle = new_triangle_like(source);
-    if (!triangle)
-        return nullptr;
-    for (svertex_t *corner : {a, b, c}) {
-        svertex_t *copy = svertex_clone(corner);
-        if (!copy || !surface_add_svertex(triangle, copy)) {
-            svertex_free(copy);
-            surface_free(triangle);
-            return nullptr;
-        }
-    }
-    return triangle;
-}
-
-// The triangles by their edges: each edge (its two vertices in address
-// order) to the links of the triangles having it.
-class EdgeTriangles {
-public:
-    void add(listitem *link)
-    {
-        const Corners3 c = corners_of(static_cast<Surface *>(link->data));
-        for (int i = 0; i < 3; i++)
-            edges_[key(c.vertex[i], c.vertex[(i + 1) % 3])].push_back(link);
-    }
-    void remove(listitem *link)
-    {
-        const Corners3 c = corners_of(static_cast<Surface *>(link->data));
-        for (int i = 0; i < 3; i++) {
-            std::vector<listitem *> &links = edges_[key(c.vertex[i], c.vertex[(i + 1) % 3])];
-            links.erase(std::remove(links.begin(), links.end(), link), links.end());
-        }
-    }
-    // The other triangle having the edge a-b, or null.
-    listitem *across(listitem *link, Vertex *a, Vertex *b)
-    {
-        auto found = edges_.find(key(a, b));
-        if (found == edges_.end())
-            return nullptr;
-        for (listitem *other : found->second)
-            if (other != link)
-                return other;
-        return nullptr;
-    }
-
-private:
-    using Key = std::pair<Vertex *, Vertex *>;
-    struct Hash {
-        size_t operator()(const Key &k) const
-        {
-            return std::hash<Vertex *>()(k.first) * 31 + std::hash<Vertex *>()(k.second);
-        }
-    };
-    static Key key(Vertex *a, Vertex *b) { return a < b ? Key(a, b) : Key(b, a); }
-    std::unordered_map<Key, std::vector<listitem *>, Hash> edges_;
-};
-
-void unflatten_triangles(Surface *source, listitem *triangles)
-{
-    std::vector<listitem *> flats;
-    for (listitem *link = triangles; link; link = link->next)
-        if (middle_of_flat(corners_of(static_cast<Surface *>(link->data))) >= 0)
-            flats.push_back(link);
-    if (flats.empty())
-        return;
-    EdgeTriangles edges;
-    for (listitem *link = triangles; link; link = link->next)
-        edges.add(link);
-    // A flat triangle whose long edge another flat one spans waits for that
-    // one; the flips make no flat triangle, so the rounds end.
-    while (!flats.empty()) {
-        std::vector<listitem *> waiting;
-        for (listitem *flat : flats) {
-            auto *t = static_cast<Surface *>(flat->data);
-            const Corners3 tc = corners_of(t);
-            const int m = middle_of_flat(tc);
-            if (m < 0)
-                continue;
-            Vertex *a = tc.vertex[(m + 1) % 3], *b = tc.vertex[(m + 2) % 3];
-            listitem *across = edges.across(flat, a, b);
-            if (!across)
-                continue; // on the polygon's own outline
-            auto *u = static_cast<Surface *>(across->data);
-            const Corners3 uc = corners_of(u);
-            if (middle_of_flat(uc) >= 0) {
-                waiting.push_back(flat);
-                continue;
-            }
-            // u is (s, e, c) in its own turn, with s, e the long edge.
-            int s = 0;
-            while (s < 3 && (uc.vertex[(s + 2) % 3] == a || uc.vertex[(s + 2) % 3] == b))
-                s++;
-            if (s == 3)
-                continue;
-            Surface *first = triangle_of(source, corner_at(u, uc.vertex[s]), corner_at(t, tc.vertex[m]),
-                                         corner_at(u, uc.vertex[(s + 2) % 3]));
-            Surface *second = triangle_of(source, corner_at(t, tc.vertex[m]),
-                                          corner_at(u, uc.vertex[(s + 1) % 3]),
-                                          corner_at(u, uc.vertex[(s + 2) % 3]));
-            if (!first || !second) {
-                surface_free(first);
-                surface_free(second);
-                return;
-            }
-            edges.remove(flat);
-            edges.remove(across);
-            surface_free(t);
-            surface_free(u);
-            flat->data = first;
-            across->data = second;
-            edges.add(flat);
-            edges.add(across);
-        }
-        if (waiting.size() == flats.size())
-            return; // flat triangles spanning each other: left as they are
-        flats.swap(waiting);
-    }
 }
 
 enum class PolygonClass { NotConvex, NotConvexDegenerate, ConvexDegenerate, ConvexCCW, ConvexCW };
@@ -556,6 +355,93 @@ int append_triangle_vertices(listitem *triangles, std::vector<Vertex *> *vertice
     return appended;
 }
 
+bool same_point(const point3_t &a, const point3_t &b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
+bool zero_area(const point3_t &a, const point3_t &b, const point3_t &c)
+{
+    const double u[3] = {double(b.x) - a.x, double(b.y) - a.y, double(b.z) - a.z};
+    const double v[3] = {double(c.x) - a.x, double(c.y) - a.y, double(c.z) - a.z};
+    return u[1] * v[2] - u[2] * v[1] == 0 && u[2] * v[0] - u[0] * v[2] == 0 &&
+           u[0] * v[1] - u[1] * v[0] == 0;
+}
+
+// Whether triangles, as places of corners three at a time, cover the
+// polygon of `count` corners whole: n - 2 of them, none of zero area, each
+// edge of the polygon used once in its own direction and every other edge
+// once each way. The tessellator falls short of that on a polygon it does
+// not see as one (corners at one place merged, a fold flattened to one
+// triangle), and the surface would then be written with a hole.
+bool whole_triangulation(const std::vector<uint32_t> &places, const std::vector<point3_t> &at)
+{
+    const uint64_t count = at.size();
+    if (places.size() != 3 * (count - 2))
+        return false;
+    std::vector<char> outline_used(count, 0);
+    std::vector<std::pair<uint64_t, int>> inner;
+    inner.reserve(places.size());
+    for (size_t k = 0; k < places.size(); k += 3) {
+        const uint32_t *t = &places[k];
+        if (zero_area(at[t[0]], at[t[1]], at[t[2]]))
+            return false;
+        for (int e = 0; e < 3; e++) {
+            const uint64_t from = t[e], to = t[(e + 1) % 3];
+            if (from == to)
+                return false;
+            if (to == (from + 1) % count) {
+                if (outline_used[from]++)
+                    return false;
+            } else if (from == (to + 1) % count) {
+                return false;
+            } else {
+                inner.push_back({std::min(from, to) * count + std::max(from, to), from < to ? 1 : -1});
+            }
+        }
+    }
+    std::sort(inner.begin(), inner.end());
+    for (size_t k = 0; k < inner.size(); k += 2)
+        if (k + 1 >= inner.size() || inner[k].first != inner[k + 1].first ||
+            inner[k].second == inner[k + 1].second ||
+            (k + 2 < inner.size() && inner[k + 2].first == inner[k].first))
+            return false;
+    return true;
+}
+
+// The surface cut at its own corners (corner_triangles.h), as new
+// triangles like those of the tessellator, last made first. A triangle with
+// two corners at one place is left out: its other two sides are one edge
+// walked both ways, so the rest still closes up without it.
+listitem *corner_cut(Surface *surface, const std::vector<point3_t> &at)
+{
+    std::vector<uint32_t> places;
+    places.reserve(3 * at.size());
+    corner_triangles(polygon_in_plane(at.data(), at.size()), &places);
+    listitem *triangles = nullptr;
+    for (size_t k = 0; k < places.size(); k += 3) {
+        const uint32_t *t = &places[k];
+        if (same_point(at[t[0]], at[t[1]]) || same_point(at[t[1]], at[t[2]]) ||
+            same_point(at[t[2]], at[t[0]]))
+            continue;
+        Surface *triangle = new_triangle_like(surface);
+        bool made = triangle && list_add_item_head(&triangles, triangle);
+        if (!made)
+            surface_free(triangle);
+        for (int i = 0; i < 3 && made; i++) {
+            svertex_t *corner = svertex_clone(tess.corners[t[i]]);
+            made = corner && surface_add_svertex(triangle, corner);
+            if (!made)
+                svertex_free(corner);
+        }
+        if (!made) {
+            vorl_surfacelist_free(&triangles);
+            return nullptr;
+        }
+    }
+    return triangles;
+}
+
 } // namespace
 
 int surface_triangle_vertices(Surface *surface, std::vector<Vertex *> *vertices)
@@ -580,7 +466,11 @@ int surface_triangle_vertices(Surface *surface, std::vector<Vertex *> *vertices)
     return appended;
 }
 
-listitem *surface_get_triangulations(Surface *surface)
+namespace {
+
+// The triangles of a surface; `whole` asks for them where the tessellator
+// fails as well.
+listitem *triangulate(Surface *surface, bool whole)
 {
     if (!surface || surface->corner_count <= 2)
         return nullptr;
@@ -594,32 +484,47 @@ listitem *surface_get_triangulations(Surface *surface)
 
     reset_tessellation();
     tess.source = surface;
-    tessellate(surface);
+    std::vector<point3_t> at;
+    at.reserve((size_t)surface->corner_count);
+    for (listitem *link = surface->corners; link; link = link->next) {
+        tess.corners.push_back(static_cast<svertex_t *>(link->data));
+        at.push_back(tess.corners.back()->vertex->position);
+    }
+    // An outline the tessellator would find crossing is one it rejects,
+    // after a sweep that can take minutes: it is not asked.
+    const bool crossing = tessellator_sees_crossing(at.data(), at.size());
+    if (!crossing)
+        tessellate();
     // GLU emits nothing, without an error, for a polygon of zero area: that
     // is no triangulation either.
-    bool failed = tess.error || !tess.triangles;
-    bool rejected = tess.error != 0;
+    const bool rejected = crossing || tess.error != 0;
+    const bool failed = rejected || !tess.triangles;
     listitem *triangles = nullptr;
-    if (!failed) {
+    if (!failed && whole_triangulation(tess.places, at)) {
         triangles = tess.triangles;
         tess.triangles = nullptr;
+    } else if (rejected && surface->corner_count == 4) {
+        triangles = split_quad(surface);
+    } else if (whole || !failed) {
+        triangles = corner_cut(surface, at);
     }
     reset_tessellation();
 
-    if (!failed && surface->corner_count > 3)
-        unflatten_triangles(surface, triangles);
-    if (rejected && surface->corner_count == 4) {
-        triangles = split_quad(surface);
-    } else if (!failed && surface->corner_count == 4 && !triangles->next) {
-        const int first = quad_diagonal(surface);
-        if (first >= 0) {
-            vorl_surfacelist_free(&triangles);
-            triangles = split_quad(surface, first);
-        }
-    }
     surface->triangulation_failed = failed;
     surface_changed(surface);
     return triangles;
+}
+
+} // namespace
+
+listitem *surface_get_triangulations(Surface *surface)
+{
+    return triangulate(surface, true);
+}
+
+listitem *surface_tessellated_triangles(Surface *surface)
+{
+    return triangulate(surface, false);
 }
 
 listitem *surface_triangulate(VorlObject *object, Surface *surface)
@@ -628,7 +533,7 @@ listitem *surface_triangulate(VorlObject *object, Surface *surface)
         return nullptr;
     if (list_index(object->surfacelist, surface) < 0)
         return nullptr;
-    listitem *triangles = surface_get_triangulations(surface);
+    listitem *triangles = surface_tessellated_triangles(surface);
     if (!triangles)
         return nullptr;
     object_add_surfaces(object, triangles);

@@ -42,7 +42,7 @@ void UndoableTriangulate::execute()
         if (surface->corner_count > 3 && owner) {
             if (surface->type != SURFACE_POLYGON) {
                 lines_ignored++;
-            } else if (listitem *triangles = surface_get_triangulations(surface)) {
+            } else if (listitem *triangles = surface_tessellated_triangles(surface)) {
                 polys_triangulated++;
                 object_add_surfaces(owner, triangles);
                 for (listitem *t = triangles; t; t = t->next)

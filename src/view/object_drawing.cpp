@@ -8,6 +8,7 @@
 
 #include "view/object_buffers.h"
 #include "view/client_primitives.h"
+#include "model/corner_triangles.h"
 #include "model/hidden_vertices.h"
 #include "model/material.h"
 #include "model/object_class.h"
@@ -583,33 +584,50 @@ int surface_render_triangulated(Surface *surface, int normals, int texcoords)
         init_triangulation();
     if (!triob)
         return 0;
-    // GLU keeps pointers to the coordinates until the polygon ends.
-    std::vector<GLdouble> coords(3 * static_cast<size_t>(corner_count_of(surface)));
     const DisplayPositions shown(surface->owner);
-    size_t i = 0;
-    for (listitem *l = surface->corners; l && i < coords.size(); l = l->next, i += 3) {
-        svertex_t *corner = static_cast<svertex_t *>(l->data);
-        const point3_t p = shown.of(corner->vertex);
+    std::vector<point3_t> at;
+    std::vector<svertex_t *> corners;
+    at.reserve((size_t)corner_count_of(surface));
+    for (listitem *l = surface->corners; l; l = l->next) {
+        corners.push_back(static_cast<svertex_t *>(l->data));
+        at.push_back(shown.of(corners.back()->vertex));
         // GLU's tessellator crashes on a NaN or an infinity, and a drag
         // offset can overflow a huge position to one: such a polygon fails.
-        if (!std::isfinite(p.x) || !std::isfinite(p.y) || !std::isfinite(p.z))
+        if (!std::isfinite(at.back().x) || !std::isfinite(at.back().y) ||
+            !std::isfinite(at.back().z))
             return 0;
-        coords[i] = p.x;
-        coords[i + 1] = p.y;
-        coords[i + 2] = p.z;
     }
     tess_texcoords = texcoords;
     tess_normals = normals;
-    tess_failed = 0;
     tess_shown = &shown;
-    gluBeginPolygon(triob);
-    i = 0;
-    for (listitem *l = surface->corners; l && i < coords.size() && !tess_failed;
-         l = l->next, i += 3)
-        gluTessVertex(triob, &coords[i], l->data);
-    // Always ended, even after an error: a polygon left open would make
-    // the next one fail with a missing-end error.
-    gluEndPolygon(triob);
+    // An outline that crosses itself the tessellator rejects, after a sweep
+    // that grows with the crossings: it is not asked.
+    tess_failed = tessellator_sees_crossing(at.data(), at.size());
+    if (!tess_failed) {
+        // GLU keeps pointers to the coordinates until the polygon ends.
+        std::vector<GLdouble> coords(3 * at.size());
+        for (size_t k = 0; k < at.size(); k++) {
+            coords[3 * k] = at[k].x;
+            coords[3 * k + 1] = at[k].y;
+            coords[3 * k + 2] = at[k].z;
+        }
+        gluBeginPolygon(triob);
+        for (size_t k = 0; k < corners.size() && !tess_failed; k++)
+            gluTessVertex(triob, &coords[3 * k], corners[k]);
+        // Always ended, even after an error: a polygon left open would make
+        // the next one fail with a missing-end error.
+        gluEndPolygon(triob);
+    }
+    if (tess_failed) {
+        // Filled all the same, cut at its own corners; the caller outlines
+        // it in red as one the tessellator could not take.
+        std::vector<uint32_t> places;
+        corner_triangles(polygon_in_plane(at.data(), at.size()), &places);
+        tess_begin_callback(GL_TRIANGLES);
+        for (uint32_t place : places)
+            tess_vertex_callback(corners[place]);
+        tess_end_callback();
+    }
     tess_shown = nullptr;
     return !tess_failed;
 }

@@ -1,6 +1,7 @@
 // object_mesh.cpp: an object's surfaces, wireframe and vertices as arrays and batches for GL buffers.
 #include "view/object_mesh.h"
 #include "model/bounds.h"
+#include "model/corner_triangles.h"
 #include "model/hidden_vertices.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
@@ -312,6 +313,7 @@ private:
     // Per-polygon scratch, kept from one polygon to the next.
     std::vector<uint32_t> entries_;
     std::vector<const Vertex *> corner_vertices_;
+    std::vector<point3_t> corner_positions_;
 };
 
 uint32_t MeshBuilder::corner_entry(const svertex_t *corner, const point3_t &normal)
@@ -379,31 +381,48 @@ bool MeshBuilder::tessellate(const Surface *surface, const std::vector<uint32_t>
     // GLU keeps pointers to the coordinates until the polygon ends; its
     // tessellator crashes on a NaN or an infinity (a drag offset can
     // overflow a huge position to one): such a polygon fails.
-    std::vector<GLdouble> coords(3 * entries.size());
-    size_t i = 0;
-    for (const listitem *l = surface->corners; l && i < coords.size(); l = l->next, i += 3) {
-        const point3_t p = position_of(corner_of(l)->vertex);
-        if (!finite_point(p))
+    std::vector<point3_t> &at = corner_positions_;
+    at.clear();
+    for (const listitem *l = surface->corners; l && at.size() < entries.size(); l = l->next) {
+        at.push_back(position_of(corner_of(l)->vertex));
+        if (!finite_point(at.back()))
             return false;
-        coords[i] = p.x;
-        coords[i + 1] = p.y;
-        coords[i + 2] = p.z;
     }
-    GLUtesselator *tess = capture_tessellator();
-    if (!tess)
-        return false;
     // Its triangles depend on where the corners are.
     mesh_.positions_follow_vertices = false;
     TessCapture capture;
-    gluTessBeginPolygon(tess, &capture);
-    gluTessBeginContour(tess);
-    for (size_t k = 0; k < entries.size() && !capture.failed; k++)
-        gluTessVertex(tess, &coords[3 * k], const_cast<uint32_t *>(&entries[k]));
-    // Always ended, even after an error: a polygon left open would make
-    // the next one fail with a missing-end error.
-    gluTessEndContour(tess);
-    gluTessEndPolygon(tess);
-    // What was emitted before an error is drawn, as the tessellator drew it.
+    // An outline that crosses itself the tessellator rejects, after a sweep
+    // that grows with the crossings (minutes for a few thousand corners):
+    // it is not asked.
+    capture.failed = tessellator_sees_crossing(at.data(), at.size());
+    GLUtesselator *tess = capture.failed ? nullptr : capture_tessellator();
+    if (tess) {
+        std::vector<GLdouble> coords(3 * at.size());
+        for (size_t k = 0; k < at.size(); k++) {
+            coords[3 * k] = at[k].x;
+            coords[3 * k + 1] = at[k].y;
+            coords[3 * k + 2] = at[k].z;
+        }
+        gluTessBeginPolygon(tess, &capture);
+        gluTessBeginContour(tess);
+        for (size_t k = 0; k < entries.size() && !capture.failed; k++)
+            gluTessVertex(tess, &coords[3 * k], const_cast<uint32_t *>(&entries[k]));
+        // Always ended, even after an error: a polygon left open would make
+        // the next one fail with a missing-end error.
+        gluTessEndContour(tess);
+        gluTessEndPolygon(tess);
+    }
+    if (!tess || capture.failed) {
+        // Filled all the same, cut at its own corners; the caller outlines
+        // it in red as one the tessellator could not take.
+        std::vector<uint32_t> places;
+        corner_triangles(polygon_in_plane(at.data(), at.size()), &places);
+        capture.triangles.clear();
+        for (uint32_t place : places)
+            capture.triangles.push_back(entries[place]);
+        capture.last = capture.triangles.empty() ? kNone : capture.triangles.back();
+        capture.failed = true;
+    }
     const uint32_t first = (uint32_t)mesh_.indices.size();
     mesh_.indices.insert(mesh_.indices.end(), capture.triangles.begin(), capture.triangles.end());
     if (!capture.triangles.empty()) {

@@ -23,7 +23,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 struct P2 {
     float x, y;
@@ -32,8 +33,9 @@ struct P2 {
 // An object holding one polygon (in the z = 0 plane unless said otherwise).
 // Corner i has u = i, v = 10 + i and normal (0, 0, 1 + i); the polygon has
 // material 7, flat shading, one side and the stored normal (0, 0, 1).
-class Polygon {
-public:
+class Polygon
+{
+  public:
     VorlObject *object;
     Surface *surface;
     std::vector<Vertex *> vertices;
@@ -94,7 +96,8 @@ const point3_t &position(Surface *triangle, int i)
 struct TriangulationCase {
     const char *name;
     std::vector<P2> points;
-    int triangles; // 0: no triangulation (NULL)
+    int triangles; // by the tessellator; 0: it fails (NULL)
+    int whole;     // by surface_get_triangulations, which never leaves a part out
 };
 
 //   L-hexagon:  (0,2)-(1,2)
@@ -103,70 +106,85 @@ struct TriangulationCase {
 //                 |           |
 //               (0,0) ----- (2,0)
 const TriangulationCase kTriangulationCases[] = {
-    {"Triangle", {{0, 0}, {1, 0}, {0, 1}}, 1},
-    {"ConvexQuad", {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 2},
-    {"ClockwiseQuad", {{0, 0}, {0, 2}, {2, 2}, {2, 0}}, 2},
-    {"ConcaveLHexagon", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 4},
-    {"ConvexPentagon", {{0, 0}, {2, 0}, {3, 1}, {1, 3}, {-1, 1}}, 3},
+    {"Triangle", {{0, 0}, {1, 0}, {0, 1}}, 1, 1},
+    {"ConvexQuad", {{0, 0}, {2, 0}, {2, 2}, {0, 2}}, 2, 2},
+    {"ClockwiseQuad", {{0, 0}, {0, 2}, {2, 2}, {2, 0}}, 2, 2},
+    {"ConcaveLHexagon", {{0, 0}, {2, 0}, {2, 1}, {1, 1}, {1, 2}, {0, 2}}, 4, 4},
+    {"ConvexPentagon", {{0, 0}, {2, 0}, {3, 1}, {1, 3}, {-1, 1}}, 3, 3},
     // Edges that cross need a combine callback, which is not given.
-    {"SelfIntersectingPentagram", {{0, 3}, {2, -3}, {-3, 1}, {3, 1}, {-2, -3}}, 0},
-    {"SelfIntersectingHexagon", {{0, 0}, {4, 0}, {4, 2}, {1, -1}, {1, 3}, {0, 3}}, 0},
-    {"TwoCorners", {{0, 0}, {1, 0}}, 0},
-    // Zero area: GLU emits nothing and reports no error.
-    {"CollinearQuad", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 0},
-    {"CollinearTriangle", {{0, 0}, {1, 1}, {2, 2}}, 0},
-    {"OnePointThrice", {{1, 1}, {1, 1}, {1, 1}}, 0},
+    {"SelfIntersectingPentagram", {{0, 3}, {2, -3}, {-3, 1}, {3, 1}, {-2, -3}}, 0, 3},
+    {"SelfIntersectingHexagon", {{0, 0}, {4, 0}, {4, 2}, {1, -1}, {1, 3}, {0, 3}}, 0, 4},
+    {"TwoCorners", {{0, 0}, {1, 0}}, 0, 0},
+    // Zero area: GLU emits nothing and reports no error. Whole, the
+    // triangles of distinct corners stay (their edges are the neighbours'),
+    // those of two corners at one place go.
+    {"CollinearQuad", {{0, 0}, {1, 0}, {2, 0}, {3, 0}}, 0, 2},
+    {"CollinearTriangle", {{0, 0}, {1, 1}, {2, 2}}, 0, 1},
+    {"OnePointThrice", {{1, 1}, {1, 1}, {1, 1}}, 0, 0},
+    // The tessellator merges the two corners at (2, 0) and leaves a
+    // triangle out; cut at its corners the square is whole.
+    {"RepeatedCorner", {{0, 0}, {2, 0}, {2, 0}, {2, 2}, {0, 2}}, 2, 2},
 };
 
 TEST(Triangulate, TrianglesCoverThePolygonWithCopiedCorners)
 {
     for (const TriangulationCase &c : kTriangulationCases) {
-        SCOPED_TRACE(c.name);
-        std::vector<point3_t> points = flat(c.points);
-        Polygon polygon(points);
-        const int expect_failed = c.triangles == 0;
-        polygon.surface->triangulation_failed = !expect_failed; // must be written
-        listitem *triangles = surface_get_triangulations(polygon.surface);
+        for (bool whole : {false, true}) {
+            SCOPED_TRACE(std::string(c.name) + (whole ? " whole" : " tessellated"));
+            std::vector<point3_t> points = flat(c.points);
+            Polygon polygon(points);
+            const int expect_failed = c.triangles == 0;
+            polygon.surface->triangulation_failed = !expect_failed; // must be written
+            listitem *triangles = whole ? surface_get_triangulations(polygon.surface)
+                                        : surface_tessellated_triangles(polygon.surface);
 
-        EXPECT_EQ(list_count(triangles), c.triangles);
-        if (points.size() > 2) {
-            EXPECT_EQ(polygon.surface->triangulation_failed, expect_failed);
-        }
-        // The source stays as it was.
-        EXPECT_EQ(int(polygon.surface->corner_count), int(points.size()));
-        EXPECT_EQ(polygon.object->numsurface, 1);
-
-        float area = 0;
-        const float polygon_area = polygon_signed_area(points);
-        for (listitem *link = triangles; link; link = link->next) {
-            auto *triangle = static_cast<Surface *>(link->data);
-            ASSERT_EQ(triangle->corner_count, 3);
-            EXPECT_EQ(triangle->owner, nullptr);
-            EXPECT_EQ(triangle->material, 7);
-            EXPECT_EQ(triangle->smooth, 0);
-            EXPECT_EQ(triangle->twosided, 0);
-            EXPECT_EQ(triangle->normal.z, 1.0f);
-            for (listitem *c_link = triangle->corners; c_link; c_link = c_link->next) {
-                auto *corner = static_cast<svertex_t *>(c_link->data);
-                svertex_t *source = surface_get_svertex(polygon.surface, corner->vertex);
-                ASSERT_NE(source, nullptr);
-                EXPECT_NE(corner, source);
-                EXPECT_EQ(corner->u, source->u);
-                EXPECT_EQ(corner->v, source->v);
-                EXPECT_EQ(corner->normal.z, source->normal.z);
-                EXPECT_EQ(corner->edge, nullptr);
+            EXPECT_EQ(list_count(triangles), whole ? c.whole : c.triangles);
+            if (points.size() > 2) {
+                EXPECT_EQ(polygon.surface->triangulation_failed, expect_failed);
             }
-            // Each triangle faces the way the polygon does (GLU may emit a
-            // flat one: the L-hexagon's (0,2) (2,0) (1,1)).
-            float twice = signed_area2(position(triangle, 0), position(triangle, 1),
-                                       position(triangle, 2));
-            EXPECT_GE(twice * polygon_area, 0.0f);
-            area += std::fabs(twice) / 2;
+            // The source stays as it was.
+            EXPECT_EQ(int(polygon.surface->corner_count), int(points.size()));
+            EXPECT_EQ(polygon.object->numsurface, 1);
+
+            float area = 0, signed_sum = 0;
+            const float polygon_area = polygon_signed_area(points);
+            for (listitem *link = triangles; link; link = link->next) {
+                auto *triangle = static_cast<Surface *>(link->data);
+                ASSERT_EQ(triangle->corner_count, 3);
+                EXPECT_EQ(triangle->owner, nullptr);
+                EXPECT_EQ(triangle->material, 7);
+                EXPECT_EQ(triangle->smooth, 0);
+                EXPECT_EQ(triangle->twosided, 0);
+                EXPECT_EQ(triangle->normal.z, 1.0f);
+                for (listitem *c_link = triangle->corners; c_link; c_link = c_link->next) {
+                    auto *corner = static_cast<svertex_t *>(c_link->data);
+                    svertex_t *source = surface_get_svertex(polygon.surface, corner->vertex);
+                    ASSERT_NE(source, nullptr);
+                    EXPECT_NE(corner, source);
+                    EXPECT_EQ(corner->u, source->u);
+                    EXPECT_EQ(corner->v, source->v);
+                    EXPECT_EQ(corner->normal.z, source->normal.z);
+                    EXPECT_EQ(corner->edge, nullptr);
+                }
+                float twice = signed_area2(position(triangle, 0), position(triangle, 1),
+                                           position(triangle, 2));
+                // Each triangle faces the way the polygon does (GLU may emit a
+                // flat one: the L-hexagon's (0,2) (2,0) (1,1)); not so where
+                // the outline crosses itself.
+                if (!expect_failed) {
+                    EXPECT_GE(twice * polygon_area, 0.0f);
+                }
+                area += std::fabs(twice) / 2;
+                signed_sum += twice / 2;
+            }
+            if (!expect_failed) {
+                EXPECT_FLOAT_EQ(area, std::fabs(polygon_area));
+            }
+            // Triangles that close up where the outline does add up to its
+            // signed area, whatever its shape.
+            EXPECT_NEAR(signed_sum, triangles ? polygon_area : 0.0f, 1e-4f);
+            vorl_surfacelist_free(&triangles);
         }
-        if (c.triangles) {
-            EXPECT_FLOAT_EQ(area, std::fabs(polygon_area));
-        }
-        vorl_surfacelist_free(&triangles);
     }
 }
 
@@ -292,9 +310,8 @@ TEST(Triangulate, NonFiniteCornerIsNeverTessellated)
         for (size_t corner = 0; corner < shape.size(); corner++) {
             for (int axis = 0; axis < 3; axis++) {
                 for (float value : kNonFinite) {
-                    SCOPED_TRACE(testing::Message() << shape.size() << " corners, corner "
-                                                    << corner << " axis " << axis << " = "
-                                                    << value);
+                    SCOPED_TRACE(testing::Message() << shape.size() << " corners, corner " << corner
+                                                    << " axis " << axis << " = " << value);
                     Polygon polygon(flat(shape));
                     point3_t &p = polygon.vertices[corner]->position;
                     (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = value;
@@ -329,8 +346,8 @@ TEST(Triangulate, HugeFiniteCornersTriangulate)
     EXPECT_EQ(vorl_surface_calculate_area(quad.surface), 0.0f);
 
     const float step = 1.5e38f; // the L-hexagon, 2 steps across
-    Polygon hexagon(flat({{0, 0}, {2 * step, 0}, {2 * step, step}, {step, step}, {step, 2 * step},
-                          {0, 2 * step}}));
+    Polygon hexagon(flat(
+        {{0, 0}, {2 * step, 0}, {2 * step, step}, {step, step}, {step, 2 * step}, {0, 2 * step}}));
     triangles = surface_get_triangulations(hexagon.surface);
     EXPECT_EQ(list_count(triangles), 4);
     vorl_surfacelist_free(&triangles);
@@ -342,7 +359,10 @@ TEST(Triangulate, FailureLeavesNoStateForTheNextRun)
     int blocks = get_total_blocks();
     {
         Polygon star(flat({{0, 3}, {2, -3}, {-3, 1}, {3, 1}, {-2, -3}}));
-        EXPECT_EQ(surface_get_triangulations(star.surface), nullptr);
+        EXPECT_EQ(surface_tessellated_triangles(star.surface), nullptr);
+        listitem *cut = surface_get_triangulations(star.surface);
+        EXPECT_EQ(list_count(cut), 3);
+        vorl_surfacelist_free(&cut);
         Polygon square(flat({{0, 0}, {2, 0}, {2, 2}, {0, 2}}));
         listitem *triangles = surface_get_triangulations(square.surface);
         EXPECT_EQ(list_count(triangles), 2);
@@ -387,35 +407,63 @@ struct ConvexCase {
 };
 
 const ConvexCase kConvexCases[] = {
-    {"CounterClockwiseSquare", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {0, 0, 1}, 1,
+    {"CounterClockwiseSquare",
+     {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+     {0, 0, 1},
+     1,
      "Convex Counter-Clockwise\n"},
-    {"ClockwiseSquare", {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}}, {0, 0, 1}, 1,
+    {"ClockwiseSquare",
+     {{0, 0, 0}, {0, 1, 0}, {1, 1, 0}, {1, 0, 0}},
+     {0, 0, 1},
+     1,
      "Convex Clockwise\n"},
-    {"RepeatedCornerStillConvex", {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 0}}, {0, 0, 1}, 1,
+    {"RepeatedCornerStillConvex",
+     {{0, 0, 0}, {1, 0, 0}, {1, 0, 0}, {1, 1, 0}},
+     {0, 0, 1},
+     1,
      "Convex Counter-Clockwise\n"},
     {"ReflexLHexagon",
-     {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}}, {0, 0, 1}, 0,
+     {{0, 0, 0}, {2, 0, 0}, {2, 1, 0}, {1, 1, 0}, {1, 2, 0}, {0, 2, 0}},
+     {0, 0, 1},
+     0,
      "Not Convex"},
     {"BowTie", {{0, 0, 0}, {2, 2, 0}, {2, 0, 0}, {0, 2, 0}}, {0, 0, 1}, 0, "Not Convex"},
     // Turns one way throughout, but winds twice.
-    {"Pentagram", {{0, 3, 0}, {2, -3, 0}, {-3, 1, 0}, {3, 1, 0}, {-2, -3, 0}}, {0, 0, 1}, 0,
+    {"Pentagram",
+     {{0, 3, 0}, {2, -3, 0}, {-3, 1, 0}, {3, 1, 0}, {-2, -3, 0}},
+     {0, 0, 1},
+     0,
      "Not Convex"},
-    {"CollinearBackAndForth", {{0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {3, 0, 0}}, {0, 0, 1}, 0,
+    {"CollinearBackAndForth",
+     {{0, 0, 0}, {2, 0, 0}, {1, 0, 0}, {3, 0, 0}},
+     {0, 0, 1},
+     0,
      "Not Convex Degenerate\n"},
     {"CollinearLine", {{0, 0, 0}, {1, 0, 0}, {2, 0, 0}}, {0, 0, 1}, 1, "Convex Degenerate\n"},
     {"OnePoint", {{1, 1, 1}, {1, 1, 1}, {1, 1, 1}}, {0, 0, 1}, 1, "Convex Degenerate\n"},
     // Seen along x as (z, y): the square turns clockwise there; seen as
     // (x, y) it would collapse to a line.
-    {"SquareAlongX", {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}}, {-1, 0, 0}, 1,
+    {"SquareAlongX",
+     {{0, 0, 0}, {0, 1, 0}, {0, 1, 1}, {0, 0, 1}},
+     {-1, 0, 0},
+     1,
      "Convex Clockwise\n"},
     {"ReflexAlongX",
-     {{0, 0, 0}, {0, 0, 2}, {0, 1, 2}, {0, 1, 1}, {0, 2, 1}, {0, 2, 0}}, {1, 0, 0}, 0,
+     {{0, 0, 0}, {0, 0, 2}, {0, 1, 2}, {0, 1, 1}, {0, 2, 1}, {0, 2, 0}},
+     {1, 0, 0},
+     0,
      "Not Convex"},
     // Seen along y as (x, z).
-    {"SquareAlongY", {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}}, {0, 1, 0}, 1,
+    {"SquareAlongY",
+     {{0, 0, 0}, {1, 0, 0}, {1, 0, 1}, {0, 0, 1}},
+     {0, 1, 0},
+     1,
      "Convex Counter-Clockwise\n"},
     // A tie counts as z.
-    {"TieSeenAsXY", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}}, {1, 1, 0}, 1,
+    {"TieSeenAsXY",
+     {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 1, 0}},
+     {1, 1, 0},
+     1,
      "Convex Counter-Clockwise\n"},
     {"TwoCorners", {{0, 0, 0}, {1, 0, 0}}, {0, 0, 1}, 0, ""},
 };
@@ -434,8 +482,8 @@ TEST(Triangulate, ConvexityClasses)
         debug = saved_debug;
         EXPECT_EQ(convex, c.convex);
         // The trace line is "<seconds>.<microseconds> : " and the class.
-        std::string text = out.substr(out.find(" : ") == std::string::npos ? 0
-                                                                             : out.find(" : ") + 3);
+        std::string text =
+            out.substr(out.find(" : ") == std::string::npos ? 0 : out.find(" : ") + 3);
         EXPECT_EQ(text, c.trace) << out;
     }
 }

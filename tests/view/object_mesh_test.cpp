@@ -2,20 +2,25 @@
 // coordinates in step with its vertices over every kind of surface; flat
 // corners of a vertex share one entry per plane; positions written after a
 // build are the built ones, however far apart consecutive entries' vertices.
-#include "view/object_mesh.h"
+// An outline that crosses itself is filled and flagged in bounded time.
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/surface.h"
 #include "model/vertex.h"
+#include "view/object_mesh.h"
 
 #include "support/fixtures.h"
 #include "support/surface_kinds.h"
+#include "support/time_scale.h"
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <random>
 #include <string>
 
-namespace {
+namespace
+{
 
 using fixture::SurfaceKind;
 
@@ -64,9 +69,9 @@ TEST(ObjectMesh, TexturedMeshKeepsTwoTexcoordsPerVertexOverEveryKindInEveryOrder
 TEST(ObjectMesh, FlatCornersOfAVertexShareOneEntryPerPlane)
 {
     fixture::reset_scene();
-    VorlObject *object = fixture::mesh(
-        "folded", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 1}, {0, 1, 0}},
-        {{0, 1, 2}, {0, 3, 4}, {0, 2, 4}});
+    VorlObject *object =
+        fixture::mesh("folded", {{0, 0, 0}, {1, 0, 0}, {1, 1, 0}, {0, 0, 1}, {0, 1, 0}},
+                      {{0, 1, 2}, {0, 3, 4}, {0, 2, 4}});
     for (listitem *l = object->surfacelist; l; l = l->next)
         static_cast<Surface *>(l->data)->smooth = 0;
     ObjectMesh mesh;
@@ -222,3 +227,43 @@ TEST(ObjectMesh, QuadsMovedFromOneShapeToAnotherAndBackSplitAsANewBuildWould)
 }
 
 } // namespace
+
+// A surface made from vertices picked with a band in the top view: an
+// outline of thousands of corners, not planar, crossing itself everywhere,
+// which GLU's tessellator would sweep for minutes before rejecting it. It
+// is built in bounded time, flagged, outlined in red and filled all the
+// same with triangles of its own corners.
+TEST(ObjectMesh, OutlineCrossingItselfIsFilledFlaggedAndBuiltInBoundedTime)
+{
+    std::mt19937 random(5);
+    auto uniform = [&](double low, double high) {
+        return float(low + (high - low) * (random() / 4294967296.0));
+    };
+    for (int corners : {5, 300, 4000}) {
+        SCOPED_TRACE(corners);
+        fixture::reset_scene();
+        std::vector<point3_t> points;
+        std::vector<int> ring;
+        for (int i = 0; i < corners; i++) {
+            points.push_back({uniform(-1, 1), uniform(-0.05, 0.05), uniform(-1, 1)});
+            ring.push_back(i);
+        }
+        VorlObject *object = fixture::mesh("band", points, {ring});
+        Surface *surface = static_cast<Surface *>(object->surfacelist->data);
+        ObjectMesh mesh;
+        const auto start = std::chrono::steady_clock::now();
+        mesh.build(object, MeshKey::of(object, false), true);
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(),
+                  scaled_seconds(1.0));
+        EXPECT_EQ(surface->triangulation_failed, 1);
+        size_t filled = 0, failed = 0;
+        for (const MeshBatch &batch : mesh.filled) {
+            if (batch.kind == MeshBatch::Triangles)
+                filled += batch.count;
+            failed += batch.kind == MeshBatch::Failed;
+        }
+        EXPECT_EQ(filled, 3 * (size_t)(corners - 2));
+        EXPECT_EQ(failed, 1u);
+        object_free(object);
+    }
+}
