@@ -89,6 +89,16 @@ typedef struct Surface {
     struct Surface *proxy;   /* control surface of a subdivided copy's surface */
 } Surface;
 
+/*
+ * The most one step makes: an edit, a shape, or one run of a plug-in's
+ * generator. A step that would make more surfaces or vertices than these
+ * is refused before anything is made; a reader lowers the setting that
+ * multiplies its output instead. The host holds its own edits to the same
+ * numbers.
+ */
+#define VORL_MOST_SURFACES_MADE 1000000L
+#define VORL_MOST_VERTICES_MADE 2000000L
+
 /* Object type codes. */
 enum {
     OBJECT_NORMAL = 0,
@@ -483,6 +493,13 @@ void display_message(const char *format, ...) __attribute__((format(printf, 1, 2
 void display_status(void);
 /** Moves the progress bar to percent and remembers it. */
 void set_progress_bar(int percent);
+/**
+ * The most one step makes now: VORL_MOST_SURFACES_MADE and
+ * VORL_MOST_VERTICES_MADE, unless the host holds its steps to less (its
+ * tests do, so that a small scene reaches them). A generator holds a run
+ * to these.
+ */
+void vorl_get_made_bounds(long *surfaces, long *vertices);
 
 /* ---- views ---- */
 

@@ -5,6 +5,7 @@
 #include "geometry_routines.h"
 
 #include <math.h>
+#include <stdarg.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <time.h>
@@ -323,8 +324,19 @@ void CGreebler::LoadPrototypes(Prototypes &made)
     made.count = prototypeCount;
 }
 
-void CGreebler::GreeblePass(listitem **objects, listitem **surfaces, listitem **vertices,
-                            const std::vector<Surface *> &toGreeble, Prototypes &made)
+// The links at the head of a list down to (not including) old, the list's
+// head before: what was prepended since.
+static long PrependedSince(const listitem *head, const listitem *old)
+{
+    long count = 0;
+    for (; head != old; head = head->next)
+        count++;
+    return count;
+}
+
+bool CGreebler::GreeblePass(listitem **objects, listitem **surfaces, listitem **vertices,
+                            const std::vector<Surface *> &toGreeble, Prototypes &made,
+                            bool *passedOfSurfaces)
 {
     int m = static_cast<int>(toGreeble.size());
     display_message("Greebling %d surfaces", m);
@@ -341,6 +353,11 @@ void CGreebler::GreeblePass(listitem **objects, listitem **surfaces, listitem **
     placement.fitCustom = fitCustom;
     placement.separateObjects = separateObjects;
 
+    // What the run has made, bevels included: counted as it goes, since the
+    // draws decide it, and the run is taken back once it passes the bound.
+    long surfaceTotal = list_count(*surfaces), vertexTotal = list_count(*vertices);
+    long mostSurfaces, mostVertices;
+    vorl_get_made_bounds(&mostSurfaces, &mostVertices);
     Progress progress;
     int span = greebleCountMax + 1 - greebleCountMin;
     for (int j = 0; j < m; j++) {
@@ -359,10 +376,61 @@ void CGreebler::GreeblePass(listitem **objects, listitem **surfaces, listitem **
             int index = Truncate(RandomUnit() * prototypeCount);
             if (index >= static_cast<int>(slots))
                 index = static_cast<int>(slots) - 1;
+            listitem *oldSurfaces = *surfaces, *oldVertices = *vertices;
             if (!GreebleSurface(objects, surfaces, vertices, target, prototypes[index], placement))
                 droppedCount++;
+            surfaceTotal += PrependedSince(*surfaces, oldSurfaces);
+            vertexTotal += PrependedSince(*vertices, oldVertices);
+            if (surfaceTotal > mostSurfaces || vertexTotal > mostVertices) {
+                *passedOfSurfaces = surfaceTotal > mostSurfaces;
+                return false;
+            }
         }
     }
+    return true;
+}
+
+void CGreebler::TellPassed(bool ofSurfaces, int selected) const
+{
+    long mostSurfaces, mostVertices;
+    vorl_get_made_bounds(&mostSurfaces, &mostVertices);
+    Tell("greeble : this run made more than the %ld %s one run makes on the %d selected "
+         "surfaces, and was taken back. Lower the maximum greebles per surface or select fewer "
+         "surfaces.",
+         ofSurfaces ? mostSurfaces : mostVertices, ofSurfaces ? "surfaces" : "vertices",
+         selected);
+}
+
+void CGreebler::Tell(const char *format, ...) const
+{
+    char text[320];
+    va_list args;
+    va_start(args, format);
+    vsnprintf(text, sizeof text, format, args);
+    va_end(args);
+    // A realtime preview runs at every change of a field: a box each time
+    // would stand in the way of the typing that brings the count down.
+    if (refusalInStatus)
+        display_message("%s", text);
+    else
+        message_dialog("%s", text);
+}
+
+void CGreebler::TakeBack(listitem **objects, listitem **surfaces, listitem **vertices)
+{
+    // Separate objects hold what was made; otherwise one object gathers it
+    // so that deleting it frees every record once.
+    if (!separateObjects) {
+        VorlObject *gathered = vorl_new_object();
+        object_add_vertices(gathered, *vertices);
+        object_add_surfaces(gathered, *surfaces);
+        object_delete(gathered);
+    }
+    for (listitem *l = *objects; l; l = l->next)
+        object_delete(static_cast<VorlObject *>(l->data));
+    list_free(objects);
+    list_free(surfaces);
+    list_free(vertices);
 }
 
 listitem *CGreebler::AssembleResult(bool final, listitem **objects, listitem *surfaces,
@@ -413,40 +481,25 @@ listitem *CGreebler::AssembleResult(bool final, listitem **objects, listitem *su
     return result;
 }
 
-bool CGreebler::FitsBound(int selected, const Prototypes &prototypes) const
+bool CGreebler::BevelsFitBound(int selected) const
 {
-    // The most a run can make: a surface bevels into at most four plinths
-    // of four walls, a cap and eight vertices each, and every surface
-    // greebled takes up to the maximum count of the largest prototype.
-    const bool divided = bevelOn && dividedBevelFrequency > 0;
-    const double targets = double(selected) * (divided ? 4 : 1);
-    double surfaces = bevelOn ? targets * 5 : 0;
-    double vertices = bevelOn ? targets * 8 : 0;
-    if (greebleOn) {
-        unsigned mostSurfaces = 0, mostVertices = 0;
-        for (int i = 0; i < prototypes.count; i++) {
-            mostSurfaces = std::max(mostSurfaces, prototypes.shapes[i].surfaceCount);
-            mostVertices = std::max(mostVertices, prototypes.shapes[i].vertexCount);
-        }
-        surfaces += targets * greebleCountMax * mostSurfaces;
-        vertices += targets * greebleCountMax * mostVertices;
-    }
-    if (surfaces <= kMostSurfacesMade && vertices <= kMostVerticesMade)
+    // A surface bevels into at most four plinths of four walls, a cap and
+    // eight vertices each: known before anything is made. What greebles
+    // make depends on the draws, and is counted as they are made.
+    if (!bevelOn)
         return true;
-    const bool ofSurfaces = surfaces > kMostSurfacesMade;
-    // A realtime preview runs at every change of a field: a box each time
-    // would stand in the way of the typing that brings the count down.
-    char text[320];
-    snprintf(text, sizeof text,
-             "greeble : these settings could make %.0f %s on the %d selected surfaces, "
-             "more than the %ld one run makes. Lower the maximum greebles per surface "
-             "or select fewer surfaces.",
-             ofSurfaces ? surfaces : vertices, ofSurfaces ? "surfaces" : "vertices", selected,
-             ofSurfaces ? kMostSurfacesMade : kMostVerticesMade);
-    if (refusalInStatus)
-        display_message("%s", text);
-    else
-        message_dialog("%s", text);
+    const double targets = double(selected) * (dividedBevelFrequency > 0 ? 4 : 1);
+    const double surfaces = targets * 5, vertices = targets * 8;
+    long mostSurfaces, mostVertices;
+    vorl_get_made_bounds(&mostSurfaces, &mostVertices);
+    if (surfaces <= mostSurfaces && vertices <= mostVertices)
+        return true;
+    const bool ofSurfaces = surfaces > mostSurfaces;
+    Tell("greeble : these settings could make %.0f %s on the %d selected surfaces, "
+         "more than the %ld one run makes. Lower the maximum greebles per surface "
+         "or select fewer surfaces.",
+         ofSurfaces ? surfaces : vertices, ofSurfaces ? "surfaces" : "vertices", selected,
+         ofSurfaces ? mostSurfaces : mostVertices);
     return false;
 }
 
@@ -465,7 +518,7 @@ listitem *CGreebler::Generate(bool final)
     Prototypes prototypes;
     if (greebleOn)
         LoadPrototypes(prototypes);
-    if (!FitsBound(n, prototypes)) {
+    if (!BevelsFitBound(n)) {
         list_free(&whole);
         return nullptr;
     }
@@ -513,8 +566,15 @@ listitem *CGreebler::Generate(bool final)
             toGreeble.push_back(
                 BevelSurface(&objects, &surfaces, &vertices, surface, count, xs, ys, zs));
     }
-    if (greebleOn)
-        GreeblePass(&objects, &surfaces, &vertices, toGreeble, prototypes);
+    bool passedOfSurfaces = false;
+    if (greebleOn &&
+        !GreeblePass(&objects, &surfaces, &vertices, toGreeble, prototypes, &passedOfSurfaces)) {
+        TakeBack(&objects, &surfaces, &vertices);
+        TellPassed(passedOfSurfaces, n);
+        list_free(&whole);
+        set_progress_bar(0);
+        return nullptr;
+    }
 
     listitem *result = AssembleResult(final, &objects, surfaces, vertices);
     list_free(&surfaces);

@@ -95,10 +95,6 @@ class CGreebler {
      * rather than with message_dialog. */
     bool refusalInStatus = false;
 
-    /* What one run may make at most, as the host bounds one step. */
-    static constexpr long kMostSurfacesMade = 1000000;
-    static constexpr long kMostVerticesMade = 2000000;
-
   private:
     /* The prototypes of one run: the first count of the slots are usable. */
     struct Prototypes {
@@ -107,14 +103,26 @@ class CGreebler {
         int count = 0;
     };
     void LoadPrototypes(Prototypes &made);
-    /* Whether a run over selected surfaces stays within the bound above
-     * at its worst; else says so with message_dialog. */
-    bool FitsBound(int selected, const Prototypes &prototypes) const;
+    /* Whether the bevels of a run over selected surfaces stay within one
+     * run's bound (vorl_get_made_bounds) at their worst; else says so. */
+    bool BevelsFitBound(int selected) const;
+    /* Says that a run over selected surfaces passed the bound and was
+     * taken back. */
+    void TellPassed(bool ofSurfaces, int selected) const;
+    /* A printf-formatted refusal, in a box or, for a preview, the status
+     * line. */
+    void Tell(const char *format, ...) const __attribute__((format(printf, 2, 3)));
+    /* Frees everything a run made and empties its lists. */
+    void TakeBack(listitem **objects, listitem **surfaces, listitem **vertices);
     void DividedBevel(listitem **objects, listitem **surfaces, listitem **vertices,
                       Surface *surface, const float *xs, const float *ys, const float *zs,
                       std::vector<Surface *> &toGreeble);
-    void GreeblePass(listitem **objects, listitem **surfaces, listitem **vertices,
-                     const std::vector<Surface *> &toGreeble, Prototypes &prototypes);
+    /* Results: false once what the run made passed one run's bound, of
+     * surfaces or of vertices as *passedOfSurfaces says; the caller takes
+     * the run back. */
+    bool GreeblePass(listitem **objects, listitem **surfaces, listitem **vertices,
+                     const std::vector<Surface *> &toGreeble, Prototypes &prototypes,
+                     bool *passedOfSurfaces);
     listitem *AssembleResult(bool final, listitem **objects, listitem *surfaces,
                              listitem *vertices);
 };

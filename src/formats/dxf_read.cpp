@@ -1,5 +1,6 @@
 // Reading DXF drawings: pairs of lines, a group code and its value, read
 // one line at a time and built into objects entity by entity.
+#include "formats/dxf_circle_budget.h"
 #include "formats/dxf_groups.h"
 #include "formats/dxf_inserts.h"
 #include "formats/dxf_ocs.h"
@@ -167,6 +168,10 @@ private:
     void build_polyface_face();
     void build_face();
     void add_child(VorlObject *child);
+    // The points per turn of the next circle or arc: dxf_circle_points,
+    // lowered once the file's circles and arcs would make more vertices
+    // than one step makes.
+    int circle_points();
     void build_circle();
     void build_arc();
     void build_insert();
@@ -207,6 +212,7 @@ private:
     // bytes a copy of each finished block takes (blocks do not change once
     // defined).
     long long max_inserted_bytes_;
+    DxfCircleBudget circle_budget_;
     long long inserted_bytes_ = 0;
     std::unordered_map<VorlObject *, long long> bytes_of_block_;
     // Set when an insert would pass the most: the read ends.
@@ -612,7 +618,7 @@ void DxfReader::build_circle()
         return;
     }
     VorlObject *circle =
-        new_circle(0, groups_.size, groups_.size, prefs.dxf_circle_points);
+        new_circle(0, groups_.size, groups_.size, circle_budget_.next_points(1));
     if (!circle) {
         geometry_left_out("a CIRCLE that could not be made left out");
         return;
@@ -644,7 +650,7 @@ void DxfReader::build_arc()
     if (span <= 0)
         span += 360.0;
     VorlObject *arc = new_arc(0, groups_.size, groups_.angle, (float)(groups_.angle + span),
-                              prefs.dxf_circle_points);
+                              circle_budget_.next_points(span / 360.0));
     if (arc) {
         // In its system: the extrusion (0, 0, -1) mirrors it.
         const Ocs ocs = entity_ocs();

@@ -1,6 +1,8 @@
 // count_bounds.h: the largest counts that size what a shape or an edit makes.
 #pragma once
 
+#include "model/plugin_api.h"
+
 // A count past these is refused (or, read from a file, lowered to it) before
 // anything is allocated: a word or a preference of 2,000,000,000 would
 // otherwise ask for that many rings or segments, taking minutes and
@@ -20,12 +22,56 @@ constexpr int kMostOutlineCount = 65535;
 // twice that, so that a grid of a million quads (a million and two thousand
 // vertices) is still made, while a step that only adds vertices (a spline)
 // stops at the same order of memory.
-constexpr long kMostSurfacesMade = 1000000;
-constexpr long kMostVerticesMade = 2000000;
+// Plug-ins hold their generators to the same numbers (vorl_plugin.h).
+constexpr long kMostSurfacesMade = VORL_MOST_SURFACES_MADE;
+constexpr long kMostVerticesMade = VORL_MOST_VERTICES_MADE;
+
+// The bounds made_counts_fit holds to: the two above, unless a test set
+// smaller ones, so that a scene of a few hundred surfaces reaches them.
+struct MadeBounds {
+    long surfaces;
+    long vertices;
+};
+MadeBounds made_bounds();
+void set_made_bounds(MadeBounds bounds);
+
+// The surface and vertex records made since the program started
+// (new_surface and the vertex makers count them): what a step made is the
+// difference across it.
+struct RecordsMade {
+    unsigned long surfaces;
+    unsigned long vertices;
+};
+RecordsMade records_made();
+namespace made_tally {
+extern unsigned long surfaces;
+extern unsigned long vertices;
+} // namespace made_tally
+
+// Records made while one lives are not counted: the copy of the scene an
+// undo record keeps is not what its step makes.
+class UncountedMade
+{
+  public:
+    UncountedMade() : saved_(records_made()) {}
+    ~UncountedMade()
+    {
+        made_tally::surfaces = saved_.surfaces;
+        made_tally::vertices = saved_.vertices;
+    }
+    UncountedMade(const UncountedMade &) = delete;
+    UncountedMade &operator=(const UncountedMade &) = delete;
+
+  private:
+    RecordsMade saved_;
+};
 
 // Whether a step named what that would make the given numbers of surfaces
-// and vertices stays within the bounds above. Counts are taken as doubles so
+// and vertices stays within made_bounds. Counts are taken as doubles so
 // that the caller's products cannot wrap. Results: false after the dialog
 // "<what>: ... would make N surfaces, more than the 1000000 one step makes"
 // (or the same of vertices), shown before anything is allocated.
 bool made_counts_fit(const char *what, double surfaces, double vertices);
+// The same for a step whose output grows with the selection alone: the
+// dialog ends "Select less and try again." in place of the counts' advice.
+bool made_from_selection_fits(const char *what, double surfaces, double vertices);

@@ -2,6 +2,7 @@
 #include "model/hierarchy.h"
 
 #include "model/alloc.h"
+#include "model/count_bounds.h"
 #include "model/list.h"
 #include "model/matrix.h"
 #include "model/notify.h"
@@ -146,6 +147,7 @@ Vertex *copy_vertex(const Vertex *source)
     void *storage = record_new(sizeof(Vertex));
     if (!storage)
         throw std::bad_alloc();
+    made_tally::vertices++;
     Vertex *copy;
     try {
         copy = new (storage) Vertex(*source);

@@ -2,6 +2,7 @@
 #include "model/surface.h"
 
 #include "model/alloc.h"
+#include "model/count_bounds.h"
 #include "model/hierarchy.h"
 #include "model/list.h"
 #include "model/material.h"
@@ -245,6 +246,7 @@ Surface *new_surface(void)
     void *storage = record_new(sizeof(Surface));
     if (!storage)
         return nullptr;
+    made_tally::surfaces++;
     Surface *surface = new (storage) Surface();
     surface->corners = nullptr;
     surface->corner_count = 0;

@@ -2,6 +2,7 @@
 #include "model/vertex.h"
 
 #include "model/alloc.h"
+#include "model/count_bounds.h"
 #include "model/list.h"
 #include "model/matrix.h"
 #include "model/object.h"
@@ -52,6 +53,7 @@ Vertex *make_vertex(float x, float y, float z)
     void *storage = record_new(sizeof(Vertex));
     if (!storage)
         return nullptr;
+    made_tally::vertices++;
     Vertex *vertex = new (storage) Vertex();
     init_vertex(vertex, x, y, z);
     return vertex;

@@ -205,6 +205,11 @@ void UndoableBevel::execute()
         abort();
         return;
     }
+    // A cap of n corners and n sides, on n new vertices.
+    if (!run.fits(indent ? "surface indent" : "surface bevel", {1, 1}, {1, 0})) {
+        abort();
+        return;
+    }
     record_selection();
     const int count = run.count();
     display_message(indent ? "indenting %d surfaces..." : "bevelling %d surfaces...", count);

@@ -1,5 +1,6 @@
 // divide_surfaces.cpp: selected edges split at their middles, selected surfaces into quads around their centres.
 #include "modelling/edge_midpoints.h"
+#include "model/count_bounds.h"
 #include "model/edges.h"
 #include "model/list.h"
 #include "model/matrix.h"
@@ -81,6 +82,20 @@ void drop_lines(listitem **surfaces)
             tail = list_add_item_fast(&kept, tail, link->data);
     list_free(surfaces);
     *surfaces = kept;
+}
+
+// The quads dividing the whole surfaces makes: every edge of such a surface
+// gains its middle, so n corners become 2n and then n quads around the
+// centre. Polygons of fewer than 3 corners are not divided.
+double quads_made(listitem *whole)
+{
+    double quads = 0;
+    for (listitem *link = whole; link; link = link->next) {
+        const int n = static_cast<Surface *>(link->data)->corner_count;
+        if (n >= 3)
+            quads += n;
+    }
+    return quads;
 }
 
 // The added lists keep the order things were made in: redo puts them back
@@ -173,23 +188,41 @@ void UndoableDivideSurfaces::divide(Surface *s)
 void UndoableDivideSurfaces::execute()
 {
     display_message("dividing");
+    // The surfaces are counted before the edges are found: on a large
+    // selection the edges alone take more time and memory than a refusal
+    // should.
+    listitem *selected = vorl_selection_get_whole_surfaces_all();
+    drop_lines(&selected);
+    if (!made_from_selection_fits("divide surfaces", quads_made(selected), 0)) {
+        list_free(&selected);
+        abort();
+        return;
+    }
     listitem *edges = vorl_selection_get_edges(0);
     drop_edges_of_lines(&edges);
     if (user_break()) {
         display_message("divide cancelled.");
         vorl_edgelist_free(&edges);
+        list_free(&selected);
         abort();
         return;
     }
     if (!edges) {
         display_message("divide surfaces: no surfaces found");
+        list_free(&selected);
         abort();
         return;
     }
-    listitem *selected = vorl_selection_get_whole_surfaces_all();
-    drop_lines(&selected);
     if (!selected) {
         display_message("no whole surfaces selected");
+        vorl_edgelist_free(&edges);
+        abort();
+        return;
+    }
+    // A vertex in the middle of each edge, and one at each surface's centre.
+    if (!made_from_selection_fits("divide surfaces", 0,
+                                  double(list_count(edges)) + list_count(selected))) {
+        list_free(&selected);
         vorl_edgelist_free(&edges);
         abort();
         return;

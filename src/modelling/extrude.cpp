@@ -490,7 +490,8 @@ void run_extrusion(UndoableModifyGeometry &record, const point3_t &vector, int s
     const Patch patch(surfaces);
     const double edges =
         patch.for_each_boundary_edge(surfaces, [](Surface *, svertex_t *, svertex_t *) {});
-    if (!made_counts_fit("extrude", edges * sections, edges * sections)) {
+    // and a cap copies each surface.
+    if (!made_counts_fit("extrude", edges * sections + list_count(surfaces), edges * sections)) {
         list_free(&surfaces);
         record.abort();
         return;

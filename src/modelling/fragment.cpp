@@ -1,5 +1,6 @@
 // fragment.cpp: one object per surface (fragment), optionally moved apart along the
 // surfaces' normals (explode).
+#include "model/count_bounds.h"
 #include "model/entity.h"
 #include "model/finite_numbers.h"
 #include "model/hierarchy.h"
@@ -57,6 +58,22 @@ VorlObject *fragment_of(VorlObject *source, Surface *surface, float distance)
 }
 
 // The common body of fragment and explode.
+// Whether the objects of one surface each stay within one step's bound: a
+// surface and a vertex of its own for each corner.
+bool fragments_fit(listitem *roots, const char *what)
+{
+    double surfaces = 0, corners = 0;
+    for (listitem *link = roots; link; link = link->next)
+        object_tree_walk(static_cast<VorlObject *>(link->data), [&](VorlObject *object) {
+            for (listitem *s = object->surfacelist; s; s = s->next) {
+                corners += static_cast<Surface *>(s->data)->corner_count;
+                surfaces++;
+            }
+            return true;
+        });
+    return made_from_selection_fits(what, surfaces, corners);
+}
+
 int fragment_selected(float distance, const char *name, const char *what, const char *working)
 {
     display_message("%s", working);
@@ -74,7 +91,7 @@ int fragment_selected(float distance, const char *name, const char *what, const 
     list_free(&selected);
     // Nothing to fragment is no change: the whole-world step would only end
     // every older one.
-    if (!roots || !add_undoable_all(name)) {
+    if (!roots || !fragments_fit(roots, what) || !add_undoable_all(name)) {
         list_free(&roots);
         set_progress_bar(0);
         display_message("%s: %d objects containing one surface created", what, 0);

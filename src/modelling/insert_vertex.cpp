@@ -1,5 +1,6 @@
 // insert_vertex.cpp: a vertex at the middle of each selected edge.
 #include "modelling/edge_midpoints.h"
+#include "model/count_bounds.h"
 #include "model/bounds.h"
 #include "model/edges.h"
 #include "model/list.h"
@@ -15,6 +16,12 @@ void UndoableInsertVertex::execute()
     listitem *edges = vorl_selection_get_edges(0);
     if (!edges) {
         display_message("insert vertex: no edges found");
+        abort();
+        return;
+    }
+    // A vertex in the middle of each edge.
+    if (!made_from_selection_fits("insert vertex", 0, list_count(edges))) {
+        vorl_edgelist_free(&edges);
         abort();
         return;
     }

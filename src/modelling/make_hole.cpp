@@ -135,6 +135,11 @@ void UndoableMakeHole::execute()
         abort();
         return;
     }
+    // A quad on each edge, out to an inner ring of as many vertices.
+    if (!run.fits("make hole", {1, 0}, {1, 0})) {
+        abort();
+        return;
+    }
     // Only a surface that got a ring leaves: a line, or a polygon without
     // area, stays as it was and is counted.
     int index = 0, skipped = 0;

@@ -8,6 +8,7 @@
 // - H. Hoppe, "Progressive Meshes", SIGGRAPH 1996.
 #include "modelling/polygon_reduction.h"
 
+#include "model/count_bounds.h"
 #include "model/hierarchy.h"
 #include "model/list.h"
 #include "model/normals.h"
@@ -612,6 +613,23 @@ listitem *reduce_objects(const std::vector<VorlObject *> &objects, int percent, 
     return made;
 }
 
+// Whether the reduction stays within one step's bound: the triangles of
+// the objects' polygons, made to collapse them, and a result of at most as
+// many with a copy of each line, over at most the objects' vertices.
+bool reduction_fits(const std::vector<VorlObject *> &objects)
+{
+    double surfaces = 0, vertices = 0;
+    for (VorlObject *object : objects) {
+        for (listitem *link = object->surfacelist; link; link = link->next) {
+            const auto *surface = static_cast<Surface *>(link->data);
+            const int n = surface->corner_count;
+            surfaces += surface->type == SURFACE_POLYGON && n > 2 ? 2.0 * (n - 2) : 1;
+        }
+        vertices += list_count(object->vertexlist);
+    }
+    return made_from_selection_fits("reduce", surfaces, vertices);
+}
+
 } // namespace
 
 listitem *vorl_object_reduce(VorlObject *object, int percent, int keep)
@@ -635,6 +653,8 @@ int selected_objects_reduce(int percent)
     const int keep = prefs.reduce_keep_original != 0;
     const std::vector<VorlObject *> objects = objects_with_triangles(roots);
     list_free(&roots);
+    if (!reduction_fits(objects))
+        return 0;
     listitem *gathered = nullptr;
     bool reduced = false;
     // A step for nothing would end every older one.

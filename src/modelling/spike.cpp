@@ -54,6 +54,11 @@ void UndoableSpike::execute()
         abort();
         return;
     }
+    // A triangle on each edge, around one tip.
+    if (!run.fits("spike", {1, 0}, {0, 1})) {
+        abort();
+        return;
+    }
     record_selection();
     const int count = run.count();
     display_message("spiking %d surfaces...", count);

@@ -1,5 +1,6 @@
 // surface_rings.cpp: the shape of a surface and the run of the surface-replacing commands.
 #include "modelling/surface_rings.h"
+#include "model/count_bounds.h"
 #include "model/list.h"
 #include "model/object_class.h"
 #include "model/vector_area.h"
@@ -70,6 +71,17 @@ SurfaceEditRun::SurfaceEditRun(UndoableModifyGeometry &record, listitem *surface
 SurfaceEditRun::~SurfaceEditRun()
 {
     list_free(&surfaces_);
+}
+
+bool SurfaceEditRun::fits(const char *what, PerSurface surfaces, PerSurface vertices) const
+{
+    double corners = 0, count = 0;
+    for (listitem *link = surfaces_; link; link = link->next) {
+        corners += static_cast<Surface *>(link->data)->corner_count;
+        count++;
+    }
+    return made_from_selection_fits(what, surfaces.per_corner * corners + surfaces.each * count,
+                                    vertices.per_corner * corners + vertices.each * count);
 }
 
 void SurfaceEditRun::vertex_made(VorlObject *object, Vertex *vertex)

@@ -67,6 +67,16 @@ class SurfaceEditRun : public EditSink
     listitem *surfaces() const { return surfaces_; }
     int count() const { return list_count(surfaces_); }
 
+    // What each surface of n corners makes, a * n + b of a kind.
+    struct PerSurface {
+        double per_corner;
+        double each;
+    };
+    // Whether the run over all its surfaces stays within one step's bound
+    // (model/count_bounds.h); else the dialog says what is refused, and the
+    // caller aborts before making anything.
+    bool fits(const char *what, PerSurface surfaces, PerSurface vertices) const;
+
     // Polls the user's break; on one takes everything made so far back,
     // shows message, frees it and aborts the record. Results: true when
     // the run must stop.

@@ -1,5 +1,6 @@
 // triangulate_command.cpp: the triangulate command: the selected polygons replaced by their
 // triangles as one undoable step.
+#include "model/count_bounds.h"
 #include "model/list.h"
 #include "model/object_class.h"
 #include "model/triangulate.h"
@@ -28,6 +29,18 @@ void UndoableTriangulate::execute()
     if (!surfaces) {
         message_dialog("Triangulate: select one or more surfaces, if selecting vertices,\n"
                        "all vertices of a surface must be selected.");
+        abort();
+        return;
+    }
+    // A polygon of n corners becomes n - 2 triangles.
+    double triangles_made = 0;
+    for (listitem *link = surfaces; link; link = link->next) {
+        const auto *surface = static_cast<Surface *>(link->data);
+        if (surface->corner_count > 3 && surface->type == SURFACE_POLYGON)
+            triangles_made += surface->corner_count - 2;
+    }
+    if (!made_from_selection_fits("triangulate", triangles_made, 0)) {
+        list_free(&surfaces);
         abort();
         return;
     }

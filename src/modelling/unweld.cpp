@@ -1,5 +1,6 @@
 // unweld.cpp: giving each surface at a selected vertex a vertex of its own.
 #include "model/bounds.h"
+#include "model/count_bounds.h"
 #include "model/list.h"
 #include "model/normals.h"
 #include "model/object_class.h"
@@ -95,7 +96,8 @@ int selected_unshare_vertices()
     // Nothing to split is no change: the whole-world step would only end
     // every older one.
     const int planned = plan_splits(owners, splits);
-    if (planned == 0 || !add_undoable_all("unweld vertices")) {
+    if (planned == 0 || !made_from_selection_fits("unweld vertices", 0, planned) ||
+        !add_undoable_all("unweld vertices")) {
         list_free(&selected);
         display_message("new vertices created: %d", 0);
         return 0;

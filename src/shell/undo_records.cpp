@@ -1,6 +1,7 @@
 // undo_records.cpp: the generic undo records (selection, whole world, vertex positions, additions to the world, object centres).
 #include "model/alloc.h"
 #include "model/bounds.h"
+#include "model/count_bounds.h"
 #include "model/hierarchy.h"
 #include "model/list.h"
 #include "model/normals.h"
@@ -66,7 +67,10 @@ public:
         // The copy is of the world's own class, so it can stand in for it,
         // and keeps every list's order, so that undo gives the scene back
         // as it was.
-        saved_world = world ? object_clone_in_order(world) : nullptr;
+        {
+            UncountedMade undo_copy;
+            saved_world = world ? object_clone_in_order(world) : nullptr;
+        }
         // Without a copy the step could not be taken back, and pushing it
         // would still end every older one.
         if (!saved_world) {

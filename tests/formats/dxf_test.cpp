@@ -13,6 +13,7 @@
 #include "shell/file_registry.h"
 #include "import_fixture.h"
 #include "mutate_text.h"
+#include "support/lowered_made_bounds.h"
 #include "support/solid_checks.h"
 #include "support/time_scale.h"
 
@@ -147,6 +148,40 @@ TEST(DxfColours, EntriesFollowTheTableRule)
     dxf_colour(170, blue);
     EXPECT_FLOAT_EQ(blue[2], 1);
     EXPECT_FLOAT_EQ(blue[0], 0);
+}
+
+// Circles and arcs take dxf_circle_points until the file's would make more
+// vertices than one step makes; then what is left, and at last a few points
+// each, told once with the count of the others. The bound is lowered so
+// that 640 circles and arcs of 65535 points reach it quickly: at the real
+// bound they asked for more memory than there was.
+TEST_F(DxfImport, CirclePointsAreLoweredOnceTheFilesCirclesPassTheBound)
+{
+    LoweredMadeBounds bound({kMostSurfacesMade, 20000});
+    const int saved = prefs.dxf_circle_points;
+    prefs.dxf_circle_points = 65535;
+    std::string entities;
+    for (int i = 0; i < 320; i++) {
+        const std::string x = std::to_string(3 * i);
+        entities += "0 CIRCLE\n10 " + x + "\n20 0\n40 1\n";
+        entities += "0 ARC\n10 " + x + "\n20 5\n40 1\n50 0\n51 90\n";
+    }
+    const RecordsMade before = records_made();
+    VorlObject *drawing = read(dxf(entities));
+    prefs.dxf_circle_points = saved;
+    ASSERT_NE(drawing, nullptr);
+    EXPECT_LE(records_made().vertices - before.vertices, 20000u + 640u * 9u);
+    EXPECT_EQ(notes_, "DXF import: dxf_circle_points 65535 lowered to 19999 for a circle or arc: "
+                      "the file's circles and arcs would make more than 20000 vertices (and 639 "
+                      "more like it)");
+    // the first circle as many as were left, the rest of the shape kept
+    std::vector<int> corners;
+    for (VorlObject *object : children_of(children_of(drawing)[0]))
+        for (Surface *surface : surfaces_of(object))
+            corners.push_back(surface->corner_count);
+    ASSERT_EQ(corners.size(), 640u);
+    EXPECT_EQ(*std::max_element(corners.begin(), corners.end()), 19999);
+    EXPECT_GE(*std::min_element(corners.begin(), corners.end()), 3);
 }
 
 TEST_F(DxfImport, LinesTakeTheirColourOrWhite)

@@ -1,5 +1,6 @@
 // greeble_test.cpp: the real greeble.p loaded into a host that exports the
 // core, driven through its sub-commands as its dialog drives it.
+#include "model/count_bounds.h"
 #include "model/object_class.h"
 #include "model/vertex.h"
 #include "model/world.h"
@@ -9,6 +10,7 @@
 #include "support/commands.h"
 #include "support/files.h"
 #include "support/fixtures.h"
+#include "support/lowered_made_bounds.h"
 #include "support/scene_digest.h"
 #include "support/ui_sink.h"
 
@@ -186,28 +188,80 @@ TEST_F(Greeble, BadWordsAnswerWithTheirMessageAndChangeNothing)
     EXPECT_EQ(undo_count, undo_before);
 }
 
-// A count that would make more than one run may is refused before anything
-// is made: with a box for a run asked for, in the status line for a realtime
-// preview, which runs again at every keystroke.
-TEST_F(Greeble, CountsPastWhatOneRunMakesAreRefusedBeforeMaking)
+// A run that makes more than one run may is taken back once it passes the
+// bound (lowered here, so that passing it is quick), leaving nothing: told
+// with a box for a run asked for, in the status line for a realtime
+// preview, which runs again at every keystroke; as separate objects too.
+TEST_F(Greeble, RunsPastWhatOneRunMakesAreTakenBack)
 {
+    LoweredMadeBounds bound({20000, 40000});
     const std::string before = scene_digest();
     const int undo_before = undo_count;
-    const std::string refusal = "greeble : these settings could make ";
-    const std::string advice = "more than the 1000000 one run makes. Lower the maximum "
-                               "greebles per surface or select fewer surfaces.";
+    const std::string refusal =
+        "greeble : this run made more than the 20000 surfaces one run makes on the 16 "
+        "selected surfaces, and was taken back. Lower the maximum greebles per surface or "
+        "select fewer surfaces.";
     auto shown = run(with(run_words(), {{12, "65535"}}));
-    ASSERT_EQ(shown.size(), 1u);
-    EXPECT_EQ(shown[0].rfind(refusal, 0), 0u) << shown[0];
-    EXPECT_NE(shown[0].find(advice), std::string::npos) << shown[0];
+    EXPECT_EQ(shown, std::vector<std::string>{refusal});
 
     shown = run(with(run_words(), {{1, "1"}, {2, "1"}, {12, "65535"}}));
     EXPECT_TRUE(shown.empty());
     const std::vector<std::string> said = sink_->messages();
     ASSERT_FALSE(said.empty());
-    EXPECT_EQ(said.back().rfind(refusal, 0), 0u) << said.back();
+    EXPECT_EQ(said.back(), refusal);
+
+    shown = run(with(run_words(), {{12, "65535"}, {19, "1|0|1|1|0|90"}}));
+    EXPECT_EQ(shown, std::vector<std::string>{refusal});
     EXPECT_EQ(scene_digest(), before);
     EXPECT_EQ(undo_count, undo_before);
+}
+
+// What runs at the dialog's defaults make against the bound: a bound on the
+// worst case (four plinths a quad, four greebles of the largest prototype on
+// every plinth: 260 surfaces a quad) refused 6,400 quads ("could make
+// 1664000 surfaces") that make 418,413 (65 a quad); here 1,600 quads under a
+// bound of 200,000, which that estimate (416,000) passed, are made. What is
+// made stays within the bound, and a run is refused only once it passes it.
+TEST_F(Greeble, WhatRunsMakeStaysWithinTheBoundAndIsRefusedOnlyPastIt)
+{
+    const std::vector<std::string> defaults = {
+        "gbxgreeble_go", "0",  "0",  "1",   "80", "70", "100", "1", "10", "1",
+        "80",            "1",  "4",  "20",  "100", "10", "45",  "90", "1", "1|0|1|0|1|90"};
+    const struct {
+        int side;          // a side x side grid, all selected
+        const char *most;  // greebles per surface at most
+        long bound;        // surfaces one run makes (lowered so that passing it is quick)
+        bool refused;
+    } runs[] = {
+        {4, "4", VORL_MOST_SURFACES_MADE, false},
+        {40, "4", 200000, false},
+        {4, "65535", 20000, true},
+    };
+    for (const auto &r : runs) {
+        SCOPED_TRACE(std::to_string(r.side) + " x " + std::to_string(r.side) + " quads, " + r.most + " each");
+        fixture::reset_scene();
+        fixture::add_to_world(fixture::grid("grid", r.side, r.side));
+        answer({"select_all"});
+        const std::string before = scene_digest();
+        const int undo_before = undo_count;
+        const RecordsMade start = records_made();
+        LoweredMadeBounds bound({r.bound, 2 * r.bound});
+        const auto shown = run(with(defaults, {{12, r.most}}));
+        const unsigned long surfaces = records_made().surfaces - start.surfaces;
+        const unsigned long vertices = records_made().vertices - start.vertices;
+        EXPECT_EQ(shown.size(), r.refused ? 1u : 0u);
+        EXPECT_EQ(undo_count, undo_before + (r.refused ? 0 : 1));
+        if (r.refused) {
+            EXPECT_EQ(scene_digest(), before);
+            continue;
+        }
+        const unsigned long quads = (unsigned long)(r.side * r.side);
+        EXPECT_LE(surfaces, (unsigned long)r.bound);
+        EXPECT_LE(vertices, (unsigned long)(2 * r.bound));
+        // more than a plinth on most quads, far less than the worst case
+        EXPECT_GE(surfaces, quads * 5);
+        EXPECT_LT(surfaces, quads * 100);
+    }
 }
 
 // Settings text of a final run: the words as given, the divided-bevel
