@@ -21,6 +21,7 @@
 #include "modelling/modify_geometry.h"
 #include "modelling/polygon_reduction_mesh.h"
 #include "modelling/restructure.h"
+#include "shell/dispatcher.h"
 #include "shell/selection.h"
 #include "shell/undo.h"
 
@@ -622,6 +623,10 @@ listitem *vorl_object_reduce(VorlObject *object, int percent, int keep)
 
 int selected_objects_reduce(int percent)
 {
+    // The share of the vertices kept: below none the whole object went,
+    // which nobody asks for with a minus sign.
+    if (!command_int_within("reduce", percent, 0, 100))
+        return 0;
     reduce_vertices_removed = 0;
     reduce_triangles_removed = 0;
     listitem *selected = vorl_selection_get_objects();

@@ -2,10 +2,12 @@
 #include "support/scene_digest.h"
 #include "model/bounds.h"
 #include "model/hierarchy.h"
+#include "model/native_file.h"
 #include "model/object_class.h"
 #include "model/vertex.h"
 #include "model/world.h"
 #include "modelling/exact_predicates.h"
+#include "support/files.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -174,4 +176,15 @@ std::string scene_digest_with_attributes()
         return out + "no world\n";
     append_tree(out, world, 0, append_one_with_attributes);
     return out;
+}
+
+std::string saved_scene()
+{
+    FILE *file = tmpfile();
+    if (!file)
+        return "";
+    write_vorl_stream(file, world);
+    std::string text = stream_text(file);
+    fclose(file);
+    return text;
 }
