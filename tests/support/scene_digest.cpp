@@ -7,7 +7,6 @@
 #include "model/vertex.h"
 #include "model/world.h"
 #include "modelling/exact_predicates.h"
-#include "support/files.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -184,7 +183,11 @@ std::string saved_scene()
     if (!file)
         return "";
     write_vorl_stream(file, world);
-    std::string text = stream_text(file);
+    rewind(file);
+    std::string text;
+    char block[4096];
+    for (size_t got; (got = fread(block, 1, sizeof block, file)) > 0;)
+        text.append(block, got);
     fclose(file);
     return text;
 }
