@@ -6,6 +6,7 @@
 #include "model/object_class.h"
 #include "model/typed_numbers.h"
 #include "modelling/text3d.h"
+#include "shell/command_result.h"
 #include "shell/dispatcher.h"
 #include "shell/selection.h"
 
@@ -69,12 +70,17 @@ void size_and_scale(double size, FTTextRequest &request)
         request.scale = whole < 1.0 ? size : size / whole;
 }
 
-// Tells the user why nothing is made, in a box (printed when headless).
-// Results: false, for the caller to return.
+// Tells the user why nothing is made, in a box (printed when headless), and
+// answers it, so that the dialog knows to stay open. Results: false, for the
+// caller to return.
 template <typename... Words>
 bool refuse(const char *format, Words... words)
 {
     message_dialog(format, words...);
+    const int length = snprintf(nullptr, 0, format, words...);
+    std::string text(length > 0 ? (size_t)length : 0, '\0');
+    snprintf(&text[0], text.size() + 1, format, words...);
+    command_result_set(text.c_str());
     return false;
 }
 

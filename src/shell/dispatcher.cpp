@@ -348,6 +348,21 @@ int command_real_words(const char *name, int count, char **words, float *values)
     return 1;
 }
 
+int vorl_word_real(const char *word, float *value)
+{
+    return typed_float_number(word, value, Blanks::Around) == TypedFloat::Number;
+}
+
+int vorl_word_integer(const char *word, int least, int most, int *value)
+{
+    long long whole = 0;
+    if (!typed_whole_number(word, least, most, &whole, Blanks::Around))
+        return 0;
+    if (value)
+        *value = (int)whole;
+    return 1;
+}
+
 int command_int_within(const char *name, int value, int least, int most)
 {
     if (value >= least && value <= most)

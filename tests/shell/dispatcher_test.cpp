@@ -252,6 +252,49 @@ TEST_F(Dispatcher, RealWordsThatAreNotFiniteFloatsAreRefused)
     }
 }
 
+// The scripts' check answers as the words of commands are read, so that a
+// dialog refuses just what the command would.
+TEST_F(Dispatcher, NumberIsAnswersAsWordsAreRead)
+{
+    static const struct {
+        std::vector<std::string> words;
+        const char *answer;
+    } kCases[] = {
+        {{"real", "2.5"}, "1"},
+        {{"real", " -1e-3 "}, "1"},
+        {{"real", "2,5"}, "0"},
+        {{"real", "37%"}, "0"},
+        {{"real", "0x10"}, "0"},
+        {{"real", "1e-400"}, "0"},
+        {{"real", "1e-320"}, "0"},
+        {{"real", "1e39"}, "0"},
+        {{"real", "nan"}, "0"},
+        {{"real", ""}, "0"},
+        {{"real", "2."}, "1"},
+        {{"real", "5", "0", "100"}, "1"},
+        {{"real", "100.5", "0", "100"}, "0"},
+        {{"integer", "2.5"}, "0"},
+        {{"integer", "1e2"}, "0"},
+        {{"integer", " 9"}, "1"},
+        {{"integer", "65535", "0", "65535"}, "1"},
+        {{"integer", "65536", "0", "65535"}, "0"},
+        {{"integer", "-1", "0", "65535"}, "0"},
+        {{"integer", "2147483648"}, "0"},
+        // Not a question it answers: the usage.
+        {{"whole", "1"}, "usage: number_is integer|real <text> ?<least> <most>?"},
+        {{"integer", "1", "0"}, "usage: number_is integer|real <text> ?<least> <most>?"},
+        {{"integer", "1", "a", "9"}, "usage: number_is integer|real <text> ?<least> <most>?"},
+    };
+    for (const auto &c : kCases) {
+        std::vector<std::string> words = {"number_is"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        SCOPED_TRACE(c.words[0] + " '" + c.words[1] + "'");
+        run(words);
+        ASSERT_NE(command_result_get(), nullptr);
+        EXPECT_STREQ(command_result_get(), c.answer);
+    }
+}
+
 TEST_F(Dispatcher, TemplatesThatCannotBeCalledCallNothing)
 {
     auto unknown_template = [](std::string arg_template, std::string name) {
