@@ -26,6 +26,7 @@
 #include "shell/undo.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -623,9 +624,10 @@ listitem *vorl_object_reduce(VorlObject *object, int percent, int keep)
 
 int selected_objects_reduce(int percent)
 {
-    // The share of the vertices kept: below none the whole object went,
-    // which nobody asks for with a minus sign.
-    if (!command_int_within("reduce", percent, 0, 100))
+    // The share of the vertices kept (above all of them, the objects are
+    // only triangulated): below none the whole object went, which nobody
+    // asks for with a minus sign.
+    if (!command_int_within("reduce", percent, 0, INT_MAX))
         return 0;
     reduce_vertices_removed = 0;
     reduce_triangles_removed = 0;
