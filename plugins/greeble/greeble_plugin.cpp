@@ -3,9 +3,6 @@
 // preview.
 #include "greeble_plugin.h"
 
-#include <ctype.h>
-#include <errno.h>
-#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
