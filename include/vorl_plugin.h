@@ -594,6 +594,21 @@ void vorl_add_command_full(const char *name, vorl_command_func handler, int narg
  * Results: 1 when the word was found, else 0.
  */
 int vorl_replace_command_function(const char *name, vorl_command_func handler);
+/**
+ * Reads a word as the host reads the f words of every sub-command: the
+ * whole word a decimal number (blanks around it allowed) that a float holds
+ * and that is finite ("2,5", "12abc", "", "0x10", "nan", "1e39" and
+ * "1e-320" are not). For handlers that take their words as "argv".
+ * Results: 1 with the number in *value (when not NULL), else 0.
+ */
+int vorl_word_real(const char *word, float *value);
+/**
+ * Reads a word as the host reads the d words of every sub-command: the
+ * whole word a decimal integer (blanks around it allowed; "1e2", "2.5" and
+ * "" are not), here also within least to most.
+ * Results: 1 with the number in *value (when not NULL), else 0.
+ */
+int vorl_word_integer(const char *word, int least, int most, int *value);
 
 /* ---- materials and palette ---- */
 

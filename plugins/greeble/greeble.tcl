@@ -35,7 +35,7 @@ proc gbxgreeble_words {preview} {
     global gbxgreeble
     foreach key {bevel_imin bevel_imax} {
         # written back only when it changes, so the trace starts no new run
-        if {[string is double -strict $gbxgreeble($key)]
+        if {[vorl number_is real $gbxgreeble($key)]
                 && ($gbxgreeble($key) < 0 || $gbxgreeble($key) > 100)} {
             set gbxgreeble($key) [expr {$gbxgreeble($key) < 0 ? 0 : 100}]
         }
@@ -56,21 +56,32 @@ proc gbxgreeble_run {preview} {
     vorl gbxgreeble_go {*}[gbxgreeble_words $preview]
 }
 
-# The settings typed as numbers in the dialog.
+# The settings typed as numbers in the dialog: the counts are whole
+# numbers, the others real ones, read by the core's own rule.
 set gbxgreeble_number_keys {bevel_freq bevel_hmin bevel_hmax bevel_imin bevel_imax
-    divided greeble_freq count_min count_max greeble_hmin greeble_hmax
-    greeble_smin greeble_smax rotation seed}
+    divided greeble_freq greeble_hmin greeble_hmax greeble_smin greeble_smax rotation seed}
+set gbxgreeble_count_keys {count_min count_max}
 
-# Whether every number field holds a number: while one is being typed
-# ("", "-", "1e") a run would only stop at it with a message.
-proc gbxgreeble_fields_read {} {
-    global gbxgreeble gbxgreeble_number_keys
-    foreach key $gbxgreeble_number_keys {
-        if {![string is double -strict [string trim $gbxgreeble($key)]]} {
-            return 0
+# The first number field whose text the run would refuse, or "" when every
+# one reads: while one is being typed ("", "-", "1e", "2." of "2.5") a run
+# would only stop at it, or make a greeble count the user did not type.
+proc gbxgreeble_unread_field {} {
+    global gbxgreeble gbxgreeble_number_keys gbxgreeble_count_keys
+    foreach key $gbxgreeble_count_keys {
+        if {![vorl number_is integer $gbxgreeble($key) 0 65535]} {
+            return $key
         }
     }
-    return 1
+    foreach key $gbxgreeble_number_keys {
+        if {![vorl number_is real $gbxgreeble($key)]} {
+            return $key
+        }
+    }
+    return ""
+}
+
+proc gbxgreeble_fields_read {} {
+    expr {[gbxgreeble_unread_field] eq ""}
 }
 
 # A change of any setting while previewing makes a new preview, once every
@@ -100,9 +111,25 @@ proc gbxgreeble_close {} {
     destroy .gbxgreeble
 }
 
+# A run asked for with a button: a field the run would refuse is named in a
+# box, and nothing runs. Results: whether it ran.
+proc gbxgreeble_run_checked {preview} {
+    global gbxgreeble
+    set key [gbxgreeble_unread_field]
+    if {$key ne ""} {
+        tk_messageBox -parent .gbxgreeble -icon error -type ok -title "Greeble" \
+            -message "The field $key does not hold a number it can take: '$gbxgreeble($key)'"
+        return 0
+    }
+    gbxgreeble_run $preview
+    return 1
+}
+
 proc gbxgreeble_apply {} {
     global gbxgreeble
-    gbxgreeble_run 0
+    if {![gbxgreeble_run_checked 0]} {
+        return
+    }
     # a final run in realtime mode ends the preview
     set gbxgreeble(realtime) 0
 }
@@ -176,7 +203,7 @@ proc gbxgreeble_dialog {} {
     pack $f.save $f.custom $f.builtin $f.separate $f.fit $f.gbxgreeble_realtime -anchor w
 
     frame $w.buttons
-    button $w.buttons.preview -text "Preview" -command {gbxgreeble_run 1}
+    button $w.buttons.preview -text "Preview" -command {gbxgreeble_run_checked 1}
     button $w.buttons.apply -text "Apply" -command gbxgreeble_apply
     button $w.buttons.close -text "Close" -command gbxgreeble_close
     pack $w.buttons.preview $w.buttons.apply $w.buttons.close -side left -padx 4 -pady 4

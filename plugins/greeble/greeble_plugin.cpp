@@ -3,9 +3,6 @@
 // preview.
 #include "greeble_plugin.h"
 
-#include <ctype.h>
-#include <errno.h>
-#include <math.h>
 #include <stdio.h>
 #include <stdlib.h>
 #include <string.h>
@@ -32,18 +29,12 @@ bool FlagOn(const char *word)
     return strcmp(word, "0") != 0;
 }
 
-// A floating-point number at the start of text (leading blanks allowed, as
-// "%g" reads); NaN and infinities are refused, they would spread through
-// the geometry.
+// A number as the host reads the real words of its commands: the whole
+// word, finite ("37,5" and "37%" are no percentage, a NaN would spread
+// through the geometry).
 bool ReadFloat(const char *text, float &value)
 {
-    char *end = nullptr;
-    errno = 0;
-    float read = strtof(text, &end);
-    if (end == text || !isfinite(read))
-        return false;
-    value = read;
-    return true;
+    return vorl_word_real(text, &value) != 0;
 }
 
 // A count of 0 to 65535, the whole word in decimal. Negative or larger
@@ -51,11 +42,8 @@ bool ReadFloat(const char *text, float &value)
 // greebles), and so is a word that is only partly a count ("1e2", "2.5").
 bool ReadCount(const char *text, uint16_t &value)
 {
-    char *end = nullptr;
-    errno = 0;
-    long long read = strtoll(text, &end, 10);
-    if (end == text || *end != '\0' || !isdigit((unsigned char)text[0]) || errno == ERANGE ||
-        read < 0 || read > 65535)
+    int read = 0;
+    if (!vorl_word_integer(text, 0, 65535, &read))
         return false;
     value = static_cast<uint16_t>(read);
     return true;

@@ -109,24 +109,13 @@ proc kml_settings {} {
     return $::kml_settings_answer
 }
 
-# Whether text is a finite number: "string is double" also takes nan, inf
-# and 1e999, which would put the model at no place on the earth.
-proc kml_is_finite_number {text} {
-    if {![string is double -strict $text]} {
-        return 0
-    }
-    if {[catch {expr {abs(double($text)) <= 1.7976931348623157e308}} finite]} {
-        return 0
-    }
-    return $finite
-}
-
-# OK keeps the values only when the four numbers are finite numbers;
-# otherwise the dialog stays open and says which one is not.
+# OK keeps the values only when the core takes the four numbers as the
+# writer reads them (no "0x10", "1e-400", nan or inf); otherwise the dialog
+# stays open and says which one is not.
 proc kml_settings_close {answer} {
     if {$answer eq "true"} {
         foreach {key label default} $::kml_settings_keys {
-            if {$key ne "name" && ![kml_is_finite_number $::kml_settings_value($key)]} {
+            if {$key ne "name" && ![vorl number_is real $::kml_settings_value($key)]} {
                 tk_messageBox -parent .kml_settings -icon error -type ok \
                     -message "$label must be a number"
                 return

@@ -52,12 +52,15 @@ proc ttfont_dialog {} {
     focus $w.e_text
 }
 
-# Each value goes to the core as a word of its own.
+# Each value goes to the core as a word of its own. A value the core
+# refuses is said in a box and the dialog stays open to mend it.
 proc ttfont_create {} {
     global ttfont
-    vorl ttfont_create_text $ttfont(font) $ttfont(text) $ttfont(kind) $ttfont(size) \
-        $ttfont(depth) $ttfont(bevel_depth) $ttfont(bevel_angle) $ttfont(detail)
-    destroy .ttfont
+    set refusal [vorl ttfont_create_text $ttfont(font) $ttfont(text) $ttfont(kind) \
+        $ttfont(size) $ttfont(depth) $ttfont(bevel_depth) $ttfont(bevel_angle) $ttfont(detail)]
+    if {$refusal eq ""} {
+        destroy .ttfont
+    }
 }
 
 .main.mbar.modelling.create add command -label "3D text..." -command ttfont_dialog

@@ -28,6 +28,7 @@
 #include "shell/file_commands.h"
 #include "shell/file_registry.h"
 #include "shell/grouping.h"
+#include "shell/number_query.h"
 #include "shell/hide_lock.h"
 #include "shell/object_commands.h"
 #include "shell/plugin_host.h"
@@ -342,6 +343,9 @@ command_t commands[] = {
              "translate selection (absolute - based on centre point)"),
     VORL_ROW("new_cube", command_new_cube, 0, nullptr, nullptr,
              "add a regular cube centred at the origin"),
+    VORL_ROW("number_is", command_number_is, 2, "argv",
+             "integer|real <text> ?<least> <most>?",
+             "1 when the text is a number a command takes, within least to most when given"),
     VORL_ROW("new_palette_entry", command_new_palette_entry, 1, "d", "<int index>", nullptr),
     VORL_ROW("prefs_set_defaults", prefs_set_defaults, 0, nullptr, nullptr, nullptr),
     VORL_ROW("object_explode", selected_object_explode, 1, "f", "<float explode_dist>",
@@ -493,7 +497,7 @@ command_t commands[] = {
              "<float emissive-green> <float emissive-blue> <float specular-red> "
              "<float specular-green> <float specular-blue> <float shininess> <float transp>",
              nullptr),
-    VORL_ROW("set_select_mode", set_new_select_mode, 1, "d", "<int select-mode-num>", nullptr),
+    VORL_ROW("set_select_mode", command_set_select_mode, 1, "d", "<int select-mode-num>", nullptr),
     VORL_ROW("set_texture", selected_texture_set, 1, "d", "<int texture-num>", nullptr),
     VORL_ROW("set_texture_repeats", selected_set_texture_repeats, 2, "ff",
              "<float rx> <float ry>", nullptr),
@@ -612,7 +616,7 @@ constexpr std::string_view kReadOnlyCommands[] = {
     "get_world", "get_info", "get_importer_info", "get_exporter_info", "get_plugin_info_all",
     "get_plugin_info", "get_plugin_about", "get_plugin_list", "get_lights", "get_platform",
     "get_selected_objects", "get_selection_size", "get_selection_centre", "get_texture_repoff",
-    "get_version_string", "get_version_number", "help", "list", "object_find_bound",
+    "get_version_string", "get_version_number", "help", "list", "number_is", "object_find_bound",
     "object_get_children", "object_get_type", "object_get_name", "object_get_surfaces",
     "object_get_vertices", "object_get_centre", "object_get_url", "object_get_data",
     "object_get_crease_angle", "object_get_subdivision_level", "object_is_selected",
@@ -622,10 +626,6 @@ constexpr std::string_view kReadOnlyCommands[] = {
     "selection_get_num_surfaces", "selection_get_num_objects", "view_camera_is_walk",
     "view_camera_get_fov", "view_get_camera", "view_get_projection", "view_redraw",
     "view_window_name_to_viewid", "viewid_to_entity", "views_get_num", "views_get_new_id",
-};
-
-constexpr std::string_view kNumberWordCommands[] = {
-    "move", "move_to", "rotate", "rotate_axis_angle", "rotate_about", "scale", "size_to",
 };
 
 template <size_t N> bool listed(const std::string_view (&names)[N], const command_t *command)
@@ -646,9 +646,4 @@ template <size_t N> bool listed(const std::string_view (&names)[N], const comman
 int command_only_reads(const command_t *command)
 {
     return listed(kReadOnlyCommands, command);
-}
-
-int command_wants_number_words(const command_t *command)
-{
-    return listed(kNumberWordCommands, command);
 }

@@ -14,6 +14,3 @@ extern const int num_commands;
 // is in progress; every other row, and every run-time sub-command, may
 // change the scene and is refused then.
 int command_only_reads(const command_t *command);
-// Whether the row's words must all be numbers (the transforms: a word atof
-// reads as 0 would move, turn or flatten what the user did not ask for).
-int command_wants_number_words(const command_t *command);

@@ -21,8 +21,7 @@ bool wire_subsystems()
     install_view_hooks(view_list_hooks());
     install_positions_moved_hook(object_positions_moved);
     install_subdivision_hooks(subdivision_cache_hooks());
-    const CommandTable table = {commands, num_commands, command_only_reads,
-                                command_wants_number_words};
+    const CommandTable table = {commands, num_commands, command_only_reads};
     use_command_table(&table);
     return true;
 }

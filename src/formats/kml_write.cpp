@@ -33,13 +33,14 @@ struct KmlPlacement {
     std::string name;
 };
 
-// A string preference as a number, as typed; a missing one counts as 0.
-// Results: false for a text that is not the whole of a finite number.
+// A string preference as a number, as typed (blanks around it taken, as
+// the settings dialog takes them); a missing one counts as 0. Results: false
+// for a text that is not the whole of a finite number.
 bool number_pref(const char *name, double *number)
 {
     const char *text = vorl_prefs_get_string(name);
     *number = 0;
-    return !text || typed_real_number(text, number);
+    return !text || typed_real_number(text, number, Blanks::Around);
 }
 
 // The settings are texts that a script or the preferences file may set to

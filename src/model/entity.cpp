@@ -12,13 +12,18 @@
 #include "model/texture.h"
 #include "model/typed_numbers.h"
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
+#include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <strings.h>
+#include <string>
 #include <unordered_map>
+#include <vector>
 
 VorlEntityList live_entities;
 listitem *classlist = nullptr;
@@ -51,6 +56,52 @@ int parse_boolean(const char *text)
     if (!strcasecmp(text, "false") || !strcmp(text, "0"))
         return 0;
     return -1;
+}
+
+// Reads up to most words of text, separated by blanks, into values as every
+// real word of a command is read (model/typed_numbers.h); values past the
+// words given keep what they hold. A word that is not a number, one that is
+// not finite (a NaN would be written into the saved file, which could then
+// not be read back) and more words than most are refused, with a line.
+// Results: true when read.
+bool read_real_words(const char *text, const VorlResource *resource, float *values, int most)
+{
+    std::vector<std::string> words;
+    for (const char *at = text; *at;) {
+        while (isspace((unsigned char)*at))
+            at++;
+        const char *end = at;
+        while (*end && !isspace((unsigned char)*end))
+            end++;
+        if (end != at)
+            words.emplace_back(at, end);
+        at = end;
+    }
+    if ((int)words.size() > most) {
+        printf("set_value_from_string: '%s' holds more than %d numbers for resource %s\n", text,
+               most, printable(resource->name));
+        return false;
+    }
+    // An empty text keeps a point as it is; a single number it leaves
+    // without one.
+    if (words.empty() && most == 1)
+        words.emplace_back();
+    float read[3] = {};
+    for (size_t i = 0; i < words.size(); i++) {
+        switch (typed_float_number(words[i].c_str(), &read[i])) {
+        case TypedFloat::Number:
+            break;
+        case TypedFloat::NotFinite:
+            refuse_non_finite("entity_set_value", {NAN});
+            return false;
+        case TypedFloat::NotNumber:
+            printf("set_value_from_string: '%s' is not a number for resource %s\n",
+                   words[i].c_str(), printable(resource->name));
+            return false;
+        }
+    }
+    std::copy(read, read + words.size(), values);
+    return true;
 }
 
 } // namespace
@@ -321,10 +372,7 @@ int VorlEntity::set_value_from_string(const char *resource_name, const char *tex
             return 0;
         }
     } else if (resource->is_type("float")) {
-        value.real = strtof(text, nullptr);
-        // A NaN or an infinity would be written into the saved file, which
-        // could then not be read back.
-        if (refuse_non_finite("entity_set_value", {value.real}))
+        if (!read_real_words(text, resource, &value.real, 1))
             return 0;
     } else if (resource->is_type("uchar")) {
         value.byte = (uint8_t)whole;
@@ -343,9 +391,7 @@ int VorlEntity::set_value_from_string(const char *resource_name, const char *tex
     } else if (resource->is_type("point") || resource->is_type("rgb")) {
         // Numbers missing from the text keep their old components.
         read_value(resource, value.triple);
-        sscanf(text, "%f %f %f", &value.triple[0], &value.triple[1], &value.triple[2]);
-        if (refuse_non_finite("entity_set_value", {value.triple[0], value.triple[1],
-                                                   value.triple[2]}))
+        if (!read_real_words(text, resource, value.triple, 3))
             return 0;
     } else {
         printf("set_value_from_string: unknown resource type %s for resource %s\n",

@@ -24,12 +24,22 @@ bool typed_whole_number(const char *text, long long least, long long most, long 
                         Blanks blanks = Blanks::Refused);
 
 // A real number in decimal: an optional sign, digits with at most one
-// point, an optional exponent with digits, nothing else. It must be finite
-// and not so small that it reads as 0: "1e999" (past double's range) and
-// "1e-400" (below it) are refused, as are "nan", "inf", "0x10", "1,5" and
-// " 5"; a subnormal "1e-320" is read. Results: true with the value in
-// *value (when not NULL).
-bool typed_real_number(const char *text, double *value);
+// point, an optional exponent with digits, nothing else (blanks only as
+// blanks says). It must be finite and not so small that it reads as 0:
+// "1e999" (past double's range) and "1e-400" (below it) are refused, as are
+// "nan", "inf", "0x10" and "1,5"; a subnormal "1e-320" is read. Results:
+// true with the value in *value (when not NULL).
+bool typed_real_number(const char *text, double *value, Blanks blanks = Blanks::Refused);
+
+// What a text typed for a single-precision number is.
+enum class TypedFloat {
+    Number,    // read, into *value
+    NotFinite, // "nan", "inf", "infinity" (any case, either sign), or past float's range
+    NotNumber, // anything else, and a number other than 0 that float reads as 0
+};
+// A real number as typed_real_number reads it, for a float: the one rule for
+// the real words of commands and the fields that become them.
+TypedFloat typed_float_number(const char *text, float *value, Blanks blanks = Blanks::Refused);
 
 // A hexadecimal number: "0x" or "0X" (optional when prefix_optional) and
 // one or more hex digits, nothing else, at most most. Results: true with

@@ -146,10 +146,10 @@ void UndoableObjectMirror::execute()
 
 int selected_object_mirror(int code)
 {
-    // The exported object_mirror takes any code; the command only those
-    // that name a plane.
-    if (code < 0 || code > 8) {
-        message_dialog("object mirror: the code must be 0 to 8");
+    // The command takes the six sides its help names; the exported
+    // object_mirror also takes 6-8 (the planes through the origin).
+    if (code < 0 || code > 5) {
+        message_dialog("object mirror: the code must be 0 to 5");
         return 0;
     }
     auto *record = new UndoableObjectMirror(code);

@@ -22,10 +22,12 @@
 #include "modelling/modify_geometry.h"
 #include "modelling/polygon_reduction_mesh.h"
 #include "modelling/restructure.h"
+#include "shell/dispatcher.h"
 #include "shell/selection.h"
 #include "shell/undo.h"
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 #include <cstdint>
 #include <cstdlib>
@@ -640,6 +642,11 @@ listitem *vorl_object_reduce(VorlObject *object, int percent, int keep)
 
 int selected_objects_reduce(int percent)
 {
+    // The share of the vertices kept (above all of them, the objects are
+    // only triangulated): below none the whole object went, which nobody
+    // asks for with a minus sign.
+    if (!command_int_within("reduce", percent, 0, INT_MAX))
+        return 0;
     reduce_vertices_removed = 0;
     reduce_triangles_removed = 0;
     listitem *selected = vorl_selection_get_objects();

@@ -4,9 +4,11 @@
 
 #include "model/notify.h"
 #include "model/object_class.h"
+#include "model/typed_numbers.h"
 #include "modelling/ft_glyph.h"
 #include "modelling/text3d.h"
 #include "modelling/utf8_text.h"
+#include "shell/command_result.h"
 #include "shell/dispatcher.h"
 #include "shell/selection.h"
 
@@ -62,9 +64,8 @@ bool finite_as_float(double value)
     return std::isfinite(value) && std::fabs(value) <= FLT_MAX;
 }
 
-// The whole size the face is set at, and the scale to the size asked for.
 // Below one point the face is set at one point; a whole size is never
-// scaled, so 0 (and a word that is not a number) gives 1-point text.
+// scaled.
 void size_and_scale(double size, FTTextRequest &request)
 {
     const double whole = std::floor(size);
@@ -75,24 +76,17 @@ void size_and_scale(double size, FTTextRequest &request)
         request.scale = whole < 1.0 ? size : size / whole;
 }
 
-// Whether the whole word is a number above 0 (blanks around it allowed).
-bool positive_number(const char *word, double &value)
-{
-    char *end = nullptr;
-    value = std::strtod(word, &end);
-    if (end == word)
-        return false;
-    while (std::isspace((unsigned char)*end))
-        ++end;
-    return *end == '\0' && value > 0;
-}
-
-// Tells the user why nothing is made, in a box (printed when headless).
-// Results: false, for the caller to return.
+// Tells the user why nothing is made, in a box (printed when headless), and
+// answers it, so that the dialog knows to stay open. Results: false, for the
+// caller to return.
 template <typename... Words>
 bool refuse(const char *format, Words... words)
 {
     message_dialog(format, words...);
+    const int length = snprintf(nullptr, 0, format, words...);
+    std::string text(length > 0 ? (size_t)length : 0, '\0');
+    snprintf(&text[0], text.size() + 1, format, words...);
+    command_result_set(text.c_str());
     return false;
 }
 
@@ -114,15 +108,28 @@ bool ReadTextRequest(int argc, char **argv, FTTextRequest &request)
     if (!read_kind(argv[3], request.kind))
         return refuse("ttfont: unknown font object type \"%s\"", argv[3]);
 
+    // The numbers are read as every real word of a command is: the whole
+    // word or nothing ("1,5", "2abc" and "abc" would make other letters
+    // than the ones asked for).
     double numbers[kTextWords];
     for (int i = 3; i < kTextWords; i++) {
-        numbers[i] = std::atof(argv[i + 1]);
-        if (!finite_as_float(numbers[i]))
+        // Kept in double: the size's scale is worked out in double.
+        switch (typed_float_number(argv[i + 1], nullptr, Blanks::Around)) {
+        case TypedFloat::Number:
+            typed_real_number(argv[i + 1], &numbers[i], Blanks::Around);
+            break;
+        case TypedFloat::NotFinite:
             return refuse("ttfont: the %s \"%s\" is not a finite number", kWordNames[i],
                           argv[i + 1]);
+        case TypedFloat::NotNumber:
+            // The size and the detail must be above 0 as well.
+            return refuse(i == 3 || i == 7 ? "ttfont: the %s \"%s\" is not a positive number"
+                                           : "ttfont: the %s \"%s\" is not a number",
+                          kWordNames[i], argv[i + 1]);
+        }
     }
-    double size = 0, detail = 0;
-    if (!positive_number(argv[4], size))
+    const double size = numbers[3], detail = numbers[7];
+    if (size <= 0)
         return refuse("ttfont: the %s \"%s\" is not a positive number", kWordNames[3], argv[4]);
     if (size > kLargestPointSize)
         return refuse("ttfont: the %s \"%s\" is too large", kWordNames[3], argv[4]);
@@ -131,30 +138,35 @@ bool ReadTextRequest(int argc, char **argv, FTTextRequest &request)
     size_and_scale(size, request);
 
     request.depth = std::fabs(numbers[4]);
+    // Letters of no depth are the flat kind, which the user did not ask for.
+    if (request.depth == 0 &&
+        (request.kind == FTTextKind::Extruded || request.kind == FTTextKind::Bevelled))
+        return refuse("ttfont: the %s \"%s\" is not a depth", kWordNames[4], argv[5]);
     request.bevelDepth = request.depth * numbers[5] / 100.0;
     request.bevelAngle = numbers[6] * M_PI / 180.0;
     if (!finite_as_float(request.bevelDepth))
         return refuse("ttfont: the %s \"%s\" is not a finite number", kWordNames[5], argv[6]);
-    if (!positive_number(argv[8], detail))
+    if (detail <= 0)
         return refuse("ttfont: the %s \"%s\" is not a positive number", kWordNames[7], argv[8]);
     char note[256] = "";
+    double used_detail = detail;
     if (detail > kLargestDetail) {
         // Capped before anything is built: a detail of a thousand made
         // "Ab" of 48,048 surfaces in seconds, and no finer to the eye.
         snprintf(note, sizeof note, "ttfont: the %s \"%.40s\" is finer than a glyph can show, %g used",
                  kWordNames[7], argv[8], kLargestDetail);
-        detail = kLargestDetail;
+        used_detail = kLargestDetail;
     } else if (detail < kLeastSoundDetail) {
         snprintf(note, sizeof note,
                  "ttfont: the %s \"%.40s\" is too coarse for letters that do not cross "
                  "themselves, %g used",
                  kWordNames[7], argv[8], kLeastSoundDetail);
-        detail = kLeastSoundDetail;
+        used_detail = kLeastSoundDetail;
     }
     if (note[0])
         printf("%s\n", note);
     request.note = note;
-    request.bezierStep = float(1.0 / detail);
+    request.bezierStep = float(1.0 / used_detail);
     return true;
 }
 

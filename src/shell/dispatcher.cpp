@@ -266,6 +266,21 @@ int int_words_fit(const command_t &command, char **argv)
     return 1;
 }
 
+// Refuses the first f word that is not a real number a float holds: not
+// finite (nan, inf, 1e39) in the status line as every command says it
+// ("<name>: numbers must be finite"); any other ("2,5", "abc", "0x10",
+// "1e-320") as "<name>: '<word>' is not a number", printed. Either is the
+// answer. Results: 1 when every f word is one.
+int real_words_fit(const command_t &command, char **argv)
+{
+    const size_t letters = strlen(command.arg_template);
+    for (int i = 1; i <= command.nargs && (size_t)(i - 1) < letters; i++)
+        if (command.arg_template[i - 1] == 'f' && !command_real_words(command.name, 1, argv + i,
+                                                                      nullptr))
+            return 0;
+    return 1;
+}
+
 // Calls a run-time (or replaced) handler as its template says.
 void call_handler(const command_t &command, int argc, char **argv, const Words &words)
 {
@@ -310,22 +325,56 @@ int refuse_while_busy(const command_t &command)
 
 } // namespace
 
-int command_word_is_number(const char *word)
-{
-    return text_is_number(word, nullptr);
-}
-
-int command_words_are_numbers(const char *name, int count, char **words)
+int command_real_words(const char *name, int count, char **words, float *values)
 {
     for (int i = 0; i < count; i++) {
-        if (command_word_is_number(words[i]))
+        float value = 0;
+        const TypedFloat read = typed_float_number(words[i], &value, Blanks::Around);
+        if (read == TypedFloat::Number) {
+            if (values)
+                values[i] = value;
             continue;
-        std::string message = std::string(name) + ": '" + words[i] + "' is not a number";
-        printf("%s\n", message.c_str());
+        }
+        std::string message = std::string(name) + ": ";
+        if (read == TypedFloat::NotFinite) {
+            message += "numbers must be finite";
+            display_message("%s", message.c_str());
+        } else {
+            message += std::string("'") + words[i] + "' is not a number";
+            printf("%s\n", message.c_str());
+        }
         command_result_set(message.c_str());
         return 0;
     }
     return 1;
+}
+
+int vorl_word_real(const char *word, float *value)
+{
+    return typed_float_number(word, value, Blanks::Around) == TypedFloat::Number;
+}
+
+int vorl_word_integer(const char *word, int least, int most, int *value)
+{
+    long long whole = 0;
+    if (!typed_whole_number(word, least, most, &whole, Blanks::Around))
+        return 0;
+    if (value)
+        *value = (int)whole;
+    return 1;
+}
+
+int command_int_within(const char *name, int value, int least, int most)
+{
+    if (value >= least && value <= most)
+        return 1;
+    const std::string message = std::string(name) + ": '" + std::to_string(value) +
+                                "' is not an integer from " + std::to_string(least) + " to " +
+                                std::to_string(most);
+    printf("%s\n", message.c_str());
+    display_message("%s", message.c_str());
+    command_result_set(message.c_str());
+    return 0;
 }
 
 int command_word_fits_int(const char *word)
@@ -342,7 +391,9 @@ int command_word_int(const char *word)
 
 float command_word_float(const char *word)
 {
-    return float_from_word_number(atof(word));
+    float value = 0;
+    typed_float_number(word, &value, Blanks::Around);
+    return value;
 }
 
 void use_command_table(const CommandTable *rows)
@@ -397,10 +448,7 @@ int do_command(int argc, char **argv)
     if (row.arg_template && !is_argv(row.arg_template)) {
         if (argc - 1 != row.nargs)
             return refuse_count(row, argc, argv);
-        if (table.wants_number_words && table.wants_number_words(command) &&
-            !command_words_are_numbers(row.name, row.nargs, argv + 1))
-            return 0;
-        if (!int_words_fit(row, argv))
+        if (!int_words_fit(row, argv) || !real_words_fit(row, argv))
             return 0;
         if (!row.typed_call && !convert_words(row, argv, words))
             return 0;

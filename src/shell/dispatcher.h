@@ -50,22 +50,20 @@ inline constexpr const char *kAcceptedTemplates[] = {
 extern listitem *usercommands;
 
 // The static rows the dispatcher serves after the run-time ones, with the
-// two classifications of a row (command_only_reads and
-// command_wants_number_words for the built-in table). The top layer hands
+// classification of a row (command_only_reads for the built-in table). The top layer hands
 // its table over at start-up (app/wiring.cpp); until then only run-time
 // sub-commands exist.
 struct CommandTable {
     command_t *rows;
     int count;
     int (*only_reads)(const command_t *command);
-    int (*wants_number_words)(const command_t *command);
 };
 // Serves the table (copied); NULL serves none.
 void use_command_table(const CommandTable *table);
 
 // Runs one sub-command; word 0 is the sub-command. More than 20 words, an
-// unknown word, a wrong count of words, an f word that is not a number (rows
-// of command_wants_number_words), a d word that is not the whole of an
+// unknown word, a wrong count of words, an f word that is not a real number
+// a float holds (command_real_words), a d word that is not the whole of an
 // integer in int's range ("<name>: '<word>' is not an integer from
 // -2147483648 to 2147483647"; a handle word, in 64-bit's range), an unknown
 // template letter and, while
@@ -113,14 +111,23 @@ int command_word_int(const char *word);
 // blanks around it allowed as Tcl allows them ("1e2", "2.5", "abc", "" and
 // "4294967298" are not).
 int command_word_fits_int(const char *word);
-// An f word: atof narrowed to float (beyond float's range: infinity).
+// An f word: the whole word read as a real number in float's range, 0 when
+// it is none (do_command refuses, with command_real_words, the words that
+// are not before any is converted).
 float command_word_float(const char *word);
-// Whether the word is a number as strtod reads one, blanks around it
-// allowed ("1e5", "-inf" and "nan" are; "", "a" and "1a" are not).
-int command_word_is_number(const char *word);
-// Refuses the first of the words that is not a number: "<name>: '<word>' is
-// not a number", printed and made the answer. Results: 1 when all are.
-int command_words_are_numbers(const char *name, int count, char **words);
+// Reads words as f words are read (model/typed_numbers.h's
+// typed_float_number, blanks around allowed), into values when not NULL,
+// and refuses the first that is not a number a float holds: one that is not
+// finite ("nan", "inf", "1e39") with the status line "<name>: numbers must
+// be finite", any other ("2,5", "12abc", "", "0x10", "1e-320") with the
+// printed line "<name>: '<word>' is not a number"; either is the answer.
+// For handlers that take their words as argv. Results: 1 when all are read.
+int command_real_words(const char *name, int count, char **words, float *values);
+// A d word's value that the handler takes only from least to most: outside,
+// refused as do_command refuses a word out of int's range ("<name>: '<value>'
+// is not an integer from <least> to <most>"), printed, shown in the status
+// line and made the answer. Results: 1 when within.
+int command_int_within(const char *name, int value, int least, int most);
 
 // vorl help command: the word, a blank, its usage, a line end and its help;
 // "" for an unknown word; a usage line for other than one word.

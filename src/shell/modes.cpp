@@ -1,6 +1,7 @@
 // modes.cpp: the edit modes (what the mouse does) and the select modes (what a pick selects).
 #include "model/bounds.h"
 #include "model/notify.h"
+#include "shell/dispatcher.h"
 #include "shell/selection.h"
 #include "shell/undo.h"
 
@@ -243,4 +244,13 @@ void add_undoable_change_select_mode(int new_mode, const char *undo_name)
 void set_new_select_mode(int new_mode)
 {
     add_undoable_change_select_mode(new_mode, "change select mode");
+}
+
+int command_set_select_mode(int new_mode)
+{
+    // A script asking for a mode that does not exist is told so.
+    if (!command_int_within("set_select_mode", new_mode, 0, kSelectModeCount - 1))
+        return 0;
+    set_new_select_mode(new_mode);
+    return 1;
 }

@@ -55,7 +55,8 @@ std::string prefs_get_prefs_filename(bool report = true);
 // printed and skipped; so is a number that is not finite ("prefs file (line
 // N) - <name>: numbers must be finite"), a text that is not the whole of a
 // number of the preference's type (prefs_detail::value_as_typed: "", "-",
-// "0x", "0x12G", " 5", an int past 32 bits), a negative count and a value
+// "0x", "0x12G", "FF0000", an int written "1e2" or "12.7", an int past 32
+// bits, a boolean "99999999999"), a negative count and a value
 // outside the preference's range: the value read before stays. A count
 // past its largest value is lowered to it, with a line. A UTF-8 byte-order mark before the magic is
 // skipped. A file refused whole is noted for prefs_keep_refused_file, and
@@ -108,9 +109,11 @@ bool prefs_keep_refused_file(const std::string &path);
 // ===========================================================================
 
 // Watches the Tcl variable linked to the int, hex, double or boolean of
-// spec. A script's write that is no value of its type as typed (Tcl's link
-// alone takes "", "-", "+", ".", "0x" and "1e" as 0 or 1, and wraps 2^31 to
-// 2^32-1), or that lies outside the preference's range, is refused: "<variable>:
+// spec. A script's write is read by the file's rule; the link is then given
+// the number read (Tcl alone reads "010" as 8 and refuses "08"). One that is
+// no value of its type as typed (Tcl's link alone takes "", "-", "+", ".",
+// "0x" and "1e" as 0 or 1, and wraps 2^31 to 2^32-1), or that lies outside
+// the preference's range, is refused: "<variable>:
 // <why>" on the status line (prefs_value_as_typed's words), a Tcl error
 // ("variable must have integer value", "variable must have real value",
 // "variable must have boolean value", "numbers must be finite" or "value

@@ -266,7 +266,7 @@ void set_from_text(prefspec *spec, const char *text, int line)
         // the scene (atof reads "" as 0, strtoul "0x12G" as 0x12), and
         // every save would write it back: the value read before stays.
         const prefs_detail::TypedValue typed =
-            prefs_detail::value_as_typed(spec, text, prefs_detail::ValueSource::File);
+            prefs_detail::value_as_typed(spec, text);
         if (typed.refusal != prefs_detail::ValueRefusal::Accepted) {
             refuse("prefs file (line " + std::to_string(line) + ") - " + spec->name + ": " +
                    typed.words);

@@ -70,6 +70,12 @@ const char *tcl_error(const LinkGuard &guard, ValueRefusal refusal)
     }
 }
 
+// A value as its variable holds it.
+Tcl_Obj *number_object(const LinkGuard &guard, double value)
+{
+    return guard.cell ? Tcl_NewDoubleObj(value) : Tcl_NewIntObj((int)value);
+}
+
 // Runs before the link's own trace, which would store the value: a value
 // refused is put back to the old one and the write fails, so the storage
 // never sees it.
@@ -94,8 +100,8 @@ char *guard_trace(ClientData data, Tcl_Interp *tcl, const char *name1, const cha
     Tcl_Obj *value = Tcl_GetVar2Ex(tcl, name1, name2, TCL_GLOBAL_ONLY);
     if (!value)
         return nullptr;
-    const prefs_detail::TypedValue typed = prefs_detail::value_as_typed(
-        guard->spec, Tcl_GetString(value), prefs_detail::ValueSource::Script);
+    const prefs_detail::TypedValue typed =
+        prefs_detail::value_as_typed(guard->spec, Tcl_GetString(value));
     ValueRefusal refusal = typed.refusal;
     std::string words = typed.words;
     const int most = prefs_detail::count_most(guard->spec);
@@ -105,13 +111,18 @@ char *guard_trace(ClientData data, Tcl_Interp *tcl, const char *name1, const cha
     }
     if (refusal == ValueRefusal::Accepted) {
         guard->kept = typed.number;
+        // The link reads the variable after this trace, by Tcl's rules:
+        // "010" as octal 8, "08" and " 9" not at all. It is given the
+        // number read here instead.
+        Tcl_SetVar2Ex(tcl, name1, name2, number_object(*guard, typed.number), TCL_GLOBAL_ONLY);
+        if (guard->link_first)
+            guard->store(typed.number);
         return nullptr;
     }
     display_message("%s: %s", name1, words.c_str());
     const double old = guard->link_first ? guard->kept : guard->stored();
     guard->store(old);
-    Tcl_SetVar2Ex(tcl, name1, name2,
-                  guard->cell ? Tcl_NewDoubleObj(old) : Tcl_NewIntObj((int)old), TCL_GLOBAL_ONLY);
+    Tcl_SetVar2Ex(tcl, name1, name2, number_object(*guard, old), TCL_GLOBAL_ONLY);
     return const_cast<char *>(tcl_error(*guard, refusal));
 }
 

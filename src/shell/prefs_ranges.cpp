@@ -21,6 +21,21 @@ const OpenRange kRanges[] = {
     {&VorlPrefs::fov, 0, 180, "above 0 and below 180"},
 };
 
+// The projection each view starts with: one of the seven a view has
+// (view_set_projection takes the same).
+struct ClosedRange {
+    int VorlPrefs::*field;
+    int least, most;
+    const char *words;
+};
+
+const ClosedRange kClosedRanges[] = {
+    {&VorlPrefs::proj0, 0, 6, "from 0 to 6"},
+    {&VorlPrefs::proj1, 0, 6, "from 0 to 6"},
+    {&VorlPrefs::proj2, 0, 6, "from 0 to 6"},
+    {&VorlPrefs::proj3, 0, 6, "from 0 to 6"},
+};
+
 // Counts that size what the primitives and edits allocate: a file or a
 // script could otherwise make a shape of 2,000,000,000 segments
 // (model/count_bounds.h).
@@ -48,7 +63,8 @@ const CountBound kCountBounds[] = {
 };
 
 // Counts and sizes besides those above: a negative one means nothing (a
-// negative number of undo levels, a vertex drawn -3 pixels wide).
+// negative number of undo levels, a vertex drawn -3 pixels wide, a window
+// -7 pixels wide).
 int VorlPrefs::*const kOtherCounts[] = {
     &VorlPrefs::vert_size,
     &VorlPrefs::vert_size_selected,
@@ -59,6 +75,8 @@ int VorlPrefs::*const kOtherCounts[] = {
     &VorlPrefs::object_centre_size,
     &VorlPrefs::window_3d_width_percent,
     &VorlPrefs::window_3d_height_percent,
+    &VorlPrefs::windowwidth,
+    &VorlPrefs::windowheight,
     &VorlPrefs::pick_pixel_range,
     &VorlPrefs::snap_near_pixels,
     &VorlPrefs::subdivision_max_polys,
@@ -95,6 +113,9 @@ const char *prefs_detail::range_refusal(const prefspec *spec, double value)
 {
     for (const OpenRange &range : kRanges)
         if (spec->value == &(prefs.*range.field) && !(value > range.above && value < range.below))
+            return range.words;
+    for (const ClosedRange &range : kClosedRanges)
+        if (spec->value == &(prefs.*range.field) && !(value >= range.least && value <= range.most))
             return range.words;
     return nullptr;
 }

@@ -45,12 +45,6 @@ int count_most(const prefspec *spec);
 
 // prefs_typed_values.cpp: a number preference's value read as it was typed.
 
-// Where a value comes from: the preferences file keeps the forms it has
-// always taken (an int may be written as a real, truncated; a hex value
-// without "0x"; a boolean as TRUE or FALSE); a script writes what Tcl's
-// links take, whole.
-enum class ValueSource { File, Script };
-
 // Why a value is refused.
 enum class ValueRefusal {
     Accepted,
@@ -69,9 +63,12 @@ struct TypedValue {
     std::string words;
 };
 
-// The value text gives the int, hex, double or boolean preference spec.
-// A count past count_most is not refused here: the file lowers it, a
-// script's write is refused.
-TypedValue value_as_typed(const prefspec *spec, const char *text, ValueSource source);
+// The value text gives the int, hex, double or boolean preference spec, by
+// one rule for the file and for scripts' writes: blanks around the value
+// taken; an int the whole of a decimal integer; a hex value "0x" and hex
+// digits, or a decimal; a boolean TRUE, FALSE or Tcl's words, or a whole
+// number; a double a finite decimal number. A count past count_most is not
+// refused here: the file lowers it, a script's write is refused.
+TypedValue value_as_typed(const prefspec *spec, const char *text);
 
 } // namespace prefs_detail

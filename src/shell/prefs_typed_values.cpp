@@ -49,83 +49,72 @@ TypedValue no_number(const char *text, const std::string &words)
     return refused(ValueRefusal::NotNumber, quoted(text) + " is not " + words);
 }
 
-// A real number, as typed; the file's ints keep its whole part.
+// Blanks around a number are taken, as Tcl and the words of commands take
+// them; a line of the file has none.
 TypedValue real_value(const char *text)
 {
     double number = 0;
-    if (!typed_real_number(text, &number))
+    if (!typed_real_number(text, &number, Blanks::Around))
         return no_number(text, "a number");
     return taken(number);
 }
 
-TypedValue int_value(const char *text, ValueSource source)
+// The whole of a decimal integer: the file's ints are written "%d", and
+// neither side reads "1e2", "12.7" or a leading 0 (Tcl's octal) as another
+// number than the one typed.
+TypedValue int_value(const char *text)
 {
-    if (source == ValueSource::Script) {
-        long long whole = 0;
-        if (!typed_whole_number(text, INT_MIN, INT_MAX, &whole))
-            return no_number(text, kIntRange);
-        return taken((double)whole);
-    }
-    TypedValue value = real_value(text);
-    if (value.refusal != ValueRefusal::Accepted)
-        return value;
-    value.number = std::trunc(value.number);
-    if (value.number < INT_MIN || value.number > INT_MAX)
-        return refused(ValueRefusal::NotNumber, quoted(text) + " is not " + kIntRange);
-    return value;
+    long long whole = 0;
+    if (!typed_whole_number(text, INT_MIN, INT_MAX, &whole, Blanks::Around))
+        return no_number(text, kIntRange);
+    return taken((double)whole);
 }
 
-// The file's hex values are written "0x%X" and have been read without the
-// "0x" too; a script writes 0x... or a decimal, which Tcl's link keeps as
-// the same 32 bits.
-TypedValue hex_value(const char *text, ValueSource source)
+// The file's hex values are written "0x%X"; a script reads the linked
+// value as a decimal and may write one back: either form, the same 32 bits.
+TypedValue hex_value(const char *text)
 {
     unsigned long long hex = 0;
     long long whole = 0;
-    const bool file = source == ValueSource::File;
-    if (typed_hex_number(text, file, UINT32_MAX, &hex))
+    if (typed_hex_number(text, false, UINT32_MAX, &hex))
         return taken((double)(int32_t)(uint32_t)hex);
-    if (!file && typed_whole_number(text, INT_MIN, UINT32_MAX, &whole))
+    if (typed_whole_number(text, INT_MIN, UINT32_MAX, &whole, Blanks::Around))
         return taken((double)(int32_t)(uint32_t)whole);
-    return refused(ValueRefusal::NotNumber, quoted(text) + " is not a hex value from 0x0 to 0xFFFFFFFF");
+    return refused(ValueRefusal::NotNumber,
+                   quoted(text) + " is not a hex value from 0x0 to 0xFFFFFFFF or its decimal");
 }
 
-// TRUE and FALSE in any case in the file, Tcl's boolean words from a
-// script, else a number: one whose whole part is not 0 is on.
-TypedValue boolean_value(const char *text, ValueSource source)
+// TRUE and FALSE (the file's words) and Tcl's boolean words in any case, or
+// a whole number, on when it is not 0.
+TypedValue boolean_value(const char *text)
 {
-    if (strcasecmp(text, "TRUE") == 0)
-        return taken(1);
-    if (strcasecmp(text, "FALSE") == 0)
-        return taken(0);
+    long long whole = 0;
+    if (typed_whole_number(text, INT_MIN, INT_MAX, &whole, Blanks::Around))
+        return taken(whole != 0);
     int flag = 0;
-    if (source == ValueSource::Script && !text_is_number(text, nullptr) &&
-        Tcl_GetBoolean(nullptr, text, &flag) == TCL_OK)
+    if (!text_is_number(text, nullptr) && Tcl_GetBoolean(nullptr, text, &flag) == TCL_OK)
         return taken(flag);
-    TypedValue value = real_value(text);
-    if (value.refusal == ValueRefusal::Accepted)
-        value.number = std::fabs(value.number) >= 1.0 ? 1 : 0;
-    return value;
+    return no_number(text, "on or off (TRUE, FALSE, yes, no, on, off, 1 or 0)");
 }
 
 } // namespace
 
-TypedValue value_as_typed(const prefspec *spec, const char *text, ValueSource source)
+TypedValue value_as_typed(const prefspec *spec, const char *text)
 {
     if (!text)
         text = "";
     TypedValue value;
     switch (type_of(spec)) {
     case PrefType::Int:
-        value = int_value(text, source);
+        value = int_value(text);
         break;
     case PrefType::Hex:
-        return hex_value(text, source);
+        return hex_value(text);
     case PrefType::Double:
         value = real_value(text);
         break;
     case PrefType::Boolean:
-        return boolean_value(text, source);
+        return boolean_value(text);
     default:
         return refused(ValueRefusal::NotNumber, quoted(text) + " is not a number");
     }

@@ -285,8 +285,12 @@ void set_new_draw_mode_string(const char *name);
 // same objects; any other change clears it. The same mode only tells the
 // scripts and the status line; a mode outside 0-4 is refused with a line.
 void add_undoable_change_select_mode(int new_mode, const char *undo_name);
-// vorl set_select_mode: the above named "change select mode".
+// The above named "change select mode".
 void set_new_select_mode(int new_mode);
+// vorl set_select_mode: set_new_select_mode, after refusing a mode that is
+// not 0 to 3 ("set_select_mode: '9' is not an integer from 0 to 3", also the
+// answer). Results: 0 for a refusal.
+int command_set_select_mode(int new_mode);
 // The scripts' set_select_mode_ui with the mode's name ("tree", "object",
 // "surface", "vertex", "light").
 void set_new_select_mode_ui(int code);

@@ -721,11 +721,9 @@ int com_selection_rotate_full_axis_angle(int argc, char **argv)
 {
     if (argc != kFullAxisAngleWords + 1)
         return refuse_word_count(argc, argv, kFullAxisAngleWords);
-    if (!command_words_are_numbers("rotate_full_axis_angle", kFullAxisAngleWords, argv + 1))
-        return 0;
     float words[kFullAxisAngleWords];
-    for (int i = 0; i < kFullAxisAngleWords; i++)
-        words[i] = command_word_float(argv[i + 1]);
+    if (!command_real_words("rotate_full_axis_angle", kFullAxisAngleWords, argv + 1, words))
+        return 0;
     // Words 1-3 the axis, 4-6 the pivot, 7 the angle, as the usage says.
     const point3_t axis = {words[0], words[1], words[2]};
     const point3_t centre = {words[3], words[4], words[5]};

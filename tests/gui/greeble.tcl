@@ -37,9 +37,11 @@ proc run_checks {} {
     set ::gbxgreeble(realtime) 1
     # turning it on asked for a run of its own
     after cancel gbxgreeble_run 1
-    set ::gbxgreeble(count_max) ""
-    if {[pending_runs] != 0} {
-        lappend ::failed "a field that is not a number starts no preview run"
+    foreach {key typed} {count_max "" count_max 2. count_max 2.5 count_max 1e2 seed 7} {
+        set ::gbxgreeble($key) $typed
+        if {[pending_runs] != 0} {
+            lappend ::failed "a count that is not a whole number starts no preview run ($key $typed)"
+        }
     }
     set ::gbxgreeble(count_max) 4
     if {[pending_runs] != 1} {

@@ -367,7 +367,7 @@ PrefsRefusedOnce)
     [ "$(grep -c -F "were refused and keep their earlier values" "$work/dialogs")" = 1 ] ||
         fail "not one box of refusals"
     for refused in "grid: numbers must be finite" "fov: -30 is not above 0 and below 180" \
-        "fov: 'abc' is not a number" "meshx: 'abc' is not a number" "blockx: -7 is not 0 or more" \
+        "fov: 'abc' is not an integer" "meshx: 'abc' is not an integer" "blockx: -7 is not 0 or more" \
         "col_grid: '0x' is not a hex value" "were lowered to their largest values" \
         "meshy 5000 is more than 1024 - 1024 used"; do
         [ "$(grep -c -F -- "$refused" "$work/dialogs")" = 1 ] || fail "not once in the box: $refused"

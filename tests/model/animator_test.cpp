@@ -90,8 +90,7 @@ TEST_F(AnimatorClock, SettingTheTimeKeepsItBetweenOneAndTheEnd)
     };
     static const Case kCases[] = {
         {60, "0", 1},     {60, "100", 60}, {60, "30.5", 30.5f}, {60, "1", 1},
-        {60, "-7", 1},    {60, "60", 60},  {10, "25", 10},      {60, "nan", 1},
-        {60, "1e99", 60}, {60, "abc", 1},
+        {60, "-7", 1},    {60, "60", 60},  {10, "25", 10},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE(c.word);
@@ -103,6 +102,16 @@ TEST_F(AnimatorClock, SettingTheTimeKeepsItBetweenOneAndTheEnd)
         char line[80];
         snprintf(line, sizeof line, "Animator::build_transformations_to_time %f\n", c.expected);
         EXPECT_EQ(line, printed);
+    }
+    // A word that is no number a float holds is refused; the time stays.
+    animator_set_max_time(60);
+    run({"animator_set_current_time", "30"});
+    for (const char *word : {"nan", "1e99", "abc", "2,5"}) {
+        SCOPED_TRACE(word);
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(0, run({"animator_set_current_time", word}));
+        testing::internal::GetCapturedStdout();
+        EXPECT_EQ(30.0f, animator_get_current_time());
     }
 }
 

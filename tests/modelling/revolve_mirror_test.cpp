@@ -184,8 +184,6 @@ TEST(RevolveMirror, EveryCommandRoundTrips)
          [] { selected_object_mirror(2); }, {1, 8 + 4, 5 + 5}},
         {"mirror the open box across its bottom", "open_box", select_object,
          [] { selected_object_mirror(5); }, {1, 8 + 4, 5 + 5}},
-        {"mirror the square across x = 0: nothing on the plane", "square", select_object,
-         [] { selected_object_mirror(6); }, {1, 4 + 4, 1 + 1}},
         {"mirror an object and its selected child once each", "square",
          [](VorlObject *square) {
              pick_objects({square, fixture::add(square, fixture::triangle("child", {1, 0, 0}))});
@@ -230,10 +228,10 @@ TEST(RevolveMirror, RefusalsPushNothing)
          "revolve: axis must be 0, 1 or 2"},
         {{"revolve nothing", "square", nullptr, [] { rotate_form_selected_objects(1); }, {}},
          "revolve: no objects selected"},
-        {{"mirror code 9", "square", select_object, [] { selected_object_mirror(9); }, {}},
-         "object mirror: the code must be 0 to 8"},
+        {{"mirror code 6", "square", select_object, [] { selected_object_mirror(6); }, {}},
+         "object mirror: the code must be 0 to 5"},
         {{"mirror code -1", "square", select_object, [] { selected_object_mirror(-1); }, {}},
-         "object mirror: the code must be 0 to 8"},
+         "object mirror: the code must be 0 to 5"},
         {{"mirror nothing", "square", nullptr, [] { selected_object_mirror(0); }, {}},
          "object mirror: no objects selected"},
         {{"mirror a light", "square",

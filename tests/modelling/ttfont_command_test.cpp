@@ -53,8 +53,8 @@ TEST(TtfontWords, ReadAsTheFontsTakeThem)
          0.25f},
         {words("b", "2.25", "-2", "-25", "-90", "100"), FTTextKind::Bevelled, 2, 1.125, 2, -0.5,
          -pi / 2, 0.01f},
-        // Depth and bevel words that are not numbers read as 0.
-        {words("E", "3", "abc", "x", "y", "5"), FTTextKind::Extruded, 3, 1, 0, 0, 0, 0.2f},
+        // Flat letters need no depth: 0 is taken.
+        {words("S", "3", "0", "0", "0", "5"), FTTextKind::Polygon, 3, 1, 0, 0, 0, 0.2f},
         // Below one point: one point, scaled.
         {words("S", "0.25", "0", "0", "0", "5"), FTTextKind::Polygon, 1, 0.25, 0, 0, 0, 0.2f},
     };
@@ -162,6 +162,21 @@ TEST(TtfontWords, RefusedWithALine)
          creating + "ttfont: the font detail \"-3\" is not a positive number\n"},
         {words("S", "12", "0", "0", "0", ""),
          creating + "ttfont: the font detail \"\" is not a positive number\n"},
+        // These made flat letters, or a depth or bevel read in part.
+        {words("E", "12", "abc", "0", "0", "4"),
+         creating + "ttfont: the extrude depth \"abc\" is not a number\n"},
+        {words("E", "12", "1,5", "0", "0", "4"),
+         creating + "ttfont: the extrude depth \"1,5\" is not a number\n"},
+        {words("B", "12", "2abc", "10", "45", "4"),
+         creating + "ttfont: the extrude depth \"2abc\" is not a number\n"},
+        {words("E", "12", "0", "0", "0", "4"),
+         creating + "ttfont: the extrude depth \"0\" is not a depth\n"},
+        {words("B", "12", "-0", "10", "45", "4"),
+         creating + "ttfont: the extrude depth \"-0\" is not a depth\n"},
+        {words("B", "12", "1", "10%", "45", "4"),
+         creating + "ttfont: the bevel depth \"10%\" is not a number\n"},
+        {words("B", "12", "1", "10", "0x2d", "4"),
+         creating + "ttfont: the bevel angle \"0x2d\" is not a number\n"},
     };
     for (const Case &c : cases) {
         Words w(c.words);

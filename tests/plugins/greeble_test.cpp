@@ -6,6 +6,7 @@
 #include "model/world.h"
 #include "shell/dispatcher.h"
 #include "shell/plugin_host.h"
+#include "shell/tcl_bridge.h"
 #include "shell/undo.h"
 #include "support/commands.h"
 #include "support/files.h"
@@ -79,6 +80,8 @@ protected:
     static void SetUpTestSuite()
     {
         sink_ = new UiSink;
+        // The dialog asks the core whether its fields hold numbers.
+        register_vorl_command(interp);
         sink_->eval("proc add_tools_menu_item {args} {lappend ::menu_items $args}");
         sink_->eval("proc grab {args} {lappend ::grabs $args}");
         plugin_init_t record = {const_cast<char *>("greeble.p"),
@@ -152,6 +155,34 @@ TEST_F(Greeble, DialogWordsAreAcceptedAndIndentsStayWithinTheirLimit)
     EXPECT_NE(child_named(world(), "greeble"), nullptr);
 }
 
+// Apply sends nothing the run would refuse or read otherwise than typed:
+// the field is named in a box and nothing is made; counts are whole
+// numbers, the other fields real ones, by the core's rule.
+TEST_F(Greeble, ApplyRefusesAFieldThatHoldsNoNumberItTakes)
+{
+    const struct {
+        const char *key;
+        const char *typed;
+    } kRefused[] = {
+        {"bevel_freq", "37,5"}, {"greeble_freq", "37%"}, {"seed", "1e39"},
+        {"greeble_hmin", "0x10"}, {"rotation", ""},      {"count_max", "2.5"},
+        {"count_min", "1e2"},    {"count_max", "65536"},
+    };
+    for (const auto &c : kRefused) {
+        SCOPED_TRACE(std::string(c.key) + " '" + c.typed + "'");
+        sink_->clear();
+        const std::string before = scene_digest();
+        const std::string kept = sink_->eval((std::string("set ::gbxgreeble(") + c.key + ")").c_str());
+        sink_->eval((std::string("set ::gbxgreeble(") + c.key + ") {" + c.typed + "}").c_str());
+        EXPECT_EQ(sink_->eval("gbxgreeble_fields_read"), "0");
+        sink_->eval("gbxgreeble_apply");
+        EXPECT_EQ(sink_->calls("tk_messageBox").size(), 1u);
+        EXPECT_EQ(scene_digest(), before);
+        sink_->eval((std::string("set ::gbxgreeble(") + c.key + ") " + kept).c_str());
+    }
+    EXPECT_EQ(sink_->eval("gbxgreeble_fields_read"), "1");
+}
+
 TEST_F(Greeble, BadWordsAnswerWithTheirMessageAndChangeNothing)
 {
     struct Case {
@@ -169,6 +200,11 @@ TEST_F(Greeble, BadWordsAnswerWithTheirMessageAndChangeNothing)
         {12, "2.5", "Error parsing maximum greebles per surface (2.5)"},
         {16, "inf", "Error parsing maximum greeble size percent (inf)"},
         {17, "deg", "Error parsing greeble rotation increment degrees (deg)"},
+        // Read in part, these were 37 and 16.
+        {4, "37,5", "Error parsing random bevel percent (37,5)"},
+        {10, "37%", "Error parsing random greeble percent (37%)"},
+        {13, "0x10", "Error parsing minimum greeble height percent (0x10)"},
+        {18, "1e39", "Error parsing random seed (1e39)"},
         {18, "seed", "Error parsing random seed (seed)"},
         {19, "1|0|1|0|0", "Error parsing divided bevel frequency ()"},
         {19, "1|0|1|0|0|x9", "Error parsing divided bevel frequency (x9)"},

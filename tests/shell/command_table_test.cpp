@@ -4,6 +4,9 @@
 #include "model/list.h"
 #include "shell/command_result.h"
 #include "shell/dispatcher.h"
+#include "shell/undo.h"
+#include "support/fixtures.h"
+#include "support/scene_digest.h"
 #include "uv/uv_edit_model.h"
 
 #include <gtest/gtest.h>
@@ -20,7 +23,9 @@
 namespace {
 
 // Every word of the table, in its documented order, with open_file (File >
-// Open's replacing load, which reads the file once) after load_file_select.
+// Open's replacing load, which reads the file once) after load_file_select
+// and number_is (the scripts' check of the numbers they send) before
+// new_palette_entry.
 const char *const kAllWords[] = {
     "add_pref", "add_text", "adjust_subdivision_level", "animator_advance_animation",
     "animator_get_current_time", "animator_get_max_time", "animator_set_current_time",
@@ -44,7 +49,7 @@ const char *const kAllWords[] = {
     "inituv", "keypress", "keypresswin", "list", "load_vorl", "load_file", "load_file_select",
     "open_file", "add_new_texture", "search_and_set_new_texture", "load_background_image",
     "lock_selected", "lock_unselected", "menu_credits", "mirror", "move", "move_to", "new_cube",
-    "new_palette_entry", "prefs_set_defaults", "object_explode", "object_find_bound",
+    "number_is", "new_palette_entry", "prefs_set_defaults", "object_explode", "object_find_bound",
     "object_get_children", "object_get_type", "object_get_name", "object_get_surfaces",
     "object_get_vertices", "object_get_centre", "object_get_url", "object_get_data",
     "object_get_crease_angle", "object_set_crease_angle", "object_get_subdivision_level",
@@ -187,6 +192,90 @@ TEST(CommandTable, EveryIntegerWordRefusesWhatIsNotAWholeInteger)
     // The walk reached the rows: the UV editor's and the static table's.
     EXPECT_TRUE(find_command("uv_flip"));
     EXPECT_GT(integer_words, 0);
+}
+
+// The words of a call as do_command takes them.
+int run_words(std::vector<std::string> words)
+{
+    std::vector<char *> argv;
+    for (std::string &word : words)
+        argv.push_back(&word[0]);
+    testing::internal::CaptureStdout();
+    const int result = do_command((int)argv.size(), argv.data());
+    testing::internal::GetCapturedStdout();
+    return result;
+}
+
+// What a save would write, and where the 3D cursor is.
+std::string saved_state()
+{
+    run_words({"get_3d_cursor"});
+    const char *cursor = command_result_get();
+    return saved_scene() + "cursor " + (cursor ? cursor : "");
+}
+
+// Every real word of every row, the same rows as above, is read as typed or
+// refused: none reaches its handler read in part ("2,5" as 2, "12abc" as
+// 12), as nothing ("abc", "" as 0), in another base ("0x10"), as 0 when it
+// is not ("1e-320") or as a number no float holds (nan, inf, 1e39). A
+// refused word leaves the scene, the saved file and the undo list as they
+// were, with a cube selected for the words that act on a selection.
+TEST(CommandTable, EveryRealWordIsReadAsTypedOrRefused)
+{
+    register_uv_commands();
+    fixture::reset_scene();
+    fixture::add_to_world(fixture::cube("cube"));
+    run_words({"set_select_mode", "1"});
+    run_words({"select_all"});
+    std::vector<const command_t *> rows;
+    for (listitem *link = usercommands; link; link = link->next)
+        rows.push_back(static_cast<const command_t *>(link->data));
+    for (int i = 0; i < num_commands; i++)
+        rows.push_back(&commands[i]);
+
+    const struct {
+        const char *word;
+        bool finite_form; // a number whose value is the fault
+    } kNotReals[] = {
+        {"2,5", false},  {"12abc", false}, {"abc", false},  {"", false},   {"0x10", false},
+        {"1e-320", false}, {"nan", true},  {"inf", true},   {"-inf", true}, {"1e39", true},
+    };
+    const std::string before = saved_state();
+    const int undos = undo_count;
+    int real_words = 0;
+    for (const command_t *row : rows) {
+        if (!row->arg_template || !strcmp(row->arg_template, "argv"))
+            continue;
+        std::vector<std::string> valid = {row->name};
+        for (int i = 0; i < row->nargs; i++)
+            valid.push_back(row->arg_template[i] == 's' ? "x" : "1");
+        for (int at = 1; at <= row->nargs; at++) {
+            if (row->arg_template[at - 1] != 'f')
+                continue;
+            real_words++;
+            for (const auto &bad : kNotReals) {
+                SCOPED_TRACE(std::string(row->name) + " word " + std::to_string(at) + " '" +
+                             bad.word + "'");
+                std::vector<std::string> words = valid;
+                words[at] = bad.word;
+                EXPECT_EQ(run_words(words), 0);
+                const char *answer = command_result_get();
+                EXPECT_EQ(answer ? answer : "",
+                          std::string(row->name) +
+                              (bad.finite_form ? ": numbers must be finite"
+                                               : ": '" + std::string(bad.word) + "' is not a number"));
+                EXPECT_EQ(undo_count, undos);
+            }
+        }
+    }
+    EXPECT_EQ(saved_state(), before);
+    EXPECT_GT(real_words, 0);
+    // Blanks around a number are Tcl's, and the number is read as typed.
+    ASSERT_EQ(run_words({"set_3d_cursor", " 2.5", "-1e-3 ", "1e38"}), 1);
+    run_words({"get_3d_cursor"});
+    const char *cursor = command_result_get();
+    EXPECT_STREQ(cursor ? cursor : "", "2.5 -0.001 1e+38");
+    fixture::reset_scene();
 }
 
 } // namespace

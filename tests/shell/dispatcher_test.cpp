@@ -142,8 +142,8 @@ TEST_F(Dispatcher, RunTimeTemplatesCallTheExactSignature)
         {{"rt_d", "-2147483648"}, "d -2147483648"},
         {{"rt_d", "2147483647"}, "d 2147483647"},
         {{"rt_f", "0.1"}, "f 0.100000001"},
-        {{"rt_f", "abc"}, "f 0"},
-        {{"rt_f", "1e300"}, "f inf"},
+        {{"rt_f", " -2.5e1 "}, "f -25"},
+        {{"rt_f", "1e-40"}, "f 9.9999461e-41"},
         {{"rt_s", "a [b] $c"}, "s 'a [b] $c'"},
         {{"rt_dsd", "1", "two", "3"}, "dsd 1 'two' 3"},
         {{"rt_fffd", "0.5", "-1", "2.25", "9"}, "fffd 0.5 -1 2.25 9"},
@@ -206,6 +206,93 @@ TEST_F(Dispatcher, IntWordsThatAreNotWholeIntsAreRefused)
     }
     EXPECT_TRUE(command_word_fits_int("2147483647"));
     EXPECT_TRUE(command_word_fits_int("-2147483648"));
+}
+
+// A real word read in part ("2,5" as 2, "12abc" as 12) or as nothing ("abc",
+// "" as 0) would reach the handler as a number the user did not type; one
+// past float's range or not finite would spread into every point it
+// touches, and one that float reads as 0 would flatten. Each is refused
+// before any handler runs, at any position, in run-time and static rows.
+TEST_F(Dispatcher, RealWordsThatAreNotFiniteFloatsAreRefused)
+{
+    vorl_add_command_full("rt_fffd", erase(on_fffd), 4, "fffd", "<x> <y> <z> <int>", nullptr);
+    const struct {
+        const char *word;
+        bool finite_form; // a number whose value is the fault, told in the status line
+    } kBadWords[] = {
+        {"2,5", false},  {"12abc", false}, {"abc", false},  {"", false},  {" ", false},
+        {"0x10", false}, {"1e", false},    {"1e-320", false}, {"1e-400", false},
+        {"nan", true},   {"-inf", true},   {"Infinity", true}, {"1e39", true}, {"1e999", true},
+    };
+    const std::vector<std::string> kRows[] = {
+        {"rt_fffd", "%", "0", "1", "2"},
+        {"rt_fffd", "0", "0", "%", "2"},
+        {"object_explode", "%"},
+        {"snaptogetherdistance", "%"},
+    };
+    for (const std::vector<std::string> &row : kRows) {
+        for (const auto &bad : kBadWords) {
+            std::vector<std::string> words = row;
+            for (std::string &word : words)
+                if (word == "%")
+                    word = bad.word;
+            SCOPED_TRACE(words[0] + " with '" + bad.word + "'");
+            calls.clear();
+            const std::string message =
+                words[0] + (bad.finite_form ? ": numbers must be finite"
+                                            : ": '" + std::string(bad.word) + "' is not a number");
+            testing::internal::CaptureStdout();
+            EXPECT_EQ(run(words), 0);
+            // Headless, the status line prints nothing.
+            EXPECT_EQ(testing::internal::GetCapturedStdout(), bad.finite_form ? "" : message + "\n");
+            ASSERT_NE(command_result_get(), nullptr);
+            EXPECT_EQ(command_result_get(), message);
+            EXPECT_TRUE(calls.empty());
+        }
+    }
+}
+
+// The scripts' check answers as the words of commands are read, so that a
+// dialog refuses just what the command would.
+TEST_F(Dispatcher, NumberIsAnswersAsWordsAreRead)
+{
+    static const struct {
+        std::vector<std::string> words;
+        const char *answer;
+    } kCases[] = {
+        {{"real", "2.5"}, "1"},
+        {{"real", " -1e-3 "}, "1"},
+        {{"real", "2,5"}, "0"},
+        {{"real", "37%"}, "0"},
+        {{"real", "0x10"}, "0"},
+        {{"real", "1e-400"}, "0"},
+        {{"real", "1e-320"}, "0"},
+        {{"real", "1e39"}, "0"},
+        {{"real", "nan"}, "0"},
+        {{"real", ""}, "0"},
+        {{"real", "2."}, "1"},
+        {{"real", "5", "0", "100"}, "1"},
+        {{"real", "100.5", "0", "100"}, "0"},
+        {{"integer", "2.5"}, "0"},
+        {{"integer", "1e2"}, "0"},
+        {{"integer", " 9"}, "1"},
+        {{"integer", "65535", "0", "65535"}, "1"},
+        {{"integer", "65536", "0", "65535"}, "0"},
+        {{"integer", "-1", "0", "65535"}, "0"},
+        {{"integer", "2147483648"}, "0"},
+        // Not a question it answers: the usage.
+        {{"whole", "1"}, "usage: number_is integer|real <text> ?<least> <most>?"},
+        {{"integer", "1", "0"}, "usage: number_is integer|real <text> ?<least> <most>?"},
+        {{"integer", "1", "a", "9"}, "usage: number_is integer|real <text> ?<least> <most>?"},
+    };
+    for (const auto &c : kCases) {
+        std::vector<std::string> words = {"number_is"};
+        words.insert(words.end(), c.words.begin(), c.words.end());
+        SCOPED_TRACE(c.words[0] + " '" + c.words[1] + "'");
+        run(words);
+        ASSERT_NE(command_result_get(), nullptr);
+        EXPECT_STREQ(command_result_get(), c.answer);
+    }
 }
 
 TEST_F(Dispatcher, TemplatesThatCannotBeCalledCallNothing)

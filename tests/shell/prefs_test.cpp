@@ -204,8 +204,13 @@ TEST_F(Prefs, EveryValueSurvivesSaveAndLoad)
             continue;
         if (spec->flags & PREF_INT) {
             // Inside the bounds the reader keeps segment counts to, counts
-            // not negative, and the field of view inside its range.
+            // not negative, the field of view and the projections inside
+            // their ranges.
+            const int projection = i % 7;
+            const bool ranged = prefs_detail::range_refusal(spec, projection) == nullptr &&
+                                prefs_detail::range_refusal(spec, 1e9) != nullptr;
             *static_cast<int *>(value) = value == &prefs.fov ? 1 + i % 179
+                                         : ranged            ? projection
                                          : i % 2 || prefs_detail::is_count(spec) ? 100 + i
                                                                                  : -100 - i;
         } else if (spec->flags & PREF_BOOLEAN) {
@@ -281,30 +286,49 @@ const LoadCase kLoadCases[] = {
     {"version 13 is read", "VLPR 13\ngrid 0.5\n", 1, {{"grid", 0.5}}, nullptr},
     {"names in any case", "VLPR 12\nGrid 0.5\nMESHX 9\n", 1, {{"grid", 0.5}, {"meshx", 9}},
      nullptr},
-    {"int truncated", "VLPR 12\nundo_levels2 7.9\north_xcursor -3.9\n", 1,
-     {{"undo_levels2", 7}, {"orth_xcursor", -3}}, nullptr},
+    // The program writes ints "%d"; a real, even a whole one, is refused as
+    // a script's write of it is.
+    {"int written as a real refused",
+     "VLPR 12\nundo_levels2 7.9\north_xcursor -3.9\nmeshx 1e2\nfov 50.0\nmeshy 010\n", 1,
+     {{"undo_levels2", 50}, {"orth_xcursor", -1}, {"meshx", 8}, {"fov", 50}, {"meshy", 10}},
+     "prefs file (line 2) - undo_levels2: '7.9' is not an integer from -2147483648 to 2147483647\n"
+     "prefs file (line 3) - orth_xcursor: '-3.9' is not an integer from -2147483648 to 2147483647\n"
+     "prefs file (line 4) - meshx: '1e2' is not an integer from -2147483648 to 2147483647\n"
+     "prefs file (line 5) - fov: '50.0' is not an integer from -2147483648 to 2147483647\n"},
     {"int past int's range refused", "VLPR 12\nundo_levels2 1e20\north_xcursor -1e20\n", 1,
      {{"undo_levels2", 50}, {"orth_xcursor", -1}},
      "prefs file (line 2) - undo_levels2: '1e20' is not an integer from -2147483648 to "
      "2147483647\n"},
     {"segment counts bounded",
-     "VLPR 12\nnum_surface_div 2000000000\nmeshx 1025\nmeshy 1024\ncylinder_segments 1e9\n"
-     "ellipse_segments 65535\nblockz 5000\nrevolve_segments 1e6\n", 1,
+     "VLPR 12\nnum_surface_div 2000000000\nmeshx 1025\nmeshy 1024\ncylinder_segments 1000000000\n"
+     "ellipse_segments 65535\nblockz 5000\nrevolve_segments 1000000\n", 1,
      {{"num_surface_div", 1024}, {"meshx", 1024}, {"meshy", 1024}, {"cylinder_segments", 65535},
       {"ellipse_segments", 65535}, {"blockz", 1024}, {"revolve_segments", 1024}},
      "prefs file (line 2) - num_surface_div 2000000000 is more than 1024 - 1024 used\n"},
-    {"boolean words", "VLPR 12\nshow_axis yes\nheadlight false\ngridsnap True\n", 1,
-     {{"show_axis", 1}, {"headlight", 0}, {"gridsnap", 1}},
-     "prefs file (line 2) - show_axis: 'yes' is not a number\n"},
-    {"boolean numbers normalised", "VLPR 12\nshow_axis 1\ngridsnap 7\nheadlight 0.5\n", 1,
+    {"boolean words", "VLPR 12\nshow_axis no\nheadlight false\ngridsnap True\nwireframe_move yes\n",
+     1, {{"show_axis", 0}, {"headlight", 0}, {"gridsnap", 1}, {"wireframe_move", 1}}, nullptr},
+    {"boolean numbers normalised", "VLPR 12\nshow_axis 1\ngridsnap 7\nheadlight 0\n", 1,
      {{"show_axis", 1}, {"gridsnap", 1}, {"headlight", 0}}, nullptr},
+    {"boolean numbers that are not whole ints refused",
+     "VLPR 12\nshow_axis 0.5\ngridsnap 99999999999\nwireframe_move 1e39\n", 1,
+     {{"show_axis", 1}, {"gridsnap", 0}, {"wireframe_move", 0}},
+     "prefs file (line 2) - show_axis: '0.5' is not on or off (TRUE, FALSE, yes, no, on, off, 1 "
+     "or 0)\n"
+     "prefs file (line 3) - gridsnap: '99999999999' is not on or off (TRUE, FALSE, yes, no, on, "
+     "off, 1 or 0)\n"
+     "prefs file (line 4) - wireframe_move: '1e39' is not on or off (TRUE, FALSE, yes, no, on, "
+     "off, 1 or 0)\n"},
     {"either extrude_cap_end line sets the value", "VLPR 12\nextrude_cap_end FALSE\n", 1,
      {{"extrude_cap_end", 0}}, nullptr},
-    {"hex with and without 0x", "VLPR 12\ncol_background 0x123456\ncol_line abcdef\n", 1,
+    // The program writes "0x%X"; a script reads and writes the decimal.
+    {"hex with 0x or in decimal", "VLPR 12\ncol_background 0x123456\ncol_line 11259375\n", 1,
      {{"col_background", 0x123456}, {"col_line", 0xABCDEF}}, nullptr},
+    {"hex without 0x refused", "VLPR 12\ncol_vert FF0000\n", 1, {{"col_vert", 0x0080FF}},
+     "prefs file (line 2) - col_vert: 'FF0000' is not a hex value from 0x0 to 0xFFFFFFFF or its "
+     "decimal\n"},
     {"hex without digits keeps the old value", "VLPR 12\ncol_background zz\nmeshx 9\n", 1,
      {{"col_background", 0x555555}, {"meshx", 9}},
-     "prefs file (line 2) - col_background: 'zz' is not a hex value from 0x0 to 0xFFFFFFFF\n"},
+     "prefs file (line 2) - col_background: 'zz' is not a hex value from 0x0 to 0xFFFFFFFF or its decimal\n"},
     {"last line without a line end", "VLPR 12\nmeshx 9\ngrid 0.5", 1,
      {{"meshx", 9}, {"grid", 0.5}}, nullptr},
     {"blank, crlf and comment lines skipped",
@@ -332,17 +356,24 @@ const LoadCase kLoadCases[] = {
      "VLPR 12\ngrid 0.5\ngrid abc\nmeshx 9\nmeshx 12abc\nundo_levels2 x\nmeshy 0x10\n", 1,
      {{"grid", 0.5}, {"meshx", 9}, {"undo_levels2", 50}, {"meshy", 8}},
      "prefs file (line 3) - grid: 'abc' is not a number\n"
-     "prefs file (line 5) - meshx: '12abc' is not a number\n"
-     "prefs file (line 6) - undo_levels2: 'x' is not a number\n"},
+     "prefs file (line 5) - meshx: '12abc' is not an integer from -2147483648 to 2147483647\n"
+     "prefs file (line 6) - undo_levels2: 'x' is not an integer from -2147483648 to 2147483647\n"},
     {"fov outside its range keeps the earlier value",
      "VLPR 12\nfov 60\nfov -30\nfov 0\nfov 180\nfov abc\nfov nan\nfov 1e999\n", 1,
      {{"fov", 60}},
      "prefs file (line 3) - fov: -30 is not above 0 and below 180\n"
      "prefs file (line 4) - fov: 0 is not above 0 and below 180\n"
      "prefs file (line 5) - fov: 180 is not above 0 and below 180\n"
-     "prefs file (line 6) - fov: 'abc' is not a number\n"
+     "prefs file (line 6) - fov: 'abc' is not an integer from -2147483648 to 2147483647\n"
      "prefs file (line 7) - fov: numbers must be finite\n"},
-    {"fov inside its range", "VLPR 12\nfov 179.5\n", 1, {{"fov", 179}}, nullptr},
+    {"fov inside its range", "VLPR 12\nfov 179\n", 1, {{"fov", 179}}, nullptr},
+    {"projections and window sizes inside their ranges",
+     "VLPR 12\nproj0 6\nproj3 0\nproj1 -7\nproj2 7\nwindowwidth -7\nwindowheight 0\n", 1,
+     {{"proj0", 6}, {"proj3", 0}, {"proj1", 1}, {"proj2", 2}, {"windowwidth", 800},
+      {"windowheight", 0}},
+     "prefs file (line 4) - proj1: -7 is not from 0 to 6\n"
+     "prefs file (line 5) - proj2: 7 is not from 0 to 6\n"
+     "prefs file (line 6) - windowwidth: -7 is not 0 or more\n"},
     // Each was read in part, wrapped or taken: 0x12, -1, 0, 2147483647, -7,
     // 0 and a field of view of 0.
     {"half-typed, wrapped and negative values keep the earlier ones",
@@ -351,15 +382,17 @@ const LoadCase kLoadCases[] = {
      1,
      {{"col_vert", 0x0080FF}, {"col_foreground", 0xFFFFFF}, {"col_grid", 0x454545},
       {"handle_size", 12}, {"blockx", 3}, {"grid", 0.1}, {"fov", 50}},
-     "prefs file (line 2) - col_vert: '0x12G' is not a hex value from 0x0 to 0xFFFFFFFF\n"
+     "prefs file (line 2) - col_vert: '0x12G' is not a hex value from 0x0 to 0xFFFFFFFF or its "
+     "decimal\n"
      "prefs file (line 3) - col_foreground: '0x1FFFFFFFF' is not a hex value from 0x0 to "
-     "0xFFFFFFFF\n"
-     "prefs file (line 4) - col_grid: '0x' is not a hex value from 0x0 to 0xFFFFFFFF\n"
+     "0xFFFFFFFF or its decimal\n"
+     "prefs file (line 4) - col_grid: '0x' is not a hex value from 0x0 to 0xFFFFFFFF or its "
+     "decimal\n"
      "prefs file (line 5) - handle_size: '99999999999' is not an integer from -2147483648 to "
      "2147483647\n"
      "prefs file (line 6) - blockx: -7 is not 0 or more\n"
      "prefs file (line 7) - grid: '1e-400' is not a number\n"
-     "prefs file (line 8) - fov: 1e-30 is not above 0 and below 180\n"},
+     "prefs file (line 8) - fov: '1e-30' is not an integer from -2147483648 to 2147483647\n"},
     {"a line of too many tokens is skipped",
      "VLPR 12\nmeshx 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20\nmeshy 9\n", 1,
      {{"meshx", 8}, {"meshy", 9}},
@@ -954,6 +987,47 @@ TEST_F(PrefsTcl, ScriptsAndCoreShareTheValues)
     EXPECT_EQ(eval("set prefs_grid"), "0.1");
 }
 
+// The file and a script read a value by one rule: each text gives the same
+// value both ways, Tcl's own reading of the text (octal "010", no "08")
+// never reaching the storage, and a save writes what was read.
+TEST_F(PrefsTcl, FileAndScriptsReadAValueAlike)
+{
+    const struct {
+        const char *name;
+        const char *text;
+        double value;
+        const char *saved;
+    } kCases[] = {
+        {"meshx", "010", 10, "meshx 10"},
+        {"meshx", "08", 8, "meshx 8"},
+        {"meshy", " 9", 9, "meshy 9"},
+        {"fov", "+60 ", 60, "fov 60"},
+        {"col_vert", "0xFF0000", 0xFF0000, "col_vert 0xFF0000"},
+        {"col_vert", "16711680", 0xFF0000, "col_vert 0xFF0000"},
+        {"wireframe_move", "yes", 1, "wireframe_move TRUE"},
+        {"show_axis", "FALSE", 0, "show_axis FALSE"},
+        {"grid", " 0.25", 0.25, "grid 0.250000"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(std::string(c.name) + " '" + c.text + "'");
+        prefs_set_defaults();
+        std::string out;
+        ASSERT_EQ(load_text(std::string("VLPR 12\n") + c.name + " \"" + c.text + "\"\n", &out), 1);
+        EXPECT_EQ(number_of(c.name), c.value) << out;
+
+        prefs_set_defaults();
+        const std::string variable = std::string("prefs_") + c.name;
+        ASSERT_NE(Tcl_SetVar2Ex(interp, variable.c_str(), nullptr, Tcl_NewStringObj(c.text, -1),
+                                TCL_GLOBAL_ONLY),
+                  nullptr)
+            << Tcl_GetStringResult(interp);
+        EXPECT_EQ(number_of(c.name), c.value);
+        ASSERT_EQ(save(), 1);
+        const std::vector<std::string> lines = lines_of(read_file(prefs_path()));
+        EXPECT_NE(std::find(lines.begin(), lines.end(), c.saved), lines.end());
+    }
+}
+
 // A script's write of a NaN or an infinity is refused in the words of the
 // commands and the old value stays, in the variable and in the storage,
 // also for a plug-in's preference and after the variable was unset.
@@ -1069,31 +1143,31 @@ TEST_F(PrefsTcl, EveryNumberPreferenceRefusesHalfTypedNumbers)
     int plugin_default = 4;
     ASSERT_NE(vorl_create_and_link_pref("w2b_plugin_count", PREF_INT, &plugin_default), nullptr);
 
-    const char *const kHalfTyped[] = {"",  "0x", "-",     "+",   ".",   "1e",  "0x12G",
-                                      " 5", "5 ", "1,5", "nan", "inf", "-inf", "1e999"};
+    const char *const kHalfTyped[] = {"",    "0x",  "-",    "+",    ".",  "1e",  "0x12G",
+                                      "1,5", "nan", "inf", "-inf", "1e999", "5 5"};
     const char *const kPastInt[] = {"1e39", "2147483648", "4294967296", "9223372036854775808",
                                     "-2147483649"};
-    // The texts a preference must refuse, by its type.
-    auto refused_texts = [&](const prefspec *spec, bool from_file) {
-        std::vector<std::string> texts;
-        for (const char *text : kHalfTyped)
-            // The file's hex values may leave out "0x": there "1e" and
-            // "1e999" are hex digits.
-            if (!(from_file && (spec->flags & PREF_HEX) && text[0] == '1'))
-                texts.push_back(text);
+    // The texts a preference must refuse, by its type, from the file and
+    // from a script alike.
+    auto refused_texts = [&](const prefspec *spec) {
+        std::vector<std::string> texts(std::begin(kHalfTyped), std::end(kHalfTyped));
         if (spec->flags & PREF_INT) {
             texts.insert(texts.end(), std::begin(kPastInt), std::end(kPastInt));
+            // Reals, even whole ones, and Tcl's octal.
+            texts.insert(texts.end(), {"1e2", "12.7", "50.0", "0x10"});
             if (prefs_detail::is_count(spec))
                 texts.push_back("-1");
+            if (prefs_detail::range_refusal(spec, -7))
+                texts.push_back("-7");
         } else if (spec->flags & PREF_HEX) {
-            // A script's 2^31 and -1 are the same 32 bits as 0x80000000 and
-            // 0xFFFFFFFF, as Tcl's link reads them back.
+            // 2^31 and -1 are the same 32 bits as 0x80000000 and 0xFFFFFFFF,
+            // as Tcl's link reads them back.
             for (const char *past : kPastInt)
-                if (from_file ? past[1] != 'e' : strcmp(past, "2147483648") != 0)
+                if (strcmp(past, "2147483648") != 0)
                     texts.push_back(past);
-            if (from_file)
-                texts.push_back("-1");
-            texts.push_back("0x100000000");
+            texts.insert(texts.end(), {"0x100000000", "FF0000", "1e2"});
+        } else if (spec->flags & PREF_BOOLEAN) {
+            texts.insert(texts.end(), {"99999999999", "1e39", "0.5", "maybe"});
         }
         return texts;
     };
@@ -1115,6 +1189,8 @@ TEST_F(PrefsTcl, EveryNumberPreferenceRefusesHalfTypedNumbers)
             earlier[spec] = now ? "0" : "1";
         else if (spec->flags & PREF_HEX)
             earlier[spec] = "0x" + hex_text((unsigned)(int)now ^ 1u);
+        else if (prefs_detail::range_refusal(spec, now + 1))
+            earlier[spec] = std::to_string((int)now - 1);
         else
             earlier[spec] = std::to_string((int)now + 1);
     }
@@ -1127,7 +1203,7 @@ TEST_F(PrefsTcl, EveryNumberPreferenceRefusesHalfTypedNumbers)
     // preference at once.
     std::set<std::string> file_texts;
     for (const prefspec *spec : numbers)
-        for (const std::string &text : refused_texts(spec, true))
+        for (const std::string &text : refused_texts(spec))
             file_texts.insert(text);
     for (const std::string &text : file_texts) {
         SCOPED_TRACE("file '" + text + "'");
@@ -1135,7 +1211,7 @@ TEST_F(PrefsTcl, EveryNumberPreferenceRefusesHalfTypedNumbers)
         std::string file = "VLPR 12\n";
         std::vector<const prefspec *> asked;
         for (const prefspec *spec : numbers) {
-            std::vector<std::string> texts = refused_texts(spec, true);
+            std::vector<std::string> texts = refused_texts(spec);
             if (std::find(texts.begin(), texts.end(), text) == texts.end())
                 continue;
             asked.push_back(spec);
@@ -1164,7 +1240,7 @@ TEST_F(PrefsTcl, EveryNumberPreferenceRefusesHalfTypedNumbers)
         };
         ASSERT_TRUE(write(earlier[spec])) << variable;
         clear_ui_calls(interp);
-        for (const std::string &text : refused_texts(spec, false)) {
+        for (const std::string &text : refused_texts(spec)) {
             SCOPED_TRACE(variable + " '" + text + "'");
             EXPECT_FALSE(write(text));
             check_earlier(spec);

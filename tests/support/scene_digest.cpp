@@ -2,6 +2,7 @@
 #include "support/scene_digest.h"
 #include "model/bounds.h"
 #include "model/hierarchy.h"
+#include "model/native_file.h"
 #include "model/object_class.h"
 #include "model/vertex.h"
 #include "model/world.h"
@@ -174,4 +175,19 @@ std::string scene_digest_with_attributes()
         return out + "no world\n";
     append_tree(out, world, 0, append_one_with_attributes);
     return out;
+}
+
+std::string saved_scene()
+{
+    FILE *file = tmpfile();
+    if (!file)
+        return "";
+    write_vorl_stream(file, world);
+    rewind(file);
+    std::string text;
+    char block[4096];
+    for (size_t got; (got = fread(block, 1, sizeof block, file)) > 0;)
+        text.append(block, got);
+    fclose(file);
+    return text;
 }

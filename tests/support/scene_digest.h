@@ -33,3 +33,6 @@ std::string scene_digest_any_order();
 // change: each surface's material, type, shading, sides and its corners'
 // texture coordinates, and each object's texture, repeat and offset.
 std::string scene_digest_with_attributes();
+
+// The scene as the native writer saves it: the file a save would write.
+std::string saved_scene();

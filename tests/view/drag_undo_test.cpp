@@ -2,7 +2,6 @@
 // the dragged one, in every select mode that drags.
 #include "model/bounds.h"
 #include "model/matrix.h"
-#include "model/native_file.h"
 #include "model/object_class.h"
 #include "model/subdivision_level.h"
 #include "model/vertex.h"
@@ -14,8 +13,8 @@
 #include "view/drag.h"
 #include "view/drag_rules.h"
 
-#include "support/files.h"
 #include "support/fixtures.h"
+#include "support/scene_digest.h"
 
 #include <gtest/gtest.h>
 
@@ -38,18 +37,6 @@ void *list_item_at(listitem *list, int i)
     for (; list && i > 0; i--)
         list = list->next;
     return list ? list->data : nullptr;
-}
-
-// The scene as the native writer saves it.
-std::string saved_scene()
-{
-    FILE *file = tmpfile();
-    if (!file)
-        return "";
-    write_vorl_stream(file, world);
-    std::string text = stream_text(file);
-    fclose(file);
-    return text;
 }
 
 class DragUndo : public ::testing::Test
