@@ -458,6 +458,9 @@ TEST_F(BspFiles, OnlyRepeatedPolygonFacesAreTold)
 // Every lump of a level shortened, lengthened, emptied and doubled, and its
 // magic and version changed: each mutant is refused with
 // a reason, read with a note, or read whole.
+// The end of a level's header: its magic, version and 17 lump entries.
+constexpr size_t kLumpTableEnd = 8 + 17 * 8;
+
 // The three-texture level with polygon faces only, read without a note.
 BspLevel polygon_level()
 {
@@ -519,9 +522,9 @@ TEST_F(BspFiles, MutantsAreRefusedToldOrReadWhole)
     }
 }
 
-// Bytes flipped, inserted, deleted, the lump table's offsets and lengths
-// moved and the level cut anywhere (a sample of the offsets past the
-// table): refused with a reason, told, or read whole.
+// Bytes flipped, inserted, deleted, each byte of the lump table made one
+// more, one less and 0xFF, and the level cut anywhere (a sample of the
+// offsets past the table): refused with a reason, told, or read whole.
 TEST_F(BspFiles, ByteMutantsAreRefusedToldOrReadWhole)
 {
     const BspLevel level = polygon_level();
@@ -529,7 +532,7 @@ TEST_F(BspFiles, ByteMutantsAreRefusedToldOrReadWhole)
     VorlObject *whole = import(level_file(good));
     ASSERT_NE(whole, nullptr);
     ASSERT_EQ(notes_, "");
-    expect_byte_mutants_judged("Quake III level", binary_byte_mutants(good, 600),
+    expect_byte_mutants_judged("Quake III level", binary_byte_mutants(good, 600, kLumpTableEnd),
                                built_digest(whole), true, [&](const std::string &bytes) {
                                    VorlObject *read = import(level_file(bytes));
                                    return MutantRead{read == nullptr, notes_, out_,

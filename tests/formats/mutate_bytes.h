@@ -51,9 +51,9 @@ inline std::vector<NumberPlace> numbers_in(const std::string &text)
 }
 
 // The offsets of a file of size bytes the mutants change: all of them,
-// or past most, the first 64 (where headers lie) and others drawn with a
-// fixed seed up to most in all.
-inline std::set<size_t> offsets_of(size_t size, size_t most)
+// or past most, the first header ones and others drawn with a fixed seed
+// up to most in all.
+inline std::set<size_t> offsets_of(size_t size, size_t most, size_t header = 64)
 {
     std::set<size_t> offsets;
     if (size <= most) {
@@ -61,7 +61,7 @@ inline std::set<size_t> offsets_of(size_t size, size_t most)
             offsets.insert(i);
         return offsets;
     }
-    for (size_t i = 0; i < 64 && i < most; i++)
+    for (size_t i = 0; i < header && i < most; i++)
         offsets.insert(i);
     std::mt19937 draw(20261217);
     std::uniform_int_distribution<size_t> offset(0, size - 1);
@@ -145,17 +145,18 @@ inline std::vector<ByteMutant> byte_mutants(const std::string &text, size_t most
 // The mutants of a binary file, at most `most` offsets (see offsets_of):
 // each byte with its top and its lowest bit flipped, a byte 0x80 inserted
 // before it, the byte deleted, the file cut there (cut set); and each of
-// the first 64 bytes made one more, one less and 0xFF: the low byte of a
-// count or an offset of either byte order, so that the header disagrees
+// the first header bytes made one more, one less and 0xFF: the low byte of
+// a count or an offset of either byte order, so that the header disagrees
 // with the data.
-inline std::vector<ByteMutant> binary_byte_mutants(const std::string &bytes, size_t most = 400)
+inline std::vector<ByteMutant> binary_byte_mutants(const std::string &bytes, size_t most = 400,
+                                                   size_t header = 64)
 {
-    const std::set<size_t> offsets = byte_mutation_detail::offsets_of(bytes.size(), most);
+    const std::set<size_t> offsets = byte_mutation_detail::offsets_of(bytes.size(), most, header);
     std::vector<ByteMutant> mutants;
     for (size_t i : offsets) {
         byte_mutation_detail::add_offset_mutants(bytes, i, 0x80, 0x01, &mutants);
         const std::string at = std::to_string(i);
-        if (i < 64)
+        if (i < header)
             for (int change : {1, -1, 0x100}) {
                 std::string changed = bytes;
                 changed[i] = change == 0x100 ? '\xFF' : (char)(changed[i] + change);
