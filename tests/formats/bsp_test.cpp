@@ -535,7 +535,7 @@ TEST_F(BspFiles, ByteMutantsAreRefusedToldOrReadWhole)
     expect_byte_mutants_judged("Quake III level", binary_byte_mutants(good, 600, kLumpTableEnd),
                                built_digest(whole), true, [&](const std::string &bytes) {
                                    VorlObject *read = import(level_file(bytes));
-                                   return MutantRead{read == nullptr, notes_, out_,
+                                   return MutantRead{read == nullptr, notes_,
                                                      read ? built_digest(read) : ""};
                                });
 }

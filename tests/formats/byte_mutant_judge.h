@@ -5,6 +5,7 @@
 #pragma once
 
 #include "formats/mutate_bytes.h"
+#include "model/notify.h"
 
 #include <gtest/gtest.h>
 
@@ -14,18 +15,17 @@
 #include <vector>
 
 // One read of a mutant: refused (nothing built), the notes of the load's
-// box, what the reader printed (where its dialogs go without an
-// interpreter), and a digest of what was built.
+// box, and a digest of what was built.
 struct MutantRead {
     bool refused;
     std::string notes;
-    std::string printed;
     std::string digest;
 };
 
 // Reads every mutant and judges it against expected, the valid file's
-// digest: a refusal must give a reason (unless reasons_kept is false: the
-// reader says why elsewhere), and a read without a note must be the valid
+// digest: a refusal must give a reason, in a note or in a dialog of the
+// reader's own (unless reasons_kept is false: the reader says why
+// elsewhere), and a read without a note must be the valid
 // scene unless may_be_valid says the mutant may be another valid file (by
 // default: every mutant but a cut one). Prints the tally under name.
 inline void expect_byte_mutants_judged(
@@ -35,11 +35,13 @@ inline void expect_byte_mutants_judged(
 {
     int refused = 0, told = 0, whole = 0, other = 0;
     for (const ByteMutant &mutant : mutants) {
+        const long dialogs_before = message_dialog_count();
         const MutantRead got = read(mutant.text);
+        const bool dialog = message_dialog_count() != dialogs_before;
         if (got.refused) {
             refused++;
             if (reasons_kept) {
-                EXPECT_TRUE(!got.notes.empty() || !got.printed.empty())
+                EXPECT_TRUE(!got.notes.empty() || dialog)
                     << mutant.what << ": refused without a reason";
             }
         } else if (!got.notes.empty()) {

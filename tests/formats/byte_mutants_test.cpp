@@ -128,7 +128,7 @@ TEST_P(ByteMutants, AreRefusedToldOrReadWhole)
         [&](const std::string &bytes) {
             write_file(path, bytes);
             VorlObject *read = import_with(importer, path);
-            MutantRead got{read == nullptr, notes_, out_, read ? built_digest(read) : ""};
+            MutantRead got{read == nullptr, notes_, read ? built_digest(read) : ""};
             if (read) {
                 object_free(read);
                 read_.pop_back();
@@ -197,7 +197,7 @@ TEST_P(TextureMutants, AreRefusedOrReadWhole)
     expect_byte_mutants_judged(GetParam().file, binary_byte_mutants(valid), expected, false,
                                [&](const std::string &bytes) {
                                    const std::string digest = read(bytes);
-                                   return MutantRead{digest.empty(), "", "", digest};
+                                   return MutantRead{digest.empty(), "", digest};
                                });
 }
 

@@ -388,7 +388,7 @@ TEST_F(Md2Files, ByteMutantsAreRefusedToldOrReadWhole)
     expect_byte_mutants_judged("MD2", binary_byte_mutants(good), model_digest(whole), true,
                                [&](const std::string &bytes) {
                                    VorlObject *read = import(file(bytes));
-                                   return MutantRead{read == nullptr, notes_, out_,
+                                   return MutantRead{read == nullptr, notes_,
                                                      read ? model_digest(read) : ""};
                                });
 }
