@@ -110,6 +110,7 @@ struct SceneRecord {
     long parent = 0; // 1-based record number, 0 for none
     size_t parent_line = 0;
     bool moved = false; // its ObjectMotion was read
+    size_t motion_unread_line = 0; // the line of an ObjectMotion that could not be read
     point3_t position = {0, 0, 0};
     point3_t angles = {0, 0, 0}; // heading, pitch, bank in degrees
     VorlObject *object = nullptr;
@@ -306,9 +307,7 @@ std::vector<SceneRecord> read_records(SceneWords *words)
         } else {
             record.moved = true;
             if (!read_first_key(words, version, &record))
-                load_note("ObjectMotion of '%s' could not be read (line %zu): it is placed at "
-                          "its origin\n",
-                          record.name.c_str(), line);
+                record.motion_unread_line = line;
         }
     }
     return records;
@@ -521,6 +520,12 @@ VorlObject *load_lightwave_scene(const char *path)
         object_free(scene);
         return nullptr;
     }
+    // Told only now: a scene refused for a number places nothing.
+    for (const SceneRecord &record : records)
+        if (record.motion_unread_line)
+            load_note("ObjectMotion of '%s' could not be read (line %zu): it is placed at "
+                      "its origin\n",
+                      record.name.c_str(), record.motion_unread_line);
 
     const std::string directory = directory_of(path);
     UnreadObjects unread;

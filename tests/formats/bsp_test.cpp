@@ -7,6 +7,7 @@
 #include "model/texture.h"
 #include "model/world.h"
 #include "shell/file_registry.h"
+#include "byte_mutant_judge.h"
 #include "import_fixture.h"
 #include "mutate_chunks.h"
 #include "support/finite_scene.h"
@@ -457,11 +458,21 @@ TEST_F(BspFiles, OnlyRepeatedPolygonFacesAreTold)
 // Every lump of a level shortened, lengthened, emptied and doubled, and its
 // magic and version changed: each mutant is refused with
 // a reason, read with a note, or read whole.
-TEST_F(BspFiles, MutantsAreRefusedToldOrReadWhole)
+// The end of a level's header: its magic, version and 17 lump entries.
+constexpr size_t kLumpTableEnd = 8 + 17 * 8;
+
+// The three-texture level with polygon faces only, read without a note.
+BspLevel polygon_level()
 {
     BspLevel level = three_texture_level();
     level.faces = {{0, 1, 0, 5}, {1, 1, 2, 3, 0, 3}, {2, 1, 5, 3}};
     level.mesh_vertices = {0, 2, 1};
+    return level;
+}
+
+TEST_F(BspFiles, MutantsAreRefusedToldOrReadWhole)
+{
+    const BspLevel level = polygon_level();
     const std::string whole = level.bytes();
     VorlObject *original = import(level_file(whole));
     ASSERT_NE(original, nullptr);
@@ -509,6 +520,24 @@ TEST_F(BspFiles, MutantsAreRefusedToldOrReadWhole)
             EXPECT_EQ(built_digest(read), expected) << what;
         }
     }
+}
+
+// Bytes flipped, inserted, deleted, each byte of the lump table made one
+// more, one less and 0xFF, and the level cut anywhere (a sample of the
+// offsets past the table): refused with a reason, told, or read whole.
+TEST_F(BspFiles, ByteMutantsAreRefusedToldOrReadWhole)
+{
+    const BspLevel level = polygon_level();
+    const std::string good = level.bytes();
+    VorlObject *whole = import(level_file(good));
+    ASSERT_NE(whole, nullptr);
+    ASSERT_EQ(notes_, "");
+    expect_byte_mutants_judged("Quake III level", binary_byte_mutants(good, 600, kLumpTableEnd),
+                               built_digest(whole), true, [&](const std::string &bytes) {
+                                   VorlObject *read = import(level_file(bytes));
+                                   return MutantRead{read == nullptr, notes_,
+                                                     read ? built_digest(read) : ""};
+                               });
 }
 
 TEST_F(BspFiles, RegistryLoadsTheLevelsObjects)

@@ -807,7 +807,7 @@ TEST_F(LightwaveImport, SceneWithoutItsHeadingIsRefused)
 
 // Positions and angles that are not finite as floats (nan, inf, or held by
 // a double and not by a float), or that move the objects' points beyond a
-// float's range, refuse the scene alike.
+// float's range, refuse the scene alike, and say only that.
 TEST_F(LightwaveImport, SceneBeyondTheRangeOfNumbersIsRefused)
 {
     write("square.lwo", lwob(chunk("SRFS", name("s")) + pnts(kSquare) +
@@ -834,6 +834,8 @@ TEST_F(LightwaveImport, SceneBeyondTheRangeOfNumbersIsRefused)
         const std::string path = write("far.lws", "LWSC\n1\n\nLoadObject square.lwo\n" + c.scene);
         EXPECT_EQ(import(path), nullptr);
         EXPECT_TRUE(said("LightWave scene '" + path + "': " + c.reason)) << out_;
+        // Refused, the scene places nothing: no note says where.
+        EXPECT_EQ(notes_.find("placed at"), std::string::npos) << notes_;
     }
 }
 

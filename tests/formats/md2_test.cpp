@@ -1,5 +1,6 @@
 // Quake II MD2 models: the reader on a real model and on hostile files, the
 // writer, and the two together.
+#include "byte_mutant_judge.h"
 #include "file_size_limit.h"
 #include "formats/format_table.h"
 #include "formats/formats.h"
@@ -374,6 +375,22 @@ TEST_F(Md2Files, DamagedCopiesAreRefusedToldOrReadWhole)
                 EXPECT_EQ(model_digest(read), expected);
         }
     }
+}
+
+// Bytes flipped, inserted, deleted, the header's counts and offsets moved
+// and the file cut anywhere: refused with a reason, told, or read whole.
+TEST_F(Md2Files, ByteMutantsAreRefusedToldOrReadWhole)
+{
+    const std::string good = small_model();
+    VorlObject *whole = import(file(good));
+    ASSERT_NE(whole, nullptr) << out_;
+    ASSERT_EQ(notes_, "");
+    expect_byte_mutants_judged("MD2", binary_byte_mutants(good), model_digest(whole), true,
+                               [&](const std::string &bytes) {
+                                   VorlObject *read = import(file(bytes));
+                                   return MutantRead{read == nullptr, notes_,
+                                                     read ? model_digest(read) : ""};
+                               });
 }
 
 // ---- writing ----

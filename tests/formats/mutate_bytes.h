@@ -4,8 +4,11 @@
 #pragma once
 
 #include <cctype>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <random>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -47,6 +50,45 @@ inline std::vector<NumberPlace> numbers_in(const std::string &text)
     return places;
 }
 
+// The offsets of a file of size bytes the mutants change: all of them,
+// or past most, the first header ones and others drawn with a fixed seed
+// up to most in all.
+inline std::set<size_t> offsets_of(size_t size, size_t most, size_t header = 64)
+{
+    std::set<size_t> offsets;
+    if (size <= most) {
+        for (size_t i = 0; i < size; i++)
+            offsets.insert(i);
+        return offsets;
+    }
+    for (size_t i = 0; i < header && i < most; i++)
+        offsets.insert(i);
+    std::mt19937 draw(20261217);
+    std::uniform_int_distribution<size_t> offset(0, size - 1);
+    while (offsets.size() < most)
+        offsets.insert(offset(draw));
+    return offsets;
+}
+
+// The mutants at offset i of bytes: the byte with the bit flipped, for
+// each of two bits; a byte 0x80 inserted before it; the byte deleted; the
+// file cut there.
+inline void add_offset_mutants(const std::string &bytes, size_t i, unsigned char first_bit,
+                               unsigned char second_bit, std::vector<ByteMutant> *mutants)
+{
+    const std::string at = std::to_string(i);
+    for (unsigned char bit : {first_bit, second_bit}) {
+        std::string flipped = bytes;
+        flipped[i] = (char)(flipped[i] ^ bit);
+        mutants->push_back(
+            {"byte " + at + " bit " + std::to_string(bit) + " flipped", flipped, false});
+    }
+    mutants->push_back(
+        {"byte 0x80 inserted at " + at, std::string(bytes).insert(i, 1, '\x80'), false});
+    mutants->push_back({"byte " + at + " deleted", std::string(bytes).erase(i, 1), false});
+    mutants->push_back({"cut at " + at, bytes.substr(0, i), true});
+}
+
 } // namespace byte_mutation_detail
 
 // The mutants of text:
@@ -59,23 +101,13 @@ inline std::vector<NumberPlace> numbers_in(const std::string &text)
 //   line ends, and in UTF-16 (little-endian, with its mark);
 // - each number written in hexadecimal (when it is a whole number: the
 //   same value) and as 1e999 (beyond the range of every number type).
-// Meant for small files: the count grows with the text's length.
-inline std::vector<ByteMutant> byte_mutants(const std::string &text)
+// The byte mutants are made at most offsets (see offsets_of), the number
+// mutants for at most most numbers.
+inline std::vector<ByteMutant> byte_mutants(const std::string &text, size_t most = SIZE_MAX)
 {
     std::vector<ByteMutant> mutants;
-    for (size_t i = 0; i < text.size(); i++) {
-        const std::string at = std::to_string(i);
-        for (unsigned char bit : {0x80, 0x20}) {
-            std::string flipped = text;
-            flipped[i] = (char)(flipped[i] ^ bit);
-            mutants.push_back({"byte " + at + " bit " + std::to_string(bit) + " flipped",
-                               flipped, false});
-        }
-        mutants.push_back({"byte 0x80 inserted at " + at,
-                           std::string(text).insert(i, 1, '\x80'), false});
-        mutants.push_back({"byte " + at + " deleted", std::string(text).erase(i, 1), false});
-        mutants.push_back({"cut at " + at, text.substr(0, i), true});
-    }
+    for (size_t i : byte_mutation_detail::offsets_of(text.size(), most))
+        byte_mutation_detail::add_offset_mutants(text, i, 0x80, 0x20, &mutants);
     mutants.push_back({"with a byte order mark", "\xEF\xBB\xBF" + text, false});
     std::string crlf, cr, utf16 = "\xFF\xFE";
     for (char c : text) {
@@ -90,6 +122,8 @@ inline std::vector<ByteMutant> byte_mutants(const std::string &text)
     int n = 0;
     for (const byte_mutation_detail::NumberPlace &place :
          byte_mutation_detail::numbers_in(text)) {
+        if ((size_t)n == most)
+            break;
         const std::string number = text.substr(place.start, place.end - place.start);
         const std::string which = "number " + std::to_string(++n) + " (" + number + ")";
         char *end = nullptr;
@@ -104,6 +138,31 @@ inline std::vector<ByteMutant> byte_mutants(const std::string &text)
         mutants.push_back({which + " beyond any range",
                            std::string(text).replace(place.start, number.size(), "1e999"),
                            false});
+    }
+    return mutants;
+}
+
+// The mutants of a binary file, at most `most` offsets (see offsets_of):
+// each byte with its top and its lowest bit flipped, a byte 0x80 inserted
+// before it, the byte deleted, the file cut there (cut set); and each of
+// the first header bytes made one more, one less and 0xFF: the low byte of
+// a count or an offset of either byte order, so that the header disagrees
+// with the data.
+inline std::vector<ByteMutant> binary_byte_mutants(const std::string &bytes, size_t most = 400,
+                                                   size_t header = 64)
+{
+    const std::set<size_t> offsets = byte_mutation_detail::offsets_of(bytes.size(), most, header);
+    std::vector<ByteMutant> mutants;
+    for (size_t i : offsets) {
+        byte_mutation_detail::add_offset_mutants(bytes, i, 0x80, 0x01, &mutants);
+        const std::string at = std::to_string(i);
+        if (i < header)
+            for (int change : {1, -1, 0x100}) {
+                std::string changed = bytes;
+                changed[i] = change == 0x100 ? '\xFF' : (char)(changed[i] + change);
+                mutants.push_back({"byte " + at + (change == 1 ? " one more" : change == -1 ? " one less" : " made 0xFF"),
+                                   changed, false});
+            }
     }
     return mutants;
 }

@@ -2,6 +2,8 @@
 #include "file_size_limit.h"
 #include "formats/format_table.h"
 #include "formats/formats.h"
+#include "byte_mutant_judge.h"
+#include "mutate_chunks.h"
 #include "import_fixture.h"
 #include "model/material.h"
 #include "model/object.h"
@@ -311,6 +313,33 @@ TEST_F(TriFiles, BinaryFileCutAnywhereIsRefusedOrWhole)
             EXPECT_EQ(std::count(read.out.begin(), read.out.end(), '\n'), 1);
         }
     }
+}
+
+// Bytes flipped, inserted, deleted, the header moved and the file cut
+// anywhere: refused with a reason, told, or read whole; cut between two
+// objects, it is a valid file of the objects before.
+TEST_F(TriFiles, BinaryByteMutantsAreRefusedToldOrReadWhole)
+{
+    AliasFile alias;
+    alias.object("first", 2);
+    alias.object("second", 1);
+    Read whole = import_bytes(alias.bytes);
+    ASSERT_NE(whole.object, nullptr) << whole.out;
+    ASSERT_EQ(notes_, "");
+    expect_byte_mutants_judged(
+        "binary triangle file", binary_byte_mutants(alias.bytes), built_digest(whole.object), true,
+        [&](const std::string &bytes) {
+            testing::internal::CaptureStderr();
+            Read read = import_bytes(bytes);
+            testing::internal::GetCapturedStderr();
+            return MutantRead{read.object == nullptr, notes_,
+                              read.object ? built_digest(read.object) : ""};
+        },
+        [&](const ByteMutant &mutant) {
+            return !mutant.cut || mutant.text.size() == 4 ||
+                   std::count(alias.block_ends.begin(), alias.block_ends.end(),
+                              mutant.text.size());
+        });
 }
 
 TEST_F(TriFiles, BinaryFileWithForeignWordsIsRefused)
