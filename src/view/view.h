@@ -241,6 +241,10 @@ public:
     GLdouble modelview_matrix[16] = {};
     GLdouble projection_matrix[16] = {};
     Tcl_TimerToken timer = nullptr;
+    // A tick that moved the camera arms the next one once the views have
+    // drawn, not at once: a frame slower than the tick would otherwise find
+    // the next tick always due, and a script's `update` would never end.
+    bool timer_after_draw = false;
     int id = 0;
 
     // Appends the view to view_list, makes its camera, rebuilds every

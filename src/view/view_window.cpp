@@ -27,6 +27,13 @@ void walk_timer_tick(ClientData data)
     view->event_timer();
 }
 
+void walk_timer_after_draw(ClientData data)
+{
+    VorlViewWin *view = static_cast<VorlViewWin *>(data);
+    view->timer_after_draw = false;
+    view->timer_on();
+}
+
 // A projection code is 0 to 5 (axis views) or 6 (perspective).
 bool projection_is_valid(int code)
 {
@@ -94,6 +101,10 @@ void VorlViewWin::timer_on()
 
 void VorlViewWin::timer_off()
 {
+    if (timer_after_draw) {
+        Tcl_CancelIdleCall(walk_timer_after_draw, this);
+        timer_after_draw = false;
+    }
     if (!timer)
         return;
     Tcl_DeleteTimerHandler(timer);
@@ -207,6 +218,15 @@ void VorlViewWin::event_timer()
             c->turn_up(tiltrate / 10);
         if (moverate != 0 || turnrate != 0 || uprate != 0 || siderate != 0 || tiltrate != 0)
             request_redraw();
+        // The redraw asked for above is an idle call made before this one.
+        if (c->spin.x != 0 || c->spin.y != 0 || moverate != 0 || turnrate != 0 || uprate != 0 ||
+            siderate != 0 || tiltrate != 0) {
+            if (!timer_after_draw) {
+                timer_after_draw = true;
+                Tcl_DoWhenIdle(walk_timer_after_draw, this);
+            }
+            return;
+        }
     }
     // Re-armed even when nothing moved, until allow_3d_spin goes off.
     timer_on();

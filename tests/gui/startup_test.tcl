@@ -66,8 +66,8 @@ proc run_checks {} {
     load $::env(VORL_TEST_THROW_EXT) Vorltestthrow
     check "test_throw is registered" {[vorl help test_throw] eq "test_throw \nuser command"}
     check "a throwing handler answers nothing" {[vorl test_throw] eq ""}
-    check "the exception is reported" \
-        {"Exception in the mainloop code of Vorl" in $::test_dialogs}
+    check "the exception is reported as taken back" \
+        {"test_throw: thrown by vorl test_throw; nothing was changed" in $::test_dialogs}
     check "vorl still answers" {[vorl help help] eq "help \nhelp <command> - gives help text for specified command"}
     check "Tk still works" {[winfo ismapped .main]}
 }

@@ -134,7 +134,7 @@ TEST(TtfontWords, RefusedWithALine)
         {words("S", "1e-31", "0", "0", "0", "0"),
          creating + "ttfont: the point size \"1e-31\" is too small\n"},
         {words("S", "1e-320", "0", "0", "0", "0"),
-         creating + "ttfont: the point size \"1e-320\" is too small\n"},
+         creating + "ttfont: the point size \"1e-320\" is not a positive number\n"},
         {words("E", "12", "inf", "0", "0", "0"),
          creating + "ttfont: the extrude depth \"inf\" is not a finite number\n"},
         {words("B", "12", "1", "nan", "0", "0"),

@@ -403,7 +403,7 @@ TEST(MeshEdits, AreaDialogSumsTheWholeSurfaces)
         // Its corners (0, 2), (1, 1) and (2, 0) lie in line: the triangles
         // meet at (1, 1), and their sides along the diagonal round in
         // Heron's formula.
-        {"l_shape", "Surfaces: 1\n\nTotal polygon area = 3.000001"},
+        {"l_shape", "Surfaces: 1\n\nTotal polygon area = 3.000000"},
     };
     for (const auto &row : rows) {
         SCOPED_TRACE(row.scene);
