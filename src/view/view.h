@@ -260,7 +260,7 @@ public:
     int is_viewingonly() const { return viewingonly; }
     int is_antialiased() const { return antialias; }
     void set_antialias(int on) { antialias = on; }
-    int timer_is_on() const { return timer != nullptr; }
+    int timer_is_on() const { return timer != nullptr || timer_after_draw; }
     void timer_on();
     void timer_off();
     void set_camera_fov(int degrees);

@@ -176,10 +176,15 @@ TEST_F(ViewList, DestroyRemovesViewCameraAndCurrentView)
 
 // Runs the Tcl event loop until the walk timer has fired ticks times or
 // stopped.
+// A tick that moved the camera arms the next once the views have drawn:
+// the idle calls run after each.
 void run_ticks(VorlViewWin &view, int ticks)
 {
-    for (int i = 0; i < ticks && view.timer_is_on(); i++)
+    for (int i = 0; i < ticks && view.timer_is_on(); i++) {
         Tcl_DoOneEvent(TCL_TIMER_EVENTS);
+        while (Tcl_DoOneEvent(TCL_IDLE_EVENTS | TCL_DONT_WAIT))
+            ;
+    }
 }
 
 TEST_F(ViewList, WalkTimerMovesAndRearmsUntilSpinIsOff)
