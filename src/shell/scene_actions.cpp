@@ -75,17 +75,12 @@ int command_new_cube()
             object_free(cube);
         return 0;
     }
-    try {
-        command_result_append_handle(cube);
-        // The cube shows at once, as a drawn one does.
-        redraw_all();
-        display_message("new cube added");
-    } catch (...) {
-        // No step holds the cube: out of memory, it leaves as it came.
-        object_remove_child_nocleanup(world, cube);
-        object_free(cube);
-        throw;
-    }
+    // Out of memory from here on, the word's step is taken back, the cube
+    // with it.
+    command_result_append_handle(cube);
+    // The cube shows at once, as a drawn one does.
+    redraw_all();
+    display_message("new cube added");
     return 1;
 }
 

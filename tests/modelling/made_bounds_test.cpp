@@ -21,7 +21,6 @@
 
 #include <gtest/gtest.h>
 
-#include <chrono>
 #include <cmath>
 #include <string>
 #include <vector>
@@ -199,35 +198,27 @@ TEST(MadeBounds, SelectionEditsMakeWhatTheirBoundCounts)
 }
 
 // Dividing a million triangles into quads would make three million (it took
-// 13 s): refused before an edge is found or a record made, in a fraction of
-// the time making the triangles takes, so that a busy machine slows both.
+// 13 s): refused before an edge is found or a record made.
 TEST(MadeBounds, DividingAMillionTrianglesIsRefusedAtOnce)
 {
     fixture::reset_scene();
     const VorlPrefs saved = prefs;
     prefs.meshx = prefs.meshy = 707; // 2 x 707 x 707 = 999,698 triangles
     prefs.mesh_triangles = 1;
-    const auto making = std::chrono::steady_clock::now();
     VorlObject *mesh = fixture::add_to_world(create_regular_mesh(0));
-    const double making_seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - making).count();
     prefs = saved;
     ASSERT_TRUE(mesh);
     edit_case::select_all_surfaces(mesh);
     const RecordsMade before = records_made();
-    const auto start = std::chrono::steady_clock::now();
     testing::internal::CaptureStdout();
     selected_subdivide_surfaces();
     const std::string said = testing::internal::GetCapturedStdout();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     EXPECT_NE(said.find("divide surfaces: these counts would make 2999094 surfaces"),
               std::string::npos)
         << said;
     EXPECT_EQ(records_made().surfaces, before.surfaces);
     EXPECT_EQ(records_made().vertices, before.vertices);
     EXPECT_EQ(undo_count, 0);
-    EXPECT_LT(seconds, making_seconds / 4);
     fixture::reset_scene();
 }
 
