@@ -1,5 +1,6 @@
 // dxf_import.cpp: time of reading a DXF drawing of a million 3D faces,
-// beside reading the native file of the same mesh.
+// beside reading the native file of the same mesh, and of a drawing of
+// circles and arcs made with dxf_circle_points each.
 //
 // Run on a Release build: bench_dxf_import [--benchmark_filter=...]. The
 // mesh is a triangle grid built in code; it is written once as 3DFACE
@@ -110,7 +111,56 @@ void BM_ReadNativeSameMesh(benchmark::State &state)
     state.counters["faces"] = triangles;
 }
 
+// A drawing of count circles and as many arcs, side by side.
+std::string written_circles(int count)
+{
+    static std::map<int, std::string> files;
+    std::string &path = files[count];
+    if (path.empty()) {
+        path = temp_path("_circles.dxf", count);
+        FILE *file = fopen(path.c_str(), "w");
+        if (!file)
+            return path = "";
+        fprintf(file, "0\nSECTION\n2\nENTITIES\n");
+        for (int i = 0; i < count; i++)
+            fprintf(file, "0\nCIRCLE\n10\n%d\n20\n0\n40\n1\n0\nARC\n10\n%d\n20\n5\n40\n1\n50\n0\n51\n"
+                          "270\n",
+                    3 * i, 3 * i);
+        fprintf(file, "0\nENDSEC\n0\nEOF\n");
+        if (fclose(file) != 0)
+            path.clear();
+    }
+    return path;
+}
+
+void BM_ReadDxfCircles(benchmark::State &state)
+{
+    start_bench_core();
+    const int count = (int)state.range(0);
+    std::string path = written_circles(count);
+    if (path.empty()) {
+        state.SkipWithError("could not write the drawing");
+        return;
+    }
+    FILE *saved = stdout;
+    for (auto _ : state) {
+        stdout = fopen("/dev/null", "w");
+        VorlObject *read = vorl_import_dxf(&path[0]);
+        fclose(stdout);
+        stdout = saved;
+        if (!read) {
+            state.SkipWithError("read failed");
+            break;
+        }
+        state.PauseTiming();
+        object_free(read);
+        state.ResumeTiming();
+    }
+    state.counters["circles_and_arcs"] = 2.0 * count;
+}
+
 BENCHMARK(BM_ReadDxf)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReadDxfCircles)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ReadNativeSameMesh)->Arg(1000000)->Unit(benchmark::kMillisecond);
 
 struct FileCleanup {
@@ -118,6 +168,7 @@ struct FileCleanup {
     {
         for (const char *suffix : {".dxf", ".vorl"})
             unlink(temp_path(suffix, 1000000).c_str());
+        unlink(temp_path("_circles.dxf", 10000).c_str());
     }
 } file_cleanup;
 

@@ -1,14 +1,15 @@
 // Reading DXF drawings: pairs of lines, a group code and its value, read
 // one line at a time and built into objects entity by entity.
-#include "formats/dxf_circle_budget.h"
 #include "formats/dxf_groups.h"
 #include "formats/dxf_inserts.h"
+#include "formats/dxf_made_budget.h"
 #include "formats/dxf_ocs.h"
 #include "formats/dxf_pairs.h"
 #include "formats/formats.h"
 #include "formats/left_out_tally.h"
 #include "formats/number_words.h"
 #include "model/alloc.h"
+#include "model/count_bounds.h"
 #include "model/file_text.h"
 #include "model/hierarchy.h"
 #include "model/load_notes.h"
@@ -168,10 +169,6 @@ private:
     void build_polyface_face();
     void build_face();
     void add_child(VorlObject *child);
-    // The points per turn of the next circle or arc: dxf_circle_points,
-    // lowered once the file's circles and arcs would make more vertices
-    // than one step makes.
-    int circle_points();
     void build_circle();
     void build_arc();
     void build_insert();
@@ -212,7 +209,8 @@ private:
     // bytes a copy of each finished block takes (blocks do not change once
     // defined).
     long long max_inserted_bytes_;
-    DxfCircleBudget circle_budget_;
+    // What the file's circles, arcs and texts make together.
+    DxfMadeBudget made_budget_;
     long long inserted_bytes_ = 0;
     std::unordered_map<VorlObject *, long long> bytes_of_block_;
     // Set when an insert would pass the most: the read ends.
@@ -618,7 +616,7 @@ void DxfReader::build_circle()
         return;
     }
     VorlObject *circle =
-        new_circle(0, groups_.size, groups_.size, circle_budget_.next_points(1));
+        new_circle(0, groups_.size, groups_.size, made_budget_.next_points(1));
     if (!circle) {
         geometry_left_out("a CIRCLE that could not be made left out");
         return;
@@ -650,7 +648,7 @@ void DxfReader::build_arc()
     if (span <= 0)
         span += 360.0;
     VorlObject *arc = new_arc(0, groups_.size, groups_.angle, (float)(groups_.angle + span),
-                              circle_budget_.next_points(span / 360.0));
+                              made_budget_.next_points(span / 360.0));
     if (arc) {
         // In its system: the extrusion (0, 0, -1) mirrors it.
         const Ocs ocs = entity_ocs();
@@ -735,7 +733,18 @@ void DxfReader::build_text()
     // A text of no characters draws nothing.
     if (groups_.text.empty())
         return;
-    VorlObject *text = create_text(groups_.text.c_str());
+    // Each character copies a glyph of the font model: counted first, so
+    // that many long texts cannot multiply past what one step makes.
+    double surfaces = 0, vertices = 0;
+    const bool counted = text_made_counts(groups_.text.c_str(), &surfaces, &vertices);
+    if (counted && !made_budget_.take(surfaces, vertices)) {
+        const MadeBounds most = made_bounds();
+        geometry_left_out("a TEXT left out: the file's circles, arcs and texts would make more "
+                          "than " + std::to_string(most.surfaces) + " surfaces or " +
+                          std::to_string(most.vertices) + " vertices");
+        return;
+    }
+    VorlObject *text = counted ? create_text(groups_.text.c_str()) : nullptr;
     if (!text) {
         printf("DXF import: failed to create text - check that .vorl font file is installed\n");
         geometry_left_out(std::string("a TEXT that could not be made left out: no font model with its "

@@ -27,6 +27,12 @@ std::string font_name;
 // named by that one character. Built at load time, so that a text costs one
 // lookup per character whatever the size of the font model.
 std::array<VorlObject *, 256> glyphs{};
+// What a copy of each glyph makes: the surfaces and vertices of its tree.
+struct GlyphMade {
+    double surfaces = 0;
+    double vertices = 0;
+};
+std::array<GlyphMade, 256> glyph_made{};
 
 const char *font_path()
 {
@@ -44,6 +50,14 @@ void index_glyphs()
         if (!glyph)
             glyph = object;
     }
+    for (size_t c = 0; c < glyphs.size(); c++) {
+        glyph_made[c] = GlyphMade();
+        if (glyphs[c])
+            for (VorlObject *part : object_tree_preorder(glyphs[c])) {
+                glyph_made[c].surfaces += part->numsurface;
+                glyph_made[c].vertices += part->numvert;
+            }
+    }
 }
 
 void unload_font()
@@ -53,6 +67,20 @@ void unload_font()
     font_object = nullptr;
     font_name.clear();
     glyphs.fill(nullptr);
+    glyph_made.fill(GlyphMade());
+}
+
+// The font model of the preference fontpath, read when it is not yet.
+// Results: false after the messages of a font that cannot be read.
+bool font_ready()
+{
+    if (font_object && font_name == font_path())
+        return true;
+    printf("Loading font file '%s'\n", font_path());
+    if (setup_font())
+        return true;
+    printf("create_text: no font loaded\n");
+    return false;
 }
 
 } // namespace
@@ -96,13 +124,8 @@ VorlObject *find_named_object(const char *name, VorlObject *object)
 
 VorlObject *create_text(const char *text)
 {
-    if (!font_object || font_name != font_path()) {
-        printf("Loading font file '%s'\n", font_path());
-        if (!setup_font()) {
-            printf("create_text: no font loaded\n");
-            return nullptr;
-        }
-    }
+    if (!font_ready())
+        return nullptr;
     if (!text)
         text = "";
     VorlObject *result = vorl_new_object();
@@ -150,6 +173,20 @@ VorlObject *create_text(const char *text)
         return nullptr;
     }
     return result;
+}
+
+bool text_made_counts(const char *text, double *surfaces, double *vertices)
+{
+    if (!font_ready())
+        return false;
+    *surfaces = 0;
+    *vertices = 0;
+    for (const char *c = text ? text : ""; *c; c++) {
+        const GlyphMade &made = glyph_made[static_cast<unsigned char>(*c)];
+        *surfaces += made.surfaces;
+        *vertices += made.vertices;
+    }
+    return true;
 }
 
 VorlObject *add_text(const char *text)

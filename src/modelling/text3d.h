@@ -33,6 +33,10 @@ VorlObject *find_named_object(const char *name, VorlObject *object);
 // font loaded" when the font model cannot be read (it is tried again the
 // next time).
 VorlObject *create_text(const char *text);
+// What create_text(text) would make, counted from the font model without
+// making it: the surfaces and vertices of its characters' glyphs. Results:
+// false, after create_text's messages, when the font model cannot be read.
+bool text_made_counts(const char *text, double *surfaces, double *vertices);
 // vorl add_text / create_text text: create_text's object joins the world
 // selected, as one undoable step "add text", and the views are redrawn.
 // Nothing made pushes nothing. Results: the object, or NULL.

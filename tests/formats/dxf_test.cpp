@@ -28,6 +28,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <random>
 #include <set>
 #include <sstream>
 #include <string>
@@ -172,7 +173,7 @@ TEST_F(DxfImport, CirclePointsAreLoweredOnceTheFilesCirclesPassTheBound)
     ASSERT_NE(drawing, nullptr);
     EXPECT_LE(records_made().vertices - before.vertices, 20000u + 640u * 9u);
     EXPECT_EQ(notes_, "DXF import: dxf_circle_points 65535 lowered to 19999 for a circle or arc: "
-                      "the file's circles and arcs would make more than 20000 vertices (and 639 "
+                      "the file's circles, arcs and texts would make more than 20000 vertices (and 639 "
                       "more like it)");
     // the first circle as many as were left, the rest of the shape kept
     std::vector<int> corners;
@@ -182,6 +183,83 @@ TEST_F(DxfImport, CirclePointsAreLoweredOnceTheFilesCirclesPassTheBound)
     ASSERT_EQ(corners.size(), 640u);
     EXPECT_EQ(*std::max_element(corners.begin(), corners.end()), 19999);
     EXPECT_GE(*std::min_element(corners.begin(), corners.end()), 3);
+}
+
+// Random drawings of circles, arcs and texts, with dxf_circle_points up to
+// 65535, under a lowered bound of what one step makes: each loads quickly
+// and makes at most the bound (and a few points for each circle or arc once
+// it is spent); whenever a circle got fewer points than the preference, or
+// a text was left out, the load's box says so, and only then.
+TEST_F(DxfImport, CirclesArcsAndTextsOfRandomDrawingsStayWithinTheBound)
+{
+    const MadeBounds bound = {3000, 40000};
+    LoweredMadeBounds lowered(bound);
+    std::string font = std::string(VORL_FIXTURES_DIR) + "/fonts/font2.vorl";
+    prefs.fontpath = &font[0];
+    std::mt19937 random(17122026);
+    bool lowered_seen = false, left_out_seen = false, whole_seen = false;
+    for (int round = 0; round < 30; round++) {
+        const int points = std::min(65535, 3 + int(std::exp2(double(random() % 1700) / 100.0)));
+        prefs.dxf_circle_points = points;
+        std::string entities;
+        int circles = 0, arcs = 0, texts = 0;
+        const int count = 1 + int(random() % 60);
+        for (int i = 0; i < count; i++) {
+            const std::string at = "10 " + std::to_string(i) + "\n20 0\n";
+            switch (random() % 3) {
+            case 0:
+                entities += "0 CIRCLE\n" + at + "40 1\n";
+                circles++;
+                break;
+            case 1:
+                entities += "0 ARC\n" + at + "40 1\n50 " + std::to_string(random() % 360) +
+                            "\n51 " + std::to_string(random() % 360) + "\n";
+                arcs++;
+                break;
+            default: {
+                std::string text;
+                for (int n = 1 + int(random() % 800); n > 0; n--)
+                    text += "ABC"[random() % 3];
+                entities += "0 TEXT\n" + at + "40 1\n1 " + text + "\n";
+                texts++;
+            }
+            }
+        }
+        SCOPED_TRACE(testing::Message() << points << " points, " << circles << " circles, "
+                                        << arcs << " arcs, " << texts << " texts");
+        const RecordsMade before = records_made();
+        const auto started = std::chrono::steady_clock::now();
+        VorlObject *drawing = read(dxf(entities));
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+                  scaled_seconds(5));
+        ASSERT_NE(drawing, nullptr) << notes_;
+        const RecordsMade after = records_made();
+        const unsigned long shapes = (unsigned long)(circles + arcs);
+        EXPECT_LE(after.vertices - before.vertices, (unsigned long)bound.vertices + 9 * shapes);
+        EXPECT_LE(after.surfaces - before.surfaces, (unsigned long)bound.surfaces + shapes);
+        bool fewer_points = false;
+        int texts_made = 0;
+        for (VorlObject *child : children_of(children_of(drawing)[0])) {
+            if (strcmp(child->name, "ellipse") == 0)
+                fewer_points |= surfaces_of(child)[0]->corner_count < points;
+            else if (strcmp(child->name, "arc") != 0)
+                texts_made++;
+        }
+        const bool lowering_told = notes_.find("lowered") != std::string::npos;
+        const bool left_out_told = notes_.find("a TEXT left out") != std::string::npos;
+        EXPECT_EQ(left_out_told, texts_made < texts) << notes_;
+        if (fewer_points)
+            EXPECT_TRUE(lowering_told) << notes_;
+        if (!lowering_told && !left_out_told)
+            EXPECT_EQ(notes_, "");
+        lowered_seen |= lowering_told;
+        left_out_seen |= left_out_told;
+        whole_seen |= notes_.empty();
+    }
+    // the seed gives every case
+    EXPECT_TRUE(lowered_seen);
+    EXPECT_TRUE(left_out_seen);
+    EXPECT_TRUE(whole_seen);
 }
 
 TEST_F(DxfImport, LinesTakeTheirColourOrWhite)
