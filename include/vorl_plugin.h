@@ -14,7 +14,9 @@
  * a plug-in creates become the host's once added to an object or the world.
  */
 
+#include <stddef.h>
 #include <stdint.h>
+#include <stdio.h>
 
 #ifdef __cplusplus
 class VorlObject;
@@ -162,6 +164,36 @@ int check_escape_pressed(void);
  * max words, with max in *count and the first max words in words.
  */
 int vorl_get_tokens(char *line, int *count, char **words, int max);
+
+/*
+ * A text file read line by line with the host's reader: a large block at
+ * a time, lines ended by "\n", "\r\n" or a lone "\r" (as any system
+ * writes them), the UTF-8 byte order mark at the start of a file skipped.
+ */
+typedef struct vorl_text_lines vorl_text_lines;
+/**
+ * Starts reading file at its current position; the file stays the
+ * caller's, and is read ahead of the lines handed out.
+ * Results: the reader; NULL when memory runs out.
+ */
+vorl_text_lines *vorl_text_lines_open(FILE *file);
+/**
+ * The next line without its end, a zero written after it; it stays until
+ * the next call with this reader. *length (may be NULL) is its length in
+ * bytes, zero bytes within it counted.
+ * Results: NULL at the end of the file, after a read error or when memory
+ * runs out (vorl_text_lines_failed tells these apart).
+ */
+char *vorl_text_lines_next(vorl_text_lines *lines, size_t *length);
+/** Whether a read error or a lack of memory ended the lines: 1, else 0. */
+int vorl_text_lines_failed(const vorl_text_lines *lines);
+/**
+ * The bytes consumed up to the end of the last line handed out, counted
+ * from where reading started (a skipped byte order mark included).
+ */
+long long vorl_text_lines_consumed(const vorl_text_lines *lines);
+/** Frees the reader; the file stays open, read ahead of its last line. */
+void vorl_text_lines_close(vorl_text_lines *lines);
 
 /* ---- diagnostics ---- */
 

@@ -3,7 +3,6 @@
 
 #include "brick_import.h"
 #include "brickport.h"
-#include "text_lines.h"
 
 #include <stdio.h>
 #include <stdlib.h>
@@ -33,12 +32,9 @@ const MadeCounter::FileSummary &MadeCounter::summary_of(const std::string &ident
     FileSummary &summary = summaries_[identity];
     const uint64_t per_polygon = test_opt(15) ? 0 : test_opt(16) ? 2 : 1;
     const uint64_t per_line = test_opt(5) ? 0 : 1;
-    char *line = nullptr;
-    size_t capacity = 0;
-    ssize_t length;
-    for (bool first = true; (length = read_text_line(&line, &capacity, file)) >= 0; first = false) {
-        if (first)
-            drop_byte_order_mark(line, &length);
+    vorl_text_lines *lines = vorl_text_lines_open(file);
+    char *line;
+    while (lines && (line = vorl_text_lines_next(lines, nullptr))) {
         char *rest;
         switch (line_type(line, &rest)) {
         case 1: {
@@ -63,7 +59,7 @@ const MadeCounter::FileSummary &MadeCounter::summary_of(const std::string &ident
             break;
         }
     }
-    free(line);
+    vorl_text_lines_close(lines);
     return summary;
 }
 
@@ -71,13 +67,13 @@ MadeCounter::Count MadeCounter::count_file(const std::string &name, int depth)
 {
     // the import leaves out what lies this deep: what is above depends on it
     if (depth >= kMaxDepth)
-        return {0, 0};
+        return {Made(), 0};
     const std::string *identity = identity_of_name(name);
     if (!identity)
-        return {0, kNone};
+        return {Made(), kNone};
     for (size_t level = 0; level < open_.size(); level++)
         if (*open_[level] == *identity)
-            return {0, level};
+            return {Made(), level};
     auto counted = counted_.find(*identity);
     if (counted != counted_.end())
         return {counted->second, kNone};
@@ -85,14 +81,16 @@ MadeCounter::Count MadeCounter::count_file(const std::string &name, int depth)
     const FileSummary &summary = summaries_.at(*identity);
     const size_t level = open_.size();
     open_.push_back(identity);
-    Count total = {std::min(summary.own, limit_ + 1), kNone};
+    Count total = {Made(), kNone};
+    total.made.surfaces = std::min(summary.own, limit_ + 1);
     for (const std::string &placed : summary.placed) {
-        if (++placements_ > limit_ || total.made > limit_) {
-            total.made = limit_ + 1;
+        if (++placements_ > limit_ || over(total.made)) {
+            total.made.placements = limit_ + 1;
             break;
         }
         const Count part = count_file(placed, depth + 1);
-        total.made = add(total.made, add(part.made, 1));
+        total.made.surfaces = add(total.made.surfaces, part.made.surfaces);
+        total.made.placements = add(total.made.placements, add(part.made.placements, 1));
         total.relies_on = std::min(total.relies_on, part.relies_on);
     }
     open_.pop_back();
@@ -106,7 +104,7 @@ MadeCounter::Count MadeCounter::count_file(const std::string &name, int depth)
     return total;
 }
 
-uint64_t MadeCounter::count(const std::string &path)
+Made MadeCounter::count(const std::string &path)
 {
     return count_file(path, 0).made;
 }

@@ -2,7 +2,6 @@
 // into their sections, the search for model files and the combined
 // multi-part file of everything read.
 #include "brickport.h"
-#include "text_lines.h"
 #include "safe_write.h"
 
 #include <ctype.h>
@@ -53,33 +52,33 @@ const long kKeptFileSize = 4 << 20;
 // as long as the file.
 const int kShownName = 200;
 
-// Reads whole lines of any length, line ends included, the first without
-// a byte order mark.
+// Reads whole lines of any length, without their ends, with the host's
+// reader.
 class LineReader {
 public:
-    explicit LineReader(FILE *file) : file_(file) {}
-    ~LineReader() { free(buffer_); }
+    explicit LineReader(FILE *file) : lines_(vorl_text_lines_open(file)) {}
+    ~LineReader() { vorl_text_lines_close(lines_); }
     LineReader(const LineReader &) = delete;
     LineReader &operator=(const LineReader &) = delete;
 
-    bool next()
-    {
-        length_ = read_text_line(&buffer_, &capacity_, file_);
-        if (length_ >= 0 && first_)
-            drop_byte_order_mark(buffer_, &length_);
-        first_ = false;
-        return length_ >= 0;
-    }
-    const char *data() const { return buffer_; }
-    size_t size() const { return static_cast<size_t>(length_); }
+    bool next() { return lines_ && (data_ = vorl_text_lines_next(lines_, &size_)) != nullptr; }
+    const char *data() const { return data_; }
+    size_t size() const { return size_; }
+    // A read error or a lack of memory ended the lines.
+    bool failed() const { return !lines_ || vorl_text_lines_failed(lines_); }
 
 private:
-    FILE *file_;
-    char *buffer_ = nullptr;
-    size_t capacity_ = 0;
-    ssize_t length_ = -1;
-    bool first_ = true;
+    vorl_text_lines *lines_;
+    const char *data_ = nullptr;
+    size_t size_ = 0;
 };
+
+// Copies a line into a section, ended by a line feed whatever its end was.
+void write_line(const LineReader &line, FILE *section)
+{
+    fwrite(line.data(), 1, line.size(), section);
+    fputc('\n', section);
+}
 
 bool equal_ignoring_case(const std::string &a, const char *b)
 {
@@ -239,7 +238,7 @@ bool make_mpd_directory()
 
 bool cannot_write(const std::string &path)
 {
-    message_dialog("brickport : cannot write '%s' (%s)", path.c_str(), strerror(errno));
+    vorl_load_note("brickport : cannot write '%s' (%s)\n", path.c_str(), strerror(errno));
     return false;
 }
 
@@ -291,7 +290,7 @@ std::string split_mpd(FILE *file, const std::string &directory)
             start++;
         if (start == line.size() || line.data()[start] != '0') {
             if (section)
-                fwrite(line.data(), 1, line.size(), section);
+                write_line(line, section);
             continue;
         }
         std::vector<std::string> words = first_words(line.data(), line.size(), 3);
@@ -299,7 +298,7 @@ std::string split_mpd(FILE *file, const std::string &directory)
         if (!meta || !(equal_ignoring_case(words[1], "FILE") ||
                        equal_ignoring_case(words[1], "NOFILE"))) {
             if (section)
-                fwrite(line.data(), 1, line.size(), section);
+                write_line(line, section);
             continue;
         }
         // a FILE or NOFILE line ends the section; only "0 FILE <name>"
@@ -326,6 +325,8 @@ std::string split_mpd(FILE *file, const std::string &directory)
         if (first.empty())
             first = path;
     }
+    if (line.failed())
+        vorl_load_note("brickport : the multi-part file could not be read to its end\n");
     close_section(section, section_name);
     close(directory_fd);
     return first;

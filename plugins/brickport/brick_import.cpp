@@ -6,7 +6,6 @@
 #include "brick_count.h"
 #include "brick_missing.h"
 #include "brickport.h"
-#include "text_lines.h"
 
 #include <ctype.h>
 #include <limits.h>
@@ -254,8 +253,9 @@ private:
     int load_brk(char *path, VorlObject *object, const matrix_t &matrix, bool first,
                  bool inverted);
     const char *do_line(char *line, int &line_number, VorlObject *object,
-                        const matrix_t &matrix, FILE *file, Winding &winding);
-    const char *command_comment(char *text, int &line_number, FILE *file, Winding &winding);
+                        const matrix_t &matrix, vorl_text_lines *lines, Winding &winding);
+    const char *command_comment(char *text, int &line_number, vorl_text_lines *lines,
+                                Winding &winding);
     const char *command_subfile(char *text, VorlObject *object, const matrix_t &matrix,
                                 bool inverted);
     const char *command_line(int type, char *text, VorlObject *object, const matrix_t &matrix);
@@ -292,6 +292,14 @@ private:
     // The file and line being read, for the notes of what a line holds.
     const char *note_path_ = "";
     int note_line_ = 0;
+
+    // The surfaces' count is bounded before the import (refused_as_too_big);
+    // the vertices they share are known only as they are made: once the
+    // next surface could pass the host's bound, the rest of the model is
+    // left out.
+    long most_vertices_ = 0;
+    long vertices_made_ = 0;
+    bool vertices_spent_ = false;
 
     int level_ = 0;
     long glob_line_num_ = 0;
@@ -381,6 +389,7 @@ Vertex *Import::shared_vertex(MadeObject &made, const vector_t &point)
             found.first->second = new_vertex_set(at.x, at.y, at.z);
             object_add_vertex_head(made.object, found.first->second);
             made.vertex_count++;
+            vertices_made_++;
         }
         vertex = found.first->second;
     } else {
@@ -395,6 +404,7 @@ Vertex *Import::shared_vertex(MadeObject &made, const vector_t &point)
             *slot = new_vertex_set(float(point.x), float(point.y), float(point.z));
             object_add_vertex_head(made.object, *slot);
             made.vertex_count++;
+            vertices_made_++;
         }
         vertex = *slot;
     }
@@ -404,6 +414,14 @@ Vertex *Import::shared_vertex(MadeObject &made, const vector_t &point)
 void Import::brk_new_surface(VorlObject *object, int n, const vector_t *points, int type,
                              int colour, int twosided, int shading)
 {
+    if (vertices_made_ + n > most_vertices_) {
+        if (!vertices_spent_)
+            vorl_load_note("The model would make more than %ld vertices, more than one step "
+                           "makes: the rest of it, from %s line %d on, is left out\n",
+                           most_vertices_, note_path_, note_line_);
+        vertices_spent_ = true;
+        return;
+    }
     const size_t owner = index_of(object);
     MadeObject &made = objects_[owner];
     Surface *surface = new_surface();
@@ -422,7 +440,7 @@ void Import::brk_new_surface(VorlObject *object, int n, const vector_t *points, 
     surface_set_shading(surface, shading);
 }
 
-const char *Import::command_comment(char *text, int &line_number, FILE *file,
+const char *Import::command_comment(char *text, int &line_number, vorl_text_lines *lines,
                                     Winding &winding)
 {
     if (strncasecmp(text, "BFC", 3) == 0 && (text[3] == ' ' || text[3] == '\t')) {
@@ -434,10 +452,9 @@ const char *Import::command_comment(char *text, int &line_number, FILE *file,
         strcasecmp(first, "BUFEXCHG") != 0 || strcasecmp(third, "STORE") != 0)
         return nullptr;
     // The stored block is left out, up to the line that takes it back.
-    char *line = nullptr;
-    size_t capacity = 0;
+    char *line;
     bool retrieved = false;
-    while (!retrieved && read_text_line(&line, &capacity, file) >= 0) {
+    while (!retrieved && (line = vorl_text_lines_next(lines, nullptr))) {
         line_number++;
         glob_line_num_++;
         char a[31], b[31], c[31];
@@ -445,7 +462,6 @@ const char *Import::command_comment(char *text, int &line_number, FILE *file,
                     strcasecmp(a, "BUFEXCHG") == 0 && strcasecmp(b, name) == 0 &&
                     strcasecmp(c, "RETRIEVE") == 0;
     }
-    free(line);
     return retrieved ? nullptr
                      : "a stored block that no RETRIEVE line ends: the rest of the file is left "
                        "out";
@@ -553,7 +569,8 @@ const char *Import::command_triangle_quad(int type, char *text, VorlObject *obje
 }
 
 const char *Import::do_line(char *line, int &line_number, VorlObject *object,
-                            const matrix_t &matrix, FILE *file, Winding &winding)
+                            const matrix_t &matrix, vorl_text_lines *lines,
+                            Winding &winding)
 {
     char *rest;
     const int type = line_type(line, &rest);
@@ -562,7 +579,7 @@ const char *Import::do_line(char *line, int &line_number, VorlObject *object,
     if (type == kMalformedLine)
         return "a line that does not begin with a line type (a digit from 0 to 5): left out";
     if (type == 0)
-        return command_comment(rest, line_number, file, winding);
+        return command_comment(rest, line_number, lines, winding);
     // INVERTNEXT holds for the line right after it only
     const bool invert = winding.invert_next;
     winding.invert_next = false;
@@ -583,13 +600,15 @@ const char *Import::do_line(char *line, int &line_number, VorlObject *object,
 void Import::show_progress()
 {
     const brickport_file_t &main = brickport_file_[0];
-    set_progress_bar(main.size > 0 ? int(ftell(main.file) * 100 / main.size) : 100);
+    set_progress_bar(main.size > 0 ? int(vorl_text_lines_consumed(main.lines) * 100 / main.size)
+                                   : 100);
     std::string status = "Loading";
     for (int i = 0; i < brickport_file_.count() && i < kStatusFiles; i++) {
         const brickport_file_t &open = brickport_file_[i];
         char part[32];
         snprintf(part, sizeof part, "%s%3d", i == 0 ? " : " : " - ",
-                 open.size > 0 ? int(ftell(open.file) * 100.0 / open.size) : 100);
+                 open.size > 0 ? int(vorl_text_lines_consumed(open.lines) * 100.0 / open.size)
+                               : 100);
         status += part;
     }
     status.resize(std::min(status.size(), kStatusTextMax));
@@ -634,6 +653,12 @@ int Import::load_brk(char *path, VorlObject *object, const matrix_t &matrix, boo
         return 1;
     }
     const long long size = brk_file_size(file);
+    vorl_text_lines *lines = vorl_text_lines_open(file);
+    if (!lines) {
+        fclose(file);
+        vorl_load_note("'%s' is left out: no memory to read it\n", path);
+        return 1;
+    }
     level_++;
     if (level_ == 1 || (level_ == 2 && test_opt(2))) {
         make_object(level_ == 1 ? object : objects_[index_of(object)].parent, path, matrix);
@@ -643,21 +668,16 @@ int Import::load_brk(char *path, VorlObject *object, const matrix_t &matrix, boo
         f_abort_ = f_message_ = true;
     brickport_file_t open;
     open.file = file;
+    open.lines = lines;
     open.size = size;
     brickport_file_.add(open);
     reading_.push_back(&identity);
 
-    char *line = nullptr;
-    size_t capacity = 0;
-    ssize_t length;
+    char *line;
     int line_number = 0;
     Winding winding;
     winding.inverted = inverted;
-    while ((length = read_text_line(&line, &capacity, file)) >= 0) {
-        if (line_number == 0)
-            drop_byte_order_mark(line, &length);
-        while (length > 0 && (line[length - 1] == '\n' || line[length - 1] == '\r'))
-            line[--length] = '\0';
+    while ((line = vorl_text_lines_next(lines, nullptr))) {
         line_number++;
         glob_line_num_++;
         const bool check = glob_line_num_ % kLinesPerCheck == 0;
@@ -674,15 +694,20 @@ int Import::load_brk(char *path, VorlObject *object, const matrix_t &matrix, boo
         note_line_ = at;
         // Each message is a kind of its own, told once with the count of
         // the others: the format holds it.
-        if (const char *left_out = do_line(line, line_number, object, matrix, file, winding))
+        if (const char *left_out = do_line(line, line_number, object, matrix, lines, winding))
             vorl_load_note((std::string("%s line %d: ") + left_out + "\n").c_str(), path, at);
+        if (vertices_spent_)
+            break;
         if (f_abort_) {
             if (strcmp(tcl_command("brk_abort_test"), "1") == 0)
                 break;
             f_abort_ = false;
         }
     }
-    free(line);
+    if (vorl_text_lines_failed(lines))
+        vorl_load_note("%s line %d: the rest of the file could not be read\n", path,
+                       line_number + 1);
+    vorl_text_lines_close(lines);
     brickport_file_.del(-1);
     reading_.pop_back();
     fclose(file);
@@ -745,16 +770,24 @@ void Import::finish()
 }
 
 // Counts what the model would make before anything is made, and refuses
-// one beyond kMadeLimit with a message: a few lines of sub-files that place
-// one another over and over would fill the memory.
+// one beyond what one step of the host makes with a note in the load's
+// box: a few lines of sub-files that place one another over and over would
+// fill the memory.
 bool Import::refused_as_too_big(const std::string &main_path)
 {
-    MadeCounter counter(kMadeLimit, identities_);
-    if (counter.count(main_path) <= kMadeLimit)
+    long most_surfaces = 0, most_vertices = 0;
+    vorl_get_made_bounds(&most_surfaces, &most_vertices);
+    const uint64_t limit = static_cast<uint64_t>(std::max(most_surfaces, 0L));
+    most_vertices_ = most_vertices;
+    MadeCounter counter(limit, identities_);
+    const Made made = counter.count(main_path);
+    if (made.surfaces <= limit && made.placements <= limit)
         return false;
-    message_dialog("The model '%s' would make more than %llu surfaces, lines and sub-file "
-                   "placements (its sub-files place one another over and over); it is not read.",
-                   given_path_.c_str(), static_cast<unsigned long long>(kMadeLimit));
+    vorl_load_note("The model '%s' would make more than %llu surfaces and lines or follow more "
+                   "than %llu sub-file placements (its sub-files place one another over and "
+                   "over); it is not read.\n",
+                   given_path_.c_str(), static_cast<unsigned long long>(limit),
+                   static_cast<unsigned long long>(limit));
     file_list.free_list();
     if (!test_opt(20))
         remove_mpd_directory();

@@ -7,6 +7,8 @@
 #include <math.h>
 #include <stdio.h>
 
+#include "vorl_plugin.h"
+
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -235,9 +237,11 @@ private:
     int step_;
 };
 
-/* One model file being read: its stream and its size in bytes. */
+/* One model file being read: its stream, the host's reader of its lines
+ * and its size in bytes. */
 struct brickport_file_t {
     FILE *file = nullptr;
+    vorl_text_lines *lines = nullptr;
     long long size = 0;
 };
 

@@ -46,8 +46,9 @@ bool brk_ask_settings();
  * the options as they stand. An import that makes nothing shows so in the
  * status line instead of "Done.".
  * Results: the container object holding the model, not in the scene; NULL
- * after a message, with nothing made, for a model that would make more
- * than kMadeLimit surfaces, lines and placements.
+ * after a note in the load's box (vorl_load_note), with nothing made, for
+ * a model that would make more surfaces and lines, or follow more sub-file
+ * placements, than one step of the host makes (vorl_get_made_bounds).
  */
 VorlObject *brickport_read(const char *path);
 /*
@@ -85,7 +86,8 @@ std::string brickport_mpd(const char *path);
  * ("s/x.dat") goes into "s%2Fx.dat". A section name that is empty, begins
  * with '-' or has a part "." or "..", or whose file cannot be created anew
  * (an existing file or link of that name is never opened), skips its
- * section with a load note. brk_open finds the sections of the last split
+ * section with a load note. Each line of a section ends in a line feed,
+ * whatever its end in the file. brk_open finds the sections of the last split
  * by their names in any case, with either folder separator.
  * Results: the path of the first section written, "" when none.
  */
@@ -122,7 +124,7 @@ long long brk_file_size(FILE *file);
  * Writes every file of file_list once, in order, as the sections of one
  * multi-part file "<directory><name>-complete.mpd" beside path. The file is
  * replaced only once it has been written completely.
- * Results: true when written.
+ * Results: true when written; false after a note in the load's box.
  */
 bool complete_mpd(const char *path);
 

@@ -8,16 +8,26 @@
 
 namespace {
 
-// The buffer is zeroed when made: a small regular file gets one of the
-// size of what is left of it, not a whole block (a reader's damaged copies
-// are read by the hundred in tests, under the sanitizers too).
+// The buffer is zeroed when made: a small file gets one of the size of
+// what is left of it, not a whole block (a reader's damaged copies are read
+// by the hundred in tests, under the sanitizers too; a plug-in reads
+// thousands of small parts from memory streams).
 size_t first_buffer_size(FILE *file)
 {
     struct stat status;
-    const long at = ftell(file);
-    if (at >= 0 && fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode) &&
-        status.st_size >= at && status.st_size - at < (off_t)FileText::kBlockSize)
-        return (size_t)(status.st_size - at) + 2;
+    const off_t at = ftello(file);
+    off_t size = -1;
+    if (at >= 0 && fileno(file) >= 0) {
+        if (fstat(fileno(file), &status) == 0 && S_ISREG(status.st_mode))
+            size = status.st_size;
+    } else if (at >= 0 && fseeko(file, 0, SEEK_END) == 0) {
+        // A stream over memory has no descriptor: its end is found by seeking.
+        size = ftello(file);
+        if (fseeko(file, at, SEEK_SET) != 0)
+            size = -1;
+    }
+    if (size >= at && size - at < (off_t)FileText::kBlockSize)
+        return (size_t)(size - at) + 2;
     return FileText::kBlockSize + 1;
 }
 
@@ -103,7 +113,7 @@ bool FileText::fill(char *keep)
     return got > 0;
 }
 
-char *FileText::line()
+char *FileText::line(size_t *length)
 {
     char *start = next_;
     char *p = start;
@@ -123,6 +133,8 @@ char *FileText::line()
                 return nullptr;
             *p = '\0';
             next_ = p;
+            if (length)
+                *length = scanned;
             return start;
         }
     }
@@ -139,6 +151,8 @@ char *FileText::line()
         after++;
     *p = '\0';
     next_ = after;
+    if (length)
+        *length = (size_t)(p - start);
     return start;
 }
 

@@ -118,9 +118,10 @@ public:
     void unget() { next_--; }
     // The next line, ended by a line feed, a carriage return, both, or the
     // end of the file. Its end is consumed and a zero written in its place;
-    // the text stays until the next call that reads. Results: NULL when
+    // the text stays until the next call that reads; *length (when given)
+    // is its length, zero bytes within it counted. Results: NULL when
     // nothing is left or after a read error.
-    char *line();
+    char *line(size_t *length = nullptr);
     // Appends the next count bytes to out (fewer at the end of the file).
     // Results: how many.
     size_t take(std::string &out, size_t count);

@@ -1,6 +1,7 @@
 // file_text_test.cpp: a file's text read in blocks gives the bytes and lines the file holds,
 // wherever the blocks end.
 #include "model/file_text.h"
+#include "model/plugin_api.h"
 #include "support/files.h"
 
 #include <gtest/gtest.h>
@@ -134,3 +135,40 @@ TEST(FileText, ByteByByteLeavesTheStreamAfterWhatWasConsumed)
 }
 
 } // namespace
+
+// The plug-ins' line reader (vorl_text_lines_*) is this one, over a file or
+// a stream in memory: lines come whole with their lengths, zero bytes
+// within them kept, the byte order mark skipped but counted as consumed.
+TEST(FileText, PluginLinesOverFilesAndMemoryStreams)
+{
+    const std::string b(kBlock + 5, 'b');
+    const std::vector<std::string> kTexts = {
+        "",
+        std::string("a\0b\r\n\0\rc", 8),
+        "\xEF\xBB\xBF" "0 FILE x.ldr\n3 16 0 0 0\r",
+        "head\n" + b + "\r\ntail",
+    };
+    for (const std::string &text : kTexts)
+        for (bool in_memory : {false, true}) {
+            SCOPED_TRACE(text.substr(0, 20) + (in_memory ? " in memory" : " in a file"));
+            std::string bytes = text;
+            FILE *file = in_memory ? fmemopen(&bytes[0], bytes.size() ? bytes.size() : 1, "r")
+                                   : file_holding(text);
+            ASSERT_NE(file, nullptr);
+            vorl_text_lines *lines = vorl_text_lines_open(file);
+            ASSERT_NE(lines, nullptr);
+            std::vector<std::string> read;
+            size_t length = 0;
+            while (char *line = vorl_text_lines_next(lines, &length))
+                read.emplace_back(line, length);
+            const std::string body = text.compare(0, 3, "\xEF\xBB\xBF") == 0 ? text.substr(3) : text;
+            // an empty file in memory still holds its one byte
+            if (!(in_memory && text.empty()))
+                EXPECT_EQ(read, lines_split(body));
+            EXPECT_EQ(vorl_text_lines_failed(lines), 0);
+            if (!text.empty())
+                EXPECT_EQ(vorl_text_lines_consumed(lines), (long long)text.size());
+            vorl_text_lines_close(lines);
+            fclose(file);
+        }
+}

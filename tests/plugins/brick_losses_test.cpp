@@ -8,11 +8,13 @@
 
 #include "formats/mutate_bytes.h"
 #include "formats/mutate_lines.h"
+#include "support/lowered_made_bounds.h"
 #include "support/time_scale.h"
 
 #include <sys/resource.h>
 
 #include <chrono>
+#include <random>
 #include <unordered_map>
 
 namespace {
@@ -280,10 +282,12 @@ TEST_F(BrickImport, LoopsAndDeepChainsAreToldOnceAndTheRestRead)
 
 // Files that each place the one before twice, 30 deep, would make 2^30
 // triangles from 31 small files: the import counts before it makes, and
-// refuses the model with a message at once, having made nothing.
+// refuses the model at once, having made nothing, with a note in the
+// load's box (no dialog of its own).
 TEST_F(BrickImport, SubFilesThatFanOutAreRefusedBeforeAnythingIsMade)
 {
     fan_out("3 16 0 0 0 1 0 0 0 1 0\n", 30);
+    load_notes_take();
     const auto started = std::chrono::steady_clock::now();
     EXPECT_EQ(import(dir_.path() + "/f30.dat"), nullptr);
     const double seconds =
@@ -292,13 +296,86 @@ TEST_F(BrickImport, SubFilesThatFanOutAreRefusedBeforeAnythingIsMade)
     struct rusage usage;
     ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
     EXPECT_LT(usage.ru_maxrss, 1L << 20) << "KiB at the peak";
-    EXPECT_EQ(messages(),
-              std::vector<std::string>{"The model '" + dir_.path() +
-                                       "/f30.dat' would make more than 4000000 surfaces, lines "
-                                       "and sub-file placements (its sub-files place one another "
-                                       "over and over); it is not read."});
+    EXPECT_EQ(load_notes_take(),
+              "The model '" + dir_.path() +
+                  "/f30.dat' would make more than 1000000 surfaces and lines or follow more "
+                  "than 1000000 sub-file placements (its sub-files place one another over and "
+                  "over); it is not read.");
+    EXPECT_EQ(messages(), std::vector<std::string>());
     EXPECT_TRUE(sink_.calls("brk_abort_start").empty());
     EXPECT_EQ(sections_left(), std::vector<std::string>());
+}
+
+// Random models of files that each place the one before a few times, over
+// leaves of a few triangles and lines, under a lowered bound of what one
+// step makes: a model past it by its surfaces, or by placements of empty
+// files, is refused quickly with the note, having made nothing; one within
+// it is read whole with no note, unless its vertices would pass the bound:
+// then what would pass it is left out, with the note.
+TEST_F(BrickImport, RandomFanOutsAreReadWithinTheHostsBoundOrRefused)
+{
+    const uint64_t bound = 3000;
+    const long most_vertices = 2000;
+    LoweredMadeBounds lowered({long(bound), most_vertices});
+    std::mt19937 random(20261217);
+    int read = 0, cut = 0, refused = 0;
+    for (int round = 0; round < 60; round++) {
+        const int triangles = int(random() % 4), lines = int(random() % 3);
+        const int copies = 1 + int(random() % 4), depth = 1 + int(random() % 12);
+        std::string leaf;
+        for (int i = 0; i < triangles; i++)
+            leaf += "3 16 0 0 " + std::to_string(i) + " 1 0 0 0 1 0\n";
+        for (int i = 0; i < lines; i++)
+            leaf += "2 24 0 0 " + std::to_string(i) + " 1 1 1\n";
+        file("r0.dat", leaf);
+        // each copy at a place of its own: the leaves share no vertices
+        double step = 1;
+        for (int i = 1; i <= depth; i++, step *= copies) {
+            std::string text;
+            for (int k = 0; k < copies; k++)
+                text += "1 16 " + std::to_string(k * step) + " 0 0 1 0 0 0 1 0 0 0 1 r" +
+                        std::to_string(i - 1) + ".dat\n";
+            file("r" + std::to_string(i) + ".dat", text);
+        }
+        double leaves = 1, placements = 0;
+        for (int i = 0; i < depth; i++) {
+            leaves *= copies;
+            placements += leaves;
+        }
+        const double surfaces = leaves * (triangles + lines);
+        SCOPED_TRACE(testing::Message() << triangles << " triangles, " << lines << " lines, "
+                                        << copies << " copies, " << depth << " deep");
+        load_notes_take();
+        const auto started = std::chrono::steady_clock::now();
+        VorlObject *top = import(dir_.path() + "/r" + std::to_string(depth) + ".dat");
+        const std::string notes = load_notes_take();
+        EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count(),
+                  scaled_seconds(5));
+        if (surfaces <= double(bound) && placements <= double(bound)) {
+            ASSERT_NE(top, nullptr);
+            const Summary made = summary_of(top);
+            EXPECT_LE(made.vertices, most_vertices);
+            if (notes.find("vertices") != std::string::npos) {
+                cut++;
+                EXPECT_LT(made.triangles + made.lines, int(surfaces));
+            } else {
+                read++;
+                EXPECT_EQ(made.triangles, int(leaves) * triangles);
+                EXPECT_EQ(made.lines, int(leaves) * lines);
+                EXPECT_EQ(notes, "");
+            }
+        } else {
+            refused++;
+            EXPECT_EQ(top, nullptr);
+            EXPECT_NE(notes.find("it is not read."), std::string::npos) << notes;
+        }
+        EXPECT_EQ(messages(), std::vector<std::string>());
+        file_list.free_list();
+    }
+    // the seed gives both kinds
+    EXPECT_GT(read, 5);
+    EXPECT_GT(cut, 0);
+    EXPECT_GT(refused, 5);
 }
 
 // The count before an import: every surface and line the files' lines
@@ -315,21 +392,21 @@ TEST_F(BrickImport, CountOfWhatAnImportWouldMake)
     file("stud.dat", "3 16 0 0 0 1 0 0 0 1 0\n");
     struct Case {
         const char *file, *options;
-        uint64_t made;
+        uint64_t surfaces, placements;
     } cases[] = {
-        {"f5.dat", "", 32 * 2 + 62}, // a triangle and a line at each of 32 leaves
-        {"f5.dat", "000001", 32 + 62},                 // no lines
-        {"f5.dat", "000000000000000100", 32 + 62},     // no polygons
-        {"f5.dat", "000000000000000010", 32 * 3 + 62}, // polygons twice
-        {"self.dat", "", 2},  // its triangle and the placement of itself, left out
-        {"a.dat", "", 4},
-        {"x.dat", "", 2 * (1 + 4)},
+        {"f5.dat", "", 32 * 2, 62}, // a triangle and a line at each of 32 leaves
+        {"f5.dat", "000001", 32, 62},                 // no lines
+        {"f5.dat", "000000000000000100", 32, 62},     // no polygons
+        {"f5.dat", "000000000000000010", 32 * 3, 62}, // polygons twice
+        {"self.dat", "", 1, 1},  // its triangle and the placement of itself, left out
+        {"a.dat", "", 2, 2},
+        {"x.dat", "", 2 * 2, 2 * (1 + 2)},
         // b is counted whole, as where it began its loop, also where a places
         // it: the count may run over, never short
-        {"y.dat", "", (1 + 4) + 1 + 2 * (1 + 1 + 1 + 4)},
-        {"studs.dat", "", 3},
-        {"studs.dat", "0000000000100", 1},
-        {"missing.dat", "", 0},
+        {"y.dat", "", 2 + 2 * (1 + 2), (1 + 2) + 1 + 2 * (1 + 1 + 2)},
+        {"studs.dat", "", 2, 1},
+        {"studs.dat", "0000000000100", 1, 0},
+        {"missing.dat", "", 0, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string(c.file) + " " + c.options);
@@ -337,12 +414,16 @@ TEST_F(BrickImport, CountOfWhatAnImportWouldMake)
         std::unordered_map<std::string, std::string> identities;
         MadeCounter counter(1000, identities);
         main_file.set(dir_.path() + "/" + c.file);
-        EXPECT_EQ(counter.count(dir_.path() + "/" + c.file), c.made);
+        const Made made = counter.count(dir_.path() + "/" + c.file);
+        EXPECT_EQ(made.surfaces, c.surfaces);
+        EXPECT_EQ(made.placements, c.placements);
         file_list.free_list();
     }
     // past the limit the count stops
     std::unordered_map<std::string, std::string> identities;
-    EXPECT_GT(MadeCounter(100, identities).count(dir_.path() + "/f5.dat"), 100u);
+    EXPECT_GT(MadeCounter(50, identities).count(dir_.path() + "/f5.dat").surfaces, 50u);
+    file_list.free_list();
+    EXPECT_GT(MadeCounter(50, identities).count(dir_.path() + "/f5.dat").placements, 50u);
     file_list.free_list();
 }
 

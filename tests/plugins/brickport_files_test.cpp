@@ -269,7 +269,9 @@ TEST_F(BrickportFiles, SplitsSectionsSkippingNofileAndKeepingLongLines)
     EXPECT_EQ(first, sections + "/main.ldr");
     EXPECT_EQ(directory_entries(sections), (std::vector<std::string>{"main.ldr", "sub.dat"}));
     EXPECT_EQ(read_file(sections + "/main.ldr"), "1 16 0 0 0 1 0 0 0 1 0 0 0 1 sub.dat\n");
-    EXPECT_EQ(read_file(sections + "/sub.dat"), long_line + "3 4 0 0 0 1 0 0 0 1 0\n");
+    // each line ends in a line feed, whatever its end in the file
+    EXPECT_EQ(read_file(sections + "/sub.dat"),
+              long_line.substr(0, long_line.size() - 2) + "\n3 4 0 0 0 1 0 0 0 1 0\n");
 
     remove_mpd_directory();
     EXPECT_EQ(access(sections.c_str(), F_OK), -1);
