@@ -1,10 +1,11 @@
-// brickport.cpp: time of reading a brick model that places 10,000 bricks,
-// beside reading the native file of the scene it makes.
+// brickport.cpp: time of reading a brick model that places 900 bricks
+// (797,400 surfaces and lines, within the million one step makes), beside
+// reading the native file of the scene it makes.
 //
 // Run on a Release build: bench_brickport [--benchmark_filter=...]. The
 // model places the 2 x 4 brick of the test fixtures (a part with 128
 // triangles, 286 quads and 472 edge lines through nine sub-files) on a
-// square grid (100 x 100: 10,000 bricks) in four colours; the brick's sub-files are found in the
+// square grid (30 x 30: 900 bricks) in four colours; the brick's sub-files are found in the
 // fixtures' part library. The scene it makes is saved once as a native
 // file for the peer read. All files go to /tmp.
 // The host's headers first: they give Vertex its full record.
@@ -116,16 +117,16 @@ void BM_ReadNativeSameScene(benchmark::State &state)
     time_native_reads(state, path);
 }
 
-// Grids of 10 x 10 and 100 x 100 bricks.
-BENCHMARK(BM_ImportBricks)->Arg(10)->Arg(100)->ArgName("side")->Unit(benchmark::kMillisecond)
+// Grids of 10 x 10 and 30 x 30 bricks.
+BENCHMARK(BM_ImportBricks)->Arg(10)->Arg(30)->ArgName("side")->Unit(benchmark::kMillisecond)
     ->Iterations(3);
-BENCHMARK(BM_ReadNativeSameScene)->Arg(10)->Arg(100)->ArgName("side")
+BENCHMARK(BM_ReadNativeSameScene)->Arg(10)->Arg(30)->ArgName("side")
     ->Unit(benchmark::kMillisecond)->Iterations(3);
 
 struct FileCleanup {
     ~FileCleanup()
     {
-        for (const char *name : {"bricks10.brk", "bricks10.vorl", "bricks100.brk", "bricks100.vorl"})
+        for (const char *name : {"bricks10.brk", "bricks10.vorl", "bricks30.brk", "bricks30.vorl"})
             unlink(("/tmp/vorl_bench_" + std::to_string(getpid()) + "_" + name).c_str());
     }
 } file_cleanup;
