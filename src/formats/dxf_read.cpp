@@ -2,12 +2,12 @@
 // one line at a time and built into objects entity by entity.
 #include "formats/dxf_groups.h"
 #include "formats/dxf_inserts.h"
-#include "formats/dxf_made_budget.h"
 #include "formats/dxf_ocs.h"
 #include "formats/dxf_pairs.h"
 #include "formats/formats.h"
 #include "formats/left_out_tally.h"
 #include "formats/number_words.h"
+#include "formats/shape_budget.h"
 #include "model/alloc.h"
 #include "model/count_bounds.h"
 #include "model/file_text.h"
@@ -210,7 +210,7 @@ private:
     // defined).
     long long max_inserted_bytes_;
     // What the file's circles, arcs and texts make together.
-    DxfMadeBudget made_budget_;
+    ShapeBudget made_budget_;
     long long inserted_bytes_ = 0;
     std::unordered_map<VorlObject *, long long> bytes_of_block_;
     // Set when an insert would pass the most: the read ends.

@@ -1,8 +1,10 @@
 // The VRML 1.0 scene builder: turns the parser's node tree into group
 // objects, palette materials and textures.
 #include "formats/vrml1_build.h"
+#include "formats/shape_budget.h"
 
 #include "model/alloc.h"
+#include "model/count_bounds.h"
 #include "model/hierarchy.h"
 #include "model/load_notes.h"
 #include "model/material.h"
@@ -79,6 +81,9 @@ struct BuildState {
     std::unordered_map<const wrl_node *, std::vector<SiblingScan>> scans;
     int depth = 0;
     bool too_deep = false;
+    // What the file's spheres and cylinders make together: each takes the
+    // segment preferences, and a file may hold a million of them.
+    ShapeBudget shapes;
 };
 
 BuildState state;
@@ -669,6 +674,22 @@ bool sizes_positive(const wrl_node *node, std::initializer_list<std::pair<const 
     return true;
 }
 
+// Whether the shape still fits in what the file's spheres and cylinders may
+// make together; one past it is left out and told.
+bool shape_fits(const wrl_node *node, const ShapeMade &made)
+{
+    if (state.shapes.take(made.surfaces, made.vertices))
+        return true;
+    const MadeBounds most = made_bounds();
+    left_out(node,
+             ("the file's spheres and cylinders would make more than " +
+              std::to_string(most.surfaces) + " surfaces or " + std::to_string(most.vertices) +
+              " vertices: shape not built")
+                 .c_str(),
+             LoadNoteWeight::geometry);
+    return false;
+}
+
 void wrl_build_cube(wrl_node *node, VorlObject *object)
 {
     if (!sizes_positive(node, {{"width", 2}, {"height", 2}, {"depth", 2}}))
@@ -683,6 +704,8 @@ void wrl_build_cylinder(wrl_node *node, VorlObject *object)
 {
     if (!sizes_positive(node, {{"radius", 1}, {"height", 2}}))
         return;
+    if (!shape_fits(node, cylinder_view_made(1, 1)))
+        return;
     listitem *old_head = object->surfacelist;
     // View-plane code 2: the axis runs along y; both ends closed.
     object_add_cylinder_view(object, 2, float_of(node, "radius", 1), float_of(node, "height", 2),
@@ -693,6 +716,8 @@ void wrl_build_cylinder(wrl_node *node, VorlObject *object)
 void wrl_build_sphere(wrl_node *node, VorlObject *object)
 {
     if (!sizes_positive(node, {{"radius", 1}}))
+        return;
+    if (!shape_fits(node, sphere_view_made()))
         return;
     listitem *old_head = object->surfacelist;
     object_add_sphere_view(build_of(object).ends, float_of(node, "radius", 1));

@@ -137,13 +137,21 @@ int sphere_segments()
     return std::max(3, prefs.num_surface_div);
 }
 
-// Whether a sphere of n rings and meridians stays within what one step
-// makes: n - 2 bands of n quads (or twice as many triangles) and two caps
-// of n triangles, over n - 1 rings of n vertices and the poles.
-bool sphere_fits(const char *what, int n)
+// A sphere of n rings and meridians: n - 2 bands of n quads (or twice as
+// many triangles) and two caps of n triangles, over n - 1 rings of n
+// vertices and the poles.
+ShapeMade sphere_made(int n)
 {
     const double bands = double(n) * double(n - 2) * (prefs.sphere_triangles ? 2 : 1);
-    return made_counts_fit(what, bands + 2.0 * n, double(n) * double(n - 1) + 2);
+    return {bands + 2.0 * n, double(n) * double(n - 1) + 2};
+}
+
+// Whether a sphere of n rings and meridians stays within what one step
+// makes.
+bool sphere_fits(const char *what, int n)
+{
+    const ShapeMade made = sphere_made(n);
+    return made_counts_fit(what, made.surfaces, made.vertices);
 }
 
 } // namespace
@@ -378,7 +386,21 @@ VorlObject *object_add_sphere_view(ObjectEnds &ends, float radius)
     });
 }
 
+ShapeMade sphere_view_made()
+{
+    return sphere_made(sphere_segments());
+}
+
 // ---- cylinder ----
+
+// n side quads over two rings of n vertices; a closed end adds a fan of n
+// triangles around a vertex of its own.
+ShapeMade cylinder_view_made(int cap_a, int cap_b)
+{
+    const double n = std::max(3, prefs.cylinder_segments);
+    const int caps = (cap_a ? 1 : 0) + (cap_b ? 1 : 0);
+    return {n + caps * n, 2 * n + caps};
+}
 
 VorlObject *object_add_cylinder_view(VorlObject *target, int code, float radius, float length,
                                      int cap_a, int cap_b)

@@ -67,6 +67,17 @@ VorlObject *add_sphere(int code, point3_t *p, point3_t *q);
 VorlObject *object_add_sphere_view(VorlObject *object, float radius);
 VorlObject *object_add_sphere_view(ObjectEnds &ends, float radius);
 
+// The surfaces and vertices a shape makes with the preferences as they
+// stand, for a reader that bounds many shapes before it makes one.
+struct ShapeMade {
+    double surfaces;
+    double vertices;
+};
+// What object_add_sphere_view makes.
+ShapeMade sphere_view_made();
+// What object_add_cylinder_view makes with those ends closed.
+ShapeMade cylinder_view_made(int cap_a, int cap_b);
+
 // Adds a cylinder of prefs.cylinder_segments sides along the code's depth
 // axis, centred on the origin, with a triangle fan on each end whose flag is
 // set. The side quads are one-sided only when both ends are closed.

@@ -12,12 +12,16 @@
 #include "model/vertex.h"
 #include "model/world.h"
 #include "shell/file_registry.h"
+#include "model/count_bounds.h"
+#include "model/prefs_values.h"
+#include "support/lowered_made_bounds.h"
 #include "support/solid_checks.h"
 #include "support/ui_sink.h"
 
 #include <algorithm>
 #include <cmath>
 #include <functional>
+#include <random>
 
 namespace {
 
@@ -290,6 +294,47 @@ TEST_F(Vrml1Build, MaterialListsFillEachOther)
     EXPECT_FLOAT_EQ(second->specular[2], 0.0f);
     EXPECT_FLOAT_EQ(second->shininess, 64.0f);
     EXPECT_EQ(wrl_current_material, last);
+}
+
+// Random files of spheres and cylinders at random segment preferences,
+// under a lowered bound of what one step makes: what the file makes stays
+// within it; a file read whole (no note) makes what it makes under the
+// real bound, and one whose shapes were left out says so, and only then.
+TEST_F(Vrml1Build, SpheresAndCylindersOfAFileStayWithinTheBound)
+{
+    std::mt19937 random(20261217);
+    bool cut = false, whole = false;
+    for (int round = 0; round < 12; round++) {
+        prefs.num_surface_div = 3 + int(random() % 78);
+        prefs.cylinder_segments = 3 + int(random() % 2000);
+        prefs.sphere_triangles = int(random() % 2);
+        std::string text = "#VRML V1.0 ascii\nSeparator {\n";
+        for (int n = 1 + int(random() % 30); n > 0; n--)
+            text += random() % 2 ? "Sphere { radius 2 }\n" : "Cylinder { radius 1 height 3 }\n";
+        text += "}\n";
+        SCOPED_TRACE(text);
+        RecordsMade before = records_made();
+        ASSERT_NE(load(text), nullptr) << out_;
+        const unsigned long whole_surfaces = records_made().surfaces - before.surfaces;
+        ASSERT_EQ(notes_, "");
+        {
+            LoweredMadeBounds lowered({15000, 30000});
+            before = records_made();
+            ASSERT_NE(load(text), nullptr) << out_;
+        }
+        const RecordsMade after = records_made();
+        EXPECT_LE(after.surfaces - before.surfaces, 15000u);
+        EXPECT_LE(after.vertices - before.vertices, 30000u);
+        const bool told = notes_.find("shape not built") != std::string::npos;
+        EXPECT_EQ(told, after.surfaces - before.surfaces < whole_surfaces) << notes_;
+        if (!told)
+            EXPECT_EQ(notes_, "");
+        cut |= told;
+        whole |= !told;
+    }
+    // the seed gives both
+    EXPECT_TRUE(cut);
+    EXPECT_TRUE(whole);
 }
 
 // A primitive takes the current material for its own surfaces only; faces

@@ -169,6 +169,33 @@ VorlObject *added_to_new(const std::function<VorlObject *(VorlObject *)> &add)
 point3_t corner_p = {-1, 2, 0.5f};
 point3_t corner_q = {3, -2, 4.5f};
 
+// What a reader counts before it makes a sphere or a cylinder is what the
+// builders then make, at any segment preferences.
+TEST_F(Primitives, CountedSpheresAndCylindersAreWhatIsMade)
+{
+    for (int segments : {3, 4, 7, 16, 101})
+        for (int triangles : {0, 1})
+            for (int caps : {0, 1, 2}) {
+                SCOPED_TRACE(testing::Message() << segments << " segments, triangles "
+                                                << triangles << ", caps " << caps);
+                prefs.num_surface_div = segments;
+                prefs.cylinder_segments = segments;
+                prefs.sphere_triangles = triangles;
+                VorlObject *object = vorl_new_object();
+                RecordsMade before = records_made();
+                ASSERT_NE(object_add_sphere_view(object, 1), nullptr);
+                ShapeMade counted = sphere_view_made();
+                EXPECT_EQ(double(records_made().surfaces - before.surfaces), counted.surfaces);
+                EXPECT_EQ(double(records_made().vertices - before.vertices), counted.vertices);
+                before = records_made();
+                ASSERT_NE(object_add_cylinder_view(object, 2, 1, 2, caps > 0, caps > 1), nullptr);
+                counted = cylinder_view_made(caps > 0, caps > 1);
+                EXPECT_EQ(double(records_made().surfaces - before.surfaces), counted.surfaces);
+                EXPECT_EQ(double(records_made().vertices - before.vertices), counted.vertices);
+                object_delete(object);
+            }
+}
+
 TEST_F(Primitives, CountsAndNamesFollowPreferences)
 {
     struct Case {

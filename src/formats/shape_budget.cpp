@@ -1,5 +1,5 @@
-// dxf_made_budget.cpp: what one DXF file's circles, arcs and texts may make.
-#include "formats/dxf_made_budget.h"
+// shape_budget.cpp: what the shapes one file's entries generate may make.
+#include "formats/shape_budget.h"
 
 #include "model/count_bounds.h"
 #include "model/load_notes.h"
@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <cmath>
 
-int DxfMadeBudget::next_points(double turns)
+int ShapeBudget::next_points(double turns)
 {
     const int wanted = prefs.dxf_circle_points;
     const double most = double(made_bounds().vertices);
@@ -29,7 +29,7 @@ int DxfMadeBudget::next_points(double turns)
     return points;
 }
 
-bool DxfMadeBudget::take(double surfaces, double vertices)
+bool ShapeBudget::take(double surfaces, double vertices)
 {
     const MadeBounds most = made_bounds();
     if (surfaces_ + surfaces > double(most.surfaces) || vertices_ + vertices > double(most.vertices))
