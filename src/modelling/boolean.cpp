@@ -180,7 +180,8 @@ int command_do_boolean(int argc, char **argv)
         return 0;
     }
     VorlObject *primary = nullptr, *secondary = nullptr;
-    if (!boolean_make_results(operation, a, b, &primary, &secondary))
+    BooleanFault fault = kBooleanSound;
+    if (!boolean_make_results(operation, a, b, &primary, &secondary, &fault))
         return 0;
     // Nothing left (an intersection of solids apart, a difference by a
     // solid around the first): an empty object in place of both would lose
@@ -189,9 +190,11 @@ int command_do_boolean(int argc, char **argv)
     const char *kept = nullptr;
     if (empty)
         kept = "Boolean: the result would be empty, so the objects were left as they were.";
-    else if (!boolean_results_closed(operation, a, b, primary, secondary))
+    else if (fault == kBooleanOpen)
         kept = "Boolean: the result would not be a closed solid, so the objects were left as "
                "they were.";
+    else if (fault == kBooleanCrossing)
+        kept = "Boolean: the result would cross itself, so the objects were left as they were.";
     if (kept) {
         object_free(primary);
         if (secondary)

@@ -53,12 +53,25 @@ private:
     int done = 0;
 };
 
+// What is wrong with the results of a boolean of two closed solids.
+enum BooleanFault {
+    kBooleanSound,    // nothing
+    kBooleanOpen,     // not closed solids (boolean_results_closed)
+    kBooleanCrossing  // crossing themselves where they were cut (boolean_crossing.h)
+};
+
 // Builds the results of the operation on a and b (both in the scene, left
 // as they were): the boolean modeller's splitting, classifying and
-// gathering. Results: 1 with *primary (and *secondary, else NULL) new
-// objects out of the scene.
+// gathering. The cut surfaces' pieces are merged back into polygons, those
+// the tessellator would not draw flat cut at their corners; results that
+// are then open or cross themselves are made again merged however drawn,
+// then with the pieces left as triangles; when none is sound the first
+// are given, and *fault (when given) says what is wrong with them.
+// Results: 1 with *primary (and *secondary, else NULL) new objects out of
+// the scene.
 int boolean_make_results(BooleanOperation operation, VorlObject *a, VorlObject *b,
-                         VorlObject **primary, VorlObject **secondary);
+                         VorlObject **primary, VorlObject **secondary,
+                         BooleanFault *fault = nullptr);
 
 // vorl boolean <union|intersect|subtract|cut|knife|knifecut>: the two
 // selected objects, the first selected as a, give way to the results in one
@@ -74,8 +87,11 @@ int command_do_boolean(int argc, char **argv);
 
 // A surface's index word holding a source surface (non-zero) marks a
 // triangle cut from it; the triangles of each source, in order of first
-// appearance, go to combine_parts, and merged polygons get index 0.
-void de_triangulate(VorlObject *object);
+// appearance, go to combine_parts, and merged polygons get index 0. With
+// flat_drawing, a merged polygon the tessellator would draw otherwise than
+// flat (boolean_flat_drawing.h) is cut at its own corners instead, or
+// where that is not flat either, left in its triangles.
+void de_triangulate(VorlObject *object, bool flat_drawing = false);
 // Puts each vertex that lies inside an edge used unequally often in its two
 // directions (a T-junction) into the surfaces using that edge, in order
 // along it, with texture coordinates interpolated; de_triangulate does so

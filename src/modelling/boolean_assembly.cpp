@@ -12,6 +12,7 @@
 #include "model/vertex_places.h"
 #include "model/vorl_array.h"
 #include "modelling/boolean.h"
+#include "modelling/boolean_flat_drawing.h"
 #include "modelling/outline_edges.h"
 
 #include <algorithm>
@@ -48,6 +49,9 @@ Surface *first_surface_of(const VorlEdge_t *edge)
 struct MergeWork {
     std::vector<Surface *> merged_away;
     std::vector<Surface *> merged;
+    // Polygons drawn otherwise than flat are cut at their corners, or not
+    // merged.
+    bool flat = false;
 
     void apply(VorlObject *object)
     {
@@ -123,8 +127,18 @@ int merge_cluster(const std::vector<Surface *> &cluster, MergeWork *work)
     vorl_edgelist_free(&edges);
     if (!merged)
         return 0;
+    // Drawn otherwise than flat, the polygon would cross its neighbours
+    // where its pieces do not: it is cut at its own corners instead, or
+    // where that too would not be flat, the pieces stay.
+    std::vector<Surface *> made = {merged};
+    if (work->flat && !polygon_drawn_flat(merged)) {
+        made = flat_triangles_of(merged);
+        surface_free(merged);
+        if (made.empty())
+            return 0;
+    }
     work->merged_away.insert(work->merged_away.end(), cluster.begin(), cluster.end());
-    work->merged.push_back(merged);
+    work->merged.insert(work->merged.end(), made.begin(), made.end());
     return 1;
 }
 
@@ -564,7 +578,7 @@ void combine_parts(VorlArray<Surface *> *surfaces)
     work.apply(object);
 }
 
-void de_triangulate(VorlObject *object)
+void de_triangulate(VorlObject *object, bool flat_drawing)
 {
     mend_t_junctions(object);
     std::vector<intptr_t> order;
@@ -579,6 +593,7 @@ void de_triangulate(VorlObject *object)
         group.push_back(surface);
     }
     MergeWork work;
+    work.flat = flat_drawing;
     for (intptr_t source : order)
         merge_parts(by_source[source], &work);
     work.apply(object);

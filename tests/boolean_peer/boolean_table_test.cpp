@@ -1,8 +1,10 @@
 // boolean_table_test.cpp: vorl boolean on the cases that break boolean
 // modellers (near-coincident faces, shared planes, tiny solids, curved
 // solids crossing), each result checked for closedness, degenerate
-// surfaces and volume against a closed form or CGAL's exact corefinement.
+// surfaces, crossings and volume against a closed form or CGAL's exact
+// corefinement.
 #include "cgal_peer.h"
+#include "drawn_triangles.h"
 #include "fanned_triangles.h"
 #include "torus.h"
 
@@ -197,6 +199,37 @@ std::vector<VorlObject *> world_children()
     return out;
 }
 
+// Whether any of the objects' drawn triangles cross, by CGAL.
+bool any_crossing(const std::vector<VorlObject *> &objects)
+{
+    for (VorlObject *object : objects)
+        if (cgal_peer::solid_faults_of(object, true).self_intersecting)
+            return true;
+    return false;
+}
+
+// What the modeller makes of a and b for the word, before the command
+// judges it, crosses itself or is open (knifecut's pieces together).
+bool modeller_results_unsound(const std::string &word, VorlObject *a, VorlObject *b)
+{
+    BooleanOperation operation;
+    EXPECT_TRUE(boolean_operation_of(word.c_str(), &operation));
+    VorlObject *primary = nullptr, *secondary = nullptr;
+    EXPECT_EQ(boolean_make_results(operation, a, b, &primary, &secondary), 1);
+    std::vector<VorlObject *> results = {primary};
+    if (secondary)
+        results.push_back(secondary);
+    bool unsound = any_crossing(results);
+    if (word == "knifecut")
+        unsound = unsound || !closed_together(results).empty();
+    else
+        for (VorlObject *result : results)
+            unsound = unsound || !closed_together({result}).empty();
+    for (VorlObject *result : results)
+        object_free(result);
+    return unsound;
+}
+
 int run_boolean(const std::string &word)
 {
     char command[] = "boolean";
@@ -245,8 +278,15 @@ void check_words(const std::vector<Case> &table, double min_area_share)
                 EXPECT_EQ(world_children(), (std::vector<VorlObject *>{a, b}));
                 continue;
             }
-            EXPECT_EQ(run_boolean(word), 1);
+            // Refused only where the results would cross themselves or be
+            // open (faces a float step apart, or less, rounded over).
+            if (!run_boolean(word)) {
+                EXPECT_EQ(world_children(), (std::vector<VorlObject *>{a, b}));
+                EXPECT_TRUE(modeller_results_unsound(word, a, b)) << "refused a sound result";
+                continue;
+            }
             const std::vector<VorlObject *> results = world_children();
+            EXPECT_FALSE(any_crossing(results)) << "crossing itself";
             EXPECT_EQ(zero_area_surfaces(results, min_area_share * scale * scale), 0);
             if (word == "knifecut") {
                 EXPECT_EQ(results.size(), 2u);

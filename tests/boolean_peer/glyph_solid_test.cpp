@@ -4,20 +4,18 @@
 // and no two triangles crossing, in the triangles the program itself draws
 // and exports.
 #include "cgal_peer.h"
+#include "drawn_triangles.h"
 
 #include "model/object.h"
 #include "model/object_class.h"
-#include "model/triangulate.h"
 #include "model/vertex.h"
 #include "modelling/ft_font.h"
 #include "modelling/ft_glyph.h"
 #include "support/fixtures.h"
-#include "support/solid_checks.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 #include <cfloat>
 #include <cmath>
@@ -25,58 +23,16 @@
 #include <iterator>
 #include <random>
 #include <string>
-#include <unordered_map>
 #include <vector>
 
 namespace {
 
-// The object's polygons as their triangulations; surfaces that give no
-// triangle are counted in empty_surfaces.
-cgal_peer::TriangleMesh triangles_of(VorlObject *object, int *empty_surfaces)
-{
-    cgal_peer::TriangleMesh mesh;
-    std::unordered_map<const Vertex *, int> index;
-    for (listitem *link = object->surfacelist; link; link = link->next) {
-        auto *surface = static_cast<Surface *>(link->data);
-        if (surface->type != SURFACE_POLYGON)
-            continue;
-        std::vector<Vertex *> corners;
-        if (surface_triangle_vertices(surface, &corners) == 0)
-            (*empty_surfaces)++;
-        for (size_t i = 0; i + 2 < corners.size(); i += 3) {
-            std::array<int, 3> triangle;
-            for (int k = 0; k < 3; ++k) {
-                const Vertex *vertex = corners[i + k];
-                auto found = index.emplace(vertex, int(mesh.points.size()));
-                if (found.second)
-                    mesh.points.push_back(
-                        {vertex->position.x, vertex->position.y, vertex->position.z});
-                triangle[k] = found.first->second;
-            }
-            mesh.triangles.push_back(triangle);
-        }
-    }
-    return mesh;
-}
-
-// The faults of one glyph solid, each as a yes or no.
-struct GlyphFaults {
-    bool open = false;
-    bool zero_area = false;
-    bool self_intersecting = false;
-};
+using cgal_peer::drawn_triangles_of;
+using GlyphFaults = cgal_peer::SolidFaults;
 
 GlyphFaults faults_of(const VorlObject *glyph, bool find_intersections)
 {
-    auto *object = const_cast<VorlObject *>(glyph);
-    GlyphFaults faults;
-    int empty_surfaces = 0;
-    const cgal_peer::MeshFaults mesh =
-        cgal_peer::mesh_faults(triangles_of(object, &empty_surfaces), find_intersections);
-    faults.open = !solid::closedness_fault(object).empty() || !mesh.closed;
-    faults.zero_area = empty_surfaces > 0 || mesh.degenerate_triangles > 0;
-    faults.self_intersecting = mesh.intersecting_pairs > 0;
-    return faults;
+    return cgal_peer::solid_faults_of(const_cast<VorlObject *>(glyph), find_intersections);
 }
 
 // The characters of the glyphs that have each fault.
@@ -289,7 +245,7 @@ TEST_P(GlyphSolidPeer, TextAtEveryCurveDetailIsClosedAndSimple)
              f = f->next, s = s->next) {
             auto *flat_glyph = static_cast<VorlObject *>(f->data);
             int empty_surfaces = 0;
-            if (cgal_peer::mesh_faults(triangles_of(flat_glyph, &empty_surfaces), true)
+            if (cgal_peer::mesh_faults(drawn_triangles_of(flat_glyph, &empty_surfaces), true)
                     .intersecting_pairs > 0)
                 flat_crossing += flat_glyph->name;
             auto *solid_glyph = static_cast<VorlObject *>(s->data);
@@ -439,7 +395,7 @@ TEST(GlyphSolidLine, SampledLettersAreSoundAnywhereOnTheLine)
             EXPECT_FALSE(faults.self_intersecting) << "crossing itself";
         } else {
             int empty_surfaces = 0;
-            EXPECT_EQ(cgal_peer::mesh_faults(triangles_of(placed, &empty_surfaces), true)
+            EXPECT_EQ(cgal_peer::mesh_faults(drawn_triangles_of(placed, &empty_surfaces), true)
                           .intersecting_pairs,
                       0)
                 << "crossing itself";

@@ -439,11 +439,11 @@ TEST(BooleanResults, SameResultsBitForBit)
         const char *word, *hash;
     };
     const Expected cases[] = {
-        {ball, moved_ball, "union", "a85d8f3e67a23619"},
+        {ball, moved_ball, "union", "c5fa2ad728dad737"},
         {ball, moved_ball, "subtract", "1717a96293ba01a3"},
-        {ball, moved_ball, "intersect", "04e3dc407bafe930"},
-        {small_ball, rod, "cut", "f22fa500afb72e68"},
-        {small_ball, rod, "knifecut", "c2ae42499296db09"},
+        {ball, moved_ball, "intersect", "6e2416f8731ff5a4"},
+        {small_ball, rod, "cut", "c4560dbca23d420d"},
+        {small_ball, rod, "knifecut", "5ee32c506b9db5a3"},
         {cube_at(0, 0, 0), cube_at(0.5f, 0.5f, 0.5f), "knife", "119a208fa2f5d2dd"},
         {cube_at(0, 0, 0), cube_at(0.5f, 0, 0), "union", "32e50fbbd7200dd5"},
     };
