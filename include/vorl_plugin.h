@@ -282,7 +282,8 @@ const char *vorl_object_get_data(VorlObject *object);
 void vorl_object_set_name(VorlObject *object, const char *name);
 void vorl_object_set_data(VorlObject *object, const char *data);
 /**
- * Keeps the object (on) out of every native file the host writes, with its
+ * Keeps the object (on) out of every file the host writes, native or
+ * exported (an exporter, the plug-ins' too, never sees it), with its
  * descendants, or lets it be written again (off): for a preview that stands
  * in the scene without being part of what the user saves.
  */

@@ -187,9 +187,16 @@ int command_do_boolean(int argc, char **argv)
     // solid around the first): an empty object in place of both would lose
     // them for nothing.
     const bool empty = primary->numsurface == 0 && (!secondary || secondary->numsurface == 0);
+    // A cut with one side empty cut nothing off: the other side is the
+    // first object again, and the second would be lost for nothing.
+    const bool one_side_empty = (operation == kBooleanCut || operation == kBooleanKnifeCut) &&
+                                (primary->numsurface == 0 || secondary->numsurface == 0);
     const char *kept = nullptr;
     if (empty)
         kept = "Boolean: the result would be empty, so the objects were left as they were.";
+    else if (one_side_empty)
+        kept = "Boolean: the second object cuts nothing off the first, so the objects were left "
+               "as they were.";
     else if (fault == kBooleanOpen)
         kept = "Boolean: the result would not be a closed solid, so the objects were left as "
                "they were.";

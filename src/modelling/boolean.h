@@ -79,8 +79,10 @@ int boolean_make_results(BooleanOperation operation, VorlObject *a, VorlObject *
 // is. Refused with a message box, changing nothing: a missing or unknown
 // word, not exactly two objects, a group without geometry of its own, an
 // object with children, an object without surfaces or with line surfaces,
-// and for knife and knifecut a second object that is not closed. Results: 1
-// when done.
+// and for knife and knifecut a second object that is not closed. Kept as
+// they were, with a message box: results with no surfaces, for cut and
+// knifecut a piece with no surfaces (nothing was cut off), and results that
+// would not bound a solid where both inputs do. Results: 1 when done.
 int command_do_boolean(int argc, char **argv);
 // boolean_assembly.cpp: boolean results merged back into polygons
 // ===========================================================================

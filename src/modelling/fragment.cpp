@@ -57,9 +57,10 @@ VorlObject *fragment_of(VorlObject *source, Surface *surface, float distance)
     return object;
 }
 
-// The common body of fragment and explode.
 // Whether the objects of one surface each stay within one step's bound: a
-// surface and a vertex of its own for each corner.
+// surface and a vertex of its own for each corner. Objects without a
+// surface make no piece: with none among them there is nothing to do
+// (their objects would only be deleted).
 bool fragments_fit(listitem *roots, const char *what)
 {
     double surfaces = 0, corners = 0;
@@ -71,9 +72,10 @@ bool fragments_fit(listitem *roots, const char *what)
             }
             return true;
         });
-    return made_from_selection_fits(what, surfaces, corners);
+    return surfaces > 0 && made_from_selection_fits(what, surfaces, corners);
 }
 
+// The common body of fragment and explode.
 int fragment_selected(float distance, const char *name, const char *what, const char *working)
 {
     display_message("%s", working);

@@ -4,6 +4,8 @@
 #include "model/native_file.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/unwritten_objects.h"
+#include "model/world.h"
 #include "shell/file_registry.h"
 #include "shell/read_in_part.h"
 #include "shell/scene_edit.h"
@@ -44,7 +46,13 @@ int command_save_selection_vorl(const char *path)
     if (!save_path_given(path))
         return 0;
     display_message("Saving Vorl file...");
-    listitem *copies = clone_selected();
+    // A selected preview is no part of the model: the copies would not
+    // carry its mark.
+    listitem *copies = nullptr;
+    {
+        UnwrittenSetAside previews(world);
+        copies = clone_selected();
+    }
     // A world of its own holds the copies while they are written; it never
     // joins the scene, and the current file stays as it is.
     VorlObject *holder = vorl_new_world();

@@ -13,7 +13,8 @@ class VorlObject;
 // write_vorl(path). Results: write_vorl's (1 written, 0 after its dialog).
 int command_save_vorl(const char *path);
 // vorl save_selection_vorl path: "Saving Vorl file..." in the status line,
-// then copies of the selection (clone_selected) in a temporary world,
+// then copies of the selection (clone_selected, objects marked unwritten
+// left out) in a temporary world,
 // written with write_vorl_object and freed; the scene and the current file
 // stay as they are. Results: write_vorl_object's.
 int command_save_selection_vorl(const char *path);

@@ -11,6 +11,7 @@
 #include "model/object_class.h"
 #include "model/prefs_values.h"
 #include "model/texture_load_report.h"
+#include "model/unwritten_objects.h"
 #include "model/world.h"
 #include "shell/command_result.h"
 #include "shell/plugin_host.h"
@@ -538,6 +539,8 @@ int vorl_exporter_write_file(const char *name, const char *path)
     std::string own_path = path;
     std::vector<char> words(own_path.begin(), own_path.end());
     words.push_back('\0');
+    // A preview on screen is no part of the model: no exporter sees it.
+    UnwrittenSetAside previews(world);
     if (exporter->function && exporter->function(words.data(), world)) {
         command_result_set("OK");
         return 1;

@@ -104,7 +104,8 @@ int vorl_file_select_import(const char *title);
 // Results: 1, or 0 after the dialog or the refusal.
 int save_path_given(const char *path);
 // vorl exporter_write_file name path: runs the exporter of that name on
-// the world (without its settings function); the command result is "OK",
+// the world (without its settings function), objects marked unwritten set
+// aside (UnwrittenSetAside); the command result is "OK",
 // "failed" or "no exporter with that id".
 // Results: 1 when the exporter succeeded, else 0.
 int vorl_exporter_write_file(const char *name, const char *path);

@@ -212,15 +212,20 @@ TEST(BooleanSweep, RandomPairsRefusedOnlyWhereThePeerFailsToo)
             const cgal_peer::TriangleMesh ma = cgal_peer::triangles_of(a),
                                           mb = cgal_peer::triangles_of(b);
             // A word whose every result would be empty is refused too (the
-            // knives always keep the first object's surfaces).
-            const bool knife = std::string(kWords[w].word).rfind("knife", 0) == 0;
-            bool peer_closed = true, peer_empty = !knife;
+            // knives always keep the first object's surfaces), and so is a
+            // cut into pieces with one piece empty: it cuts nothing off.
+            const std::string word = kWords[w].word;
+            const bool knife = word.rfind("knife", 0) == 0;
+            const bool pieces = word == "cut" || word == "knifecut";
+            bool peer_closed = true, peer_empty = !knife, peer_piece_empty = false;
             for (cgal_peer::Operation op : kWords[w].peer) {
                 const double volume = cgal_peer::boolean_volume(ma, mb, op);
+                const bool empty = std::fabs(volume) <= 1e-9 * solid::volume(a);
                 peer_closed = peer_closed && !std::isnan(volume);
-                peer_empty = peer_empty && std::fabs(volume) <= 1e-9 * solid::volume(a);
+                peer_empty = peer_empty && empty;
+                peer_piece_empty = peer_piece_empty || (pieces && empty);
             }
-            EXPECT_FALSE(peer_closed && !peer_empty)
+            EXPECT_FALSE(peer_closed && !peer_empty && !peer_piece_empty)
                 << "refused where the peer gives a closed result";
         }
     }

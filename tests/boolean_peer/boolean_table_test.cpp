@@ -18,6 +18,7 @@
 #include "shell/undo.h"
 #include "modelling/surface_edit_cases.h"
 #include "support/fixtures.h"
+#include "support/scene_digest.h"
 #include "support/solid_checks.h"
 
 #include <gtest/gtest.h>
@@ -271,9 +272,14 @@ void check_words(const std::vector<Case> &table, double min_area_share)
             VorlObject *a = fixture::add_to_world(c.a());
             VorlObject *b = fixture::add_to_world(c.b());
             edit_case::pick_objects({a, b});
-            // Nothing left: refused, both objects kept.
-            if (!expected.empty() && std::all_of(expected.begin(), expected.end(),
-                                                 [&](double v) { return v <= 1e-12 * box; })) {
+            // Nothing left, or a cut with nothing on one side (it cuts
+            // nothing off): refused, both objects kept.
+            const bool nothing_left =
+                !expected.empty() && std::all_of(expected.begin(), expected.end(),
+                                                 [&](double v) { return v <= 1e-12 * box; });
+            const bool side_empty = (word == "cut" || word == "knifecut") &&
+                                    std::min(exact.intersection, exact.difference) <= 1e-12 * box;
+            if (nothing_left || side_empty) {
                 EXPECT_EQ(run_boolean(word), 0);
                 EXPECT_EQ(world_children(), (std::vector<VorlObject *>{a, b}));
                 continue;
@@ -432,19 +438,16 @@ TEST(BooleanTable, RaysThroughCornersAndAlongEdges)
 {
     const std::vector<Case> table = grazing_cases();
     check_words(table, 1e-12);
-    // Nothing of the first lies inside the second: knifecut's inside
-    // piece is empty, its outside piece all of the first.
+    // Nothing of the first lies inside the second: knifecut cuts nothing
+    // off it, and leaves both as they were.
     for (const Case &c : table) {
         SCOPED_TRACE(c.name);
         fixture::reset_scene();
         VorlObject *a = fixture::add_to_world(c.a());
-        const double area_a = solid::area(a);
         edit_case::pick_objects({a, fixture::add_to_world(c.b())});
-        ASSERT_EQ(run_boolean("knifecut"), 1);
-        const std::vector<VorlObject *> pieces = world_children();
-        ASSERT_EQ(pieces.size(), 2u);
-        EXPECT_EQ(pieces[0]->numsurface, 0);
-        EXPECT_NEAR(solid::area(pieces[1]), area_a, 1e-9);
+        const std::string before = saved_scene();
+        EXPECT_EQ(run_boolean("knifecut"), 0);
+        EXPECT_EQ(saved_scene(), before);
     }
     fixture::reset_scene();
     clear_all_undos();

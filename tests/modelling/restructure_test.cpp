@@ -201,6 +201,15 @@ TEST(Restructure, RefusedAndEmptyCommandsPushNothing)
          "Create surface: 66049 vertices selected - a surface holds at most 65535"},
         {{"fragment nothing", "cube", nullptr, [] { selected_object_fragment(); }, {}},
          "Fragment: 0 objects containing one surface created"},
+        {{"fragment an object of loose vertices", "cube",
+          [](VorlObject *) {
+              VorlObject *points = vorl_new_object();
+              for (int i = 0; i < 3; i++)
+                  object_add_vertex_head(points, new_vertex_set(float(i), 0, 0));
+              select_objects({fixture::add_to_world(points)});
+          },
+          [] { selected_object_explode(1); }, {}},
+         "Explode: 0 objects containing one surface created"},
         {{"fragment a light", "cube",
           [](VorlObject *cube) {
               select_objects({cube, fixture::add_to_world(fixture::light("lamp"))});

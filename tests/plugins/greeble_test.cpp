@@ -1,10 +1,12 @@
 // greeble_test.cpp: the real greeble.p loaded into a host that exports the
 // core, driven through its sub-commands as its dialog drives it.
+#include "formats/format_table.h"
 #include "model/count_bounds.h"
 #include "model/object_class.h"
 #include "model/vertex.h"
 #include "model/world.h"
 #include "shell/dispatcher.h"
+#include "shell/file_registry.h"
 #include "shell/plugin_host.h"
 #include "shell/tcl_bridge.h"
 #include "shell/undo.h"
@@ -573,12 +575,25 @@ TEST_F(Greeble, APreviewIsNeverWritten)
     answer({"save_vorl", plain});
     const std::string scene = read_file(plain);
     ASSERT_FALSE(scene.empty());
+    // Nor does an exporter see it.
+    if (!vorl_exporter_get_by_name("STLASC"))
+        vorl_register_internal_file_exporters();
+    const std::string stl = dir.path() + "/scene.stl";
+    CaptureStdout();
+    answer({"exporter_write_file", "STLASC", stl});
+    GetCapturedStdout();
+    const std::string exported = read_file(stl);
+    ASSERT_FALSE(exported.empty());
     for (const char *options : {"1|0|1|0|0|90", "1|0|1|1|0|90"}) {
         SCOPED_TRACE(options);
         run(with(run_words(), {{1, "1"}, {2, "1"}, {19, options}}));
         ASSERT_NE(list_count(vorl_object_get_childrenlist(world())), 1);
         answer({"save_vorl", shown});
         EXPECT_EQ(read_file(shown), scene);
+        CaptureStdout();
+        answer({"exporter_write_file", "STLASC", stl});
+        GetCapturedStdout();
+        EXPECT_EQ(read_file(stl), exported);
         answer({"gbxgreeble_sync_realtime", "0"});
     }
     run(with(run_words(), {{1, "1"}, {2, "1"}}));

@@ -2,6 +2,7 @@
 // command_load_vorl_object.
 #include "formats/format_table.h"
 #include "model/file_names.h"
+#include "model/hierarchy.h"
 #include "model/material.h"
 #include "model/native_file.h"
 #include "model/object.h"
@@ -78,6 +79,32 @@ TEST_F(FileCommands, SaveSelectionWritesCopiesOfTheSelectionOnly)
     EXPECT_EQ(scene_digest(), before);
     EXPECT_EQ(fixture::live_entity_count(), entities_before);
     EXPECT_STREQ(current_file_path(), "/elsewhere/model.vorl");
+}
+
+// A preview among the selected objects (marked unwritten, with a child of
+// its own) is left out of the file, as a save of the whole scene leaves it,
+// and stays in the scene where it was.
+TEST_F(FileCommands, SaveSelectionLeavesOutPreviews)
+{
+    fixture::build_scene("two_cubes");
+    const std::string path = dir_.path() + "/selection.vorl";
+    // Every object selected, the scene before the save, and the file.
+    auto save_all_selected = [&](std::string *scene) {
+        vorl_selection_select_objectlist(world->childrenlist);
+        *scene = scene_digest();
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(command_save_selection_vorl(path.c_str()), 1);
+        testing::internal::GetCapturedStdout();
+        return read_file(path);
+    };
+    std::string before;
+    const std::string without = save_all_selected(&before);
+    VorlObject *preview = fixture::cube("preview", {5, 0, 0});
+    fixture::add(preview, fixture::cube("under", {6, 0, 0}));
+    vorl_object_set_unwritten(preview, 1);
+    ASSERT_EQ(object_add_child_at(world, preview, 1), 1);
+    EXPECT_EQ(save_all_selected(&before), without);
+    EXPECT_EQ(scene_digest(), before);
 }
 
 // The texture names of a selection saved into another folder are written

@@ -10,7 +10,7 @@ set rows {
     {{align_vertices_to_axis 0} {corner vertices top}}
     {{align_objects 1 1 0 2} {groups objects}}
     {{boolean union} {objects}}
-    {{boolean knifecut} {objects}}
+    {{boolean knifecut} {objects} overlapping}
     {{boolean union} {groups} lockedall}
     {clear_selection {groups objects top corner}}
     {clipboard_cut {groups objects group object top surfaces corner vertices}}
@@ -159,7 +159,8 @@ set picks {
     rim      {pick_vertices cube1 4 5 6}
 }
 
-# Scenes the rows may ask for, made before the pick. "collapsed": cube1's
+# Scenes the rows may ask for, made before the pick. "overlapping": cube2
+# moved into a corner of cube1, so that each cuts the other. "collapsed": cube1's
 # corners all at one point, so that a weld leaves it nothing to refine.
 # "divided": cube1's top
 # divided, beside a surface of two corners (an open line, neither smooth
@@ -178,6 +179,7 @@ set scenes {
     copied {select_in 1 cube2; vorl clipboard_copy}
     unshared {pick_surfaces cube1 4 5 6 7; vorl unshare_vertices}
     offgrid {select_in 1 cube2; vorl move 0.03 0.02 0.01}
+    overlapping {select_in 1 cube2; vorl move -2.5 0.5 0.5}
     collapsed {select_in 3 cube1; vorl size_to 0 0 0}
     divided {
         pick_vertices cube1 0 1

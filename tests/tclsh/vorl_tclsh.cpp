@@ -2,7 +2,8 @@
 //
 // Usage: vorl_tclsh SCRIPT [ARG...]. Runs SCRIPT with the core's vorl
 // command and the test-only command vorltest; the status is the one the
-// script passes to exit, else 0, or 1 when the script fails.
+// script passes to exit, else 0, or 1 when the script fails or a tcltest
+// test in it failed (whatever it passes to exit).
 #include "formats/format_table.h"
 #include "model/bounds.h"
 #include "model/entity.h"
@@ -27,6 +28,7 @@
 
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -397,6 +399,34 @@ int vorltest_proc(ClientData, Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
     return fail(tcl, usage);
 }
 
+// Notes in ::tclsh_failed_tests whenever tcltest counts a failed test: its
+// count is reset by cleanupTests, before the script ends or exits.
+const char kWatchFailures[] = R"(
+namespace eval ::tcltest {}
+trace add variable ::tcltest::numTests write {apply {{name index op} {
+    if {$index eq "Failed" && $::tcltest::numTests(Failed) > 0} {
+        set ::tclsh_failed_tests 1
+    }
+}}}
+)";
+
+// Whether tcltest counted a failed test in the script run.
+bool script_tests_failed(Tcl_Interp *tcl)
+{
+    return Tcl_GetVar(tcl, "::tclsh_failed_tests", TCL_GLOBAL_ONLY) != nullptr;
+}
+
+// The script's exit: a status of 0 after a failed test becomes 1, so that
+// "exit 0" cannot hide a failure either.
+[[noreturn]] void exit_unless_failed(ClientData status)
+{
+    int code = (int)(intptr_t)status;
+    if (code == 0 && script_tests_failed(interp))
+        code = 1;
+    Tcl_SetExitProc(nullptr);
+    Tcl_Exit(code);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -423,6 +453,11 @@ int main(int argc, char **argv)
         fprintf(stderr, "Tcl_Init: %s\n", Tcl_GetStringResult(interp));
         return 1;
     }
+    if (Tcl_Eval(interp, kWatchFailures) != TCL_OK) {
+        fprintf(stderr, "%s\n", Tcl_GetStringResult(interp));
+        return 1;
+    }
+    Tcl_SetExitProc(exit_unless_failed);
     register_vorl_command(interp);
     Tcl_CreateObjCommand(interp, "vorltest", vorltest_proc, nullptr, nullptr);
     register_failing_allocations(interp);
@@ -439,5 +474,7 @@ int main(int argc, char **argv)
         fprintf(stderr, "%s\n", trace ? trace : Tcl_GetStringResult(interp));
         return 1;
     }
-    return 0;
+    // A script that ends without "exit $::tests_failed" fails all the same
+    // when a test failed.
+    return script_tests_failed(interp) ? 1 : 0;
 }
