@@ -270,6 +270,10 @@ void Undoable::set_name(const char *text)
     size_t length = strlen(text);
     if (length >= (size_t)INT_MAX) // myalloc takes an int
         return;
+    // Named as it is pushed, before anything could take it back: without
+    // memory it goes nameless, and the word running learns of it from the
+    // count of failures.
+    OutOfMemoryThrows answers_null(false);
     name = static_cast<char *>(myalloc((int)length + 1));
     if (name)
         memcpy(name, text, length + 1);
