@@ -21,7 +21,10 @@ class VorlSelection;
 class Undoable {
 public:
     Undoable() = default;
-    virtual ~Undoable(); // frees name; subclasses free what they took or copied
+    // Frees name; subclasses free what they took or copied. May throw: a
+    // record that frees a tree of objects can run out of memory part-way
+    // (the walk of the tree is a list); the stack then leaves the rest.
+    virtual ~Undoable() noexcept(false);
     Undoable(const Undoable &) = delete;
     Undoable &operator=(const Undoable &) = delete;
 
