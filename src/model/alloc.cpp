@@ -162,6 +162,11 @@ OutOfMemoryThrows::~OutOfMemoryThrows()
     failure_throws = saved_;
 }
 
+void note_allocation_failure()
+{
+    failures++;
+}
+
 unsigned long allocation_failures()
 {
     return failures;

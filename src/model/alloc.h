@@ -51,6 +51,10 @@ inline unsigned long address_of(const void *p)
 // change to learn that the change ran out of memory part-way. Requests
 // that are refused by their size (below 0, 0 under -debugmem) do not count.
 unsigned long allocation_failures();
+// Counts, as allocation_failures does, a std::bad_alloc its catcher carried
+// on past (a destructor that ran out part-way), so that the word running
+// learns that memory ran out.
+void note_allocation_failure();
 // Test-only: when set, asked before every allocation of the three above;
 // an answer of true makes that allocation fail as though the system had no
 // memory. NULL (the default) asks nothing.

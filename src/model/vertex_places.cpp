@@ -20,9 +20,17 @@ VertexPlaces::~VertexPlaces()
 
 size_t VertexPlaces::add(Vertex *vertex)
 {
+    // The three grow together: one that finds no memory leaves them all as
+    // they were, so that the destructor reads no word past their ends.
     vertices_.push_back(vertex);
-    saved_.push_back(vertex->index);
-    freed_.push_back(0);
+    try {
+        saved_.push_back(vertex->index);
+        freed_.push_back(0);
+    } catch (...) {
+        vertices_.pop_back();
+        saved_.resize(vertices_.size());
+        throw;
+    }
     vertex->index = intptr_t(vertices_.size() - 1);
     return vertices_.size() - 1;
 }

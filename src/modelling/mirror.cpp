@@ -102,10 +102,20 @@ void UndoableMirror::redo()
     flip();
 }
 
+bool UndoableMirror::undo_partial()
+{
+    // The flip itself throws nothing (a corner list reversed short of
+    // memory is relinked in place): it is done whole or not begun.
+    if (flipped_)
+        undo();
+    return true;
+}
+
 // The flip from the positions before: the first run and every redo give the
 // same result.
 void UndoableMirror::flip()
 {
+    flipped_ = true;
     for (Vertex *vertex : vertices_) {
         flip_point(vertex->position, centre_, axis);
         vertex->dirty = 1;

@@ -29,12 +29,15 @@ public:
     void execute() override;
     void undo() override;
     void redo() override;
+    bool undo_partial() override;
 
     int axis;
 
 private:
     void flip();
     void finish();
+
+    bool flipped_ = false; // by the first run
 
     std::vector<Vertex *> vertices_;
     std::vector<VorlObject *> objects_; // whose centres flip too

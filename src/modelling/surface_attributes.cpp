@@ -280,8 +280,9 @@ UndoableChangeVertexOrder::UndoableChangeVertexOrder(std::vector<Surface *> surf
 void UndoableChangeVertexOrder::rotate(void (*step)(Surface *))
 {
     display_message("changing vertex order...");
-    for (Surface *surface : surfaces)
-        step(surface);
+    // A corner's link is made for each surface: memory may run out between.
+    for (turned_ = 0; turned_ < surfaces.size(); turned_++)
+        step(surfaces[turned_]);
     refresh_reshaped(surfaces);
     redraw_all();
 }
@@ -304,6 +305,14 @@ void UndoableChangeVertexOrder::undo()
     rotate(surface_change_vertex_order2);
     display_status();
     display_message("vertex order changed in surfaces: %d", int(surfaces.size()));
+}
+
+bool UndoableChangeVertexOrder::undo_partial()
+{
+    for (size_t i = 0; i < turned_; i++)
+        surface_change_vertex_order2(surfaces[i]);
+    refresh_reshaped(surfaces);
+    return true;
 }
 
 int selected_surface_change_vertex_order()

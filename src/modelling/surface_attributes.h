@@ -93,11 +93,14 @@ public:
     explicit UndoableChangeVertexOrder(std::vector<Surface *> surfaces);
     void execute() override;
     void undo() override;
+    // The surfaces the first run turned before it stopped turn back.
+    bool undo_partial() override;
 
 private:
     void rotate(void (*step)(Surface *));
 
     std::vector<Surface *> surfaces;
+    size_t turned_ = 0; // of surfaces, by the run going on or last run
 };
 
 // vorl set_col index: palette index 0 to 65535, "set surface material".

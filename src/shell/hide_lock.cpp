@@ -113,10 +113,17 @@ void walk_new(VorlObject *root, std::unordered_set<VorlObject *> &done, Visit &&
 // earlier flag, so a descendant hidden before stays hidden.
 class UndoableHideLock : public Undoable {
 public:
+    // objects: a list the record keeps, freed with it (or at once, should
+    // the record not be made).
     UndoableHideLock(Flag flag, listitem *objects, int deselect_after)
         : flag(flag), objects(objects), deselect_after(deselect_after)
     {
-        selection = vorl_selection_get_snapshot();
+        try {
+            selection = vorl_selection_get_snapshot();
+        } catch (...) {
+            list_free(&this->objects);
+            throw;
+        }
     }
     ~UndoableHideLock() override
     {
@@ -154,6 +161,13 @@ public:
         recompute_hide_lock_flags();
         vorl_selection_restore_from_snapshot(selection);
         redraw_and_show_status();
+    }
+    // Each flag is saved before it is set, and the selection cleared is
+    // the snapshot's: undo takes back whatever execute had done.
+    bool undo_partial() override
+    {
+        undo();
+        return true;
     }
     void redo() override { execute(); }
 
@@ -220,6 +234,12 @@ public:
             set_flag(object_at(link), flag, true);
         recompute_hide_lock_flags();
         redraw_and_show_status();
+    }
+    // The list names every object whose flag execute may have cleared.
+    bool undo_partial() override
+    {
+        undo();
+        return true;
     }
     void redo() override { execute(); }
 

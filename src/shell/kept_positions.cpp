@@ -7,6 +7,8 @@
 #include "shell/undo.h"
 
 #include <cmath>
+#include <unordered_set>
+#include <vector>
 
 namespace {
 
@@ -84,6 +86,29 @@ void KeptPositions::restore(const std::vector<Vertex *> &vertices) const
             put_vertex(static_cast<Vertex *>(link->data), own_[next++]);
         notify_positions_moved(object, changes_before);
     }
+}
+
+void KeptPositions::restore_stopped(const std::vector<Vertex *> &vertices) const
+{
+    restore(vertices);
+    std::unordered_set<const VorlObject *> kept;
+    std::vector<VorlObject *> objects;
+    auto add = [&](VorlObject *object) {
+        if (object && kept.insert(object).second)
+            objects.push_back(object);
+    };
+    for (size_t i = 0; i < vertices.size() && i < listed_.size(); i++)
+        add(vertices[i]->owner);
+    for (const Frame &frame : frames_)
+        add(frame.object);
+    for (VorlObject *object : objects)
+        object->normals_dirty = 1;
+    // A refresh covers the descendants: one below another kept object is
+    // done with it.
+    NearestAncestor kept_above([&](const VorlObject *up) { return kept.count(up) > 0; });
+    for (VorlObject *object : objects)
+        if (!kept_above.of(object->parent))
+            object->refresh();
 }
 
 void KeptPositions::clear()

@@ -426,13 +426,13 @@ void vorl_selection_select_by_surface(Surface *surface)
 
 void select_all()
 {
-    VorlSelection *before = vorl_selection_get_snapshot();
+    SelectionBefore before;
     display_message("select all...");
     clear_selection();
     if (world)
         select_object_recurse(world);
     find_bounding_box();
-    add_undoable_selection_since("select all", before);
+    before.push("select all");
     display_status();
     selection_changed("select_all");
     redraw_all();

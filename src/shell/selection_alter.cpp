@@ -128,7 +128,7 @@ int selection_alter(listitem *hits, int add, int remove)
     // The record is pushed only for a pick that changes something (a click
     // that changes nothing pushes no step), with the selection as it was
     // before the pick. A held run's record is the run's.
-    VorlSelection *before = held ? nullptr : vorl_selection_get_snapshot();
+    SelectionBefore before(held ? nullptr : vorl_selection_get_snapshot());
     bool changed = false;
     if (!add && !remove) {
         clear_selection();
@@ -154,11 +154,11 @@ int selection_alter(listitem *hits, int add, int remove)
     debugf("selection now  %d objects; %d surface; %d vertices\n", currentselection->num_objects,
            currentselection->num_surfaces, currentselection->num_vertices);
     if (!changed) {
-        vorl_selection_free(before);
+        before.drop();
         return 0;
     }
     if (!held)
-        add_undoable_selection_since("change selection", before);
+        before.push("change selection");
     // The box first, so that the callbacks see the new one.
     if (!box_grown)
         find_bounding_box();

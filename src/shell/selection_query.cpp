@@ -78,6 +78,12 @@ private:
     listitem *tail_ = nullptr;
 };
 
+// A list that is freed with its links however the scope is left.
+struct OwnedList {
+    listitem *list = nullptr;
+    ~OwnedList() { list_free(&list); }
+};
+
 // ---------------------------------------------------------------------------
 // Surface types
 // ---------------------------------------------------------------------------
@@ -148,23 +154,30 @@ public:
 
     void execute() override
     {
-        listitem *surfaces = nullptr;
+        OwnedList surfaces;
         if (world)
-            collect_surfaces_with_material(world, material_index, &surfaces);
-        if (!surfaces) {
+            collect_surfaces_with_material(world, material_index, &surfaces.list);
+        if (!surfaces.list) {
             display_message("No surfaces with material #%d", material_index);
             abort();
             return;
         }
         UndoableSelection::execute();
         clear_selection();
-        vorl_selection_select_by_surfaces(surfaces);
-        display_message("%d surfaces with material #%d", list_count(surfaces), material_index);
+        vorl_selection_select_by_surfaces(surfaces.list);
+        display_message("%d surfaces with material #%d", list_count(surfaces.list),
+                        material_index);
         redraw_and_show_status();
-        list_free(&surfaces);
         // Selected already: no step.
         if (!selection_differs_from(before))
             abort();
+    }
+    // The selection changes only after the snapshot is taken.
+    bool undo_partial() override
+    {
+        if (before)
+            vorl_selection_restore_from_snapshot(before);
+        return true;
     }
 
     int material_index;
@@ -340,9 +353,9 @@ int select_surface_loop()
     listitem *surfaces = result.take();
     int found = surfaces != nullptr;
     if (found) {
-        VorlSelection *before = vorl_selection_get_snapshot();
+        SelectionBefore before;
         vorl_selection_select_surfacelist(surfaces);
-        add_undoable_selection_since("select surface loop", before);
+        before.push("select surface loop");
     }
     display_message("select loop: surfaces selected: %d", (int)distinct.size());
     if (found) {
@@ -412,9 +425,9 @@ int select_edge_loop()
     listitem *vertices = result.take();
     int found = vertices != nullptr;
     if (found) {
-        VorlSelection *before = vorl_selection_get_snapshot();
+        SelectionBefore before;
         vorl_selection_select_vertexlist(vertices);
-        add_undoable_selection_since("select edge loop", before);
+        before.push("select edge loop");
     }
     display_message("select loop: vertices selected: %d", (int)distinct.size());
     if (found) {
@@ -450,10 +463,10 @@ int select_ends_of_outer_edges(listitem *edges, const char *none_found)
     }
     if (selectmode != 3)
         add_undoable_change_select_mode(3, "set Vertex select mode");
-    VorlSelection *before = vorl_selection_get_snapshot();
+    SelectionBefore before;
     clear_selection();
     vorl_selection_select_vertexlist(vertices);
-    add_undoable_selection_since("select outer vertices", before);
+    before.push("select outer vertices");
     redraw_all();
     list_free(&vertices);
     return 1;
@@ -617,10 +630,10 @@ int surfaces_select_by_type(int argc, char **argv)
     if (world)
         collect_surfaces_of_type(world, test, &surfaces);
     if (surfaces) {
-        VorlSelection *before = vorl_selection_get_snapshot();
+        SelectionBefore before;
         clear_selection();
         vorl_selection_select_by_surfaces(surfaces);
-        add_undoable_selection_since("select surfaces", before);
+        before.push("select surfaces");
         display_message("Selected surfaces: %d", list_count(surfaces));
     } else {
         // No match clears the selection; the record lets it come back.
@@ -699,9 +712,9 @@ int command_surfaces_select_connected()
     }
     listitem *surfaces = connected.take();
     display_message("Selected %d surfaces", found);
-    VorlSelection *before = vorl_selection_get_snapshot();
+    SelectionBefore before;
     vorl_selection_select_surfacelist(surfaces);
-    add_undoable_selection_since("select connected surfaces", before);
+    before.push("select connected surfaces");
     redraw_and_show_status();
     list_free(&surfaces);
     return 1;

@@ -10,6 +10,7 @@
 #include "shell/selection_items.h"
 
 #include <cstdio>
+#include <memory>
 
 using namespace selection_items;
 
@@ -92,7 +93,8 @@ void VorlSelection::restore_from_snapshot(VorlSelection *snapshot)
 
 VorlSelection *vorl_selection_get_snapshot()
 {
-    VorlSelection *snapshot = new VorlSelection;
+    // Freed should memory run out while its items are listed.
+    std::unique_ptr<VorlSelection> snapshot(new VorlSelection);
     snapshot->num_vertices = currentselection->num_vertices;
     snapshot->num_surfaces = currentselection->num_surfaces;
     snapshot->num_objects = currentselection->num_objects;
@@ -121,7 +123,7 @@ VorlSelection *vorl_selection_get_snapshot()
     default:
         break;
     }
-    return snapshot;
+    return snapshot.release();
 }
 
 int selection_differs_from(const VorlSelection *snapshot)

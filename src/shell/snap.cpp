@@ -98,7 +98,10 @@ protected:
         }
         if (!moves)
             return drop();
+        started_ = true;
         move(1);
+        moved_ = true;
+        settle();
         return true;
     }
     void run_back()
@@ -106,8 +109,26 @@ protected:
         move(-1);
         for (const KeptPositions &kept : kept_)
             kept.restore();
+        settle();
     }
 
+public:
+    // A move made whole is taken back by run_back; one that stopped
+    // part-way (memory ran out in the walk of a tree) by the kept positions
+    // alone.
+    bool undo_partial() override
+    {
+        if (moved_) {
+            run_back();
+        } else if (started_) {
+            for (const KeptPositions &kept : kept_)
+                kept.restore_stopped();
+            find_bounding_box();
+        }
+        return true;
+    }
+
+protected:
     std::vector<point3_t> offsets;
     std::vector<VorlObject *> objects;
 
@@ -124,11 +145,16 @@ private:
             point3_t offset = {sign * offsets[i].x, sign * offsets[i].y, sign * offsets[i].z};
             translate_object(objects[i], &offset);
         }
+    }
+    void settle()
+    {
         find_bounding_box();
         redraw_all();
     }
 
     std::vector<KeptPositions> kept_;
+    bool started_ = false; // the first run began to move objects
+    bool moved_ = false;   // and moved them all
 };
 
 // Moves one object by its vector.

@@ -194,6 +194,7 @@ protected:
         keep_targets(before_, targets, reach_);
         switch (before_.classify([this](const point3_t &p) { return map(p); })) {
         case PointsUnder::kMove:
+            started_ = true;
             apply(true);
             changed_ = true;
             return true;
@@ -227,11 +228,15 @@ protected:
 
 public:
     // Once the change is made (or was made before the push) undo takes it
-    // back whole; before it, nothing changed.
+    // back whole; one that stopped part-way (memory ran out in a walk of a
+    // tree) is taken back by the kept positions alone; before it, nothing
+    // changed.
     bool undo_partial() override
     {
         if (changed_ || applied_)
             undo();
+        else if (started_)
+            before_.restore_stopped(targets.vertices);
         return true;
     }
 
@@ -242,6 +247,7 @@ private:
     Reach reach_;
     bool applied_;
     bool taken_ = false;
+    bool started_ = false; // the first run began to change the scene
     bool changed_ = false; // by the first run
     KeptPositions before_;
     KeptPositions after_;

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <new>
 #include <string>
 
 int undo_count = 0;
@@ -29,6 +30,19 @@ unsigned long pushes_kept = 0;
 // be taken back (destroyed while done, or never kept).
 unsigned long pushes_done = 0;
 unsigned long last_lost = 0;
+
+// Destroys a record. One whose destructor ran out of memory part-way has
+// freed what it could; the rest is left rather than the program ended, and
+// the word running is taken back as though an allocation had answered NULL.
+void destroy(Undoable *record)
+{
+    try {
+        delete record;
+    } catch (const std::bad_alloc &) {
+        note_allocation_failure();
+        debugf("undo record freed in part: out of memory\n");
+    }
+}
 
 void lost(const Undoable *record)
 {
@@ -89,7 +103,7 @@ void destroy_all(listitem **records)
         if (records == &undo_list)
             lost(record);
         debugf("FREE UNDO %s\n", label_of(record));
-        delete record;
+        destroy(record);
         debugf("finished freeing undo\n");
     }
     list_free(&doomed);
@@ -103,7 +117,7 @@ bool keep(listitem **records, Undoable *record)
         return true;
     if (records == &undo_list)
         lost(record);
-    delete record;
+    destroy(record);
     return false;
 }
 
@@ -152,7 +166,7 @@ void execute_or_take_back(Undoable *record)
             throw;
         }
         make_current_again(record->current_before);
-        delete record;
+        destroy(record);
         throw;
     }
 }
@@ -163,13 +177,13 @@ int execute_without_undo(Undoable *record)
     execute_or_take_back(record);
     if (record->was_aborted()) {
         debugf("undo was aborted in execution\n");
-        delete record;
+        destroy(record);
         display_status();
         return 0;
     }
     record->pushed_as = ++pushes_done;
     lost(record);
-    delete record;
+    destroy(record);
     // Records kept from before undo was switched off no longer fit the scene.
     drop_undos();
     drop_redos();
@@ -218,7 +232,7 @@ void drop_oldest_step()
         Undoable *record = static_cast<Undoable *>(link->data);
         debugf("DROPPING UNDO %s\n", label_of(record));
         lost(record);
-        delete record;
+        destroy(record);
         undo_count--;
     }
     list_free(&doomed);
@@ -227,7 +241,7 @@ void drop_oldest_step()
 
 } // namespace
 
-Undoable::~Undoable()
+Undoable::~Undoable() noexcept(false)
 {
     myfree(name);
 }
@@ -270,6 +284,10 @@ void Undoable::set_name(const char *text)
     size_t length = strlen(text);
     if (length >= (size_t)INT_MAX) // myalloc takes an int
         return;
+    // Named as it is pushed, before anything could take it back: without
+    // memory it goes nameless, and the word running learns of it from the
+    // count of failures.
+    OutOfMemoryThrows answers_null(false);
     name = static_cast<char *>(myalloc((int)length + 1));
     if (name)
         memcpy(name, text, length + 1);
@@ -350,13 +368,13 @@ int add_undoable_opt(const char *name, Undoable *record, int cleanup)
     // change the scene under the record that is running.
     if (stack_busy) {
         refuse_while_undo_busy(name);
-        delete record;
+        destroy(record);
         return 0;
     }
     if (record->was_aborted()) {
         // The push owns the record in every branch.
         debugf("undo was aborted in constructor\n");
-        delete record;
+        destroy(record);
         display_status();
         return 0;
     }
@@ -373,7 +391,7 @@ int add_undoable_opt(const char *name, Undoable *record, int cleanup)
     execute_or_take_back(record);
     if (record->was_aborted()) {
         debugf("undo was aborted in execution\n");
-        delete record;
+        destroy(record);
         display_status();
         return 0;
     }
@@ -393,7 +411,7 @@ int add_undoable_opt(const char *name, Undoable *record, int cleanup)
         OutOfMemoryThrows answers_null(false);
         record->undo();
         make_current_again(record->current_before);
-        delete record;
+        destroy(record);
         throw;
     }
 
@@ -512,7 +530,7 @@ int take_back_newest(int count)
         debugf("TAKING BACK %s\n", label_of(record));
         record->undo();
         make_current_again(record->current_before);
-        delete record;
+        destroy(record);
     }
     update_undo_labels();
     display_status();

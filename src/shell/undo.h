@@ -21,7 +21,10 @@ class VorlSelection;
 class Undoable {
 public:
     Undoable() = default;
-    virtual ~Undoable(); // frees name; subclasses free what they took or copied
+    // Frees name; subclasses free what they took or copied. May throw: a
+    // record that frees a tree of objects can run out of memory part-way
+    // (the walk of the tree is a list); the stack then leaves the rest.
+    virtual ~Undoable() noexcept(false);
     Undoable(const Undoable &) = delete;
     Undoable &operator=(const Undoable &) = delete;
 
@@ -209,8 +212,30 @@ int add_undoable_change_selection(const char *name);
 // For a change of the selection already made: before is the snapshot taken
 // ahead of it, and becomes the record's. A selection equal to before pushes
 // nothing and makes the object current before current again (before is
-// freed; Results: 0).
+// freed; Results: 0). Should memory run out here, the selection is put
+// back to before (freed) and the exception goes on.
 int add_undoable_selection_since(const char *name, VorlSelection *before);
+// The selection before a change of it that its maker makes ahead of the
+// step: push() hands it to add_undoable_selection_since, drop() frees it
+// when the maker pushes nothing. A change that reaches neither (memory ran
+// out part-way) is taken back: the selection is put back when this goes.
+class SelectionBefore {
+public:
+    // The selection as it is now.
+    SelectionBefore();
+    // A snapshot taken already, now this one's (NULL: none to put back).
+    explicit SelectionBefore(VorlSelection *taken) : before_(taken) {}
+    ~SelectionBefore();
+    SelectionBefore(const SelectionBefore &) = delete;
+    SelectionBefore &operator=(const SelectionBefore &) = delete;
+
+    // Results: add_undoable_selection_since's.
+    int push(const char *name);
+    void drop();
+
+private:
+    VorlSelection *before_;
+};
 // A copy of the whole world, so the caller may change anything. The push
 // destroys every older record, so push only for a change that happens.
 int add_undoable_all(const char *name);
@@ -254,6 +279,11 @@ public:
     // whose local position comes back rebuilds its transforms. vertices is
     // the vector given to keep_vertices.
     void restore(const std::vector<Vertex *> &vertices = {}) const;
+    // restore, for a change that stopped part-way (its inverse arithmetic
+    // would take back what it never did): then every object whose positions
+    // were kept recomputes what follows them (normals, surface centres,
+    // subdivided copies), which the change may have carried along in part.
+    void restore_stopped(const std::vector<Vertex *> &vertices = {}) const;
     void clear();
     bool empty() const { return listed_.empty() && own_.empty() && frames_.empty(); }
 

@@ -479,20 +479,66 @@ int add_undoable_change_selection(const char *name)
     return add_undoable(name, new UndoableSelection);
 }
 
+namespace {
+
+// Puts the selection back to before and frees it, after a change of the
+// selection that memory ran out in. Throws nothing.
+void put_back_selection(VorlSelection *before)
+{
+    if (!before)
+        return;
+    OutOfMemoryThrows answers_null(false);
+    try {
+        vorl_selection_restore_from_snapshot(before);
+    } catch (...) {
+        // Still short of memory: the selection stays as it came out.
+    }
+    vorl_selection_free(before);
+}
+
+} // namespace
+
 int add_undoable_selection_since(const char *name, VorlSelection *before)
 {
-    if (!selection_differs_from(before)) {
-        // A clear and a reselection of the same items forgot the current
-        // object; with no step to undo, it must stay what it was.
-        if (before && (!before->current || object_table_holds(before->current)))
-            set_current_object(before->current);
-        vorl_selection_free(before);
-        return 0;
+    UndoableSelection *record = nullptr;
+    try {
+        if (!selection_differs_from(before)) {
+            // A clear and a reselection of the same items forgot the current
+            // object; with no step to undo, it must stay what it was.
+            if (before && (!before->current || object_table_holds(before->current)))
+                set_current_object(before->current);
+            vorl_selection_free(before);
+            return 0;
+        }
+        record = new UndoableSelection;
+    } catch (...) {
+        put_back_selection(before);
+        throw;
     }
-    auto *record = new UndoableSelection;
     record->before = before;
-    record->keep_current_before(before->current);
+    record->keep_current_before(before ? before->current : nullptr);
+    // The push takes the record back (and destroys it) when it throws.
     return add_undoable(name, record);
+}
+
+SelectionBefore::SelectionBefore() : before_(vorl_selection_get_snapshot()) {}
+
+SelectionBefore::~SelectionBefore()
+{
+    put_back_selection(before_);
+}
+
+int SelectionBefore::push(const char *name)
+{
+    VorlSelection *before = before_;
+    before_ = nullptr;
+    return add_undoable_selection_since(name, before);
+}
+
+void SelectionBefore::drop()
+{
+    vorl_selection_free(before_);
+    before_ = nullptr;
 }
 
 int add_undoable_all(const char *name)

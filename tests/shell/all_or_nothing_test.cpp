@@ -106,3 +106,43 @@ TEST(AllOrNothing, AWordShortOfMemoryIsTakenBackOrSaysItCouldNotBe)
     clear_all_undos();
     clear_all_redos();
 }
+
+namespace {
+
+// A record whose destructor runs out of memory part-way, as one freeing a
+// tree of objects can.
+class FreedInPart : public Undoable {
+public:
+    void execute() override {}
+    void undo() override {}
+    ~FreedInPart() override { throw std::bad_alloc(); }
+};
+
+} // namespace
+
+TEST(AllOrNothing, ARecordFreedInPartEndsNeitherTheProgramNorTheWordsWholeness)
+{
+    const int saved_levels = prefs.undo_levels2;
+    prefs.undo_levels2 = 50;
+    clear_all_undos();
+    clear_all_redos();
+    add_undoable("kept", new FreedInPart);
+    value = 1;
+    // A record that ends every older one destroys the one above while the
+    // word runs: the word is taken back as though an allocation had failed.
+    SetValue *ending = new SetValue(2, false, true);
+    ending->further_undos = 0;
+    const unsigned long failures_before = allocation_failures();
+    testing::internal::CaptureStdout();
+    const bool whole = run_all_or_nothing("edit", [&] { add_undoable("edit", ending); });
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_FALSE(whole);
+    EXPECT_EQ(allocation_failures(), failures_before + 1);
+    EXPECT_EQ(value, 1);
+    EXPECT_NE(printed.find("edit: out of memory; nothing was changed"), std::string::npos)
+        << printed;
+    EXPECT_EQ(undo_count, 0);
+    prefs.undo_levels2 = saved_levels;
+    clear_all_undos();
+    clear_all_redos();
+}
