@@ -16,12 +16,14 @@
 #include "shell/plugin_host.h"
 #include "shell/program.h"
 #include "shell/read_in_part.h"
+#include "shell/scene_aside.h"
 #include "shell/scene_commands.h"
 
 #include <sys/stat.h>
 #include <tcl.h>
 
 #include <cstring>
+#include <optional>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -437,8 +439,11 @@ int load_into_world(const char *path, bool replace)
             return 0;
         }
     }
+    // The old scene waits aside: memory running out from here on brings it
+    // back as it was, its histories, selection and flags with it.
+    std::optional<SceneAside> old_scene;
     if (replace)
-        command_clear_all();
+        old_scene.emplace();
     if (children) {
         added = list_count(children);
         // The step replaces the selection with what it adds, and its undo
@@ -459,6 +464,11 @@ int load_into_world(const char *path, bool replace)
     // box's heading nor the "nothing selected" of the step's clearing.
     display_message("loaded %s%s: objects added: %d", vorl_basename(path),
                     last_import_read_in_part ? " (read in part)" : "", added);
+    if (old_scene) {
+        // The answer too is given while the old scene can still come back.
+        command_result_set("1");
+        old_scene->discard();
+    }
     return 1;
 }
 
@@ -476,7 +486,8 @@ int vorl_world_open_file(const char *path)
     // settings dialog that is cancelled, leaves the scene and its undo
     // history as they were.
     const int opened = load_into_world(path, true);
-    command_result_set(opened ? "1" : "0");
+    if (!opened)
+        command_result_set("0");
     return opened;
 }
 
