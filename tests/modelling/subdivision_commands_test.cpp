@@ -450,10 +450,9 @@ long run_short_of_memory(long n, const std::function<void()> &word)
 
 } // namespace
 
-// At each allocation in turn: the level, the cached copies (the very same
-// ones for a level change, whose copies are kept), the geometry, the
-// selection and the undo list are as before, and the copy served after a
-// commit is the one served before.
+// At each allocation in turn: the level, the geometry, the selection and
+// the undo list are as before, the copy served is the one served before,
+// and a raised level keeps the very same cached copies.
 TEST_F(SubdivisionCommands, ShortOfMemoryPartWayLeavesLevelsCopiesAndGeometry)
 {
     const struct {
@@ -463,7 +462,9 @@ TEST_F(SubdivisionCommands, ShortOfMemoryPartWayLeavesLevelsCopiesAndGeometry)
         bool same_copies;
     } cases[] = {
         {"raise from 1", 1, [] { command_selected_change_subdivision_level(1); }, true},
-        {"lower to 0", 2, [] { command_selected_change_subdivision_level(-2); }, true},
+        // A step done whole and then taken back (an allocation answered
+        // nothing and the step carried on) rebuilds the copies on request.
+        {"lower to 0", 2, [] { command_selected_change_subdivision_level(-2); }, false},
         {"commit at 2", 2, [] { selected_commit_subdivisions(); }, false},
     };
     for (const auto &c : cases) {
@@ -474,8 +475,8 @@ TEST_F(SubdivisionCommands, ShortOfMemoryPartWayLeavesLevelsCopiesAndGeometry)
             fixture::build_scene("cube");
             VorlObject *cube = named("cube");
             cube->subdivision_level = static_cast<uint8_t>(c.level);
-            EXPECT_NE(cube->get_subdivision(), nullptr);
             select_in_group_mode({"cube"});
+            EXPECT_NE(cube->get_subdivision(), nullptr);
             return cube;
         };
         prepare();
