@@ -23,6 +23,7 @@
 #include <tcl.h>
 
 #include <cstring>
+#include <new>
 #include <optional>
 #include <string>
 #include <strings.h>
@@ -409,6 +410,24 @@ VorlObject *vorl_import_file(const char *path)
 
 namespace {
 
+// A model read and not yet given to the step that adds it: freed when the
+// load stops before that.
+struct ModelHeld {
+    VorlObject *model;
+    listitem *children; // a loaded world's, taken out of it
+    ~ModelHeld()
+    {
+        OutOfMemoryThrows answers_null(false);
+        try {
+            objectlist_free(&children);
+            if (model)
+                object_free(model);
+        } catch (const std::bad_alloc &) {
+            printf("out of memory: a model that was read could not be freed\n");
+        }
+    }
+};
+
 // Reads path and adds its model to the world as one undo step "load file"
 // that selects what it adds; with replace, the scene is cleared first (as
 // clear_all), but only once the model is known to hold something. The load
@@ -423,16 +442,18 @@ int load_into_world(const char *path, bool replace)
         textures.take();
         return 0;
     }
-    listitem *children = nullptr;
+    // What was read is the load's to free until its step takes it.
+    ModelHeld held{model, nullptr};
     int added = 1;
     if (model->type == OBJECT_WORLD) {
-        children = list_clone(model->childrenlist);
-        objectlist_remove_from_parent(children);
+        held.children = list_clone(model->childrenlist);
+        objectlist_remove_from_parent(held.children);
+        held.model = nullptr;
         object_free(model);
         // A file that holds nothing (an empty scene saved, or one whose
         // every entity was left out) adds nothing, and the selection
         // stays: the user is told why, and what the reader left out.
-        if (!children) {
+        if (!held.children) {
             textures.take();
             message_dialog("Load file:\n\nThe file '%s' holds no objects.%s%s", path,
                            notes.empty() ? "" : "\n\n", notes.c_str());
@@ -444,13 +465,15 @@ int load_into_world(const char *path, bool replace)
     std::optional<SceneAside> old_scene;
     if (replace)
         old_scene.emplace();
-    if (children) {
-        added = list_count(children);
+    if (held.children) {
+        added = list_count(held.children);
+        ListLinks children(held.children);
+        held.children = nullptr;
         // The step replaces the selection with what it adds, and its undo
         // puts back the selection before it.
-        add_undoable_world_add_objectlist("load file", children);
-        list_free(&children);
+        add_undoable_world_add_objectlist("load file", children.head);
     } else {
+        held.model = nullptr;
         add_undoable_world_add_object("load file", model);
     }
     // After the clearing of a replace, which forgets a scene read in part.
