@@ -1,4 +1,5 @@
 // scene_actions.cpp: the vorl sub-commands that act on the scene as a whole.
+#include "model/alloc.h"
 #include "model/bounds.h"
 #include "model/finite_numbers.h"
 #include "model/hierarchy.h"
@@ -8,7 +9,7 @@
 #include "model/primitives.h"
 #include "model/world.h"
 #include "shell/command_result.h"
-#include "shell/scene_aside.h"
+#include "shell/read_in_part.h"
 #include "shell/scene_commands.h"
 #include "shell/scene_edit.h"
 #include "shell/selection.h"
@@ -29,11 +30,26 @@ const char kCredits[] =
 
 int command_clear_all()
 {
-    debugf("clearing all\n");
-    // Set aside and then dropped: memory running out part-way leaves the
-    // scene whole.
-    SceneAside old_scene;
-    old_scene.discard();
+    // Records may hold objects of the world: they go before the world does.
+    debugf("clearing all undos\n");
+    clear_all_undos();
+    debugf("clearing all redos\n");
+    clear_all_redos();
+    debugf("deleting world object\n");
+    if (world)
+        object_delete(world);
+    debugf("making new world\n");
+    world = new_world();
+    // The light registry follows the new, empty tree.
+    scan_lights();
+    debugf("resetinng hide/lock\n");
+    reset_hide_lock();
+    debugf("clearing selection\n");
+    clear_selection();
+    read_in_part_clear_scene();
+    // The empty scene should not hold the peak of the one before.
+    release_normals_scratch();
+    give_back_free_memory();
     debugf("clear_all done\n");
     return 1;
 }

@@ -64,8 +64,7 @@ int command_palette_get_material(int index);
 //
 // vorl clear_all: destroys every undo and redo record, deletes the world
 // and makes a new empty one, resets the hidden/locked flags, clears the
-// selection (shell/scene_aside.h; memory running out part-way leaves the
-// scene whole). No redraw.
+// selection (steps traced under -debug). No redraw.
 int command_clear_all();
 // vorl clear_selection: the undoable selection change "clear selection",
 // then clears the selection and refreshes the status.
