@@ -397,7 +397,13 @@ int add_undoable_opt(const char *name, Undoable *record, int cleanup)
     }
     notify_scene_changing();
     BusyScope busy;
-    record->set_name(name);
+    try {
+        record->set_name(name);
+    } catch (...) {
+        // Nothing has run yet: the record goes with the failure.
+        delete record;
+        throw;
+    }
     record->step = open_step;
     // Before execute: some records make their change there.
     if (!record->current_before_kept)
