@@ -23,7 +23,6 @@
 #include "model/vertex.h"
 #include "model/world.h"
 #include "modelling/text3d.h"
-#include "shell/selection.h"
 #include "shell/tcl_bridge.h"
 
 #include <sys/stat.h>
@@ -945,8 +944,9 @@ VorlObject *DxfReader::finish()
                 fprintf(stderr, "failed to load dxf file\n");
                 return nullptr;
             }
+    // The scene's selection is the load's to change: its step selects what
+    // it adds, and puts back the selection before it when it is taken back.
     if (!instances_.empty()) {
-        clear_selection();
         display_message("Calculating normals...");
         for (size_t i = 0; i < instances_.size(); i++) {
             object_calc_normals_force(instances_[i]);

@@ -254,6 +254,17 @@ VorlEdgeTable::VorlEdgeTable(int wanted_buckets)
 
 VorlEdgeTable::~VorlEdgeTable()
 {
+    if (!handed_out) {
+        for (int i = 0; i < num_buckets; i++)
+            for (listitem *e = buckets[i]; e; e = e->next) {
+                VorlEdge_t *edge = static_cast<VorlEdge_t *>(e->data);
+                for (listitem *s = edge->surfaces; s; s = s->next)
+                    for (listitem *c = static_cast<Surface *>(s->data)->corners; c; c = c->next)
+                        if (static_cast<svertex_t *>(c->data)->edge == edge)
+                            static_cast<svertex_t *>(c->data)->edge = nullptr;
+            }
+        free_edges();
+    }
     for (int i = 0; i < num_buckets; i++)
         list_free(&buckets[i]);
     delete[] buckets;
@@ -290,21 +301,30 @@ VorlEdge_t *VorlEdgeTable::add(Surface *surface, Vertex *a, Vertex *b)
 
 VorlEdgeArray *VorlEdgeTable::get_array()
 {
-    VorlEdgeArray *array = new VorlEdgeArray;
-    array->reserve_exact(num_edges < 2 ? 2 : num_edges);
+    auto *array = new VorlEdgeArray;
+    try {
+        array->reserve_exact(num_edges < 2 ? 2 : num_edges);
+    } catch (...) {
+        delete array;
+        throw;
+    }
     for (int i = 0; i < num_buckets; i++)
         for (listitem *e = buckets[i]; e; e = e->next)
             array->append(static_cast<VorlEdge_t *>(e->data));
+    handed_out = true;
     return array;
 }
 
 listitem *VorlEdgeTable::get_list()
 {
-    listitem *list = nullptr;
+    ListLinks list(nullptr);
     for (int i = 0; i < num_buckets; i++)
         for (listitem *e = buckets[i]; e; e = e->next)
-            list_add_item_head(&list, e->data);
-    return list;
+            list_add_item_head(&list.head, e->data);
+    handed_out = true;
+    listitem *edges = list.head;
+    list.head = nullptr;
+    return edges;
 }
 
 void VorlEdgeTable::clear_edge_connection_info()
@@ -597,15 +617,17 @@ int vorl_object_is_closed(VorlObject *object)
     return closed;
 }
 
-VorlEdgeArray *vorl_object_get_edges_and_subdiv_info(VorlObject *object)
+namespace {
+
+VorlEdgeArray *build_edges_and_subdiv_info(VorlObject *object)
 {
     for (listitem *v = object->vertexlist; v; v = v->next) {
         Vertex *vertex = static_cast<Vertex *>(v->data);
         free_adjacency(vertex);
-        vertex_adjacency_t *record = new vertex_adjacency_t;
+        auto *record = new vertex_adjacency_t;
+        vertex->subdivision_data = record;
         record->surfaces.reserve_exact(4);
         record->edges.reserve_exact(4);
-        vertex->subdivision_data = record;
         vertex->boundary = 1;
         vertex->index = 0;
     }
@@ -630,6 +652,19 @@ VorlEdgeArray *vorl_object_get_edges_and_subdiv_info(VorlObject *object)
         }
     }
     return table.get_array();
+}
+
+} // namespace
+
+VorlEdgeArray *vorl_object_get_edges_and_subdiv_info(VorlObject *object)
+{
+    try {
+        return build_edges_and_subdiv_info(object);
+    } catch (...) {
+        // The table freed its edges; the records go too.
+        object->free_vertex_subdiv_data();
+        throw;
+    }
 }
 
 void VorlObject::free_vertex_subdiv_data()

@@ -42,6 +42,8 @@ public:
     // wanted is raised to the next odd number that is below 8 or prime;
     // 3 or less stays, but there is always at least one bucket.
     explicit VorlEdgeTable(int wanted_buckets);
+    // Frees the edges none of get_array and get_list handed out (a table
+    // left by memory running out), and unlinks the corners from them.
     ~VorlEdgeTable();
     VorlEdgeTable(const VorlEdgeTable &) = delete;
     VorlEdgeTable &operator=(const VorlEdgeTable &) = delete;
@@ -50,9 +52,11 @@ public:
     // at the head of its bucket), else with surface added unless listed.
     VorlEdge_t *add(Surface *surface, Vertex *a, Vertex *b);
     // A new array (capacity: the edge count, at least 2) of every edge,
-    // bucket by bucket, each bucket in its list order.
+    // bucket by bucket, each bucket in its list order; the edges are then
+    // the caller's.
     VorlEdgeArray *get_array();
-    // A new list of every edge, in the reverse of get_array's order.
+    // A new list of every edge, in the reverse of get_array's order; the
+    // edges are then the caller's.
     listitem *get_list();
     int count() const { return num_edges; }
     // Empties every edge's surface list (count 0).
@@ -63,6 +67,7 @@ public:
     void print();
 
 protected:
+    bool handed_out = false;
     listitem **bucket_of(Vertex *a, Vertex *b);
     static VorlEdge_t *find(listitem *bucket, Vertex *a, Vertex *b);
 };

@@ -15,7 +15,9 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <initializer_list>
 #include <new>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -604,19 +606,19 @@ void vorl_object_swap_geometry(VorlObject *object, VorlObject *other)
     debugf("vorl_object_swap_geometry %lx with %lx  surfacelist %lx %lx \n, ",
            address_of(object), address_of(other), address_of(object->surfacelist),
            address_of(other->surfacelist));
-    VorlGeom_t *first = vorl_object_remove_geometry(object);
-    if (!first)
+    if (object == other)
         return;
-    VorlGeom_t *second = vorl_object_remove_geometry(other);
-    if (!second) {
-        vorl_object_set_geometry(object, first);
-        myfree(first);
-        return;
+    // Field by field: with nothing to allocate, the exchange is never left
+    // half done (one object emptied) when memory runs short.
+    std::swap(object->vertexlist, other->vertexlist);
+    std::swap(object->surfacelist, other->surfacelist);
+    std::swap(object->numvert, other->numvert);
+    std::swap(object->numsurface, other->numsurface);
+    for (VorlObject *owner : {object, other}) {
+        set_vertex_owners(owner->vertexlist, owner);
+        set_surface_owners(owner->surfacelist, owner);
+        object_changed(owner);
     }
-    vorl_object_set_geometry(object, second);
-    vorl_object_set_geometry(other, first);
-    myfree(first);
-    myfree(second);
 }
 
 void vorl_object_delete_all_geometry(VorlObject *object)

@@ -8,6 +8,16 @@
 // 0-based; items are compared by pointer. Functions that make a link return
 // NULL or 0 and leave the list as it was when the link cannot be allocated.
 
+// Owns a list's links (never its items) and frees them when it goes, so
+// that a list held while memory runs out is not lost.
+struct ListLinks {
+    explicit ListLinks(listitem *list) : head(list) {}
+    listitem *head;
+    ListLinks(const ListLinks &) = delete;
+    ListLinks &operator=(const ListLinks &) = delete;
+    ~ListLinks() { list_free(&head); }
+};
+
 // Appends item behind tail without walking (tail NULL or an empty list: the
 // real tail). Results: the new link, the caller's next tail.
 listitem *list_add_item_fast(listitem **list, listitem *tail, void *item);

@@ -163,14 +163,14 @@ void set_surface_flags(Reader &r, Surface *surface, const char *word)
 // ends first or a fault ends the read.
 Surface *native_read_detail::read_surface(Reader &r, const std::deque<Vertex *> &vertices, SurfaceEnd *end)
 {
-    Surface *surface = new_surface();
-    while (surface && read_words(r)) {
+    SurfaceMade surface(new_surface());
+    while (surface.get() && read_words(r)) {
         if (r.count == 0)
             continue;
         const char *key = r.words[0];
         if (is_word(key, "SURF")) {
             if (r.result == 2)
-                set_surface_flags(r, surface, r.words[1]);
+                set_surface_flags(r, surface.get(), r.words[1]);
             else {
                 printf("SURF should be followed by one flags argument\n");
                 skip_line(r);
@@ -178,12 +178,12 @@ Surface *native_read_detail::read_surface(Reader &r, const std::deque<Vertex *> 
         } else if (is_word(key, "mat")) {
             int index;
             if (file_material(r, true, &index))
-                surface_set_col(surface, r.materials[index]);
+                surface_set_col(surface.get(), r.materials[index]);
         } else if (is_word(key, "refs")) {
-            if (!read_corners(r, surface, vertices, count_at(r, 1)))
+            if (!read_corners(r, surface.get(), vertices, count_at(r, 1)))
                 break;
             *end = SurfaceEnd::Refs;
-            return surface;
+            return surface.release();
         } else if (is_word(key, "kids") || is_word(key, "OBJECT")) {
             printf("didn't expect '%s' before a surface had finished!\n"
                    "It looks like things may have gone a bit wrong here - giving up reading a "
@@ -193,13 +193,12 @@ Surface *native_read_detail::read_surface(Reader &r, const std::deque<Vertex *> 
             // count or its object is not lost with the surface.
             r.again = true;
             *end = SurfaceEnd::Interrupted;
-            return surface;
+            return surface.release();
         } else {
             printf("ignoring unknown/unexpected token '%s' at line %d\n", key, r.line_number);
             skip_line(r);
         }
     }
-    surface_free(surface);
     *end = SurfaceEnd::EndOfFile;
     return nullptr;
 }

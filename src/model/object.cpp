@@ -137,17 +137,11 @@ void free_object(VorlObject *object)
 
 // Deletes the object with its whole subtree, children before their
 // parents, without recursion: a tree of any depth is deleted.
-void delete_object(VorlObject *object, bool cleanup)
+// The forgetting and freeing of a tree whose walk was taken already.
+void delete_walked(const std::vector<VorlObject *> &tree, bool cleanup)
 {
-    if (!object) {
-        say("NULL object passed to object_delete!");
-        return;
-    }
-    // A deletion reached again through the clean-up cascade is ignored.
-    if (object->being_deleted)
-        return;
+    VorlObject *object = tree.front();
     scene_records_changed();
-    const std::vector<VorlObject *> tree = object_tree_preorder(object);
     for (VorlObject *each : tree) {
         debugf("object_delete_actual %s %lx, type %d\n", text_or_empty(each->name),
                address_of(each), each->type);
@@ -163,6 +157,18 @@ void delete_object(VorlObject *object, bool cleanup)
     // Cleanup may delete emptied ancestors, one after the other.
     if (cleanup && parent)
         object_delete_emptied_ancestors(parent);
+}
+
+void delete_object(VorlObject *object, bool cleanup)
+{
+    if (!object) {
+        say("NULL object passed to object_delete!");
+        return;
+    }
+    // A deletion reached again through the clean-up cascade is ignored.
+    if (object->being_deleted)
+        return;
+    delete_walked(object_tree_preorder(object), cleanup);
 }
 
 // Deletes each listed object that is still alive: a cascade started by an
@@ -750,6 +756,19 @@ void reset_hide_lock()
 void object_delete(VorlObject *object)
 {
     delete_object(object, true);
+}
+
+PreparedDeletion::PreparedDeletion(VorlObject *root)
+{
+    if (root && !root->being_deleted)
+        tree = object_tree_preorder(root);
+}
+
+void PreparedDeletion::run()
+{
+    if (!tree.empty())
+        delete_walked(tree, false);
+    tree.clear();
 }
 
 void object_delete_nocleanup(VorlObject *object)

@@ -42,12 +42,12 @@ Vertex *add_new_vertex_head(VorlObject *object, point3_t *point)
 
 Surface *add_triangle(VorlObject *object, Vertex *a, Vertex *b, Vertex *c, const float uv[6])
 {
-    Surface *surface = new_surface();
-    surface_add_vertex(surface, a, uv[0], uv[1]);
-    surface_add_vertex(surface, b, uv[2], uv[3]);
-    surface_add_vertex(surface, c, uv[4], uv[5]);
-    object_add_surface_head(object, surface);
-    return surface;
+    SurfaceMade surface(new_surface());
+    surface_add_vertex(surface.get(), a, uv[0], uv[1]);
+    surface_add_vertex(surface.get(), b, uv[2], uv[3]);
+    surface_add_vertex(surface.get(), c, uv[4], uv[5]);
+    object_add_surface_head(object, surface.get());
+    return surface.release();
 }
 
 } // namespace

@@ -145,6 +145,7 @@ public:
     int is_subdivided() const { return subdivision_level != 0; }
     int get_subdivision_level() const { return subdivision_level; }
     void delete_subdivisions();
+    void keep_subdivisions(int count);
     // The refined copies (src/modelling/subdivision.cpp): the copy at the
     // current level, built when missing or dirty (NULL at level 0 or when it
     // cannot be built); the cache made to hold exactly level copies (1, or 0

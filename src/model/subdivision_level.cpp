@@ -99,12 +99,17 @@ int VorlObject::set_subdivision_level(int level)
 
 void VorlObject::delete_subdivisions()
 {
-    for (int i = 0; i < subdivision_count; i++) {
-        object_delete(subdivisions.items[i]);
-        subdivisions.items[i] = nullptr;
+    keep_subdivisions(0);
+}
+
+void VorlObject::keep_subdivisions(int count)
+{
+    while (subdivision_count > std::max(count, 0)) {
+        subdivision_count--;
+        object_delete(subdivisions.items[subdivision_count]);
+        subdivisions.items[subdivision_count] = nullptr;
+        subdivisions.count = subdivision_count;
     }
-    subdivision_count = 0;
-    subdivisions.count = 0;
 }
 
 int vorl_object_is_subdivided(VorlObject *object)

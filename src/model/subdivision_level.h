@@ -15,6 +15,8 @@ class VorlObject;
 //   refuses; otherwise stores the level (copies are made on request).
 //   Results: 1 set, 0 refused.
 // - delete_subdivisions(): frees every cached copy; the level stays.
+//   keep_subdivisions(count): frees the cached copies past the first count
+//   (the deepest); the level stays.
 
 extern "C" {
 // 1 when the object's subdivision_level is not 0.

@@ -29,6 +29,29 @@ int surface_material_index_valid(int material_index);
 Surface *surface_clone(Surface *surface);
 // Frees every corner with its link, then the surface; NULL is ignored.
 void surface_free(Surface *surface);
+// A surface being made, freed with surface_free unless release() hands it
+// on (to an object), so that one left by memory running out is not lost.
+class SurfaceMade {
+public:
+    explicit SurfaceMade(Surface *surface) : surface_(surface) {}
+    ~SurfaceMade()
+    {
+        if (surface_)
+            surface_free(surface_);
+    }
+    SurfaceMade(const SurfaceMade &) = delete;
+    SurfaceMade &operator=(const SurfaceMade &) = delete;
+    Surface *get() const { return surface_; }
+    Surface *release()
+    {
+        Surface *kept = surface_;
+        surface_ = nullptr;
+        return kept;
+    }
+
+private:
+    Surface *surface_;
+};
 // Unlinks the surface from its owner (object_remove_surface), then frees it.
 void delete_surface(Surface *surface);
 // Frees every surface of the object and of all its descendants (vertices

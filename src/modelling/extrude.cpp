@@ -751,17 +751,23 @@ listitem *copy_surfacelist(listitem *surfaces, listitem *old_vertices, listitem 
 {
     const VertexMapping mapped(old_vertices, new_vertices);
     listitem *copies = nullptr;
-    for (listitem *link = surfaces; link; link = link->next) {
-        Surface *source = surface_at(link);
-        Surface *copy = new_surface();
-        if (!copy)
-            continue;
-        surface_copy_properties(source, copy);
-        listitem *tail = nullptr;
-        for (listitem *c = source->corners; c; c = c->next)
-            if (Vertex *vertex = mapped(corner_at(c)->vertex))
-                tail = surface_add_vertex_fast(copy, vertex, 0, 0, tail);
-        list_add_item_head(&copies, copy);
+    try {
+        for (listitem *link = surfaces; link; link = link->next) {
+            Surface *source = surface_at(link);
+            SurfaceMade copy(new_surface());
+            if (!copy.get())
+                continue;
+            surface_copy_properties(source, copy.get());
+            listitem *tail = nullptr;
+            for (listitem *c = source->corners; c; c = c->next)
+                if (Vertex *vertex = mapped(corner_at(c)->vertex))
+                    tail = surface_add_vertex_fast(copy.get(), vertex, 0, 0, tail);
+            list_add_item_head(&copies, copy.get());
+            copy.release();
+        }
+    } catch (...) {
+        vorl_surfacelist_free(&copies);
+        throw;
     }
     return copies;
 }

@@ -53,6 +53,24 @@ public:
     Lathe(VorlObject *object, int axis, int steps, float degrees, float offset)
         : object_(object), steps_(steps), rings_(steps + 1, nullptr), copies_(steps + 1, nullptr)
     {
+        try {
+            make(axis, steps, degrees, offset);
+        } catch (...) {
+            // The destructor of a walk never made does not run.
+            free_made();
+            throw;
+        }
+    }
+
+    ~Lathe() { free_made(); }
+
+    Lathe(const Lathe &) = delete;
+    Lathe &operator=(const Lathe &) = delete;
+
+private:
+    void make(int axis, int steps, float degrees, float offset)
+    {
+        VorlObject *object = object_;
         const float angle = float(degrees * 3.141592653589793 / 180);
         const float step_angle = angle / float(steps);
         const float step_travel = degrees / 360 * offset / float(steps);
@@ -73,7 +91,7 @@ public:
         closing_ = steps >= 2 && degrees == 360 && offset == 0;
     }
 
-    ~Lathe()
+    void free_made()
     {
         for (int k = 1; k <= steps_; k++) {
             vorl_surfacelist_free(&copies_[k]);
@@ -81,9 +99,7 @@ public:
         }
     }
 
-    Lathe(const Lathe &) = delete;
-    Lathe &operator=(const Lathe &) = delete;
-
+public:
     // The link surfaces of step k: from ring k - 1 to ring k, or back to
     // the profile for the last step of a closing turn. A polygon's links
     // are turned round to face the way it does: as made they run each of

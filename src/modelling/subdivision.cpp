@@ -39,6 +39,30 @@ void release_adjacency(VorlObject *source, VorlEdgeArray *edges)
             static_cast<svertex_t *>(c->data)->edge = nullptr;
 }
 
+// A copy being made: freed unless it is let go.
+struct CopyOwner {
+    VorlObject *copy;
+    ~CopyOwner()
+    {
+        if (copy)
+            object_delete(copy);
+    }
+    VorlObject *release()
+    {
+        VorlObject *kept = copy;
+        copy = nullptr;
+        return kept;
+    }
+};
+
+// The source's adjacency lives while one level below it is made, however
+// that ends.
+struct AdjacencyHeld {
+    VorlObject *source;
+    VorlEdgeArray *edges;
+    ~AdjacencyHeld() { release_adjacency(source, edges); }
+};
+
 // One level below source. from_cage: source is the object itself, so the
 // images of its vertices stand for them (proxies, cage bits). Results: the
 // new copy, or NULL when source has nothing to refine.
@@ -46,11 +70,13 @@ VorlObject *refine(VorlObject *source, bool from_cage)
 {
     if (!source->surfacelist)
         return nullptr;
-    VorlObject *copy = vorl_new_object();
+    CopyOwner owner{vorl_new_object()};
+    VorlObject *copy = owner.copy;
     object_copy_data(source, copy);
     copy->subdivision_level = 0;
 
     VorlEdgeArray *source_edges = vorl_object_get_edges_and_subdiv_info(source);
+    AdjacencyHeld adjacency{source, source_edges};
     for (int i = 0; i < source_edges->count; i++) {
         VorlEdge_t *edge = source_edges->items[i];
         if (edge->num_surfaces == 1) {
@@ -70,14 +96,9 @@ VorlObject *refine(VorlObject *source, bool from_cage)
     make_waiting_edges(ctx);
     position_subdivided_vertices(copy);
 
-    release_adjacency(source, source_edges);
-    if (!copy->surfacelist) {
-        // Only surfaces too small to refine: an empty copy would hide the
-        // object, which is drawn and exported as it is instead.
-        object_delete(copy);
-        return nullptr;
-    }
-    return copy;
+    // Only surfaces too small to refine: an empty copy would hide the
+    // object, which is drawn and exported as it is instead.
+    return copy->surfacelist ? owner.release() : nullptr;
 }
 
 // A copy that becomes an object of its own: nothing in it refers to the
@@ -126,16 +147,11 @@ int VorlObject::subdivide_to_level(int level)
 {
     if (level < 0 || level > kCachedLevels)
         return 0;
-    while (subdivision_count > level) {
-        subdivision_count--;
-        object_delete(subdivisions.items[subdivision_count]);
-        subdivisions.items[subdivision_count] = nullptr;
-        subdivisions.count = subdivision_count;
-    }
+    keep_subdivisions(level);
     for (int k = subdivision_count + 1; k <= level; k++) {
         VorlObject *source = k == 1 ? this : subdivisions.items[k - 2];
-        VorlObject *copy = refine(source, k == 1);
-        if (!copy) {
+        CopyOwner copy{refine(source, k == 1)};
+        if (!copy.copy) {
             // The level stays: it is the user's, saved with the object and
             // given back by undo, and a redraw of a cage that has nothing
             // to refine for now (its surfaces removed) must not lose it.
@@ -146,10 +162,10 @@ int VorlObject::subdivide_to_level(int level)
         }
         // A new copy is one a drag in progress has not marked yet.
         scene_records_changed();
-        vorl_object_dirty_all_normals(copy);
-        copy->calc_surface_normals_force();
-        copy->calc_vertex_normals_force();
-        subdivisions.items[k - 1] = copy;
+        vorl_object_dirty_all_normals(copy.copy);
+        copy.copy->calc_surface_normals_force();
+        copy.copy->calc_vertex_normals_force();
+        subdivisions.items[k - 1] = copy.release();
         subdivision_count = static_cast<uint8_t>(k);
         subdivisions.count = k;
     }

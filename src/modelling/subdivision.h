@@ -53,6 +53,7 @@ struct SubdivLevelChange {
     VorlObject *object;
     int old_level;
     int new_level;
+    int old_copies; // the copies cached before the change
 };
 
 // Changes the level of each object that has something selected and of all
@@ -79,6 +80,8 @@ class UndoableSubdivLevelChange : public Undoable {
 public:
     explicit UndoableSubdivLevelChange(int delta) : delta(delta) {}
     void execute() override;
+    // The levels written down go back, and the copies cached with them.
+    bool undo_partial() override;
     void undo() override;
     void redo() override;
 
@@ -97,6 +100,9 @@ public:
     UndoableCommitSubdivisions() = default;
     ~UndoableCommitSubdivisions() override;
     void execute() override;
+    // The cages swapped so far come back at their levels, and the
+    // selection as it was.
+    bool undo_partial() override;
     void undo() override;
     void redo() override;
 
@@ -109,6 +115,7 @@ public:
     VorlSelection *selection_before = nullptr;
 
 private:
+    size_t swapped = 0; // entries whose object holds the refined geometry
     void commit_entries();
 };
 

@@ -2,6 +2,7 @@
 // refined copies, and committing them as the objects' own geometry.
 #include "model/bounds.h"
 #include "model/hierarchy.h"
+#include "model/list.h"
 #include "model/normals.h"
 #include "model/notify.h"
 #include "model/object.h"
@@ -28,7 +29,10 @@ void put_subdivision_level(VorlObject *object, int level)
 }
 
 // Changes one object's level by delta. Results: true when it changed;
-// *capped set when the level was refused for the cache's room alone.
+// *capped set when the level was refused for the cache's room alone. The
+// change is written down before it is made, so that a step stopped
+// part-way knows what to put back. A level lowered to 0 keeps its copies
+// (none is served at 0) until free_copies_at_level_zero.
 bool change_level(VorlObject *object, int delta, std::vector<SubdivLevelChange> *changes,
                   bool *capped)
 {
@@ -39,17 +43,26 @@ bool change_level(VorlObject *object, int delta, std::vector<SubdivLevelChange> 
     const int level = static_cast<int>(std::clamp<long long>(wanted, 0, INT_MAX));
     if (level == old_level)
         return false;
+    changes->push_back({object, old_level, level, object->subdivision_count});
     // Lowering is always allowed, even from above a maximum lowered since.
     if (level < old_level)
-        put_subdivision_level(object, level);
+        object->subdivision_level = static_cast<uint8_t>(level);
     else if (!object->set_subdivision_level(level) || object->subdivision_level != level) {
+        changes->pop_back();
         if (subdivision_level_past_cache(level))
             *capped = true;
         return false;
     }
-    if (changes)
-        changes->push_back({object, old_level, level});
     return true;
+}
+
+// The copies of the objects a step took to level 0, once nothing can stop
+// the step any longer.
+void free_copies_at_level_zero(const std::vector<SubdivLevelChange> &changes, size_t first)
+{
+    for (size_t i = first; i < changes.size(); i++)
+        if (changes[i].new_level == 0 && changes[i].object->subdivision_level == 0)
+            changes[i].object->delete_subdivisions();
 }
 
 int change_levels(const std::vector<VorlObject *> &objects, int delta,
@@ -113,14 +126,24 @@ void announce_committed_selection()
 int change_subdiv_level_recurse(VorlObject *object, int delta,
                                 std::vector<SubdivLevelChange> *changes)
 {
+    std::vector<SubdivLevelChange> own;
+    if (!changes)
+        changes = &own;
+    const size_t first = changes->size();
     bool capped = false;
-    return change_levels(object_tree_preorder(object), delta, changes, &capped);
+    const int changed = change_levels(object_tree_preorder(object), delta, changes, &capped);
+    free_copies_at_level_zero(*changes, first);
+    return changed;
 }
 
 int change_subdiv_level_selected(int delta, std::vector<SubdivLevelChange> *changes)
 {
-    listitem *selected = vorl_selection_get_part_selected_objects();
-    if (!selected) {
+    std::vector<SubdivLevelChange> own;
+    if (!changes)
+        changes = &own;
+    const size_t first = changes->size();
+    ListLinks selected{vorl_selection_get_part_selected_objects()};
+    if (!selected.head) {
         display_message("change subdiv level: no objects selected");
         return 0;
     }
@@ -128,14 +151,13 @@ int change_subdiv_level_selected(int delta, std::vector<SubdivLevelChange> *chan
     // A tree met before was taken whole, so the walk does not go into it.
     std::vector<VorlObject *> objects;
     std::unordered_set<VorlObject *> seen;
-    for (listitem *link = selected; link; link = link->next)
+    for (listitem *link = selected.head; link; link = link->next)
         object_tree_walk(static_cast<VorlObject *>(link->data), [&](VorlObject *object) {
             if (!seen.insert(object).second)
                 return false;
             objects.push_back(object);
             return true;
         });
-    list_free(&selected);
 
     bool capped = false;
     const int changed = change_levels(objects, delta, changes, &capped);
@@ -145,6 +167,7 @@ int change_subdiv_level_selected(int delta, std::vector<SubdivLevelChange> *chan
     if (capped)
         say_subdivision_levels_capped();
     refresh_after_level_change();
+    free_copies_at_level_zero(*changes, first);
     return changed;
 }
 
@@ -152,6 +175,16 @@ void UndoableSubdivLevelChange::execute()
 {
     if (change_subdiv_level_selected(delta, &changes) == 0)
         abort();
+}
+
+bool UndoableSubdivLevelChange::undo_partial()
+{
+    for (auto change = changes.rbegin(); change != changes.rend(); ++change) {
+        change->object->subdivision_level = static_cast<uint8_t>(change->old_level);
+        // Copies a refresh made for the new level go; those before stay.
+        change->object->keep_subdivisions(change->old_copies);
+    }
+    return true;
 }
 
 void UndoableSubdivLevelChange::undo()
@@ -173,16 +206,22 @@ UndoableCommitSubdivisions::~UndoableCommitSubdivisions()
 
 void UndoableCommitSubdivisions::execute()
 {
-    listitem *objects = vorl_selection_get_poly_objects();
-    if (!objects) {
+    ListLinks objects{vorl_selection_get_poly_objects()};
+    if (!objects.head) {
         message_dialog("Commit subdivision: No polygon objects selected.");
         abort();
         return;
     }
     display_message("committing subdivisions...");
     selection_before = vorl_selection_get_snapshot();
+    // Room first: once a copy is detached nothing may fail before it is
+    // written down.
+    size_t with_level = 0;
+    for (listitem *link = objects.head; link; link = link->next)
+        with_level += static_cast<VorlObject *>(link->data)->subdivision_level != 0;
+    entries.reserve(entries.size() + with_level);
     bool any_level = false;
-    for (listitem *link = objects; link; link = link->next) {
+    for (listitem *link = objects.head; link; link = link->next) {
         auto *object = static_cast<VorlObject *>(link->data);
         const int level = object->subdivision_level;
         if (level == 0)
@@ -194,7 +233,6 @@ void UndoableCommitSubdivisions::execute()
             continue;
         entries.push_back({object, refined, level});
     }
-    list_free(&objects);
     if (!any_level)
         message_dialog("Commit subdivision: No objects have subdivision levels set.");
     if (entries.empty()) {
@@ -207,14 +245,33 @@ void UndoableCommitSubdivisions::execute()
 
 void UndoableCommitSubdivisions::commit_entries()
 {
-    for (const Entry &entry : entries)
+    for (const Entry &entry : entries) {
         swap_in_refined(entry.object, entry.holder);
+        swapped++;
+    }
     announce_committed_selection();
     redraw_all();
 }
 
+bool UndoableCommitSubdivisions::undo_partial()
+{
+    for (size_t i = entries.size(); i-- > 0;) {
+        const Entry &entry = entries[i];
+        if (i < swapped)
+            vorl_object_swap_geometry(entry.object, entry.holder);
+        // The copies are made again on request, as before the commit.
+        entry.object->subdivision_level = static_cast<uint8_t>(entry.level);
+        entry.object->subdivisions_dirty = 1;
+    }
+    swapped = 0;
+    if (selection_before)
+        vorl_selection_restore_from_snapshot(selection_before);
+    return true;
+}
+
 void UndoableCommitSubdivisions::undo()
 {
+    swapped = 0;
     for (auto entry = entries.rbegin(); entry != entries.rend(); ++entry) {
         VorlObject *object = entry->object;
         vorl_object_swap_geometry(object, entry->holder);

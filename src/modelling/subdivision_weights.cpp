@@ -236,17 +236,18 @@ Surface *new_derived_surface(Surface *source)
 // (edge_count edges).
 void add_refined_line(RefineContext &ctx, Surface *source, int edge_count)
 {
-    Surface *line = new_derived_surface(source);
+    SurfaceMade line(new_derived_surface(source));
     listitem *tail = nullptr;
     const int k = static_cast<int>(ctx.corners.size());
     for (int i = 0; i < k && (i == 0 || tail); i++) {
-        tail = surface_add_vertex_fast(line, ctx.images[i], ctx.corners[i]->u, ctx.corners[i]->v,
-                                       tail);
+        tail = surface_add_vertex_fast(line.get(), ctx.images[i], ctx.corners[i]->u,
+                                       ctx.corners[i]->v, tail);
         if (i < edge_count && tail)
-            tail = surface_add_vertex_fast(line, ctx.edge_points[i], ctx.edge_u[i],
+            tail = surface_add_vertex_fast(line.get(), ctx.edge_points[i], ctx.edge_u[i],
                                            ctx.edge_v[i], tail);
     }
-    object_add_surface_head(ctx.copy, line);
+    object_add_surface_head(ctx.copy, line.get());
+    line.release();
 }
 
 // The copy's edges are made straight from the source's: every quad side is
@@ -302,15 +303,17 @@ void refine_polygon(RefineContext &ctx, Surface *source)
     for (int step = 1; step <= k; step++) {
         const int i = step % k;
         const int previous = (i + k - 1) % k;
-        Surface *quad = new_derived_surface(source);
+        SurfaceMade quad(new_derived_surface(source));
         Vertex *mid = ctx.edge_points[i];
         Vertex *mid_before = ctx.edge_points[previous];
         Vertex *image = ctx.images[i];
-        surface_add_vertex_head(quad, image, ctx.corners[i]->u, ctx.corners[i]->v);
-        surface_add_vertex_head(quad, mid_before, ctx.edge_u[previous], ctx.edge_v[previous]);
-        surface_add_vertex_head(quad, face, face_u, face_v);
-        surface_add_vertex_head(quad, mid, ctx.edge_u[i], ctx.edge_v[i]);
-        object_add_surface_head(ctx.copy, quad);
+        surface_add_vertex_head(quad.get(), image, ctx.corners[i]->u, ctx.corners[i]->v);
+        surface_add_vertex_head(quad.get(), mid_before, ctx.edge_u[previous],
+                                ctx.edge_v[previous]);
+        surface_add_vertex_head(quad.get(), face, face_u, face_v);
+        surface_add_vertex_head(quad.get(), mid, ctx.edge_u[i], ctx.edge_v[i]);
+        object_add_surface_head(ctx.copy, quad.get());
+        quad.release();
     }
 }
 

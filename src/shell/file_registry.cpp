@@ -17,12 +17,15 @@
 #include "shell/plugin_host.h"
 #include "shell/program.h"
 #include "shell/read_in_part.h"
+#include "shell/scene_aside.h"
 #include "shell/scene_commands.h"
 
 #include <sys/stat.h>
 #include <tcl.h>
 
 #include <cstring>
+#include <new>
+#include <optional>
 #include <string>
 #include <strings.h>
 #include <vector>
@@ -408,6 +411,24 @@ VorlObject *vorl_import_file(const char *path)
 
 namespace {
 
+// A model read and not yet given to the step that adds it: freed when the
+// load stops before that.
+struct ModelHeld {
+    VorlObject *model;
+    listitem *children; // a loaded world's, taken out of it
+    ~ModelHeld()
+    {
+        OutOfMemoryThrows answers_null(false);
+        try {
+            objectlist_free(&children);
+            if (model)
+                object_free(model);
+        } catch (const std::bad_alloc &) {
+            printf("out of memory: a model that was read could not be freed\n");
+        }
+    }
+};
+
 // Reads path and adds its model to the world as one undo step "load file"
 // that selects what it adds; with replace, the scene is cleared first (as
 // clear_all), but only once the model is known to hold something. The load
@@ -422,31 +443,38 @@ int load_into_world(const char *path, bool replace)
         textures.take();
         return 0;
     }
-    listitem *children = nullptr;
+    // What was read is the load's to free until its step takes it.
+    ModelHeld held{model, nullptr};
     int added = 1;
     if (model->type == OBJECT_WORLD) {
-        children = list_clone(model->childrenlist);
-        objectlist_remove_from_parent(children);
+        held.children = list_clone(model->childrenlist);
+        objectlist_remove_from_parent(held.children);
+        held.model = nullptr;
         object_free(model);
         // A file that holds nothing (an empty scene saved, or one whose
         // every entity was left out) adds nothing, and the selection
         // stays: the user is told why, and what the reader left out.
-        if (!children) {
+        if (!held.children) {
             textures.take();
             message_dialog("Load file:\n\nThe file '%s' holds no objects.%s%s", path,
                            notes.empty() ? "" : "\n\n", notes.c_str());
             return 0;
         }
     }
+    // The old scene waits aside: memory running out from here on brings it
+    // back as it was, its histories, selection and flags with it.
+    std::optional<SceneAside> old_scene;
     if (replace)
-        command_clear_all();
-    if (children) {
-        added = list_count(children);
+        old_scene.emplace();
+    if (held.children) {
+        added = list_count(held.children);
+        ListLinks children(held.children);
+        held.children = nullptr;
         // The step replaces the selection with what it adds, and its undo
         // puts back the selection before it.
-        add_undoable_world_add_objectlist("load file", children);
-        list_free(&children);
+        add_undoable_world_add_objectlist("load file", children.head);
     } else {
+        held.model = nullptr;
         add_undoable_world_add_object("load file", model);
     }
     // After the clearing of a replace, which forgets a scene read in part.
@@ -460,6 +488,11 @@ int load_into_world(const char *path, bool replace)
     // box's heading nor the "nothing selected" of the step's clearing.
     display_message("loaded %s%s: objects added: %d", vorl_basename(path),
                     last_import_read_in_part ? " (read in part)" : "", added);
+    if (old_scene) {
+        // The answer too is given while the old scene can still come back.
+        command_result_set("1");
+        old_scene->discard();
+    }
     return 1;
 }
 
@@ -477,7 +510,8 @@ int vorl_world_open_file(const char *path)
     // settings dialog that is cancelled, leaves the scene and its undo
     // history as they were.
     const int opened = load_into_world(path, true);
-    command_result_set(opened ? "1" : "0");
+    if (!opened)
+        command_result_set("0");
     return opened;
 }
 

@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 #include <new>
 #include <string>
 
@@ -92,15 +93,16 @@ Undoable *head_of(listitem *records)
     return records ? static_cast<Undoable *>(records->data) : nullptr;
 }
 
-// Destroys every record of the list and empties it. The list is detached
+// Destroys every record of the list and empties it; done: records of the
+// undo list, which can no longer be taken back. The list is detached
 // first, so that nothing a destructor triggers can see a freed record.
-void destroy_all(listitem **records)
+void destroy_all(listitem **records, bool done)
 {
     listitem *doomed = *records;
     *records = nullptr;
     for (listitem *link = doomed; link; link = link->next) {
         Undoable *record = static_cast<Undoable *>(link->data);
-        if (records == &undo_list)
+        if (done)
             lost(record);
         debugf("FREE UNDO %s\n", label_of(record));
         destroy(record);
@@ -128,13 +130,13 @@ void drop_undos()
     current_undoable = nullptr;
     undo_count = 0;
     undo_steps = 0;
-    destroy_all(&undo_list);
+    destroy_all(&undo_list, true);
     tcl_call("set_undo_string", "", nullptr);
 }
 
 void drop_redos()
 {
-    destroy_all(&redo_list);
+    destroy_all(&redo_list, false);
     tcl_call("set_redo_string", "", nullptr);
 }
 
@@ -361,6 +363,39 @@ int undo_step_count()
     return undo_steps;
 }
 
+UndoHistories set_undo_histories_aside()
+{
+    UndoHistories histories{undo_list, redo_list, undo_count, undo_steps};
+    undo_list = nullptr;
+    redo_list = nullptr;
+    current_undoable = nullptr;
+    undo_count = 0;
+    undo_steps = 0;
+    return histories;
+}
+
+void put_back_undo_histories(UndoHistories &histories)
+{
+    for (listitem **records : {&undo_list, &redo_list}) {
+        for (listitem *link = *records; link; link = link->next)
+            delete static_cast<Undoable *>(link->data);
+        list_free(records);
+    }
+    undo_list = histories.undo_list;
+    redo_list = histories.redo_list;
+    current_undoable = head_of(undo_list);
+    undo_count = histories.undo_count;
+    undo_steps = histories.undo_steps;
+    histories = UndoHistories{};
+}
+
+void destroy_undo_histories(UndoHistories &histories)
+{
+    destroy_all(&histories.undo_list, true);
+    destroy_all(&histories.redo_list, false);
+    histories = UndoHistories{};
+}
+
 int add_undoable_opt(const char *name, Undoable *record, int cleanup)
 {
     debugf("ADD UNDO %s\n", name ? name : "");
@@ -380,7 +415,13 @@ int add_undoable_opt(const char *name, Undoable *record, int cleanup)
     }
     notify_scene_changing();
     BusyScope busy;
-    record->set_name(name);
+    try {
+        record->set_name(name);
+    } catch (...) {
+        // Nothing has run yet: the record goes with the failure.
+        delete record;
+        throw;
+    }
     record->step = open_step;
     // Before execute: some records make their change there.
     if (!record->current_before_kept)

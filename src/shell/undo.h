@@ -127,6 +127,23 @@ int undo_step_count();
 // While a push, an undo or a redo is running the record is refused: it is
 // destroyed unexecuted, refuse_while_undo_busy prints why, and 0.
 int add_undoable_opt(const char *name, Undoable *record, int cleanup);
+// The undo and redo histories of a scene set aside while another takes its
+// place (shell/scene_aside.h).
+struct UndoHistories {
+    listitem *undo_list = nullptr;
+    listitem *redo_list = nullptr;
+    int undo_count = 0;
+    int undo_steps = 0;
+};
+// Takes both histories off the stack, which is left empty; the labels are
+// the caller's to refresh (update_undo_labels).
+UndoHistories set_undo_histories_aside();
+// Destroys the records the stack holds now (those of the scene that goes
+// with them: not lost, as nothing of theirs remains) and puts histories
+// back; the labels are the caller's to refresh.
+void put_back_undo_histories(UndoHistories &histories);
+// Destroys histories as clear_all_undos and clear_all_redos destroy theirs.
+void destroy_undo_histories(UndoHistories &histories);
 // add_undoable_opt with cleanup 1.
 int add_undoable(const char *name, Undoable *record);
 // Whether a push, an undo or a redo is running. Nothing may change the

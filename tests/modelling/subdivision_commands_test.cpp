@@ -2,14 +2,17 @@
 // and committing the refined copies, through undo and redo, and their refusals.
 #include "modelling/surface_edit_cases.h"
 
+#include "model/alloc.h"
 #include "model/bounds.h"
 #include "model/hierarchy.h"
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
+#include "model/subdivision_level.h"
 #include "model/vertex.h"
 #include "model/world.h"
 #include "modelling/subdivision.h"
+#include "shell/all_or_nothing.h"
 #include "shell/selection.h"
 #include "shell/undo.h"
 #include "support/fixtures.h"
@@ -418,3 +421,80 @@ TEST_F(SubdivisionCommands, RemadeCopiesFollowTheCage)
 }
 
 } // namespace
+
+// ---------------------------------------------------------------------------
+// Short of memory part-way
+// ---------------------------------------------------------------------------
+
+namespace {
+
+long allocations_made = 0;
+long failing_allocation = 0; // 0: none fails
+
+bool counted_allocation_fails()
+{
+    return ++allocations_made == failing_allocation;
+}
+
+// Runs word as the dispatcher does, its n-th allocation finding no memory
+// (0: none). Results: how many allocations the word made.
+long run_short_of_memory(long n, const std::function<void()> &word)
+{
+    allocations_made = 0;
+    failing_allocation = n;
+    allocation_should_fail = counted_allocation_fails;
+    run_all_or_nothing("word", word);
+    allocation_should_fail = nullptr;
+    return allocations_made;
+}
+
+} // namespace
+
+// At each allocation in turn: the level, the geometry, the selection and
+// the undo list are as before, the copy served is the one served before,
+// and a raised level keeps the very same cached copies.
+TEST_F(SubdivisionCommands, ShortOfMemoryPartWayLeavesLevelsCopiesAndGeometry)
+{
+    const struct {
+        const char *what;
+        int level;
+        std::function<void()> word;
+        bool same_copies;
+    } cases[] = {
+        {"raise from 1", 1, [] { command_selected_change_subdivision_level(1); }, true},
+        // A step done whole and then taken back (an allocation answered
+        // nothing and the step carried on) rebuilds the copies on request.
+        {"lower to 0", 2, [] { command_selected_change_subdivision_level(-2); }, false},
+        {"commit at 2", 2, [] { selected_commit_subdivisions(); }, false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const auto prepare = [&c] {
+            clear_all_undos();
+            fixture::reset_scene();
+            fixture::build_scene("cube");
+            VorlObject *cube = named("cube");
+            cube->subdivision_level = static_cast<uint8_t>(c.level);
+            select_in_group_mode({"cube"});
+            EXPECT_NE(cube->get_subdivision(), nullptr);
+            return cube;
+        };
+        prepare();
+        const long count = run_short_of_memory(0, c.word);
+        ASSERT_GT(count, 0);
+        for (long n = 1; n <= count; n++) {
+            SCOPED_TRACE("allocation " + std::to_string(n));
+            VorlObject *cube = prepare();
+            const std::string scene = scene_digest();
+            const std::vector<VorlObject *> copies = vorl_object_cached_subdivisions(cube);
+            const std::string served = object_digest(cube->get_subdivision());
+            run_short_of_memory(n, c.word);
+            EXPECT_EQ(scene_digest(), scene);
+            EXPECT_EQ(cube->subdivision_level, c.level);
+            EXPECT_EQ(undo_count, 0);
+            if (c.same_copies)
+                EXPECT_EQ(vorl_object_cached_subdivisions(cube), copies);
+            EXPECT_EQ(object_digest(cube->get_subdivision()), served);
+        }
+    }
+}
