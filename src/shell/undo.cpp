@@ -415,13 +415,9 @@ int add_undoable_opt(const char *name, Undoable *record, int cleanup)
     }
     notify_scene_changing();
     BusyScope busy;
-    try {
-        record->set_name(name);
-    } catch (...) {
-        // Nothing has run yet: the record goes with the failure.
-        delete record;
-        throw;
-    }
+    // Never throws: a record named without memory goes nameless, and the
+    // word running learns of it from the count of failures.
+    record->set_name(name);
     record->step = open_step;
     // Before execute: some records make their change there.
     if (!record->current_before_kept)
