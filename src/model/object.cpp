@@ -135,8 +135,22 @@ void free_object(VorlObject *object)
     debugf("end object_delete \n");
 }
 
-// Deletes the object with its whole subtree, children before their
-// parents, without recursion: a tree of any depth is deleted.
+// Marks an object of a tree being deleted and lets every global go of it.
+void retire_object(VorlObject *object)
+{
+    debugf("object_delete_actual %s %lx, type %d\n", text_or_empty(object->name),
+           address_of(object), object->type);
+    object->being_deleted = 1;
+    forget_object(object);
+    object->delete_subdivisions();
+}
+
+// Deletes the object with its whole subtree, each object retired before
+// its children and freed after them. The walk follows the tree's own links
+// and asks for no memory (freeing must work when none is left, in an undo
+// record's destructor say), without recursion: a tree of any depth is
+// deleted. It goes down first children, frees the leaf it reaches and
+// takes it off the head of its parent's list.
 void delete_object(VorlObject *object, bool cleanup)
 {
     if (!object) {
@@ -147,19 +161,32 @@ void delete_object(VorlObject *object, bool cleanup)
     if (object->being_deleted)
         return;
     scene_records_changed();
-    const std::vector<VorlObject *> tree = object_tree_preorder(object);
-    for (VorlObject *each : tree) {
-        debugf("object_delete_actual %s %lx, type %d\n", text_or_empty(each->name),
-               address_of(each), each->type);
-        each->being_deleted = 1;
-        forget_object(each);
-        each->delete_subdivisions();
-    }
+    retire_object(object);
     VorlObject *parent = object->parent;
     if (parent)
         object_remove_child_nocleanup(parent, object);
-    for (auto each = tree.rbegin(); each != tree.rend(); ++each)
-        free_object(*each);
+    VorlObject *node = object;
+    for (;;) {
+        if (listitem *first = node->childrenlist) {
+            auto *child = static_cast<VorlObject *>(first->data);
+            if (!child) {
+                list_remove_item(&node->childrenlist, nullptr);
+                continue;
+            }
+            // The way back up, whatever the child said.
+            child->parent = node;
+            retire_object(child);
+            node = child;
+            continue;
+        }
+        VorlObject *up = node == object ? nullptr : node->parent;
+        free_object(node);
+        if (!up)
+            break;
+        list_remove_item(&up->childrenlist, node);
+        up->numchildren--;
+        node = up;
+    }
     // Cleanup may delete emptied ancestors, one after the other.
     if (cleanup && parent)
         object_delete_emptied_ancestors(parent);

@@ -362,7 +362,12 @@ int add_undoable_opt(const char *name, Undoable *record, int cleanup)
     }
     notify_scene_changing();
     BusyScope busy;
-    record->set_name(name);
+    {
+        // No name is no reason to stop half-way: the failure is counted,
+        // and the word is taken back as it ends.
+        OutOfMemoryThrows answers_null(false);
+        record->set_name(name);
+    }
     record->step = open_step;
     // Before execute: some records make their change there.
     if (!record->current_before_kept)
