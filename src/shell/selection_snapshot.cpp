@@ -90,21 +90,11 @@ void VorlSelection::restore_from_snapshot(VorlSelection *snapshot)
 // Snapshots
 // ---------------------------------------------------------------------------
 
-VorlSelection *vorl_selection_get_snapshot()
+namespace {
+
+// The selected items, in the order a restore selects them again.
+void take_items(VorlSelection *snapshot)
 {
-    VorlSelection *snapshot = new VorlSelection;
-    snapshot->num_vertices = currentselection->num_vertices;
-    snapshot->num_surfaces = currentselection->num_surfaces;
-    snapshot->num_objects = currentselection->num_objects;
-    snapshot->max = currentselection->max;
-    snapshot->min = currentselection->min;
-    snapshot->centre = currentselection->centre;
-    snapshot->size = currentselection->size;
-    snapshot->valid = currentselection->valid;
-    snapshot->mode = selectmode;
-    snapshot->current = get_current_object();
-    // Objects and vertices in order-number order, so that a restore gives
-    // them their numbers back in the same order.
     switch (selectmode) {
     case kSelectGroup:
         snapshot->items = sorted(selected_children_of_world(), compare_object_order);
@@ -120,6 +110,31 @@ VorlSelection *vorl_selection_get_snapshot()
         break;
     default:
         break;
+    }
+}
+
+} // namespace
+
+VorlSelection *vorl_selection_get_snapshot()
+{
+    VorlSelection *snapshot = new VorlSelection;
+    snapshot->num_vertices = currentselection->num_vertices;
+    snapshot->num_surfaces = currentselection->num_surfaces;
+    snapshot->num_objects = currentselection->num_objects;
+    snapshot->max = currentselection->max;
+    snapshot->min = currentselection->min;
+    snapshot->centre = currentselection->centre;
+    snapshot->size = currentselection->size;
+    snapshot->valid = currentselection->valid;
+    snapshot->mode = selectmode;
+    snapshot->current = get_current_object();
+    // Objects and vertices in order-number order, so that a restore gives
+    // them their numbers back in the same order. Freed when memory runs out.
+    try {
+        take_items(snapshot);
+    } catch (...) {
+        vorl_selection_free(snapshot);
+        throw;
     }
     return snapshot;
 }
