@@ -157,19 +157,17 @@ public:
         selection_.take();
         places_.clear();
         emptied_.clear();
-        moved_ = 0;
+        // Appended behind a kept tail: a walk to the end for each object
+        // would make a large group quadratic. Each place is written down
+        // before its object moves, as it is once the ones before have gone,
+        // so that putting them back last first gives the same order.
+        listitem *tail = list_end(group_->childrenlist);
         for (listitem *link = objects_; link; link = link->next) {
             auto *object = static_cast<VorlObject *>(link->data);
             VorlObject *parent = object->parent;
             places_.push_back({object, parent, list_index(parent->childrenlist, object)});
-        }
-        // Appended behind a kept tail: a walk to the end for each object
-        // would make a large group quadratic.
-        listitem *tail = list_end(group_->childrenlist);
-        for (const Place &place : places_) {
-            moved_++;
-            object_remove_child_nocleanup(place.parent, place.object);
-            if (listitem *added = object_add_child_fast(group_, place.object, tail))
+            object_remove_child_nocleanup(parent, object);
+            if (listitem *added = object_add_child_fast(group_, object, tail))
                 tail = added;
         }
         for (const Place &place : places_)
@@ -246,24 +244,23 @@ private:
         emptied_.clear();
         // All leave the group first, in its order, so that each is taken
         // from its head.
-        for (size_t i = 0; i < moved_; i++)
-            if (places_[i].object->parent == group_)
-                object_remove_child_nocleanup(group_, places_[i].object);
-        for (size_t i = moved_; i-- > 0;) {
+        for (const Place &place : places_)
+            if (place.object->parent == group_)
+                object_remove_child_nocleanup(group_, place.object);
+        for (size_t i = places_.size(); i-- > 0;) {
             const Place &place = places_[i];
             if (place.object->parent)
                 continue;
             if (!object_add_child_at(place.parent, place.object, place.position))
                 object_add_child(world, place.object);
         }
-        moved_ = 0;
+        places_.clear();
         selection_.restore();
         find_bounding_box();
     }
 
     listitem *objects_;
-    std::vector<Place> places_;  // one for each of objects_, in order
-    size_t moved_ = 0;           // how many of places_ execute has moved
+    std::vector<Place> places_;  // of the objects execute has moved, in order
     std::vector<Place> emptied_; // the groups left empty, innermost first
     bool emptied_out_ = false;   // and out of the scene (the record's)
     SelectionBefore selection_;
