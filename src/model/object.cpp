@@ -135,30 +135,22 @@ void free_object(VorlObject *object)
     debugf("end object_delete \n");
 }
 
-// Deletes the object with its whole subtree, children before their
-// parents, without recursion: a tree of any depth is deleted.
-// The forgetting and freeing of a tree whose walk was taken already.
-void delete_walked(const std::vector<VorlObject *> &tree, bool cleanup)
+// Marks an object of a tree being deleted and lets every global go of it.
+void retire_object(VorlObject *object)
 {
-    VorlObject *object = tree.front();
-    scene_records_changed();
-    for (VorlObject *each : tree) {
-        debugf("object_delete_actual %s %lx, type %d\n", text_or_empty(each->name),
-               address_of(each), each->type);
-        each->being_deleted = 1;
-        forget_object(each);
-        each->delete_subdivisions();
-    }
-    VorlObject *parent = object->parent;
-    if (parent)
-        object_remove_child_nocleanup(parent, object);
-    for (auto each = tree.rbegin(); each != tree.rend(); ++each)
-        free_object(*each);
-    // Cleanup may delete emptied ancestors, one after the other.
-    if (cleanup && parent)
-        object_delete_emptied_ancestors(parent);
+    debugf("object_delete_actual %s %lx, type %d\n", text_or_empty(object->name),
+           address_of(object), object->type);
+    object->being_deleted = 1;
+    forget_object(object);
+    object->delete_subdivisions();
 }
 
+// Deletes the object with its whole subtree, each object retired before
+// its children and freed after them. The walk follows the tree's own links
+// and asks for no memory (freeing must work when none is left, in an undo
+// record's destructor say), without recursion: a tree of any depth is
+// deleted. It goes down first children, frees the leaf it reaches and
+// takes it off the head of its parent's list.
 void delete_object(VorlObject *object, bool cleanup)
 {
     if (!object) {
@@ -168,7 +160,36 @@ void delete_object(VorlObject *object, bool cleanup)
     // A deletion reached again through the clean-up cascade is ignored.
     if (object->being_deleted)
         return;
-    delete_walked(object_tree_preorder(object), cleanup);
+    scene_records_changed();
+    retire_object(object);
+    VorlObject *parent = object->parent;
+    if (parent)
+        object_remove_child_nocleanup(parent, object);
+    VorlObject *node = object;
+    for (;;) {
+        if (listitem *first = node->childrenlist) {
+            auto *child = static_cast<VorlObject *>(first->data);
+            if (!child) {
+                list_remove_item(&node->childrenlist, nullptr);
+                continue;
+            }
+            // The way back up, whatever the child said.
+            child->parent = node;
+            retire_object(child);
+            node = child;
+            continue;
+        }
+        VorlObject *up = node == object ? nullptr : node->parent;
+        free_object(node);
+        if (!up)
+            break;
+        list_remove_item(&up->childrenlist, node);
+        up->numchildren--;
+        node = up;
+    }
+    // Cleanup may delete emptied ancestors, one after the other.
+    if (cleanup && parent)
+        object_delete_emptied_ancestors(parent);
 }
 
 // Deletes each listed object that is still alive: a cascade started by an
@@ -756,19 +777,6 @@ void reset_hide_lock()
 void object_delete(VorlObject *object)
 {
     delete_object(object, true);
-}
-
-PreparedDeletion::PreparedDeletion(VorlObject *root)
-{
-    if (root && !root->being_deleted)
-        tree = object_tree_preorder(root);
-}
-
-void PreparedDeletion::run()
-{
-    if (!tree.empty())
-        delete_walked(tree, false);
-    tree.clear();
 }
 
 void object_delete_nocleanup(VorlObject *object)

@@ -174,18 +174,6 @@ void object_calculate_mincentre(VorlObject *object);
 
 // As object_delete, but an emptied parent stays.
 void object_delete_nocleanup(VorlObject *object);
-// object_delete_nocleanup in two halves: the walk of the tree, which needs
-// memory, when made; the deletion, which needs none, at run. Nothing may
-// change the tree between them. For a whole scene that goes only once it
-// is sure that nothing else can fail.
-class PreparedDeletion {
-public:
-    explicit PreparedDeletion(VorlObject *root);
-    void run();
-
-private:
-    std::vector<VorlObject *> tree;
-};
 // As object_delete_nocleanup; NULL prints a line.
 void object_free(VorlObject *object);
 // object_delete_nocleanup on each listed object still alive, then frees the

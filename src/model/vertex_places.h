@@ -26,22 +26,29 @@ public:
     size_t place(Vertex *vertex)
     {
         const size_t at = size_t(vertex->index);
-        if (at < vertices_.size() && vertices_[at] == vertex)
+        if (at < places_.size() && places_[at].vertex == vertex)
             return at;
         return add(vertex);
     }
-    size_t size() const { return vertices_.size(); }
+    size_t size() const { return places_.size(); }
     // How many the constructor numbered from the object's list.
     size_t listed() const { return listed_; }
-    Vertex *vertex(size_t at) const { return vertices_[at]; }
+    Vertex *vertex(size_t at) const { return places_[at].vertex; }
     // The vertex is about to be freed: its word is not given back.
-    void forget(size_t at) { freed_[at] = 1; }
+    void forget(size_t at) { places_[at].freed = true; }
 
 private:
     size_t add(Vertex *vertex);
+    // Every word taken, as it was.
+    void give_back();
 
-    std::vector<Vertex *> vertices_;
-    std::vector<intptr_t> saved_;
-    std::vector<char> freed_;
+    // One entry a vertex, so that a numbering short of memory for the
+    // next one still knows every word it took.
+    struct Place {
+        Vertex *vertex;
+        intptr_t saved;
+        bool freed;
+    };
+    std::vector<Place> places_;
     size_t listed_ = 0;
 };

@@ -25,8 +25,24 @@ UndoableCreateSurface::~UndoableCreateSurface()
 void UndoableCreateSurface::execute()
 {
     UndoableSelection::execute();
+    object_add_surface_head(owner, surface);
+    out = 0;
+    surface->needs_recalc = 1;
+    object_calc_normals(owner);
     clear_selection();
     vorl_selection_select_by_surface(surface);
+}
+
+bool UndoableCreateSurface::undo_partial()
+{
+    // Unselected while still in the scene, as in undo.
+    if (before)
+        vorl_selection_restore_from_snapshot(before);
+    if (!out && object_remove_surface(owner, surface)) {
+        object_calc_normals(owner);
+        out = 1;
+    }
+    return true;
 }
 
 // The selection goes back first, while the surface is still in the scene,
@@ -35,8 +51,7 @@ void UndoableCreateSurface::execute()
 void UndoableCreateSurface::undo()
 {
     UndoableSelection::undo();
-    VorlObject *owner = surface->owner;
-    if (owner && object_remove_surface(owner, surface)) {
+    if (object_remove_surface(owner, surface)) {
         object_calc_normals(owner);
         out = 1;
     }
@@ -45,12 +60,10 @@ void UndoableCreateSurface::undo()
 
 void UndoableCreateSurface::redo()
 {
-    if (VorlObject *owner = surface->owner) {
-        object_add_surface_head(owner, surface);
-        surface->needs_recalc = 1;
-        object_calc_normals(owner);
-        out = 0;
-    }
+    object_add_surface_head(owner, surface);
+    surface->needs_recalc = 1;
+    object_calc_normals(owner);
+    out = 0;
     UndoableSelection::redo();
 }
 
@@ -58,7 +71,7 @@ void UndoableCreateSurface::redo()
 // Making the surface
 // ---------------------------------------------------------------------------
 
-Surface *create_surface_from_vertices(VorlObject *object, listitem *vertices)
+Surface *surface_through_vertices(VorlObject *object, listitem *vertices)
 {
     // The corner of each listed vertex in the last surface that uses it
     // (its first corner there), found in one pass over the surfaces.
@@ -78,19 +91,21 @@ Surface *create_surface_from_vertices(VorlObject *object, listitem *vertices)
     if (!surface)
         return nullptr;
     listitem *tail = nullptr;
-    for (listitem *link = vertices; link; link = link->next) {
-        auto *vertex = static_cast<Vertex *>(link->data);
-        const svertex_t *from = source[vertex].second;
-        tail = surface_add_vertex_fast(surface, vertex, from ? from->u : 0.0f,
-                                       from ? from->v : 0.0f, tail);
-        if (!tail) {
-            surface_free(surface);
-            return nullptr;
+    try {
+        for (listitem *link = vertices; link; link = link->next) {
+            auto *vertex = static_cast<Vertex *>(link->data);
+            const svertex_t *from = source[vertex].second;
+            tail = surface_add_vertex_fast(surface, vertex, from ? from->u : 0.0f,
+                                           from ? from->v : 0.0f, tail);
+            if (!tail) {
+                surface_free(surface);
+                return nullptr;
+            }
         }
+    } catch (...) {
+        surface_free(surface);
+        throw;
     }
-    object_add_surface_head(object, surface);
-    surface->needs_recalc = 1;
-    object_calc_normals(object);
     return surface;
 }
 
@@ -152,11 +167,24 @@ int selected_create_surface()
         return 1;
     }
     VorlObject *owner = static_cast<Vertex *>(vertices->data)->owner;
-    Surface *surface = create_surface_from_vertices(owner, vertices);
+    Surface *surface = nullptr;
+    try {
+        surface = surface_through_vertices(owner, vertices);
+    } catch (...) {
+        list_free(&vertices);
+        throw;
+    }
     list_free(&vertices);
     if (!surface)
         return 0;
-    const int pushed = add_undoable("create surface", new UndoableCreateSurface(surface));
+    UndoableCreateSurface *record = nullptr;
+    try {
+        record = new UndoableCreateSurface(owner, surface);
+    } catch (...) {
+        surface_free(surface);
+        throw;
+    }
+    const int pushed = add_undoable("create surface", record);
     display_message("new surface created");
     redraw_all();
     return pushed;

@@ -23,6 +23,9 @@ public:
     UndoableReplaceSurfaces(listitem *old_surfaces, listitem *new_surfaces);
     ~UndoableReplaceSurfaces() override;
     void execute() override;
+    // The old surfaces back in their places and the new ones out, from
+    // wherever execute stopped.
+    bool undo_partial() override;
     void undo() override;
 
     listitem *old_surfaces = nullptr; // Surface*
@@ -39,6 +42,7 @@ private:
     VorlSelection *selection_before_ = nullptr;
     ListOrders order_before_;
     ListOrders order_after_;
+    bool ordered_ = false; // order_before_ is taken
 };
 
 // vorl flip_edge: two selected triangles of one object that share an edge

@@ -45,9 +45,20 @@ int selected_flatten_surfaces()
     normalize_point(&normal);
     centre = {centre.x / count, centre.y / count, centre.z / count};
 
-    // Exactly the vertices that may move are recorded.
-    add_undoable_vertex_positions("flatten", vertices);
+    // Exactly the vertices that may move are kept.
+    listitem *kept = nullptr;
+    try {
+        kept = keep_vertex_positions(vertices);
+    } catch (...) {
+        list_free(&vertices);
+        list_free(&surfaces);
+        throw;
+    }
     list_free(&vertices);
+    if (!kept) {
+        list_free(&surfaces);
+        return 0;
+    }
     const double nx = normal.x, ny = normal.y, nz = normal.z;
     const double plane = nx * centre.x + ny * centre.y + nz * centre.z;
     for (listitem *link = surfaces; link; link = link->next) {
@@ -63,6 +74,11 @@ int selected_flatten_surfaces()
         }
     }
     list_free(&surfaces);
+    // Flat already: no step.
+    if (!add_undoable_vertex_positions_since("flatten", kept)) {
+        display_message("flatten: the surfaces are flat already");
+        return 0;
+    }
     selected_calc_normals();
     find_bounding_box();
     redraw_and_show_status();

@@ -64,6 +64,24 @@ void ListOrders::take_out_newcomers(std::vector<Vertex *> &vertices,
     }
 }
 
+void ListOrders::bring_back_leavers() const
+{
+    for (const Lists &lists : lists_) {
+        std::unordered_set<const void *> held;
+        for (listitem *link = lists.object->surfacelist; link; link = link->next)
+            held.insert(link->data);
+        for (Surface *surface : lists.surfaces)
+            if (!held.count(surface))
+                object_add_surface_head(lists.object, surface);
+        held.clear();
+        for (listitem *link = lists.object->vertexlist; link; link = link->next)
+            held.insert(link->data);
+        for (Vertex *vertex : lists.vertices)
+            if (!held.count(vertex))
+                object_add_vertex_head(lists.object, vertex);
+    }
+}
+
 void ListOrders::take(const std::vector<VorlObject *> &objects)
 {
     std::vector<Lists> lists;

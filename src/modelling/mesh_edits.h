@@ -77,7 +77,10 @@ int selected_extrude_edges();
 class GbxUndoableWeld : public Undoable {
 public:
     ~GbxUndoableWeld() override;
+    // Aborts, pushing no step, when no vertex would be welded or removed.
     void execute() override;
+    // Everything back as it was, from wherever execute stopped.
+    bool undo_partial() override;
     void undo() override;
     void redo() override;
 
@@ -87,6 +90,7 @@ public:
     listitem *removed_vertices = nullptr; // Vertex*
     ListOrders order_before;              // of the objects welded in
     ListOrders order_after;
+    bool ordered = false; // order_before is taken
     // The selection before the weld, which undo gives back item for item
     // (the removed vertices with their order numbers).
     VorlSelection *selection_before = nullptr;

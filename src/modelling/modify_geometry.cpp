@@ -179,6 +179,7 @@ VorlSelection *UndoableModifyGeometry::record_selection()
     }
     list_free(&objects);
     order_before_.take(owners);
+    recorded_ = true;
     return selection_before;
 }
 
@@ -303,6 +304,12 @@ void UndoableModifyGeometry::redo()
 
 bool UndoableModifyGeometry::undo_partial()
 {
+    // Stopped before the selection was recorded: nothing has changed, and
+    // the surfaces listed as removed are still their objects'.
+    if (!recorded_) {
+        abort();
+        return true;
+    }
     // Out of the scene first, so that undo puts each back once.
     unlink_vertices(removed_vertices);
     unlink_surfaces(removed_surfaces);

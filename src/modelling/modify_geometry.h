@@ -51,6 +51,9 @@ public:
     // Linear.
     void take_out_newcomers(std::vector<Vertex *> &vertices,
                             std::vector<Surface *> &surfaces) const;
+    // Puts back, at the head of each object's lists, the items it held
+    // when the order was taken and holds no longer. Linear.
+    void bring_back_leavers() const;
 
 private:
     struct Lists {
@@ -114,6 +117,7 @@ private:
 
     ListOrders order_before_;
     ListOrders order_after_; // taken at the latest undo
+    bool recorded_ = false;  // record_selection has finished
 };
 
 // A surface and the corner list that is not in it at the moment.
@@ -131,7 +135,7 @@ struct svlist_backup_t {
 // object had, not copies, and swaps them back: an undo gives back the same
 // records in the same order. execute runs the change, which hands each
 // object's new geometry to replace. Like a copy of the world, the step ends
-// every older one.
+// every older one; a change that replaces nothing aborts it.
 class UndoableReplaceGeometry : public Undoable {
 public:
     using Change = std::function<void(UndoableReplaceGeometry &)>;

@@ -581,6 +581,17 @@ VorlObject *reduce_mesh(VorlObject *object, int percent)
     return result;
 }
 
+// Whether every polygon of the object with three corners or more has three.
+bool polygons_are_triangles(const VorlObject *object)
+{
+    for (listitem *link = object->surfacelist; link; link = link->next) {
+        const auto *surface = static_cast<Surface *>(link->data);
+        if (surface->type == SURFACE_POLYGON && surface->corner_count > 3)
+            return false;
+    }
+    return true;
+}
+
 // The objects of the trees, in preorder, that have triangles to reduce.
 std::vector<VorlObject *> objects_with_triangles(listitem *roots)
 {
@@ -600,8 +611,18 @@ listitem *reduce_objects(const std::vector<VorlObject *> &objects, int percent, 
 {
     listitem *made = nullptr, *tail = nullptr;
     for (VorlObject *object : objects) {
+        const int vertices_before = reduce_vertices_removed;
+        const int triangles_before = reduce_triangles_removed;
         VorlObject *result = reduce_mesh(object, percent);
-        if (!keep && record) {
+        // Nothing collapsed in a mesh of triangles: its new geometry would
+        // be the same, and the object keeps its own.
+        const bool same = reduce_vertices_removed == vertices_before &&
+                          reduce_triangles_removed == triangles_before &&
+                          polygons_are_triangles(object);
+        if (!keep && record && same) {
+            object_free(result);
+            result = object;
+        } else if (!keep && record) {
             record->replace(object, result);
             result = object;
         } else if (!keep) {
@@ -669,10 +690,13 @@ int selected_objects_reduce(int percent)
         gathered = reduce_objects(objects, percent, keep);
         reduced = true;
     } else if (!objects.empty()) {
-        add_undoable("reduce", new UndoableReplaceGeometry([&](UndoableReplaceGeometry &record) {
-                         gathered = reduce_objects(objects, percent, keep, &record);
-                         reduced = true;
-                     }));
+        // Aborted when no object changed.
+        reduced = add_undoable("reduce",
+                               new UndoableReplaceGeometry([&](UndoableReplaceGeometry &record) {
+                                   gathered = reduce_objects(objects, percent, keep, &record);
+                               })) != 0;
+        if (!reduced)
+            list_free(&gathered);
     }
     if (!reduced) {
         display_message("vertices removed %d, triangles removed: %d", 0, 0);

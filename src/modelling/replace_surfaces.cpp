@@ -88,6 +88,7 @@ void UndoableReplaceSurfaces::execute()
                     if (surface->owner && seen.insert(surface->owner).second)
                         owners.push_back(surface->owner);
         order_before_.take(owners);
+        ordered_ = true;
     }
     swap(old_surfaces, new_surfaces);
     if (first)
@@ -95,6 +96,26 @@ void UndoableReplaceSurfaces::execute()
     else
         order_after_.put_back();
     done = 1;
+}
+
+bool UndoableReplaceSurfaces::undo_partial()
+{
+    // Before the order was taken nothing had moved.
+    if (ordered_) {
+        // Their selected flags go with the restore, while they are in.
+        std::vector<Vertex *> vertices;
+        std::vector<Surface *> surfaces;
+        order_before_.take_out_newcomers(vertices, surfaces);
+        for (listitem *link = new_surfaces; link; link = link->next)
+            if (link->data)
+                static_cast<Surface *>(link->data)->selected = 0;
+        order_before_.bring_back_leavers();
+        order_before_.put_back();
+        vorl_selection_restore_from_snapshot(selection_before_);
+        selected_calc_normals_force();
+    }
+    done = 0;
+    return true;
 }
 
 void UndoableReplaceSurfaces::undo()

@@ -29,6 +29,9 @@ void UndoableReplaceGeometry::execute()
     Change change = std::move(change_);
     change_ = nullptr;
     change(*this);
+    // No object given new geometry: no step, which would end every older one.
+    if (swaps_.empty())
+        abort();
 }
 
 void UndoableReplaceGeometry::replace(VorlObject *object, VorlObject *replacement)

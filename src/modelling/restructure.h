@@ -41,20 +41,26 @@ int selected_unshare_vertices();
 // the new object becomes the selection. Results: 1 merged, 0 refused.
 int selected_object_merge();
 
-// The undo record of createsurface in one object: pushed after the surface
-// was made; undo takes it out of its object, redo puts it back, and the
-// record owns it while it is out.
+// The undo record of createsurface in one object: execute puts the surface
+// made for it at the head of the object's surfaces and selects it, undo
+// takes it out again, redo puts it back; the record owns the surface while
+// it is out.
 class UndoableCreateSurface : public UndoableSelection {
 public:
-    explicit UndoableCreateSurface(Surface *made) : surface(made) {}
+    // The surface is in no object yet.
+    UndoableCreateSurface(VorlObject *object, Surface *made) : owner(object), surface(made) {}
     ~UndoableCreateSurface() override;
-    // Snapshot of the selection before, then the new surface selected.
+    // Snapshot of the selection before, then the new surface in its object
+    // and selected.
     void execute() override;
+    // The surface out of its object again, wherever execute stopped.
+    bool undo_partial() override;
     void undo() override;
     void redo() override;
 
+    VorlObject *owner;
     Surface *surface;
-    int out = 0;
+    int out = 1;
 };
 // vorl createsurface: a surface through the selected vertices in the order
 // they were selected. In one object the surface is added to it ("create
@@ -62,11 +68,11 @@ public:
 // ("Create surface-object"). No vertex selected, or more than a surface can
 // hold, is refused with a message and no step. Results: 1 made, 0 not.
 int selected_create_surface();
-// The surface of the object through the vertices in order, each corner with
+// A surface through the vertices of the object in order, each corner with
 // the texture coordinates of the vertex's corner in the last surface of the
-// object's list that uses it ((0, 0) when none does), put at the head of
-// the object's surfaces. Results: the surface; NULL when memory runs out.
-Surface *create_surface_from_vertices(VorlObject *object, listitem *vertices);
+// object's list that uses it ((0, 0) when none does); in no object yet.
+// Results: the surface; NULL when memory runs out.
+Surface *surface_through_vertices(VorlObject *object, listitem *vertices);
 // A new surface, in no object, with the properties of source and corners
 // over the vertices and texture coordinates of the given ones, in order.
 // Results: NULL when memory runs out.

@@ -1,4 +1,5 @@
 // smooth_vertices.cpp: pulling vertices towards the centres of the surfaces around them.
+#include "model/list.h"
 #include "model/notify.h"
 #include "model/object_class.h"
 #include "model/vertex.h"
@@ -95,12 +96,23 @@ int selected_smooth_vertices()
         display_message("smooth vertices: nothing selected");
         return 0;
     }
-    if (!add_undoable_vertex_positions("smooth vertices", vertices)) {
+    listitem *kept = nullptr;
+    try {
+        kept = keep_vertex_positions(vertices);
+        if (kept)
+            smooth_vertices(vertices);
+    } catch (...) {
+        // smooth_vertices moves nothing before it has all it needs.
+        list_free_all(&kept);
         list_free(&vertices);
+        throw;
+    }
+    list_free(&vertices);
+    // Every vertex where its surfaces pull it already: no step.
+    if (!kept || !add_undoable_vertex_positions_since("smooth vertices", kept)) {
+        display_message("smooth vertices: no vertex moved");
         return 0;
     }
-    smooth_vertices(vertices);
-    list_free(&vertices);
     selected_calc_normals();
     find_bounding_box();
     redraw_and_show_status();

@@ -94,16 +94,26 @@ bool weld_surface(Surface *s, const WeldPlan &plan)
     }
     if (!touched)
         return false;
+    auto kept = [&](const svertex_t *corner) {
+        const Member m = member_of(corner->vertex);
+        return keeper.find(m.root)->second == m.rank;
+    };
+    // The links first: short of memory, the surface is as it was.
     listitem *corners = nullptr, *tail = nullptr;
+    try {
+        for (listitem *link = s->corners; link; link = link->next)
+            if (kept(static_cast<svertex_t *>(link->data)))
+                tail = list_add_item_fast(&corners, tail, link->data);
+    } catch (...) {
+        list_free(&corners);
+        throw;
+    }
     for (listitem *link = s->corners; link; link = link->next) {
         auto *corner = static_cast<svertex_t *>(link->data);
-        const Member m = member_of(corner->vertex);
-        if (keeper[m.root] != m.rank) {
+        if (kept(corner))
+            corner->vertex = member_of(corner->vertex).root;
+        else
             svertex_free(corner);
-            continue;
-        }
-        corner->vertex = m.root;
-        tail = list_add_item_fast(&corners, tail, corner);
     }
     listitem *old_links = vorl_surface_replace_svlist(s, corners);
     list_free(&old_links);
@@ -198,18 +208,23 @@ void GbxUndoableWeld::execute()
     // at the head of the group list.
     std::vector<VorlObject *> objects;
     std::vector<std::vector<Vertex *>> groups;
-    std::unordered_map<VorlObject *, size_t> group_of;
     std::unordered_set<Vertex *> weld_set;
-    for (listitem *link = vertices; link; link = link->next) {
-        auto *vertex = static_cast<Vertex *>(link->data);
-        if (!vertex->owner || !weld_set.insert(vertex).second)
-            continue;
-        auto found = group_of.emplace(vertex->owner, objects.size());
-        if (found.second) {
-            objects.push_back(vertex->owner);
-            groups.emplace_back();
+    try {
+        std::unordered_map<VorlObject *, size_t> group_of;
+        for (listitem *link = vertices; link; link = link->next) {
+            auto *vertex = static_cast<Vertex *>(link->data);
+            if (!vertex->owner || !weld_set.insert(vertex).second)
+                continue;
+            auto found = group_of.emplace(vertex->owner, objects.size());
+            if (found.second) {
+                objects.push_back(vertex->owner);
+                groups.emplace_back();
+            }
+            groups[found.first->second].push_back(vertex);
         }
-        groups[found.first->second].push_back(vertex);
+    } catch (...) {
+        list_free(&vertices);
+        throw;
     }
     list_free(&vertices);
     std::reverse(objects.begin(), objects.end());
@@ -217,19 +232,44 @@ void GbxUndoableWeld::execute()
     for (std::vector<Vertex *> &group : groups)
         std::reverse(group.begin(), group.end());
 
-    order_before.take(objects);
-    selection_before = vorl_selection_get_snapshot();
-    // Every surface that uses a vertex of the set is replaced by a copy,
-    // which alone is edited, so that undo can put the surface back.
-    std::vector<std::pair<Surface *, Surface *>> copies;
+    WeldPlan plan;
+    for (const std::vector<Vertex *> &group : groups)
+        plan_group(group, &plan);
+    // The surfaces that use a vertex of the set, and those vertices.
+    std::vector<Surface *> using_set;
+    std::unordered_set<Vertex *> used_before;
     for (VorlObject *object : objects)
         for (listitem *link = object->surfacelist; link; link = link->next) {
             auto *s = static_cast<Surface *>(link->data);
             bool uses = false;
-            for (listitem *c = s->corners; c && !uses; c = c->next)
-                uses = weld_set.count(static_cast<svertex_t *>(c->data)->vertex) != 0;
-            if (!uses)
-                continue;
+            for (listitem *c = s->corners; c; c = c->next) {
+                Vertex *vertex = static_cast<svertex_t *>(c->data)->vertex;
+                if (weld_set.count(vertex)) {
+                    uses = true;
+                    used_before.insert(vertex);
+                }
+            }
+            if (uses)
+                using_set.push_back(s);
+        }
+    // No vertex to weld and none that no surface uses: the weld would
+    // change nothing, and pushes no step.
+    if (plan.welds == 0 && used_before.size() == weld_set.size()) {
+        display_message("welded %d verts in %d objects", 0, int(objects.size()));
+        abort();
+        return;
+    }
+
+    order_before.take(objects);
+    ordered = true;
+    selection_before = vorl_selection_get_snapshot();
+    // Every surface that uses a vertex of the set is replaced by a copy,
+    // which alone is edited, so that undo can put the surface back.
+    std::vector<std::pair<Surface *, Surface *>> copies;
+    size_t placed = 0; // copies in their objects (and the record's)
+    try {
+        copies.reserve(using_set.size());
+        for (Surface *s : using_set) {
             Surface *copy = surface_clone(s);
             if (!copy) {
                 for (auto &made : copies)
@@ -241,17 +281,20 @@ void GbxUndoableWeld::execute()
             copy->hidden = s->hidden;
             copies.push_back({s, copy});
         }
-    for (auto &pair : copies) {
-        object_add_surface_head(pair.first->owner, pair.second);
-        list_add_item_head(&new_surfaces, pair.second);
-        list_add_item_head(&old_surfaces, pair.first);
+        for (auto &pair : copies) {
+            list_add_item_head(&new_surfaces, pair.second);
+            placed++;
+            object_add_surface_head(pair.first->owner, pair.second);
+            list_add_item_head(&old_surfaces, pair.first);
+        }
+    } catch (...) {
+        for (size_t i = placed; i < copies.size(); i++)
+            surface_free(copies[i].second);
+        throw;
     }
     unlink_surfaces(old_surfaces);
     pass_selection(old_surfaces, new_surfaces);
 
-    WeldPlan plan;
-    for (const std::vector<Vertex *> &group : groups)
-        plan_group(group, &plan);
     std::unordered_set<Vertex *> used;
     for (listitem *link = new_surfaces; link; link = link->next) {
         auto *s = static_cast<Surface *>(link->data);
@@ -279,6 +322,29 @@ void GbxUndoableWeld::execute()
     selection_changed("weld");
     redraw_and_show_status();
     display_message("welded %d verts in %d objects", plan.welds, int(objects.size()));
+}
+
+bool GbxUndoableWeld::undo_partial()
+{
+    // Before the order was taken nothing had changed.
+    if (ordered) {
+        std::vector<Vertex *> vertices;
+        std::vector<Surface *> copies;
+        order_before.take_out_newcomers(vertices, copies);
+        order_before.bring_back_leavers();
+        order_before.put_back();
+        if (selection_before)
+            vorl_selection_restore_from_snapshot(selection_before);
+        for (VorlObject *object : order_before.objects()) {
+            object->geometry_changed = 1;
+            object_calc_normals_force(object);
+        }
+    }
+    // The record keeps the copies alone, all of them out of the scene.
+    list_free(&old_surfaces);
+    list_free(&removed_vertices);
+    undone = 1;
+    return true;
 }
 
 void GbxUndoableWeld::undo()

@@ -8,6 +8,7 @@
 #include "model/list.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/selection_marks.h"
 #include "model/world.h"
 #include "shell/command_result.h"
 #include "shell/selection.h"
@@ -82,10 +83,10 @@ public:
             return;
         }
         selection_.take();
-        object_remove_child_nocleanup(old_parent_, object_);
+        // Set first: the unlink may run out of memory once the object is out.
         out_ = true;
+        object_remove_child_nocleanup(old_parent_, object_);
         object_add_child_at(new_parent_, object_, new_position_);
-        moved_ = true;
         if (deselect_)
             vorl_unselect_object(object_);
         tree_changed();
@@ -102,13 +103,13 @@ public:
     // The object goes back where it was, from wherever execute stopped.
     bool undo_partial() override
     {
-        if (moved_) {
-            undo();
-        } else if (out_) {
-            object_add_child_at(old_parent_, object_, old_position_);
-            selection_.restore();
-            tree_changed();
-        }
+        if (!out_)
+            return true;
+        if (object_->parent)
+            object_remove_child_nocleanup(object_->parent, object_);
+        object_add_child_at(old_parent_, object_, old_position_);
+        selection_.restore();
+        tree_changed();
         return true;
     }
 
@@ -119,8 +120,7 @@ private:
     VorlObject *new_parent_;
     int new_position_;
     bool deselect_;
-    bool out_ = false;   // of its old parent, by execute
-    bool moved_ = false; // into its new parent, by execute
+    bool out_ = false; // of its old parent, by execute
     SelectionBefore selection_;
 };
 
@@ -132,6 +132,9 @@ public:
     {
         if (owned_group_)
             object_free(owned_group_);
+        if (emptied_out_)
+            for (const Place &place : emptied_)
+                object_free(place.object);
         list_free(&objects_);
     }
 
@@ -148,24 +151,27 @@ public:
                 abort();
                 return;
             }
-            object_set_name(group_, "group");
             owned_group_ = group_;
+            object_set_name(group_, "group");
         }
         selection_.take();
         places_.clear();
+        emptied_.clear();
         // Appended behind a kept tail: a walk to the end for each object
-        // would make a large group quadratic.
+        // would make a large group quadratic. Each place is written down
+        // before its object moves, as it is once the ones before have gone,
+        // so that putting them back last first gives the same order.
         listitem *tail = list_end(group_->childrenlist);
         for (listitem *link = objects_; link; link = link->next) {
             auto *object = static_cast<VorlObject *>(link->data);
             VorlObject *parent = object->parent;
-            places_.push_back({parent, list_index(parent->childrenlist, object)});
-            // A parent group left empty is deleted, as when its last child
-            // is taken away by hand.
-            object_remove_child(parent, object);
+            places_.push_back({object, parent, list_index(parent->childrenlist, object)});
+            object_remove_child_nocleanup(parent, object);
             if (listitem *added = object_add_child_fast(group_, object, tail))
                 tail = added;
         }
+        for (const Place &place : places_)
+            take_out_emptied(place.parent);
         object_add_child(world, group_);
         owned_group_ = nullptr;
         object_calculate_centre(group_);
@@ -182,46 +188,91 @@ public:
         // The group leaves the scene unselected; the restore below counts
         // only what is in the scene.
         group_->selected = 0;
-        object_remove_child_nocleanup(group_->parent, group_);
-        owned_group_ = group_;
-        // Without clean-up: the emptied group stays alive for a redo. All
-        // leave it first, in its order, so that each is taken from its
-        // head. Then last moved, first back, each where it was; one whose
-        // old parent was emptied and deleted goes to the end of the world's
-        // children.
-        std::vector<VorlObject *> objects;
-        std::vector<bool> taken;
-        for (listitem *link = objects_; link; link = link->next) {
-            objects.push_back(static_cast<VorlObject *>(link->data));
-            taken.push_back(object_remove_child_nocleanup(group_, objects.back()) != 0);
-        }
-        for (size_t i = objects.size(); i-- > 0;) {
-            if (!taken[i])
-                continue;
-            const Place &place = places_[i];
-            if (!vorl_entity_exists(place.parent) ||
-                !object_add_child_at(place.parent, objects[i], place.position))
-                object_add_child(world, objects[i]);
-        }
-        selection_.restore();
-        find_bounding_box();
+        put_back();
         display_message("ungrouped");
         display_status();
         redraw_all();
     }
 
+    // Whatever execute had moved goes back, from wherever it stopped.
+    bool undo_partial() override
+    {
+        if (group_) {
+            group_->selected = 0;
+            put_back();
+        }
+        return true;
+    }
+
 private:
-    // Where a grouped object was among its parent's children.
+    // Where an object was among its parent's children.
     struct Place {
+        VorlObject *object;
         VorlObject *parent;
         int position;
     };
 
+    // A group left with neither children nor vertices leaves the scene, and
+    // so upwards, as when its last child is taken away by hand; the record
+    // keeps each one, so that undo puts it back.
+    void take_out_emptied(VorlObject *parent)
+    {
+        while (parent && parent != world && parent->parent && parent->numchildren == 0 &&
+               !parent->vertexlist) {
+            VorlObject *above = parent->parent;
+            emptied_.push_back({parent, above, list_index(above->childrenlist, parent)});
+            emptied_out_ = true;
+            if (get_current_object() == parent)
+                set_current_object(nullptr);
+            object_remove_child_nocleanup(above, parent);
+            parent = above;
+        }
+    }
+
+    // Takes the group out of the scene (the record owns it again) and puts
+    // every object execute moved back where it was: the emptied groups
+    // outermost first, then the objects, last moved first back.
+    void put_back()
+    {
+        if (group_->parent)
+            object_remove_child_nocleanup(group_->parent, group_);
+        owned_group_ = group_;
+        for (auto place = emptied_.rbegin(); place != emptied_.rend(); ++place)
+            if (!place->object->parent)
+                object_add_child_at(place->parent, place->object, place->position);
+        emptied_out_ = false;
+        emptied_.clear();
+        // All leave the group first, in its order, so that each is taken
+        // from its head.
+        for (const Place &place : places_)
+            if (place.object->parent == group_)
+                object_remove_child_nocleanup(group_, place.object);
+        for (size_t i = places_.size(); i-- > 0;) {
+            const Place &place = places_[i];
+            if (place.object->parent)
+                continue;
+            if (!object_add_child_at(place.parent, place.object, place.position))
+                object_add_child(world, place.object);
+        }
+        places_.clear();
+        selection_.restore();
+        find_bounding_box();
+    }
+
     listitem *objects_;
-    std::vector<Place> places_; // one for each of objects_
+    std::vector<Place> places_;  // of the objects execute has moved, in order
+    std::vector<Place> emptied_; // the groups left empty, innermost first
+    bool emptied_out_ = false;   // and out of the scene (the record's)
     SelectionBefore selection_;
     VorlObject *group_ = nullptr;
     VorlObject *owned_group_ = nullptr; // the group while it is out of the scene
+};
+
+// Links freed however the block that made them ends.
+struct TemporaryLinks {
+    listitem *links = nullptr;
+    listitem *tail = nullptr;
+    ~TemporaryLinks() { list_free(&links); }
 };
 
 // Moves the children of the listed objects to the world.
@@ -249,29 +300,31 @@ public:
         }
         selection_.take();
         clear_selection();
-        listitem *moved = nullptr;
-        listitem *moved_tail = nullptr;
+        TemporaryLinks moved;
         int moved_count = 0;
         for (listitem *link = groups_; link; link = link->next) {
             auto *group = static_cast<VorlObject *>(link->data);
             if (group->numchildren == 0)
                 continue;
-            listitem *children = list_clone(group->childrenlist);
-            objectlist_remove_from_parent(children);
-            object_add_children(world, children);
-            append_all(&moved, &moved_tail, children);
-            moved_count += list_count(children);
+            // Written down before anything moves, so that a move cut short
+            // is taken back.
+            ungrouped_.push_back(Ungrouped{group, nullptr, false, group->parent, -1});
+            Ungrouped &entry = ungrouped_.back();
+            entry.children = list_clone(group->childrenlist);
+            if (entry.parent)
+                entry.position = list_index(entry.parent->childrenlist, group);
+            objectlist_remove_from_parent(entry.children);
+            object_add_children(world, entry.children);
+            append_all(&moved.links, &moved.tail, entry.children);
+            moved_count += list_count(entry.children);
             // Only an empty container leaves the scene: an object with
             // geometry of its own stays where it is, without its children.
-            bool take_out = !group->vertexlist && !group->surfacelist;
-            VorlObject *parent = group->parent;
-            int position = parent ? list_index(parent->childrenlist, group) : -1;
-            if (take_out)
-                object_remove_child_nocleanup(parent, group);
-            ungrouped_.push_back(Ungrouped{group, children, take_out, parent, position});
+            if (!group->vertexlist && !group->surfacelist) {
+                entry.taken_out = true;
+                object_remove_child_nocleanup(entry.parent, group);
+            }
         }
-        vorl_selection_select_objectlist(moved);
-        list_free(&moved);
+        vorl_selection_select_objectlist(moved.links);
         find_bounding_box();
         display_message("Ungrouped %d objects", moved_count);
         display_status();
@@ -281,20 +334,16 @@ public:
     void undo() override
     {
         debugf("undo ungroup\n");
-        // Last ungrouped, first back in its place.
-        for (auto entry = ungrouped_.rbegin(); entry != ungrouped_.rend(); ++entry) {
-            objectlist_remove_from_parent(entry->children);
-            object_add_children(entry->group, entry->children);
-            if (entry->taken_out &&
-                !object_add_child_at(entry->parent, entry->group, entry->position))
-                object_add_child(world, entry->group);
-        }
-        selection_.restore();
-        // A redo runs execute afresh.
-        forget_ungrouped();
-        find_bounding_box();
+        put_back();
         display_status();
         redraw_all();
+    }
+
+    // Whatever execute had moved goes back, from wherever it stopped.
+    bool undo_partial() override
+    {
+        put_back();
+        return true;
     }
 
 private:
@@ -305,6 +354,28 @@ private:
         VorlObject *parent; // and where it was
         int position;
     };
+
+    // Last ungrouped, first back in its place; each group gets its
+    // children back in their order, wherever each of them is now.
+    void put_back()
+    {
+        for (auto entry = ungrouped_.rbegin(); entry != ungrouped_.rend(); ++entry) {
+            for (listitem *link = entry->children; link; link = link->next) {
+                auto *child = static_cast<VorlObject *>(link->data);
+                if (child->parent)
+                    object_remove_child_nocleanup(child->parent, child);
+            }
+            object_add_children(entry->group, entry->children);
+            if (entry->taken_out && !entry->group->parent &&
+                !object_add_child_at(entry->parent, entry->group, entry->position))
+                object_add_child(world, entry->group);
+            entry->taken_out = false;
+        }
+        selection_.restore();
+        // A redo runs execute afresh.
+        forget_ungrouped();
+        find_bounding_box();
+    }
 
     void forget_ungrouped()
     {

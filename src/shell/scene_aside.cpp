@@ -76,8 +76,7 @@ void SceneAside::put_back()
 {
     if (settled)
         return;
-    // The walk of the world built since, while nothing is back yet.
-    PreparedDeletion fresh(world);
+    VorlObject *fresh = world;
     settled = true;
     notify_scene_changing();
     // The records of the scene built since go before its world does.
@@ -88,7 +87,9 @@ void SceneAside::put_back()
     objects_are_locked = locked;
     scene_read_in_part = read_in_part;
     unsaved_changes = unsaved;
-    fresh.run();
+    // Deleting a tree asks for no memory.
+    if (fresh)
+        object_delete_nocleanup(fresh);
     // The registry of lights, the selection's counts and the labels are
     // told again from the scene that is back.
     scan_lights();
@@ -108,11 +109,11 @@ void SceneAside::discard()
         return;
     if (!word_had_memory(start))
         throw std::bad_alloc();
-    PreparedDeletion doomed(old_world);
     settled = true;
     // Records may hold objects of the world: they go before it does.
     destroy_undo_histories(histories);
-    doomed.run();
+    if (old_world)
+        object_delete_nocleanup(old_world);
     old_world = nullptr;
     // The new scene should not hold the peak of the one before.
     release_normals_scratch();

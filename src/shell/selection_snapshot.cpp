@@ -10,7 +10,6 @@
 #include "shell/selection_items.h"
 
 #include <cstdio>
-#include <memory>
 
 using namespace selection_items;
 
@@ -91,23 +90,11 @@ void VorlSelection::restore_from_snapshot(VorlSelection *snapshot)
 // Snapshots
 // ---------------------------------------------------------------------------
 
-VorlSelection *vorl_selection_get_snapshot()
+namespace {
+
+// The selected items, in the order a restore selects them again.
+void take_items(VorlSelection *snapshot)
 {
-    // Freed should memory run out while its items are listed.
-    std::unique_ptr<VorlSelection> snapshot(new VorlSelection);
-    snapshot->num_vertices = currentselection->num_vertices;
-    snapshot->num_surfaces = currentselection->num_surfaces;
-    snapshot->num_objects = currentselection->num_objects;
-    snapshot->max = currentselection->max;
-    snapshot->min = currentselection->min;
-    snapshot->centre = currentselection->centre;
-    snapshot->size = currentselection->size;
-    snapshot->valid = currentselection->valid;
-    snapshot->mode = selectmode;
-    snapshot->current = get_current_object();
-    // Objects and vertices in order-number order, so that a restore gives
-    // them their numbers back in the same order. A list that finds no
-    // memory takes the snapshot with it.
     switch (selectmode) {
     case kSelectGroup:
         snapshot->items = sorted(selected_children_of_world(), compare_object_order);
@@ -124,7 +111,32 @@ VorlSelection *vorl_selection_get_snapshot()
     default:
         break;
     }
-    return snapshot.release();
+}
+
+} // namespace
+
+VorlSelection *vorl_selection_get_snapshot()
+{
+    VorlSelection *snapshot = new VorlSelection;
+    snapshot->num_vertices = currentselection->num_vertices;
+    snapshot->num_surfaces = currentselection->num_surfaces;
+    snapshot->num_objects = currentselection->num_objects;
+    snapshot->max = currentselection->max;
+    snapshot->min = currentselection->min;
+    snapshot->centre = currentselection->centre;
+    snapshot->size = currentselection->size;
+    snapshot->valid = currentselection->valid;
+    snapshot->mode = selectmode;
+    snapshot->current = get_current_object();
+    // Objects and vertices in order-number order, so that a restore gives
+    // them their numbers back in the same order. Freed when memory runs out.
+    try {
+        take_items(snapshot);
+    } catch (...) {
+        vorl_selection_free(snapshot);
+        throw;
+    }
+    return snapshot;
 }
 
 int selection_differs_from(const VorlSelection *snapshot)

@@ -283,6 +283,23 @@ std::vector<Vertex *> to_vector(listitem *vertices)
     return result;
 }
 
+// The positions of the listed vertices before a snap moves them (see
+// add_undoable_vertex_positions_since). Results: NULL, with the list
+// freed, for no vertices or no memory.
+listitem *keep_positions_or_free(listitem **vertices)
+{
+    listitem *kept = nullptr;
+    try {
+        kept = keep_vertex_positions(*vertices);
+    } catch (...) {
+        list_free(vertices);
+        throw;
+    }
+    if (!kept)
+        list_free(vertices);
+    return kept;
+}
+
 } // namespace
 
 // ---------------------------------------------------------------------------
@@ -310,12 +327,9 @@ int selected_snap_to_grid()
         return 0;
     }
     listitem *vertices = vorl_selection_get_vertices_all();
-    if (!vertices)
+    listitem *kept = keep_positions_or_free(&vertices);
+    if (!kept)
         return 0;
-    if (!add_undoable_vertex_positions("snap to grid", vertices)) {
-        list_free(&vertices);
-        return 0;
-    }
     for (listitem *link = vertices; link; link = link->next) {
         Vertex *vertex = static_cast<Vertex *>(link->data);
         point3_t p = vertex->position;
@@ -323,6 +337,9 @@ int selected_snap_to_grid()
         vertex_set_point(vertex, &p);
     }
     list_free(&vertices);
+    // Every vertex on the grid already: no step.
+    if (!add_undoable_vertex_positions_since("snap to grid", kept))
+        return 0;
     selected_calc_normals();
     find_bounding_box();
     redraw_and_show_status();
@@ -341,10 +358,9 @@ int selected_snap_together()
                        "of the first selected");
         return 0;
     }
-    if (!add_undoable_vertex_positions("snap vertices together", vertices)) {
-        list_free(&vertices);
+    listitem *kept = keep_positions_or_free(&vertices);
+    if (!kept)
         return 0;
-    }
     // They meet at their centroid, whatever the dialog above says. Summed
     // in double: a float sum of large coordinates would overflow, and the
     // centroid of finite points is finite.
@@ -360,6 +376,9 @@ int selected_snap_together()
     for (listitem *link = vertices; link; link = link->next)
         vertex_set_point(static_cast<Vertex *>(link->data), &centre);
     list_free(&vertices);
+    // All at one point already: no step.
+    if (!add_undoable_vertex_positions_since("snap vertices together", kept))
+        return 0;
     find_bounding_box();
     selected_calc_normals();
     redraw_and_show_status();
@@ -380,10 +399,9 @@ int selected_snap_together_distance(float distance)
             return 0;
         }
     }
-    if (!clusters.empty() && !add_undoable_vertex_positions("snap together by distance", list)) {
-        list_free(&list);
+    listitem *kept = clusters.empty() ? nullptr : keep_positions_or_free(&list);
+    if (!clusters.empty() && !kept)
         return 0;
-    }
     int moved = 0;
     if (!clusters.empty()) {
         display_message("snapping together...");
@@ -392,6 +410,9 @@ int selected_snap_together_distance(float distance)
                 vertex_set_point(vertex, &cluster.centre);
             moved += (int)cluster.members.size();
         }
+    }
+    // Clusters at their centres already (a vertex alone is one): no step.
+    if (kept && add_undoable_vertex_positions_since("snap together by distance", kept)) {
         selected_calc_normals();
         find_bounding_box();
         redraw_all();
@@ -410,24 +431,25 @@ int selected_vertices_align_to_axis(int axis)
         return 0;
     }
     listitem *vertices = vorl_selection_get_vertices_all();
-    int count = list_count(vertices);
-    if (count > 0 && !add_undoable_vertex_positions("align vertices", vertices)) {
-        list_free(&vertices);
+    const int count = list_count(vertices);
+    listitem *kept = keep_positions_or_free(&vertices);
+    if (count > 0 && !kept)
         return 0;
+    for (listitem *link = vertices; link; link = link->next) {
+        Vertex *vertex = static_cast<Vertex *>(link->data);
+        point3_t p = vertex->position;
+        (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = 0;
+        vertex_set_point(vertex, &p);
     }
-    if (count > 0) {
-        for (listitem *link = vertices; link; link = link->next) {
-            Vertex *vertex = static_cast<Vertex *>(link->data);
-            point3_t p = vertex->position;
-            (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = 0;
-            vertex_set_point(vertex, &p);
-        }
-        list_free(&vertices);
+    list_free(&vertices);
+    // On the plane already: no step.
+    const bool moved = kept && add_undoable_vertex_positions_since("align vertices", kept);
+    if (moved) {
         selected_calc_normals();
         find_bounding_box();
     }
     display_message("%d vertices aligned to axis", count);
-    if (count > 0)
+    if (moved)
         redraw_all();
     return 1;
 }

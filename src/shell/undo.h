@@ -258,6 +258,14 @@ private:
 int add_undoable_all(const char *name);
 // The positions of the listed vertices now; the caller then moves them.
 int add_undoable_vertex_positions(const char *name, listitem *vertices);
+// The positions of the listed vertices now, kept for
+// add_undoable_vertex_positions_since. Results: NULL for no vertices or
+// when memory ran out.
+listitem *keep_vertex_positions(listitem *vertices);
+// For a move already made: pushes under name a step whose undo gives the
+// vertices the kept positions back, unless none has moved: that pushes no
+// step (Results: 0). A push that fails puts them back. Frees kept.
+int add_undoable_vertex_positions_since(const char *name, listitem *kept);
 // The centres (loc) of the listed objects now; the caller then changes them.
 int add_undoable_object_centres(const char *name, listitem *objects);
 // vorl object_recentre / object_mincentre: the selected objects (group and

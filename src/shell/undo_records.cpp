@@ -19,6 +19,7 @@
 #include <typeinfo>
 
 #include <cstdio>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 #include <vector>
@@ -157,6 +158,9 @@ public:
         if (!record_positions(vertices, &old_positions))
             abort();
     }
+    // For a move already made: takes the positions kept before it.
+    struct Kept {};
+    UndoableVertexPositions(Kept, listitem *kept) : old_positions(kept) {}
     ~UndoableVertexPositions() override
     {
         list_free_all(&old_positions);
@@ -178,7 +182,6 @@ public:
     }
     void redo() override { apply(new_positions); }
 
-private:
     // Puts the recorded positions back and refreshes the objects they
     // belong to: the objects moved, whatever is selected now.
     static void apply(listitem *records)
@@ -198,6 +201,7 @@ private:
         redraw_all();
     }
 
+private:
     listitem *old_positions = nullptr;
     listitem *new_positions = nullptr;
 };
@@ -549,6 +553,45 @@ int add_undoable_all(const char *name)
 int add_undoable_vertex_positions(const char *name, listitem *vertices)
 {
     return add_undoable(name, new UndoableVertexPositions(vertices));
+}
+
+listitem *keep_vertex_positions(listitem *vertices)
+{
+    listitem *kept = nullptr;
+    bool whole = false;
+    try {
+        whole = record_positions(vertices, &kept);
+    } catch (...) {
+        list_free_all(&kept);
+        throw;
+    }
+    if (!whole)
+        list_free_all(&kept);
+    return kept;
+}
+
+int add_undoable_vertex_positions_since(const char *name, listitem *kept)
+{
+    bool moved = false;
+    for (listitem *link = kept; link && !moved; link = link->next) {
+        const auto *record = static_cast<VertexPosition *>(link->data);
+        moved = memcmp(&record->position, &record->vertex->position, sizeof(point3_t)) != 0;
+    }
+    if (!moved) {
+        list_free_all(&kept);
+        return 0;
+    }
+    UndoableVertexPositions *record = nullptr;
+    try {
+        record = new UndoableVertexPositions(UndoableVertexPositions::Kept{}, kept);
+    } catch (...) {
+        OutOfMemoryThrows answers_null(false);
+        UndoableVertexPositions::apply(kept);
+        list_free_all(&kept);
+        throw;
+    }
+    // A push that cannot keep the record undoes it first.
+    return add_undoable(name, record);
 }
 
 namespace {

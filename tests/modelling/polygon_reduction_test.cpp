@@ -11,6 +11,7 @@
 #include "model/vertex.h"
 #include "model/world.h"
 #include "modelling/polygon_reduction.h"
+#include "shell/undo.h"
 #include "shell/file_registry.h"
 #include "shell/selection.h"
 #include "support/fixtures.h"
@@ -324,7 +325,8 @@ TEST_F(PolygonReduction, KeptCopiesAreSelectedAndCountsAddUp)
 }
 
 // Every collapse of a tetrahedron would fold a face onto another: the
-// reduction stops where it is, and the counts say so.
+// reduction stops where it is, the counts say so, and the unchanged
+// tetrahedron is no step (one would end every older step).
 TEST_F(PolygonReduction, StopsShortWhenNoSoundCollapseIsLeft)
 {
     VorlObject *tetra = fixture::add_to_world(fixture::mesh(
@@ -332,7 +334,9 @@ TEST_F(PolygonReduction, StopsShortWhenNoSoundCollapseIsLeft)
         {{0, 2, 1}, {0, 1, 3}, {1, 2, 3}, {0, 3, 2}}));
     select_object(tetra);
     ui_.clear();
-    EXPECT_EQ(selected_objects_reduce(50), 1); // target 2
+    const unsigned long pushes = undo_mark();
+    EXPECT_EQ(selected_objects_reduce(50), 0); // target 2
+    EXPECT_EQ(undo_mark(), pushes);
     EXPECT_EQ(ui_.messages().back(), "vertices removed 0, triangles removed: 0");
     EXPECT_EQ(tetra->numvert, 4);
     EXPECT_EQ(tetra->numsurface, 4);

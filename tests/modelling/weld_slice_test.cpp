@@ -348,7 +348,8 @@ TEST(MeshEdits, WeldLeavesNoDegenerateSurface)
     const struct {
         float gap;
         int vertices_after;
-    } rows[] = {{4e-7f, 6}, {6e-7f, 8}};
+        int pushed; // nothing welded is no step
+    } rows[] = {{4e-7f, 6, 1}, {6e-7f, 8, 0}};
     for (const auto &row : rows) {
         SCOPED_TRACE(row.gap);
         fixture::reset_scene();
@@ -358,7 +359,7 @@ TEST(MeshEdits, WeldLeavesNoDegenerateSurface)
              {1, 1, 0}, {row.gap, 1, 0}},
             {{0, 1, 2, 3}, {4, 5, 6, 7}}));
         all_vertices(seam);
-        ASSERT_EQ(command_weld_selected_vertices(), 1);
+        ASSERT_EQ(command_weld_selected_vertices(), row.pushed);
         EXPECT_EQ(int(list_count(seam->vertexlist)), row.vertices_after);
         for (Surface *surface : edit_case::surfaces_of(seam)) {
             std::vector<Vertex *> v = corner_vertices(surface);

@@ -100,7 +100,7 @@ set rows {
     {lock_selected {groups objects top corner}}
     {lock_unselected {group object top corner}}
     {unshare_vertices {top corner vertices}}
-    {weld_vertices {edge corner vertices}}
+    {weld_vertices {edge corner} collapsed}
     {weld_vertices {vertices} collapsed}
 }
 
