@@ -67,6 +67,8 @@ class UndoableObjectChangeSubdivision : public Undoable
             return;
         }
         old_level = vorl_object_get_subdivision_level(object);
+        old_copies = object->subdivision_count;
+        started = true;
         if (!vorl_object_set_subdivision_level(object, new_level)) {
             display_message("subdivision failed");
             if (subdivision_level_past_cache(new_level))
@@ -75,6 +77,17 @@ class UndoableObjectChangeSubdivision : public Undoable
             return;
         }
         refresh_views();
+    }
+
+    // Stopped part-way: the old level comes back, and copies a refresh
+    // made for the new one go (those cached before stay).
+    bool undo_partial() override
+    {
+        if (started) {
+            object->subdivision_level = static_cast<uint8_t>(old_level);
+            object->keep_subdivisions(old_copies);
+        }
+        return true;
     }
 
     void undo() override
@@ -94,6 +107,8 @@ class UndoableObjectChangeSubdivision : public Undoable
     VorlObject *object;
     int new_level;
     int old_level = 0;
+    int old_copies = 0;
+    bool started = false;
 };
 
 const char *object_type_word(int type)
