@@ -108,26 +108,21 @@ VorlSelection *vorl_selection_get_snapshot()
     // Objects and vertices in order-number order, so that a restore gives
     // them their numbers back in the same order. A list that finds no
     // memory takes the snapshot with it.
-    try {
-        switch (selectmode) {
-        case kSelectGroup:
-            snapshot->items = sorted(selected_children_of_world(), compare_object_order);
-            break;
-        case kSelectObject:
-            snapshot->items = vorl_selection_get_objects_ordered();
-            break;
-        case kSelectSurface:
-            snapshot->items = vorl_selection_get_surfaces();
-            break;
-        case kSelectVertex:
-            snapshot->items = vorl_selection_get_vertices_ordered();
-            break;
-        default:
-            break;
-        }
-    } catch (...) {
-        delete snapshot;
-        throw;
+    switch (selectmode) {
+    case kSelectGroup:
+        snapshot->items = sorted(selected_children_of_world(), compare_object_order);
+        break;
+    case kSelectObject:
+        snapshot->items = vorl_selection_get_objects_ordered();
+        break;
+    case kSelectSurface:
+        snapshot->items = vorl_selection_get_surfaces();
+        break;
+    case kSelectVertex:
+        snapshot->items = vorl_selection_get_vertices_ordered();
+        break;
+    default:
+        break;
     }
     return snapshot.release();
 }

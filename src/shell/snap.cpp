@@ -3,6 +3,7 @@
 #include "model/bounds.h"
 #include "model/finite_numbers.h"
 #include "model/hierarchy.h"
+#include "model/list.h"
 #include "model/notify.h"
 #include "model/object_class.h"
 #include "model/object_transform.h"
@@ -309,20 +310,17 @@ int selected_snap_to_grid()
         message_dialog("snap to grid: the grid spacing (%g) must be a positive number", spacing);
         return 0;
     }
-    listitem *vertices = vorl_selection_get_vertices_all();
-    if (!vertices)
+    ListLinks vertices(vorl_selection_get_vertices_all());
+    if (!vertices.head)
         return 0;
-    if (!add_undoable_vertex_positions("snap to grid", vertices)) {
-        list_free(&vertices);
+    if (!add_undoable_vertex_positions("snap to grid", vertices.head))
         return 0;
-    }
-    for (listitem *link = vertices; link; link = link->next) {
+    for (listitem *link = vertices.head; link; link = link->next) {
         Vertex *vertex = static_cast<Vertex *>(link->data);
         point3_t p = vertex->position;
         snap_to_grid_float(&p, spacing, spacing, spacing);
         vertex_set_point(vertex, &p);
     }
-    list_free(&vertices);
     selected_calc_normals();
     find_bounding_box();
     redraw_and_show_status();
@@ -335,31 +333,28 @@ int selected_snap_to_grid()
 
 int selected_snap_together()
 {
-    listitem *vertices = vorl_selection_get_vertices_all();
-    if (!vertices) {
+    ListLinks vertices(vorl_selection_get_vertices_all());
+    if (!vertices.head) {
         message_dialog("select 2 or more vertices.\nall vertices will move to the same position "
                        "of the first selected");
         return 0;
     }
-    if (!add_undoable_vertex_positions("snap vertices together", vertices)) {
-        list_free(&vertices);
+    if (!add_undoable_vertex_positions("snap vertices together", vertices.head))
         return 0;
-    }
     // They meet at their centroid, whatever the dialog above says. Summed
     // in double: a float sum of large coordinates would overflow, and the
     // centroid of finite points is finite.
     double sum_x = 0, sum_y = 0, sum_z = 0;
     int count = 0;
-    for (listitem *link = vertices; link; link = link->next, count++) {
+    for (listitem *link = vertices.head; link; link = link->next, count++) {
         const point3_t &p = static_cast<Vertex *>(link->data)->position;
         sum_x += p.x;
         sum_y += p.y;
         sum_z += p.z;
     }
     point3_t centre = {(float)(sum_x / count), (float)(sum_y / count), (float)(sum_z / count)};
-    for (listitem *link = vertices; link; link = link->next)
+    for (listitem *link = vertices.head; link; link = link->next)
         vertex_set_point(static_cast<Vertex *>(link->data), &centre);
-    list_free(&vertices);
     find_bounding_box();
     selected_calc_normals();
     redraw_and_show_status();
@@ -368,22 +363,19 @@ int selected_snap_together()
 
 int selected_snap_together_distance(float distance)
 {
-    listitem *list = vorl_selection_get_vertices_all();
-    std::vector<Vertex *> vertices = to_vector(list);
+    ListLinks list(vorl_selection_get_vertices_all());
+    std::vector<Vertex *> vertices = to_vector(list.head);
     std::vector<Cluster> clusters = plan_clusters(vertices, distance);
     for (const Cluster &cluster : clusters) {
         // Each addition in single precision, as documented: a sum of large
         // coordinates can overflow.
         if (!is_finite_point(cluster.centre)) {
             display_message("snap together by distance: the result would not be finite");
-            list_free(&list);
             return 0;
         }
     }
-    if (!clusters.empty() && !add_undoable_vertex_positions("snap together by distance", list)) {
-        list_free(&list);
+    if (!clusters.empty() && !add_undoable_vertex_positions("snap together by distance", list.head))
         return 0;
-    }
     int moved = 0;
     if (!clusters.empty()) {
         display_message("snapping together...");
@@ -396,7 +388,6 @@ int selected_snap_together_distance(float distance)
         find_bounding_box();
         redraw_all();
     }
-    list_free(&list);
     display_message("vertices moved: %d (%d clusters)", moved, (int)clusters.size());
     if (!clusters.empty())
         display_status();
@@ -409,20 +400,17 @@ int selected_vertices_align_to_axis(int axis)
         display_message("align vertices: unknown axis %d", axis);
         return 0;
     }
-    listitem *vertices = vorl_selection_get_vertices_all();
-    int count = list_count(vertices);
-    if (count > 0 && !add_undoable_vertex_positions("align vertices", vertices)) {
-        list_free(&vertices);
+    ListLinks vertices(vorl_selection_get_vertices_all());
+    int count = list_count(vertices.head);
+    if (count > 0 && !add_undoable_vertex_positions("align vertices", vertices.head))
         return 0;
-    }
     if (count > 0) {
-        for (listitem *link = vertices; link; link = link->next) {
+        for (listitem *link = vertices.head; link; link = link->next) {
             Vertex *vertex = static_cast<Vertex *>(link->data);
             point3_t p = vertex->position;
             (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = 0;
             vertex_set_point(vertex, &p);
         }
-        list_free(&vertices);
         selected_calc_normals();
         find_bounding_box();
     }
@@ -459,27 +447,26 @@ int command_selected_objects_align(int argc, char **argv)
     }
     debugf("align %d %d %d %d\n", x, y, z, code);
 
-    listitem *selected = vorl_selection_get_objects_ordered();
-    if (list_count(selected) < 2) {
+    ListLinks selected(vorl_selection_get_objects_ordered());
+    if (list_count(selected.head) < 2) {
         message_dialog("Align: select two or more objects.\nObjects will be aligned relative to "
                        "the first that was selected");
-        list_free(&selected);
         return 0;
     }
-    VorlObject *first = static_cast<VorlObject *>(selected->data);
+    VorlObject *first = static_cast<VorlObject *>(selected.head->data);
     debugf("first object is %s\n", first->name ? first->name : "");
     point3_t reference;
     align_get_by_point(first, code, &reference);
 
     std::unordered_set<const VorlObject *> moving;
-    for (listitem *link = selected->next; link; link = link->next)
+    for (listitem *link = selected.head->next; link; link = link->next)
         moving.insert(static_cast<VorlObject *>(link->data));
     // An object below a moving one is carried along by it and must not
     // move a second time.
     NearestAncestor moving_above([&](const VorlObject *up) { return moving.count(up) > 0; });
     std::vector<VorlObject *> objects;
     std::vector<point3_t> offsets;
-    for (listitem *link = selected->next; link; link = link->next) {
+    for (listitem *link = selected.head->next; link; link = link->next) {
         VorlObject *object = static_cast<VorlObject *>(link->data);
         if (moving_above.of(object->parent))
             continue;
@@ -489,7 +476,6 @@ int command_selected_objects_align(int argc, char **argv)
         offsets.push_back({x ? reference.x - p.x : 0, y ? reference.y - p.y : 0,
                            z ? reference.z - p.z : 0});
     }
-    list_free(&selected);
     if (objects.empty())
         return 0;
     return add_undoable("align objects",
@@ -498,15 +484,16 @@ int command_selected_objects_align(int argc, char **argv)
 
 int allign_objects_using_2_vert()
 {
-    listitem *vertices = vorl_selection_get_vertices_ordered();
-    if (list_count(vertices) != 2) {
-        list_free(&vertices);
-        message_dialog("select two vertices - both of diff objects\n");
-        return 0;
+    Vertex *a = nullptr, *b = nullptr;
+    {
+        ListLinks vertices(vorl_selection_get_vertices_ordered());
+        if (list_count(vertices.head) != 2) {
+            message_dialog("select two vertices - both of diff objects\n");
+            return 0;
+        }
+        a = static_cast<Vertex *>(vertices.head->data);
+        b = static_cast<Vertex *>(vertices.head->next->data);
     }
-    Vertex *a = static_cast<Vertex *>(vertices->data);
-    Vertex *b = static_cast<Vertex *>(vertices->next->data);
-    list_free(&vertices);
     if (a->owner == b->owner) {
         message_dialog("both vertices must be in different objects\n");
         return 0;
@@ -548,21 +535,23 @@ point3_t *point_find_nearest(point3_t *p, listitem *points)
 
 listitem *vertexlist_get_closest(listitem *vertices, point3_t *p, float distance, point3_t *out)
 {
-    listitem *close = nullptr;
+    ListLinks close(nullptr);
     point3_t sum = {0, 0, 0};
     int count = 0;
     for (listitem *link = vertices; link; link = link->next) {
         Vertex *vertex = static_cast<Vertex *>(link->data);
         if (!(points_dist(p, &vertex->position) <= distance))
             continue;
-        list_add_item(&close, vertex);
+        list_add_item(&close.head, vertex);
         sum.x += vertex->position.x;
         sum.y += vertex->position.y;
         sum.z += vertex->position.z;
         count++;
     }
     *out = count ? point3_t{sum.x / count, sum.y / count, sum.z / count} : point3_t{0, 0, 0};
-    return close;
+    listitem *found = close.head;
+    close.head = nullptr;
+    return found;
 }
 
 Vertex *find_closest(Vertex *vertex, listitem *vertices, Vertex *skip)

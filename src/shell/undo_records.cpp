@@ -581,7 +581,7 @@ int add_undoable_world_add_object_unselected(const char *name, VorlObject *objec
 
 int add_undoable_world_add_objectlist(const char *name, listitem *objects)
 {
-    listitem *kept = nullptr;
+    ListLinks kept(nullptr);
     std::unordered_set<VorlObject *> seen;
     for (listitem *link = objects; link; link = link->next) {
         VorlObject *object = object_at(link);
@@ -592,11 +592,13 @@ int add_undoable_world_add_objectlist(const char *name, listitem *objects)
         else if (!seen.insert(object).second)
             warn_not_added("add_undoable_world_add_objectlist", "object listed twice");
         else
-            list_add_item_head(&kept, object); // the reversed copy
+            list_add_item_head(&kept.head, object); // the reversed copy
     }
-    if (!kept)
+    if (!kept.head)
         return 0;
-    return add_undoable(name, new UndoableAddObjectlistWorld(kept));
+    auto *record = new UndoableAddObjectlistWorld(kept.head);
+    kept.head = nullptr;
+    return add_undoable(name, record);
 }
 
 int add_undoable_object_centres(const char *name, listitem *objects)
