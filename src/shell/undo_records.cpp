@@ -77,8 +77,15 @@ public:
             abort();
             return;
         }
-        selection_before = vorl_selection_get_snapshot();
-        snapshot_to_copy(selection_before, world, saved_world);
+        // No destructor runs for a constructor that throws.
+        try {
+            selection_before = vorl_selection_get_snapshot();
+            snapshot_to_copy(selection_before, world, saved_world);
+        } catch (...) {
+            vorl_selection_free(selection_before);
+            object_free(saved_world);
+            throw;
+        }
     }
     ~UndoableAll() override
     {
@@ -145,7 +152,12 @@ bool record_positions(listitem *vertices, listitem **out)
             return false;
         record->vertex = static_cast<Vertex *>(link->data);
         record->position = record->vertex->position;
-        list_add_item_head(out, record);
+        try {
+            list_add_item_head(out, record);
+        } catch (...) {
+            myfree(record);
+            throw;
+        }
     }
     return true;
 }
@@ -154,8 +166,14 @@ class UndoableVertexPositions : public Undoable {
 public:
     explicit UndoableVertexPositions(listitem *vertices)
     {
-        if (!record_positions(vertices, &old_positions))
-            abort();
+        // No destructor runs for a constructor that throws.
+        try {
+            if (!record_positions(vertices, &old_positions))
+                abort();
+        } catch (...) {
+            list_free_all(&old_positions);
+            throw;
+        }
     }
     ~UndoableVertexPositions() override
     {
