@@ -403,39 +403,39 @@ private:
 // recorded.
 listitem *selected_trees()
 {
-    listitem *selected = vorl_selection_get_objects();
-    listitem *trees = nullptr, *tail = nullptr;
+    ListLinks selected(vorl_selection_get_objects());
+    ListLinks trees(nullptr);
+    listitem *tail = nullptr;
     std::unordered_set<VorlObject *> taken;
-    for (listitem *link = selected; link; link = link->next)
+    for (listitem *link = selected.head; link; link = link->next)
         object_tree_walk(object_at(link), [&](VorlObject *object) {
             if (!taken.insert(object).second)
                 return false;
-            tail = list_add_item_fast(&trees, tail, object);
+            tail = list_add_item_fast(&trees.head, tail, object);
             return true;
         });
-    list_free(&selected);
-    return trees;
+    listitem *list = trees.head;
+    trees.head = nullptr;
+    return list;
 }
 
 void recompute_selected_centres(const char *undo_name, void (*recompute)(VorlObject *))
 {
-    listitem *trees = selected_trees();
+    ListLinks trees(selected_trees());
     // Nothing to recompute: no step.
-    if (!trees)
+    if (!trees.head)
         return;
-    listitem *selected = vorl_selection_get_objects();
+    ListLinks selected(vorl_selection_get_objects());
     // recompute covers the whole tree below the object: a selected object
     // below another is done with it, not once more on its own.
     NearestAncestor selected_above([](const VorlObject *up) { return up->selected != 0; });
-    if (add_undoable_object_centres(undo_name, trees)) {
-        for (listitem *link = selected; link; link = link->next)
+    if (add_undoable_object_centres(undo_name, trees.head)) {
+        for (listitem *link = selected.head; link; link = link->next)
             if (!selected_above.of(object_at(link)->parent))
                 recompute(object_at(link));
         // The read-outs of the selection's box follow the centres moved.
         find_bounding_box();
     }
-    list_free(&selected);
-    list_free(&trees);
 }
 
 void warn_not_added(const char *function, const char *why)
