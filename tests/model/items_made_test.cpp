@@ -46,6 +46,7 @@ TEST(ItemsMadeTest, FreesExactlyTheItemsNotHanded)
                     if (left-- == 0)
                         throw std::bad_alloc();
                     handed.push_back(*number);
+                    delete number; // now the owner's
                 });
             } catch (const std::bad_alloc &) {
             }
