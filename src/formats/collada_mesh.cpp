@@ -162,16 +162,18 @@ public:
     // A surface with these corners, in order, each at its vertex.
     void emit(const CornerRecord *const *records, Vertex *const *vertices, size_t count)
     {
-        Surface *surface = new_surface();
-        if (!surface)
+        SurfaceMade surface(new_surface());
+        if (!surface.get())
             return;
-        surface_set_col(surface, material_);
+        surface_set_col(surface.get(), material_);
         if (type_)
-            surface_set_type(surface, type_);
+            surface_set_type(surface.get(), type_);
         listitem *tail = nullptr;
         for (size_t k = 0; k < count; k++)
-            tail = surface_add_vertex_fast(surface, vertices[k], records[k]->u, records[k]->v, tail);
-        object_add_surface_head(target_, surface);
+            tail = surface_add_vertex_fast(surface.get(), vertices[k], records[k]->u,
+                                           records[k]->v, tail);
+        object_add_surface_head(target_, surface.get());
+        surface.release();
     }
     // A surface whose vertices are looked up in corner order.
     void polygon(const CornerRecord *const *records, size_t count)

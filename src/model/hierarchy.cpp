@@ -299,6 +299,17 @@ VorlObject *object_tree_copy(VorlObject *root, const std::function<VorlObject *(
     // Each object's copy (NULL when left out) and its parent's position in
     // tree; path holds the positions of the current object's ancestors.
     std::vector<VorlObject *> copies(tree.size(), nullptr);
+    // Copies not under their parents yet (each is cleared as it goes
+    // there), freed should memory run out.
+    struct LooseCopies {
+        std::vector<VorlObject *> &copies;
+        ~LooseCopies()
+        {
+            for (VorlObject *loose : copies)
+                if (loose)
+                    object_free(loose);
+        }
+    } loose{copies};
     std::vector<size_t> parent_of(tree.size(), 0);
     std::vector<size_t> path;
     int left_out = -1; // depth of an object left out, while inside its subtree
@@ -322,12 +333,14 @@ VorlObject *object_tree_copy(VorlObject *root, const std::function<VorlObject *(
     VorlObject *top = nullptr;
     for (size_t i = tree.size(); i-- > 0;) {
         VorlObject *kept = copies[i] && finish ? finish(copies[i]) : copies[i];
+        copies[i] = kept;
         if (!kept)
             continue;
         if (i == 0)
             top = kept;
         else if (!object_add_child_head(copies[parent_of[i]], kept))
             object_free(kept);
+        copies[i] = nullptr;
     }
     return top;
 }

@@ -23,6 +23,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <unordered_set>
 #include <vector>
 
@@ -876,7 +877,10 @@ VorlObject *clone_one(VorlObject *source)
     debugf("object_clone Start %lx\n", address_of(source));
     if (!source->klass)
         return nullptr;
-    auto *copy = dynamic_cast<VorlObject *>(vorl_new_entity(source->klass->get_name()));
+    // Freed with all it holds should memory run out before it is given.
+    std::unique_ptr<VorlObject, void (*)(VorlObject *)> made(
+        dynamic_cast<VorlObject *>(vorl_new_entity(source->klass->get_name())), object_free);
+    VorlObject *copy = made.get();
     if (!copy)
         return nullptr;
     object_copy_data(source, copy);
@@ -888,11 +892,17 @@ VorlObject *clone_one(VorlObject *source)
             Vertex *vertex = (Vertex *)link->data;
             Vertex *clone = vertex_clone(vertex);
             vertex->index_ptr = clone;
-            object_add_vertex_head(copy, clone);
+            try {
+                object_add_vertex_head(copy, clone);
+            } catch (...) {
+                vertex_free(clone);
+                throw;
+            }
         }
         for (listitem *link = source->surfacelist; link; link = link->next) {
             Surface *surface = (Surface *)link->data;
-            Surface *clone = new_surface();
+            SurfaceMade made_surface(new_surface());
+            Surface *clone = made_surface.get();
             listitem *tail = nullptr;
             for (listitem *c = surface->corners; c; c = c->next) {
                 svertex_t *corner = (svertex_t *)c->data;
@@ -901,9 +911,10 @@ VorlObject *clone_one(VorlObject *source)
             }
             surface_copy_properties(surface, clone);
             object_add_surface_head(copy, clone);
+            made_surface.release();
         }
     }
-    return copy;
+    return made.release();
 }
 
 // clone_one's copy with its lists turned back into the source's order.

@@ -5,6 +5,7 @@
 #include "model/object_transform.h"
 #include "model/prefs_values.h"
 #include "model/primitive_surfaces.h"
+#include "model/surface.h"
 #include "model/vertex.h"
 
 #include <algorithm>
@@ -180,10 +181,12 @@ VorlObject *object_add_cube_view(ObjectEnds &ends, float x, float y, float z)
             {0, 1, 2, 3}, {7, 4, 5, 6}, {4, 3, 2, 5}, {6, 1, 0, 7}, {7, 0, 3, 4}, {5, 2, 1, 6},
         };
         for (const auto &face : faces) {
-            Surface *surface = new_surface();
-            if (surface)
-                surface_add_quad_refs(surface, v[face[0]], v[face[1]], v[face[2]], v[face[3]]);
-            object_add_surface_head(object, surface);
+            SurfaceMade surface(new_surface());
+            if (surface.get())
+                surface_add_quad_refs(surface.get(), v[face[0]], v[face[1]], v[face[2]],
+                                      v[face[3]]);
+            object_add_surface_head(object, surface.get());
+            surface.release();
         }
     });
 }

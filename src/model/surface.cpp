@@ -91,7 +91,14 @@ listitem *add_new_corner(const char *who, Surface *surface, Vertex *vertex, floa
     svertex_t *corner = new_svertex(vertex, u, v);
     if (!corner)
         return nullptr;
-    listitem *link = link_corner(surface, corner, at_head, tail);
+    listitem *link = nullptr;
+    try {
+        link = link_corner(surface, corner, at_head, tail);
+    } catch (...) {
+        // Its link found no memory: the corner is in no list.
+        svertex_free(corner);
+        throw;
+    }
     if (!link)
         svertex_free(corner);
     return link;

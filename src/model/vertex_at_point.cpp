@@ -34,7 +34,12 @@ Vertex *VertexAtPoint::reuse(VorlObject *object, const point3_t &point)
     Vertex *vertex = new_vertex_set(point.x, point.y, point.z);
     if (!vertex)
         return nullptr;
-    object_add_vertex_head(object, vertex);
+    try {
+        object_add_vertex_head(object, vertex);
+    } catch (...) {
+        vertex_free(vertex);
+        throw;
+    }
     add(vertex);
     return vertex;
 }

@@ -1,6 +1,8 @@
 // bevel.cpp: bevel and indent, an inset copy of each surface joined to its outline by quads.
 #include "modelling/surface_rings.h"
 #include "modelling/bevel.h"
+#include "model/items_made.h"
+#include "model/list.h"
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
@@ -116,40 +118,41 @@ Surface *bevel_surface(VorlObject *object, Surface *surface, float inset, float 
     }
     interpolate_runs(records);
 
-    Surface *cap = surface_like(surface);
-    if (!cap)
+    // Whatever is not in the object yet is freed should memory run out.
+    ItemsMade<Vertex, vertex_free> made;
+    SurfaceMade made_cap(surface_like(surface));
+    if (!made_cap.get())
         return nullptr;
     const size_t n = records.size();
     std::vector<Vertex *> ring(n);
     listitem *tail = nullptr;
     for (size_t k = 0; k < n; k++) {
         ring[k] = new_vertex_set(records[k].at.x, records[k].at.y, records[k].at.z);
-        if (!ring[k]) {
-            for (size_t j = 0; j < k; j++)
-                vertex_free(ring[j]);
-            surface_free(cap);
+        if (!ring[k])
             return nullptr;
-        }
-        tail = surface_add_vertex_fast(cap, ring[k], 0, 0, tail);
+        made.add(ring[k]);
+        tail = surface_add_vertex_fast(made_cap.get(), ring[k], 0, 0, tail);
     }
-    for (Vertex *vertex : ring) {
-        object_add_vertex_head(object, vertex);
+    made.hand_each([object](Vertex *vertex) { object_add_vertex_head(object, vertex); });
+    for (Vertex *vertex : ring)
         sink.vertex_made(object, vertex);
-    }
-    object_add_surface_head(object, cap);
+    object_add_surface_head(object, made_cap.get());
+    Surface *cap = made_cap.release();
     sink.surface_made(object, cap);
 
     for (size_t k = 0; k < n; k++) {
         const size_t next = (k + 1) % n;
-        Surface *side = surface_like(surface);
-        if (!side)
+        SurfaceMade made_side(surface_like(surface));
+        if (!made_side.get())
             continue;
+        Surface *side = made_side.get();
         const svertex_t *a = shape.corners[k], *b = shape.corners[next];
         listitem *at = surface_add_vertex_fast(side, a->vertex, a->u, a->v, nullptr);
         at = surface_add_vertex_fast(side, b->vertex, b->u, b->v, at);
         at = surface_add_vertex_fast(side, ring[next], 0, 0, at);
         surface_add_vertex_fast(side, ring[k], 0, 0, at);
         object_add_surface_head(object, side);
+        made_side.release();
         sink.surface_made(object, side);
     }
     sink.surface_replaced(object, surface);
@@ -216,28 +219,26 @@ void UndoableBevel::execute()
     const float inset = float(indent ? prefs.indent_distance : prefs.bevel_indent);
     const float push = indent ? 0.0f : float(prefs.bevel_out);
 
-    listitem *caps = nullptr;
+    ListLinks caps(nullptr);
     int done = 0;
     for (listitem *link = run.surfaces(); link; link = link->next) {
         auto *surface = static_cast<Surface *>(link->data);
         if (surface->owner)
             if (Surface *cap = bevel_surface(surface->owner, surface, inset, push, run))
-                list_add_item_head(&caps, cap);
-        if (run.cancelled("operation cancelled.")) {
-            list_free(&caps);
+                list_add_item_head(&caps.head, cap);
+        if (run.cancelled("operation cancelled."))
             return;
-        }
         set_progress_bar_tick(count, ++done);
     }
-    if (!caps) {
+    if (!caps.head) {
         // Every surface was flat or degenerate: nothing changed.
         set_progress_bar(0);
         abort();
         return;
     }
-    run.finish(caps);
-    display_message(indent ? "surfaces indented: %d" : "surfaces beveled: %d", list_count(caps));
-    list_free(&caps);
+    run.finish(caps.head);
+    display_message(indent ? "surfaces indented: %d" : "surfaces beveled: %d",
+                    list_count(caps.head));
     display_status();
 }
 

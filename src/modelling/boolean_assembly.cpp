@@ -81,7 +81,8 @@ Surface *walk_outline(const OutlineEdges &outline, const std::vector<Surface *> 
             auto *corner = static_cast<svertex_t *>(c->data);
             corners.emplace(std::make_pair(s, corner->vertex), corner);
         }
-    Surface *surface = new_surface();
+    SurfaceMade made_surface(new_surface());
+    Surface *surface = made_surface.get();
     if (!surface)
         return nullptr;
     surface_copy_properties(first_surface_of(outline.edge(0)), surface);
@@ -102,14 +103,13 @@ Surface *walk_outline(const OutlineEdges &outline, const std::vector<Surface *> 
         int others = 0;
         if (!outline.next(current, vertex, &next, &others) || others != 1) {
             printf("combine_parts: too many connections to vertex\n");
-            surface_free(surface);
             return nullptr;
         }
         current = next;
         vertex = OutlineEdges::other_end(outline.edge(current), vertex);
         add_corner(current, vertex);
     }
-    return surface;
+    return made_surface.release();
 }
 
 // combine_surfaces with the object's lists changed later, through work.
@@ -503,16 +503,18 @@ void BooleanModeller::groupObjectComponents(BObject *solid, VorlObject *target, 
             Vertex *c = at_point.reuse(target, single_precision(face->c3->position));
             if (!a || !b || !c || a == b || b == c || a == c)
                 continue;
-            Surface *triangle = new_surface();
-            if (!triangle)
+            SurfaceMade triangle(new_surface());
+            if (!triangle.get())
                 continue;
-            surface_add_tri_refs(triangle, a, b, c);
-            surface_copy_properties(source, triangle);
-            triangle->index_ptr = source;
-            object_add_surface_head(target, triangle);
+            surface_add_tri_refs(triangle.get(), a, b, c);
+            surface_copy_properties(source, triangle.get());
+            triangle.get()->index_ptr = source;
+            object_add_surface_head(target, triangle.get());
+            triangle.release();
         } else if (source->index == 0) {
             // An untouched surface is copied whole, once.
-            Surface *copy = new_surface();
+            SurfaceMade made(new_surface());
+            Surface *copy = made.get();
             if (!copy)
                 continue;
             surface_copy_properties(source, copy);
@@ -530,6 +532,7 @@ void BooleanModeller::groupObjectComponents(BObject *solid, VorlObject *target, 
             }
             copy->index = 0;
             object_add_surface_head(target, copy);
+            made.release();
             source->index = 1;
         }
     }

@@ -12,6 +12,7 @@
 #include "modelling/boolean_solid.h"
 
 #include <limits>
+#include <memory>
 
 namespace {
 
@@ -31,6 +32,12 @@ void clear_surface_indexes(VorlObject *a, VorlObject *b)
     object_set_surface_indexes(a, 0);
     object_set_surface_indexes(b, 0);
 }
+
+// An object made here, freed should memory run out before it is given.
+struct ObjectFree {
+    void operator()(VorlObject *object) const { object_free(object); }
+};
+using ObjectMade = std::unique_ptr<VorlObject, ObjectFree>;
 
 // How the pieces of each cut surface come back: merged into polygons,
 // those drawn otherwise than flat cut at their own corners (the first
@@ -65,12 +72,12 @@ void finish(VorlObject *result, VorlObject *properties_from, Pieces pieces)
 // (same facing), with the outside one where b lies in front (opposite).
 VorlObject *split_first_by_side(BooleanModeller &modeller, VorlObject *outside, Pieces pieces)
 {
-    VorlObject *inside = new_object(OBJECT_NORMAL);
+    ObjectMade inside(new_object(OBJECT_NORMAL));
     gather(modeller, modeller.first, outside, BFACE_OUTSIDE, BFACE_OPPOSITE);
-    gather(modeller, modeller.first, inside, BFACE_INSIDE, BFACE_SAME);
+    gather(modeller, modeller.first, inside.get(), BFACE_INSIDE, BFACE_SAME);
     merge_pieces(outside, pieces);
-    merge_pieces(inside, pieces);
-    return inside;
+    merge_pieces(inside.get(), pieces);
+    return inside.release();
 }
 
 // The results of the operation from the classified solids, the pieces of
@@ -82,7 +89,9 @@ void gather_results(BooleanOperation operation, BooleanModeller &modeller, VorlO
     BObject *sa = modeller.first, *sb = modeller.second;
     *primary = *secondary = nullptr;
     clear_surface_indexes(a, b);
-    VorlObject *r1 = new_object(OBJECT_NORMAL);
+    // The results are the caller's once every step is done.
+    ObjectMade made1(new_object(OBJECT_NORMAL)), made2;
+    VorlObject *r1 = made1.get();
     switch (operation) {
     case kBooleanUnion:
         gather(modeller, sa, r1, BFACE_OUTSIDE, BFACE_SAME);
@@ -107,7 +116,8 @@ void gather_results(BooleanOperation operation, BooleanModeller &modeller, VorlO
         merge_pieces(r1, pieces);
         object_copy_data(a, r1);
         clear_surface_indexes(a, b);
-        VorlObject *r2 = new_object(OBJECT_NORMAL);
+        made2.reset(new_object(OBJECT_NORMAL));
+        VorlObject *r2 = made2.get();
         sb->invertInsideFaces();
         gather(modeller, sa, r2, BFACE_OUTSIDE, BFACE_OPPOSITE);
         gather(modeller, sb, r2, BFACE_INSIDE, BFACE_INSIDE);
@@ -132,7 +142,8 @@ void gather_results(BooleanOperation operation, BooleanModeller &modeller, VorlO
         break;
     }
     case kBooleanKnifeCut: {
-        VorlObject *r2 = split_first_by_side(modeller, r1, pieces);
+        made2.reset(split_first_by_side(modeller, r1, pieces));
+        VorlObject *r2 = made2.get();
         object_copy_data(a, r1);
         object_copy_data(b, r2);
         // One pass over both: apart, a vertex of the cut could leave one
@@ -148,11 +159,12 @@ void gather_results(BooleanOperation operation, BooleanModeller &modeller, VorlO
     }
     if (!*primary)
         *primary = r1;
-    if (pieces != Pieces::kMergedFlat)
-        return;
-    for (VorlObject *result : {*primary, *secondary})
-        if (result && cut_unflat_polygons(result, inputs) > 0)
-            object_calc_normals_force(result);
+    if (pieces == Pieces::kMergedFlat)
+        for (VorlObject *result : {*primary, *secondary})
+            if (result && cut_unflat_polygons(result, inputs) > 0)
+                object_calc_normals_force(result);
+    made1.release();
+    made2.release();
 }
 
 void free_results(VorlObject **primary, VorlObject **secondary)
@@ -163,6 +175,28 @@ void free_results(VorlObject **primary, VorlObject **secondary)
     *primary = *secondary = nullptr;
 }
 
+// A pair of results, freed should memory run out while they are held.
+class ResultsHeld {
+public:
+    ResultsHeld(VorlObject **primary, VorlObject **secondary)
+        : primary_(primary), secondary_(secondary)
+    {
+    }
+    ResultsHeld(const ResultsHeld &) = delete;
+    ResultsHeld &operator=(const ResultsHeld &) = delete;
+    ~ResultsHeld()
+    {
+        if (held_ && *primary_)
+            free_results(primary_, secondary_);
+    }
+    void give() { held_ = false; }
+
+private:
+    VorlObject **primary_;
+    VorlObject **secondary_;
+    bool held_ = true;
+};
+
 } // namespace
 
 int boolean_make_results(BooleanOperation operation, VorlObject *a, VorlObject *b,
@@ -172,7 +206,9 @@ int boolean_make_results(BooleanOperation operation, VorlObject *a, VorlObject *
     boolean_seed_random();
     display_message("classifying surfaces");
     mark_objects(a, b);
-    BooleanModeller modeller(new BObject(a), new BObject(b));
+    std::unique_ptr<BObject> solid_a(new BObject(a));
+    std::unique_ptr<BObject> solid_b(new BObject(b));
+    BooleanModeller modeller(solid_a.release(), solid_b.release());
     BObject *sa = modeller.first, *sb = modeller.second;
     sa->tolerance = sb->tolerance = Corefinement::tolerance_for(sa, sb);
     const int a_originals = sa->vertices.count, b_originals = sb->vertices.count;
@@ -201,14 +237,17 @@ int boolean_make_results(BooleanOperation operation, VorlObject *a, VorlObject *
     // and cross nowhere; else the first way's results are given.
     const InputPoints inputs(a, b);
     VorlObject *first_primary = nullptr, *first_secondary = nullptr;
+    ResultsHeld first(&first_primary, &first_secondary);
     BooleanFault first_fault = kBooleanSound;
     for (Pieces pieces : {Pieces::kMergedFlat, Pieces::kMerged, Pieces::kTriangles}) {
         gather_results(operation, modeller, a, b, inputs, pieces, primary, secondary);
+        ResultsHeld made_now(primary, secondary);
         const BooleanFault made =
             !boolean_results_closed(operation, a, b, *primary, *secondary) ? kBooleanOpen
             : boolean_results_cross(inputs, *primary, *secondary)        ? kBooleanCrossing
                                                                           : kBooleanSound;
         if (made == kBooleanSound) {
+            made_now.give();
             if (first_primary)
                 free_results(&first_primary, &first_secondary);
             if (fault)
@@ -216,6 +255,7 @@ int boolean_make_results(BooleanOperation operation, VorlObject *a, VorlObject *
             return 1;
         }
         if (!first_primary) {
+            made_now.give();
             first_primary = *primary;
             first_secondary = *secondary;
             first_fault = made;
@@ -223,6 +263,7 @@ int boolean_make_results(BooleanOperation operation, VorlObject *a, VorlObject *
             free_results(primary, secondary);
         }
     }
+    first.give();
     *primary = first_primary;
     *secondary = first_secondary;
     if (fault)

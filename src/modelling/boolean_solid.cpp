@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <new>
 #include <utility>
 #include <vector>
@@ -247,9 +248,9 @@ BVertex *BObject::findVertex(const Point3d_t &p)
 
 BVertex *BObject::appendVertex(const Point3d_t &position, int status)
 {
-    BVertex *vertex = new BVertex(position, status);
-    vertices.append(vertex);
-    return vertex;
+    std::unique_ptr<BVertex> vertex(new BVertex(position, status));
+    vertices.append(vertex.get());
+    return vertex.release();
 }
 
 BVertex *BObject::addVertex(const Point3d_t &position, int status)
@@ -262,9 +263,15 @@ BVertex *BObject::addVertex(const Point3d_t &position, int status)
     return appendVertex(position, status);
 }
 
+// Takes the face: it is freed should memory run out.
 void BObject::addFace(BFace *face)
 {
-    faces.append(face);
+    try {
+        faces.append(face);
+    } catch (...) {
+        delete face;
+        throw;
+    }
 }
 
 BFace *BObject::newFace(BVertex *c1, BVertex *c2, BVertex *c3, Surface *surface)
@@ -312,7 +319,8 @@ void BObject::computeBound()
 
 BObject::BObject() : bound({0, 0, 0}, {0, 0, 0}, {0, 0, 0}) {}
 
-BObject::BObject(VorlObject *object) : bound({0, 0, 0}, {0, 0, 0}, {0, 0, 0})
+// Delegating, so that the solid made so far is freed should memory run out.
+BObject::BObject(VorlObject *object) : BObject()
 {
     // Each object vertex's solid vertex, by the vertex's number.
     VertexPlaces places;

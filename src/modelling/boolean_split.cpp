@@ -8,6 +8,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -439,21 +440,16 @@ int BObject::breakFace(int i, const Point3d_t *points, int point_count, const Pi
     BVertex *corners[5] = {face->c1, face->c2, face->c3, nullptr, nullptr};
     for (int k = 0; k < point_count; k++)
         corners[X1 + k] = addVertex(points[k], BVERTEX_BOUNDARY);
-    BFace *made[5];
-    bool all = true;
+    std::unique_ptr<BFace> made[5];
     for (int k = 0; k < count; k++) {
-        made[k] = newFace(corners[pieces[k][0]], corners[pieces[k][1]], corners[pieces[k][2]],
-                          face->surface);
-        all = all && made[k];
-    }
-    if (!all) {
-        for (int k = 0; k < count; k++)
-            delete made[k];
-        return 0;
+        made[k].reset(newFace(corners[pieces[k][0]], corners[pieces[k][1]],
+                              corners[pieces[k][2]], face->surface));
+        if (!made[k])
+            return 0;
     }
     discardFace(i);
     for (int k = 0; k < count; k++)
-        addFace(made[k]);
+        addFace(made[k].release());
     return 1;
 }
 

@@ -91,14 +91,15 @@ VorlObject *object_of_faces(const std::vector<hull_point_t> &points,
                                        float(p.z / kHullScale)};
             corner[k] = at.reuse(object, position);
         }
-        Surface *surface = corner[0] && corner[1] && corner[2] ? new_surface() : nullptr;
-        if (!surface) {
+        SurfaceMade surface(corner[0] && corner[1] && corner[2] ? new_surface() : nullptr);
+        if (!surface.get()) {
             object_free(object);
             return nullptr;
         }
-        surface_set_shading(surface, 1);
-        surface_add_tri_refs(surface, corner[0], corner[1], corner[2]);
-        object_add_surface_head(object, surface);
+        surface_set_shading(surface.get(), 1);
+        surface_add_tri_refs(surface.get(), corner[0], corner[1], corner[2]);
+        object_add_surface_head(object, surface.get());
+        surface.release();
     }
     object_calc_normals_force(object);
     return object;

@@ -40,14 +40,14 @@ bool has_area(Surface *s)
 Surface *quad_of(Surface *source, std::initializer_list<svertex_t *> corners, Vertex *centre,
                  float u, float v)
 {
-    Surface *q = new_surface();
-    if (!q)
+    SurfaceMade q(new_surface());
+    if (!q.get())
         return nullptr;
-    surface_copy_properties(source, q);
+    surface_copy_properties(source, q.get());
     for (svertex_t *corner : corners)
-        surface_add_vertex(q, corner->vertex, corner->u, corner->v);
-    surface_add_vertex(q, centre, u, v);
-    return q;
+        surface_add_vertex(q.get(), corner->vertex, corner->u, corner->v);
+    surface_add_vertex(q.get(), centre, u, v);
+    return q.release();
 }
 
 bool is_polygon(Surface *s)

@@ -255,7 +255,8 @@ private:
 // A wall over the four vertices with the source's properties, as a polygon.
 Surface *make_wall(Surface *source, Vertex *a0, Vertex *b0, Vertex *b1, Vertex *a1, int flip)
 {
-    Surface *wall = new_surface();
+    SurfaceMade made(new_surface());
+    Surface *wall = made.get();
     if (!wall)
         return nullptr;
     surface_copy_properties(source, wall);
@@ -266,7 +267,7 @@ Surface *make_wall(Surface *source, Vertex *a0, Vertex *b0, Vertex *b1, Vertex *
     listitem *tail = nullptr;
     for (int i = 0; i < 4; i++)
         tail = surface_add_vertex_fast(wall, order[i], 0, 0, tail);
-    return wall;
+    return made.release();
 }
 
 // Sweeps the edge A0 -> B0 of the source in the object; each wall is
@@ -282,9 +283,10 @@ int sweep_edge(VorlObject *object, Surface *source, Vertex *a0, Vertex *b0, cons
         const point3_t offset = ring_offset(vector, k, sections);
         Vertex *a = rings.wall_vertex(object, a0, k, offset);
         Vertex *b = rings.wall_vertex(object, b0, k, offset);
-        if (Surface *wall = make_wall(source, a_before, b_before, b, a, flip)) {
-            object_add_surface_head(object, wall);
-            made(wall);
+        SurfaceMade wall(make_wall(source, a_before, b_before, b, a, flip));
+        if (wall.get()) {
+            object_add_surface_head(object, wall.get());
+            made(wall.release());
         }
         a_before = a;
         b_before = b;
@@ -296,7 +298,8 @@ int sweep_edge(VorlObject *object, Surface *source, Vertex *a0, Vertex *b0, cons
 // with its corners' texture coordinates and normals; not in any object.
 template <class Rings> Surface *make_cap(Surface *source, int flip, Rings &rings)
 {
-    Surface *cap = new_surface();
+    SurfaceMade made(new_surface());
+    Surface *cap = made.get();
     if (!cap)
         return nullptr;
     VorlObject *object = source->owner;
@@ -314,7 +317,7 @@ template <class Rings> Surface *make_cap(Surface *source, int flip, Rings &rings
             corner->normal = from->normal;
     }
     surface_copy_properties(source, cap);
-    return cap;
+    return made.release();
 }
 
 // For each surface in order, its cap prepended to its object and to *caps.
@@ -324,9 +327,10 @@ template <class Rings> void make_caps(listitem *surfaces, int flip, Rings &rings
         Surface *source = surface_at(link);
         if (!source->owner)
             continue;
-        if (Surface *cap = make_cap(source, flip, rings)) {
-            object_add_surface_head(source->owner, cap);
-            list_add_item_head(caps, cap);
+        SurfaceMade cap(make_cap(source, flip, rings));
+        if (cap.get()) {
+            object_add_surface_head(source->owner, cap.get());
+            list_add_item_head(caps, cap.release());
         }
     }
 }

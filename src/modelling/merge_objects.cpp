@@ -25,16 +25,18 @@ listitem *objectlist_without_listed_descendants(listitem *objects)
         listed.insert(static_cast<VorlObject *>(link->data));
     NearestAncestor listed_ancestor(
         [&](const VorlObject *object) { return listed.count(object) != 0; });
-    listitem *kept = nullptr;
+    ListLinks kept(nullptr);
     listitem *tail = nullptr;
     for (listitem *link = objects; link; link = link->next) {
         auto *object = static_cast<VorlObject *>(link->data);
         if (!object || object == world || listed_ancestor.of(object->parent))
             continue;
-        if (listitem *added = list_add_item_fast(&kept, tail, object))
+        if (listitem *added = list_add_item_fast(&kept.head, tail, object))
             tail = added;
     }
-    return kept;
+    listitem *list = kept.head;
+    kept.head = nullptr;
+    return list;
 }
 
 namespace {

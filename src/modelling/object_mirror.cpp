@@ -1,9 +1,11 @@
 // object_mirror.cpp: adding the mirror image of objects across a plane, welded along it.
 #include "model/alloc.h"
 #include "model/hierarchy.h"
+#include "model/items_made.h"
 #include "model/list.h"
 #include "model/notify.h"
 #include "model/object_class.h"
+#include "model/surface.h"
 #include "model/vertex.h"
 #include "modelling/mirror.h"
 #include "shell/selection.h"
@@ -54,8 +56,9 @@ void mirror_one(VorlObject *object, int code, const point3_t &min, const point3_
     // A vertex on the plane serves both halves; every other one gets
     // its image.
     std::unordered_map<Vertex *, Vertex *> images;
-    listitem *clones = nullptr;
-    listitem *clones_tail = nullptr;
+    // Declared first, so that copies, whose corners may name the clones, go
+    // before them.
+    ItemsMade<Vertex, vertex_free> clones;
     for (listitem *link = object->vertexlist; link; link = link->next) {
         auto *vertex = static_cast<Vertex *>(link->data);
         const float *coordinate = &vertex->position.x + axis;
@@ -66,37 +69,33 @@ void mirror_one(VorlObject *object, int code, const point3_t &min, const point3_
             continue;
         if (mirrored)
             (&clone->position.x)[axis] = 2 * plane - *coordinate;
+        clones.add(clone);
         images.emplace(vertex, clone);
-        if (listitem *added = list_add_item_fast(&clones, clones_tail, clone))
-            clones_tail = added;
     }
     // Each copy runs the other way round: the image of a surface faces
     // the other way unless its corners are reversed.
-    listitem *copies = nullptr;
-    listitem *copies_tail = nullptr;
+    ItemsMade<Surface, surface_free> copies;
     for (listitem *link = object->surfacelist; link; link = link->next) {
         auto *source = static_cast<Surface *>(link->data);
-        Surface *copy = new_surface();
-        if (!copy)
+        SurfaceMade copy(new_surface());
+        if (!copy.get())
             continue;
-        surface_copy_properties(source, copy);
+        surface_copy_properties(source, copy.get());
         for (listitem *c = source->corners; c; c = c->next) {
             auto *corner = static_cast<svertex_t *>(c->data);
             auto image = images.find(corner->vertex);
-            surface_add_vertex_head(copy, image == images.end() ? corner->vertex : image->second,
+            surface_add_vertex_head(copy.get(),
+                                    image == images.end() ? corner->vertex : image->second,
                                     corner->u, corner->v);
         }
-        if (listitem *added = list_add_item_fast(&copies, copies_tail, copy))
-            copies_tail = added;
+        copies.add(copy.release());
     }
-    object_add_vertices(object, clones);
-    object_add_surfaces(object, copies);
-    for (listitem *link = clones; link; link = link->next)
+    clones.hand_each([object](Vertex *clone) { object_add_vertex_head(object, clone); });
+    copies.hand_each([object](Surface *copy) { object_add_surface_head(object, copy); });
+    for (listitem *link = clones.list(); link; link = link->next)
         vertices_out.add(link->data);
-    for (listitem *link = copies; link; link = link->next)
+    for (listitem *link = copies.list(); link; link = link->next)
         surfaces_out.add(link->data);
-    list_free(&clones);
-    list_free(&copies);
 }
 
 } // namespace
@@ -116,23 +115,23 @@ int object_mirror(VorlObject *object, int code, point3_t *min, point3_t *max,
 
 void UndoableObjectMirror::execute()
 {
-    listitem *objects = selected_object_roots();
+    ListLinks objects(selected_object_roots());
     point3_t min, max;
-    if (!objects || !vorl_selection_get_bounding_box(&min, &max)) {
-        list_free(&objects);
+    if (!objects.head || !vorl_selection_get_bounding_box(&min, &max)) {
         display_message("object mirror: no objects selected");
         abort();
         return;
     }
-    for (listitem *link = objects; link; link = link->next) {
-        listitem *vertices = nullptr;
-        listitem *surfaces = nullptr;
-        object_mirror(static_cast<VorlObject *>(link->data), code, &min, &max, &vertices,
-                      &surfaces);
-        list_prepend_list(&added_vertices, vertices);
-        list_prepend_list(&added_surfaces, surfaces);
+    for (listitem *link = objects.head; link; link = link->next) {
+        ListLinks vertices(nullptr);
+        ListLinks surfaces(nullptr);
+        object_mirror(static_cast<VorlObject *>(link->data), code, &min, &max, &vertices.head,
+                      &surfaces.head);
+        list_prepend_list(&added_vertices, vertices.head);
+        vertices.head = nullptr;
+        list_prepend_list(&added_surfaces, surfaces.head);
+        surfaces.head = nullptr;
     }
-    list_free(&objects);
     if (!added_vertices && !added_surfaces) {
         display_message("object mirror: nothing to mirror");
         abort();

@@ -237,14 +237,15 @@ int apply_cleanup(VorlObject *object, const CleanupPlan &plan, int *deleted)
 // selected, else those with no selected ancestor.
 listitem *selected_roots()
 {
-    listitem *selected = vorl_selection_get_objects();
-    listitem *roots = nullptr;
-    if (world && list_index(selected, world) >= 0)
-        list_add_item(&roots, world);
+    ListLinks selected(vorl_selection_get_objects());
+    ListLinks roots(nullptr);
+    if (world && list_index(selected.head, world) >= 0)
+        list_add_item(&roots.head, world);
     else
-        roots = objectlist_without_listed_descendants(selected);
-    list_free(&selected);
-    return roots;
+        roots.head = objectlist_without_listed_descendants(selected.head);
+    listitem *list = roots.head;
+    roots.head = nullptr;
+    return list;
 }
 
 } // namespace
@@ -278,14 +279,13 @@ int object_optimize(VorlObject *object)
     display_message("removing duplicates");
     int removed = 0;
     if (marked) {
-        listitem *list = nullptr;
+        ListLinks list(nullptr);
         for (listitem *link = object->vertexlist; link; link = link->next)
             if (static_cast<Vertex *>(link->data)->index_ptr)
-                list_add_item_head(&list, link->data);
-        removed = vorl_object_remove_vertexlist(object, list);
-        for (listitem *link = list; link; link = link->next)
+                list_add_item_head(&list.head, link->data);
+        removed = vorl_object_remove_vertexlist(object, list.head);
+        for (listitem *link = list.head; link; link = link->next)
             vertex_free(static_cast<Vertex *>(link->data));
-        list_free(&list);
         printf("%d duplicate vertices removed from object %s\n", removed, name_of(object));
     }
     for (listitem *link = object->childrenlist; link; link = link->next)
@@ -299,13 +299,13 @@ int object_optimize(VorlObject *object)
 
 int optimize_selected()
 {
-    listitem *roots = selected_roots();
-    if (!roots) {
+    ListLinks roots(selected_roots());
+    if (!roots.head) {
         display_message("optimize: not objects selected");
         return 0;
     }
     bool any = false;
-    for (listitem *link = roots; link && !any; link = link->next)
+    for (listitem *link = roots.head; link && !any; link = link->next)
         any = tree_has_duplicates(static_cast<VorlObject *>(link->data));
     // A whole-world step ends every older one: none for a change that
     // does not happen.
@@ -313,9 +313,8 @@ int optimize_selected()
         add_undoable_all("optimize vertices");
     display_message("optimizing vertices...");
     int removed = 0;
-    for (listitem *link = roots; link && any; link = link->next)
+    for (listitem *link = roots.head; link && any; link = link->next)
         removed += object_optimize(static_cast<VorlObject *>(link->data));
-    list_free(&roots);
     selected_calc_normals_force();
     display_message("optimize vertices done");
     redraw_all();
@@ -336,13 +335,13 @@ int selected_optimize_surfaces()
 {
     deleted_objects = 0;
     display_message("optimizing surfaces...");
-    listitem *roots = selected_roots();
-    if (!roots) {
+    ListLinks roots(selected_roots());
+    if (!roots.head) {
         display_message("optimize: not objects selected");
         return 0;
     }
     CleanupPlan plan;
-    for (listitem *link = roots; link; link = link->next) {
+    for (listitem *link = roots.head; link; link = link->next) {
         auto *object = static_cast<VorlObject *>(link->data);
         if (!object_is_light(object))
             plan_cleanup(object, plan);
@@ -351,19 +350,17 @@ int selected_optimize_surfaces()
     if (any)
         add_undoable_all("optimize surfaces");
     int removed = 0;
-    listitem *kept = nullptr;
-    for (listitem *link = roots; link; link = link->next) {
+    ListLinks kept(nullptr);
+    for (listitem *link = roots.head; link; link = link->next) {
         auto *object = static_cast<VorlObject *>(link->data);
         int deleted = 0;
         if (any && !object_is_light(object))
             removed += apply_cleanup(object, plan, &deleted);
         if (!deleted)
-            list_add_item(&kept, object);
+            list_add_item(&kept.head, object);
     }
-    list_free(&roots);
     clear_selection();
-    vorl_selection_select_objectlist(kept);
-    list_free(&kept);
+    vorl_selection_select_objectlist(kept.head);
     selected_objects_refresh();
     redraw_all();
     display_message("optimize surfaces done");

@@ -31,13 +31,15 @@ bool spike_surface(VorlObject *object, Surface *surface, float factor, EditSink 
     const size_t count = shape.corners.size();
     for (size_t k = 0; k < count; k++) {
         const svertex_t *a = shape.corners[k], *b = shape.corners[(k + 1) % count];
-        Surface *triangle = surface_like(surface);
+        SurfaceMade made(surface_like(surface));
+        Surface *triangle = made.get();
         if (!triangle)
             continue;
         listitem *at = surface_add_vertex_fast(triangle, a->vertex, a->u, a->v, nullptr);
         at = surface_add_vertex_fast(triangle, b->vertex, b->u, b->v, at);
         surface_add_vertex_fast(triangle, tip, mean_u, mean_v, at);
         object_add_surface_head(object, triangle);
+        made.release();
         sink.surface_made(object, triangle);
     }
     sink.surface_replaced(object, surface);

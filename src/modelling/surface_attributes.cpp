@@ -74,10 +74,9 @@ const SurfaceAttribute kType = {
 std::vector<Surface *> selected_whole_surfaces()
 {
     std::vector<Surface *> surfaces;
-    listitem *list = vorl_selection_get_whole_surfaces_all();
-    for (listitem *link = list; link; link = link->next)
+    ListLinks list(vorl_selection_get_whole_surfaces_all());
+    for (listitem *link = list.head; link; link = link->next)
         surfaces.push_back(static_cast<Surface *>(link->data));
-    list_free(&list);
     return surfaces;
 }
 

@@ -3,6 +3,7 @@
 #include "model/count_bounds.h"
 #include "model/list.h"
 #include "model/object_class.h"
+#include "model/surface.h"
 #include "model/vector_area.h"
 #include "model/vertex.h"
 #include "modelling/modify_geometry.h"
@@ -57,10 +58,10 @@ float corner_turn(const SurfaceShape &shape, size_t k, point3_t *to_next, point3
 
 Surface *surface_like(Surface *source)
 {
-    Surface *surface = new_surface();
-    if (surface)
-        surface_copy_properties(source, surface);
-    return surface;
+    SurfaceMade surface(new_surface());
+    if (surface.get())
+        surface_copy_properties(source, surface.get());
+    return surface.release();
 }
 
 SurfaceEditRun::SurfaceEditRun(UndoableModifyGeometry &record, listitem *surfaces)

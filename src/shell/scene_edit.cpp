@@ -68,7 +68,8 @@ template <class Keep> void copy_vertices(VorlObject *source, VorlObject *copy, K
 // vertex was not copied are left out.
 Surface *copy_surface(Surface *surface)
 {
-    Surface *clone = new_surface();
+    SurfaceMade made(new_surface());
+    Surface *clone = made.get();
     if (!clone)
         return nullptr;
     listitem *tail = nullptr; // appending behind it keeps a big polygon's copy linear
@@ -82,7 +83,18 @@ Surface *copy_surface(Surface *surface)
     }
     surface_copy_properties(surface, clone);
     clone->hidden = surface->hidden;
-    return clone;
+    return made.release();
+}
+
+// copy_surface's copy at the head of the object's surfaces; one whose link
+// finds no memory is freed.
+void add_surface_copy(VorlObject *object, Surface *surface)
+{
+    SurfaceMade clone(copy_surface(surface));
+    if (!clone.get())
+        return;
+    object_add_surface_head(object, clone.get());
+    clone.release();
 }
 
 // True when copy_vertices copied every corner's vertex (a surface without
@@ -107,8 +119,7 @@ void copy_all_geometry(VorlObject *source, VorlObject *copy)
 {
     copy_vertices(source, copy, [](Vertex *) { return true; });
     for (listitem *link = source->surfacelist; link; link = link->next)
-        if (Surface *clone = copy_surface(static_cast<Surface *>(link->data)))
-            object_add_surface_head(copy, clone);
+        add_surface_copy(copy, static_cast<Surface *>(link->data));
 }
 
 // A copy with no children and no vertices stands for nothing, unless it is
@@ -136,17 +147,18 @@ VorlObject *own_remainder_of(VorlObject *object, int mode)
             return nullptr;
         copy_vertices(object, copy, [](Vertex *vertex) { return !vertex->selected; });
         for (listitem *link = object->surfacelist; link; link = link->next) {
-            Surface *clone = copy_surface(static_cast<Surface *>(link->data));
+            SurfaceMade made(copy_surface(static_cast<Surface *>(link->data)));
+            Surface *clone = made.get();
             if (!clone)
                 continue;
             bool too_few = clone->corner_count < 1 ||
                            (clone->type == SURFACE_POLYGON &&
                             prefs.cleanup_bad_surfaces_after_vertex_delete &&
                             clone->corner_count < 3);
-            if (too_few)
-                surface_free(clone);
-            else
+            if (!too_few) {
                 object_add_surface_head(copy, clone);
+                made.release();
+            }
         }
         break;
     case kSelectSurface: {
@@ -164,8 +176,7 @@ VorlObject *own_remainder_of(VorlObject *object, int mode)
             Surface *surface = static_cast<Surface *>(link->data);
             if (surface->selected)
                 continue;
-            if (Surface *clone = copy_surface(surface))
-                object_add_surface_head(copy, clone);
+            add_surface_copy(copy, surface);
         }
         break;
     }
@@ -212,8 +223,7 @@ VorlObject *own_selected_part_of(VorlObject *object, int mode)
             Surface *surface = static_cast<Surface *>(link->data);
             if (!all_corners_copied(surface))
                 continue;
-            if (Surface *clone = copy_surface(surface))
-                object_add_surface_head(copy, clone);
+            add_surface_copy(copy, surface);
         }
         break;
     case kSelectSurface:
@@ -222,8 +232,7 @@ VorlObject *own_selected_part_of(VorlObject *object, int mode)
             Surface *surface = static_cast<Surface *>(link->data);
             if (!surface->selected)
                 continue;
-            if (Surface *clone = copy_surface(surface))
-                object_add_surface_head(copy, clone);
+            add_surface_copy(copy, surface);
         }
         break;
     case kSelectObject:

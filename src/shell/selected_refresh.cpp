@@ -1,5 +1,6 @@
 // selected_refresh.cpp: what the selection touches refreshed (normals, subdivided copies),
 // and its whole surfaces hidden or deleted.
+#include "model/list.h"
 #include "model/normals.h"
 #include "model/notify.h"
 #include "model/object_class.h"
@@ -16,9 +17,8 @@
 
 void selected_objects_refresh()
 {
-    listitem *objects = vorl_selection_get_part_selected_objects();
-    objectlist_calc_normals(objects);
-    list_free(&objects);
+    ListLinks objects(vorl_selection_get_part_selected_objects());
+    objectlist_calc_normals(objects.head);
 }
 
 void selected_calc_normals()
@@ -29,35 +29,31 @@ void selected_calc_normals()
 
 void selected_calc_normals_force()
 {
-    listitem *objects = vorl_selection_get_part_selected_objects();
-    objectlist_calc_normals_force(objects);
-    list_free(&objects);
+    ListLinks objects(vorl_selection_get_part_selected_objects());
+    objectlist_calc_normals_force(objects.head);
 }
 
 void selected_refresh_subdivisions()
 {
-    listitem *objects = vorl_selection_get_part_selected_objects();
-    vorl_objectlist_refresh_subdivisions(objects);
-    list_free(&objects);
+    ListLinks objects(vorl_selection_get_part_selected_objects());
+    vorl_objectlist_refresh_subdivisions(objects.head);
 }
 
 void selected_refresh_subdivision_material()
 {
-    listitem *objects = vorl_selection_get_part_selected_objects();
-    for (listitem *o = objects; o; o = o->next) {
+    ListLinks objects(vorl_selection_get_part_selected_objects());
+    for (listitem *o = objects.head; o; o = o->next) {
         VorlObject *object = static_cast<VorlObject *>(o->data);
         if (object->is_subdivided())
             vorl_object_refresh_subdivision_material(object);
     }
-    list_free(&objects);
 }
 
 void vorl_selected_dirty_subdivisions()
 {
-    listitem *objects = vorl_selection_get_part_selected_objects();
-    for (listitem *o = objects; o; o = o->next)
+    ListLinks objects(vorl_selection_get_part_selected_objects());
+    for (listitem *o = objects.head; o; o = o->next)
         vorl_object_dirty_subdivisions(static_cast<VorlObject *>(o->data));
-    list_free(&objects);
 }
 
 // ---------------------------------------------------------------------------
@@ -66,22 +62,20 @@ void vorl_selected_dirty_subdivisions()
 
 void selected_surfaces_delete_with_vertices()
 {
-    listitem *surfaces = find_selected_whole_surfaces();
-    surfacelist_delete_with_vertices(surfaces);
-    list_free(&surfaces);
+    ListLinks surfaces(find_selected_whole_surfaces());
+    surfacelist_delete_with_vertices(surfaces.head);
 }
 
 void surfaces_hide_selected()
 {
-    listitem *surfaces = find_selected_whole_surfaces();
-    if (vorl_surfacelist_set_hidden(surfaces, 1) > 0) {
+    ListLinks surfaces(find_selected_whole_surfaces());
+    if (vorl_surfacelist_set_hidden(surfaces.head, 1) > 0) {
         // What the user hid is out of the selection, so that the next edit
         // leaves it alone.
-        selection_deselect_surfacelist(surfaces);
-        selection_deselect_hidden_corners(surfaces);
+        selection_deselect_surfacelist(surfaces.head);
+        selection_deselect_hidden_corners(surfaces.head);
         redraw_and_show_status();
     }
-    list_free(&surfaces);
 }
 
 void surfaces_unhide_all()

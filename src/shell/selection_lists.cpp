@@ -19,6 +19,18 @@
 
 using namespace selection_items;
 
+namespace {
+
+// The list, now the caller's.
+listitem *handed(ListLinks &owned)
+{
+    listitem *list = owned.head;
+    owned.head = nullptr;
+    return list;
+}
+
+} // namespace
+
 namespace selection_items {
 
 bool has_selected_vertex(const Surface *surface)
@@ -31,12 +43,13 @@ bool has_selected_vertex(const Surface *surface)
 
 listitem *selected_children_of_world()
 {
-    listitem *list = nullptr, *tail = nullptr;
+    ListLinks list(nullptr);
+    listitem *tail = nullptr;
     if (world)
         for (listitem *link = world->childrenlist; link; link = link->next)
             if (object_at(link)->selected)
-                tail = list_add_item_fast(&list, tail, link->data);
-    return list;
+                tail = list_add_item_fast(&list.head, tail, link->data);
+    return handed(list);
 }
 
 int compare_object_order(void *a, void *b)
@@ -48,8 +61,9 @@ int compare_object_order(void *a, void *b)
 
 listitem *sorted(listitem *list, int (*compare)(void *, void *))
 {
-    list_sort(list, compare);
-    return list;
+    ListLinks owned(list);
+    list_sort(owned.head, compare);
+    return handed(owned);
 }
 
 std::vector<Vertex *> corner_vertices(listitem *surfaces)
@@ -118,10 +132,11 @@ void add_distinct(std::vector<VorlObject *> &list, std::unordered_set<VorlObject
 
 listitem *to_list(const std::vector<VorlObject *> &objects)
 {
-    listitem *list = nullptr, *tail = nullptr;
+    ListLinks list(nullptr);
+    listitem *tail = nullptr;
     for (VorlObject *object : objects)
-        tail = list_add_item_fast(&list, tail, object);
-    return list;
+        tail = list_add_item_fast(&list.head, tail, object);
+    return handed(list);
 }
 
 } // namespace
@@ -237,10 +252,10 @@ void object_get_surfaces_of_selected_groups(VorlObject *object, listitem **out)
 
 listitem *vorl_selection_get_objects()
 {
-    listitem *list = nullptr;
+    ListLinks list(nullptr);
     if (world)
-        object_get_objects_selected(world, &list);
-    return list;
+        object_get_objects_selected(world, &list.head);
+    return handed(list);
 }
 
 listitem *vorl_selection_get_objects_ordered()
@@ -260,10 +275,10 @@ listitem *vorl_selection_get_groups_ordered()
 
 listitem *vorl_selection_get_vertices()
 {
-    listitem *list = nullptr;
+    ListLinks list(nullptr);
     if (world)
-        object_get_vertices_selected(world, &list);
-    return list;
+        object_get_vertices_selected(world, &list.head);
+    return handed(list);
 }
 
 listitem *vorl_selection_get_vertices_ordered()
@@ -273,122 +288,122 @@ listitem *vorl_selection_get_vertices_ordered()
 
 listitem *vorl_selection_get_surfaces()
 {
-    listitem *list = nullptr;
+    ListLinks list(nullptr);
     if (world)
-        object_get_surfaces_selected(world, &list);
-    return list;
+        object_get_surfaces_selected(world, &list.head);
+    return handed(list);
 }
 
 listitem *vorl_selection_get_vertices_all()
 {
-    listitem *list = nullptr;
+    ListLinks list(nullptr);
     if (!world)
         return nullptr;
     switch (selectmode) {
     case kSelectGroup:
         for (listitem *link = world->childrenlist; link; link = link->next)
             if (object_at(link)->selected)
-                object_get_all_vertices(object_at(link), &list);
+                object_get_all_vertices(object_at(link), &list.head);
         break;
     case kSelectObject:
-        object_get_vertices_of_selected_objects(world, &list);
+        object_get_vertices_of_selected_objects(world, &list.head);
         break;
     case kSelectSurface: {
-        listitem *surfaces = vorl_selection_get_surfaces();
-        for (Vertex *vertex : corner_vertices(surfaces))
-            list_add_item_head(&list, vertex);
-        list_free(&surfaces);
+        ListLinks surfaces(vorl_selection_get_surfaces());
+        for (Vertex *vertex : corner_vertices(surfaces.head))
+            list_add_item_head(&list.head, vertex);
         break;
     }
     case kSelectVertex:
-        object_get_vertices_selected(world, &list);
+        object_get_vertices_selected(world, &list.head);
         break;
     default:
         break;
     }
-    return list;
+    return handed(list);
 }
 
 listitem *vorl_selection_get_whole_surfaces_all()
 {
-    listitem *list = nullptr;
+    ListLinks list(nullptr);
     if (!world)
         return nullptr;
     switch (selectmode) {
     case kSelectGroup:
         for (listitem *link = world->childrenlist; link; link = link->next)
             if (object_at(link)->selected)
-                object_get_all_surfaces(object_at(link), &list);
+                object_get_all_surfaces(object_at(link), &list.head);
         break;
     case kSelectObject:
-        object_get_surfaces_of_selected_objects(world, &list);
+        object_get_surfaces_of_selected_objects(world, &list.head);
         break;
     case kSelectSurface:
-        object_get_surfaces_selected(world, &list);
+        object_get_surfaces_selected(world, &list.head);
         break;
     case kSelectVertex:
-        object_get_surfaces_fully_selected(world, &list);
+        object_get_surfaces_fully_selected(world, &list.head);
         break;
     default:
         break;
     }
-    return list;
+    return handed(list);
 }
 
 listitem *find_selected_whole_surfaces()
 {
-    listitem *list = nullptr;
+    ListLinks list(nullptr);
     if (selectmode == kSelectSurface) {
         if (world)
-            object_get_surfaces_selected(world, &list);
+            object_get_surfaces_selected(world, &list.head);
     } else if (selectmode == kSelectVertex) {
         if (world)
-            object_get_surfaces_fully_selected(world, &list);
+            object_get_surfaces_fully_selected(world, &list.head);
     } else {
         printf("find_selected_whole_surfaces only valid in surface or vertex select mode\n");
     }
-    return list;
+    return handed(list);
 }
 
 listitem *vorl_selection_get_part_selected_objects()
 {
-    listitem *list = nullptr;
+    ListLinks list(nullptr);
     if (!world)
         return nullptr;
     switch (selectmode) {
     case kSelectVertex:
-        object_get_objects_with_selected_vertices(world, &list);
+        object_get_objects_with_selected_vertices(world, &list.head);
         break;
     case kSelectSurface:
-        object_get_objects_with_selected_surfaces(world, &list);
+        object_get_objects_with_selected_surfaces(world, &list.head);
         break;
     case kSelectObject:
-        object_get_objects_selected(world, &list);
+        object_get_objects_selected(world, &list.head);
         break;
     case kSelectGroup:
-        list = selected_children_of_world();
+        list.head = selected_children_of_world();
         break;
     default:
         break;
     }
-    return list;
+    return handed(list);
 }
 
 listitem *vorl_selection_get_part_selected_toplevel_objects()
 {
-    listitem *parts = vorl_selection_get_part_selected_objects();
     std::vector<VorlObject *> tops;
-    std::unordered_set<VorlObject *> seen;
-    NearestAncestor top_of = NearestAncestor::top_level();
-    for (listitem *link = parts; link; link = link->next)
-        add_distinct(tops, seen, top_of.of(object_at(link)));
-    list_free(&parts);
+    {
+        ListLinks parts(vorl_selection_get_part_selected_objects());
+        std::unordered_set<VorlObject *> seen;
+        NearestAncestor top_of = NearestAncestor::top_level();
+        for (listitem *link = parts.head; link; link = link->next)
+            add_distinct(tops, seen, top_of.of(object_at(link)));
+    }
     return to_list(tops);
 }
 
 listitem *vorl_selection_get_part_selected_surfaces()
 {
-    listitem *list = nullptr;
+    ListLinks list(nullptr);
     if (selectmode != kSelectSurface && selectmode != kSelectVertex) {
         printf("vorl_selection_get_part_selected_surfaces doesn't work in this selection mode\n");
         return nullptr;
@@ -412,35 +427,34 @@ listitem *vorl_selection_get_part_selected_surfaces()
                 uses = surface_mode ? chosen.count(corner_vertex(c)) > 0
                                     : corner_vertex(c)->selected != 0;
             if (uses)
-                list_add_item_head(&list, surface);
+                list_add_item_head(&list.head, surface);
         }
     });
-    return list;
+    return handed(list);
 }
 
 listitem *vorl_selection_get_poly_objects()
 {
-    listitem *list = nullptr;
+    ListLinks list(nullptr);
     if (world)
-        object_get_poly_objects_selected(world, 0, &list);
-    return list;
+        object_get_poly_objects_selected(world, 0, &list.head);
+    return handed(list);
 }
 
 int vorl_selection_get_direction(point3_t *out)
 {
-    listitem *surfaces = vorl_selection_get_whole_surfaces_all();
-    if (!surfaces) {
+    ListLinks surfaces(vorl_selection_get_whole_surfaces_all());
+    if (!surfaces.head) {
         *out = {0, 0, 0};
         return 0;
     }
     point3_t sum = {0, 0, 0};
-    for (listitem *link = surfaces; link; link = link->next) {
+    for (listitem *link = surfaces.head; link; link = link->next) {
         const point3_t &normal = surface_at(link)->normal;
         sum.x += normal.x;
         sum.y += normal.y;
         sum.z += normal.z;
     }
-    list_free(&surfaces);
     normalize_point(&sum);
     *out = sum;
     return 1;

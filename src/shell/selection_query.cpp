@@ -84,6 +84,21 @@ struct OwnedList {
     ~OwnedList() { list_free(&list); }
 };
 
+// A list of edges that is freed with its edges however the scope is left.
+struct OwnedEdges {
+    explicit OwnedEdges(listitem *edges) : list(edges) {}
+    OwnedEdges(const OwnedEdges &) = delete;
+    OwnedEdges &operator=(const OwnedEdges &) = delete;
+    ~OwnedEdges() { vorl_edgelist_free(&list); }
+    listitem *take()
+    {
+        listitem *edges = list;
+        list = nullptr;
+        return edges;
+    }
+    listitem *list;
+};
+
 // ---------------------------------------------------------------------------
 // Surface types
 // ---------------------------------------------------------------------------
@@ -255,10 +270,10 @@ private:
 // The edges of every listed object in one new list (vorl_edgelist_free).
 listitem *edges_of_objects(const std::vector<VorlObject *> &objects)
 {
-    listitem *edges = nullptr;
+    OwnedEdges edges(nullptr);
     for (VorlObject *object : objects)
-        list_prepend_list(&edges, vorl_object_get_edges(object));
-    return edges;
+        list_prepend_list(&edges.list, vorl_object_get_edges(object));
+    return edges.take();
 }
 
 bool share_an_end(const VorlEdge_t *e, const VorlEdge_t *f)
@@ -310,9 +325,9 @@ std::vector<VorlObject *> owners_of_edges(const std::vector<VorlEdge_t *> &edges
 // to the opposite one.
 int select_surface_loop()
 {
-    listitem *selected_edges = vorl_selection_get_edges(0);
+    OwnedEdges selected_edges(vorl_selection_get_edges(0));
     std::vector<VorlEdge_t *> kept;
-    for (listitem *link = selected_edges; link; link = link->next) {
+    for (listitem *link = selected_edges.list; link; link = link->next) {
         VorlEdge_t *edge = edge_of(link);
         int selected_quads = 0;
         for (listitem *s = edge->surfaces; s; s = s->next)
@@ -321,14 +336,13 @@ int select_surface_loop()
         if (selected_quads == 2)
             kept.push_back(edge);
     }
-    listitem *all_edges = edges_of_objects(owners_of_edges(kept));
-    EdgeIndex index(all_edges);
+    OwnedEdges all_edges(edges_of_objects(owners_of_edges(kept)));
+    EdgeIndex index(all_edges.list);
     EdgeWalk walk;
     // The selected edges come from a table of their own: the walk goes on
     // over the matching edges of the complete list.
     for (VorlEdge_t *edge : kept)
         walk.add(index.find(edge));
-    vorl_edgelist_free(&selected_edges);
 
     ListBuilder result;
     std::unordered_set<Surface *> distinct;
@@ -350,11 +364,11 @@ int select_surface_loop()
             }
         }
     }
-    listitem *surfaces = result.take();
-    int found = surfaces != nullptr;
+    ListLinks surfaces(result.take());
+    int found = surfaces.head != nullptr;
     if (found) {
         SelectionBefore before;
-        vorl_selection_select_surfacelist(surfaces);
+        vorl_selection_select_surfacelist(surfaces.head);
         before.push("select surface loop");
     }
     display_message("select loop: surfaces selected: %d", (int)distinct.size());
@@ -362,8 +376,6 @@ int select_surface_loop()
         selection_changed("selloop");
         redraw_and_show_status();
     }
-    list_free(&surfaces);
-    vorl_edgelist_free(&all_edges);
     return found;
 }
 
@@ -381,19 +393,21 @@ std::vector<VorlEdge_t *> connected_edges(const EdgeIndex &index, VorlEdge_t *ed
 // edges, or along an open border.
 int select_edge_loop()
 {
-    listitem *objects = vorl_selection_get_part_selected_objects();
     std::vector<VorlObject *> owners;
-    for (listitem *link = objects; link; link = link->next)
-        owners.push_back(object_of(link));
-    list_free(&objects);
-    listitem *all_edges = edges_of_objects(owners);
-    EdgeIndex index(all_edges);
+    {
+        ListLinks objects(vorl_selection_get_part_selected_objects());
+        for (listitem *link = objects.head; link; link = link->next)
+            owners.push_back(object_of(link));
+    }
+    OwnedEdges all_edges(edges_of_objects(owners));
+    EdgeIndex index(all_edges.list);
 
     EdgeWalk walk;
-    listitem *selected_edges = vorl_selection_get_edges(0);
-    for (listitem *link = selected_edges; link; link = link->next)
-        walk.add(index.find(edge_of(link)));
-    vorl_edgelist_free(&selected_edges);
+    {
+        OwnedEdges selected_edges(vorl_selection_get_edges(0));
+        for (listitem *link = selected_edges.list; link; link = link->next)
+            walk.add(index.find(edge_of(link)));
+    }
     int edge_count = (int)walk.size();
 
     ListBuilder result;
@@ -422,11 +436,11 @@ int select_edge_loop()
             }
         }
     }
-    listitem *vertices = result.take();
-    int found = vertices != nullptr;
+    ListLinks vertices(result.take());
+    int found = vertices.head != nullptr;
     if (found) {
         SelectionBefore before;
-        vorl_selection_select_vertexlist(vertices);
+        vorl_selection_select_vertexlist(vertices.head);
         before.push("select edge loop");
     }
     display_message("select loop: vertices selected: %d", (int)distinct.size());
@@ -435,8 +449,6 @@ int select_edge_loop()
         redraw_and_show_status();
         display_message("selected %d edges", edge_count);
     }
-    list_free(&vertices);
-    vorl_edgelist_free(&all_edges);
     return found;
 }
 
@@ -445,6 +457,7 @@ int select_edge_loop()
 // pushed and the selection and mode stay as they are.
 int select_ends_of_outer_edges(listitem *edges, const char *none_found)
 {
+    OwnedEdges owned_edges(edges);
     ListBuilder ends;
     std::unordered_set<Vertex *> seen;
     for (listitem *link = edges; link; link = link->next) {
@@ -455,9 +468,8 @@ int select_ends_of_outer_edges(listitem *edges, const char *none_found)
             if (seen.insert(vertex).second)
                 ends.add(vertex);
     }
-    vorl_edgelist_free(&edges);
-    listitem *vertices = ends.take();
-    if (!vertices) {
+    ListLinks vertices(ends.take());
+    if (!vertices.head) {
         display_message("%s", none_found);
         return 0;
     }
@@ -465,10 +477,9 @@ int select_ends_of_outer_edges(listitem *edges, const char *none_found)
         add_undoable_change_select_mode(3, "set Vertex select mode");
     SelectionBefore before;
     clear_selection();
-    vorl_selection_select_vertexlist(vertices);
+    vorl_selection_select_vertexlist(vertices.head);
     before.push("select outer vertices");
     redraw_all();
-    list_free(&vertices);
     return 1;
 }
 
@@ -626,15 +637,15 @@ int surfaces_select_by_type(int argc, char **argv)
         printf("unknown parameter for select_surface_by_type (%s)\n", argv[1]);
         return 0;
     }
-    listitem *surfaces = nullptr;
+    ListLinks surfaces(nullptr);
     if (world)
-        collect_surfaces_of_type(world, test, &surfaces);
-    if (surfaces) {
+        collect_surfaces_of_type(world, test, &surfaces.head);
+    if (surfaces.head) {
         SelectionBefore before;
         clear_selection();
-        vorl_selection_select_by_surfaces(surfaces);
+        vorl_selection_select_by_surfaces(surfaces.head);
         before.push("select surfaces");
-        display_message("Selected surfaces: %d", list_count(surfaces));
+        display_message("Selected surfaces: %d", list_count(surfaces.head));
     } else {
         // No match clears the selection; the record lets it come back.
         if (!nothing_is_selected())
@@ -643,7 +654,6 @@ int surfaces_select_by_type(int argc, char **argv)
         display_message("None found");
     }
     redraw_and_show_status();
-    list_free(&surfaces);
     return 1;
 }
 
@@ -661,32 +671,32 @@ int command_surfaces_select_connected()
         message_dialog("selconnected : Must be in Surface or Vertex mode");
         return 0;
     }
-    listitem *whole = vorl_selection_get_whole_surfaces_all();
-    if (!whole) {
+    ListLinks whole(vorl_selection_get_whole_surfaces_all());
+    if (!whole.head) {
         message_dialog("selconn : no whole surfaces selected");
         return 0;
     }
 
-    listitem *objects = vorl_surfacelist_get_objects(whole);
     std::vector<CSelConnItem> items;
     std::vector<VorlObject *> owners;
-    for (listitem *link = objects; link; link = link->next) {
-        owners.push_back(object_of(link));
-        for (listitem *s = object_of(link)->surfacelist; s; s = s->next)
-            items.push_back(CSelConnItem{surface_of(s), 0});
+    {
+        ListLinks objects(vorl_surfacelist_get_objects(whole.head));
+        for (listitem *link = objects.head; link; link = link->next) {
+            owners.push_back(object_of(link));
+            for (listitem *s = object_of(link)->surfacelist; s; s = s->next)
+                items.push_back(CSelConnItem{surface_of(s), 0});
+        }
     }
-    list_free(&objects);
-    listitem *edges = edges_of_objects(owners);
-    EdgeIndex index(edges);
+    OwnedEdges edges(edges_of_objects(owners));
+    EdgeIndex index(edges.list);
     int count = (int)items.size();
     if (count > 0)
         gbxselconn_sort_address_list(items.data(), 0, count - 1);
 
     // The work list grows at its end while it is walked.
     std::vector<Surface *> work;
-    for (listitem *link = whole; link; link = link->next)
+    for (listitem *link = whole.head; link; link = link->next)
         work.push_back(surface_of(link));
-    list_free(&whole);
     for (size_t next = 0; next < work.size(); next++) {
         int at = gbxselconn_search_address_list(items.data(), count, work[next]);
         if (at < 0 || items[at].visited)
@@ -700,7 +710,6 @@ int command_surfaces_select_connected()
             }
         }
     }
-    vorl_edgelist_free(&edges);
 
     ListBuilder connected;
     int found = 0;
@@ -710,13 +719,12 @@ int command_surfaces_select_connected()
             found++;
         }
     }
-    listitem *surfaces = connected.take();
+    ListLinks surfaces(connected.take());
     display_message("Selected %d surfaces", found);
     SelectionBefore before;
-    vorl_selection_select_surfacelist(surfaces);
+    vorl_selection_select_surfacelist(surfaces.head);
     before.push("select connected surfaces");
     redraw_and_show_status();
-    list_free(&surfaces);
     return 1;
 }
 

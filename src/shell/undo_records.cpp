@@ -78,8 +78,15 @@ public:
             abort();
             return;
         }
-        selection_before = vorl_selection_get_snapshot();
-        snapshot_to_copy(selection_before, world, saved_world);
+        // No destructor runs for a constructor that throws.
+        try {
+            selection_before = vorl_selection_get_snapshot();
+            snapshot_to_copy(selection_before, world, saved_world);
+        } catch (...) {
+            vorl_selection_free(selection_before);
+            object_free(saved_world);
+            throw;
+        }
     }
     ~UndoableAll() override
     {
@@ -146,7 +153,12 @@ bool record_positions(listitem *vertices, listitem **out)
             return false;
         record->vertex = static_cast<Vertex *>(link->data);
         record->position = record->vertex->position;
-        list_add_item_head(out, record);
+        try {
+            list_add_item_head(out, record);
+        } catch (...) {
+            myfree(record);
+            throw;
+        }
     }
     return true;
 }
@@ -155,8 +167,14 @@ class UndoableVertexPositions : public Undoable {
 public:
     explicit UndoableVertexPositions(listitem *vertices)
     {
-        if (!record_positions(vertices, &old_positions))
-            abort();
+        // No destructor runs for a constructor that throws.
+        try {
+            if (!record_positions(vertices, &old_positions))
+                abort();
+        } catch (...) {
+            list_free_all(&old_positions);
+            throw;
+        }
     }
     // For a move already made: takes the positions kept before it.
     struct Kept {};
@@ -389,39 +407,39 @@ private:
 // recorded.
 listitem *selected_trees()
 {
-    listitem *selected = vorl_selection_get_objects();
-    listitem *trees = nullptr, *tail = nullptr;
+    ListLinks selected(vorl_selection_get_objects());
+    ListLinks trees(nullptr);
+    listitem *tail = nullptr;
     std::unordered_set<VorlObject *> taken;
-    for (listitem *link = selected; link; link = link->next)
+    for (listitem *link = selected.head; link; link = link->next)
         object_tree_walk(object_at(link), [&](VorlObject *object) {
             if (!taken.insert(object).second)
                 return false;
-            tail = list_add_item_fast(&trees, tail, object);
+            tail = list_add_item_fast(&trees.head, tail, object);
             return true;
         });
-    list_free(&selected);
-    return trees;
+    listitem *list = trees.head;
+    trees.head = nullptr;
+    return list;
 }
 
 void recompute_selected_centres(const char *undo_name, void (*recompute)(VorlObject *))
 {
-    listitem *trees = selected_trees();
+    ListLinks trees(selected_trees());
     // Nothing to recompute: no step.
-    if (!trees)
+    if (!trees.head)
         return;
-    listitem *selected = vorl_selection_get_objects();
+    ListLinks selected(vorl_selection_get_objects());
     // recompute covers the whole tree below the object: a selected object
     // below another is done with it, not once more on its own.
     NearestAncestor selected_above([](const VorlObject *up) { return up->selected != 0; });
-    if (add_undoable_object_centres(undo_name, trees)) {
-        for (listitem *link = selected; link; link = link->next)
+    if (add_undoable_object_centres(undo_name, trees.head)) {
+        for (listitem *link = selected.head; link; link = link->next)
             if (!selected_above.of(object_at(link)->parent))
                 recompute(object_at(link));
         // The read-outs of the selection's box follow the centres moved.
         find_bounding_box();
     }
-    list_free(&selected);
-    list_free(&trees);
 }
 
 void warn_not_added(const char *function, const char *why)
@@ -624,7 +642,7 @@ int add_undoable_world_add_object_unselected(const char *name, VorlObject *objec
 
 int add_undoable_world_add_objectlist(const char *name, listitem *objects)
 {
-    listitem *kept = nullptr;
+    ListLinks kept(nullptr);
     std::unordered_set<VorlObject *> seen;
     for (listitem *link = objects; link; link = link->next) {
         VorlObject *object = object_at(link);
@@ -635,11 +653,13 @@ int add_undoable_world_add_objectlist(const char *name, listitem *objects)
         else if (!seen.insert(object).second)
             warn_not_added("add_undoable_world_add_objectlist", "object listed twice");
         else
-            list_add_item_head(&kept, object); // the reversed copy
+            list_add_item_head(&kept.head, object); // the reversed copy
     }
-    if (!kept)
+    if (!kept.head)
         return 0;
-    return add_undoable(name, new UndoableAddObjectlistWorld(kept));
+    auto *record = new UndoableAddObjectlistWorld(kept.head);
+    kept.head = nullptr;
+    return add_undoable(name, record);
 }
 
 int add_undoable_object_centres(const char *name, listitem *objects)
