@@ -70,16 +70,10 @@ const std::string &written(const char *suffix, int triangles)
     return path;
 }
 
-void BM_ReadDxf(benchmark::State &state)
+// Reads the drawing at path once per iteration; the reader's trace and
+// status lines are not what is measured.
+void time_dxf_reads(benchmark::State &state, std::string path)
 {
-    start_bench_core();
-    const int triangles = (int)state.range(0);
-    std::string path = written(".dxf", triangles);
-    if (path.empty()) {
-        state.SkipWithError("could not write the drawing");
-        return;
-    }
-    // The reader's trace and status lines are not what is measured.
     FILE *saved = stdout;
     for (auto _ : state) {
         stdout = fopen("/dev/null", "w");
@@ -94,6 +88,18 @@ void BM_ReadDxf(benchmark::State &state)
         object_free(read);
         state.ResumeTiming();
     }
+}
+
+void BM_ReadDxf(benchmark::State &state)
+{
+    start_bench_core();
+    const int triangles = (int)state.range(0);
+    std::string path = written(".dxf", triangles);
+    if (path.empty()) {
+        state.SkipWithError("could not write the drawing");
+        return;
+    }
+    time_dxf_reads(state, path);
     FILE *file = fopen(path.c_str(), "r");
     if (file) {
         fseek(file, 0, SEEK_END);
@@ -142,20 +148,7 @@ void BM_ReadDxfCircles(benchmark::State &state)
         state.SkipWithError("could not write the drawing");
         return;
     }
-    FILE *saved = stdout;
-    for (auto _ : state) {
-        stdout = fopen("/dev/null", "w");
-        VorlObject *read = vorl_import_dxf(&path[0]);
-        fclose(stdout);
-        stdout = saved;
-        if (!read) {
-            state.SkipWithError("read failed");
-            break;
-        }
-        state.PauseTiming();
-        object_free(read);
-        state.ResumeTiming();
-    }
+    time_dxf_reads(state, path);
     state.counters["circles_and_arcs"] = 2.0 * count;
 }
 

@@ -737,10 +737,9 @@ void DxfReader::build_text()
     double surfaces = 0, vertices = 0;
     const bool counted = text_made_counts(groups_.text.c_str(), &surfaces, &vertices);
     if (counted && !made_budget_.take(surfaces, vertices)) {
-        const MadeBounds most = made_bounds();
         geometry_left_out("a TEXT left out: the file's circles, arcs and texts would make more "
-                          "than " + std::to_string(most.surfaces) + " surfaces or " +
-                          std::to_string(most.vertices) + " vertices");
+                          "than " + std::to_string(made_bounds().surfaces) + " surfaces or " +
+                          std::to_string(made_bounds().vertices) + " vertices");
         return;
     }
     VorlObject *text = counted ? create_text(groups_.text.c_str()) : nullptr;
@@ -754,8 +753,7 @@ void DxfReader::build_text()
     }
     if (groups_.angle != 0)
         left_out("a TEXT's rotation not applied");
-    const float size = groups_.size;
-    const float m[9] = {size, 0, 0, 0, size, 0, 0, 0, size};
+    const float m[9] = {groups_.size, 0, 0, 0, groups_.size, 0, 0, 0, groups_.size};
     const point3_t origin = {0, 0, 0};
     object_rotate_matrix(text, m, &origin);
     // Its point is in its system.
