@@ -83,6 +83,16 @@ const ReaderCase kReaders[] = {
      Cuts::never_valid},
     {"DXF", ".dxf", read_dxf, [] { return fixture("formats/dxf/lineTest.dxf"); }, false,
      Cuts::never_valid},
+    // Circles and arcs share a budget of points; a light polyline counts its
+    // corners ahead of them.
+    {"DXF shapes", ".dxf", read_dxf,
+     [] {
+         return std::string("0\nSECTION\n2\nENTITIES\n0\nCIRCLE\n8\n0\n10\n1\n20\n2\n30\n0\n"
+                            "40\n3\n0\nARC\n8\n0\n10\n0\n20\n0\n30\n0\n40\n1\n50\n0\n51\n"
+                            "90\n0\nLWPOLYLINE\n8\n0\n90\n3\n70\n1\n10\n0\n20\n0\n10\n4\n"
+                            "20\n0\n10\n4\n20\n3\n0\nENDSEC\n0\nEOF\n");
+     },
+     false, Cuts::never_valid},
     {"VRML 1", ".wrl", read_vrml1, [] { return fixture("formats/vrml1/separators.wrl"); }, false,
      Cuts::at_top_level},
     {"RenderWare", ".rwx", read_rwx,
