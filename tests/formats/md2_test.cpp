@@ -534,7 +534,9 @@ TEST_F(Md2Files, WrittenModelReadsBackWithinThePackingStep)
     EXPECT_EQ(read->numvert, 11);
     EXPECT_EQ(read->numsurface, 13);
 
-    point3_t max, min;
+    // The bound only widens what it is given: from the empty corners.
+    point3_t max = {-kBoundEmpty, -kBoundEmpty, -kBoundEmpty};
+    point3_t min = {kBoundEmpty, kBoundEmpty, kBoundEmpty};
     find_children_bound(world, &max, &min);
     const float step[3] = {(max.x - min.x) / 255, (max.y - min.y) / 255, (max.z - min.z) / 255};
     std::vector<point3_t> originals;
