@@ -1,5 +1,6 @@
-// mesh_folds.cpp: fins and folds of a triangle mesh by CGAL's exact
-// predicates, with corners told apart by place, not by index.
+// mesh_folds.cpp: fins and folds of a triangle mesh, with corners told
+// apart by place, not by index: CGAL's exact predicates for triangles in
+// one plane, the angle between their faces for those all but in one.
 #include "mesh_folds.h"
 
 #include <CGAL/Exact_predicates_inexact_constructions_kernel.h>
