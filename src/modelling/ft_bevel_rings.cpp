@@ -23,6 +23,10 @@ namespace
 // Halvings of a point's share before it goes to 0: 1/1024 of the bevel
 // is already far below anything seen.
 constexpr int kHalvings = 10;
+// An inner ring turning back to within this angle (radians) of itself
+// folds the wall on it into a fin; where the loop itself turns back that
+// sharply, the spike is the letter's own.
+constexpr double kFoldAngle = 5 * M_PI / 180;
 // Rounds of setting failing points to 0; should any fault outlast them
 // (none is known), the whole glyph is left unbevelled.
 constexpr int kZeroRounds = 8;
@@ -47,10 +51,24 @@ bool within(const Point2 &a, const Point2 &b, const Point2 &p)
            p.v <= std::max(a.v, b.v);
 }
 
+// A segment's end: its place in the plane and the depth of the ring corner
+// there (0 on the loops), which tells the solid's vertices apart.
+struct End {
+    Point2 at;
+    float z;
+};
+
 // Whether two segments of non-zero length meet other than at an end they
-// share, touching included.
-bool segments_meet(const Point2 &a0, const Point2 &a1, const Point2 &b0, const Point2 &b1)
+// share, touching included. Ends in one place share it only at one depth:
+// an inner corner that lands on a loop point, or on another inner corner
+// at another depth, touches the sides there.
+bool segments_meet(const End &e0, const End &e1, const End &f0, const End &f1)
 {
+    const Point2 &a0 = e0.at, &a1 = e1.at, &b0 = f0.at, &b1 = f1.at;
+    for (const End *e : {&e0, &e1})
+        for (const End *f : {&f0, &f1})
+            if (same_place(e->at, f->at) && e->z != f->z)
+                return true;
     const Point2 *shared = nullptr, *a_end = nullptr, *b_end = nullptr;
     if (same_place(a0, b0))
         shared = &a0, a_end = &a1, b_end = &b1;
@@ -74,9 +92,21 @@ bool segments_meet(const Point2 &a0, const Point2 &a1, const Point2 &b0, const P
     return o1 * o2 < 0 && o3 * o4 < 0;
 }
 
+// Whether the path a - b - c turns right back at b, to within kFoldAngle.
+// Differences of floats are exact in double; the rest rounds far below the
+// angle.
+bool folds_back(const Point2 &a, const Point2 &b, const Point2 &c)
+{
+    const double u[2] = {a.u - b.u, a.v - b.v}, v[2] = {c.u - b.u, c.v - b.v};
+    const double along = u[0] * v[0] + u[1] * v[1], across = u[0] * v[1] - u[1] * v[0];
+    const double sine = std::sin(kFoldAngle);
+    return along > 0 && across * across < sine * sine * (u[0] * u[0] + u[1] * u[1]) *
+                                              (v[0] * v[0] + v[1] * v[1]);
+}
+
 // A segment of the plane and the points whose shares move it (-1: none).
 struct Segment {
-    Point2 a, b;
+    End a, b;
     int owner[2];
 };
 
@@ -87,9 +117,9 @@ template <typename Meet> void close_pairs(const std::vector<Segment> &segments, 
 {
     if (segments.size() < 2)
         return;
-    double lo_u = segments[0].a.u, hi_u = lo_u, lo_v = segments[0].a.v, hi_v = lo_v;
+    double lo_u = segments[0].a.at.u, hi_u = lo_u, lo_v = segments[0].a.at.v, hi_v = lo_v;
     for (const Segment &s : segments)
-        for (const Point2 &p : {s.a, s.b}) {
+        for (const Point2 &p : {s.a.at, s.b.at}) {
             lo_u = std::min(lo_u, p.u), hi_u = std::max(hi_u, p.u);
             lo_v = std::min(lo_v, p.v), hi_v = std::max(hi_v, p.v);
         }
@@ -108,8 +138,9 @@ template <typename Meet> void close_pairs(const std::vector<Segment> &segments, 
     // Cells as a compressed table: counts, then starts, then the entries.
     std::vector<int> start(size_t(columns) * rows + 1, 0);
     for (const Segment &s : segments) {
-        boxes.push_back({std::min(s.a.u, s.b.u), std::min(s.a.v, s.b.v), std::max(s.a.u, s.b.u),
-                         std::max(s.a.v, s.b.v)});
+        const Point2 &a = s.a.at, &b = s.b.at;
+        boxes.push_back({std::min(a.u, b.u), std::min(a.v, b.v), std::max(a.u, b.u),
+                         std::max(a.v, b.v)});
         const Box &box = boxes.back();
         for (int r = row(box.lo_v); r <= row(box.hi_v); ++r)
             for (int c = column(box.lo_u); c <= column(box.hi_u); ++c)
@@ -275,16 +306,17 @@ class BevelLimit
             if (!band_is_sound(g))
                 failing[g] = failing[h] = 1;
         }
-        auto add = [&](const Point2 &a, const Point2 &b, int owner0, int owner1) {
-            if (!same_place(a, b))
+        auto add = [&](const End &a, const End &b, int owner0, int owner1) {
+            if (!same_place(a.at, b.at))
                 segments.push_back({a, b, {owner0, owner1}});
         };
         for (size_t g = 0; g < points_.size(); ++g) {
             const size_t h = next_[g];
-            add(front(g), front(h), -1, -1);
+            const End front_g = {front(g), 0}, inner_g = {inner(g), rings_[g][1].z};
+            add(front_g, {front(h), 0}, -1, -1);
             if (share_[g] != 0 || share_[h] != 0)
-                add(inner(g), inner(h), int(g), int(h));
-            add(front(g), inner(g), int(g), -1);
+                add(inner_g, {inner(h), rings_[h][1].z}, int(g), int(h));
+            add(front_g, inner_g, int(g), -1);
         }
         close_pairs(segments, [&](size_t i, size_t j) {
             const Segment &s = segments[i], &t = segments[j];
@@ -299,6 +331,8 @@ class BevelLimit
                         failing[size_t(owner)] = 1;
         });
         markSharedInnerCorners(failing);
+        for (size_t l = 0; l + 1 < first_.size(); ++l)
+            markFolds(first_[l], first_[l + 1], failing);
         std::vector<size_t> out;
         for (size_t g = 0; g < points_.size(); ++g)
             if (failing[g] && share_[g] > 0)
@@ -326,6 +360,58 @@ class BevelLimit
             if (key(g) != key(k) || next_[g] == k || next_[k] == g)
                 continue;
             failing[g] = failing[k] = 1;
+        }
+    }
+
+    // The inner ring of loop points first ... end - 1 turning right back on
+    // itself, which no plane test sees: the wall standing on it (or, where
+    // the bevels meet in the middle, the ridge) folds into a fin as tall as
+    // the side. Shares that differ between neighbours make such spikes where
+    // the bevel collapses: an inner corner halved alone juts back towards
+    // the loop from among its neighbours' and returns. The largest shares
+    // of the three places fail, so that they even out; where the loop
+    // itself turns back as sharply, the letter has that spike.
+    void markFolds(size_t first, size_t end, std::vector<char> &failing) const
+    {
+        // Runs of points whose inner corners share one place, from a point
+        // whose place differs from its predecessor's.
+        size_t start = end;
+        for (size_t g = first; g < end && start == end; ++g)
+            if (!same_place(inner(g), inner(g == first ? end - 1 : g - 1)))
+                start = g;
+        if (start == end)
+            return; // the whole ring in one place
+        std::vector<size_t> runs; // each run's first point
+        for (size_t k = 0, g = start; k < end - first; ++k, g = next_[g])
+            if (runs.empty() || !same_place(inner(g), inner(runs.back())))
+                runs.push_back(g);
+        const size_t count = runs.size();
+        if (count < 3)
+            return;
+        // The points of run r: from runs[r] up to the next run's first.
+        auto for_run = [&](size_t r, auto visit) {
+            for (size_t g = runs[r]; g != runs[(r + 1) % count]; g = next_[g])
+                visit(g);
+        };
+        for (size_t r = 0; r < count; ++r) {
+            const size_t q = (r + count - 1) % count, s = (r + 1) % count;
+            if (!folds_back(inner(runs[q]), inner(runs[r]), inner(runs[s])))
+                continue;
+            bool letterTurnsBack = false;
+            for_run(r, [&](size_t g) {
+                const size_t before = g == first ? end - 1 : g - 1;
+                letterTurnsBack |= folds_back(front(before), front(g), front(next_[g]));
+            });
+            if (letterTurnsBack)
+                continue;
+            double largest = 0;
+            for (size_t run : {q, r, s})
+                for_run(run, [&](size_t g) { largest = std::max(largest, share_[g]); });
+            for (size_t run : {q, r, s})
+                for_run(run, [&](size_t g) {
+                    if (share_[g] == largest)
+                        failing[g] = 1;
+                });
         }
     }
 

@@ -18,9 +18,11 @@ using FTBevelRing = std::array<point3_t, 4>;
 // each loop edge (its two front corners and two inner corners) must be a
 // convex quad on the bevel's side of the edge, and no edge of the loops,
 // of the inner rings or between a front and an inner corner may meet
-// another except at shared ends; t is halved at the points of every band
-// or edge that fails, and after a few halvings set to 0, which is the
-// straight side of an extruded glyph there. The front and back bevels meet
+// another except at shared ends (one place at one depth); t is halved at
+// the points of every band or edge that fails, and after a few halvings set
+// to 0, which is the straight side of an extruded glyph there. An inner ring
+// may not turn right back on itself where its loop does not: the largest
+// shares of the three places fail there, evening out the halvings. The front and back bevels meet
 // at most at z = -d/2, where the middle band vanishes.
 // Results: rings[l][k] for point k of loop l.
 // The inner rings lie on the grid (outline units) as the loops do.

@@ -1,10 +1,11 @@
 // glyph_solid_test.cpp: every printable glyph of three faces as a solid at
 // the text dialog's settings, and curved letters in a line at every curve
-// detail, checked by CGAL's exact predicates: closed, no zero-area surfaces
-// and no two triangles crossing, in the triangles the program itself draws
-// and exports.
+// detail, checked by CGAL's exact predicates: closed, no zero-area surfaces,
+// no two triangles crossing and none folded flat onto another, in the
+// triangles the program itself draws and exports.
 #include "cgal_peer.h"
 #include "drawn_triangles.h"
+#include "mesh_folds.h"
 
 #include "model/object.h"
 #include "model/object_class.h"
@@ -28,16 +29,32 @@
 namespace {
 
 using cgal_peer::drawn_triangles_of;
-using GlyphFaults = cgal_peer::SolidFaults;
+
+struct GlyphFaults : cgal_peer::SolidFaults {
+    // Fins (triangles back to back on the same corners) or folds (faces
+    // turned right back onto their neighbours): closed and crossing nowhere
+    // by CGAL's tests, yet no sound surface.
+    bool folded = false;
+
+    bool any() const { return open || zero_area || self_intersecting || folded; }
+};
 
 GlyphFaults faults_of(const VorlObject *glyph, bool find_intersections)
 {
-    return cgal_peer::solid_faults_of(const_cast<VorlObject *>(glyph), find_intersections);
+    auto *object = const_cast<VorlObject *>(glyph);
+    GlyphFaults faults;
+    static_cast<cgal_peer::SolidFaults &>(faults) =
+        cgal_peer::solid_faults_of(object, find_intersections);
+    int empty_surfaces = 0;
+    const cgal_peer::FoldFaults folds =
+        cgal_peer::fold_faults(drawn_triangles_of(object, &empty_surfaces));
+    faults.folded = folds.fins > 0 || folds.folds > 0;
+    return faults;
 }
 
 // The characters of the glyphs that have each fault.
 struct FaceFaults {
-    std::string open, zero_area, self_intersecting;
+    std::string open, zero_area, self_intersecting, folded;
 
     void add(char c, const GlyphFaults &glyph)
     {
@@ -47,15 +64,18 @@ struct FaceFaults {
             zero_area += c;
         if (glyph.self_intersecting)
             self_intersecting += c;
+        if (glyph.folded)
+            folded += c;
     }
 };
 
-// No glyph of a face open, flat or crossing itself.
+// No glyph of a face open, flat, crossing itself or folded.
 void expect_sound(const FaceFaults &faults)
 {
     EXPECT_EQ(faults.open, "") << "not closed";
     EXPECT_EQ(faults.zero_area, "") << "zero-area surfaces";
     EXPECT_EQ(faults.self_intersecting, "") << "self-intersecting";
+    EXPECT_EQ(faults.folded, "") << "fins or folds";
 }
 
 // The dialog's settings as ttfont_create_text reads them: 12 points (64
@@ -103,6 +123,7 @@ TEST_P(GlyphSolidPeer, PrintableGlyphsAreClosedSimpleSolids)
     EXPECT_EQ(bevelled.open, "") << "bevelled, not closed";
     EXPECT_EQ(bevelled.zero_area, "") << "bevelled, zero-area surfaces";
     EXPECT_EQ(bevelled.self_intersecting, "") << "bevelled, self-intersecting";
+    EXPECT_EQ(bevelled.folded, "") << "bevelled, fins or folds";
 }
 
 // DejaVu Sans Bold at the dialog's size; face is null when it cannot be
@@ -203,6 +224,11 @@ TEST(GlyphBevelLimit, EverySignOfBevelStaysBehindTheFaces)
         }
         EXPECT_EQ(nearest, 0) << "in front of the front face";
         EXPECT_EQ(farthest, -kTextDepth) << "behind the back face";
+        // A bevel cut into the letter within a hair of square lies as
+        // asked all but in the face's plane, under the face: folded there
+        // by its angle, not by a fault.
+        if (std::fabs(std::fabs(std::remainder(row.degrees, 180.0f)) - 90) < 2)
+            bevelled.folded.clear();
         expect_sound(bevelled);
     }
 }
@@ -249,14 +275,14 @@ TEST_P(GlyphSolidPeer, TextAtEveryCurveDetailIsClosedAndSimple)
                     .intersecting_pairs > 0)
                 flat_crossing += flat_glyph->name;
             auto *solid_glyph = static_cast<VorlObject *>(s->data);
-            const GlyphFaults faults = faults_of(solid_glyph, true);
-            if (faults.open || faults.zero_area || faults.self_intersecting)
+            if (faults_of(solid_glyph, true).any())
                 solid_faults += solid_glyph->name;
         }
         EXPECT_EQ(flat->numchildren, 6);
         EXPECT_EQ(solid->numchildren, 6);
         EXPECT_EQ(flat_crossing, "") << "flat letters crossing themselves";
-        EXPECT_EQ(solid_faults, "") << "extruded letters open, flat or crossing themselves";
+        EXPECT_EQ(solid_faults, "")
+            << "extruded letters open, flat, crossing themselves or folded";
         object_delete(flat);
         object_delete(solid);
     }
@@ -393,6 +419,7 @@ TEST(GlyphSolidLine, SampledLettersAreSoundAnywhereOnTheLine)
             EXPECT_FALSE(faults.open) << "not closed";
             EXPECT_FALSE(faults.zero_area) << "zero-area surfaces";
             EXPECT_FALSE(faults.self_intersecting) << "crossing itself";
+            EXPECT_FALSE(faults.folded) << "fins or folds";
         } else {
             int empty_surfaces = 0;
             EXPECT_EQ(cgal_peer::mesh_faults(drawn_triangles_of(placed, &empty_surfaces), true)
@@ -402,6 +429,69 @@ TEST(GlyphSolidLine, SampledLettersAreSoundAnywhereOnTheLine)
         }
         object_delete(line);
         object_delete(alone_line);
+    }
+}
+
+// Bevels far wider than the strokes, as the command makes them, in the core
+// faces and in Liberation's (whose strokes are thinner): the rings of
+// neighbouring points shrink by different shares where the bevel collapses,
+// and the solid must still be closed, simple and free of fins and folds.
+// First the cases that failed, then sampled ones. An inner corner halved
+// alone among its neighbours jutted back towards the outline, and the wall
+// on it folded into a fin 7.8 units tall (a LiberationMono "d"); an inner
+// corner landing on a point of another contour was taken as joined to it,
+// and the sides crossed there (a LiberationSans Bold "8").
+TEST(GlyphSolidLine, BevelsWiderThanTheStrokesCollapseSoundly)
+{
+    fixture::reset_scene();
+    const std::string dejavu = "/usr/share/fonts/truetype/dejavu/";
+    const std::string liberation = "/usr/share/fonts/truetype/liberation2/";
+    // Face, letter, size, depth, bevel (% of the depth), angle, detail.
+    using Words = std::vector<std::string>;
+    std::vector<Words> cases = {
+        {liberation + "LiberationMono-Regular.ttf", "d", "10", "8.333", "50", "60", "50"},
+        {liberation + "LiberationMono-Regular.ttf", "d", "10", "8.333", "50", "60", "100"},
+        {liberation + "LiberationSans-Bold.ttf", "8", "10", "20", "300", "80", "24"},
+    };
+    const std::string faces[] = {
+        liberation + "LiberationMono-Regular.ttf", liberation + "LiberationSans-Bold.ttf",
+        liberation + "LiberationSerif-Italic.ttf", dejavu + "DejaVuSerif.ttf",
+        dejavu + "DejaVuSansMono-Bold.ttf"};
+    const char *const letters[] = {"d", "b", "a", "e", "g", "m", "8", "S", "&", "@", "k", "w"};
+    const char *const sizes[] = {"1", "10", "72"};
+    // Depths as parts of the size, bevels and angles: every pick but the
+    // shallowest bevel at 45 degrees sets in wider than half a stem.
+    const double depths[] = {0.3, 0.8333, 2};
+    const char *const bevels[] = {"50", "100", "300"};
+    const char *const angles[] = {"45", "60", "80"};
+    const char *const details[] = {"4", "24", "50", "100"};
+    std::mt19937 random(20261219);
+    auto pick = [&random](const auto &table) {
+        return table[std::uniform_int_distribution<size_t>(0, std::size(table) - 1)(random)];
+    };
+    for (int sample = 0; sample < GLYPH_LINE_SAMPLES; ++sample) {
+        const std::string size = pick(sizes);
+        char depth[32];
+        std::snprintf(depth, sizeof depth, "%g", std::stod(size) * pick(depths));
+        cases.push_back({pick(faces), pick(letters), size, depth, pick(bevels), pick(angles),
+                         pick(details)});
+    }
+    for (const Words &words : cases) {
+        std::string trace;
+        for (const std::string &word : words)
+            trace += word + " ";
+        SCOPED_TRACE(trace);
+        std::string problem;
+        VorlObject *line = command_text(
+            {words[0], words[1], "bevel", words[2], words[3], words[4], words[5], words[6]},
+            problem);
+        ASSERT_NE(line, nullptr) << problem;
+        const GlyphFaults faults = faults_of(last_letter(line), true);
+        EXPECT_FALSE(faults.open) << "not closed";
+        EXPECT_FALSE(faults.zero_area) << "zero-area surfaces";
+        EXPECT_FALSE(faults.self_intersecting) << "crossing itself";
+        EXPECT_FALSE(faults.folded) << "fins or folds";
+        object_delete(line);
     }
 }
 
