@@ -590,6 +590,12 @@ std::unique_ptr<wrl_node> wrl_parse_file(const char *path)
         show_failure();
         return nullptr;
     }
+    if (file_begins_utf16(file)) {
+        wrl_message("%s", kUtf16TextRefused);
+        show_failure();
+        fclose(file);
+        return nullptr;
+    }
     skip_byte_order_mark(file);
     wrl_parse_ctx ctx(file, 1);
     std::unique_ptr<wrl_node> top = parse_guarded(ctx);
