@@ -272,7 +272,10 @@ DxfReader::~DxfReader()
 
 bool DxfReader::read_pair(int *code, char **value)
 {
-    char *code_line = text_.line();
+    size_t length = 0;
+    char *code_line = text_.line(&length);
+    if (code_line && strlen(code_line) != length)
+        left_out_.add_geometry(std::string("DXF import: ") + kZeroByteEndsLine, line_ + 1);
     long long number = 0;
     const char *after = nullptr;
     if (!code_line || number_word_whole(code_line, &number, &after) != NumberScan::Read ||
@@ -282,7 +285,9 @@ bool DxfReader::read_pair(int *code, char **value)
     }
     line_++;
     *code = number < INT_MIN ? INT_MIN : number > INT_MAX ? INT_MAX : (int)number;
-    *value = text_.line();
+    *value = text_.line(&length);
+    if (*value && strlen(*value) != length)
+        left_out_.add_geometry(std::string("DXF import: ") + kZeroByteEndsLine, line_ + 1);
     if (!*value) {
         load_note("error reading value at line %lld\n", line_);
         return false;

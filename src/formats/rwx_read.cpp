@@ -187,7 +187,6 @@ private:
     {
         tally_.add_geometry("RWX import: " + what, line_number_);
     }
-    // Tells a doubled vertex line that shifted the indices after it.
 
     VorlObject *group_;
     listitem *group_tail_ = nullptr;
@@ -209,8 +208,11 @@ RwxReader::~RwxReader()
 
 bool RwxReader::read(FileText &text)
 {
-    while (char *each = text.line()) {
+    size_t length = 0;
+    while (char *each = text.line(&length)) {
         line_number_++;
+        if (strlen(each) != length)
+            geometry_left_out(kZeroByteEndsLine);
         line(each);
         if (refused_)
             return false;

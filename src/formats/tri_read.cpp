@@ -294,8 +294,7 @@ VorlObject *vorl_import_tri(char *path)
             // A zero byte ends the line's text: a triangle after it, where a
             // line end was lost, would go in silence.
             if (strlen(line) != length)
-                left_out.add_geometry("text triangle file: a zero byte ends its line: the text "
-                                      "after it left out",
+                left_out.add_geometry(std::string("text triangle file: ") + kZeroByteEndsLine,
                                       line_number);
             if (only_blanks(line))
                 continue;

@@ -66,6 +66,8 @@ size_t byte_order_mark_length(const unsigned char *bytes, size_t size)
     return size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
 }
 
+const char kZeroByteEndsLine[] = "a zero byte ends its line: the text after it left out";
+
 const char kUtf16TextRefused[] =
     "the file is UTF-16 text, which is not read: only ASCII and UTF-8 text is";
 
