@@ -967,10 +967,6 @@ VorlObject *DxfReader::finish()
     return world;
 }
 
-} // namespace
-
-namespace {
-
 // Why a drawing that is no DXF text is refused before its pairs are read:
 // the binary form begins with its own line, then a control-Z and a zero
 // byte, and holds its group codes as bytes. Results: NULL for text.

@@ -654,8 +654,13 @@ void wrl_build_matrix(wrl_node *node, VorlObject *object)
                   matrix->matrix.translation[2]};
     translate_object(object, &t);
     object_rotate_matrix(object, matrix->matrix.rotation, &t);
-    if (matrix_determinant(matrix->matrix.rotation) < 0)
+    const double determinant = matrix_determinant(matrix->matrix.rotation);
+    if (determinant < 0)
         object_reverse_normals(object);
+    // Like a scale of 0, a singular block flattens what it applies to.
+    if (determinant == 0)
+        left_out(node, "a matrix of determinant 0 flattens the shapes after it",
+                 LoadNoteWeight::geometry);
     const float *column4 = matrix->matrix.column4;
     if (column4[0] != 0 || column4[1] != 0 || column4[2] != 0 || column4[3] != 1)
         left_out(node, "matrix column m14 m24 m34 m44 other than 0 0 0 1 not applied");

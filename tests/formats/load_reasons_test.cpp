@@ -263,6 +263,9 @@ TEST_F(LoadReasons, DamagedVrmlFilesAreReadWholeToldOrRefused)
          "matrix column m14 m24 m34 m44 other than 0 0 0 1 not applied (MatrixTransform at line 9)"},
         {"scale of 0", "Transform { translation 0 0 1 }", "Scale { scaleFactor 0 0 0 }",
          Taken::told, "a scaleFactor of 0 flattens the shapes after it (Scale at line 9)"},
+        {"matrix of no volume", "Transform { translation 0 0 1 }",
+         "MatrixTransform { matrix 1 0 0 0 0 1 0 0 1 1 0 0 0 0 0 1 }", Taken::told,
+         "a matrix of determinant 0 flattens the shapes after it (MatrixTransform at line 9)"},
         {"texture image held in the file", "Cube { width 2 }",
          "Texture2 { image 1 1 1 0xFF } Cube { width 2 }", Taken::told,
          "image held in the file not read (Texture2 at line 9)"},
@@ -358,7 +361,10 @@ TEST_F(LoadReasons, RealFilesGiveNoBox)
     const std::string dir = std::string(VORL_FIXTURES_DIR) + "/formats/";
     for (const char *name :
          {"collada/ConcavePolygon.dae", "collada/cube_UTF8BOM.dae", "collada/cube_triangulate.dae",
-          "collada/cube_xmlspecialchars.dae", "vrml1/separators.wrl"}) {
+          "collada/cube_xmlspecialchars.dae", "vrml1/separators.wrl", "vrml1/nested_separators.wrl",
+          "dxf/PinkEggFromLW.dxf", "dxf/lineTest.dxf", "lightwave/ConcavePolygon.lwo",
+          "lightwave/sphere_with_mat_gloss_10pc.lwo", "3ds/CameraRollAnimWithChildObject.3ds",
+          "md2/faerie.md2"}) {
         SCOPED_TRACE(name);
         const std::vector<std::string> boxes = load(dir + name, true);
         EXPECT_TRUE(boxes.empty()) << boxes[0];
