@@ -275,6 +275,9 @@ TEST_F(LoadReasons, DamagedVrmlFilesAreReadWholeToldOrRefused)
          "nan is not a finite number (line 5)"},
         {"file cut short", "Cube { width 2 } }\n}\n", "Cube { width 2 } }\n", Taken::refused,
          "Could not parse any top node"},
+        {"binary Inventor", "#VRML V1.0 ascii", "#Inventor V2.1 binary", Taken::refused,
+         "The file is binary Inventor (its heading line \"#Inventor V2.1 binary\"), which is not "
+         "read: only VRML 1.0 and Inventor 2.1 text are"},
         {"heading cut short", sound.c_str(), "#VRML V1.0 ascii", Taken::refused,
          "Unexpected end of file in the heading line (line 1)"},
     };
