@@ -332,6 +332,8 @@ TEST_F(LoadReasons, DamagedColladaFilesAreToldOrRefused)
              Taken::told, "count 2 is more than its indices hold (1)"},
             {"transform short of values", "<translate>1 0 0</translate>", "<translate>1 0</translate>",
              Taken::told, "node n: translate with 2 of its 3 values skipped"},
+            {"scale of 0", "<translate>1 0 0</translate>", "<scale>1 0 1</scale>", Taken::told,
+             "node n: a scale or matrix of determinant 0 flattens its geometry"},
             {"symbol bound to nothing", "symbol=\"s\"", "symbol=\"t\"", Taken::told,
              "material symbol s is bound to no material"},
             {"material missing", "target=\"#m\"", "target=\"#x\"", Taken::told,
