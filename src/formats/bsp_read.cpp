@@ -131,14 +131,18 @@ std::vector<int32_t> read_mesh_vertices(ByteReader reader)
 }
 
 // The names of the texture records, each at most 64 bytes even when its
-// field holds no zero byte.
-std::vector<std::string> read_texture_names(ByteReader reader)
+// field holds no zero byte. *records gets each record as its name and its
+// surface flags and contents, the bytes after the name field.
+std::vector<std::string> read_texture_names(ByteReader reader, std::vector<std::string> *records)
 {
     std::vector<std::string> names(reader.size() / kTextureBytes);
-    for (std::string &name : names) {
+    records->resize(names.size());
+    for (size_t i = 0; i < names.size(); i++) {
         ByteReader record = reader.sub(kTextureBytes);
         const char *field = (const char *)record.here();
-        name.assign(field, strnlen(field, kTextureNameBytes));
+        names[i].assign(field, strnlen(field, kTextureNameBytes));
+        (*records)[i] = names[i] + '\0';
+        (*records)[i].append(field + kTextureNameBytes, kTextureBytes - kTextureNameBytes);
     }
     return names;
 }
@@ -194,19 +198,23 @@ bool add_face(VorlObject *object, const BspFace &face, const std::vector<BspVert
     return face.mesh_vertex_count == 0;
 }
 
-// A level lists each texture and each polygon face once: a repeat makes an
-// object that stays empty, or a face built twice over itself, and is told.
-void tell_repeats(const std::vector<std::string> &names, const std::vector<BspFace> &faces)
+// A level lists each texture record and each polygon face once: a repeat
+// makes an object that stays empty, or a face built twice over itself, and
+// is told. Compilers give one shader name a record for each set of surface
+// flags and contents its faces have, so only a record the same in all of
+// them repeats one.
+void tell_repeats(const std::vector<std::string> &names, const std::vector<std::string> &records,
+                  const std::vector<BspFace> &faces)
 {
     if (faces.empty())
         load_note("BSP: the level holds no faces.\n");
-    std::unordered_map<std::string, size_t> first_name;
-    for (size_t i = 0; i < names.size(); i++) {
-        auto [first, added] = first_name.emplace(names[i], i);
+    std::unordered_map<std::string, size_t> first_record;
+    for (size_t i = 0; i < records.size(); i++) {
+        auto [first, added] = first_record.emplace(records[i], i);
         if (!added)
-            load_note("BSP: texture record %zu repeats the name '%s' of record %zu; its object "
-                      "holds only the faces that name it.\n",
-                      i, names[i].c_str(), first->second);
+            load_note("BSP: texture record %zu repeats record %zu ('%s', its flags and contents "
+                      "too); its object holds only the faces that name it.\n",
+                      i, first->second, names[i].c_str());
     }
     struct FaceKey {
         size_t operator()(const BspFace &f) const
@@ -271,8 +279,9 @@ VorlObject *vorl_import_quake3bsp(char *path)
         read_faces(lump_reader(bytes, lumps[kFaceLump], "face", kFaceBytes));
     const std::vector<int32_t> mesh_vertices = read_mesh_vertices(
         lump_reader(bytes, lumps[kMeshVertexLump], "mesh vertex", kMeshVertexBytes));
-    const std::vector<std::string> names =
-        read_texture_names(lump_reader(bytes, lumps[kTextureLump], "texture", kTextureBytes));
+    std::vector<std::string> records;
+    const std::vector<std::string> names = read_texture_names(
+        lump_reader(bytes, lumps[kTextureLump], "texture", kTextureBytes), &records);
     bytes = std::vector<unsigned char>();
     for (const BspVertex &vertex : vertices)
         if (!std::isfinite(vertex.position.x) || !std::isfinite(vertex.position.y) ||
@@ -280,7 +289,7 @@ VorlObject *vorl_import_quake3bsp(char *path)
             return refuse(path, "its positions lie beyond the range of numbers");
     if (names.empty())
         return refuse(path, "it holds no textures, and faces are read by their texture");
-    tell_repeats(names, faces);
+    tell_repeats(names, records, faces);
 
     display_message("converting...");
     // The polygon faces of each texture in file order, sorted out once.

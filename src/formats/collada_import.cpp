@@ -192,7 +192,7 @@ bool parse_document(const std::string &path, TiXmlDocument *document, std::strin
     }
     if (is_utf16(bytes)) {
         *error = kFailedToLoad;
-        *reason = "the file is UTF-16 text; only UTF-8 documents are read";
+        *reason = kUtf16TextRefused;
         return false;
     }
     const std::string data = normalised_lines(bytes);

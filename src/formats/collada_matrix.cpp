@@ -100,10 +100,10 @@ point3_t transform_point3(const Matrix &m, const point3_t &p)
     return out;
 }
 
-bool matrix_mirrors(const Matrix &m)
+double matrix_upper_determinant(const Matrix &m)
 {
     const float upper[9] = {m[0], m[1], m[2], m[4], m[5], m[6], m[8], m[9], m[10]};
-    return matrix_determinant(upper) < 0;
+    return matrix_determinant(upper);
 }
 
 }  // namespace collada

@@ -28,9 +28,9 @@ void matrix_look_at(Matrix &m, const float eye[3], const float centre[3], const 
 Matrix matrix_from_rows(const float rows[16]);
 // x' = m0 x + m4 y + m8 z + m12 and so on; the fourth row is not used.
 point3_t transform_point3(const Matrix &m, const point3_t &p);
-// Whether the upper 3x3 part has a negative determinant: the transform
-// mirrors, and turns the surfaces it places inside out.
-bool matrix_mirrors(const Matrix &m);
+// The determinant of the upper 3x3 part: negative, the transform mirrors
+// and turns the surfaces it places inside out; 0, it flattens them.
+double matrix_upper_determinant(const Matrix &m);
 
 }  // namespace collada
 

@@ -180,8 +180,13 @@ void place_geometry(const Node &node, const InstanceGeometry &instance, VorlObje
     }
     std::vector<VorlObject *> objects = create_geometry_instance(instance.url.substr(1), binding_map(instance));
     // A mirroring placement (a negative scale) would leave the surfaces
-    // facing inward: their corner order is reversed with it.
-    const bool mirrored = matrix_mirrors(node.global);
+    // facing inward: their corner order is reversed with it. A scale of 0
+    // flattens them: they are placed so, and told.
+    const double determinant = matrix_upper_determinant(node.global);
+    const bool mirrored = determinant < 0;
+    if (determinant == 0 && !objects.empty())
+        note("node %s: a scale or matrix of determinant 0 flattens its geometry\n",
+             node.id.c_str());
     for (size_t i = 0; i < objects.size(); i++) {
         VorlObject *object = objects[i];
         if (!spend(0, corner_count(object))) {

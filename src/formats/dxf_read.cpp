@@ -272,7 +272,10 @@ DxfReader::~DxfReader()
 
 bool DxfReader::read_pair(int *code, char **value)
 {
-    char *code_line = text_.line();
+    size_t length = 0;
+    char *code_line = text_.line(&length);
+    if (code_line && strlen(code_line) != length)
+        left_out_.add_geometry(std::string("DXF import: ") + kZeroByteEndsLine, line_ + 1);
     long long number = 0;
     const char *after = nullptr;
     if (!code_line || number_word_whole(code_line, &number, &after) != NumberScan::Read ||
@@ -282,7 +285,9 @@ bool DxfReader::read_pair(int *code, char **value)
     }
     line_++;
     *code = number < INT_MIN ? INT_MIN : number > INT_MAX ? INT_MAX : (int)number;
-    *value = text_.line();
+    *value = text_.line(&length);
+    if (*value && strlen(*value) != length)
+        left_out_.add_geometry(std::string("DXF import: ") + kZeroByteEndsLine, line_ + 1);
     if (!*value) {
         load_note("error reading value at line %lld\n", line_);
         return false;
@@ -583,10 +588,6 @@ void DxfReader::build_face()
     // A UCS of the tables gives no fourth point: it is no face.
     if (!groups_.fourth_point && !in_entities())
         return;
-    if (!groups_.fourth_point)
-        left_out_.add("DXF import: a 3DFACE without its fourth corner made as the triangle of "
-                      "its three points",
-                      entity_line_, LoadNoteWeight::value);
     Surface *surface = new_line_surface(SURFACE_POLYGON);
     if (groups_.fourth_point && (p[2].x != p[3].x || p[2].y != p[3].y || p[2].z != p[3].z)) {
         static const float kUv[4][2] = {{0, 0}, {1, 0}, {1, 1}, {0, 1}};
@@ -966,6 +967,22 @@ VorlObject *DxfReader::finish()
     return world;
 }
 
+// Why a drawing that is no DXF text is refused before its pairs are read:
+// the binary form begins with its own line, then a control-Z and a zero
+// byte, and holds its group codes as bytes. Results: NULL for text.
+const char *text_refusal(FILE *file)
+{
+    static const char kBinarySentinel[] = "AutoCAD Binary DXF\r\n\x1a";
+    if (file_begins_utf16(file))
+        return kUtf16TextRefused;
+    char start[sizeof kBinarySentinel];
+    const size_t got = fread(start, 1, sizeof start, file);
+    rewind(file);
+    if (got == sizeof start && memcmp(start, kBinarySentinel, sizeof start) == 0)
+        return "DXF import: the file is a binary DXF, which is not read: only DXF text is";
+    return nullptr;
+}
+
 } // namespace
 
 VorlObject *load_dxf_file(const char *path, long long max_inserted_bytes)
@@ -973,6 +990,12 @@ VorlObject *load_dxf_file(const char *path, long long max_inserted_bytes)
     FILE *file = path ? fopen(path, "r") : nullptr;
     if (!file) {
         load_note("can't open file for reading\n");
+        return nullptr;
+    }
+    if (const char *refusal = text_refusal(file)) {
+        load_note("%s\n", refusal);
+        fprintf(stderr, "failed to load dxf file\n");
+        fclose(file);
         return nullptr;
     }
     // Only a regular file can be read twice.

@@ -133,11 +133,20 @@ class KmlCorners
         matrix_set_rotate(rotation_, 0.0f, (float)(-placement.rotation * kPi / 180.0), 0.0f);
     }
 
+    // The latitude of the vertex, which may lie beyond a pole.
+    double latitude(const Vertex *vertex) const
+    {
+        return placement_.latitude + (double)rotated(vertex).z / per_latitude_;
+    }
+
     bool write(FILE *file, const Vertex *vertex) const
     {
-        point3_t p = vertex->position;
-        matrix_rotate_point(rotation_, &p);
-        const double longitude = placement_.longitude - (double)p.x / per_longitude_;
+        const point3_t p = rotated(vertex);
+        // A model that spans the date line passes 180 degrees east or west:
+        // the same place, written in the range readers take.
+        double longitude = placement_.longitude - (double)p.x / per_longitude_;
+        if (longitude < -180 || longitude > 180)
+            longitude = std::remainder(longitude, 360.0);
         const double latitude = placement_.latitude + (double)p.z / per_latitude_;
         const double altitude = placement_.altitude + p.y;
         // No reader takes a coordinate that is not a number: the export fails.
@@ -148,6 +157,13 @@ class KmlCorners
     }
 
   private:
+    point3_t rotated(const Vertex *vertex) const
+    {
+        point3_t p = vertex->position;
+        matrix_rotate_point(rotation_, &p);
+        return p;
+    }
+
     const KmlPlacement &placement_;
     float per_latitude_ = 0, per_longitude_ = 0;
     float rotation_[9];
@@ -175,12 +191,39 @@ bool write_placemark(FILE *file, Surface *surface, const KmlCorners &corners)
     return good;
 }
 
-bool write_object(FILE *file, VorlObject *object, const KmlCorners &corners)
+// The surfaces written for the object: its subdivided copy when it has one.
+VorlObject *shape_of(VorlObject *object)
 {
     VorlObject *shape =
         vorl_object_is_subdivided(object) ? vorl_object_get_subdivision(object) : nullptr;
-    if (!shape)
-        shape = object;
+    return shape ? shape : object;
+}
+
+// Readers refuse a latitude beyond a pole, and no wrapping puts such a
+// corner where the model has it. Results: whether every corner to be
+// written lies within -90 to 90 degrees; else *beyond is the first
+// latitude outside.
+bool corners_within_poles(VorlObject *world, const KmlCorners &corners, double *beyond)
+{
+    bool within = true;
+    object_tree_walk(world, [&](VorlObject *object) {
+        for (listitem *link = shape_of(object)->surfacelist; link && within; link = link->next)
+            for (listitem *at = ((Surface *)link->data)->corners; at; at = at->next) {
+                const double latitude = corners.latitude(((svertex_t *)at->data)->vertex);
+                if (latitude < -90 || latitude > 90) {
+                    *beyond = latitude;
+                    within = false;
+                    break;
+                }
+            }
+        return within;
+    });
+    return within;
+}
+
+bool write_object(FILE *file, VorlObject *object, const KmlCorners &corners)
+{
+    VorlObject *shape = shape_of(object);
     bool good = true;
     for (listitem *link = shape->surfacelist; link && good; link = link->next) {
         Surface *surface = (Surface *)link->data;
@@ -228,7 +271,23 @@ int write_kml(char *path, VorlObject *world)
                        setting, path);
         return 0;
     }
+    // Out of range, the reference point would put the model nowhere on the
+    // earth, or wrap it to where the setting does not say.
+    if (placement.latitude < -90 || placement.latitude > 90 || placement.longitude < -180 ||
+        placement.longitude > 180) {
+        message_dialog("KML Exporter: the reference point at longitude %g, latitude %g lies "
+                       "outside -180 to 180 and -90 to 90 degrees - file '%s' not written",
+                       placement.longitude, placement.latitude, path);
+        return 0;
+    }
     const KmlCorners corners(placement);
+    double beyond = 0;
+    if (!corners_within_poles(world, corners, &beyond)) {
+        message_dialog("KML Exporter: a corner of the model falls at latitude %g, beyond a "
+                       "pole - file '%s' not written",
+                       beyond, path);
+        return 0;
+    }
     return save_export(path, messages, [&](FILE *file) {
         if (!write_header(file, placement))
             return false;

@@ -1,6 +1,7 @@
 // The LightWave importer: a scene or an object file, told apart by the
 // first four bytes.
 #include "formats/formats.h"
+#include "model/file_text.h"
 #include "model/load_notes.h"
 #include "model/object_class.h"
 
@@ -23,6 +24,10 @@ VorlObject *vorl_import_lightwave(char *path)
     if (got >= 3 && memcmp(type, "\xEF\xBB\xBF", 3) == 0) {
         memmove(type, type + 3, got - 3);
         got -= 3;
+    }
+    if (begins_utf16((const unsigned char *)type, got)) {
+        load_note("%s\n", kUtf16TextRefused);
+        return nullptr;
     }
     if (got < 4) {
         load_note("error whilst reading file type\n");

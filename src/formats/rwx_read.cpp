@@ -28,17 +28,14 @@ namespace {
 
 // A clump being read: its object, the ends of its lists, its vertices in
 // the order of its "Vertex" lines, which the indices count from 1, and the
-// line it began on.
+// line it began on. A vertex no face names is valid, a vertex given twice
+// too: writers give both.
 struct Clump {
     Clump(VorlObject *object, int line) : object(object), ends(object), line(line) {}
     VorlObject *object;
     ObjectEnds ends;
     std::vector<Vertex *> vertices;
     int line;
-    // The first "Vertex" line the same as the one before it (0: none), and
-    // the highest index a face of the clump used.
-    int repeated_vertex_line = 0;
-    size_t highest_index_used = 0;
 };
 
 enum class Keyword {
@@ -190,8 +187,6 @@ private:
     {
         tally_.add_geometry("RWX import: " + what, line_number_);
     }
-    // Tells a doubled vertex line that shifted the indices after it.
-    void end_clump(const Clump &clump);
 
     VorlObject *group_;
     listitem *group_tail_ = nullptr;
@@ -203,11 +198,6 @@ private:
     int line_number_ = 0;
     bool refused_ = false;
     LeftOutTally tally_;
-    // The last line that builds (a vertex or a face), without its comment.
-    // Writers repeat vertices and faces, so a line the same as the one
-    // before it is no damage in itself; a doubled vertex line is, when it
-    // left the clump's last vertex to no face (see end_clump).
-    std::string last_building_;
 };
 
 RwxReader::~RwxReader()
@@ -218,8 +208,11 @@ RwxReader::~RwxReader()
 
 bool RwxReader::read(FileText &text)
 {
-    while (char *each = text.line()) {
+    size_t length = 0;
+    while (char *each = text.line(&length)) {
         line_number_++;
+        if (strlen(each) != length)
+            geometry_left_out(kZeroByteEndsLine);
         line(each);
         if (refused_)
             return false;
@@ -259,18 +252,6 @@ void RwxReader::line(char *text)
         geometry_left_out("a " + name + " outside any clump left out");
         return;
     }
-    if (needs_clump) {
-        const char *end = word + strlen(word);
-        while (end > word && strchr(" \t\r\n", end[-1]))
-            end--;
-        if (keyword == Keyword::Vertex && !clump->repeated_vertex_line &&
-            last_building_.size() == (size_t)(end - word) &&
-            last_building_.compare(0, std::string::npos, word, end - word) == 0)
-            clump->repeated_vertex_line = line_number_;
-        last_building_.assign(word, end);
-    } else {
-        last_building_.clear();
-    }
     switch (keyword) {
     case Keyword::ClumpBegin:
         open_.emplace_back(new Clump(vorl_new_object(), line_number_));
@@ -280,7 +261,6 @@ void RwxReader::line(char *text)
             left_out("a ClumpEnd that closes no clump");
             break;
         }
-        end_clump(*clump);
         if (listitem *link = object_add_child_fast(group_, clump->object, group_tail_))
             group_tail_ = link;
         open_.pop_back();
@@ -353,10 +333,8 @@ void RwxReader::face(Clump &clump, const char *name, const char *rest, int count
             rest += strlen(rest);
             break;
         }
-        if (index >= 1 && (unsigned long long)index <= clump.vertices.size()) {
+        if (index >= 1 && (unsigned long long)index <= clump.vertices.size())
             corners[used++] = clump.vertices[(size_t)index - 1];
-            clump.highest_index_used = std::max(clump.highest_index_used, (size_t)index);
-        }
         else
             geometry_left_out(std::string("a ") + name +
                               " corner naming no vertex of its clump left out");
@@ -370,17 +348,6 @@ void RwxReader::face(Clump &clump, const char *name, const char *rest, int count
         surface_add_vertex(surface, corners[k], 0, 0);
     clump.ends.add_surface(surface);
     trailing(name, rest, "Tag", 1);
-}
-
-// A vertex line given twice by damage moves every index after it one back,
-// so that no face names the clump's last vertex any more. A vertex a writer
-// gave twice leaves the faces naming them all.
-void RwxReader::end_clump(const Clump &clump)
-{
-    if (clump.repeated_vertex_line && clump.highest_index_used < clump.vertices.size())
-        tally_.add("RWX import: a Vertex line the same as the one before it, and the clump's "
-                   "last vertex in no face: a line given twice shifts the indices after it",
-                   clump.repeated_vertex_line);
 }
 
 void RwxReader::trailing(const char *name, const char *rest, const char *option, int numbers)
@@ -416,6 +383,11 @@ VorlObject *vorl_import_rwx(char *path)
     FILE *file = path ? fopen(path, "r") : nullptr;
     if (!file) {
         load_note("can't open file for reading\n");
+        return nullptr;
+    }
+    if (file_begins_utf16(file)) {
+        load_note("%s\n", kUtf16TextRefused);
+        fclose(file);
         return nullptr;
     }
     VorlObject *group = vorl_new_group();

@@ -272,6 +272,11 @@ VorlObject *vorl_import_tri(char *path)
         load_note("can't open file for reading\n");
         return nullptr;
     }
+    if (file_begins_utf16(file)) {
+        load_note("%s\n", kUtf16TextRefused);
+        fclose(file);
+        return nullptr;
+    }
     display_message("Loading TRI file...");
     VorlObject *object = vorl_new_object();
     // New shared vertices go in front; the list is turned round at
@@ -283,8 +288,14 @@ VorlObject *vorl_import_tri(char *path)
     LeftOutTally left_out;
     {
         FileText text(file);
-        while (char *line = text.line()) {
+        size_t length = 0;
+        while (char *line = text.line(&length)) {
             line_number++;
+            // A zero byte ends the line's text: a triangle after it, where a
+            // line end was lost, would go in silence.
+            if (strlen(line) != length)
+                left_out.add_geometry(std::string("text triangle file: ") + kZeroByteEndsLine,
+                                      line_number);
             if (only_blanks(line))
                 continue;
             // The nine positions are decimal: a word of 0x is the colour,

@@ -59,6 +59,10 @@ VorlObject *vorl_import_vector(char *path)
         load_note("can't open file for reading\n");
         return nullptr;
     }
+    if (begins_utf16(bytes.data(), bytes.size())) {
+        load_note("%s\n", kUtf16TextRefused);
+        return nullptr;
+    }
     // A zero byte inside the file ends its text, as it would a C reader's;
     // what follows it is told as left out.
     const size_t text_bytes = std::find(bytes.begin(), bytes.end(), 0) - bytes.begin();

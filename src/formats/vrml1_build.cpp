@@ -190,9 +190,12 @@ void rotate_tree(VorlObject *object, const float *rotation)
 
 // Scales the object's tree about the origin. A scale of negative
 // determinant mirrors the tree, so its surfaces' corner order is reversed
-// to keep them facing out.
-void scale_tree(VorlObject *object, point3_t factors)
+// to keep them facing out. A factor of 0 flattens every shape the scale
+// applies to: it is applied, and told.
+void scale_tree(const wrl_node *node, VorlObject *object, point3_t factors)
 {
+    if (factors.x == 0 || factors.y == 0 || factors.z == 0)
+        left_out(node, "a scaleFactor of 0 flattens the shapes after it", LoadNoteWeight::geometry);
     scale_object_point(object, &factors);
     if ((double)factors.x * factors.y * factors.z < 0)
         object_reverse_normals(object);
@@ -606,7 +609,7 @@ void wrl_build_transform(wrl_node *node, VorlObject *object)
         wrl_build_scale(node, object);
     else {
         if (const wrl_field *scale = field_of(node, "scaleFactor", WRL_SFVEC3F))
-            scale_tree(object, scale->vec);
+            scale_tree(node, object, scale->vec);
         if (const wrl_field *rotation = field_of(node, "rotation", WRL_SFROTATION))
             rotate_tree(object, rotation->rotation);
         if (const wrl_field *translation = field_of(node, "translation", WRL_SFVEC3F)) {
@@ -636,7 +639,7 @@ void wrl_build_rotation(wrl_node *node, VorlObject *object)
 
 void wrl_build_scale(wrl_node *node, VorlObject *object)
 {
-    scale_tree(object, vec3_of(node, "scaleFactor", {1, 1, 1}));
+    scale_tree(node, object, vec3_of(node, "scaleFactor", {1, 1, 1}));
 }
 
 // p becomes p M + t, M the matrix's 3x3 block and t its translation. A
@@ -651,8 +654,13 @@ void wrl_build_matrix(wrl_node *node, VorlObject *object)
                   matrix->matrix.translation[2]};
     translate_object(object, &t);
     object_rotate_matrix(object, matrix->matrix.rotation, &t);
-    if (matrix_determinant(matrix->matrix.rotation) < 0)
+    const double determinant = matrix_determinant(matrix->matrix.rotation);
+    if (determinant < 0)
         object_reverse_normals(object);
+    // Like a scale of 0, a singular block flattens what it applies to.
+    if (determinant == 0)
+        left_out(node, "a matrix of determinant 0 flattens the shapes after it",
+                 LoadNoteWeight::geometry);
     const float *column4 = matrix->matrix.column4;
     if (column4[0] != 0 || column4[1] != 0 || column4[2] != 0 || column4[3] != 1)
         left_out(node, "matrix column m14 m24 m34 m44 other than 0 0 0 1 not applied");

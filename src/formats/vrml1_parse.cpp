@@ -418,6 +418,15 @@ std::unique_ptr<wrl_node> parse_top(wrl_parse_ctx &ctx)
             show_failure();
             return nullptr;
         }
+        // Inventor's binary form holds its fields as bytes after this line.
+        if (strncasecmp(heading.c_str(), "Inventor ", 9) == 0 && heading.size() > 7 &&
+            strcasecmp(heading.c_str() + heading.size() - 7, " binary") == 0) {
+            wrl_message("The file is binary Inventor (its heading line \"#%s\"), which is not "
+                        "read: only VRML 1.0 and Inventor 2.1 text are",
+                        heading.c_str());
+            show_failure();
+            return nullptr;
+        }
         if (heading != "VRML V1.0 ascii" && heading != "Inventor V2.1 ascii")
             wrl_remark("File does not starts with a valid VRML heading line,\ntrying to continue as "
                    "VRML 1.0 anyhow...");
@@ -588,6 +597,12 @@ std::unique_ptr<wrl_node> wrl_parse_file(const char *path)
     if (!file) {
         wrl_message("Could not open file");
         show_failure();
+        return nullptr;
+    }
+    if (file_begins_utf16(file)) {
+        wrl_message("%s", kUtf16TextRefused);
+        show_failure();
+        fclose(file);
         return nullptr;
     }
     skip_byte_order_mark(file);

@@ -5,6 +5,7 @@
 #include "model/file_text.h"
 #include "model/load_notes.h"
 
+#include <cctype>
 #include <climits>
 #include <cstdarg>
 #include <cstdio>
@@ -160,6 +161,19 @@ int wrl_float_parse(float *dest, wrl_parse_ctx &ctx, const char *separators)
     return 1;
 }
 
+// The format writes its integers in decimal, in hexadecimal after "0x" or
+// in octal after a leading 0, as C does; its floats are decimal alone.
+// Results: false unless the whole word is one integer; a value beyond a
+// long long is held at its end.
+static bool scan_integer(const char *text, long long *value)
+{
+    if (!*text || isspace((unsigned char)*text))
+        return false;
+    char *stop;
+    *value = strtoll(text, &stop, 0);
+    return stop != text && !*stop;
+}
+
 int wrl_long_parsex(int32_t *dest, wrl_parse_ctx &ctx, const char *separators)
 {
     if (!wrl_read_word(ctx, separators)) {
@@ -168,8 +182,7 @@ int wrl_long_parsex(int32_t *dest, wrl_parse_ctx &ctx, const char *separators)
     }
     const char *text = ctx.word.c_str();
     long long value;
-    const char *stop;
-    if (number_scan_whole(text, &value, &stop) == NumberScan::None || *stop) {
+    if (!scan_integer(text, &value)) {
         wrl_default("Could not understand %s as long, keeping default (line %d)", text, ctx.line);
         return 0;
     }

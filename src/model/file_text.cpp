@@ -66,6 +66,29 @@ size_t byte_order_mark_length(const unsigned char *bytes, size_t size)
     return size >= 3 && bytes[0] == 0xEF && bytes[1] == 0xBB && bytes[2] == 0xBF ? 3 : 0;
 }
 
+const char kZeroByteEndsLine[] = "a zero byte ends its line: the text after it left out";
+
+const char kUtf16TextRefused[] =
+    "the file is UTF-16 text, which is not read: only ASCII and UTF-8 text is";
+
+bool begins_utf16(const unsigned char *bytes, size_t size)
+{
+    return size >= 2 && ((bytes[0] == 0xFF && bytes[1] == 0xFE) ||
+                         (bytes[0] == 0xFE && bytes[1] == 0xFF));
+}
+
+bool file_begins_utf16(FILE *file)
+{
+    unsigned char mark[2];
+    if (ftello(file) != 0)
+        return false;
+    const size_t got = fread(mark, 1, sizeof mark, file);
+    if (fseeko(file, 0, SEEK_SET) != 0)
+        return false;
+    clearerr(file);
+    return begins_utf16(mark, got);
+}
+
 FileText::~FileText()
 {
     // The stream stands right after what was consumed: the byte read ahead

@@ -169,6 +169,22 @@ int skip_byte_order_mark(FILE *file);
 // The length of the mark at the start of bytes: 3 or 0.
 size_t byte_order_mark_length(const unsigned char *bytes, size_t size);
 
+// What a line reader says of a line whose text a zero byte ends (FileText
+// gives its whole length): what follows the byte, a record where a line end
+// was lost, is left out.
+extern const char kZeroByteEndsLine[];
+
+// Text in UTF-16 begins with its byte order mark (FF FE or FE FF). The
+// readers take ASCII and UTF-8 text alone: read byte by byte, such a file
+// would only give a mark and zero bytes to quote, so each refuses it with
+// this one reason.
+extern const char kUtf16TextRefused[];
+// Whether bytes begin with a UTF-16 byte order mark.
+bool begins_utf16(const unsigned char *bytes, size_t size);
+// Whether the stream, at its start, begins with one; it is left at its
+// start. A stream that cannot seek back is not looked at (false).
+bool file_begins_utf16(FILE *file);
+
 // ===========================================================================
 // c_locale.cpp: numbers in files in the C locale
 // ===========================================================================

@@ -432,6 +432,12 @@ VorlObject *readfile_vorl2(const char *path)
                        reason.c_str());
         return nullptr;
     }
+    if (file_begins_utf16(file)) {
+        fclose(file);
+        message_dialog("Load Vorl file:\nThe file '%s' is not a valid Vorl file.\n\nline 1: %s",
+                       path, kUtf16TextRefused);
+        return nullptr;
+    }
 
     Reader r(file);
     r.path = path;

@@ -120,7 +120,8 @@ static void show_progress(Reader &r)
 // (nothing read) or on a read error (recorded as the read's fault).
 bool read_line(Reader &r)
 {
-    r.line = r.text.line();
+    size_t length = 0;
+    r.line = r.text.line(&length);
     if (!r.line) {
         if (r.text.failed()) {
             printf("ERROR reading line %d\n", r.line_number + 1);
@@ -129,6 +130,10 @@ bool read_line(Reader &r)
         return false;
     }
     r.line_number++;
+    // A zero byte ends the line's text for every word reader: what stands
+    // after it is lost.
+    if (strlen(r.line) != length)
+        r.losses.zero_bytes.add(1, r.line_number);
     show_progress(r);
     return true;
 }

@@ -27,6 +27,7 @@ void native_read_report_losses(const NativeReadLosses &losses)
         {losses.missing_vertices, "", "vertex", "vertices", " announced by a count, not found",
          geometry},
         {losses.lines, "", "line", "lines", " that could not be understood", loss},
+        {losses.zero_bytes, "the text after a zero byte on ", "line", "lines", "", loss},
         {losses.missing_numbers, "", "number", "numbers", " missing from their lines", loss},
         {losses.unread_lines, "", "line", "lines", " after the end of the top object, not read",
          loss},

@@ -34,12 +34,13 @@ struct NativeReadLosses {
     NativeLossCount missing_numbers; // numbers a line should have held and did not
     NativeLossCount missing_vertices; // vertices a count announced that were not found
     NativeLossCount unread_lines;     // lines after the end of the top object's block
+    NativeLossCount zero_bytes;       // lines cut short by a zero byte in them
 
     bool any() const
     {
         return objects.count || missing_objects.count || cut_objects.count || surfaces.count ||
                corners.count || lines.count || words.count || missing_numbers.count ||
-               missing_vertices.count || unread_lines.count;
+               missing_vertices.count || unread_lines.count || zero_bytes.count;
     }
 };
 

@@ -3,6 +3,7 @@
 #include "formats/collada_document.h"
 #include "formats/import_fixture.h"
 #include "formats/format_table.h"
+#include "model/file_text.h"
 #include "model/object_class.h"
 #include "model/texture.h"
 #include "model/world.h"
@@ -562,9 +563,8 @@ TEST_F(ColladaImport, RefusalsSayWhyInOneDialog)
         {"unbalanced", "<COLLADA>\n<asset></COLLADA>",
          "it is not well-formed XML (line 2: Error reading end tag.)"},
         {"empty", "", "the file is empty"},
-        {"UTF-16 with its mark", utf16, "the file is UTF-16 text; only UTF-8 documents are read"},
-        {"UTF-16 without a mark", utf16_without_mark,
-         "the file is UTF-16 text; only UTF-8 documents are read"},
+        {"UTF-16 with its mark", utf16, kUtf16TextRefused},
+        {"UTF-16 without a mark", utf16_without_mark, kUtf16TextRefused},
         {"no COLLADA root", "<collada/>", "it holds no COLLADA element"},
         {"a number refused", mesh, "not a number in a number list: \"1;5\""},
     };

@@ -61,6 +61,17 @@ void set_placement(const Placement &placement)
     set_string_pref("kml_export_name", placement.name);
 }
 
+// A scene of one quadrilateral, its first corner at corner and the others
+// at the origin, placed on the earth by placement.
+void place_one_quad(const Placement &placement, const point3_t &corner)
+{
+    fixture::reset_scene();
+    create_palette();
+    fixture::add_to_world(
+        fixture::mesh("q", {corner, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {{0, 1, 2, 3}}));
+    set_placement(placement);
+}
+
 struct Tuple {
     double longitude, latitude, altitude;
 };
@@ -243,11 +254,7 @@ TEST_F(KmlWrite, CornersBecomeDegreesAroundTheReferencePoint)
     };
     for (const auto &c : kCases) {
         SCOPED_TRACE(testing::Message() << c.placement.longitude << " " << c.placement.rotation);
-        fixture::reset_scene();
-        create_palette();
-        fixture::add_to_world(
-            fixture::mesh("q", {c.corner, {0, 0, 0}, {0, 0, 0}, {0, 0, 0}}, {{0, 1, 2, 3}}));
-        set_placement(c.placement);
+        place_one_quad(c.placement, c.corner);
         const std::string path = export_world();
         const KmlFile kml = read_kml(path);
         ASSERT_EQ(kml.placemarks.size(), 1u);
@@ -370,6 +377,57 @@ TEST_F(KmlWrite, SettingsThatAreNotFiniteNumbersWriteNoFile)
                                            " is not a finite number - file '" + path +
                                            "' not written"});
         EXPECT_EQ(read_file(path), "earlier");
+    }
+}
+
+// Globe viewers refuse a latitude beyond a pole and a longitude outside -180
+// to 180: a reference point off the earth or a corner past a pole writes no
+// file and says why, where the file was written and reported as done; a
+// corner past the date line is the same place written from the other side.
+TEST_F(KmlWrite, PlacesOffTheEarthWriteNoFileAndTheDateLineWraps)
+{
+    const float east = (float)kLongitudeDegreeAt0, north = (float)kLatitudeDegreeAt0;
+    const std::string path = dir_.path() + "/kept.kml";
+    const struct {
+        Placement placement;
+        point3_t corner;
+        const char *said; // NULL: written
+        double longitude;
+    } kCases[] = {
+        {{"0", "95", "0", "0", "n"}, {0, 0, 0},
+         "the reference point at longitude 0, latitude 95 lies outside -180 to 180 and -90 to 90 "
+         "degrees",
+         0},
+        {{"200", "0", "0", "0", "n"}, {0, 0, 0},
+         "the reference point at longitude 200, latitude 0 lies outside -180 to 180 and -90 to 90 "
+         "degrees",
+         0},
+        {{"0", "-89.5", "0", "0", "n"}, {0, 0, -north}, "falls at latitude -90.", 0},
+        {{"179.5", "0", "0", "0", "n"}, {-east, 0, 0}, nullptr, -179.5},
+        {{"-180", "0", "0", "0", "n"}, {0, 0, 0}, nullptr, -180},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(testing::Message() << c.placement.longitude << " " << c.placement.latitude);
+        place_one_quad(c.placement, c.corner);
+        ASSERT_TRUE(write_file(path, "earlier"));
+        UiSink sink;
+        std::string writable = path;
+        testing::internal::CaptureStdout();
+        EXPECT_EQ(write_kml(&writable[0], world), c.said ? 0 : 1);
+        testing::internal::GetCapturedStdout();
+        const std::vector<std::string> boxes = sink.calls("tk_messageBox");
+        if (c.said) {
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].find(c.said), std::string::npos) << boxes[0];
+            EXPECT_NE(boxes[0].find("file '" + path + "' not written"), std::string::npos);
+            EXPECT_EQ(read_file(path), "earlier");
+            continue;
+        }
+        EXPECT_TRUE(boxes.empty());
+        const KmlFile kml = read_kml(path);
+        ASSERT_EQ(kml.placemarks.size(), 1u);
+        ASSERT_FALSE(kml.placemarks[0].ring.empty());
+        EXPECT_NEAR(kml.placemarks[0].ring[0].longitude, c.longitude, 1e-6);
     }
 }
 

@@ -2,12 +2,16 @@
 // reader's own reason when a reader refuses a file, and what it left out
 // when it read a file in part.
 #include "formats/format_table.h"
+#include "model/file_text.h"
 #include "model/hierarchy.h"
+#include "bsp_level.h"
 #include "import_fixture.h"
 #include "support/files.h"
 #include "support/ui_sink.h"
 
 #include <gtest/gtest.h>
+
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -257,6 +261,11 @@ TEST_F(LoadReasons, DamagedVrmlFilesAreReadWholeToldOrRefused)
         {"matrix of a projection", "Transform { translation 0 0 1 }",
          "MatrixTransform { matrix 1 0 0 0 0 1 0 0 0 0 1 0 0 0 1 2 }", Taken::told,
          "matrix column m14 m24 m34 m44 other than 0 0 0 1 not applied (MatrixTransform at line 9)"},
+        {"scale of 0", "Transform { translation 0 0 1 }", "Scale { scaleFactor 0 0 0 }",
+         Taken::told, "a scaleFactor of 0 flattens the shapes after it (Scale at line 9)"},
+        {"matrix of no volume", "Transform { translation 0 0 1 }",
+         "MatrixTransform { matrix 1 0 0 0 0 1 0 0 1 1 0 0 0 0 0 1 }", Taken::told,
+         "a matrix of determinant 0 flattens the shapes after it (MatrixTransform at line 9)"},
         {"texture image held in the file", "Cube { width 2 }",
          "Texture2 { image 1 1 1 0xFF } Cube { width 2 }", Taken::told,
          "image held in the file not read (Texture2 at line 9)"},
@@ -266,6 +275,9 @@ TEST_F(LoadReasons, DamagedVrmlFilesAreReadWholeToldOrRefused)
          "nan is not a finite number (line 5)"},
         {"file cut short", "Cube { width 2 } }\n}\n", "Cube { width 2 } }\n", Taken::refused,
          "Could not parse any top node"},
+        {"binary Inventor", "#VRML V1.0 ascii", "#Inventor V2.1 binary", Taken::refused,
+         "The file is binary Inventor (its heading line \"#Inventor V2.1 binary\"), which is not "
+         "read: only VRML 1.0 and Inventor 2.1 text are"},
         {"heading cut short", sound.c_str(), "#VRML V1.0 ascii", Taken::refused,
          "Unexpected end of file in the heading line (line 1)"},
     };
@@ -320,6 +332,8 @@ TEST_F(LoadReasons, DamagedColladaFilesAreToldOrRefused)
              Taken::told, "count 2 is more than its indices hold (1)"},
             {"transform short of values", "<translate>1 0 0</translate>", "<translate>1 0</translate>",
              Taken::told, "node n: translate with 2 of its 3 values skipped"},
+            {"scale of 0", "<translate>1 0 0</translate>", "<scale>1 0 1</scale>", Taken::told,
+             "node n: a scale or matrix of determinant 0 flattens its geometry"},
             {"symbol bound to nothing", "symbol=\"s\"", "symbol=\"t\"", Taken::told,
              "material symbol s is bound to no material"},
             {"material missing", "target=\"#m\"", "target=\"#x\"", Taken::told,
@@ -352,7 +366,10 @@ TEST_F(LoadReasons, RealFilesGiveNoBox)
     const std::string dir = std::string(VORL_FIXTURES_DIR) + "/formats/";
     for (const char *name :
          {"collada/ConcavePolygon.dae", "collada/cube_UTF8BOM.dae", "collada/cube_triangulate.dae",
-          "collada/cube_xmlspecialchars.dae", "vrml1/separators.wrl"}) {
+          "collada/cube_xmlspecialchars.dae", "vrml1/separators.wrl", "vrml1/nested_separators.wrl",
+          "dxf/PinkEggFromLW.dxf", "dxf/lineTest.dxf", "lightwave/ConcavePolygon.lwo",
+          "lightwave/sphere_with_mat_gloss_10pc.lwo", "3ds/CameraRollAnimWithChildObject.3ds",
+          "md2/faerie.md2"}) {
         SCOPED_TRACE(name);
         const std::vector<std::string> boxes = load(dir + name, true);
         EXPECT_TRUE(boxes.empty()) << boxes[0];
@@ -368,6 +385,101 @@ TEST_F(LoadReasons, RealFilesGiveNoBox)
                             "geometry) not read"),
               std::string::npos)
         << boxes[0];
+}
+
+// What Coin reads of a VRML 1.0 file: the coordIndex of each face set, a
+// line for each, or "refused".
+std::string coin_coord_index(const std::string &path)
+{
+#ifdef VORL_INVENTOR_PEER
+    FILE *peer = popen((std::string(VORL_INVENTOR_PEER) + " --coord-index '" + path + "' 2>/dev/null")
+                           .c_str(),
+                       "r");
+    std::string text;
+    char chunk[256];
+    size_t got;
+    while (peer && (got = fread(chunk, 1, sizeof chunk, peer)) > 0)
+        text.append(chunk, got);
+    return peer && pclose(peer) == 0 ? text : "refused";
+#else
+    (void)path;
+    return "";
+#endif
+}
+
+// Valid files in forms other writers use, each read with no box and as the
+// same scene as its plainer form: Quake III texture records that share a
+// shader name with other surface flags, a RenderWare vertex given twice and
+// in no face, a DXF 3DFACE of three corners, VRML 1.0 integers in
+// hexadecimal and octal (which Coin reads as the decimal ones).
+TEST_F(LoadReasons, ValidFormsGiveNoBoxAndTheSceneOfTheirPlainForm)
+{
+    BspLevel shared;
+    shared.textures = {"textures/base/wall", "textures/base/wall", "textures/base/wall"};
+    shared.surface_flags = {0, 0x80, 0x2000};
+    for (int i = 0; i < 6; i++)
+        shared.vertices.push_back({i * 1.0f, i % 2 * 1.0f, 0, 0, 0});
+    shared.faces = {{0, 1, 0, 3}, {1, 1, 1, 3}, {2, 1, 3, 3}};
+    BspLevel distinct = shared;
+    distinct.textures = {"textures/base/wall", "textures/base/trim", "textures/base/floor"};
+    distinct.surface_flags.clear();
+
+    const std::string rwx =
+        "ClumpBegin\nVertex 0 0 0\nVertex 1 0 0\nVertex 1 1 0\nTriangle 1 2 3\nClumpEnd\n";
+    std::string rwx_repeated = rwx;
+    rwx_repeated.insert(rwx_repeated.find("Triangle"), "Vertex 1 1 0\n");
+
+    const std::string face = "0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"
+                             "12\n1\n22\n1\n32\n0\n";
+    const std::string eof = "0\nEOF\n";
+
+    const std::string wrl = "#VRML V1.0 ascii\nSeparator {\n"
+                            "Material { diffuseColor [ 1 0 0, 0 1 0 ] }\n"
+                            "MaterialBinding { value PER_FACE_INDEXED }\n"
+                            "Coordinate3 { point [ 0 0 0, 1 0 0, 1 1 0, 0 1 0 ] }\n"
+                            "IndexedFaceSet { coordIndex [ %s ] materialIndex [ %s ] }\n}\n";
+    auto vrml = [&](const char *indices, const char *materials) {
+        char text[512];
+        snprintf(text, sizeof text, wrl.c_str(), indices, materials);
+        return std::string(text);
+    };
+    const std::string decimal = vrml("0, 1, 2, -1, 0, 2, 3, -1", "0, 1");
+
+    // The level's textures, found from the folder above its own.
+    fixture::register_blank_texture_loader(".jpg");
+    for (const char *folder : {"/maps", "/textures", "/textures/base"})
+        ASSERT_EQ(mkdir((dir_.path() + folder).c_str(), 0755), 0);
+    for (const char *texture : {"wall", "trim", "floor"})
+        file("", std::string("textures/base/") + texture + ".jpg");
+
+    const struct {
+        const char *name;
+        std::string valid, plain;
+    } kFiles[] = {
+        {"maps/shared.bsp", shared.bytes(), distinct.bytes()},
+        {"repeated.rwx", rwx_repeated, rwx},
+        {"face3.dxf", face + eof, face + "13\n1\n23\n1\n33\n0\n" + eof},
+        {"hexadecimal.wrl", vrml("0x0, 0x1, 0x2, -1, 0x0, 0x2, 0x3, -0x1", "0x0, 0x1"), decimal},
+        {"octal.wrl", vrml("00, 01, 02, -1, 0, 002, 03, -01", "0, 01"), decimal},
+    };
+    for (const auto &f : kFiles) {
+        SCOPED_TRACE(f.name);
+        std::string plain_name = f.name;
+        plain_name.insert(plain_name.rfind('/') + 1, "plain-");
+        const std::string plain_path = file(f.plain, plain_name);
+        EXPECT_TRUE(load(plain_path, true).empty());
+        ASSERT_FALSE(read_.empty());
+        const std::string plain = geometry_of(read_.back());
+        const std::string path = file(f.valid, f.name);
+        const std::vector<std::string> boxes = load(path, true);
+        EXPECT_TRUE(boxes.empty()) << boxes[0];
+        ASSERT_FALSE(read_.empty());
+        EXPECT_EQ(geometry_of(read_.back()), plain);
+        if (strstr(f.name, ".wrl")) {
+            EXPECT_EQ(coin_coord_index(path), coin_coord_index(plain_path));
+            EXPECT_NE(coin_coord_index(path), "refused");
+        }
+    }
 }
 
 // Lost geometry heads the box and is never cut from it, however many
@@ -469,6 +581,27 @@ TEST_F(LoadReasons, HexadecimalNumbersAreToldOrRefusedByEveryReader)
     }
 }
 
+// A text in UTF-16 is refused by every text reader with the one reason,
+// whichever order its bytes are in.
+TEST_F(LoadReasons, TextFilesInUtf16AreRefusedWithOneReason)
+{
+    std::vector<SmallFile> files = small_text_files();
+    files.push_back({"scene.lws", "LWSC\n1\n\nAddNullObject n\n", ""});
+    for (const SmallFile &f : files) {
+        for (bool little_endian : {true, false}) {
+            SCOPED_TRACE(std::string(f.name) + (little_endian ? " little-endian" : " big-endian"));
+            std::string utf16 = little_endian ? "\xFF\xFE" : "\xFE\xFF";
+            for (char c : f.text) {
+                utf16 += little_endian ? c : '\0';
+                utf16 += little_endian ? '\0' : c;
+            }
+            const std::vector<std::string> boxes = load(file(utf16, f.name), false);
+            ASSERT_EQ(boxes.size(), 1u);
+            EXPECT_NE(boxes[0].find(kUtf16TextRefused), std::string::npos) << boxes[0];
+        }
+    }
+}
+
 // A small valid file of each text reader and its mutations: each is read
 // whole without a box, told (the read-in-part box names what was left
 // out), or refused (the box gives the reason); never changed in silence.
@@ -476,13 +609,12 @@ TEST_F(LoadReasons, DamagedTextFilesAreToldOrRefused)
 {
     const std::string rwx = "ClumpBegin\nVertex 0 0 0\nVertex 1 0 0\nVertex 1 1 0\n"
                             "Vertex 0 1 0\nTriangle 1 2 3\nQuad 1 2 3 4\nClumpEnd\n";
+    const std::string box = read_file(std::string(VORL_FIXTURES_DIR) + "/vorl/box_golden.vorl");
     const std::string second_clump = "ClumpBegin\nVertex 5 5 5\nVertex 6 5 5\nVertex 6 6 5\n";
     auto edit = [](std::string text, const std::string &from, const std::string &to) {
         return text.replace(text.find(from), from.size(), to);
     };
     const std::string line = "0\nLINE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n";
-    const std::string face3 = "0\n3DFACE\n10\n0\n20\n0\n30\n0\n11\n1\n21\n0\n31\n0\n"
-                              "12\n1\n22\n1\n32\n0\n";
     const std::string eof = "0\nEOF\n";
     enum Outcome { Whole, Told, Refused };
     const struct {
@@ -509,11 +641,6 @@ TEST_F(LoadReasons, DamagedTextFilesAreToldOrRefused)
          edit(edit(rwx, "Vertex 1 0 0\n", "Vertex 1 0 0\nVertex 1 0 0\n"), "Triangle 1 2 3",
               "Triangle 1 2 3\nTriangle 1 2 3\nTriangle 1 3 5"),
          Whole, "", 4},
-        // A vertex line given twice by damage leaves the last vertex to no face.
-        {"doubled.rwx", edit(rwx, "Vertex 1 0 0\n", "Vertex 1 0 0\nVertex 1 0 0\n"), Told,
-         "RWX import: a Vertex line the same as the one before it, and the clump's last vertex "
-         "in no face: a line given twice shifts the indices after it at line 4",
-         2},
         {"unended.rwx", rwx + second_clump, Told,
          "RWX import: the clump begun at line 9 has no ClumpEnd: left out", 2},
         {"alone.rwx", second_clump, Refused,
@@ -546,6 +673,16 @@ TEST_F(LoadReasons, DamagedTextFilesAreToldOrRefused)
          "text triangle file: line 1 holds '1.5.0' where nine numbers are due", 0},
         {"red.tri", "0 0 0 1 0 0 1 1 0 red\n", Told,
          "text triangle file: a colour that is no hexadecimal number left out at line 1", 1},
+        // A zero byte where a line end was lost hides the triangle after it.
+        {"zero.tri", std::string("0 0 0 1 0 0 1 1 0") + '\0' + "0 0 1 1 0 1 1 1 1\n", Told,
+         "text triangle file: a zero byte ends its line: the text after it left out at line 1",
+         1},
+        {"zero.rwx", edit(rwx, "Triangle 1 2 3\n", std::string("Triangle 1 2 3") + '\0'), Told,
+         "RWX import: a zero byte ends its line: the text after it left out at line 6", 1},
+        {"zero.dxf", edit(line, "\n11\n1\n", std::string("\n11\n1") + '\0' + "5\n") + eof, Told,
+         "DXF import: a zero byte ends its line: the text after it left out at line 10", 1},
+        {"zero.vorl", edit(box, "SURF 0x30\n", std::string("SURF 0x30") + '\0' + " 0\n"), Told,
+         "Left out: the text after a zero byte on 1 line, at line 18", 6},
         {"wide.tri", "0 0 0 1 0 0 1 1 0 0x1000000\n", Told,
          "text triangle file: a colour beyond 0xFFFFFF left out at line 1", 1},
         {"tail.tri", "0 0 0 1 0 0 1 1 0 0xff 7\n0 0 0 1 0 0 1 1 0 0xff 7\n", Told,
@@ -564,10 +701,6 @@ TEST_F(LoadReasons, DamagedTextFilesAreToldOrRefused)
          Whole, "", 1},
         {"spline.dxf", line + "0\nSPLINE\n10\n0\n20\n0\n30\n0\n" + eof, Told,
          "DXF import: a SPLINE entity left out at line 16", 1},
-        {"face3.dxf", line + face3 + eof, Told,
-         "DXF import: a 3DFACE without its fourth corner made as the triangle of its three "
-         "points at line 16",
-         2},
         {"point.dxf", line + "0\nLWPOLYLINE\n10\n0\n20\n0\n" + eof, Told,
          "DXF import: a LWPOLYLINE of fewer than two points left out at line 16", 1},
         {"flat.dxf",
@@ -597,6 +730,8 @@ TEST_F(LoadReasons, DamagedTextFilesAreToldOrRefused)
         {"vertex.dxf", line + "0\nVERTEX\n70\n32\n10\n0\n20\n0\n30\n0\n" + eof, Told,
          "DXF import: a VERTEX outside any POLYLINE left out", 1},
         {"code.dxf", "0\nLINE\n10x\n0\n" + eof, Refused, "error reading code at line 2", 0},
+        {"binary.dxf", std::string("AutoCAD Binary DXF\r\n\x1a\0\0\x07SECTION", 29), Refused,
+         "DXF import: the file is a binary DXF, which is not read: only DXF text is", 0},
         {"colour.dxf", "0\nLINE\n62\n1.5\n" + eof, Refused, "DXF import: no number at line 4", 0},
         {"real.dxf", "0\nLINE\n10\n1.5.5\n" + eof, Refused, "DXF import: no number at line 4", 0},
     };

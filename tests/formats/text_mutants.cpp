@@ -19,6 +19,14 @@ int surface_count(VorlObject *model)
     return count;
 }
 
+int vertex_count(VorlObject *model)
+{
+    int count = 0;
+    for (VorlObject *object : object_tree_preorder(model))
+        count += object->numvert;
+    return count;
+}
+
 int record_lines(const std::string &text)
 {
     std::istringstream lines(text);
@@ -40,7 +48,7 @@ bool cut_or_twice(const FileMutation &m)
 }
 
 // Whether the mutation gave a line twice whose first word is one of words.
-bool face_twice(const FileMutation &m, const std::string &text,
+bool line_twice(const FileMutation &m, const std::string &text,
                 const std::vector<std::string> &words)
 {
     int line = 0;
@@ -66,7 +74,8 @@ bool face_twice(const FileMutation &m, const std::string &text,
 void expect_mutants_refused_told_or_whole(const std::string &text,
                                           const std::function<TextRead(const std::string &)> &read,
                                           bool records_per_line,
-                                          const std::vector<std::string> &face_words)
+                                          const std::vector<std::string> &face_words,
+                                          const std::vector<std::string> &vertex_words)
 {
     const TextRead valid = read(text);
     ASSERT_NE(valid.model, nullptr);
@@ -81,9 +90,12 @@ void expect_mutants_refused_told_or_whole(const std::string &text,
             continue;
         if (records_per_line && cut_or_twice(m))
             EXPECT_EQ(surface_count(mutant.model), record_lines(m.text)) << m.text;
-        else if (face_twice(m, text, face_words))
+        else if (line_twice(m, text, face_words))
             EXPECT_EQ(surface_count(mutant.model), surface_count(valid.model) + 1) << m.text;
-        else
+        else if (line_twice(m, text, vertex_words)) {
+            EXPECT_EQ(vertex_count(mutant.model), vertex_count(valid.model) + 1) << m.text;
+            EXPECT_EQ(surface_count(mutant.model), surface_count(valid.model)) << m.text;
+        } else
             EXPECT_EQ(model_digest(mutant.model), expected) << m.text;
     }
 }

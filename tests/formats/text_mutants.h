@@ -26,8 +26,11 @@ struct TextRead {
 // as many surfaces as records (blank lines and lines starting with '#'
 // are none), the objects' surfaces counted. A line that begins with one of
 // face_words (in any case) is a face of its own: given twice, it is a valid
-// file of one more surface. The valid text must read without a note.
+// file of one more surface; one that begins with one of vertex_words, a
+// valid file of one more vertex and the same surfaces. The valid text must
+// read without a note.
 void expect_mutants_refused_told_or_whole(const std::string &text,
                                           const std::function<TextRead(const std::string &)> &read,
                                           bool records_per_line,
-                                          const std::vector<std::string> &face_words = {});
+                                          const std::vector<std::string> &face_words = {},
+                                          const std::vector<std::string> &vertex_words = {});

@@ -202,7 +202,7 @@ TEST_F(VectorFormats, DamagedCopiesAreRefusedToldOrReadWhole)
                 VorlObject *model = import_with(reader.importer, file(text, reader.name));
                 return TextRead{model, notes_};
             },
-            reader.records_per_line, {"Triangle", "Quad"});
+            reader.records_per_line, {"Triangle", "Quad"}, {"Vertex"});
     }
 }
 

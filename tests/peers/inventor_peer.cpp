@@ -1,17 +1,21 @@
 // inventor_peer.cpp: reads a VRML 1.0 or Inventor file with Coin, an
 // independent reader of both, and prints the strings a writer quotes: the
 // name of every WWWAnchor and the file name of every Texture2, in the
-// order of the scene, each between brackets on a line of its own. Exits 1
-// when Coin reports a read error, 2 when the file cannot be opened.
+// order of the scene, each between brackets on a line of its own. With
+// --coord-index first, prints instead the coordIndex values of every
+// IndexedFaceSet, a line for each. Exits 1 when Coin reports a read error,
+// 2 when the file cannot be opened.
 #include <Inventor/SoDB.h>
 #include <Inventor/SoInput.h>
 #include <Inventor/actions/SoSearchAction.h>
 #include <Inventor/errors/SoReadError.h>
+#include <Inventor/nodes/SoIndexedFaceSet.h>
 #include <Inventor/nodes/SoSeparator.h>
 #include <Inventor/nodes/SoTexture2.h>
 #include <Inventor/nodes/SoWWWAnchor.h>
 
 #include <cstdio>
+#include <cstring>
 
 namespace
 {
@@ -30,8 +34,9 @@ int main(int argc, char **argv)
 {
     SoDB::init();
     SoReadError::setHandlerCallback(count_error, nullptr);
+    const bool coord_index = argc == 3 && std::strcmp(argv[1], "--coord-index") == 0;
     SoInput input;
-    if (argc != 2 || !input.openFile(argv[1]))
+    if (argc != 2 + coord_index || !input.openFile(argv[argc - 1]))
         return 2;
     SoSeparator *root = SoDB::readAll(&input);
     if (!root || read_errors)
@@ -44,7 +49,14 @@ int main(int argc, char **argv)
     const SoPathList &paths = search.getPaths();
     for (int i = 0; i < paths.getLength(); i++) {
         SoNode *node = paths[i]->getTail();
-        if (node->isOfType(SoWWWAnchor::getClassTypeId()))
+        if (coord_index) {
+            if (node->isOfType(SoIndexedFaceSet::getClassTypeId())) {
+                const SoMFInt32 &indices = static_cast<SoIndexedFaceSet *>(node)->coordIndex;
+                for (int k = 0; k < indices.getNum(); k++)
+                    printf("%s%d", k ? " " : "", (int)indices[k]);
+                printf("\n");
+            }
+        } else if (node->isOfType(SoWWWAnchor::getClassTypeId()))
             printf("[%s]\n", static_cast<SoWWWAnchor *>(node)->name.getValue().getString());
         else if (node->isOfType(SoTexture2::getClassTypeId()))
             printf("[%s]\n", static_cast<SoTexture2 *>(node)->filename.getValue().getString());
