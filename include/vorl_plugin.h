@@ -185,6 +185,17 @@ vorl_text_lines *vorl_text_lines_open(FILE *file);
  * runs out (vorl_text_lines_failed tells these apart).
  */
 char *vorl_text_lines_next(vorl_text_lines *lines, size_t *length);
+/**
+ * Reads the number at the start of text as the host's model readers read
+ * theirs: white space skipped, then a decimal number in the C locale
+ * ("-1.5", ".5", "2e3"). A hexadecimal form ("0x10", "0x1p3") is no number
+ * in a model file, whatever the C conversions make of it.
+ * Results: 1 with the number in *value; 0 when no number starts there;
+ * -1 for a number that is not finite ("nan", "inf", or beyond a double),
+ * *value then untouched. *end (may be NULL) is set after what was read, or
+ * to text when no number starts there.
+ */
+int vorl_scan_real(const char *text, double *value, const char **end);
 /** Whether a read error or a lack of memory ended the lines: 1, else 0. */
 int vorl_text_lines_failed(const vorl_text_lines *lines);
 /**

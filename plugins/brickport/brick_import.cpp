@@ -148,6 +148,9 @@ int material_of(int code)
 // Reads a colour code and then up to count numbers from text, as
 // "%d %lf %lf ..." does with sscanf, at a fraction of its cost (a model's
 // every line goes through here). A code beyond int is held at its limit.
+// The numbers are read by the host's rule for model files: a hexadecimal
+// one ("0x10") ends the fields as any other word does, and one that is not
+// finite is read as NaN, for the line to tell.
 // Results: the number of fields read; *end is where reading stopped.
 int read_fields(const char *text, int *colour, double *numbers, int count, const char **end)
 {
@@ -162,14 +165,14 @@ int read_fields(const char *text, int *colour, double *numbers, int count, const
         return 0;
     *colour = int(std::max<long>(INT_MIN, std::min<long>(INT_MAX, code)));
     int fields = 1;
+    const char *next = after;
     for (int i = 0; i < count; i++) {
-        const char *start = after;
-        const double value = strtod(start, &after);
-        if (after == start)
+        double value = NAN;
+        if (vorl_scan_real(next, &value, &next) == 0)
             break;
         numbers[i] = value;
         fields++;
-        *end = after;
+        *end = next;
     }
     return fields;
 }
@@ -186,6 +189,19 @@ double determinant(const matrix_t &matrix)
     const double *m = matrix.m;
     return m[0] * (m[4] * m[8] - m[7] * m[5]) - m[3] * (m[1] * m[8] - m[7] * m[2]) +
            m[6] * (m[1] * m[5] - m[4] * m[2]);
+}
+
+// Whether the matrix flattens what it places: its determinant is nothing
+// beside the largest its columns' lengths allow (Hadamard's bound), so
+// that rounding in a matrix of dependent rows counts as the zero it is.
+bool singular(const matrix_t &matrix)
+{
+    const double *m = matrix.m;
+    double bound = 1;
+    for (int column = 0; column < 3; column++)
+        bound *= sqrt(m[column] * m[column] + m[column + 3] * m[column + 3] +
+                      m[column + 6] * m[column + 6]);
+    return fabs(determinant(matrix)) <= 1e-9 * bound;
 }
 
 // ---------------------------------------------------------------------------
@@ -478,16 +494,17 @@ const char *Import::command_subfile(char *text, VorlObject *object, const matrix
     if (!read_subfile_line(text, &colour, &placement, &path))
         return "a sub-file line without its colour, 12 numbers and file name: the sub-file is "
                "left out";
-    // A singular placement is legal (a part flattened); one that cannot
-    // give finite points is not.
+    // A placement that cannot give finite points is left out.
     const matrix_t combined = placement * matrix;
     if (!finite_matrix(placement) || !finite_matrix(combined))
         return "a placement that is not finite: the sub-file is left out";
-    // A flattened part is drawn as the file says; one folded to a point
-    // shows nothing of itself, which the user must hear of.
+    // A singular placement is read as the file says, but the part then
+    // lies flat or folds to a point, which the user must hear of.
     const char *told = nullptr;
     if (std::all_of(placement.m, placement.m + 9, [](double value) { return value == 0; }))
         told = "a sub-file placed by an all-zero matrix: it is read, folded to a point";
+    else if (singular(placement))
+        told = "a sub-file placed by a singular matrix: it is read, flattened";
     tell_colour(colour, text);
     path = subfile_to_read(path);
     if (path.empty())

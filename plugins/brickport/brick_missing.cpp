@@ -3,6 +3,8 @@
 
 #include "vorl_plugin.h"
 
+#include <ctype.h>
+
 namespace brickport {
 
 namespace {
@@ -15,7 +17,12 @@ constexpr size_t kShownName = 200;
 void MissingFiles::add(const std::string &name)
 {
     lines_++;
-    if (known_.insert(name).second)
+    // Part names are the same whatever their case ("3001.dat" is
+    // "3001.DAT"): one part, named as first met.
+    std::string key = name;
+    for (char &c : key)
+        c = static_cast<char>(tolower(static_cast<unsigned char>(c)));
+    if (known_.insert(key).second)
         names_.push_back(name);
 }
 

@@ -26,7 +26,7 @@ public:
 
 private:
     std::vector<std::string> names_; // in the order first met
-    std::unordered_set<std::string> known_;
+    std::unordered_set<std::string> known_; // the names in lower case
     long long lines_ = 0;
 };
 

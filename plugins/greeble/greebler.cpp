@@ -416,6 +416,30 @@ void CGreebler::Tell(const char *format, ...) const
         message_dialog("%s", text);
 }
 
+void CGreebler::TellSkipped() const
+{
+    char skipped[128] = "", thin[160] = "";
+    if (skippedCount)
+        snprintf(skipped, sizeof skipped,
+                 "greeble : %d polygons with less than 3 sides or more than 4 sides were "
+                 "skipped.",
+                 skippedCount);
+    if (thinCount)
+        snprintf(thin, sizeof thin,
+                 "greeble : %d polygons considered too small/thin (less than %g wide) were "
+                 "skipped.",
+                 thinCount, minWidth);
+    if (!refusalInStatus) {
+        for (const char *text : {skipped, thin})
+            if (*text)
+                message_dialog("%s", text);
+        return;
+    }
+    // One status line for both, so that the second does not hide the first.
+    if (*skipped || *thin)
+        display_message("%s%s%s", skipped, *skipped && *thin ? " " : "", thin);
+}
+
 void CGreebler::TakeBack(listitem **objects, listitem **surfaces, listitem **vertices)
 {
     // Separate objects hold what was made; otherwise one object gathers it
@@ -507,11 +531,11 @@ listitem *CGreebler::Generate(bool final)
 {
     skippedCount = thinCount = droppedCount = 0;
     if (!bevelOn && !greebleOn)
-        message_dialog("greeble : neither beveling or greebling was selected; nothing to do");
+        Tell("greeble : neither beveling or greebling was selected; nothing to do");
 
     listitem *whole = vorl_selection_get_whole_surfaces_all();
     if (!whole) {
-        message_dialog("greeble : no whole surfaces were selected.");
+        Tell("greeble : no whole surfaces were selected.");
         return nullptr;
     }
     int n = list_count(whole);
@@ -581,14 +605,7 @@ listitem *CGreebler::Generate(bool final)
     list_free(&vertices);
     list_free(&whole);
 
-    if (skippedCount)
-        message_dialog(
-            "greeble : %d polygons with less than 3 sides or more than 4 sides were skipped.",
-            skippedCount);
-    if (thinCount)
-        message_dialog(
-            "greeble : %d polygons considered too small/thin (less than %g wide) were skipped.",
-            thinCount, minWidth);
+    TellSkipped();
     set_progress_bar(0);
     return result;
 }

@@ -69,7 +69,7 @@ class CGreebler {
      * Side effects:
      *   A final run adds the result as one undoable step named "greeble";
      *   a preview adds it without an undo record. Seeds srand with seed.
-     *   Reports skipped and thin surfaces with message_dialog.
+     *   Reports skipped and thin surfaces (TellSkipped).
      */
     listitem *Generate(bool final);
 
@@ -91,8 +91,9 @@ class CGreebler {
                           Surface *surface, int count, const float *xs, const float *ys,
                           const float *zs);
 
-    /* A run refused for what it would make says so in the status line
-     * rather than with message_dialog. */
+    /* A realtime preview, which runs again at every value typed: what it
+     * refuses or leaves out is said in the status line rather than with
+     * message_dialog, which would stop the typing each time. */
     bool refusalInStatus = false;
 
   private:
@@ -112,6 +113,9 @@ class CGreebler {
     /* A printf-formatted refusal, in a box or, for a preview, the status
      * line. */
     void Tell(const char *format, ...) const __attribute__((format(printf, 2, 3)));
+    /* Tells the surfaces the run left out (other corner counts, thin):
+     *   a box for each kind, or for a preview one status line. */
+    void TellSkipped() const;
     /* Frees everything a run made and empties its lists. */
     void TakeBack(listitem **objects, listitem **surfaces, listitem **vertices);
     void DividedBevel(listitem **objects, listitem **surfaces, listitem **vertices,

@@ -155,6 +155,23 @@ void vorl_forget_position_stencil(VorlObject *copy)
         subdivision.forget_stencil(copy);
 }
 
+void vorl_object_texture_coords_changed(VorlObject *object)
+{
+    if (!object)
+        return;
+    object_changed(object);
+    if (object->subdivision_count && subdivision.retexture)
+        subdivision.retexture(object);
+}
+
+void texture_coords_changed_once_each(std::vector<VorlObject *> objects)
+{
+    std::sort(objects.begin(), objects.end());
+    objects.erase(std::unique(objects.begin(), objects.end()), objects.end());
+    for (VorlObject *object : objects)
+        vorl_object_texture_coords_changed(object);
+}
+
 std::vector<VorlObject *> vorl_object_cached_subdivisions(VorlObject *object)
 {
     std::vector<VorlObject *> copies;

@@ -43,6 +43,11 @@ void vorl_forget_position_stencil(VorlObject *copy);
 // Sets subdivisions_dirty on the object and all its descendants, so their
 // copies are rebuilt when next asked for; nothing for NULL.
 void vorl_object_dirty_subdivisions(VorlObject *object);
+// The object's texture coordinates were edited, nothing else of it: the
+// views draw it again, and its cached copies, which took their coordinates
+// from it when they were made, take them again (the retexture hook);
+// nothing for NULL.
+void vorl_object_texture_coords_changed(VorlObject *object);
 } // extern "C"
 
 // Whether level is refused only because the cache has room for five
@@ -68,9 +73,14 @@ struct SubdivisionHooks {
     void (*reposition)(VorlObject *copy);
     void (*reposition_marked)(VorlObject *copy);
     void (*forget_stencil)(VorlObject *copy);
+    void (*retexture)(VorlObject *object); // the copies' texture coordinates from object's
 };
 // Installs the hooks (copied); NULL removes them.
 void install_subdivision_hooks(const SubdivisionHooks *hooks);
+
+// vorl_object_texture_coords_changed once for each object of the list,
+// however often it is named.
+void texture_coords_changed_once_each(std::vector<VorlObject *> objects);
 
 // The refined copies the cache holds now, every level (nothing is built):
 // a property setter gives them what it gives the object, so that no level

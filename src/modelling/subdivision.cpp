@@ -238,7 +238,7 @@ VorlObject *refined_copy(VorlObject *object)
 
 const SubdivisionHooks kSubdivisionHooks = {refined_copy, position_subdivided_vertices,
                                             position_subdivided_marked_vertices,
-                                            forget_position_stencil};
+                                            forget_position_stencil, retexture_subdivisions};
 
 } // namespace
 

@@ -21,8 +21,13 @@ class VorlSelection;
 void position_subdivided_vertices(VorlObject *copy);
 void position_subdivided_marked_vertices(VorlObject *copy);
 void forget_position_stencil(VorlObject *copy);
+// subdivision_texcoords.cpp: the texture coordinates of the object's cached
+// copies taken again from it, level by level (the hook behind
+// vorl_object_texture_coords_changed). Copies that are stale, or whose
+// surfaces are not the ones the level above makes, are left to be rebuilt.
+void retexture_subdivisions(VorlObject *object);
 // The hooks of the model's cache of copies (subdivision.cpp): the copy at
-// the object's level (VorlObject::get_subdivision) and the three above.
+// the object's level (VorlObject::get_subdivision) and the four above.
 const SubdivisionHooks *subdivision_cache_hooks();
 
 // ===========================================================================

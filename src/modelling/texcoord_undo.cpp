@@ -2,10 +2,14 @@
 #include "model/alloc.h"
 #include "model/list.h"
 #include "model/object_class.h"
+#include "model/subdivision_level.h"
+#include "model/vertex.h"
 #include "modelling/modify_geometry.h"
 #include "shell/undo.h"
 
 #include <new>
+#include <utility>
+#include <vector>
 
 namespace {
 
@@ -35,13 +39,16 @@ bool collect_svs(listitem *corners, listitem **out)
 
 void restore(listitem *saved_list)
 {
+    std::vector<VorlObject *> owners;
     for (listitem *link = saved_list; link; link = link->next) {
         auto *saved = static_cast<SavedCoords *>(link->data);
         saved->corner->u = saved->u;
         saved->corner->v = saved->v;
-        if (saved->corner->vertex)
-            vertex_changed(saved->corner->vertex);
+        VorlObject *owner = saved->corner->vertex ? saved->corner->vertex->owner : nullptr;
+        if (owner && (owners.empty() || owners.back() != owner))
+            owners.push_back(owner);
     }
+    texture_coords_changed_once_each(std::move(owners));
     redraw_all();
 }
 

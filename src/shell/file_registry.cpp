@@ -359,6 +359,8 @@ VorlObject *read_model(const char *path, std::string &notes)
             if (!taken.empty()) {
                 last_import_read_in_part = true;
                 read_in_part_note_file(path);
+            } else {
+                read_in_part_forget_file(path);
             }
             notes = std::move(taken);
             return model;

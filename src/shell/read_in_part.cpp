@@ -61,6 +61,16 @@ void read_in_part_note_file(const char *path)
         files_read_in_part.push_back(identity);
 }
 
+void read_in_part_forget_file(const char *path)
+{
+    FileIdentity identity;
+    if (!identity_of(path, &identity))
+        return;
+    files_read_in_part.erase(
+        std::remove(files_read_in_part.begin(), files_read_in_part.end(), identity),
+        files_read_in_part.end());
+}
+
 void read_in_part_mark_scene()
 {
     set_scene_flags(1);

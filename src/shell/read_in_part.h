@@ -13,6 +13,9 @@ extern int scene_read_in_part;
 // another name for it (a relative path, a link) asks too, and a file
 // written anew since (by this program or another) does not.
 void read_in_part_note_file(const char *path);
+// A load read the file at path whole (its parts found this time, say): a
+// write over it no longer asks.
+void read_in_part_forget_file(const char *path);
 // The model of such a load went into the scene: scene_read_in_part and
 // unsaved_changes become 1 and the scripts are told.
 void read_in_part_mark_scene();

@@ -9,6 +9,7 @@
 #include "uv/lscm.h"
 
 #include "model/object_class.h"
+#include "model/subdivision_level.h"
 #include "model/vertex.h"
 #include "modelling/modify_geometry.h"
 #include "shell/selection.h"
@@ -120,7 +121,7 @@ void write_coords(const Unwrap &work)
             corner->u = static_cast<float>(mesh.vertex[id].tex_coord.x);
             corner->v = static_cast<float>(mesh.vertex[id].tex_coord.y);
         }
-    object_changed(work.object);
+    vorl_object_texture_coords_changed(work.object);
 }
 
 // Unwraps the objects (those without vertices skipped) and writes them as

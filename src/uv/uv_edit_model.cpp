@@ -6,6 +6,7 @@
 #include "model/object_class.h"
 #include "model/prefs_values.h"
 #include "model/selection_marks.h"
+#include "model/subdivision_level.h"
 #include "model/texture.h"
 #include "model/world.h"
 #include "modelling/modify_geometry.h"
@@ -372,6 +373,8 @@ int UVEditModel::push_coords_record(const char *name)
 
 void UVEditModel::finish_edit()
 {
+    for (VorlObject *owner : edited_owners)
+        vorl_object_texture_coords_changed(owner);
     calc_bb();
     redisplay();
     redraw_all();

@@ -6,6 +6,7 @@
 #include "model/notify.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
+#include "model/subdivision_level.h"
 #include "model/texture_mapping.h"
 #include "model/world.h"
 #include "modelling/modify_geometry.h"
@@ -16,6 +17,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
+#include <vector>
 
 namespace
 {
@@ -242,6 +245,10 @@ void remap_textures(int window)
     } else if (listitem *surfaces = find_selected_whole_surfaces()) {
         add_undoable("remap texture coords", new UndoableChangeTextureCoords(surfaces, nullptr));
         surfaces_calc_texture_coors(surfaces, view->projection);
+        std::vector<VorlObject *> owners;
+        for (listitem *s = surfaces; s; s = s->next)
+            owners.push_back(static_cast<Surface *>(s->data)->owner);
+        texture_coords_changed_once_each(std::move(owners));
         list_free(&surfaces);
         printf(" selected_calc_texture_coors needs looking at\n");
     }

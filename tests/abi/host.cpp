@@ -96,7 +96,7 @@ const char *const kPluginInterface[] = {
     "tcl_command", "message_dialog", "vorl_load_note", "display_message", "display_status",
     "set_progress_bar", "vorl_get_made_bounds",
     "vorl_text_lines_open", "vorl_text_lines_next", "vorl_text_lines_failed",
-    "vorl_text_lines_consumed", "vorl_text_lines_close",
+    "vorl_text_lines_consumed", "vorl_text_lines_close", "vorl_scan_real",
     "prefs_append_prefspec", "vorl_tcl_link_pref", "vorl_pref_alloc_string",
     "vorl_add_command_full",
     "vorl_add_tools_menu_item", "vorl_unbackslash_string", "vorl_get_world",

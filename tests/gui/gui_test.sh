@@ -705,6 +705,18 @@ UVEditor)
         fail "no line for the wrong path"
     ;;
 
+SubdividedTextureEdits)
+    # A subdivided cube opened from a file shows each edit of its texture
+    # coordinates as the same cube subdivided in the session does
+    # (subdivided_uv_view.tcl reads the view back).
+    make_home
+    cp "$HERE/../fixtures/formats/images/uv_cube.vorl" \
+        "$HERE/../fixtures/formats/images/two_colours.gif" "$work/start/"
+    VORL_SCRIPTS="$HERE/subdivided_uv_view.tcl" VORL_TEST_PIXELS_EXT="$PIXELS_EXT" \
+        run_x uv_cube.vorl
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    ;;
+
 SubdivisionPreview)
     # A cube at level 2 shows its rounded surface in the perspective view,
     # not the cage (subdivision_view.tcl reads the view back).

@@ -626,6 +626,70 @@ TEST_F(Subdivision, RefreshedCopyEqualsFreshBuild)
     }
 }
 
+// The texture coordinates of every corner of the object's copies, level by
+// level, each copy's corners in list order.
+std::vector<std::vector<float>> copies_uv(VorlObject *object)
+{
+    std::vector<std::vector<float>> levels;
+    for (VorlObject *copy : vorl_object_cached_subdivisions(object)) {
+        levels.emplace_back();
+        for (Surface *surface : surfaces_of(copy))
+            for (listitem *c = surface->corners; c; c = c->next) {
+                levels.back().push_back(static_cast<svertex_t *>(c->data)->u);
+                levels.back().push_back(static_cast<svertex_t *>(c->data)->v);
+            }
+    }
+    return levels;
+}
+
+// Edited texture coordinates reach the copies without a rebuild: the same
+// copies then hold, bit for bit, what a fresh build from the edited cage
+// gives them, on polygons of three and four corners, open and closed lines
+// beside a polygon too small to refine, at both levels.
+TEST_F(Subdivision, EditedTextureCoordinatesReachTheCopies)
+{
+    VorlObject *dome = fixture::hemisphere("dome", 12, 3);
+    auto add = [&](std::vector<int> corners, int type) {
+        Surface *surface = new_surface();
+        for (int i : corners)
+            surface_add_vertex(surface, object_get_vertex_at(dome, i), 0, 0);
+        surface_set_type(surface, type);
+        object_add_surface_head(dome, surface);
+    };
+    add({0, 1, 2}, SURFACE_LINE);
+    add({3, 4, 5}, SURFACE_CLOSEDLINE);
+    add({6, 7}, SURFACE_POLYGON);
+    at_level(dome, 2);
+    ASSERT_NE(vorl_object_get_subdivision(dome), nullptr);
+    const std::vector<VorlObject *> copies = vorl_object_cached_subdivisions(dome);
+    ASSERT_EQ(copies.size(), 2u);
+    const std::vector<std::vector<float>> before = copies_uv(dome);
+
+    int n = 0;
+    for (Surface *surface : surfaces_of(dome))
+        for (listitem *c = surface->corners; c; c = c->next, n++) {
+            svertex_t *corner = static_cast<svertex_t *>(c->data);
+            corner->u = 0.1f + 0.37f * float(n % 11);
+            corner->v = 0.3f - 0.21f * float(n % 7);
+        }
+    vorl_object_texture_coords_changed(dome);
+    EXPECT_EQ(vorl_object_cached_subdivisions(dome), copies) << "no rebuild";
+    EXPECT_EQ(dome->subdivisions_dirty, 0);
+    const std::vector<std::vector<float>> edited = copies_uv(dome);
+    EXPECT_NE(edited, before);
+
+    dome->subdivisions_dirty = 1;
+    ASSERT_NE(vorl_object_get_subdivision(dome), nullptr);
+    const std::vector<std::vector<float>> rebuilt = copies_uv(dome);
+    ASSERT_EQ(edited.size(), rebuilt.size());
+    for (size_t level = 0; level < rebuilt.size(); level++) {
+        ASSERT_EQ(edited[level].size(), rebuilt[level].size());
+        EXPECT_EQ(0, std::memcmp(edited[level].data(), rebuilt[level].data(),
+                                 rebuilt[level].size() * sizeof(float)))
+            << "level " << level + 1;
+    }
+}
+
 // A stale cache is never served: a topology change or the dirty mark
 // rebuild it on the next request, also when the level set is the cached
 // one.

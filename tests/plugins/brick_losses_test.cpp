@@ -129,9 +129,9 @@ TEST_F(BrickImport, ByteMutantsAreToldOrReadWhole)
 
 // Malformed lines make nothing, and the load's notes name the line and
 // what was left out; numbers that cannot give a finite point (NaN,
-// infinities, beyond single precision) leave their line out, while a
-// singular placement (a flattened part) is legal. Text after a line's
-// numbers is told, the line read.
+// infinities, beyond single precision) leave their line out, and so do
+// hexadecimal ones; a singular placement is read, the part flattened, and
+// told. Text after a line's numbers is told, the line read.
 TEST_F(BrickImport, MalformedAndNonFiniteLinesAreToldAndSkipped)
 {
     file("sub.dat", "3 16 0 0 0 10 0 0 0 10 0\n");
@@ -169,11 +169,20 @@ TEST_F(BrickImport, MalformedAndNonFiniteLinesAreToldAndSkipped)
         {"1 16 0 0 0 1e40 0 0 0 1e40 0 0 0 1e40 sub.dat", 0, kSubTriangle},
         {"0 BUFEXCHG A STORE", 0, "a stored block that no RETRIEVE line ends"},
         {"3 16 0 0 0 1 0 0 0 1 0 0 1 0", 1, "text after the triangle's 9 numbers"},
-        {"3 16 0 0 0 1 0 0 0 1 0x", 1, "text after the triangle's 9 numbers"},
+        // Numbers are decimal, as every reader of the host reads them: a
+        // hexadecimal word is no number.
+        {"3 16 0 0 0 1 0 0 0 1 0x", 0, "a triangle without its colour and 9 numbers"},
+        {"3 16 0 0 0 0x10 0 0 0 1 0", 0, "a triangle without its colour and 9 numbers"},
+        {"2 24 0 0 0 0x1p3 1 0", 0, "a line without its colour and 6 numbers"},
+        {"1 16 0 0 0 1 0 0 0 0x1 0 0 0 1 sub.dat", 0, kSubFile},
+        {"1 0x2FF0000 0 0 0 1 0 0 0 1 0 0 0 1 sub.dat", 1, "the direct colour"},
         {"2 24 0 0 0 1 1 0 junk", 0, "text after the line's 6 numbers"},
         {"1 16 0 0 0 0 0 0 0 0 0 0 0 0 sub.dat", 1, "an all-zero matrix: it is read, folded "
                                                     "to a point"},
-        {"1 16 0 0 0 1 0 0 0 0 0 0 0 1 sub.dat", 1, ""}, // flattened
+        {"1 16 0 0 0 1 0 0 0 0 0 0 0 1 sub.dat", 1, "a sub-file placed by a singular matrix: "
+                                                    "it is read, flattened"},
+        {"1 16 0 0 0 1 2 3 2 4 6 0 0 1 sub.dat", 1, "a singular matrix"}, // rows dependent
+        {"1 16 0 0 0 1 0 0 0 1e-6 0 0 0 1 sub.dat", 1, ""},             // thin, not flat
         {"  \t 3 16 0 0 0 1 0 0 0 1 0", 1, ""},
         {"3\t16 0 0 0 1 0 0 0 1 0", 1, ""},
         {"5 24 0 0 0 1 1 0 0 1 0 1 0 0", 0, ""}, // an optional line, never drawn

@@ -8,6 +8,7 @@
 #include "shell/plugin_host.h"
 #include "shell/prefs.h"
 #include "shell/program.h"
+#include "shell/read_in_part.h"
 #include "support/commands.h"
 #include "support/files.h"
 #include "support/fixtures.h"
@@ -18,6 +19,7 @@
 #include <dlfcn.h>
 #include <link.h>
 #include <string.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <set>
@@ -94,6 +96,16 @@ protected:
         before_ = nullptr;
     }
     void SetUp() override { ASSERT_TRUE(loaded_); }
+    // The plug-in's dialogs answered at once: the settings taken as they
+    // are, no stop asked for; no part library, default options.
+    static void stub_dialogs()
+    {
+        sink_->eval("proc brk_settings {} { return 1 }\n"
+                    "proc brk_abort_start {} {}\nproc brk_abort_end {} {}\n"
+                    "proc brk_abort_test {} { return 0 }\n"
+                    "proc .brickport_abort.status {args} {}\nproc centre_window_on_screen {w} {}\n"
+                    "set ::prefs_brickport_base_path {}\nset ::prefs_brickport_settings {}");
+    }
 
     static UiSink *sink_;
     static bool loaded_;
@@ -213,11 +225,7 @@ TEST_F(Brickport, EveryLoadGivesOneBoxAtMost)
 {
     fixture::reset_scene();
     create_palette();
-    sink_->eval("proc brk_settings {} { return 1 }\n"
-                "proc brk_abort_start {} {}\nproc brk_abort_end {} {}\n"
-                "proc brk_abort_test {} { return 0 }\n"
-                "proc .brickport_abort.status {args} {}\nproc centre_window_on_screen {w} {}\n"
-                "set ::prefs_brickport_base_path {}\nset ::prefs_brickport_settings {}");
+    stub_dialogs();
     vorl_register_file_importer("LWSC", ".lws", "LightWave scene", vorl_import_lightwave,
                                 nullptr);
     TempDir dir("brickport_boxes_");
@@ -325,6 +333,57 @@ TEST_F(Brickport, EveryLoadGivesOneBoxAtMost)
               std::vector<std::string>{"The file '" + at("twelve.brk") +
                                        "' was read only in part: writing over it loses for good "
                                        "what could not be read.\n\nWrite over it?"});
+}
+
+// A brick model whose parts are named in mixed case ("3001.dat" and
+// "3001.DAT" are one part) and not found: one box names the part once. Read
+// again once the part library is set, as that box advises, the model is
+// read whole: no box, the scene not marked, and its export writes over the
+// file without asking.
+TEST_F(Brickport, AModelReadWholeAfterTheLibraryIsSetIsWrittenWithoutAsking)
+{
+    fixture::reset_scene();
+    create_palette();
+    stub_dialogs();
+    TempDir dir("brickport_whole_");
+    const std::string model = dir.path() + "/model.brk";
+    const std::string text = "3 16 0 0 0 1 0 0 0 1 0\n1 4 0 0 0 1 0 0 0 1 0 0 0 1 3001.dat\n"
+                             "1 4 40 0 0 1 0 0 0 1 0 0 0 1 3001.DAT\n";
+    write_file(model, text);
+    ASSERT_EQ(mkdir((dir.path() + "/library").c_str(), 0700), 0);
+    ASSERT_EQ(mkdir((dir.path() + "/library/parts").c_str(), 0700), 0);
+    write_file(dir.path() + "/library/parts/3001.dat", "3 16 0 0 0 10 0 0 0 10 0\n");
+
+    sink_->clear();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(vorl_world_open_file(model.c_str()), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sink_->calls("tk_messageBox"),
+              std::vector<std::string>{
+                  "Load file:\n\nThe file '" + model + "' was read in part:\n\n1 part was not "
+                  "found and is left out (2 placements): '3001.dat'.\nThe part library (the "
+                  "preference brickport_base_path) is not set: they were looked for beside the "
+                  "model only."});
+    EXPECT_EQ(scene_read_in_part, 1);
+
+    sink_->eval(("set ::prefs_brickport_base_path {" + dir.path() + "/library}").c_str());
+    sink_->clear();
+    testing::internal::CaptureStdout();
+    EXPECT_EQ(vorl_world_open_file(model.c_str()), 1);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sink_->calls("tk_messageBox"), std::vector<std::string>());
+    EXPECT_EQ(scene_read_in_part, 0);
+
+    testing::internal::CaptureStdout();
+    EXPECT_NE(answer({"exporter_write_file", "brickport", model}), "failed");
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(sink_->calls("tk_messageBox"), std::vector<std::string>());
+    const std::string written = read_file(model);
+    size_t triangles = 0;
+    for (size_t at = written.find("\n3 "); at != std::string::npos; at = written.find("\n3 ", at + 1))
+        triangles++;
+    EXPECT_EQ(triangles, 3u) << written; // the model's own and one of each brick
+    sink_->eval("set ::prefs_brickport_base_path {}");
 }
 
 } // namespace

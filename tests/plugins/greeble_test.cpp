@@ -622,7 +622,8 @@ TEST_F(Greeble, DeletedPreviewIsNotMistakenForANewObject)
 }
 
 // Surfaces that cannot carry a plinth are reported and left out: other
-// corner counts, thin ones and those without a usable normal.
+// corner counts, thin ones and those without a usable normal; in a box for
+// a run asked for, in the status line for a realtime preview.
 TEST_F(Greeble, SkippedThinAndDegenerateSurfacesAreReported)
 {
     fixture::reset_scene();
@@ -638,13 +639,24 @@ TEST_F(Greeble, SkippedThinAndDegenerateSurfacesAreReported)
     ASSERT_EQ(triangle->corner_count, 3);
     triangle->normal = {0, 0, 0};
     answer({"select_all"});
-    auto shown = run(run_words());
-    EXPECT_EQ(shown, (std::vector<std::string>{
-                         "greeble : 1 polygons with less than 3 sides or more than 4 sides were "
-                         "skipped.",
-                         "greeble : 2 polygons considered too small/thin (less than 0.0005 "
-                         "wide) were skipped."}));
+    const std::vector<std::string> boxes = {
+        "greeble : 1 polygons with less than 3 sides or more than 4 sides were skipped.",
+        "greeble : 2 polygons considered too small/thin (less than 0.0005 wide) were skipped."};
+    EXPECT_EQ(run(run_words()), boxes);
     EXPECT_EQ(child_named(world(), "greeble"), nullptr);
+
+    // A realtime preview runs at the toggle and at every value typed: no box
+    // stops the typing, the status line says what was left out. A run asked
+    // for afterwards still shows the boxes.
+    for (const char *seed : {"1", "2", "3"}) {
+        SCOPED_TRACE(seed);
+        EXPECT_EQ(run(with(run_words(), {{1, "1"}, {2, "1"}, {18, seed}})),
+                  std::vector<std::string>());
+        ASSERT_FALSE(sink_->messages().empty());
+        EXPECT_EQ(sink_->messages().back(), boxes[0] + " " + boxes[1]);
+    }
+    answer({"gbxgreeble_sync_realtime", "0"});
+    EXPECT_EQ(run(run_words()), boxes);
 }
 
 } // namespace
