@@ -2,6 +2,7 @@
 // solids, plane shapes in their plane, sizes, documented orders and messages,
 // and degenerate preferences (run these under ASan).
 #include "model/count_bounds.h"
+#include "support/memory_room_for_test.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
 #include "model/primitives.h"
@@ -610,6 +611,9 @@ TEST_F(Primitives, RefusalsAndMinimumCountMessages)
 // refused with a dialog before anything is made; the others stay within.
 TEST_F(Primitives, LargestCountsMakeNoMoreThanOneStepMay)
 {
+    // The block, the sphere and the mesh need gigabytes; the rest a few
+    // megabytes.
+    MemoryRoomForTest room(512.0 * 1024 * 1024);
     prefs.num_surface_div = prefs.meshx = prefs.meshy = kMostMultiplyingCount;
     prefs.blockx = prefs.blocky = prefs.blockz = kMostMultiplyingCount;
     prefs.cylinder_segments = prefs.disk_segments = prefs.ellipse_segments = kMostOutlineCount;
@@ -621,22 +625,18 @@ TEST_F(Primitives, LargestCountsMakeNoMoreThanOneStepMay)
         const char *refusal; // nullptr: made within the bounds
     } cases[] = {
         {"block", create_regular_block,
-         "add block: these counts would make 6291456 surfaces, more than the 1000000 one step "
-         "makes. Lower the counts and try again.\n"},
+         "add block: this would need about "},
         {"sphere", create_regular_sphere,
-         "add sphere: these counts would make 2095104 surfaces, more than the 1000000 one step "
-         "makes. Lower the counts and try again.\n"},
+         "add sphere: this would need about "},
         {"sphere in an object",
          [] {
              VorlObject *object = vorl_new_object();
              object_add_sphere_view(object, 1);
              return object;
          },
-         "sphere: these counts would make 2095104 surfaces, more than the 1000000 one step "
-         "makes. Lower the counts and try again.\n"},
+         "sphere: this would need about "},
         {"mesh", [] { return create_regular_mesh(0); },
-         "add mesh: these counts would make 2097152 surfaces, more than the 1000000 one step "
-         "makes. Lower the counts and try again.\n"},
+         "add mesh: this would need about "},
         {"cylinder", [] { return new_cylinder(0); }, nullptr},
         {"disk", [] { return create_regular_disk(0); }, nullptr},
         {"ellipse", [] { return create_regular_elipse(0); }, nullptr},
@@ -649,7 +649,12 @@ TEST_F(Primitives, LargestCountsMakeNoMoreThanOneStepMay)
         if (c.refusal) {
             // The sphere added to an object leaves that object as it was.
             EXPECT_TRUE(!built.object || built->numsurface == 0) << c.name;
-            EXPECT_EQ(said, c.refusal) << c.name;
+            const std::string tail = " is free for it. Lower the counts and try again.\n";
+            EXPECT_EQ(said.rfind(c.refusal, 0), 0u) << said;
+            EXPECT_NE(said.find(std::string(" of memory, and ") +
+                                bytes_text(memory_for_steps()).text + tail),
+                      std::string::npos)
+                << said;
             continue;
         }
         ASSERT_NE(built.object, nullptr) << c.name;
