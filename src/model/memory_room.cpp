@@ -8,7 +8,8 @@
 #include <cstdio>
 #include <cstring>
 
-namespace {
+namespace
+{
 
 double room_set_by_test = -1;
 
@@ -73,7 +74,8 @@ double memory_room_bytes()
         return room_set_by_test;
     const ProcessUse use = process_use();
     double room = machine_available_bytes();
-    for (double left : {left_under(RLIMIT_AS, use.address_space), left_under(RLIMIT_DATA, use.data)})
+    for (double left :
+         {left_under(RLIMIT_AS, use.address_space), left_under(RLIMIT_DATA, use.data)})
         if (left >= 0 && (room < 0 || left < room))
             room = left;
     // Nothing could be read: no bound from memory, as before any reading.

@@ -8,7 +8,8 @@
 
 #include <new>
 
-namespace {
+namespace
+{
 
 // Whether the fallback was told since a copy at its level was last served:
 // a frame is drawn many times a second, the notice is wanted once.

@@ -21,7 +21,8 @@
 #include <string>
 #include <vector>
 
-namespace {
+namespace
+{
 
 constexpr double kMiB = 1024.0 * 1024;
 // What memory_for_steps leaves a test with room(kMargin + bytes): about bytes.
@@ -37,10 +38,26 @@ TEST(MemoryBounds, RevolveCountsWhatItAdds)
         int steps;
         float degrees;
     } cases[] = {
-        {"quads, full turn", [] { return fixture::grid("g", 5, 4, {1, 0, 0}); }, 12, 360},
-        {"quads, part turn", [] { return fixture::grid("g", 3, 3, {1, 0, 0}); }, 7, 90},
-        {"triangle", [] { return fixture::triangle("t", {1, 0, 0}); }, 12, 360},
-        {"cube", [] { return fixture::cube("c", {1, 0, 0}); }, 4, 180},
+        {"quads, full turn",
+         [] {
+             return fixture::grid("g", 5, 4, {1, 0, 0});
+         },
+         12, 360},
+        {"quads, part turn",
+         [] {
+             return fixture::grid("g", 3, 3, {1, 0, 0});
+         },
+         7, 90},
+        {"triangle",
+         [] {
+             return fixture::triangle("t", {1, 0, 0});
+         },
+         12, 360},
+        {"cube",
+         [] {
+             return fixture::cube("c", {1, 0, 0});
+         },
+         4, 180},
         {"hemisphere", [] { return fixture::hemisphere("h", 8, 4); }, 3, 360},
     };
     for (const auto &c : cases) {

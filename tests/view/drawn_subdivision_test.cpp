@@ -9,22 +9,17 @@
 #include "shell/selection.h"
 #include "shell/undo.h"
 #include "support/fixtures.h"
+#include "support/limited_child.h"
 #include "support/memory_room_for_test.h"
 #include "view/drawn_subdivision.h"
 
 #include <gtest/gtest.h>
 
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
-namespace {
+namespace
+{
 
 int occurrences(const std::string &text, const std::string &of)
 {
@@ -72,53 +67,31 @@ TEST(DrawnSubdivision, ALevelThatDoesNotFitIsDrawnFromTheOneBelowWithOneNotice)
 // and drawing the grid afterwards neither throws nor aborts.
 TEST(DrawnSubdivision, ALevelThreeGridRevolvedUnderAnAddressSpaceLimitNeverAborts)
 {
-    char out_path[] = "/tmp/vorl_revolve_limit_XXXXXX";
-    const int out_fd = mkstemp(out_path);
-    ASSERT_GE(out_fd, 0);
-    fflush(stdout);
-    const pid_t child = fork();
-    if (child == 0) {
-        dup2(out_fd, STDOUT_FILENO);
-        alarm(60);
-        long pages = 0;
-        if (FILE *statm = fopen("/proc/self/statm", "r")) {
-            if (fscanf(statm, "%ld", &pages) != 1)
-                pages = 0;
-            fclose(statm);
-        }
-        const rlim_t most = rlim_t(pages) * sysconf(_SC_PAGESIZE) + (rlim_t(1) << 30);
-        const struct rlimit limit = {most, most};
-        setrlimit(RLIMIT_AS, &limit);
-        prefs.subdiv_max_level = 5;
-        prefs.subdivision_max_polys = 1 << 30;
-        prefs.meshx = prefs.meshy = 32;
-        prefs.mesh_triangles = 1;
-        fixture::reset_scene();
-        VorlObject *grid = fixture::add_to_world(create_regular_mesh(0));
-        if (!grid || vorl_object_set_subdivision_level(grid, 3) != 1)
-            _exit(2);
-        vorl_select_object(grid);
-        const long surfaces_before = grid->numsurface;
-        rotate_form_selected_objects_param(1, 360, 12, 0);
-        printf("surfaces %ld -> %d\n", surfaces_before, grid->numsurface);
-        for (int frame = 0; frame < 3; frame++)
-            subdivision_to_draw(grid);
-        fflush(stdout);
-        _exit(0);
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    close(out_fd);
-    std::ifstream in(out_path);
-    std::stringstream said;
-    said << in.rdbuf();
-    unlink(out_path);
-    ASSERT_TRUE(WIFEXITED(status)) << said.str();
-    EXPECT_EQ(WEXITSTATUS(status), 0) << said.str();
+    const ChildRun run = run_in_child(
+        [] {
+            prefs.subdiv_max_level = 5;
+            prefs.subdivision_max_polys = 1 << 30;
+            prefs.meshx = prefs.meshy = 32;
+            prefs.mesh_triangles = 1;
+            fixture::reset_scene();
+            VorlObject *grid = fixture::add_to_world(create_regular_mesh(0));
+            if (!grid || vorl_object_set_subdivision_level(grid, 3) != 1)
+                return 2;
+            vorl_select_object(grid);
+            const long surfaces_before = grid->numsurface;
+            rotate_form_selected_objects_param(1, 360, 12, 0);
+            printf("surfaces %ld -> %d\n", surfaces_before, grid->numsurface);
+            for (int frame = 0; frame < 3; frame++)
+                subdivision_to_draw(grid);
+            return 0;
+        },
+        60);
+    ASSERT_TRUE(run.exited) << run.output;
+    EXPECT_EQ(run.status, 0) << run.output;
     // Refused: the grid is as it was, and the dialog names the bytes.
-    if (said.str().find("surfaces 2048 -> 2048") != std::string::npos)
-        EXPECT_NE(said.str().find("revolve: this would need about "), std::string::npos)
-            << said.str();
+    if (run.output.find("surfaces 2048 -> 2048") != std::string::npos)
+        EXPECT_NE(run.output.find("revolve: this would need about "), std::string::npos)
+            << run.output;
 }
 
 } // namespace
