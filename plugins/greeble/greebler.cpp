@@ -396,11 +396,9 @@ void CGreebler::TellPassed(bool ofSurfaces, int selected) const
     vorl_get_made_bounds(&mostSurfaces, &mostVertices);
     Tell("greeble : this run made more than the %ld %s one run makes now on the %d selected "
          "surfaces, and was taken back. %s",
-         ofSurfaces ? mostSurfaces : mostVertices, ofSurfaces ? "surfaces" : "vertices",
-         selected,
-         greebleOn && greebleCountMax > 0
-             ? "Lower Maximum per surface or select fewer surfaces."
-             : "Turn Bevel surfaces off or select fewer surfaces.");
+         ofSurfaces ? mostSurfaces : mostVertices, ofSurfaces ? "surfaces" : "vertices", selected,
+         greebleOn && greebleCountMax > 0 ? "Lower Maximum per surface or select fewer surfaces."
+                                          : "Turn Bevel surfaces off or select fewer surfaces.");
 }
 
 void CGreebler::Tell(const char *format, ...) const

@@ -12,7 +12,8 @@
 #include <cstring>
 #include <string>
 
-namespace {
+namespace
+{
 
 // A point of an outline is a vertex and a corner of its one surface, each
 // about a vertex record's size.
@@ -46,16 +47,16 @@ int ShapeBudget::next_points(double turns)
         points = (int)std::min<double>(wanted, std::max<double>(kFewestCirclePoints, fit));
         if (points < wanted) {
             char note[256];
-            const std::string reason =
-                by_memory ? std::string("than fits in the ") + room_text_ + " of memory there is for them"
-                          : std::to_string((long long)most) + " vertices";
+            const std::string reason = by_memory ? std::string("than fits in the ") + room_text_ +
+                                                       " of memory there is for them"
+                                                 : std::to_string((long long)most) + " vertices";
             snprintf(note, sizeof note,
                      "DXF import: dxf_circle_points %d lowered to %d for a circle or arc: the "
                      "file's circles, arcs and texts would make more %s",
                      wanted, points, reason.c_str());
             // One kind per count, so that each count is told as it is given.
-            load_note_counted(false, "dxf circle points lowered to " + std::to_string(points),
-                              note, 0);
+            load_note_counted(false, "dxf circle points lowered to " + std::to_string(points), note,
+                              0);
         }
     }
     vertices_ += std::ceil(points * turns) + 1;

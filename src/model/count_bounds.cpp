@@ -32,7 +32,8 @@ constexpr double kBytesPerVertex = (sizeof(Vertex) + sizeof(listitem)) * kRecord
 // A face of a subdivided copy: a quad, its share of the copy's vertices
 // (one each, with weights about as large again) and two edges.
 constexpr double kBytesPerEdge = 48 * kRecordOverhead;
-constexpr double kBytesPerSubdividedFace = kBytesPerSurface + 2 * kBytesPerVertex + 2 * kBytesPerEdge;
+constexpr double kBytesPerSubdividedFace =
+    kBytesPerSurface + 2 * kBytesPerVertex + 2 * kBytesPerEdge;
 
 // Left out of what a step may take: the window, its drawing buffers and the
 // interpreter need some of it whatever the step, and undo and the step's
@@ -78,8 +79,10 @@ void vorl_get_made_bounds(long *surfaces, long *vertices)
     // Each kind may take half of what there is, so that a generator holding
     // both counts to these stays within it.
     const double half = memory_for_steps() / 2;
-    *surfaces = long(std::min(double(bounds_in_force.surfaces), std::floor(half / kBytesPerSurface)));
-    *vertices = long(std::min(double(bounds_in_force.vertices), std::floor(half / kBytesPerVertex)));
+    *surfaces =
+        long(std::min(double(bounds_in_force.surfaces), std::floor(half / kBytesPerSurface)));
+    *vertices =
+        long(std::min(double(bounds_in_force.vertices), std::floor(half / kBytesPerVertex)));
 }
 
 RecordsMade records_made()
@@ -117,8 +120,7 @@ bool made_counts_fit(const char *what, double surfaces, double vertices, double 
                                   "Lower the counts and try again.");
 }
 
-bool made_from_selection_fits(const char *what, double surfaces, double vertices,
-                              double subdivided)
+bool made_from_selection_fits(const char *what, double surfaces, double vertices, double subdivided)
 {
     return made_fits_else_advised(what, surfaces, vertices, subdivided,
                                   "Select less and try again.");

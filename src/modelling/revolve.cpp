@@ -106,30 +106,30 @@ public:
     // are turned round to face the way it does: as made they run each of
     // its edges the same way as the polygon, so the caps and the walls of
     // the solid would face opposite ways. The polygons' links come first.
-    listitem *links(int k)
-    {
-        if (k >= 2 && !copies_[k - 1])
-            copies_[k - 1] =
-                copy_surfacelist(object_->surfacelist, object_->vertexlist, rings_[k - 1]);
-        listitem *to = closing_ && k == steps_ ? rings_[0] : rings_[k];
-        listitem *polygons = nullptr, *polygons_tail = nullptr;
-        listitem *lines = nullptr, *lines_tail = nullptr;
-        for (listitem *link = copies_[k - 1]; link; link = link->next) {
-            const bool line = is_line(surface_at(link));
-            listitem **list = line ? &lines : &polygons;
-            listitem *&tail = line ? lines_tail : polygons_tail;
-            if (listitem *added = list_add_item_fast(list, tail, link->data))
-                tail = added;
-        }
-        listitem *walls = create_link_surfaces(polygons, rings_[k - 1], to);
-        for (listitem *link = walls; link; link = link->next)
-            list_reverse(&surface_at(link)->corners);
-        list_append_list(&walls, create_link_surfaces(lines, rings_[k - 1], to));
-        list_free(&polygons);
-        list_free(&lines);
-        if (k >= 2)
-            vorl_surfacelist_free(&copies_[k - 1]);
-        return walls;
+  listitem *links(int k)
+  {
+      if (k >= 2 && !copies_[k - 1])
+          copies_[k - 1] =
+              copy_surfacelist(object_->surfacelist, object_->vertexlist, rings_[k - 1]);
+      listitem *to = closing_ && k == steps_ ? rings_[0] : rings_[k];
+      listitem *polygons = nullptr, *polygons_tail = nullptr;
+      listitem *lines = nullptr, *lines_tail = nullptr;
+      for (listitem *link = copies_[k - 1]; link; link = link->next) {
+          const bool line = is_line(surface_at(link));
+          listitem **list = line ? &lines : &polygons;
+          listitem *&tail = line ? lines_tail : polygons_tail;
+          if (listitem *added = list_add_item_fast(list, tail, link->data))
+              tail = added;
+      }
+      listitem *walls = create_link_surfaces(polygons, rings_[k - 1], to);
+      for (listitem *link = walls; link; link = link->next)
+          list_reverse(&surface_at(link)->corners);
+      list_append_list(&walls, create_link_surfaces(lines, rings_[k - 1], to));
+      list_free(&polygons);
+      list_free(&lines);
+      if (k >= 2)
+          vorl_surfacelist_free(&copies_[k - 1]);
+      return walls;
     }
 
     // Hands the rings, the end cap and the links to the object.

@@ -421,7 +421,8 @@ int delete_all_selected()
     return delete_selection_with_undo("delete");
 }
 
-namespace {
+namespace
+{
 
 bool all_corners_selected(const Surface *surface)
 {
@@ -448,8 +449,8 @@ bool copies_fit(const char *what, listitem *sources, int mode)
                 }
                 for (listitem *v = object->vertexlist; v; v = v->next) {
                     const Vertex *vertex = static_cast<Vertex *>(v->data);
-                    own_vertices += mode == kSelectSurface ? vertex->marked != 0
-                                                           : vertex->selected != 0;
+                    own_vertices +=
+                        mode == kSelectSurface ? vertex->marked != 0 : vertex->selected != 0;
                 }
             } else if (mode != kSelectObject || object->selected) {
                 own_surfaces = std::max(object->numsurface, 0);

@@ -6,9 +6,6 @@
 // buffers (a GL without them, no context of the view current).
 #define GL_GLEXT_PROTOTYPES 1
 
-#include "view/object_buffers.h"
-#include "view/client_primitives.h"
-#include "view/drawn_subdivision.h"
 #include "model/corner_triangles.h"
 #include "model/hidden_vertices.h"
 #include "model/material.h"
@@ -17,6 +14,9 @@
 #include "model/subdivision_level.h"
 #include "model/vertex.h"
 #include "shell/selection.h"
+#include "view/client_primitives.h"
+#include "view/drawn_subdivision.h"
+#include "view/object_buffers.h"
 #include "view/view.h"
 
 #include <cmath>

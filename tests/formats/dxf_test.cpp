@@ -1,8 +1,9 @@
 // DXF drawings: the colour table, each entity kind on a small drawing, blocks
 // and their inserts, real files from other programs, and damaged or
 // hostile files.
-#include "formats/formats.h"
 #include "formats/format_table.h"
+#include "formats/formats.h"
+#include "import_fixture.h"
 #include "model/file_text.h"
 #include "model/hierarchy.h"
 #include "model/material.h"
@@ -10,9 +11,8 @@
 #include "model/prefs_values.h"
 #include "model/surface.h"
 #include "model/world.h"
-#include "shell/file_registry.h"
-#include "import_fixture.h"
 #include "mutate_text.h"
+#include "shell/file_registry.h"
 #include "support/lowered_made_bounds.h"
 #include "support/memory_room_for_test.h"
 #include "support/solid_checks.h"
@@ -165,8 +165,8 @@ TEST_F(DxfImport, CirclesPastTheBudgetGetThePointsTheNotesSay)
         entities += "0 CIRCLE\n10 " + std::to_string(3 * i) + "\n20 0\n40 1\n";
     const struct {
         const char *bound;
-        double room;     // bytes
-        long vertices;   // the count lowered, or the ceiling
+        double room;   // bytes
+        long vertices; // the count lowered, or the ceiling
     } budgets[] = {
         {"memory", 64.0 * 1024 * 1024 + 4.0 * 1024 * 1024, kMostVerticesMade},
         {"count", 1e12, 20000},
@@ -186,18 +186,19 @@ TEST_F(DxfImport, CirclesPastTheBudgetGetThePointsTheNotesSay)
                     lowered.push_back(surface->corner_count);
         ASSERT_GE(lowered.size(), 2u);
         EXPECT_EQ(lowered.back(), 8);
-        const std::string reason =
-            budget.vertices == kMostVerticesMade
-                ? std::string("than fits in the ") + bytes_text(memory_for_steps()).text +
-                      " of memory there is for them"
-                : "20000 vertices";
+        const std::string reason = budget.vertices == kMostVerticesMade
+                                       ? std::string("than fits in the ") +
+                                             bytes_text(memory_for_steps()).text +
+                                             " of memory there is for them"
+                                       : "20000 vertices";
         std::string expected;
         for (int points : lowered) {
-            expected += (expected.empty() ? "" : "\n") +
-                        ("DXF import: dxf_circle_points 65535 lowered to " +
-                         std::to_string(points) +
-                         " for a circle or arc: the file's circles, arcs and texts would make "
-                         "more " + reason);
+            expected +=
+                (expected.empty() ? "" : "\n") +
+                ("DXF import: dxf_circle_points 65535 lowered to " + std::to_string(points) +
+                 " for a circle or arc: the file's circles, arcs and texts would make "
+                 "more " +
+                 reason);
             if (circles_of[points] > 1)
                 expected += " (and " + std::to_string(circles_of[points] - 1) + " more like it)";
         }

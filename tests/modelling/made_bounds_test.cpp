@@ -88,25 +88,32 @@ TEST(MadeBounds, EditsPastWhatFitsInMemoryAreRefusedBeforeMaking)
     } refusals[] = {
         // 40 x 40 quads: 6400 edges linked in each of 1024 segments and an
         // end cap of 1600, over 41 x 41 vertices a segment
-        {{"revolve a grid in 1024 segments", "square",
+        {{"revolve a grid in 1024 segments",
+          "square",
           [](VorlObject *) { edit_case::select_object(grid_in_world(40)); },
-          [] { rotate_form_selected_objects_param(1, 360, 1024, 0); }, {}},
-         memory_refusal("revolve", bytes_to_make(6400.0 * 1024 + 1600, 41.0 * 41 * 1024),
-                        advice)},
+          [] { rotate_form_selected_objects_param(1, 360, 1024, 0); },
+          {}},
+         memory_refusal("revolve", bytes_to_make(6400.0 * 1024 + 1600, 41.0 * 41 * 1024), advice)},
         // 2000 rim edges x 1024 sections, and a cap on each of the 2000 triangles
-        {{"extrude a disk in 1024 sections", "square",
+        {{"extrude a disk in 1024 sections",
+          "square",
           [](VorlObject *) { edit_case::select_all_surfaces(disk_in_world(2000)); },
-          [] { selected_extrude_dist(0, 0, 1, 1024); }, {}},
+          [] { selected_extrude_dist(0, 0, 1, 1024); },
+          {}},
          memory_refusal("extrude", bytes_to_make(2050000, 2000.0 * 1024), advice)},
         // 1001 profile corners at each of 1001 path corners
-        {{"sweep 1001 corners along 1001", "square",
+        {{"sweep 1001 corners along 1001",
+          "square",
           [](VorlObject *) { select_profile_and_path(1001); },
-          [] { vorl_extrude_along_path(); }, {}},
+          [] { vorl_extrude_along_path(); },
+          {}},
          memory_refusal("extrude path", bytes_to_make(1002001, 1002001), advice)},
         // 30 x 30 quads of 4 corners, each corner 1024 steps
-        {{"spline a grid in 1024 steps", "square",
+        {{"spline a grid in 1024 steps",
+          "square",
           [](VorlObject *) { edit_case::select_all_surfaces(grid_in_world(30)); },
-          [] { with_prefs([] { prefs.spline_steps = 1024; }, [] { spline_selected(); }); }, {}},
+          [] { with_prefs([] { prefs.spline_steps = 1024; }, [] { spline_selected(); }); },
+          {}},
          memory_refusal("spline", bytes_to_make(0, 3686400), advice)},
     };
     for (const auto &r : refusals)
@@ -139,15 +146,11 @@ TEST(MadeBounds, SelectionEditsMakeWhatTheirBoundCounts)
         // a triangle on each corner, around a tip
         {"spike", false, [] { selected_spike_surfaces(); }, 400, 100, true, "spike"},
         {"make hole", false, [] { selected_surfaces_make_hole(); }, 400, 400, true, "make hole"},
-        {"triangulate", false, [] { selected_surface_triangulate(); }, 200, 0, true,
-         "triangulate"},
+        {"triangulate", false, [] { selected_surface_triangulate(); }, 200, 0, true, "triangulate"},
         // every corner of a vertex but one gets a copy: 400 - 121
-        {"unweld", false, [] { selected_unshare_vertices(); }, 0, 279, false,
-         "unweld vertices"},
-        {"insert vertex", false, [] { selected_insert_vertex(); }, 0, 220, false,
-         "insert vertex"},
-        {"fragment", true, [] { selected_object_fragment(); }, 100, 400, false,
-         "Fragment"},
+        {"unweld", false, [] { selected_unshare_vertices(); }, 0, 279, false, "unweld vertices"},
+        {"insert vertex", false, [] { selected_insert_vertex(); }, 0, 220, false, "insert vertex"},
+        {"fragment", true, [] { selected_object_fragment(); }, 100, 400, false, "Fragment"},
         // the quads cut into triangles, and a result over half the vertices
         // of at most twice as many triangles
         {"reduce", true, [] { selected_objects_reduce(50); }, 322, 61, true, "reduce", false},

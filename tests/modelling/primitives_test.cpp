@@ -2,13 +2,13 @@
 // solids, plane shapes in their plane, sizes, documented orders and messages,
 // and degenerate preferences (run these under ASan).
 #include "model/count_bounds.h"
-#include "support/memory_room_for_test.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
 #include "model/primitives.h"
 #include "model/surface.h"
 #include "model/vertex.h"
 #include "support/fixtures.h"
+#include "support/memory_room_for_test.h"
 
 #include <gtest/gtest.h>
 
@@ -624,10 +624,8 @@ TEST_F(Primitives, LargestCountsMakeNoMoreThanOneStepMay)
         Builder build;
         const char *refusal; // nullptr: made within the bounds
     } cases[] = {
-        {"block", create_regular_block,
-         "add block: this would need about "},
-        {"sphere", create_regular_sphere,
-         "add sphere: this would need about "},
+        {"block", create_regular_block, "add block: this would need about "},
+        {"sphere", create_regular_sphere, "add sphere: this would need about "},
         {"sphere in an object",
          [] {
              VorlObject *object = vorl_new_object();
@@ -635,8 +633,7 @@ TEST_F(Primitives, LargestCountsMakeNoMoreThanOneStepMay)
              return object;
          },
          "sphere: this would need about "},
-        {"mesh", [] { return create_regular_mesh(0); },
-         "add mesh: this would need about "},
+        {"mesh", [] { return create_regular_mesh(0); }, "add mesh: this would need about "},
         {"cylinder", [] { return new_cylinder(0); }, nullptr},
         {"disk", [] { return create_regular_disk(0); }, nullptr},
         {"ellipse", [] { return create_regular_elipse(0); }, nullptr},

@@ -301,8 +301,8 @@ TEST_F(BrickImport, SubFilesThatFanOutAreRefusedBeforeAnythingIsMade)
     ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
     EXPECT_LT(usage.ru_maxrss, 1L << 20) << "KiB at the peak";
     EXPECT_EQ(load_notes_take(),
-              "The model '" + dir_.path() +
-                  "/f30.dat' would follow more than " + std::to_string(most_surfaces) +
+              "The model '" + dir_.path() + "/f30.dat' would follow more than " +
+                  std::to_string(most_surfaces) +
                   " sub-file placements (its sub-files place one another over and over); it "
                   "is not read.");
     EXPECT_EQ(messages(), std::vector<std::string>());
