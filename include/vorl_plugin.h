@@ -92,14 +92,15 @@ typedef struct Surface {
 } Surface;
 
 /*
- * The most one step makes: an edit, a shape, or one run of a plug-in's
- * generator. A step that would make more surfaces or vertices than these
- * is refused before anything is made; a reader lowers the setting that
- * multiplies its output instead. The host holds its own edits to the same
- * numbers.
+ * The ceiling on what one step makes: an edit, a shape, or one run of a
+ * plug-in's generator. It is the range of the int counts objects and lists
+ * keep, far above any work that fits in memory: what bounds a step is the
+ * memory the host can still get, which vorl_get_made_bounds turns into
+ * counts. A step past either is refused before anything is made; a reader
+ * lowers the setting that multiplies its output instead.
  */
-#define VORL_MOST_SURFACES_MADE 1000000L
-#define VORL_MOST_VERTICES_MADE 2000000L
+#define VORL_MOST_SURFACES_MADE 2147483647L
+#define VORL_MOST_VERTICES_MADE 2147483647L
 
 /* Object type codes. */
 enum {
@@ -538,10 +539,12 @@ void display_status(void);
 /** Moves the progress bar to percent and remembers it. */
 void set_progress_bar(int percent);
 /**
- * The most one step makes now: VORL_MOST_SURFACES_MADE and
- * VORL_MOST_VERTICES_MADE, unless the host holds its steps to less (its
- * tests do, so that a small scene reaches them). A generator holds a run
- * to these.
+ * The most one step may make now: the surfaces and the vertices that fit,
+ * each in half of the memory the host can still get for a step (so a run
+ * that holds both counts to these fits), and never more than
+ * VORL_MOST_SURFACES_MADE and VORL_MOST_VERTICES_MADE or the lower ceiling
+ * the host's tests set. Memory changes as the program runs: a generator
+ * asks once before a run and holds the run to these.
  */
 void vorl_get_made_bounds(long *surfaces, long *vertices);
 

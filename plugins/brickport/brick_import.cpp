@@ -800,11 +800,15 @@ bool Import::refused_as_too_big(const std::string &main_path)
     const Made made = counter.count(main_path);
     if (made.surfaces <= limit && made.placements <= limit)
         return false;
-    vorl_load_note("The model '%s' would make more than %llu surfaces and lines or follow more "
-                   "than %llu sub-file placements (its sub-files place one another over and "
-                   "over); it is not read.\n",
-                   given_path_.c_str(), static_cast<unsigned long long>(limit),
-                   static_cast<unsigned long long>(limit));
+    // The count stops at the first bound passed: that one is the reason.
+    if (made.placements > limit)
+        vorl_load_note("The model '%s' would follow more than %llu sub-file placements (its "
+                       "sub-files place one another over and over); it is not read.\n",
+                       given_path_.c_str(), static_cast<unsigned long long>(limit));
+    else
+        vorl_load_note("The model '%s' would make more than %llu surfaces and lines, more than "
+                       "fits in the memory there is now; it is not read.\n",
+                       given_path_.c_str(), static_cast<unsigned long long>(limit));
     file_list.free_list();
     if (!test_opt(20))
         remove_mpd_directory();

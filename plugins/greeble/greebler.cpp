@@ -394,11 +394,11 @@ void CGreebler::TellPassed(bool ofSurfaces, int selected) const
 {
     long mostSurfaces, mostVertices;
     vorl_get_made_bounds(&mostSurfaces, &mostVertices);
-    Tell("greeble : this run made more than the %ld %s one run makes on the %d selected "
-         "surfaces, and was taken back. Lower the maximum greebles per surface or select fewer "
-         "surfaces.",
-         ofSurfaces ? mostSurfaces : mostVertices, ofSurfaces ? "surfaces" : "vertices",
-         selected);
+    Tell("greeble : this run made more than the %ld %s one run makes now on the %d selected "
+         "surfaces, and was taken back. %s",
+         ofSurfaces ? mostSurfaces : mostVertices, ofSurfaces ? "surfaces" : "vertices", selected,
+         greebleOn && greebleCountMax > 0 ? "Lower Maximum per surface or select fewer surfaces."
+                                          : "Turn Bevel surfaces off or select fewer surfaces.");
 }
 
 void CGreebler::Tell(const char *format, ...) const
@@ -518,12 +518,15 @@ bool CGreebler::BevelsFitBound(int selected) const
     vorl_get_made_bounds(&mostSurfaces, &mostVertices);
     if (surfaces <= mostSurfaces && vertices <= mostVertices)
         return true;
+    // The plinths alone make this: the greeble counts play no part in it.
     const bool ofSurfaces = surfaces > mostSurfaces;
     Tell("greeble : these settings could make %.0f %s on the %d selected surfaces, "
-         "more than the %ld one run makes. Lower the maximum greebles per surface "
-         "or select fewer surfaces.",
+         "more than the %ld one run makes now. %s",
          ofSurfaces ? surfaces : vertices, ofSurfaces ? "surfaces" : "vertices", selected,
-         ofSurfaces ? mostSurfaces : mostVertices);
+         ofSurfaces ? mostSurfaces : mostVertices,
+         dividedBevelFrequency > 0
+             ? "Set Divided plinths (%) to 0, turn Bevel surfaces off or select fewer surfaces."
+             : "Turn Bevel surfaces off or select fewer surfaces.");
     return false;
 }
 

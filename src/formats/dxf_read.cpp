@@ -738,9 +738,8 @@ void DxfReader::build_text()
     double surfaces = 0, vertices = 0;
     const bool counted = text_made_counts(groups_.text.c_str(), &surfaces, &vertices);
     if (counted && !made_budget_.take(surfaces, vertices)) {
-        geometry_left_out("a TEXT left out: the file's circles, arcs and texts would make more "
-                          "than " + std::to_string(made_bounds().surfaces) + " surfaces or " +
-                          std::to_string(made_bounds().vertices) + " vertices");
+        geometry_left_out("a TEXT left out: the file's circles, arcs and texts would make " +
+                          made_budget_.full_reason());
         return;
     }
     VorlObject *text = counted ? create_text(groups_.text.c_str()) : nullptr;

@@ -688,11 +688,9 @@ bool shape_fits(const wrl_node *node, const ShapeMade &made)
 {
     if (state.shapes.take(made.surfaces, made.vertices))
         return true;
-    const MadeBounds most = made_bounds();
     left_out(node,
-             ("the file's spheres and cylinders would make more than " +
-              std::to_string(most.surfaces) + " surfaces or " + std::to_string(most.vertices) +
-              " vertices: shape not built")
+             ("the file's spheres and cylinders would make " + state.shapes.full_reason() +
+              ": shape not built")
                  .c_str(),
              LoadNoteWeight::geometry);
     return false;

@@ -16,15 +16,27 @@ constexpr int kMostMultiplyingCount = 1024;
 constexpr int kMostOutlineCount = 65535;
 
 // Counts within their own bounds still multiply: a block of 1024 divisions a
-// side has six million quads. What one shape or edit makes is bounded as a
-// whole, at a million surfaces: a model of a million triangles stays one step
-// away, while nothing takes minutes or gigabytes. Vertices are bounded at
-// twice that, so that a grid of a million quads (a million and two thousand
-// vertices) is still made, while a step that only adds vertices (a spline)
-// stops at the same order of memory.
-// Plug-ins hold their generators to the same numbers (vorl_plugin.h).
+// side has six million quads. What one shape or edit makes is bounded by the
+// memory the process can still get (model/memory_room.h): estimated in bytes
+// from the records it makes before any is made. The counts below are only a
+// ceiling far above any work that fits, the range of the int counts lists
+// and objects keep.
+// Plug-ins learn the counts that fit now through vorl_get_made_bounds.
 constexpr long kMostSurfacesMade = VORL_MOST_SURFACES_MADE;
 constexpr long kMostVerticesMade = VORL_MOST_VERTICES_MADE;
+
+// The faces the cached subdivided copies of count surfaces hold at level
+// (each level four times the one above it, every level kept): 0 at level 0.
+double subdivided_faces(double surfaces, int level);
+
+// Bytes a step that makes these records needs: what the records of a made
+// surface (with four corners), vertex and face of a subdivided copy cost,
+// measured on this program's models (count_bounds.cpp).
+double bytes_to_make(double surfaces, double vertices, double subdivided = 0);
+
+// What a step may take of memory_room_bytes: the rest is left for drawing,
+// undo and the program's own working lists.
+double memory_for_steps();
 
 // The bounds made_counts_fit holds to: the two above, unless a test set
 // smaller ones, so that a scene of a few hundred surfaces reaches them.
@@ -67,11 +79,18 @@ class UncountedMade
 };
 
 // Whether a step named what that would make the given numbers of surfaces
-// and vertices stays within made_bounds. Counts are taken as doubles so
-// that the caller's products cannot wrap. Results: false after the dialog
-// "<what>: ... would make N surfaces, more than the 1000000 one step makes"
-// (or the same of vertices), shown before anything is allocated.
-bool made_counts_fit(const char *what, double surfaces, double vertices);
+// and vertices (and, in subdivided objects, subdivided copies of the given
+// faces) stays within made_bounds and fits in memory_for_steps. Counts are
+// taken as doubles so that the caller's products cannot wrap. Results:
+// false after a dialog shown before anything is allocated: past the
+// ceiling "<what>: these counts would make N surfaces, more than the M one
+// step makes. ..." (or the same of vertices); past memory "<what>: this
+// would need about X of memory, and Y is free for it. ...".
+bool made_counts_fit(const char *what, double surfaces, double vertices, double subdivided = 0);
 // The same for a step whose output grows with the selection alone: the
 // dialog ends "Select less and try again." in place of the counts' advice.
-bool made_from_selection_fits(const char *what, double surfaces, double vertices);
+bool made_from_selection_fits(const char *what, double surfaces, double vertices,
+                              double subdivided = 0);
+// The same with the advice given.
+bool made_fits_else_advised(const char *what, double surfaces, double vertices, double subdivided,
+                            const char *advice);

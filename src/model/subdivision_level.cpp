@@ -13,6 +13,7 @@
 namespace {
 
 SubdivisionHooks subdivision = {};
+unsigned long copies_refused = 0;
 
 // The cache has room for five levels, whatever the preference says.
 constexpr int kMaxCachedLevels = 5;
@@ -184,4 +185,14 @@ VorlObject *vorl_object_shown_subdivision(VorlObject *object)
 {
     const int cached = std::min<int>(object->subdivision_level, object->subdivision_count);
     return cached > 0 ? object->subdivisions.items[cached - 1] : nullptr;
+}
+
+unsigned long subdivided_copies_refused()
+{
+    return copies_refused;
+}
+
+void count_subdivided_copy_refused()
+{
+    copies_refused++;
 }

@@ -91,3 +91,10 @@ std::vector<VorlObject *> vorl_object_cached_subdivisions(VorlObject *object);
 // none is cached. Copies deeper than a lowered level are freed on the next
 // request, so they need no normals meanwhile.
 VorlObject *vorl_object_shown_subdivision(VorlObject *object);
+
+// The copies that were not made because they would not fit in memory
+// (model/count_bounds.h), ever: the maker counts each with
+// count_subdivided_copy_refused, and whoever asked for a copy compares the
+// count across the request to learn why it got none.
+unsigned long subdivided_copies_refused();
+void count_subdivided_copy_refused();

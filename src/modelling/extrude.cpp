@@ -495,7 +495,11 @@ void run_extrusion(UndoableModifyGeometry &record, const point3_t &vector, int s
     const double edges =
         patch.for_each_boundary_edge(surfaces, [](Surface *, svertex_t *, svertex_t *) {});
     // and a cap copies each surface.
-    if (!made_counts_fit("extrude", edges * sections + list_count(surfaces), edges * sections)) {
+    // One section grows with the selection alone: the section count is not
+    // what to lower then.
+    const double surfaces_made = edges * sections + list_count(surfaces);
+    if (!(sections > 1 ? made_counts_fit("extrude", surfaces_made, edges * sections)
+                       : made_from_selection_fits("extrude", surfaces_made, edges * sections))) {
         list_free(&surfaces);
         record.abort();
         return;

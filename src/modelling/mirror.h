@@ -93,6 +93,16 @@ listitem *copy_pointlist_rotate(listitem *vertices);
 // unturned copies.
 void selected_objects_param_helper(VorlObject *object, int axis, int steps, float degrees,
                                    float offset);
+// What revolving the trees of objects by steps adds to them: surfaces (the
+// links of every edge for each step and the end caps, less the lines
+// delete_extruded_lines removes), vertices (a ring a step) and the faces of
+// the subdivided copies the objects at a level make again.
+struct RevolveMade {
+    double surfaces = 0;
+    double vertices = 0;
+    double subdivided = 0;
+};
+RevolveMade revolve_made(listitem *objects, int steps);
 // Revolves every selected object tree as one whole-world step "revolve",
 // then recomputes normals and centres. Refused with a message and no step:
 // degrees not above 0, steps below 1, an axis outside 0-2, no object.

@@ -636,21 +636,29 @@ listitem *reduce_objects(const std::vector<VorlObject *> &objects, int percent, 
     return made;
 }
 
-// Whether the reduction stays within one step's bound: the triangles of
-// the objects' polygons, made to collapse them, and a result of at most as
-// many with a copy of each line, over at most the objects' vertices.
-bool reduction_fits(const std::vector<VorlObject *> &objects)
+// Whether the reduction fits: it makes the triangles of the objects'
+// polygons past three corners, cut to collapse them, and a result over the
+// share of the vertices kept (all of them above 100 %) with as many
+// triangles as were, or twice its vertices, whichever is fewer (a closed
+// mesh has 2V - 4).
+bool reduction_fits(const std::vector<VorlObject *> &objects, int percent)
 {
-    double surfaces = 0, vertices = 0;
+    const double kept = std::min(percent, 100) / 100.0;
+    double cut = 0, surfaces = 0, vertices = 0;
     for (VorlObject *object : objects) {
+        double triangles = 0;
         for (listitem *link = object->surfacelist; link; link = link->next) {
             const auto *surface = static_cast<Surface *>(link->data);
             const int n = surface->corner_count;
-            surfaces += surface->type == SURFACE_POLYGON && n > 2 ? 2.0 * (n - 2) : 1;
+            const bool polygon = surface->type == SURFACE_POLYGON && n > 2;
+            triangles += polygon ? n - 2 : 1;
+            cut += polygon && n > 3 ? n - 2 : 0;
         }
-        vertices += list_count(object->vertexlist);
+        const double kept_vertices = std::ceil(list_count(object->vertexlist) * kept);
+        surfaces += std::min(triangles, 2 * kept_vertices);
+        vertices += kept_vertices;
     }
-    return made_from_selection_fits("reduce", surfaces, vertices);
+    return made_from_selection_fits("reduce", cut + surfaces, vertices);
 }
 
 } // namespace
@@ -681,7 +689,7 @@ int selected_objects_reduce(int percent)
     const int keep = prefs.reduce_keep_original != 0;
     const std::vector<VorlObject *> objects = objects_with_triangles(roots);
     list_free(&roots);
-    if (!reduction_fits(objects))
+    if (!reduction_fits(objects, percent))
         return 0;
     listitem *gathered = nullptr;
     bool reduced = false;

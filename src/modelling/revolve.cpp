@@ -85,8 +85,9 @@ private:
                 translate_pointlist(rings_[k], &travel);
             }
         }
-        for (int k = 1; k <= steps; k++)
-            copies_[k] = copy_surfacelist(object->surfacelist, object->vertexlist, rings_[k]);
+        // The profile's copies on each ring are made as its links are, and
+        // freed after them but the last (the end cap): one ring's copies at
+        // a time, not all of them.
         // A full turn without travel closes on the profile itself.
         closing_ = steps >= 2 && degrees == 360 && offset == 0;
     }
@@ -105,25 +106,30 @@ public:
     // are turned round to face the way it does: as made they run each of
     // its edges the same way as the polygon, so the caps and the walls of
     // the solid would face opposite ways. The polygons' links come first.
-    listitem *links(int k) const
-    {
-        listitem *to = closing_ && k == steps_ ? rings_[0] : rings_[k];
-        listitem *polygons = nullptr, *polygons_tail = nullptr;
-        listitem *lines = nullptr, *lines_tail = nullptr;
-        for (listitem *link = copies_[k - 1]; link; link = link->next) {
-            const bool line = is_line(surface_at(link));
-            listitem **list = line ? &lines : &polygons;
-            listitem *&tail = line ? lines_tail : polygons_tail;
-            if (listitem *added = list_add_item_fast(list, tail, link->data))
-                tail = added;
-        }
-        listitem *walls = create_link_surfaces(polygons, rings_[k - 1], to);
-        for (listitem *link = walls; link; link = link->next)
-            list_reverse(&surface_at(link)->corners);
-        list_append_list(&walls, create_link_surfaces(lines, rings_[k - 1], to));
-        list_free(&polygons);
-        list_free(&lines);
-        return walls;
+  listitem *links(int k)
+  {
+      if (k >= 2 && !copies_[k - 1])
+          copies_[k - 1] =
+              copy_surfacelist(object_->surfacelist, object_->vertexlist, rings_[k - 1]);
+      listitem *to = closing_ && k == steps_ ? rings_[0] : rings_[k];
+      listitem *polygons = nullptr, *polygons_tail = nullptr;
+      listitem *lines = nullptr, *lines_tail = nullptr;
+      for (listitem *link = copies_[k - 1]; link; link = link->next) {
+          const bool line = is_line(surface_at(link));
+          listitem **list = line ? &lines : &polygons;
+          listitem *&tail = line ? lines_tail : polygons_tail;
+          if (listitem *added = list_add_item_fast(list, tail, link->data))
+              tail = added;
+      }
+      listitem *walls = create_link_surfaces(polygons, rings_[k - 1], to);
+      for (listitem *link = walls; link; link = link->next)
+          list_reverse(&surface_at(link)->corners);
+      list_append_list(&walls, create_link_surfaces(lines, rings_[k - 1], to));
+      list_free(&polygons);
+      list_free(&lines);
+      if (k >= 2)
+          vorl_surfacelist_free(&copies_[k - 1]);
+      return walls;
     }
 
     // Hands the rings, the end cap and the links to the object.
@@ -132,6 +138,8 @@ public:
         std::vector<listitem *> links_of(steps_ + 1, nullptr);
         for (int k = 1; k <= steps_; k++)
             links_of[k] = links(k);
+        copies_[steps_] =
+            copy_surfacelist(object_->surfacelist, object_->vertexlist, rings_[steps_]);
         if (delete_extruded_lines)
             delete_line_surfaces();
         listitem *all_rings = nullptr;
@@ -192,6 +200,31 @@ private:
 
 } // namespace
 
+RevolveMade revolve_made(listitem *objects, int steps)
+{
+    RevolveMade made;
+    for (listitem *link = objects; link; link = link->next)
+        for (VorlObject *each : object_tree_preorder(static_cast<VorlObject *>(link->data))) {
+            double walls = 0, caps = 0, lines = 0;
+            for (listitem *s = each->surfacelist; s; s = s->next) {
+                const Surface *surface = surface_at(s);
+                const int n = surface->corner_count;
+                walls += surface->type == SURFACE_LINE ? std::max(n - 1, 0) : n;
+                (is_line(surface) ? lines : caps) += 1;
+            }
+            if (!delete_extruded_lines)
+                caps += lines;
+            const double added = walls * steps + caps - (delete_extruded_lines ? lines : 0);
+            made.surfaces += added;
+            made.vertices += double(std::max(each->numvert, 0)) * steps;
+            // The object keeps its level: its copy is made again, of all of
+            // its surfaces.
+            made.subdivided +=
+                subdivided_faces(std::max(each->numsurface, 0) + added, each->subdivision_level);
+        }
+    return made;
+}
+
 listitem *selected_object_roots()
 {
     listitem *selected = vorl_selection_get_objects();
@@ -245,18 +278,13 @@ void selected_objects_param_helper(VorlObject *object, int axis, int steps, floa
 
 namespace {
 
-// Whether revolving the trees of the objects by steps stays within what one
-// step makes: each step copies every vertex and surface and links each edge.
+// Whether revolving the trees fits. On its way it also holds one ring's
+// copies of the profile, a part of a step's links that the margin
+// memory_for_steps leaves covers.
 bool revolve_fits(listitem *objects, int steps)
 {
-    double vertices = 0, surfaces = 0;
-    for (listitem *link = objects; link; link = link->next)
-        for (VorlObject *each : object_tree_preorder(static_cast<VorlObject *>(link->data))) {
-            vertices += std::max(each->numvert, 0);
-            for (listitem *s = each->surfacelist; s; s = s->next)
-                surfaces += 1 + surface_at(s)->corner_count;
-        }
-    return made_counts_fit("revolve", surfaces * steps, vertices * steps);
+    const RevolveMade made = revolve_made(objects, steps);
+    return made_counts_fit("revolve", made.surfaces, made.vertices, made.subdivided);
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "modelling/subdivision.h"
 
 #include "model/corner_table.h"
+#include "model/count_bounds.h"
 #include "model/edges.h"
 #include "model/object.h"
 #include "model/object_class.h"
@@ -13,6 +14,7 @@
 #include "model/weight_store.h"
 #include "modelling/subdivision_refine.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -150,6 +152,14 @@ int VorlObject::subdivide_to_level(int level)
     keep_subdivisions(level);
     for (int k = subdivision_count + 1; k <= level; k++) {
         VorlObject *source = k == 1 ? this : subdivisions.items[k - 2];
+        // Each polygon of the source gives a quad a corner: asked before any
+        // is made, so that a level that does not fit is refused, not a
+        // frame that fails for want of memory.
+        if (bytes_to_make(0, 0, 4.0 * std::max(source->numsurface, 0)) > memory_for_steps()) {
+            count_subdivided_copy_refused();
+            subdivisions_dirty = 0;
+            return 0;
+        }
         CopyOwner copy{refine(source, k == 1)};
         if (!copy.copy) {
             // The level stays: it is the user's, saved with the object and

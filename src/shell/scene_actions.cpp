@@ -86,7 +86,10 @@ int command_new_cube()
 
 int command_clone_selection()
 {
-    listitem *copies = clone_selected();
+    bool refused = false;
+    listitem *copies = clone_selected("duplicate selection", &refused);
+    if (refused)
+        return 0;
     const int count = list_count(copies);
     int pushed = 0;
     if (copies) {

@@ -3,6 +3,7 @@
 
 #include "model/alloc.h"
 #include "model/bounds.h"
+#include "model/count_bounds.h"
 #include "model/entity.h"
 #include "model/formatted_text.h"
 #include "model/hierarchy.h"
@@ -21,6 +22,7 @@
 #include "shell/transform.h"
 #include "shell/undo.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <vector>
 
@@ -397,7 +399,7 @@ private:
 void replace_clipboard()
 {
     objectlist_free(&clipboard);
-    clipboard = clone_selected();
+    clipboard = clone_selected("copy");
 }
 
 } // namespace
@@ -419,8 +421,54 @@ int delete_all_selected()
     return delete_selection_with_undo("delete");
 }
 
-listitem *clone_selected()
+namespace
 {
+
+bool all_corners_selected(const Surface *surface)
+{
+    for (listitem *link = surface->corners; link; link = link->next)
+        if (!static_cast<svertex_t *>(link->data)->vertex->selected)
+            return false;
+    return true;
+}
+
+// Whether the copies clone_selected would make of the sources fit: each
+// tree's surfaces and vertices the mode takes, and the subdivided copies a
+// copy at its source's level gets.
+bool copies_fit(const char *what, listitem *sources, int mode)
+{
+    double surfaces = 0, vertices = 0, subdivided = 0;
+    for (listitem *link = sources; link; link = link->next)
+        for (VorlObject *object : object_tree_preorder(object_at(link))) {
+            double own_surfaces = 0, own_vertices = 0;
+            if (mode == kSelectSurface || mode == kSelectVertex) {
+                for (listitem *s = object->surfacelist; s; s = s->next) {
+                    const Surface *surface = static_cast<Surface *>(s->data);
+                    own_surfaces += mode == kSelectSurface ? surface->selected != 0
+                                                           : all_corners_selected(surface);
+                }
+                for (listitem *v = object->vertexlist; v; v = v->next) {
+                    const Vertex *vertex = static_cast<Vertex *>(v->data);
+                    own_vertices +=
+                        mode == kSelectSurface ? vertex->marked != 0 : vertex->selected != 0;
+                }
+            } else if (mode != kSelectObject || object->selected) {
+                own_surfaces = std::max(object->numsurface, 0);
+                own_vertices = std::max(object->numvert, 0);
+            }
+            surfaces += own_surfaces;
+            vertices += own_vertices;
+            subdivided += subdivided_faces(own_surfaces, object->subdivision_level);
+        }
+    return made_from_selection_fits(what, surfaces, vertices, subdivided);
+}
+
+} // namespace
+
+listitem *clone_selected(const char *what, bool *refused)
+{
+    if (refused)
+        *refused = false;
     if (!world)
         return nullptr;
     int mode = selectmode;
@@ -454,6 +502,12 @@ listitem *clone_selected()
     default:
         break;
     }
+    if (!copies_fit(what, sources, mode)) {
+        list_free(&sources);
+        if (refused)
+            *refused = true;
+        return nullptr;
+    }
     listitem *copies = nullptr;
     listitem *tail = nullptr;
     for (listitem *link = sources; link; link = link->next)
@@ -471,7 +525,10 @@ void selected_duplicate()
         return;
     }
     display_message("duplicating...");
-    listitem *copies = clone_selected();
+    bool refused = false;
+    listitem *copies = clone_selected("duplicate", &refused);
+    if (refused)
+        return;
     // Twenty pixels of the view under the pointer; none when it is in no view.
     float d = pointer_view_distance(20);
     point3_t offset = {d, 0, d};

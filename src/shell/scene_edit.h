@@ -22,8 +22,10 @@ int delete_all_selected();
 // ancestor, with the selected objects below it; surface and vertex mode:
 // the selected surfaces and vertices of each part-selected top-level
 // object, in copies of its tree). Results: a new list of new objects
-// outside the scene, normals computed; the caller owns both.
-listitem *clone_selected();
+// outside the scene, normals computed; the caller owns both. Copies that
+// would not fit in memory (model/count_bounds.h) are refused before any is
+// made, with the dialog named what: then NULL, and *refused set when given.
+listitem *clone_selected(const char *what = "duplicate", bool *refused = nullptr);
 // vorl duplicate: adds copies of the selection to the world as one step
 // "duplicate" (they become the selection); moved by the grid-snapped offset
 // of 20 pixels of the view under the mouse when shift_duplicated is on.

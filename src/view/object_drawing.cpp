@@ -6,8 +6,6 @@
 // buffers (a GL without them, no context of the view current).
 #define GL_GLEXT_PROTOTYPES 1
 
-#include "view/object_buffers.h"
-#include "view/client_primitives.h"
 #include "model/corner_triangles.h"
 #include "model/hidden_vertices.h"
 #include "model/material.h"
@@ -16,6 +14,9 @@
 #include "model/subdivision_level.h"
 #include "model/vertex.h"
 #include "shell/selection.h"
+#include "view/client_primitives.h"
+#include "view/drawn_subdivision.h"
+#include "view/object_buffers.h"
 #include "view/view.h"
 
 #include <cmath>
@@ -392,7 +393,7 @@ VorlObject *previewed_subdivision(VorlObject *object, VorlViewWin *view)
 {
     if (!vorl_object_is_subdivided(object) || !window_preview_subdivided_objects(view))
         return nullptr;
-    return vorl_object_get_subdivision(object);
+    return subdivision_to_draw(object);
 }
 
 void render_object_or_subdivision(VorlObject *object, int selected, VorlViewWin *view,

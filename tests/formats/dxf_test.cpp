@@ -1,8 +1,9 @@
 // DXF drawings: the colour table, each entity kind on a small drawing, blocks
 // and their inserts, real files from other programs, and damaged or
 // hostile files.
-#include "formats/formats.h"
 #include "formats/format_table.h"
+#include "formats/formats.h"
+#include "import_fixture.h"
 #include "model/file_text.h"
 #include "model/hierarchy.h"
 #include "model/material.h"
@@ -10,10 +11,10 @@
 #include "model/prefs_values.h"
 #include "model/surface.h"
 #include "model/world.h"
-#include "shell/file_registry.h"
-#include "import_fixture.h"
 #include "mutate_text.h"
+#include "shell/file_registry.h"
 #include "support/lowered_made_bounds.h"
+#include "support/memory_room_for_test.h"
 #include "support/solid_checks.h"
 #include "support/time_scale.h"
 
@@ -151,38 +152,59 @@ TEST(DxfColours, EntriesFollowTheTableRule)
     EXPECT_FLOAT_EQ(blue[0], 0);
 }
 
-// Circles and arcs take dxf_circle_points until the file's would make more
-// vertices than one step makes; then what is left, and at last a few points
-// each, told once with the count of the others. The bound is lowered so
-// that 640 circles and arcs of 65535 points reach it quickly: at the real
-// bound they asked for more memory than there was.
-TEST_F(DxfImport, CirclePointsAreLoweredOnceTheFilesCirclesPassTheBound)
+// Circles take dxf_circle_points until the file's would not fit in the
+// memory there is for them (or pass a lowered count); then what is left,
+// and at last a few points each. Every count given is told as it is: the
+// box once said "lowered to 53" for circles that got 8.
+TEST_F(DxfImport, CirclesPastTheBudgetGetThePointsTheNotesSay)
 {
-    LoweredMadeBounds bound({kMostSurfacesMade, 20000});
     const int saved = prefs.dxf_circle_points;
     prefs.dxf_circle_points = 65535;
     std::string entities;
-    for (int i = 0; i < 320; i++) {
-        const std::string x = std::to_string(3 * i);
-        entities += "0 CIRCLE\n10 " + x + "\n20 0\n40 1\n";
-        entities += "0 ARC\n10 " + x + "\n20 5\n40 1\n50 0\n51 90\n";
+    for (int i = 0; i < 320; i++)
+        entities += "0 CIRCLE\n10 " + std::to_string(3 * i) + "\n20 0\n40 1\n";
+    const struct {
+        const char *bound;
+        double room;   // bytes
+        long vertices; // the count lowered, or the ceiling
+    } budgets[] = {
+        {"memory", 64.0 * 1024 * 1024 + 4.0 * 1024 * 1024, kMostVerticesMade},
+        {"count", 1e12, 20000},
+    };
+    for (const auto &budget : budgets) {
+        SCOPED_TRACE(budget.bound);
+        MemoryRoomForTest room(budget.room);
+        LoweredMadeBounds bound({kMostSurfacesMade, budget.vertices});
+        notes_.clear();
+        VorlObject *drawing = read(dxf(entities));
+        ASSERT_NE(drawing, nullptr);
+        std::vector<int> lowered; // the counts given below 65535, in order
+        std::map<int, int> circles_of;
+        for (VorlObject *object : children_of(children_of(drawing)[0]))
+            for (Surface *surface : surfaces_of(object))
+                if (surface->corner_count < 65535 && circles_of[surface->corner_count]++ == 0)
+                    lowered.push_back(surface->corner_count);
+        ASSERT_GE(lowered.size(), 2u);
+        EXPECT_EQ(lowered.back(), 8);
+        const std::string reason = budget.vertices == kMostVerticesMade
+                                       ? std::string("than fits in the ") +
+                                             bytes_text(memory_for_steps()).text +
+                                             " of memory there is for them"
+                                       : "20000 vertices";
+        std::string expected;
+        for (int points : lowered) {
+            expected +=
+                (expected.empty() ? "" : "\n") +
+                ("DXF import: dxf_circle_points 65535 lowered to " + std::to_string(points) +
+                 " for a circle or arc: the file's circles, arcs and texts would make "
+                 "more " +
+                 reason);
+            if (circles_of[points] > 1)
+                expected += " (and " + std::to_string(circles_of[points] - 1) + " more like it)";
+        }
+        EXPECT_EQ(notes_, expected);
     }
-    const RecordsMade before = records_made();
-    VorlObject *drawing = read(dxf(entities));
     prefs.dxf_circle_points = saved;
-    ASSERT_NE(drawing, nullptr);
-    EXPECT_LE(records_made().vertices - before.vertices, 20000u + 640u * 9u);
-    EXPECT_EQ(notes_, "DXF import: dxf_circle_points 65535 lowered to 19999 for a circle or arc: "
-                      "the file's circles, arcs and texts would make more than 20000 vertices (and 639 "
-                      "more like it)");
-    // the first circle as many as were left, the rest of the shape kept
-    std::vector<int> corners;
-    for (VorlObject *object : children_of(children_of(drawing)[0]))
-        for (Surface *surface : surfaces_of(object))
-            corners.push_back(surface->corner_count);
-    ASSERT_EQ(corners.size(), 640u);
-    EXPECT_EQ(*std::max_element(corners.begin(), corners.end()), 19999);
-    EXPECT_GE(*std::min_element(corners.begin(), corners.end()), 3);
 }
 
 // Random drawings of circles, arcs and texts, with dxf_circle_points up to

@@ -15,6 +15,7 @@
 #include "model/count_bounds.h"
 #include "model/prefs_values.h"
 #include "support/lowered_made_bounds.h"
+#include "support/memory_room_for_test.h"
 #include "support/solid_checks.h"
 #include "support/ui_sink.h"
 
@@ -335,6 +336,29 @@ TEST_F(Vrml1Build, SpheresAndCylindersOfAFileStayWithinTheBound)
     // the seed gives both
     EXPECT_TRUE(cut);
     EXPECT_TRUE(whole);
+}
+
+// Spheres past what fits in the memory there is are left out, and the
+// load's box says so in those words, not in counts that were never passed.
+TEST_F(Vrml1Build, SpheresPastWhatFitsInMemoryAreLeftOutAndToldSo)
+{
+    prefs.num_surface_div = 64;
+    prefs.sphere_triangles = 0;
+    // a few megabytes for steps: some of the twenty spheres fit
+    MemoryRoomForTest room(64.0 * 1024 * 1024 + 10.0 * 1024 * 1024);
+    std::string text = "#VRML V1.0 ascii\nSeparator {\n";
+    for (int n = 0; n < 20; n++)
+        text += "Sphere { radius 2 }\n";
+    text += "}\n";
+    const RecordsMade before = records_made();
+    ASSERT_NE(load(text), nullptr) << out_;
+    EXPECT_GT(records_made().surfaces, before.surfaces);
+    EXPECT_NE(notes_.find(std::string("the file's spheres and cylinders would make more than "
+                                      "fits in the ") +
+                          bytes_text(memory_for_steps()).text +
+                          " of memory there is for them: shape not built"),
+              std::string::npos)
+        << notes_;
 }
 
 // A primitive takes the current material for its own surfaces only; faces

@@ -18,6 +18,7 @@
 #include "shell/undo.h"
 #include "support/fixtures.h"
 #include "support/lowered_made_bounds.h"
+#include "support/memory_room_for_test.h"
 
 #include <gtest/gtest.h>
 
@@ -77,34 +78,43 @@ template <class Set> void with_prefs(Set set, void (*run)())
     prefs = saved;
 }
 
-TEST(MadeBounds, EditsPastWhatOneStepMakesAreRefusedBeforeMaking)
+TEST(MadeBounds, EditsPastWhatFitsInMemoryAreRefusedBeforeMaking)
 {
-    const char *tail = ", more than the 1000000 one step makes. Lower the counts and try again.";
+    MemoryRoomForTest room(256.0 * 1024 * 1024);
+    const char *advice = "Lower the counts and try again.";
     const struct {
         Case c;
         std::string message;
     } refusals[] = {
-        // (40 x 40 quads + their 6400 corners) x 1024 segments
-        {{"revolve a grid in 1024 segments", "square",
+        // 40 x 40 quads: 6400 edges linked in each of 1024 segments and an
+        // end cap of 1600, over 41 x 41 vertices a segment
+        {{"revolve a grid in 1024 segments",
+          "square",
           [](VorlObject *) { edit_case::select_object(grid_in_world(40)); },
-          [] { rotate_form_selected_objects_param(1, 360, 1024, 0); }, {}},
-         std::string("revolve: these counts would make 8192000 surfaces") + tail},
+          [] { rotate_form_selected_objects_param(1, 360, 1024, 0); },
+          {}},
+         memory_refusal("revolve", bytes_to_make(6400.0 * 1024 + 1600, 41.0 * 41 * 1024), advice)},
         // 2000 rim edges x 1024 sections, and a cap on each of the 2000 triangles
-        {{"extrude a disk in 1024 sections", "square",
+        {{"extrude a disk in 1024 sections",
+          "square",
           [](VorlObject *) { edit_case::select_all_surfaces(disk_in_world(2000)); },
-          [] { selected_extrude_dist(0, 0, 1, 1024); }, {}},
-         std::string("extrude: these counts would make 2050000 surfaces") + tail},
+          [] { selected_extrude_dist(0, 0, 1, 1024); },
+          {}},
+         memory_refusal("extrude", bytes_to_make(2050000, 2000.0 * 1024), advice)},
         // 1001 profile corners at each of 1001 path corners
-        {{"sweep 1001 corners along 1001", "square",
+        {{"sweep 1001 corners along 1001",
+          "square",
           [](VorlObject *) { select_profile_and_path(1001); },
-          [] { vorl_extrude_along_path(); }, {}},
-         std::string("extrude path: these counts would make 1002001 surfaces") + tail},
+          [] { vorl_extrude_along_path(); },
+          {}},
+         memory_refusal("extrude path", bytes_to_make(1002001, 1002001), advice)},
         // 30 x 30 quads of 4 corners, each corner 1024 steps
-        {{"spline a grid in 1024 steps", "square",
+        {{"spline a grid in 1024 steps",
+          "square",
           [](VorlObject *) { edit_case::select_all_surfaces(grid_in_world(30)); },
-          [] { with_prefs([] { prefs.spline_steps = 1024; }, [] { spline_selected(); }); }, {}},
-         std::string("spline: these counts would make 3686400 vertices, more than the 2000000 "
-                     "one step makes. Lower the counts and try again.")},
+          [] { with_prefs([] { prefs.spline_steps = 1024; }, [] { spline_selected(); }); },
+          {}},
+         memory_refusal("spline", bytes_to_make(0, 3686400), advice)},
     };
     for (const auto &r : refusals)
         edit_case::check_refused_keeps_older_step(r.c, r.message);
@@ -136,21 +146,14 @@ TEST(MadeBounds, SelectionEditsMakeWhatTheirBoundCounts)
         // a triangle on each corner, around a tip
         {"spike", false, [] { selected_spike_surfaces(); }, 400, 100, true, "spike"},
         {"make hole", false, [] { selected_surfaces_make_hole(); }, 400, 400, true, "make hole"},
-        {"triangulate", false, [] { selected_surface_triangulate(); }, 200, 0, true,
-         "triangulate"},
+        {"triangulate", false, [] { selected_surface_triangulate(); }, 200, 0, true, "triangulate"},
         // every corner of a vertex but one gets a copy: 400 - 121
-        {"unweld", false, [] { selected_unshare_vertices(); }, 0, 279, false,
-         "unweld vertices"},
-        {"insert vertex", false, [] { selected_insert_vertex(); }, 0, 220, false,
-         "insert vertex"},
-        {"fragment", true, [] { selected_object_fragment(); }, 100, 400, false,
-         "Fragment"},
-        // in 4 steps: a copy of each surface and a link on each corner, a
-        // ring of the vertices
-        {"revolve", true, [] { rotate_form_selected_objects_param(1, 360, 4, 0); }, 2000, 484,
-         true, "revolve"},
-        // the triangles collapsed, and a result of at most as many
-        {"reduce", true, [] { selected_objects_reduce(50); }, 400, 121, true, "reduce", false},
+        {"unweld", false, [] { selected_unshare_vertices(); }, 0, 279, false, "unweld vertices"},
+        {"insert vertex", false, [] { selected_insert_vertex(); }, 0, 220, false, "insert vertex"},
+        {"fragment", true, [] { selected_object_fragment(); }, 100, 400, false, "Fragment"},
+        // the quads cut into triangles, and a result over half the vertices
+        // of at most twice as many triangles
+        {"reduce", true, [] { selected_objects_reduce(50); }, 322, 61, true, "reduce", false},
     };
     for (const auto &e : edits) {
         SCOPED_TRACE(e.name);
@@ -201,6 +204,7 @@ TEST(MadeBounds, SelectionEditsMakeWhatTheirBoundCounts)
 // 13 s): refused before an edge is found or a record made.
 TEST(MadeBounds, DividingAMillionTrianglesIsRefusedAtOnce)
 {
+    MemoryRoomForTest room(1024.0 * 1024 * 1024);
     fixture::reset_scene();
     const VorlPrefs saved = prefs;
     prefs.meshx = prefs.meshy = 707; // 2 x 707 x 707 = 999,698 triangles
@@ -213,7 +217,8 @@ TEST(MadeBounds, DividingAMillionTrianglesIsRefusedAtOnce)
     testing::internal::CaptureStdout();
     selected_subdivide_surfaces();
     const std::string said = testing::internal::GetCapturedStdout();
-    EXPECT_NE(said.find("divide surfaces: these counts would make 2999094 surfaces"),
+    EXPECT_NE(said.find(memory_refusal("divide surfaces", bytes_to_make(2999094, 0),
+                                       "Select less and try again.")),
               std::string::npos)
         << said;
     EXPECT_EQ(records_made().surfaces, before.surfaces);

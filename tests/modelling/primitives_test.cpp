@@ -8,6 +8,7 @@
 #include "model/surface.h"
 #include "model/vertex.h"
 #include "support/fixtures.h"
+#include "support/memory_room_for_test.h"
 
 #include <gtest/gtest.h>
 
@@ -610,6 +611,9 @@ TEST_F(Primitives, RefusalsAndMinimumCountMessages)
 // refused with a dialog before anything is made; the others stay within.
 TEST_F(Primitives, LargestCountsMakeNoMoreThanOneStepMay)
 {
+    // The block, the sphere and the mesh need gigabytes; the rest a few
+    // megabytes.
+    MemoryRoomForTest room(512.0 * 1024 * 1024);
     prefs.num_surface_div = prefs.meshx = prefs.meshy = kMostMultiplyingCount;
     prefs.blockx = prefs.blocky = prefs.blockz = kMostMultiplyingCount;
     prefs.cylinder_segments = prefs.disk_segments = prefs.ellipse_segments = kMostOutlineCount;
@@ -620,23 +624,16 @@ TEST_F(Primitives, LargestCountsMakeNoMoreThanOneStepMay)
         Builder build;
         const char *refusal; // nullptr: made within the bounds
     } cases[] = {
-        {"block", create_regular_block,
-         "add block: these counts would make 6291456 surfaces, more than the 1000000 one step "
-         "makes. Lower the counts and try again.\n"},
-        {"sphere", create_regular_sphere,
-         "add sphere: these counts would make 2095104 surfaces, more than the 1000000 one step "
-         "makes. Lower the counts and try again.\n"},
+        {"block", create_regular_block, "add block: this would need about "},
+        {"sphere", create_regular_sphere, "add sphere: this would need about "},
         {"sphere in an object",
          [] {
              VorlObject *object = vorl_new_object();
              object_add_sphere_view(object, 1);
              return object;
          },
-         "sphere: these counts would make 2095104 surfaces, more than the 1000000 one step "
-         "makes. Lower the counts and try again.\n"},
-        {"mesh", [] { return create_regular_mesh(0); },
-         "add mesh: these counts would make 2097152 surfaces, more than the 1000000 one step "
-         "makes. Lower the counts and try again.\n"},
+         "sphere: this would need about "},
+        {"mesh", [] { return create_regular_mesh(0); }, "add mesh: this would need about "},
         {"cylinder", [] { return new_cylinder(0); }, nullptr},
         {"disk", [] { return create_regular_disk(0); }, nullptr},
         {"ellipse", [] { return create_regular_elipse(0); }, nullptr},
@@ -649,7 +646,12 @@ TEST_F(Primitives, LargestCountsMakeNoMoreThanOneStepMay)
         if (c.refusal) {
             // The sphere added to an object leaves that object as it was.
             EXPECT_TRUE(!built.object || built->numsurface == 0) << c.name;
-            EXPECT_EQ(said, c.refusal) << c.name;
+            const std::string tail = " is free for it. Lower the counts and try again.\n";
+            EXPECT_EQ(said.rfind(c.refusal, 0), 0u) << said;
+            EXPECT_NE(said.find(std::string(" of memory, and ") +
+                                bytes_text(memory_for_steps()).text + tail),
+                      std::string::npos)
+                << said;
             continue;
         }
         ASSERT_NE(built.object, nullptr) << c.name;

@@ -9,6 +9,7 @@
 #include "formats/mutate_bytes.h"
 #include "formats/mutate_lines.h"
 #include "support/lowered_made_bounds.h"
+#include "support/memory_room_for_test.h"
 #include "support/time_scale.h"
 
 #include <sys/resource.h>
@@ -295,6 +296,9 @@ TEST_F(BrickImport, LoopsAndDeepChainsAreToldOnceAndTheRestRead)
 // load's box (no dialog of its own).
 TEST_F(BrickImport, SubFilesThatFanOutAreRefusedBeforeAnythingIsMade)
 {
+    MemoryRoomForTest room(512.0 * 1024 * 1024);
+    long most_surfaces = 0, most_vertices = 0;
+    vorl_get_made_bounds(&most_surfaces, &most_vertices);
     fan_out("3 16 0 0 0 1 0 0 0 1 0\n", 30);
     load_notes_take();
     const auto started = std::chrono::steady_clock::now();
@@ -306,13 +310,35 @@ TEST_F(BrickImport, SubFilesThatFanOutAreRefusedBeforeAnythingIsMade)
     ASSERT_EQ(getrusage(RUSAGE_SELF, &usage), 0);
     EXPECT_LT(usage.ru_maxrss, 1L << 20) << "KiB at the peak";
     EXPECT_EQ(load_notes_take(),
-              "The model '" + dir_.path() +
-                  "/f30.dat' would make more than 1000000 surfaces and lines or follow more "
-                  "than 1000000 sub-file placements (its sub-files place one another over and "
-                  "over); it is not read.");
+              "The model '" + dir_.path() + "/f30.dat' would follow more than " +
+                  std::to_string(most_surfaces) +
+                  " sub-file placements (its sub-files place one another over and over); it "
+                  "is not read.");
     EXPECT_EQ(messages(), std::vector<std::string>());
     EXPECT_TRUE(sink_.calls("brk_abort_start").empty());
     EXPECT_EQ(sections_left(), std::vector<std::string>());
+}
+
+// A model that fits is read whole, whatever the old count of a million
+// surfaces said: 1,100 placements of a part of 1,000 quads make 1,100,000,
+// about half a gigabyte, read with a gigabyte and a half free.
+TEST_F(BrickImport, PlacementsOfAPartThatFitAreReadWhole)
+{
+    MemoryRoomForTest room(1.5 * 1024 * 1024 * 1024);
+    std::string part;
+    for (int i = 0; i < 1000; i++) {
+        const std::string x = std::to_string(i);
+        part += "4 16 " + x + " 0 0 " + x + " 1 0 " + x + " 1 1 " + x + " 0 1\n";
+    }
+    file("part.dat", part);
+    std::string model;
+    for (int i = 0; i < 1100; i++)
+        model += "1 16 0 " + std::to_string(2 * i) + " 0 1 0 0 0 1 0 0 0 1 part.dat\n";
+    load_notes_take();
+    VorlObject *top = import(file("many.brk", model));
+    ASSERT_TRUE(top);
+    EXPECT_EQ(summary_of(top).quads, 1100 * 1000);
+    EXPECT_EQ(load_notes_take(), "");
 }
 
 // Random models of files that each place the one before a few times, over

@@ -236,9 +236,9 @@ TEST_F(Greeble, RunsPastWhatOneRunMakesAreTakenBack)
     const std::string before = scene_digest();
     const int undo_before = undo_count;
     const std::string refusal =
-        "greeble : this run made more than the 20000 surfaces one run makes on the 16 "
-        "selected surfaces, and was taken back. Lower the maximum greebles per surface or "
-        "select fewer surfaces.";
+        "greeble : this run made more than the 20000 surfaces one run makes now on the 16 "
+        "selected surfaces, and was taken back. Lower Maximum per surface or select fewer "
+        "surfaces.";
     auto shown = run(with(run_words(), {{12, "65535"}}));
     EXPECT_EQ(shown, std::vector<std::string>{refusal});
 
@@ -252,6 +252,14 @@ TEST_F(Greeble, RunsPastWhatOneRunMakesAreTakenBack)
     EXPECT_EQ(shown, std::vector<std::string>{refusal});
     EXPECT_EQ(scene_digest(), before);
     EXPECT_EQ(undo_count, undo_before);
+
+    // No greebles at all: the plinths alone pass the bound, and the advice
+    // names their settings, not the greeble counts.
+    LoweredMadeBounds plinths({20, 40});
+    shown = run(with(run_words(), {{11, "0"}, {12, "0"}}));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(shown[0].find("Bevel surfaces off"), std::string::npos) << shown[0];
+    EXPECT_EQ(shown[0].find("Maximum per surface"), std::string::npos) << shown[0];
 }
 
 // What runs at the dialog's defaults make against the bound: a bound on the

@@ -5,6 +5,7 @@
 #include "shell/prefs_rows.h"
 #include "shell/tcl_bridge.h"
 #include "support/files.h"
+#include "support/limited_child.h"
 #include "support/ui_sink.h"
 
 #include <gtest/gtest.h>
@@ -44,53 +45,6 @@ double number_of(const char *name)
     if (spec->flags & PREF_DOUBLE)
         return *static_cast<double *>(spec->value);
     return *static_cast<int *>(spec->value);
-}
-
-// What a child process did: its exit status (exited false when a signal
-// ended it) and what it printed.
-struct ChildRun {
-    bool exited = false;
-    int status = -1;
-    std::string output;
-};
-
-// Runs body in a child with its standard output captured, at most ten
-// seconds and one more GiB of address space than it starts with; the
-// child's exit status is body's result.
-template <typename Body> ChildRun run_in_child(Body body)
-{
-    ChildRun run;
-    char out_path[] = "/tmp/vorl_prefs_out_XXXXXX";
-    int out_fd = mkstemp(out_path);
-    if (out_fd < 0)
-        return run;
-    fflush(stdout);
-    pid_t child = fork();
-    if (child == 0) {
-        dup2(out_fd, STDOUT_FILENO);
-        alarm(10);
-        long pages = 0;
-        if (FILE *statm = fopen("/proc/self/statm", "r")) {
-            if (fscanf(statm, "%ld", &pages) != 1)
-                pages = 0;
-            fclose(statm);
-        }
-        rlim_t most = (rlim_t)pages * sysconf(_SC_PAGESIZE) + (rlim_t(1) << 30);
-        struct rlimit limit = {most, most};
-        setrlimit(RLIMIT_AS, &limit);
-        int result = body();
-        fflush(stdout);
-        _exit(result);
-    }
-    int status = 0;
-    if (child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status)) {
-        run.exited = true;
-        run.status = WEXITSTATUS(status);
-    }
-    close(out_fd);
-    run.output = read_file(out_path);
-    unlink(out_path);
-    return run;
 }
 
 class Prefs : public testing::Test {
