@@ -30,6 +30,11 @@ void UVEditModel::rotate_selection_about_centre(float degrees)
 {
     if (refuse_non_finite("uv_rotate", {degrees}))
         return;
+    // Turned by nothing, the coordinates would still pick up rounding.
+    if (degrees == 0) {
+        display_message("rotate texture coords: a turn of 0 degrees changes nothing");
+        return;
+    }
     push_coords_record("rotate texture coords");
     float cu = (box_min_u + box_max_u) / 2, cv = (box_min_v + box_max_v) / 2;
     if (uv_select_mode)
