@@ -459,10 +459,12 @@ int selected_vertices_align_to_axis(int axis)
     listitem *kept = keep_positions_or_free(&vertices);
     if (count > 0 && !kept)
         return 0;
+    int aligned = 0;
     for (listitem *link = vertices; link; link = link->next) {
         Vertex *vertex = static_cast<Vertex *>(link->data);
         point3_t p = vertex->position;
         (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = 0;
+        aligned += !same_bits(p, vertex->position);
         vertex_set_point(vertex, &p);
     }
     list_free(&vertices);
@@ -472,7 +474,10 @@ int selected_vertices_align_to_axis(int axis)
         selected_calc_normals();
         find_bounding_box();
     }
-    display_message("%d vertices aligned to axis", count);
+    if (count > 0 && !moved)
+        display_message("align vertices: the selected vertices are on the plane already");
+    else
+        display_message("%d vertices aligned to axis", aligned);
     if (moved)
         redraw_all();
     return 1;
