@@ -58,7 +58,7 @@ set rows {
     {{rotate_axis_angle 1 30} {groups objects top corner}}
     {{rotate_full_axis_angle 0 0 1 1 0 0 30} {groups objects top corner}}
     {{scale 2 3 4} {groups objects top corner}}
-    {select_all {groups objects top corner}}
+    {select_all {group object top corner}}
     {select_boundary_vertices {object surfaces vertices} open}
     {select_loop {top+front}}
     {select_outer_vertices {top}}
