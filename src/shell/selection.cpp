@@ -16,7 +16,6 @@
 #include "shell/undo.h"
 
 #include <cstring>
-#include <memory>
 #include <type_traits>
 
 using namespace selection_items;
@@ -428,17 +427,10 @@ void vorl_selection_select_by_surface(Surface *surface)
 void select_all()
 {
     SelectionBefore before;
-    const std::unique_ptr<VorlSelection> was(vorl_selection_get_snapshot());
     display_message("select all...");
     clear_selection();
     if (world)
         select_object_recurse(world);
-    // As many items as before, all of them selected: the same items, whose
-    // order of picking stays (a word may follow it), and no step.
-    if (was && was->mode == selectmode && was->num_vertices == currentselection->num_vertices &&
-        was->num_surfaces == currentselection->num_surfaces &&
-        was->num_objects == currentselection->num_objects)
-        currentselection->restore_from_snapshot(was.get());
     find_bounding_box();
     const bool selected_more = before.push("select all");
     display_status();

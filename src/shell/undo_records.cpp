@@ -550,6 +550,11 @@ int add_undoable_selection_since(const char *name, VorlSelection *before)
 {
     UndoableSelection *record = nullptr;
     try {
+        // The same items picked in another order (a band over what was
+        // selected, select all of a whole selection) are no new selection:
+        // the order they were picked in stays.
+        if (selection_differs_from(before) && selection_holds_same_items(before))
+            currentselection->restore_from_snapshot(before);
         if (!selection_differs_from(before)) {
             // A clear and a reselection of the same items forgot the current
             // object; with no step to undo, it must stay what it was.
