@@ -30,13 +30,16 @@ proc command_changes_scene {word} {
 }
 
 # Runs vorl with the words, as the command line and the menus do; a command
-# that may change the scene leaves it marked changed and the views redrawn.
+# that may change the scene, and was not refused for its words, leaves it
+# marked changed and the views redrawn.
 # Results: the command's answer. The core refuses an unknown edit mode with
 # a line on standard output alone: the answer repeats it.
 proc run_scene_command {words} {
     set announced $::draw_mode_announcements
+    set refused $::words_refused
     set answer [vorl {*}$words]
-    if {[command_changes_scene [lindex $words 0]]} {
+    # A word refused for its words changed nothing.
+    if {$::words_refused == $refused && [command_changes_scene [lindex $words 0]]} {
         mark_scene_changed
         vorl redraw_all
     }

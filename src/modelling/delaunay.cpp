@@ -129,6 +129,8 @@ int selected_delaunay(int axis)
         const int pushed = add_undoable("create mesh", new UndoableAddSurfaces(made));
         list_free(&made);
         redraw_all();
+        if (pushed)
+            display_message("Delaunay: triangles made: %d", int(triangles.size()));
         return pushed;
     }
 

@@ -9,6 +9,7 @@
 #include "model/surface.h"
 #include "shell/undo.h"
 
+#include <algorithm>
 #include <unordered_set>
 #include <utility>
 
@@ -21,6 +22,8 @@ struct SurfaceAttribute {
     const char *set_count;
     const char *restoring;
     const char *restored_count;
+    // What execute says when every surface has the value already.
+    const char *unchanged;
     // Whether a change reshapes subdivided copies (else only their
     // materials follow).
     bool reshapes;
@@ -40,6 +43,7 @@ const SurfaceAttribute kMaterial = {
     "col set on surfaces: %d",
     "restoring surface materials",
     "col set on surfaces: %d",
+    "set surface material: the selected surfaces have it already",
     false,
 };
 const SurfaceAttribute kShading = {
@@ -49,6 +53,7 @@ const SurfaceAttribute kShading = {
     "new shading set on surfaces: %d",
     "restoring surface shading",
     "shading set on surfaces: %d",
+    "set surface shading: the selected surfaces have it already",
     false,
 };
 const SurfaceAttribute kTwoSided = {
@@ -58,6 +63,7 @@ const SurfaceAttribute kTwoSided = {
     "new sides set on surfaces: %d",
     "restoring surface sides",
     "sides set on surfaces: %d",
+    "set surface sides: the selected surfaces have it already",
     false,
 };
 const SurfaceAttribute kType = {
@@ -67,6 +73,7 @@ const SurfaceAttribute kType = {
     "new type set on surfaces: %d",
     "restoring surface types",
     "type set on surfaces: %d",
+    "set surface type: the selected surfaces have it already",
     true,
 };
 
@@ -139,6 +146,12 @@ void UndoableSurfacesSetAttribute::execute()
     if (surfaces.empty()) {
         // A step that changes nothing is not worth an undo.
         display_message(attribute.set_count, 0);
+        abort();
+        return;
+    }
+    if (std::all_of(surfaces.begin(), surfaces.end(),
+                    [this](Surface *surface) { return attribute.get(surface) == value; })) {
+        display_message("%s", attribute.unchanged);
         abort();
         return;
     }

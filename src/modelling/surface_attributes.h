@@ -126,18 +126,20 @@ void surface_change_vertex_order2(Surface *surface);
 // texture_commands.cpp: texture, offset and repeat of the selected objects
 // ===========================================================================
 
-// Not undoable. The objects are those whose selected flag is set
+// The objects are those whose selected flag is set
 // (vorl_selection_get_objects).
 
 // vorl texture_set / set_texture id: object_texture_set on each selected
-// object, then a redraw and the announcement "set texture"; also the texture
-// chooser's. An id that is not registered is a status message and changes
-// nothing. Results: 1 when set, else 0.
+// object as one undo step ("set texture"), then a redraw and the
+// announcement "set texture"; also the texture chooser's. An id that is not
+// registered, no object selected, or objects that all show that texture
+// already: a status message, no change and no step. The status line counts
+// the selected objects whose texture changed. Results: 1 when set, else 0.
 int selected_texture_set(int id);
 // vorl selected_texture_off / set_no_texture: object_texture_clear on each
-// selected object, a redraw and the announcement "clear texture"; the
-// status line counts the objects that had a texture, or says that none
-// had one or that none is selected.
+// selected object as one undo step ("clear texture"), a redraw and the
+// announcement "clear texture"; the status line counts the objects that had
+// a texture, or says that none had one (no step) or that none is selected.
 int selected_texture_off();
 // vorl set_texture_offsets x y / set_texture_repeats x y: on each selected
 // object, without a redraw or an announcement; with no object selected

@@ -1,16 +1,22 @@
-// texture_commands.cpp: the texture, its offset and its repeat on the selected objects (not
-// undoable), and the texture file dialog.
+// texture_commands.cpp: the texture of the selected objects (an undo step), its offset and
+// its repeat (not undoable), and the texture file dialog.
 #include "model/bounds.h"
 #include "model/finite_numbers.h"
+#include "model/hierarchy.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/subdivision_level.h"
 #include "model/texture.h"
 #include "modelling/surface_attributes.h"
 #include "shell/plugin_host.h"
 #include "shell/selection.h"
+#include "shell/undo.h"
 
 #include <cstdio>
+#include <functional>
 #include <string>
+#include <unordered_set>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -38,6 +44,11 @@ template <class Apply> int for_each_selected_object(Apply &&apply)
     return count;
 }
 
+bool any_object_selected()
+{
+    return for_each_selected_object([](VorlObject *) {}) > 0;
+}
+
 // Offsets and repeats: set on each selected object; with none selected
 // (the selection's object count 0) a line on standard output instead.
 int set_pair_on_selected(void (*set)(VorlObject *, float, float), float x, float y)
@@ -50,6 +61,103 @@ int set_pair_on_selected(void (*set)(VorlObject *, float, float), float x, float
     return 1;
 }
 
+
+// Which texture an object shows: the state a texture step changes.
+struct ObjectTexture {
+    int has_texture;
+    uint8_t index;
+    bool operator==(const ObjectTexture &other) const
+    {
+        return has_texture == other.has_texture && (!has_texture || index == other.index);
+    }
+};
+
+ObjectTexture texture_of(const VorlObject *object)
+{
+    return {object->has_texture, object->texture_index};
+}
+
+void show_texture(VorlObject *object, const ObjectTexture &state)
+{
+    object->has_texture = state.has_texture;
+    object->texture_index = state.index;
+    for (VorlObject *copy : vorl_object_cached_subdivisions(object)) {
+        copy->has_texture = state.has_texture;
+        copy->texture_index = state.index;
+    }
+}
+
+// The texture set on, or cleared from, the selected objects and everything
+// below them, as one step; a change that leaves every object showing what
+// it showed is no step.
+class UndoableObjectTextures : public Undoable {
+public:
+    UndoableObjectTextures(std::function<void(VorlObject *)> apply, const char *unchanged,
+                           const char *done_count, const char *announced)
+        : apply_(std::move(apply)), unchanged_(unchanged), done_count_(done_count),
+          announced_(announced)
+    {
+    }
+
+    void execute() override
+    {
+        objects_.clear();
+        before_.clear();
+        after_.clear();
+        std::unordered_set<VorlObject *> taken;
+        int changed = 0;
+        for_each_selected_object([&](VorlObject *root) {
+            const size_t first = objects_.size();
+            for (VorlObject *object : object_tree_preorder(root))
+                if (taken.insert(object).second) {
+                    objects_.push_back(object);
+                    before_.push_back(texture_of(object));
+                }
+            apply_(root);
+            bool root_changed = false;
+            for (size_t i = first; i < objects_.size(); i++) {
+                after_.push_back(texture_of(objects_[i]));
+                root_changed |= !(after_[i] == before_[i]);
+            }
+            changed += root_changed;
+        });
+        if (!changed) {
+            display_message("%s", unchanged_);
+            abort();
+            return;
+        }
+        refresh();
+        display_message(done_count_, changed);
+    }
+    bool undo_partial() override
+    {
+        undo();
+        return true;
+    }
+    void undo() override { show(before_); }
+    void redo() override { show(after_); }
+
+private:
+    void show(const std::vector<ObjectTexture> &states)
+    {
+        for (size_t i = 0; i < objects_.size() && i < states.size(); i++)
+            show_texture(objects_[i], states[i]);
+        refresh();
+    }
+    void refresh()
+    {
+        redraw_all();
+        selection_changed(announced_);
+    }
+
+    std::function<void(VorlObject *)> apply_;
+    const char *unchanged_;
+    const char *done_count_;
+    const char *announced_;
+    std::vector<VorlObject *> objects_;
+    std::vector<ObjectTexture> before_, after_;
+};
+
 } // namespace
 
 int selected_texture_set(int id)
@@ -60,33 +168,25 @@ int selected_texture_set(int id)
         display_message("set texture: there is no texture %d", id);
         return 0;
     }
-    const int count =
-        for_each_selected_object([id](VorlObject *object) { object_texture_set(object, id); });
-    redraw_all();
-    selection_changed("set texture");
-    if (count)
-        display_message("texture set on objects: %d", count);
-    else
+    if (!any_object_selected()) {
         display_message("set texture: no objects selected");
-    return 1;
+        return 0;
+    }
+    return add_undoable("set texture", new UndoableObjectTextures(
+        [id](VorlObject *object) { object_texture_set(object, id); },
+        "set texture: the selected objects have it already", "texture set on objects: %d",
+        "set texture"));
 }
 
 int selected_texture_off()
 {
-    int cleared = 0;
-    const int count = for_each_selected_object([&cleared](VorlObject *object) {
-        cleared += object->has_texture != 0;
-        object_texture_clear(object);
-    });
-    redraw_all();
-    selection_changed("clear texture");
-    if (cleared)
-        display_message("texture cleared on objects: %d", cleared);
-    else if (count)
-        display_message("no texture: the selected objects have no texture");
-    else
+    if (!any_object_selected()) {
         display_message("no texture: no objects selected");
-    return 1;
+        return 0;
+    }
+    return add_undoable("clear texture", new UndoableObjectTextures(
+        object_texture_clear, "no texture: the selected objects have no texture",
+        "texture cleared on objects: %d", "clear texture"));
 }
 
 int selected_set_texture_offsets(float x, float y)

@@ -26,6 +26,7 @@
 #include <vector>
 
 listitem *usercommands = nullptr;
+int words_refused = 0;
 
 namespace {
 
@@ -269,8 +270,8 @@ int int_words_fit(const command_t &command, char **argv)
 // Refuses the first f word that is not a real number a float holds: not
 // finite (nan, inf, 1e39) in the status line as every command says it
 // ("<name>: numbers must be finite"); any other ("2,5", "abc", "0x10",
-// "1e-320") as "<name>: '<word>' is not a number", printed. Either is the
-// answer. Results: 1 when every f word is one.
+// "1e-320") as "<name>: '<word>' is not a number", printed and in the
+// status line. Either is the answer. Results: 1 when every f word is one.
 int real_words_fit(const command_t &command, char **argv)
 {
     const size_t letters = strlen(command.arg_template);
@@ -323,6 +324,16 @@ int refuse_while_busy(const command_t &command)
     return 0;
 }
 
+// A word refused for its words: the status line says why (it would
+// otherwise still name the step before), and the count tells the scripts
+// that nothing was changed.
+int refuse_words(int result)
+{
+    words_refused++;
+    display_message("%s", or_empty(command_result_get()));
+    return result;
+}
+
 } // namespace
 
 int command_real_words(const char *name, int count, char **words, float *values)
@@ -342,6 +353,7 @@ int command_real_words(const char *name, int count, char **words, float *values)
         } else {
             message += std::string("'") + words[i] + "' is not a number";
             printf("%s\n", message.c_str());
+            display_message("%s", message.c_str());
         }
         command_result_set(message.c_str());
         return 0;
@@ -447,9 +459,13 @@ int do_command(int argc, char **argv)
     Words words;
     if (row.arg_template && !is_argv(row.arg_template)) {
         if (argc - 1 != row.nargs)
-            return refuse_count(row, argc, argv);
-        if (!int_words_fit(row, argv) || !real_words_fit(row, argv))
+            return refuse_words(refuse_count(row, argc, argv));
+        if (!int_words_fit(row, argv))
+            return refuse_words(0);
+        if (!real_words_fit(row, argv)) {
+            words_refused++;
             return 0;
+        }
         if (!row.typed_call && !convert_words(row, argv, words))
             return 0;
     }

@@ -48,6 +48,10 @@ inline constexpr const char *kAcceptedTemplates[] = {
 // The run-time sub-commands (command_t *, owned, never removed), newest
 // first.
 extern listitem *usercommands;
+// How many words the dispatcher has refused for the count or the form of
+// their words (linked read-only to ::words_refused): a script that runs a
+// word sees by it that the word changed nothing.
+extern int words_refused;
 
 // The static rows the dispatcher serves after the run-time ones, with the
 // classification of a row (command_only_reads for the built-in table). The top layer hands
@@ -73,7 +77,9 @@ void use_command_table(const CommandTable *table);
 // A handler that runs out of memory part-way, or throws, changes nothing:
 // see run_all_or_nothing (shell/all_or_nothing.h).
 // Side effects: the answer is freed first and then holds the handler's
-// answer, or the refusal's text; refusals print on standard output.
+// answer, or the refusal's text; refusals print on standard output. A
+// refusal of the count or the form of the words is also the status line, and
+// counted in words_refused.
 int do_command(int argc, char **argv);
 // Whether a sub-command's handler is running now.
 bool command_running();
@@ -120,7 +126,8 @@ float command_word_float(const char *word);
 // and refuses the first that is not a number a float holds: one that is not
 // finite ("nan", "inf", "1e39") with the status line "<name>: numbers must
 // be finite", any other ("2,5", "12abc", "", "0x10", "1e-320") with the
-// printed line "<name>: '<word>' is not a number"; either is the answer.
+// line "<name>: '<word>' is not a number", printed and in the status line;
+// either is the answer.
 // For handlers that take their words as argv. Results: 1 when all are read.
 int command_real_words(const char *name, int count, char **words, float *values);
 // A d word's value that the handler takes only from least to most: outside,

@@ -579,6 +579,9 @@ int vorl_exporter_write_file(const char *name, const char *path)
     UnwrittenSetAside previews(world);
     if (exporter->function && exporter->function(words.data(), world)) {
         command_result_set("OK");
+        // Writers tell failures themselves but not always success: without
+        // this line the status would still name the step before.
+        display_message("%s export: written file %s", exporter->description, own_path.c_str());
         return 1;
     }
     command_result_set("failed");
@@ -598,8 +601,10 @@ void vorl_exporter_select_file(const char *name)
     const char *filters[] = {exporter->description, exporter->suffixes, nullptr};
     const char *chosen =
         vorl_get_export_filename_with_suffix(title.c_str(), filters, exporter->suffixes);
-    if (!chosen || !*chosen)
+    if (!chosen || !*chosen) {
+        display_message("%s export: cancelled - nothing written", exporter->description);
         return;
+    }
     std::string path = chosen;
     std::string exporter_name = exporter->name;
     vorl_exporter_write_file(exporter_name.c_str(), path.c_str());

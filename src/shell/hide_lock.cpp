@@ -244,6 +244,7 @@ public:
     void redo() override { execute(); }
 
     bool changes_nothing() const { return objects == nullptr; }
+    bool is_show_all() const { return flag == Flag::kHidden; }
 
 private:
     Flag flag;
@@ -284,8 +285,9 @@ void lock_list(const char *name, listitem *objects, int deselect_after)
 void show_unlock_all(const char *name, UndoableShowUnlockAll *record)
 {
     if (record->changes_nothing()) {
-        // Already so: the record would only repeat its message.
-        record->execute();
+        // Already so: no step, and a line that says so.
+        display_message(record->is_show_all() ? "show all: nothing is hidden"
+                                              : "unlock all: nothing is locked");
         delete record;
         return;
     }

@@ -34,8 +34,8 @@ void lock_unselected();
 void hide_object_undoable(VorlObject *object);
 // vorl unhide / unlock: shows (unlocks) the whole tree as one step, "unhide
 // all" / "unlock all"; undo hides (locks) again exactly the objects that
-// were hidden (locked), each on its own. With none, only the message ("show
-// all done" / "unlock all done").
+// were hidden (locked), each on its own; the message "show all done" /
+// "unlock all done". With none, no step and a message that says so.
 void show_all();
 void unlock_all();
 // Deselects the selected corner vertices of the surfaces that only hidden

@@ -51,6 +51,8 @@ int command_clear_all()
     release_normals_scratch();
     give_back_free_memory();
     debugf("clear_all done\n");
+    // Clearing the selection said "nothing selected"; the scene is what went.
+    display_message("clear all: the scene is empty");
     return 1;
 }
 

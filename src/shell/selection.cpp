@@ -432,11 +432,11 @@ void select_all()
     if (world)
         select_object_recurse(world);
     find_bounding_box();
-    before.push("select all");
+    const bool selected_more = before.push("select all");
     display_status();
     selection_changed("select_all");
     redraw_all();
-    display_message("select all done");
+    display_message(selected_more ? "select all done" : "select all: everything is selected already");
 }
 
 void select_by_name(const char *name)

@@ -244,6 +244,9 @@ void vorl_selection_free(VorlSelection *snapshot);
 // Results: 0 when the live selection has the snapshot's mode, counts and
 // items in the same order, else 1 (a NULL snapshot differs).
 int selection_differs_from(const VorlSelection *snapshot);
+// Whether the live selection has the snapshot's mode and the same items, in
+// whatever order (a NULL snapshot has not).
+bool selection_holds_same_items(const VorlSelection *snapshot);
 
 // vorl selection_changed: makes the one selected object (when exactly one
 // is counted) the current object, then calls each registered callback with

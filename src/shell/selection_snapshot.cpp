@@ -10,6 +10,7 @@
 #include "shell/selection_items.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 using namespace selection_items;
 
@@ -156,6 +157,25 @@ int selection_differs_from(const VorlSelection *snapshot)
     const bool same = !a && !b;
     vorl_selection_free(now);
     return same ? 0 : 1;
+}
+
+bool selection_holds_same_items(const VorlSelection *snapshot)
+{
+    if (!snapshot || snapshot->mode != selectmode ||
+        snapshot->num_vertices != currentselection->num_vertices ||
+        snapshot->num_surfaces != currentselection->num_surfaces ||
+        snapshot->num_objects != currentselection->num_objects)
+        return false;
+    VorlSelection *now = vorl_selection_get_snapshot();
+    std::unordered_set<void *> items;
+    for (listitem *link = snapshot->items; link; link = link->next)
+        items.insert(link->data);
+    size_t count = 0;
+    bool same = true;
+    for (listitem *link = now->items; link && same; link = link->next, count++)
+        same = items.count(link->data) > 0;
+    vorl_selection_free(now);
+    return same && count == items.size();
 }
 
 void vorl_selection_restore_from_snapshot(VorlSelection *snapshot)

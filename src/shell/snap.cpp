@@ -45,6 +45,13 @@ float round_to_grid(float value, double spacing)
     return (float)(value < 0 ? -snapped : snapped);
 }
 
+// Whether the points are the same to the bit: a snap that gives a vertex
+// back its own coordinates has not moved it.
+bool same_bits(const point3_t &a, const point3_t &b)
+{
+    return std::memcmp(&a, &b, sizeof(point3_t)) == 0;
+}
+
 bool grid_usable(double spacing)
 {
     return spacing > 0 && std::isfinite(spacing);
@@ -327,22 +334,31 @@ int selected_snap_to_grid()
         return 0;
     }
     listitem *vertices = vorl_selection_get_vertices_all();
+    if (!vertices) {
+        display_message("snap to grid: no vertices selected");
+        return 0;
+    }
     listitem *kept = keep_positions_or_free(&vertices);
     if (!kept)
         return 0;
+    int moved = 0;
     for (listitem *link = vertices; link; link = link->next) {
         Vertex *vertex = static_cast<Vertex *>(link->data);
         point3_t p = vertex->position;
         snap_to_grid_float(&p, spacing, spacing, spacing);
+        moved += !same_bits(p, vertex->position);
         vertex_set_point(vertex, &p);
     }
     list_free(&vertices);
     // Every vertex on the grid already: no step.
-    if (!add_undoable_vertex_positions_since("snap to grid", kept))
+    if (!add_undoable_vertex_positions_since("snap to grid", kept)) {
+        display_message("snap to grid: every selected vertex is on the grid already");
         return 0;
+    }
     selected_calc_normals();
     find_bounding_box();
     redraw_and_show_status();
+    display_message("snap to grid: vertices moved: %d", moved);
     return 1;
 }
 
@@ -373,15 +389,22 @@ int selected_snap_together()
         sum_z += p.z;
     }
     point3_t centre = {(float)(sum_x / count), (float)(sum_y / count), (float)(sum_z / count)};
-    for (listitem *link = vertices; link; link = link->next)
-        vertex_set_point(static_cast<Vertex *>(link->data), &centre);
+    int moved = 0;
+    for (listitem *link = vertices; link; link = link->next) {
+        Vertex *vertex = static_cast<Vertex *>(link->data);
+        moved += !same_bits(centre, vertex->position);
+        vertex_set_point(vertex, &centre);
+    }
     list_free(&vertices);
     // All at one point already: no step.
-    if (!add_undoable_vertex_positions_since("snap vertices together", kept))
+    if (!add_undoable_vertex_positions_since("snap vertices together", kept)) {
+        display_message("snap together: the selected vertices are at one point already");
         return 0;
+    }
     find_bounding_box();
     selected_calc_normals();
     redraw_and_show_status();
+    display_message("snap together: vertices moved: %d", moved);
     return 1;
 }
 
@@ -406,9 +429,10 @@ int selected_snap_together_distance(float distance)
     if (!clusters.empty()) {
         display_message("snapping together...");
         for (Cluster &cluster : clusters) {
-            for (Vertex *vertex : cluster.members)
+            for (Vertex *vertex : cluster.members) {
+                moved += !same_bits(cluster.centre, vertex->position);
                 vertex_set_point(vertex, &cluster.centre);
-            moved += (int)cluster.members.size();
+            }
         }
     }
     // Clusters at their centres already (a vertex alone is one): no step.
@@ -435,10 +459,12 @@ int selected_vertices_align_to_axis(int axis)
     listitem *kept = keep_positions_or_free(&vertices);
     if (count > 0 && !kept)
         return 0;
+    int aligned = 0;
     for (listitem *link = vertices; link; link = link->next) {
         Vertex *vertex = static_cast<Vertex *>(link->data);
         point3_t p = vertex->position;
         (axis == 0 ? p.x : axis == 1 ? p.y : p.z) = 0;
+        aligned += !same_bits(p, vertex->position);
         vertex_set_point(vertex, &p);
     }
     list_free(&vertices);
@@ -448,7 +474,10 @@ int selected_vertices_align_to_axis(int axis)
         selected_calc_normals();
         find_bounding_box();
     }
-    display_message("%d vertices aligned to axis", count);
+    if (count > 0 && !moved)
+        display_message("align vertices: the selected vertices are on the plane already");
+    else
+        display_message("%d vertices aligned to axis", aligned);
     if (moved)
         redraw_all();
     return 1;

@@ -43,6 +43,7 @@ const LinkVar kLinkVars[] = {
     {"VORL_HOME", &VORL_HOME, TCL_LINK_STRING},
     {"viewsetting", &viewsetting, TCL_LINK_STRING},
     {"undo_count", &undo_count, TCL_LINK_INT | TCL_LINK_READ_ONLY},
+    {"words_refused", &words_refused, TCL_LINK_INT | TCL_LINK_READ_ONLY},
     {"objects_are_hidden", &objects_are_hidden, TCL_LINK_BOOLEAN | TCL_LINK_READ_ONLY},
     {"objects_are_locked", &objects_are_locked, TCL_LINK_BOOLEAN | TCL_LINK_READ_ONLY},
     {"unsaved_changes", &unsaved_changes, TCL_LINK_BOOLEAN},

@@ -823,8 +823,19 @@ int selection_size_to(point3_t *size)
         factors.z = size->z / box.z;
     if (refuse_non_finite("size to", {factors.x, factors.y, factors.z}))
         return 0;
+    const bool negative = size->x < 0 || size->y < 0 || size->z < 0;
+    const char *kept_axis = negative ? " (a negative size leaves its axis as it is)" : "";
+    // Scaled by 1, (p - c) + c is not always p: no step, and no rounding.
+    if (factors.x == 1 && factors.y == 1 && factors.z == 1) {
+        display_message("size to: nothing to change%s", kept_axis);
+        return 0;
+    }
     const point3_t centre = currentselection->centre;
-    return push_scale(centre, factors, centre, "size to", "size-to");
+    if (!push_scale(centre, factors, centre, "size to", "size-to"))
+        return 0;
+    if (negative)
+        display_message("size done%s", kept_axis);
+    return 1;
 }
 
 int selection_size_to_f(float x, float y, float z)

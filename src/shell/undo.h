@@ -270,8 +270,9 @@ int add_undoable_vertex_positions_since(const char *name, listitem *kept);
 int add_undoable_object_centres(const char *name, listitem *objects);
 // vorl object_recentre / object_mincentre: the selected objects (group and
 // object mode) and all their descendants get their centres recomputed
-// (middle / minimum corner), as one undoable step. No selected object: no
-// step.
+// (middle / minimum corner), as one undoable step; the status line counts
+// the centres moved. No selected object, or every centre where it would go:
+// no step, and a status line that says so.
 void selected_recentre();
 void selected_mincentre();
 

@@ -423,23 +423,49 @@ listitem *selected_trees()
     return list;
 }
 
+bool same_point(const point3_t &a, const point3_t &b)
+{
+    return a.x == b.x && a.y == b.y && a.z == b.z;
+}
+
 void recompute_selected_centres(const char *undo_name, void (*recompute)(VorlObject *))
 {
     ListLinks trees(selected_trees());
-    // Nothing to recompute: no step.
-    if (!trees.head)
+    if (!trees.head) {
+        display_message("%s: no objects selected", undo_name);
         return;
+    }
+    std::vector<point3_t> before;
+    for (listitem *link = trees.head; link; link = link->next)
+        before.push_back(object_at(link)->loc);
     ListLinks selected(vorl_selection_get_objects());
     // recompute covers the whole tree below the object: a selected object
     // below another is done with it, not once more on its own.
     NearestAncestor selected_above([](const VorlObject *up) { return up->selected != 0; });
-    if (add_undoable_object_centres(undo_name, trees.head)) {
+    auto recompute_all = [&] {
         for (listitem *link = selected.head; link; link = link->next)
             if (!selected_above.of(object_at(link)->parent))
                 recompute(object_at(link));
-        // The read-outs of the selection's box follow the centres moved.
-        find_bounding_box();
+    };
+    // Tried first, so that centres already where they would go make no
+    // step; then put back, for the step to record them.
+    recompute_all();
+    int moved = 0;
+    size_t i = 0;
+    for (listitem *link = trees.head; link; link = link->next, i++) {
+        moved += !same_point(before[i], object_at(link)->loc);
+        object_at(link)->loc = before[i];
     }
+    if (!moved) {
+        display_message("%s: the centres are where they were", undo_name);
+        return;
+    }
+    if (!add_undoable_object_centres(undo_name, trees.head))
+        return;
+    recompute_all();
+    // The read-outs of the selection's box follow the centres moved.
+    find_bounding_box();
+    display_message("%s: centres moved: %d", undo_name, moved);
 }
 
 void warn_not_added(const char *function, const char *why)
@@ -524,6 +550,11 @@ int add_undoable_selection_since(const char *name, VorlSelection *before)
 {
     UndoableSelection *record = nullptr;
     try {
+        // The same items picked in another order (a band over what was
+        // selected, select all of a whole selection) are no new selection:
+        // the order they were picked in stays.
+        if (selection_differs_from(before) && selection_holds_same_items(before))
+            currentselection->restore_from_snapshot(before);
         if (!selection_differs_from(before)) {
             // A clear and a reselection of the same items forgot the current
             // object; with no step to undo, it must stay what it was.

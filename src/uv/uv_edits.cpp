@@ -12,8 +12,30 @@
 #include <cstdio>
 #include <cstring>
 
+namespace {
+
+// An edit of an empty selection: no step, and a line that says why.
+bool refuse_empty(int box_valid, const char *what)
+{
+    if (!box_valid)
+        display_message("%s: nothing selected", what);
+    return !box_valid;
+}
+
+// A move by nothing: no step (the sums would still pick up rounding).
+bool refuse_no_move(float du, float dv)
+{
+    if (du == 0 && dv == 0)
+        display_message("move texture coords: they are there already");
+    return du == 0 && dv == 0;
+}
+
+} // namespace
+
 void UVEditModel::flip_selection(int horizontal)
 {
+    if (refuse_empty(box_valid, "flip texture coords"))
+        return;
     push_coords_record("flip texture coords");
     // The stored box, valid or not: an empty selection has nothing to move.
     float cu = (box_min_u + box_max_u) / 2, cv = (box_min_v + box_max_v) / 2;
@@ -28,8 +50,14 @@ void UVEditModel::flip_selection(int horizontal)
 
 void UVEditModel::rotate_selection_about_centre(float degrees)
 {
-    if (refuse_non_finite("uv_rotate", {degrees}))
+    if (refuse_non_finite("uv_rotate", {degrees}) ||
+        refuse_empty(box_valid, "rotate texture coords"))
         return;
+    // Turned by nothing, the coordinates would still pick up rounding.
+    if (degrees == 0) {
+        display_message("rotate texture coords: a turn of 0 degrees changes nothing");
+        return;
+    }
     push_coords_record("rotate texture coords");
     float cu = (box_min_u + box_max_u) / 2, cv = (box_min_v + box_max_v) / 2;
     if (uv_select_mode)
@@ -41,17 +69,21 @@ void UVEditModel::rotate_selection_about_centre(float degrees)
 
 void UVEditModel::move_selection_to(float u, float v)
 {
-    if (refuse_non_finite("uv_move_to", {u, v}))
+    if (refuse_non_finite("uv_move_to", {u, v}) ||
+        refuse_empty(box_valid, "move texture coords"))
+        return;
+    float cu = (box_min_u + box_max_u) / 2, cv = (box_min_v + box_max_v) / 2;
+    if (refuse_no_move(u - cu, v - cv))
         return;
     push_coords_record("move texture coords");
-    float cu = (box_min_u + box_max_u) / 2, cv = (box_min_v + box_max_v) / 2;
     translate_selected_uvs(u - cu, v - cv);
     finish_edit();
 }
 
 void UVEditModel::move_selection(float du, float dv)
 {
-    if (refuse_non_finite("uv_move_relative", {du, dv}))
+    if (refuse_non_finite("uv_move_relative", {du, dv}) ||
+        refuse_empty(box_valid, "move texture coords") || refuse_no_move(du, dv))
         return;
     push_coords_record("move texture coords");
     translate_selected_uvs(du, dv);
@@ -60,7 +92,7 @@ void UVEditModel::move_selection(float du, float dv)
 
 void UVEditModel::selected_snap_to_side(const char *side)
 {
-    if (!box_valid)
+    if (refuse_empty(box_valid, "move texture coords"))
         return;
     float du = 0, dv = 0;
     if (!strcmp(side, "left"))
@@ -71,6 +103,12 @@ void UVEditModel::selected_snap_to_side(const char *side)
         dv = -box_min_v;
     else if (!strcmp(side, "top"))
         dv = 1 - box_max_v;
+    else {
+        display_message("uv_snap_to_side: the side must be top, bottom, left or right");
+        return;
+    }
+    if (refuse_no_move(du, dv))
+        return;
     push_coords_record("move texture coords");
     translate_selected_uvs(du, dv);
     finish_edit();
@@ -78,7 +116,7 @@ void UVEditModel::selected_snap_to_side(const char *side)
 
 void UVEditModel::selected_snap_to_edges(int flags)
 {
-    if (!box_valid)
+    if (refuse_empty(box_valid, "size texture coords"))
         return;
     float width = box_max_u - box_min_u, height = box_max_v - box_min_v;
     if (width == 0)
@@ -97,7 +135,8 @@ void UVEditModel::selected_snap_to_edges(int flags)
 
 void UVEditModel::selected_size_to(float width, float height)
 {
-    if (!box_valid || refuse_non_finite("uv_size_to", {width, height}))
+    if (refuse_non_finite("uv_size_to", {width, height}) ||
+        refuse_empty(box_valid, "size-to texture coords"))
         return;
     float box_width = box_max_u - box_min_u, box_height = box_max_v - box_min_v;
     // A box without extent along an axis cannot be sized along it.

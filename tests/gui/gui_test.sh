@@ -660,6 +660,16 @@ MenusOnScreen)
     done
     ;;
 
+MenuSteps)
+    # Every menu entry in a sample of select modes and scenes: one step that
+    # one undo takes back, or no change and no step; a true status line
+    # (menu_steps.tcl).
+    make_home
+    limit=120 VORL_SCRIPTS="$HERE/user_actions.tcl:$HERE/menu_steps.tcl" \
+        VORL_TEST_TEXTURE="$HERE/../fixtures/formats/images/two_colours.gif" run_x
+    [ $rc -eq 7 ] || fail "status $rc (the test script exits with 7 when its checks pass)"
+    ;;
+
 ViewKeys)
     # Keys pressed in the views reach the core through the scripts'
     # bindings; view_keys.tcl checks what they did.

@@ -320,9 +320,9 @@ void record_reason(const char *reason, void *heard)
     static_cast<std::vector<std::string> *>(heard)->push_back(reason);
 }
 
-// The texture commands change the selected objects at once and push no
-// step; set and clear redraw and announce, offsets and repeats do neither.
-TEST(SurfaceAttributes, TextureCommandsChangeObjectsWithoutAStep)
+// The texture set and cleared is a step each time, redrawn and announced;
+// offsets and repeats change the objects at once, with no step and neither.
+TEST(SurfaceAttributes, TextureCommandsAreStepsOffsetsAndRepeatsAreNot)
 {
     std::vector<std::string> heard;
     vorl_add_selection_changed_callback(record_reason, &heard);
@@ -351,7 +351,13 @@ TEST(SurfaceAttributes, TextureCommandsChangeObjectsWithoutAStep)
     EXPECT_EQ(selected_texture_off(), 1);
     EXPECT_EQ(quad->has_texture, 0);
     EXPECT_EQ(heard, (std::vector<std::string>{"set texture", "clear texture"}));
-    EXPECT_EQ(undo_count, 0);
+    EXPECT_EQ(undo_count, 2);
+    UNDO();
+    EXPECT_EQ(quad->has_texture, 1);
+    EXPECT_EQ(quad->texture_index, second);
+    UNDO();
+    EXPECT_NE(quad->texture_index, second);
+    EXPECT_EQ(quad->texture_offset_x, 0.5f);
 
     // No object selected: a line on standard output and nothing else.
     clear_selection();

@@ -293,6 +293,7 @@ std::string text_of(const std::vector<point3_t> &points)
 
 // Each vertex joins the cluster of the first untaken vertex within the
 // distance of it (not of a vertex between), wherever the vertices lie.
+// The status line counts the vertices that moved (a -0 made +0 counts).
 TEST(SnapTogetherDistance, ClustersFormAroundEachSeedInSelectionOrder)
 {
     const float kInf = INFINITY;
@@ -308,11 +309,11 @@ TEST(SnapTogetherDistance, ClustersFormAroundEachSeedInSelectionOrder)
         {"a chain from one end gathers only the seed's neighbour", 1,
          {{0, 0, 0}, {0.9f, 0, 0}, {1.8f, 0, 0}},
          {{0.45f, 0, 0}, {0.45f, 0, 0}, {1.8f, 0, 0}},
-         "vertices moved: 3 (2 clusters)"},
+         "vertices moved: 2 (2 clusters)"},
         {"the chain from the other end", 1,
          {{1.8f, 0, 0}, {0.9f, 0, 0}, {0, 0, 0}},
          {{(1.8f + 0.9f) / 2, 0, 0}, {(1.8f + 0.9f) / 2, 0, 0}, {0, 0, 0}},
-         "vertices moved: 3 (2 clusters)"},
+         "vertices moved: 2 (2 clusters)"},
         {"the chain from its middle gathers all", 1,
          {{0.9f, 0, 0}, {0, 0, 0}, {1.8f, 0, 0}},
          {{(0.9f + 1.8f) / 3, 0, 0}, {(0.9f + 1.8f) / 3, 0, 0}, {(0.9f + 1.8f) / 3, 0, 0}},
@@ -320,17 +321,17 @@ TEST(SnapTogetherDistance, ClustersFormAroundEachSeedInSelectionOrder)
         {"exactly the distance apart", 1, {{0, 0, 0}, {0, 1, 0}}, {{0, 0.5f, 0}, {0, 0.5f, 0}},
          "vertices moved: 2 (1 clusters)"},
         {"just beyond it", 1, {{0, 0, 0}, {0, 0, std::nextafter(1.0f, 2.0f)}},
-         {{0, 0, 0}, {0, 0, std::nextafter(1.0f, 2.0f)}}, "vertices moved: 2 (2 clusters)"},
+         {{0, 0, 0}, {0, 0, std::nextafter(1.0f, 2.0f)}}, "vertices moved: 0 (2 clusters)"},
         {"near on every axis but not in space", 1, {{0, 0, 0}, {0.6f, 0.6f, 0.6f}},
-         {{0, 0, 0}, {0.6f, 0.6f, 0.6f}}, "vertices moved: 2 (2 clusters)"},
+         {{0, 0, 0}, {0.6f, 0.6f, 0.6f}}, "vertices moved: 0 (2 clusters)"},
         {"across zero", 0.5f, {{-0.25f, 3, 0}, {0.25f, 3, 0}}, {{0, 3, 0}, {0, 3, 0}},
          "vertices moved: 2 (1 clusters)"},
         {"distance 0 joins equal points only, -0 and +0 alike", 0,
          {{1, 2, 3}, {-0.0f, 0, 0}, {1, 2, std::nextafter(3.0f, 4.0f)}, {1, 2, 3}, {0, 0, 0}},
          {{1, 2, 3}, {0, 0, 0}, {1, 2, std::nextafter(3.0f, 4.0f)}, {1, 2, 3}, {0, 0, 0}},
-         "vertices moved: 5 (3 clusters)"},
+         "vertices moved: 1 (3 clusters)"},
         {"far apart: 1e30 beside 1", 0.5f, {{1e30f, 0, 0}, {1, 0, 0}, {1e30f, 0, 0}},
-         {{1e30f, 0, 0}, {1, 0, 0}, {1e30f, 0, 0}}, "vertices moved: 3 (2 clusters)"},
+         {{1e30f, 0, 0}, {1, 0, 0}, {1e30f, 0, 0}}, "vertices moved: 0 (2 clusters)"},
         {"equal far coordinates, near ones close", 1e-3f, {{3e6f, 0, 0}, {3e6f, 0, 5e-4f}},
          {{3e6f, 0, 2.5e-4f}, {3e6f, 0, 2.5e-4f}}, "vertices moved: 2 (1 clusters)"},
         {"non-finite points stay out", 1,

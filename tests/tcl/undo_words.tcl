@@ -58,7 +58,7 @@ set rows {
     {{rotate_axis_angle 1 30} {groups objects top corner}}
     {{rotate_full_axis_angle 0 0 1 1 0 0 30} {groups objects top corner}}
     {{scale 2 3 4} {groups objects top corner}}
-    {select_all {groups objects top corner}}
+    {select_all {group object top corner}}
     {select_boundary_vertices {object surfaces vertices} open}
     {select_loop {top+front}}
     {select_outer_vertices {top}}
@@ -162,6 +162,8 @@ set picks {
 # Scenes the rows may ask for, made before the pick. "overlapping": cube2
 # moved into a corner of cube1, so that each cuts the other. "collapsed": cube1's
 # corners all at one point, so that a weld leaves it nothing to refine.
+# "coloured", "centred", "mincentred": material 3, the centres recomputed.
+# "ongrid": both cubes moved 0.3, on the grid of 0.1 still.
 # "divided": cube1's top
 # divided, beside a surface of two corners (an open line, neither smooth
 # nor two-sided: flags 0x2) that the edits leave as it is and that lies
@@ -181,6 +183,10 @@ set scenes {
     offgrid {select_in 1 cube2; vorl move 0.03 0.02 0.01}
     overlapping {select_in 1 cube2; vorl move -2.5 0.5 0.5}
     collapsed {select_in 3 cube1; vorl size_to 0 0 0}
+    coloured {select_in 2 {cube1 cube2}; vorl set_col 3}
+    centred {select_in 1 {cube1 cube2}; vorl object_recentre}
+    mincentred {select_in 0 {cube1 cube2}; vorl object_mincentre}
+    ongrid {select_in 1 {cube1 cube2}; vorl move 0.3 0 0}
     divided {
         pick_vertices cube1 0 1
         vorl createsurface

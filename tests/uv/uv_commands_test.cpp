@@ -86,7 +86,6 @@ TEST_F(UvCommands, EditsOfTheSelectedSurface)
         {{"uv_snap_to_side", "top"},
          "move texture coords",
          {{0.2f, 0.6f}, {0.4f, 0.6f}, {0.4f, 1}, {0.2f, 1}}},
-        {{"uv_snap_to_side", "middle"}, "move texture coords", kLeft},
         {{"uv_snap_to_edges", "1"},
          "size texture coords",
          {{0, 0.5f}, {1, 0.5f}, {1, 0.9f}, {0, 0.9f}}},
@@ -206,6 +205,10 @@ TEST_F(UvCommands, RefusalsLeaveCoordinatesAndUndoAlone)
         {{"uv_size_to", "nan", "1"}, 0, "uv_size_to: numbers must be finite"},
         {{"uv_snap_together"}, 0, "select some svs first"},
         {{"uv_remap", "0"}, 1, "no surfaces selected"},
+        {{"uv_snap_to_side", "middle"}, 0,
+         "uv_snap_to_side: the side must be top, bottom, left or right"},
+        {{"uv_rotate", "0"}, 0, "rotate texture coords: a turn of 0 degrees changes nothing"},
+        {{"uv_move_relative", "0", "0"}, 0, "move texture coords: they are there already"},
     };
     for (const auto &c : kRefused) {
         SCOPED_TRACE(c.words[0]);
@@ -224,7 +227,7 @@ TEST_F(UvCommands, RefusalsLeaveCoordinatesAndUndoAlone)
         EXPECT_EQ(kLeft, uvs_of(left));
     }
 
-    // The commands that need a box do nothing at all without one.
+    // Without a selection nothing is done and no step pushed.
     UVEditModel &e = left_selected();
     answer({"uv_clear_selection"});
     const int records = undo_count;
@@ -232,11 +235,11 @@ TEST_F(UvCommands, RefusalsLeaveCoordinatesAndUndoAlone)
                                Words{"uv_size_to", "1", "1"}})
         answer(words);
     EXPECT_EQ(records, undo_count);
-    // The others push their record and change nothing.
+    // Nor do the others: no step that would change nothing.
     for (const Words &words : {Words{"uv_flip", "1"}, Words{"uv_rotate", "30"},
                                Words{"uv_move_to", "0", "0"}, Words{"uv_move_relative", "1", "1"}})
         answer(words);
-    EXPECT_EQ(records + 4, undo_count);
+    EXPECT_EQ(records, undo_count);
     EXPECT_EQ(kLeft, uvs_of(left));
     EXPECT_EQ(0, e.box_valid);
 }

@@ -64,13 +64,14 @@ TEST_F(Seams, SetsOrClearsByTheLowestBitThroughUndoAndRedo)
     struct Case {
         int word;
         std::string before, after;
+        int changed; // what the status line counts
     };
     static const Case kCases[] = {
-        {1, "100100", "111110"},
-        {0, "111011", "100001"},
-        {2, "111011", "100001"},
-        {3, "000000", "011110"},
-        {-1, "010000", "011110"},
+        {1, "100100", "111110", 3},
+        {0, "111011", "100001", 3},
+        {2, "111011", "100001", 3},
+        {3, "000000", "011110", 4},
+        {-1, "010000", "011110", 3},
     };
     for (const Case &c : kCases) {
         SCOPED_TRACE("word " + std::to_string(c.word) + " on " + c.before);
@@ -81,8 +82,9 @@ TEST_F(Seams, SetsOrClearsByTheLowestBitThroughUndoAndRedo)
         selected_vertices_set_uv_seam(c.word);
         EXPECT_EQ(flags(), c.after);
         EXPECT_EQ(undo_count, records + 1);
-        EXPECT_EQ(ui.messages(), std::vector<std::string>{(c.word & 1 ? "seams set on 4 vertices"
-                                                                       : "seams cleared on 4 vertices")});
+        EXPECT_EQ(ui.messages(),
+                  std::vector<std::string>{(c.word & 1 ? "seams set on " : "seams cleared on ") +
+                                           std::to_string(c.changed) + " vertices"});
         UNDO();
         EXPECT_EQ(flags(), c.before);
         REDO();
@@ -107,19 +109,31 @@ TEST_F(Seams, ObjectModeMarksEveryVertexOfTheObject)
 }
 
 // Nothing selected still makes a step (it changes nothing) and says 0.
-TEST_F(Seams, EmptySelectionStillPushesItsStep)
+TEST_F(Seams, NoStepWhenNothingIsSelectedOrNothingChanges)
 {
     set_flags("101010");
-    clear_selection();
-    ui.clear();
-    const int records = undo_count;
-    selected_vertices_set_uv_seam(1);
-    EXPECT_EQ(undo_count, records + 1);
-    EXPECT_EQ(ui.calls("set_undo_string").back(), "set seams");
-    EXPECT_EQ(ui.messages(), std::vector<std::string>{"seams set on 0 vertices"});
-    UNDO();
-    REDO();
-    EXPECT_EQ(flags(), "101010");
+    const struct {
+        std::vector<int> selected;
+        int word;
+        const char *said;
+    } kCases[] = {
+        {{}, 1, "seams: no vertices selected"},
+        {{0, 2}, 1, "seams set already on the selected vertices"},
+        {{1, 3}, 0, "seams: the selected vertices have none to clear"},
+    };
+    for (const auto &c : kCases) {
+        SCOPED_TRACE(c.said);
+        clear_selection();
+        if (!c.selected.empty())
+            select(c.selected);
+        ui.clear();
+        const int records = undo_count;
+        selected_vertices_set_uv_seam(c.word);
+        EXPECT_EQ(undo_count, records);
+        EXPECT_TRUE(ui.calls("set_undo_string").empty());
+        EXPECT_EQ(ui.messages(), std::vector<std::string>{c.said});
+        EXPECT_EQ(flags(), "101010");
+    }
 }
 
 // With undo off the flags change all the same and no step is kept.
