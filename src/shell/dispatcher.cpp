@@ -20,6 +20,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -323,6 +324,17 @@ int refuse_while_busy(const command_t &command)
     return 0;
 }
 
+// command_fail for a word taken back, when memory is short.
+void fail_without_memory(const char *message)
+{
+    try {
+        failure = Failure{true, or_empty(message)};
+    } catch (const std::bad_alloc &) {
+        // No room even for the text: the word still fails, with none.
+        failure.failed = true;
+    }
+}
+
 } // namespace
 
 int command_real_words(const char *name, int count, char **words, float *values)
@@ -461,7 +473,7 @@ int do_command(int argc, char **argv)
         UndoStepScope step;
         const long said = messages_said_count();
         // The end hooks' work belongs to the word: it too is all or nothing.
-        run_all_or_nothing(row.name, [&] {
+        const bool whole = run_all_or_nothing(row.name, [&] {
             if (row.typed_call)
                 row.typed_call(argc, argv);
             else
@@ -470,6 +482,10 @@ int do_command(int argc, char **argv)
                 for (void (*hook)() : command_end_hooks)
                     hook();
         });
+        // A word taken back failed: a script must not read on as though it
+        // had done its work.
+        if (!whole)
+            fail_without_memory(word_taken_back_message());
         // A step refused in a box says so in the status line too, which
         // would otherwise still name the step before.
         if (running_handlers == 1 && !(table.only_reads && table.only_reads(command)))
