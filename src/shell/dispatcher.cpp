@@ -5,6 +5,7 @@
 #include "model/entity.h"
 #include "model/finite_numbers.h"
 #include "model/notify.h"
+#include "model/plugin_boundary.h"
 #include "model/typed_numbers.h"
 #include "shell/all_or_nothing.h"
 #include "shell/command_result.h"
@@ -548,23 +549,27 @@ void set_busy_cursor(int on) {}
 
 void vorl_add_command(const char *name, vorl_command_func handler)
 {
-    vorl_add_command_full(name, handler, 0, nullptr, nullptr, "user command");
+    plugin_boundary(__builtin_return_address(0), [&] {
+        vorl_add_command_full(name, handler, 0, nullptr, nullptr, "user command");
+    });
 }
 
 void vorl_add_command_full(const char *name, vorl_command_func handler, int nargs,
                            const char *arg_template, const char *usage, const char *help)
 {
-    if (!name)
-        return;
-    command_t *command = static_cast<command_t *>(myalloc((int)sizeof(command_t)));
-    if (!command)
-        return;
-    *command = command_t{string_copy(name), handler, nargs, string_copy(arg_template),
-                         string_copy(usage), string_copy(help), nullptr, nullptr};
-    // Registered anyway, as documented: using it prints the same lines.
-    if (!callable(arg_template))
-        print_unknown_template(arg_template, name);
-    list_add_item_head(&usercommands, command);
+    plugin_boundary(__builtin_return_address(0), [&] {
+        if (!name)
+            return;
+        command_t *command = static_cast<command_t *>(myalloc((int)sizeof(command_t)));
+        if (!command)
+            return;
+        *command = command_t{string_copy(name), handler, nargs, string_copy(arg_template),
+                             string_copy(usage), string_copy(help), nullptr, nullptr};
+        // Registered anyway, as documented: using it prints the same lines.
+        if (!callable(arg_template))
+            print_unknown_template(arg_template, name);
+        list_add_item_head(&usercommands, command);
+    });
 }
 
 int vorl_replace_command_function(const char *name, vorl_command_func handler)
