@@ -125,6 +125,17 @@ enum {
  *   const char *VorlPluginAbout(void)           optional; a short text.
  *   const char *VorlPluginInfo(void)            optional; a longer text.
  */
+/*
+ * Running out of memory: no exception of the host ever reaches a plug-in's
+ * frames, which may be C without unwind tables. A host function below that
+ * cannot allocate what it needs returns NULL (a pointer), 0 (a count or a
+ * success flag; -1 for vorl_palette_append_material) or does nothing (no
+ * result), as its own text says; the plug-in checks, frees what it made and
+ * gives up. A word of the plug-in during which memory ran out is then
+ * taken back like any other: what it pushed as undoable steps is undone
+ * and the word fails in Tcl with "<word>: out of memory; nothing was
+ * changed".
+ */
 #ifdef __cplusplus
 #define VORL_PLUGIN_ENTRY extern "C" __attribute__((visibility("default")))
 #else

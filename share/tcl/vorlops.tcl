@@ -88,10 +88,11 @@ proc confirm_discard {doing} {
 
 # Replaces the scene with the file's, reading the file once. Results: 1
 # when it did; 0 when nothing loaded (the reader has said why, or its
-# options were cancelled), and the scene, its undo history and its file
-# stay as they were.
+# options were cancelled, or memory ran out and the open was taken back),
+# and the scene, its undo history and its file stay as they were. Only an
+# answer of 1 means that the new scene stands.
 proc open_scene {path} {
-    if {![vorl open_file $path]} {
+    if {[catch {vorl open_file $path} opened] || $opened ne "1"} {
         display_message "Open: nothing loaded from $path - the scene is unchanged"
         return 0
     }

@@ -162,6 +162,17 @@ OutOfMemoryThrows::~OutOfMemoryThrows()
     failure_throws = saved_;
 }
 
+QuietAllocations::QuietAllocations() : throws_(failure_throws), failures_(failures)
+{
+    failure_throws = false;
+}
+
+QuietAllocations::~QuietAllocations()
+{
+    failure_throws = throws_;
+    failures = failures_;
+}
+
 void note_allocation_failure()
 {
     failures++;

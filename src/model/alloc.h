@@ -47,7 +47,8 @@ inline unsigned long address_of(const void *p)
     return (unsigned long)(uintptr_t)p;
 }
 // Allocations of myalloc, myalloc_record and record_new that found no
-// memory, ever (never goes down): a caller compares it before and after a
+// memory, ever (never goes down; those under a QuietAllocations are not
+// counted): a caller compares it before and after a
 // change to learn that the change ran out of memory part-way. Requests
 // that are refused by their size (below 0, 0 under -debugmem) do not count.
 unsigned long allocation_failures();
@@ -74,6 +75,21 @@ public:
 
 private:
     bool saved_;
+};
+// While one lives, an allocation that finds no memory answers NULL and is
+// not counted by allocation_failures: for what only tells the user about a
+// change that stands (a status line, a label), whose failure must not make
+// the word running look as though it had run out part-way.
+class QuietAllocations {
+public:
+    QuietAllocations();
+    ~QuietAllocations();
+    QuietAllocations(const QuietAllocations &) = delete;
+    QuietAllocations &operator=(const QuietAllocations &) = delete;
+
+private:
+    bool throws_;
+    unsigned long failures_;
 };
 // get_total_mem (bytes outstanding, counted only in -debugmem mode) is in
 // vorl_plugin.h. Blocks outstanding:

@@ -4,6 +4,7 @@
 #include "model/alloc.h"
 #include "model/hierarchy.h"
 #include "model/object_class.h"
+#include "model/plugin_boundary.h"
 #include "model/vertex.h"
 #include "model/world.h"
 
@@ -178,39 +179,41 @@ void widen_by_selected_objects(VorlObject *root, point3_t *max, point3_t *min)
 
 void find_bounding_box()
 {
-    debugf("find_bounding_box\n");
-    VorlSelection *box = currentselection;
-    point3_t max, min;
-    start_search(&max, &min);
-    if (box->num_vertices == 0 && box->num_surfaces == 0 && box->num_objects == 0) {
-        box->valid = 0;
-        debugf("find_bounding_box - nothing selected - bb set to invalid\n");
-        return;
-    }
-    if (world) {
-        if (box->num_vertices)
-            widen_by_selected_vertices(world, &max, &min);
-        if (box->num_surfaces)
-            widen_by_selected_surfaces(world, &max, &min);
-        if (box->num_objects) {
-            // The world's own bound is the whole scene.
-            if (world->selected)
-                world->find_bound(&max, &min);
-            else
-                widen_by_selected_objects(world, &max, &min);
+    plugin_boundary(__builtin_return_address(0), [&] {
+        debugf("find_bounding_box\n");
+        VorlSelection *box = currentselection;
+        point3_t max, min;
+        start_search(&max, &min);
+        if (box->num_vertices == 0 && box->num_surfaces == 0 && box->num_objects == 0) {
+            box->valid = 0;
+            debugf("find_bounding_box - nothing selected - bb set to invalid\n");
+            return;
         }
-    }
-    float *coordinates[] = {&max.x, &max.y, &max.z, &min.x, &min.y, &min.z};
-    for (float *coordinate : coordinates)
-        if (nothing_found(*coordinate))
-            *coordinate = 0.0f;
-    box->valid = 1;
-    box->max = max;
-    box->min = min;
-    find_box_centre(&box->max, &box->min, &box->centre);
-    find_box_size(&box->max, &box->min, &box->size);
-    debugf("max %f %f %f\n", max.x, max.y, max.z);
-    debugf("min %f %f %f\n", min.x, min.y, min.z);
+        if (world) {
+            if (box->num_vertices)
+                widen_by_selected_vertices(world, &max, &min);
+            if (box->num_surfaces)
+                widen_by_selected_surfaces(world, &max, &min);
+            if (box->num_objects) {
+                // The world's own bound is the whole scene.
+                if (world->selected)
+                    world->find_bound(&max, &min);
+                else
+                    widen_by_selected_objects(world, &max, &min);
+            }
+        }
+        float *coordinates[] = {&max.x, &max.y, &max.z, &min.x, &min.y, &min.z};
+        for (float *coordinate : coordinates)
+            if (nothing_found(*coordinate))
+                *coordinate = 0.0f;
+        box->valid = 1;
+        box->max = max;
+        box->min = min;
+        find_box_centre(&box->max, &box->min, &box->centre);
+        find_box_size(&box->max, &box->min, &box->size);
+        debugf("max %f %f %f\n", max.x, max.y, max.z);
+        debugf("min %f %f %f\n", min.x, min.y, min.z);
+    });
 }
 
 int find_object_bound(VorlObject *object, point3_t *max, point3_t *min)

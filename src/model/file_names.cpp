@@ -3,6 +3,7 @@
 
 #include "model/alloc.h"
 #include "model/plugin_api.h"
+#include "model/plugin_boundary.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -137,7 +138,9 @@ char *vorl_backslash_string(char *text)
 
 char *vorl_unbackslash_string(char *text)
 {
-    return replace_all(text, '\\', '/');
+    return plugin_boundary<char *>(__builtin_return_address(0), nullptr, [&]() -> char * {
+        return replace_all(text, '\\', '/');
+    });
 }
 
 char *string_append_string(char **text, const char *tail)

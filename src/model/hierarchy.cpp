@@ -9,6 +9,7 @@
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/object_table.h"
+#include "model/plugin_boundary.h"
 #include "model/vertex.h"
 #include "model/vorl_array.h"
 #include "model/world.h"
@@ -364,12 +365,14 @@ void object_delete_emptied_ancestors(VorlObject *object)
 
 int object_add_child(VorlObject *parent, VorlObject *child)
 {
-    if (!can_link(parent, child))
-        return 0;
-    debugf("object_add_child adding kid %lx to %lx\n", address_of(child), address_of(parent));
-    list_add_item(&parent->childrenlist, child);
-    adopted(parent, child);
-    return 1;
+    return plugin_boundary<int>(__builtin_return_address(0), 0, [&]() -> int {
+        if (!can_link(parent, child))
+            return 0;
+        debugf("object_add_child adding kid %lx to %lx\n", address_of(child), address_of(parent));
+        list_add_item(&parent->childrenlist, child);
+        adopted(parent, child);
+        return 1;
+    });
 }
 
 int object_add_child_head(VorlObject *parent, VorlObject *child)
@@ -408,14 +411,16 @@ listitem *object_add_child_fast(VorlObject *parent, VorlObject *child, listitem 
 
 void object_add_children(VorlObject *parent, listitem *children)
 {
-    // Appending behind a kept tail gives the same order and trace as
-    // object_add_child without walking the list for each child.
-    listitem *tail = list_end(parent ? parent->childrenlist : nullptr);
-    for (listitem *link = children; link; link = link->next) {
-        listitem *added = object_add_child_fast(parent, static_cast<VorlObject *>(link->data), tail);
-        if (added)
-            tail = added;
-    }
+    plugin_boundary(__builtin_return_address(0), [&] {
+        // Appending behind a kept tail gives the same order and trace as
+        // object_add_child without walking the list for each child.
+        listitem *tail = list_end(parent ? parent->childrenlist : nullptr);
+        for (listitem *link = children; link; link = link->next) {
+            listitem *added = object_add_child_fast(parent, static_cast<VorlObject *>(link->data), tail);
+            if (added)
+                tail = added;
+        }
+    });
 }
 
 void object_add_children_head(VorlObject *parent, listitem *children)
@@ -450,20 +455,22 @@ void objectlist_remove_from_parent(listitem *objects)
 
 int object_reparent(VorlObject *object, VorlObject *new_parent)
 {
-    // Checked before the object leaves its old parent, so that a refused
-    // move leaves it where it was.
-    if (!can_adopt(new_parent, object))
-        return 0;
-    if (object->parent) {
-        VorlObject *old_parent = object->parent;
-        if (list_remove_item(&old_parent->childrenlist, object)) {
-            old_parent->numchildren--;
-            object_table_unlinked(old_parent, object);
+    return plugin_boundary<int>(__builtin_return_address(0), 0, [&]() -> int {
+        // Checked before the object leaves its old parent, so that a refused
+        // move leaves it where it was.
+        if (!can_adopt(new_parent, object))
+            return 0;
+        if (object->parent) {
+            VorlObject *old_parent = object->parent;
+            if (list_remove_item(&old_parent->childrenlist, object)) {
+                old_parent->numchildren--;
+                object_table_unlinked(old_parent, object);
+            }
+            object->parent = nullptr;
         }
-        object->parent = nullptr;
-    }
-    object_add_child(new_parent, object);
-    return 1;
+        object_add_child(new_parent, object);
+        return 1;
+    });
 }
 
 int object_move_up(VorlObject *object)

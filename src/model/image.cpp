@@ -1,6 +1,7 @@
 // image.cpp: images (entity class "image"): pixels with their size, depth and names.
 #include "model/alloc.h"
 #include "model/entity.h"
+#include "model/plugin_boundary.h"
 #include "model/texture.h"
 
 #include <cstdio>
@@ -85,7 +86,9 @@ VorlClass *init_and_register_class_image()
 
 VorlImage *new_vorlimage(const char *name)
 {
-    return new (std::nothrow) VorlImage(name);
+    return plugin_boundary<VorlImage *>(__builtin_return_address(0), nullptr, [&]() -> VorlImage * {
+        return new (std::nothrow) VorlImage(name);
+    });
 }
 
 void free_vorlimage(VorlImage *image)
@@ -116,11 +119,13 @@ void vorl_image_get_dim(VorlImage *image, int *width, int *height, int *depth)
 
 void vorl_image_set_data(VorlImage *image, unsigned char *pixels)
 {
-    if (!image)
-        return;
-    if (image->data != pixels)
-        free(image->data);
-    image->data = pixels;
+    plugin_boundary(__builtin_return_address(0), [&] {
+        if (!image)
+            return;
+        if (image->data != pixels)
+            free(image->data);
+        image->data = pixels;
+    });
 }
 
 unsigned char *vorl_image_get_data(VorlImage *image)
@@ -130,8 +135,10 @@ unsigned char *vorl_image_get_data(VorlImage *image)
 
 void vorl_image_set_alpha_mask(VorlImage *image, int flags)
 {
-    if (image)
-        image->amask = flags;
+    plugin_boundary(__builtin_return_address(0), [&] {
+        if (image)
+            image->amask = flags;
+    });
 }
 
 int vorl_image_get_alpha_mask(VorlImage *image)

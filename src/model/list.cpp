@@ -2,6 +2,7 @@
 #include "model/list.h"
 
 #include "model/alloc.h"
+#include "model/plugin_boundary.h"
 
 #include <algorithm>
 #include <climits>
@@ -117,30 +118,34 @@ int list_count(listitem *list)
 
 listitem *list_add_item(listitem **list, void *item)
 {
-    listitem *link = new_link(item, nullptr);
-    if (!link)
-        return nullptr;
-    if (!*list) {
-        *list = link;
+    return plugin_boundary<listitem *>(__builtin_return_address(0), nullptr, [&]() -> listitem * {
+        listitem *link = new_link(item, nullptr);
+        if (!link)
+            return nullptr;
+        if (!*list) {
+            *list = link;
+            return link;
+        }
+        int position = 1;
+        listitem *tail = *list;
+        for (; tail->next; tail = tail->next)
+            position++;
+        cache_note_change(*list, position);
+        tail->next = link;
         return link;
-    }
-    int position = 1;
-    listitem *tail = *list;
-    for (; tail->next; tail = tail->next)
-        position++;
-    cache_note_change(*list, position);
-    tail->next = link;
-    return link;
+    });
 }
 
 listitem *list_add_item_head(listitem **list, void *item)
 {
-    listitem *link = new_link(item, *list);
-    if (!link)
-        return nullptr;
-    cache_note_change(*list, 0);
-    *list = link;
-    return link;
+    return plugin_boundary<listitem *>(__builtin_return_address(0), nullptr, [&]() -> listitem * {
+        listitem *link = new_link(item, *list);
+        if (!link)
+            return nullptr;
+        cache_note_change(*list, 0);
+        *list = link;
+        return link;
+    });
 }
 
 listitem *list_add_item_fast(listitem **list, listitem *tail, void *item)

@@ -6,6 +6,7 @@
 #include "model/finite_numbers.h"
 #include "model/hierarchy.h"
 #include "model/object_class.h"
+#include "model/plugin_boundary.h"
 #include "model/prefs_values.h"
 
 #include <algorithm>
@@ -669,23 +670,25 @@ int vorl_palette_set_material_name(int index, const char *name)
 
 int vorl_palette_append_material(VorlMaterial *material)
 {
-    if (!material)
-        return -1;
-    if (palette_count >= palette_capacity && !grow_palette())
-        return -1;
-    int index = palette_count;
-    palette_items[palette_count++] = material;
-    if (!palette_index.stale)
-        palette_index.add(index);
-    // Kept current rather than marked stale: a reader that looks up each
-    // material line by name would otherwise rebuild it once per line.
-    if (!palette_index.names_stale && material->name)
-        palette_index.by_name.emplace(material->name, index);
-    char colour_word[16], index_word[16];
-    snprintf(colour_word, sizeof colour_word, "#%06lx", rgb_floatv_to_long(material->diffuse));
-    snprintf(index_word, sizeof index_word, "%d", index);
-    tcl_call("add_palette_button", colour_word, index_word, nullptr);
-    return index;
+    return plugin_boundary<int>(__builtin_return_address(0), -1, [&]() -> int {
+        if (!material)
+            return -1;
+        if (palette_count >= palette_capacity && !grow_palette())
+            return -1;
+        int index = palette_count;
+        palette_items[palette_count++] = material;
+        if (!palette_index.stale)
+            palette_index.add(index);
+        // Kept current rather than marked stale: a reader that looks up each
+        // material line by name would otherwise rebuild it once per line.
+        if (!palette_index.names_stale && material->name)
+            palette_index.by_name.emplace(material->name, index);
+        char colour_word[16], index_word[16];
+        snprintf(colour_word, sizeof colour_word, "#%06lx", rgb_floatv_to_long(material->diffuse));
+        snprintf(index_word, sizeof index_word, "%d", index);
+        tcl_call("add_palette_button", colour_word, index_word, nullptr);
+        return index;
+    });
 }
 
 int vorl_palette_remove_material(VorlMaterial *material)
@@ -801,16 +804,18 @@ VorlMaterial *vorl_new_material_rgb(long rgb)
 
 VorlMaterial *vorl_new_material_from_template(material_template_t *material_template)
 {
-    VorlMaterial *material = vorl_new_material();
-    if (!material || !material_template)
+    return plugin_boundary<VorlMaterial *>(__builtin_return_address(0), nullptr, [&]() -> VorlMaterial * {
+        VorlMaterial *material = vorl_new_material();
+        if (!material || !material_template)
+            return material;
+        copy_colour(material->diffuse, material_template->diffuse);
+        copy_colour(material->ambient, material_template->ambient);
+        copy_colour(material->specular, material_template->specular);
+        copy_colour(material->emissive, material_template->emissive);
+        material->shininess = material_template->shininess;
+        material->transparency = material_template->transparency;
         return material;
-    copy_colour(material->diffuse, material_template->diffuse);
-    copy_colour(material->ambient, material_template->ambient);
-    copy_colour(material->specular, material_template->specular);
-    copy_colour(material->emissive, material_template->emissive);
-    material->shininess = material_template->shininess;
-    material->transparency = material_template->transparency;
-    return material;
+    });
 }
 
 void vorl_material_get_template(VorlMaterial *material, material_template_t *material_template)

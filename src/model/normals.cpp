@@ -5,6 +5,7 @@
 #include "model/corner_table.h"
 #include "model/hierarchy.h"
 #include "model/object_class.h"
+#include "model/plugin_boundary.h"
 #include "model/subdivision_level.h"
 #include "model/vertex.h"
 
@@ -564,10 +565,12 @@ void release_normals_scratch()
 
 void object_calc_normals_force(VorlObject *object)
 {
-    if (!object)
-        return;
-    vorl_object_dirty_all_normals(object);
-    object->refresh();
+    plugin_boundary(__builtin_return_address(0), [&] {
+        if (!object)
+            return;
+        vorl_object_dirty_all_normals(object);
+        object->refresh();
+    });
 }
 
 void objectlist_calc_normals(listitem *objects)

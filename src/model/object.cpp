@@ -11,6 +11,7 @@
 #include "model/object_class.h"
 #include "model/object_internal.h"
 #include "model/object_table.h"
+#include "model/plugin_boundary.h"
 #include "model/prefs_values.h"
 #include "model/scene_generation.h"
 #include "model/selection_marks.h"
@@ -483,17 +484,19 @@ void vorl_object_get_surfaces_with_material(VorlObject *object, int material, li
 
 listitem *vorl_object_get_triangle_surfaces(VorlObject *object)
 {
-    listitem *triangles = nullptr;
-    for (listitem *link = object->surfacelist; link; link = link->next) {
-        Surface *surface = (Surface *)link->data;
-        if (surface->type != SURFACE_POLYGON || surface->corner_count < 3)
-            continue;
-        if (surface->corner_count == 3)
-            list_add_item_head(&triangles, surface_clone(surface));
-        else
-            list_prepend_list(&triangles, surface_get_triangulations(surface));
-    }
-    return triangles;
+    return plugin_boundary<listitem *>(__builtin_return_address(0), nullptr, [&]() -> listitem * {
+        listitem *triangles = nullptr;
+        for (listitem *link = object->surfacelist; link; link = link->next) {
+            Surface *surface = (Surface *)link->data;
+            if (surface->type != SURFACE_POLYGON || surface->corner_count < 3)
+                continue;
+            if (surface->corner_count == 3)
+                list_add_item_head(&triangles, surface_clone(surface));
+            else
+                list_prepend_list(&triangles, surface_get_triangulations(surface));
+        }
+        return triangles;
+    });
 }
 
 int object_exists(VorlObject *object)
@@ -689,7 +692,9 @@ int object_surface_change_vertex_order(VorlObject *object)
 
 void vorl_object_set_name(VorlObject *object, const char *name)
 {
-    replace_text(&object->name, name);
+    plugin_boundary(__builtin_return_address(0), [&] {
+        replace_text(&object->name, name);
+    });
 }
 
 void object_set_name(VorlObject *object, const char *name)
@@ -699,7 +704,9 @@ void object_set_name(VorlObject *object, const char *name)
 
 void vorl_object_set_data(VorlObject *object, const char *data)
 {
-    replace_text(&object->data, data);
+    plugin_boundary(__builtin_return_address(0), [&] {
+        replace_text(&object->data, data);
+    });
 }
 
 void vorl_object_set_unwritten(VorlObject *object, int on)
@@ -777,7 +784,9 @@ void reset_hide_lock()
 
 void object_delete(VorlObject *object)
 {
-    delete_object(object, true);
+    plugin_boundary(__builtin_return_address(0), [&] {
+        delete_object(object, true);
+    });
 }
 
 void object_delete_nocleanup(VorlObject *object)
@@ -932,9 +941,11 @@ VorlObject *clone_one_in_order(VorlObject *source)
 
 VorlObject *object_clone(VorlObject *source)
 {
-    VorlObject *copy = object_tree_copy(source, clone_one);
-    debugf("clone done\n");
-    return copy;
+    return plugin_boundary<VorlObject *>(__builtin_return_address(0), nullptr, [&]() -> VorlObject * {
+        VorlObject *copy = object_tree_copy(source, clone_one);
+        debugf("clone done\n");
+        return copy;
+    });
 }
 
 VorlObject *object_clone_in_order(VorlObject *source)

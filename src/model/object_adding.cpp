@@ -6,6 +6,7 @@
 #include "model/notify.h"
 #include "model/object_class.h"
 #include "model/object_internal.h"
+#include "model/plugin_boundary.h"
 #include "model/subdivision_level.h"
 #include "model/surface.h"
 #include "model/vertex.h"
@@ -80,22 +81,26 @@ listitem *object_add_surface(VorlObject *object, Surface *surface)
 
 void object_add_vertex_head(VorlObject *object, Vertex *vertex)
 {
-    if (!vertex) {
-        say("warning - attempt to add null point to object");
-        return;
-    }
-    list_add_item_head(&object->vertexlist, vertex);
-    take_vertex(object, vertex);
+    plugin_boundary(__builtin_return_address(0), [&] {
+        if (!vertex) {
+            say("warning - attempt to add null point to object");
+            return;
+        }
+        list_add_item_head(&object->vertexlist, vertex);
+        take_vertex(object, vertex);
+    });
 }
 
 void object_add_surface_head(VorlObject *object, Surface *surface)
 {
-    if (!surface) {
-        say("warning - attempt to add null surface to object");
-        return;
-    }
-    list_add_item_head(&object->surfacelist, surface);
-    take_surface(object, surface);
+    plugin_boundary(__builtin_return_address(0), [&] {
+        if (!surface) {
+            say("warning - attempt to add null surface to object");
+            return;
+        }
+        list_add_item_head(&object->surfacelist, surface);
+        take_surface(object, surface);
+    });
 }
 
 listitem *vorl_object_add_vertex_fast(VorlObject *object, Vertex *vertex, listitem *tail)
@@ -122,13 +127,15 @@ listitem *object_add_surface_fast(VorlObject *object, Surface *surface, listitem
 
 int object_add_vertices(VorlObject *object, listitem *vertices)
 {
-    int added = 0;
-    for (listitem *link = vertices; link; link = link->next) {
-        if (link->data)
-            added++;
-        object_add_vertex_head(object, (Vertex *)link->data);
-    }
-    return added;
+    return plugin_boundary<int>(__builtin_return_address(0), 0, [&]() -> int {
+        int added = 0;
+        for (listitem *link = vertices; link; link = link->next) {
+            if (link->data)
+                added++;
+            object_add_vertex_head(object, (Vertex *)link->data);
+        }
+        return added;
+    });
 }
 
 void object_add_vertices_unique(VorlObject *object, listitem *vertices)
@@ -153,8 +160,10 @@ void object_add_vertices_unique(VorlObject *object, listitem *vertices)
 
 void object_add_surfaces(VorlObject *object, listitem *surfaces)
 {
-    for (listitem *link = surfaces; link; link = link->next)
-        object_add_surface_head(object, (Surface *)link->data);
+    plugin_boundary(__builtin_return_address(0), [&] {
+        for (listitem *link = surfaces; link; link = link->next)
+            object_add_surface_head(object, (Surface *)link->data);
+    });
 }
 
 int vorl_object_add_vertices_from_float_array(VorlObject *object, float *coordinates, int count)
@@ -206,7 +215,9 @@ Vertex *object_add_new_vertex_reuse_status(VorlObject *object, point3_t *point, 
 
 Vertex *object_add_new_vertex_reuse(VorlObject *object, point3_t *point)
 {
-    return object_add_new_vertex_reuse_status(object, point, nullptr);
+    return plugin_boundary<Vertex *>(__builtin_return_address(0), nullptr, [&]() -> Vertex * {
+        return object_add_new_vertex_reuse_status(object, point, nullptr);
+    });
 }
 
 Vertex *object_add_new_vertex_reuse_close(VorlObject *object, point3_t *point)

@@ -10,6 +10,7 @@
 #include "model/notify.h"
 #include "model/object.h"
 #include "model/object_table.h"
+#include "model/plugin_boundary.h"
 #include "model/positions_notice.h"
 #include "model/prefs_values.h"
 #include "model/subdivision_level.h"
@@ -460,12 +461,16 @@ void init_and_register_class_light()
 
 VorlObject *vorl_new_object(void)
 {
-    return static_cast<VorlObject *>(vorl_new_entity("object"));
+    return plugin_boundary<VorlObject *>(__builtin_return_address(0), nullptr, [&]() -> VorlObject * {
+        return static_cast<VorlObject *>(vorl_new_entity("object"));
+    });
 }
 
 VorlObject *vorl_new_group(void)
 {
-    return static_cast<VorlObject *>(vorl_new_entity("group"));
+    return plugin_boundary<VorlObject *>(__builtin_return_address(0), nullptr, [&]() -> VorlObject * {
+        return static_cast<VorlObject *>(vorl_new_entity("group"));
+    });
 }
 
 VorlObject *new_group(void)
@@ -480,17 +485,19 @@ VorlObject *vorl_new_world(void)
 
 VorlObject *new_object(int type)
 {
-    const char *class_name = "object";
-    if (type == OBJECT_GROUP)
-        class_name = "group";
-    else if (type == OBJECT_LIGHT)
-        class_name = "light";
-    else if (type == OBJECT_WORLD)
-        class_name = "world";
-    VorlObject *object = static_cast<VorlObject *>(vorl_new_entity(class_name));
-    if (object)
-        object_set_name(object, class_name);
-    return object;
+    return plugin_boundary<VorlObject *>(__builtin_return_address(0), nullptr, [&]() -> VorlObject * {
+        const char *class_name = "object";
+        if (type == OBJECT_GROUP)
+            class_name = "group";
+        else if (type == OBJECT_LIGHT)
+            class_name = "light";
+        else if (type == OBJECT_WORLD)
+            class_name = "world";
+        VorlObject *object = static_cast<VorlObject *>(vorl_new_entity(class_name));
+        if (object)
+            object_set_name(object, class_name);
+        return object;
+    });
 }
 
 void vorl_object_set_local_position(VorlObject *object, point3_t *p)

@@ -1,6 +1,7 @@
 // plugin_text_lines.cpp: the host's line reader (FileText) for plug-ins.
 #include "model/file_text.h"
 #include "model/plugin_api.h"
+#include "model/plugin_boundary.h"
 
 #include <new>
 
@@ -13,25 +14,29 @@ struct vorl_text_lines {
 
 vorl_text_lines *vorl_text_lines_open(FILE *file)
 {
-    if (!file)
-        return nullptr;
-    try {
-        return new vorl_text_lines(file);
-    } catch (const std::bad_alloc &) {
-        return nullptr;
-    }
+    return plugin_boundary<vorl_text_lines *>(__builtin_return_address(0), nullptr, [&]() -> vorl_text_lines * {
+        if (!file)
+            return nullptr;
+        try {
+            return new vorl_text_lines(file);
+        } catch (const std::bad_alloc &) {
+            return nullptr;
+        }
+    });
 }
 
 char *vorl_text_lines_next(vorl_text_lines *lines, size_t *length)
 {
-    if (!lines || lines->out_of_memory)
-        return nullptr;
-    try {
-        return lines->text.line(length);
-    } catch (const std::bad_alloc &) {
-        lines->out_of_memory = true;
-        return nullptr;
-    }
+    return plugin_boundary<char *>(__builtin_return_address(0), nullptr, [&]() -> char * {
+        if (!lines || lines->out_of_memory)
+            return nullptr;
+        try {
+            return lines->text.line(length);
+        } catch (const std::bad_alloc &) {
+            lines->out_of_memory = true;
+            return nullptr;
+        }
+    });
 }
 
 int vorl_text_lines_failed(const vorl_text_lines *lines)

@@ -8,6 +8,7 @@
 #include "model/material.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/plugin_boundary.h"
 #include "model/prefs_values.h"
 #include "model/scene_generation.h"
 #include "model/selection_marks.h"
@@ -248,30 +249,32 @@ float triangle_area(const point3_t &a, const point3_t &b, const point3_t &c)
 
 Surface *new_surface(void)
 {
-    // No exception: plug-ins call this through a C interface, which none
-    // may cross.
-    void *storage = record_new(sizeof(Surface));
-    if (!storage)
-        return nullptr;
-    made_tally::surfaces++;
-    Surface *surface = new (storage) Surface();
-    surface->corners = nullptr;
-    surface->corner_count = 0;
-    surface->material = 1;
-    surface->normal = {0, 0, 0};
-    surface->type = SURFACE_POLYGON;
-    surface->smooth = 1;
-    surface->twosided = 1;
-    surface->selected = 0;
-    surface->marked = 0;
-    surface->triangulation_failed = 0;
-    surface->needs_recalc = 1;
-    surface->hidden = 0;
-    surface->owner = nullptr;
-    surface->centre = {0, 0, 0};
-    surface->index = 0;
-    surface->proxy = nullptr;
-    return surface;
+    return plugin_boundary<Surface *>(__builtin_return_address(0), nullptr, [&]() -> Surface * {
+        // No exception: plug-ins call this through a C interface, which none
+        // may cross.
+        void *storage = record_new(sizeof(Surface));
+        if (!storage)
+            return nullptr;
+        made_tally::surfaces++;
+        Surface *surface = new (storage) Surface();
+        surface->corners = nullptr;
+        surface->corner_count = 0;
+        surface->material = 1;
+        surface->normal = {0, 0, 0};
+        surface->type = SURFACE_POLYGON;
+        surface->smooth = 1;
+        surface->twosided = 1;
+        surface->selected = 0;
+        surface->marked = 0;
+        surface->triangulation_failed = 0;
+        surface->needs_recalc = 1;
+        surface->hidden = 0;
+        surface->owner = nullptr;
+        surface->centre = {0, 0, 0};
+        surface->index = 0;
+        surface->proxy = nullptr;
+        return surface;
+    });
 }
 
 Surface *surface_clone(Surface *surface)
@@ -291,7 +294,9 @@ Surface *surface_clone(Surface *surface)
 
 void surface_copy_properties(Surface *source, Surface *destination)
 {
-    copy_properties(source, destination);
+    plugin_boundary(__builtin_return_address(0), [&] {
+        copy_properties(source, destination);
+    });
 }
 
 void surface_free(Surface *surface)
@@ -349,7 +354,9 @@ Surface *surface_clone_translate_track(Surface *surface, VorlObject *object, poi
 
 svertex_t *surface_add_vertex(Surface *surface, Vertex *vertex, float u, float v)
 {
-    return corner_or_null(add_new_corner("surface_add_vertex", surface, vertex, u, v, false));
+    return plugin_boundary<svertex_t *>(__builtin_return_address(0), nullptr, [&]() -> svertex_t * {
+        return corner_or_null(add_new_corner("surface_add_vertex", surface, vertex, u, v, false));
+    });
 }
 
 listitem *surface_add_vertex_fast(Surface *surface, Vertex *vertex, float u, float v,
@@ -360,9 +367,11 @@ listitem *surface_add_vertex_fast(Surface *surface, Vertex *vertex, float u, flo
 
 svertex_t *surface_add_vertex_head(Surface *surface, Vertex *vertex, float u, float v)
 {
-    // A NULL vertex here would become a corner that crashes whoever reads it
-    // later, so it is refused like in surface_add_vertex.
-    return corner_or_null(add_new_corner("surface_add_vertex_head", surface, vertex, u, v, true));
+    return plugin_boundary<svertex_t *>(__builtin_return_address(0), nullptr, [&]() -> svertex_t * {
+        // A NULL vertex here would become a corner that crashes whoever reads it
+        // later, so it is refused like in surface_add_vertex.
+        return corner_or_null(add_new_corner("surface_add_vertex_head", surface, vertex, u, v, true));
+    });
 }
 
 svertex_t *surface_add_svertex(Surface *surface, svertex_t *corner)

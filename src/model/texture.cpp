@@ -7,6 +7,7 @@
 #include "model/notify.h"
 #include "model/object_class.h"
 #include "model/path_below.h"
+#include "model/plugin_boundary.h"
 #include "model/subdivision_level.h"
 #include "model/texture_load_report.h"
 
@@ -288,20 +289,22 @@ std::vector<const char *> texture_filters(std::string &suffixes_all)
 vorl_texture_loader_t *vorl_register_texture_loader(const char *suffixes, const char *description,
                                                     vorl_texture_load_func load)
 {
-    auto *loader = static_cast<vorl_texture_loader_t *>(myalloc(sizeof(vorl_texture_loader_t)));
-    if (!loader)
-        return nullptr;
-    loader->suffixes = string_copy(suffixes ? suffixes : "");
-    loader->description = string_copy(description ? description : "");
-    loader->load = load;
-    if (!loader->suffixes || !loader->description ||
-        !list_add_item_head(&vorl_texture_loader_list, loader)) {
-        myfree(loader->suffixes);
-        myfree(loader->description);
-        myfree(loader);
-        return nullptr;
-    }
-    return loader;
+    return plugin_boundary<vorl_texture_loader_t *>(__builtin_return_address(0), nullptr, [&]() -> vorl_texture_loader_t * {
+        auto *loader = static_cast<vorl_texture_loader_t *>(myalloc(sizeof(vorl_texture_loader_t)));
+        if (!loader)
+            return nullptr;
+        loader->suffixes = string_copy(suffixes ? suffixes : "");
+        loader->description = string_copy(description ? description : "");
+        loader->load = load;
+        if (!loader->suffixes || !loader->description ||
+            !list_add_item_head(&vorl_texture_loader_list, loader)) {
+            myfree(loader->suffixes);
+            myfree(loader->description);
+            myfree(loader);
+            return nullptr;
+        }
+        return loader;
+    });
 }
 
 vorl_texture_loader_t *vorl_get_texture_loader_by_suffix(const char *suffix)
@@ -481,14 +484,16 @@ int object_set_init_texture(VorlObject *object, const char *fullname, const char
 
 int object_texture_set(VorlObject *object, int id)
 {
-    if (!object)
-        return 0;
-    if (id < 0 || id > kMaxObjectTextureId) {
-        printf("object_texture_set: texture id %d is outside 0-255 - texture not set\n", id);
-        return 0;
-    }
-    set_texture_recurse(object, id);
-    return 1;
+    return plugin_boundary<int>(__builtin_return_address(0), 0, [&]() -> int {
+        if (!object)
+            return 0;
+        if (id < 0 || id > kMaxObjectTextureId) {
+            printf("object_texture_set: texture id %d is outside 0-255 - texture not set\n", id);
+            return 0;
+        }
+        set_texture_recurse(object, id);
+        return 1;
+    });
 }
 
 void object_texture_clear(VorlObject *root)

@@ -1,6 +1,7 @@
 // tokenizer.cpp: splitting one line of a text file (native models, preferences) into words.
 #include "model/file_text.h"
 #include "model/plugin_api.h"
+#include "model/plugin_boundary.h"
 
 namespace {
 
@@ -69,5 +70,7 @@ int tokenize_line(char *line, int *count, char **words, int max, bool newline_es
 
 int vorl_get_tokens(char *line, int *count, char **words, int max)
 {
-    return tokenize_line(line, count, words, max, false);
+    return plugin_boundary<int>(__builtin_return_address(0), 0, [&]() -> int {
+        return tokenize_line(line, count, words, max, false);
+    });
 }

@@ -2,6 +2,7 @@
 #include "model/alloc.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/plugin_boundary.h"
 #include "model/surface.h"
 #include "model/triangle_records.h"
 #include "model/triangulate.h"
@@ -211,10 +212,12 @@ bool object_has_triangle_records(VorlObject *object)
 
 VorlMesh_t *vorl_new_mesh(void)
 {
-    VorlMesh_t *mesh = (VorlMesh_t *)myalloc((int)sizeof(VorlMesh_t));
-    if (mesh)
-        memset(mesh, 0, sizeof *mesh);
-    return mesh;
+    return plugin_boundary<VorlMesh_t *>(__builtin_return_address(0), nullptr, [&]() -> VorlMesh_t * {
+        VorlMesh_t *mesh = (VorlMesh_t *)myalloc((int)sizeof(VorlMesh_t));
+        if (mesh)
+            memset(mesh, 0, sizeof *mesh);
+        return mesh;
+    });
 }
 
 void vorl_mesh_free(VorlMesh_t *mesh)
@@ -243,143 +246,161 @@ void vorl_mesh_delete_all_triangles(VorlMesh_t *mesh)
 
 void vorl_mesh_add_vertices(VorlMesh_t *mesh, point3_t *points, int n)
 {
-    append_block(&mesh->vertices, &mesh->num_vertices, points, n);
+    plugin_boundary(__builtin_return_address(0), [&] {
+        append_block(&mesh->vertices, &mesh->num_vertices, points, n);
+    });
 }
 
 void vorl_mesh_add_triangles(VorlMesh_t *mesh, VorlMeshTriangle_t *triangles, int n)
 {
-    append_block(&mesh->triangles, &mesh->num_triangles, triangles, n);
+    plugin_boundary(__builtin_return_address(0), [&] {
+        append_block(&mesh->triangles, &mesh->num_triangles, triangles, n);
+    });
 }
 
 int vorl_mesh_get_object_vertices(VorlObject *object, VorlMesh_t *mesh)
 {
-    if (mesh->vertices)
-        myfree(mesh->vertices);
-    mesh->vertices = nullptr;
-    mesh->num_vertices = 0;
-    std::vector<point3_t> points;
-    points.reserve((size_t)object->numvert);
-    for (listitem *link = object->vertexlist; link; link = link->next)
-        points.push_back(((Vertex *)link->data)->position);
-    mesh->vertices = copy_to_block(points.data(), (int)points.size());
-    if (mesh->vertices)
-        mesh->num_vertices = (int)points.size();
-    return mesh->num_vertices;
+    return plugin_boundary<int>(__builtin_return_address(0), 0, [&]() -> int {
+        if (mesh->vertices)
+            myfree(mesh->vertices);
+        mesh->vertices = nullptr;
+        mesh->num_vertices = 0;
+        std::vector<point3_t> points;
+        points.reserve((size_t)object->numvert);
+        for (listitem *link = object->vertexlist; link; link = link->next)
+            points.push_back(((Vertex *)link->data)->position);
+        mesh->vertices = copy_to_block(points.data(), (int)points.size());
+        if (mesh->vertices)
+            mesh->num_vertices = (int)points.size();
+        return mesh->num_vertices;
+    });
 }
 
 listitem *vorl_object_get_meshtriangle_list(VorlObject *object)
 {
-    return list_of_copies_reversed(object_triangle_records(object));
+    return plugin_boundary<listitem *>(__builtin_return_address(0), nullptr, [&]() -> listitem * {
+        return list_of_copies_reversed(object_triangle_records(object));
+    });
 }
 
 int vorl_object_get_meshtriangle_array(VorlObject *object, VorlMeshTriangle_t **array)
 {
-    std::vector<VorlMeshTriangle_t> records = object_triangle_records(object);
-    std::reverse(records.begin(), records.end()); // the list's order
-    *array = copy_to_block(records.data(), (int)records.size());
-    return *array ? (int)records.size() : 0;
+    return plugin_boundary<int>(__builtin_return_address(0), 0, [&]() -> int {
+        std::vector<VorlMeshTriangle_t> records = object_triangle_records(object);
+        std::reverse(records.begin(), records.end()); // the list's order
+        *array = copy_to_block(records.data(), (int)records.size());
+        return *array ? (int)records.size() : 0;
+    });
 }
 
 VorlMesh_t *vorl_object_to_mesh(VorlObject *object)
 {
-    VorlMeshTriangle_t *triangles = nullptr;
-    const int count = vorl_object_get_meshtriangle_array(object, &triangles);
-    if (count == 0)
-        return nullptr;
-    VorlMesh_t *mesh = vorl_new_mesh();
-    if (!mesh) {
-        myfree(triangles);
-        return nullptr;
-    }
-    mesh->triangles = triangles;
-    mesh->num_triangles = count;
-    vorl_mesh_get_object_vertices(object, mesh);
-    vorl_mesh_find_edges(mesh);
-    return mesh;
+    return plugin_boundary<VorlMesh_t *>(__builtin_return_address(0), nullptr, [&]() -> VorlMesh_t * {
+        VorlMeshTriangle_t *triangles = nullptr;
+        const int count = vorl_object_get_meshtriangle_array(object, &triangles);
+        if (count == 0)
+            return nullptr;
+        VorlMesh_t *mesh = vorl_new_mesh();
+        if (!mesh) {
+            myfree(triangles);
+            return nullptr;
+        }
+        mesh->triangles = triangles;
+        mesh->num_triangles = count;
+        vorl_mesh_get_object_vertices(object, mesh);
+        vorl_mesh_find_edges(mesh);
+        return mesh;
+    });
 }
 
 listitem *vorl_mesh_get_edge_list(VorlMesh_t *mesh)
 {
-    return list_of_copies_reversed(mesh_edge_records(mesh));
+    return plugin_boundary<listitem *>(__builtin_return_address(0), nullptr, [&]() -> listitem * {
+        return list_of_copies_reversed(mesh_edge_records(mesh));
+    });
 }
 
 int vorl_mesh_find_edges(VorlMesh_t *mesh)
 {
-    std::vector<VorlMeshEdge_t> edges = mesh_edge_records(mesh);
-    std::reverse(edges.begin(), edges.end()); // the list's order
-    if (mesh->edges)
-        myfree(mesh->edges);
-    mesh->edges = copy_to_block(edges.data(), (int)edges.size());
-    mesh->num_edges = mesh->edges ? (int)edges.size() : 0;
-    return mesh->num_edges;
+    return plugin_boundary<int>(__builtin_return_address(0), 0, [&]() -> int {
+        std::vector<VorlMeshEdge_t> edges = mesh_edge_records(mesh);
+        std::reverse(edges.begin(), edges.end()); // the list's order
+        if (mesh->edges)
+            myfree(mesh->edges);
+        mesh->edges = copy_to_block(edges.data(), (int)edges.size());
+        mesh->num_edges = mesh->edges ? (int)edges.size() : 0;
+        return mesh->num_edges;
+    });
 }
 
 int vorl_object_find_edges(VorlObject *object, VorlMeshEdge_t **array)
 {
-    *array = nullptr;
-    const VertexNumbers numbers(object);
-    const int num_vertices = (int)numbers.size();
+    return plugin_boundary<int>(__builtin_return_address(0), 0, [&]() -> int {
+        *array = nullptr;
+        const VertexNumbers numbers(object);
+        const int num_vertices = (int)numbers.size();
 
-    // The surfaces with a corner at each vertex, ascending, each once.
-    std::vector<Surface *> surfaces;
-    for (listitem *link = object->surfacelist; link; link = link->next)
-        surfaces.push_back((Surface *)link->data);
-    std::vector<std::vector<int>> corners_of(surfaces.size());
-    std::vector<int> start((size_t)num_vertices + 1, 0);
-    for (size_t s = 0; s < surfaces.size(); s++)
-        for (listitem *link = surfaces[s]->corners; link; link = link->next)
-            corners_of[s].push_back(numbers.of(((svertex_t *)link->data)->vertex));
-    std::vector<int> last_surface((size_t)num_vertices, -1);
-    for (size_t s = 0; s < surfaces.size(); s++)
-        for (int n : corners_of[s])
-            if (n >= 0 && last_surface[n] != (int)s) {
-                last_surface[n] = (int)s;
-                start[n + 1]++;
+        // The surfaces with a corner at each vertex, ascending, each once.
+        std::vector<Surface *> surfaces;
+        for (listitem *link = object->surfacelist; link; link = link->next)
+            surfaces.push_back((Surface *)link->data);
+        std::vector<std::vector<int>> corners_of(surfaces.size());
+        std::vector<int> start((size_t)num_vertices + 1, 0);
+        for (size_t s = 0; s < surfaces.size(); s++)
+            for (listitem *link = surfaces[s]->corners; link; link = link->next)
+                corners_of[s].push_back(numbers.of(((svertex_t *)link->data)->vertex));
+        std::vector<int> last_surface((size_t)num_vertices, -1);
+        for (size_t s = 0; s < surfaces.size(); s++)
+            for (int n : corners_of[s])
+                if (n >= 0 && last_surface[n] != (int)s) {
+                    last_surface[n] = (int)s;
+                    start[n + 1]++;
+                }
+        for (int n = 0; n < num_vertices; n++)
+            start[n + 1] += start[n];
+        std::vector<int> incident((size_t)start[num_vertices]);
+        std::vector<int> fill(start.begin(), start.end() - 1);
+        std::fill(last_surface.begin(), last_surface.end(), -1);
+        for (size_t s = 0; s < surfaces.size(); s++)
+            for (int n : corners_of[s])
+                if (n >= 0 && last_surface[n] != (int)s) {
+                    last_surface[n] = (int)s;
+                    incident[fill[n]++] = (int)s;
+                }
+
+        // The lowest-numbered surface other than s with a corner at a and at b.
+        auto other_surface = [&](int a, int b, int s) {
+            int i = start[a], j = start[b];
+            while (i < start[a + 1] && j < start[b + 1]) {
+                if (incident[i] < incident[j])
+                    i++;
+                else if (incident[i] > incident[j])
+                    j++;
+                else if (incident[i] == s)
+                    i++, j++;
+                else
+                    return incident[i];
             }
-    for (int n = 0; n < num_vertices; n++)
-        start[n + 1] += start[n];
-    std::vector<int> incident((size_t)start[num_vertices]);
-    std::vector<int> fill(start.begin(), start.end() - 1);
-    std::fill(last_surface.begin(), last_surface.end(), -1);
-    for (size_t s = 0; s < surfaces.size(); s++)
-        for (int n : corners_of[s])
-            if (n >= 0 && last_surface[n] != (int)s) {
-                last_surface[n] = (int)s;
-                incident[fill[n]++] = (int)s;
+            return s;
+        };
+
+        std::vector<VorlMeshEdge_t> edges;
+        std::unordered_map<uint64_t, char> met;
+        for (size_t s = 0; s < surfaces.size(); s++) {
+            const std::vector<int> &c = corners_of[s];
+            const size_t sides = surfaces[s]->type == SURFACE_LINE && !c.empty() ? c.size() - 1
+                                                                                  : c.size();
+            for (size_t k = 0; k < sides; k++) {
+                const int a = c[k], b = c[(k + 1) % c.size()];
+                if (a < 0 || b < 0 || !met.emplace(pair_key(a, b), 1).second)
+                    continue;
+                edges.push_back(VorlMeshEdge_t{{a, b}, {(int)s, other_surface(a, b, (int)s)}});
             }
-
-    // The lowest-numbered surface other than s with a corner at a and at b.
-    auto other_surface = [&](int a, int b, int s) {
-        int i = start[a], j = start[b];
-        while (i < start[a + 1] && j < start[b + 1]) {
-            if (incident[i] < incident[j])
-                i++;
-            else if (incident[i] > incident[j])
-                j++;
-            else if (incident[i] == s)
-                i++, j++;
-            else
-                return incident[i];
         }
-        return s;
-    };
-
-    std::vector<VorlMeshEdge_t> edges;
-    std::unordered_map<uint64_t, char> met;
-    for (size_t s = 0; s < surfaces.size(); s++) {
-        const std::vector<int> &c = corners_of[s];
-        const size_t sides = surfaces[s]->type == SURFACE_LINE && !c.empty() ? c.size() - 1
-                                                                              : c.size();
-        for (size_t k = 0; k < sides; k++) {
-            const int a = c[k], b = c[(k + 1) % c.size()];
-            if (a < 0 || b < 0 || !met.emplace(pair_key(a, b), 1).second)
-                continue;
-            edges.push_back(VorlMeshEdge_t{{a, b}, {(int)s, other_surface(a, b, (int)s)}});
-        }
-    }
-    std::reverse(edges.begin(), edges.end()); // the list's order
-    *array = copy_to_block(edges.data(), (int)edges.size());
-    return *array ? (int)edges.size() : 0;
+        std::reverse(edges.begin(), edges.end()); // the list's order
+        *array = copy_to_block(edges.data(), (int)edges.size());
+        return *array ? (int)edges.size() : 0;
+    });
 }
 
 int find_edge_in_meshedges(VorlMesh_t *mesh, int a, int b, int *direction)
@@ -401,10 +422,12 @@ int find_edge_in_meshedges(VorlMesh_t *mesh, int a, int b, int *direction)
 
 VorlMeshEdge_t *vorl_new_edge(int a, int b, int t1, int t2)
 {
-    VorlMeshEdge_t *edge = (VorlMeshEdge_t *)malloc(sizeof(VorlMeshEdge_t));
-    if (edge)
-        *edge = VorlMeshEdge_t{{a, b}, {t1, t2}};
-    return edge;
+    return plugin_boundary<VorlMeshEdge_t *>(__builtin_return_address(0), nullptr, [&]() -> VorlMeshEdge_t * {
+        VorlMeshEdge_t *edge = (VorlMeshEdge_t *)malloc(sizeof(VorlMeshEdge_t));
+        if (edge)
+            *edge = VorlMeshEdge_t{{a, b}, {t1, t2}};
+        return edge;
+    });
 }
 
 void vorl_edge_print(VorlMeshEdge_t *edge)
@@ -415,26 +438,28 @@ void vorl_edge_print(VorlMeshEdge_t *edge)
 
 VorlObject *vorl_mesh_to_object(VorlMesh_t *mesh)
 {
-    VorlObject *object = vorl_new_object();
-    std::vector<Vertex *> vertices((size_t)mesh->num_vertices);
-    // Prepending from the last keeps mesh order without walking the list.
-    for (int n = mesh->num_vertices - 1; n >= 0; n--) {
-        const point3_t &p = mesh->vertices[n];
-        vertices[n] = new_vertex_set(p.x, p.y, p.z);
-        object_add_vertex_head(object, vertices[n]);
-    }
-    for (int t = 0; t < mesh->num_triangles; t++) {
-        const VorlMeshTriangle_t &tri = mesh->triangles[t];
-        bool inside = true;
-        for (int k = 0; k < 3; k++)
-            inside = inside && tri.vertex[k] >= 0 && tri.vertex[k] < mesh->num_vertices;
-        if (!inside)
-            continue;
-        Surface *surface = vorl_object_add_triangle_uv(
-            object, vertices[tri.vertex[0]], vertices[tri.vertex[1]], vertices[tri.vertex[2]],
-            tri.u[0], tri.v[0], tri.u[1], tri.v[1], tri.u[2], tri.v[2]);
-        surface_set_col(surface, tri.material);
-        vorl_surface_set_flags(surface, tri.flags);
-    }
-    return object;
+    return plugin_boundary<VorlObject *>(__builtin_return_address(0), nullptr, [&]() -> VorlObject * {
+        VorlObject *object = vorl_new_object();
+        std::vector<Vertex *> vertices((size_t)mesh->num_vertices);
+        // Prepending from the last keeps mesh order without walking the list.
+        for (int n = mesh->num_vertices - 1; n >= 0; n--) {
+            const point3_t &p = mesh->vertices[n];
+            vertices[n] = new_vertex_set(p.x, p.y, p.z);
+            object_add_vertex_head(object, vertices[n]);
+        }
+        for (int t = 0; t < mesh->num_triangles; t++) {
+            const VorlMeshTriangle_t &tri = mesh->triangles[t];
+            bool inside = true;
+            for (int k = 0; k < 3; k++)
+                inside = inside && tri.vertex[k] >= 0 && tri.vertex[k] < mesh->num_vertices;
+            if (!inside)
+                continue;
+            Surface *surface = vorl_object_add_triangle_uv(
+                object, vertices[tri.vertex[0]], vertices[tri.vertex[1]], vertices[tri.vertex[2]],
+                tri.u[0], tri.v[0], tri.u[1], tri.v[1], tri.u[2], tri.v[2]);
+            surface_set_col(surface, tri.material);
+            vorl_surface_set_flags(surface, tri.flags);
+        }
+        return object;
+    });
 }

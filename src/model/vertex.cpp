@@ -7,6 +7,7 @@
 #include "model/matrix.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/plugin_boundary.h"
 #include "model/scene_generation.h"
 #include "model/surface.h"
 #include "model/vorl_array.h"
@@ -70,7 +71,9 @@ Vertex *new_vertex()
 
 Vertex *new_vertex_set(float x, float y, float z)
 {
-    return make_vertex(x, y, z);
+    return plugin_boundary<Vertex *>(__builtin_return_address(0), nullptr, [&]() -> Vertex * {
+        return make_vertex(x, y, z);
+    });
 }
 
 Vertex *vertex_clone(Vertex *vertex)

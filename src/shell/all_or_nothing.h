@@ -20,6 +20,9 @@ bool word_had_memory(const WordStart &start);
 // mainloop code of Vorl" where a push can no longer be taken back (undo
 // off, or its record destroyed since). Throws nothing.
 void take_back_word(const char *word, const WordStart &start, const char *reason);
+// The text of the box the last word taken back showed (kept in a fixed
+// buffer, as memory is short then), for the error the word answers.
+const char *word_taken_back_message();
 
 // Runs a word's handler so that the word changes the scene wholly or not
 // at all. When memory runs out part-way (myalloc throws while the handler

@@ -5,6 +5,7 @@
 #include "model/entity.h"
 #include "model/finite_numbers.h"
 #include "model/notify.h"
+#include "model/plugin_boundary.h"
 #include "model/typed_numbers.h"
 #include "shell/all_or_nothing.h"
 #include "shell/command_result.h"
@@ -20,6 +21,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -334,6 +336,17 @@ int refuse_words(int result)
     return result;
 }
 
+// command_fail for a word taken back, when memory is short.
+void fail_without_memory(const char *message)
+{
+    try {
+        failure = Failure{true, or_empty(message)};
+    } catch (const std::bad_alloc &) {
+        // No room even for the text: the word still fails, with none.
+        failure.failed = true;
+    }
+}
+
 } // namespace
 
 int command_real_words(const char *name, int count, char **words, float *values)
@@ -477,7 +490,7 @@ int do_command(int argc, char **argv)
         UndoStepScope step;
         const long said = messages_said_count();
         // The end hooks' work belongs to the word: it too is all or nothing.
-        run_all_or_nothing(row.name, [&] {
+        const bool whole = run_all_or_nothing(row.name, [&] {
             if (row.typed_call)
                 row.typed_call(argc, argv);
             else
@@ -486,6 +499,10 @@ int do_command(int argc, char **argv)
                 for (void (*hook)() : command_end_hooks)
                     hook();
         });
+        // A word taken back failed: a script must not read on as though it
+        // had done its work.
+        if (!whole)
+            fail_without_memory(word_taken_back_message());
         // A step refused in a box says so in the status line too, which
         // would otherwise still name the step before.
         if (running_handlers == 1 && !(table.only_reads && table.only_reads(command)))
@@ -548,23 +565,27 @@ void set_busy_cursor(int on) {}
 
 void vorl_add_command(const char *name, vorl_command_func handler)
 {
-    vorl_add_command_full(name, handler, 0, nullptr, nullptr, "user command");
+    plugin_boundary(__builtin_return_address(0), [&] {
+        vorl_add_command_full(name, handler, 0, nullptr, nullptr, "user command");
+    });
 }
 
 void vorl_add_command_full(const char *name, vorl_command_func handler, int nargs,
                            const char *arg_template, const char *usage, const char *help)
 {
-    if (!name)
-        return;
-    command_t *command = static_cast<command_t *>(myalloc((int)sizeof(command_t)));
-    if (!command)
-        return;
-    *command = command_t{string_copy(name), handler, nargs, string_copy(arg_template),
-                         string_copy(usage), string_copy(help), nullptr, nullptr};
-    // Registered anyway, as documented: using it prints the same lines.
-    if (!callable(arg_template))
-        print_unknown_template(arg_template, name);
-    list_add_item_head(&usercommands, command);
+    plugin_boundary(__builtin_return_address(0), [&] {
+        if (!name)
+            return;
+        command_t *command = static_cast<command_t *>(myalloc((int)sizeof(command_t)));
+        if (!command)
+            return;
+        *command = command_t{string_copy(name), handler, nargs, string_copy(arg_template),
+                             string_copy(usage), string_copy(help), nullptr, nullptr};
+        // Registered anyway, as documented: using it prints the same lines.
+        if (!callable(arg_template))
+            print_unknown_template(arg_template, name);
+        list_add_item_head(&usercommands, command);
+    });
 }
 
 int vorl_replace_command_function(const char *name, vorl_command_func handler)

@@ -9,6 +9,7 @@
 #include "model/notify.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/plugin_boundary.h"
 #include "model/prefs_values.h"
 #include "model/texture_load_report.h"
 #include "model/unwritten_objects.h"
@@ -189,22 +190,26 @@ file_importer_t *vorl_register_file_importer(const char *name, const char *suffi
                                              const char *description,
                                              vorl_importer_func function, const char *info)
 {
-    return append_record<file_importer_t>(&vorl_file_importer_list, name, suffixes, description,
-                                          function, info);
+    return plugin_boundary<file_importer_t *>(__builtin_return_address(0), nullptr, [&]() -> file_importer_t * {
+        return append_record<file_importer_t>(&vorl_file_importer_list, name, suffixes, description,
+                                              function, info);
+    });
 }
 
 file_exporter_t *vorl_register_file_exporter(const char *name, const char *suffixes,
                                              const char *description,
                                              vorl_exporter_func function, const char *info)
 {
-    debugf("adding fiel exporter for %s\n", name ? name : "(null)");
-    file_exporter_t *exporter = append_record<file_exporter_t>(
-        &vorl_file_exporter_list, name, suffixes, description, function, info);
-    if (!exporter)
-        return nullptr;
-    std::string label = std::string(exporter->description) + "...";
-    vorl_add_export_menu_item(label.c_str(), export_menu_command(exporter->name).c_str());
-    return exporter;
+    return plugin_boundary<file_exporter_t *>(__builtin_return_address(0), nullptr, [&]() -> file_exporter_t * {
+        debugf("adding fiel exporter for %s\n", name ? name : "(null)");
+        file_exporter_t *exporter = append_record<file_exporter_t>(
+            &vorl_file_exporter_list, name, suffixes, description, function, info);
+        if (!exporter)
+            return nullptr;
+        std::string label = std::string(exporter->description) + "...";
+        vorl_add_export_menu_item(label.c_str(), export_menu_command(exporter->name).c_str());
+        return exporter;
+    });
 }
 
 const char *stristr(const char *text, const char *part)

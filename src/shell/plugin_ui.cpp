@@ -1,5 +1,6 @@
 // plugin_ui.cpp: menu items and file dialogs that plug-ins and the core ask the scripts for.
 #include "model/alloc.h"
+#include "model/plugin_boundary.h"
 #include "shell/plugin_host.h"
 #include "shell/tcl_bridge.h"
 
@@ -56,8 +57,10 @@ const char *ask_for_file(std::string &buffer, const char *proc, const char *titl
 
 const char *vorl_add_tools_menu_item(const char *label, const char *command, const char *help)
 {
-    return tcl_call("add_tools_menu_item", or_empty(label), or_empty(command), or_empty(help),
-                    nullptr);
+    return plugin_boundary<const char *>(__builtin_return_address(0), nullptr, [&]() -> const char * {
+        return tcl_call("add_tools_menu_item", or_empty(label), or_empty(command), or_empty(help),
+                        nullptr);
+    });
 }
 
 const char *vorl_add_object_menu_item(const char *label, const char *command, const char *help)

@@ -2,6 +2,7 @@
 #include "shell/prefs.h"
 
 #include "model/alloc.h"
+#include "model/plugin_boundary.h"
 #include "model/vorl_array.h"
 #include "shell/prefs_rows.h"
 #include "shell/program.h"
@@ -89,12 +90,14 @@ prefspec *vorl_prefs_get_spec(const char *name)
 
 char *vorl_pref_alloc_string(const char *text)
 {
-    if (!text)
-        text = "";
-    size_t length = strlen(text);
-    char *copy = Tcl_Alloc((unsigned)length + 1);
-    memcpy(copy, text, length + 1);
-    return copy;
+    return plugin_boundary<char *>(__builtin_return_address(0), nullptr, [&]() -> char * {
+        if (!text)
+            text = "";
+        size_t length = strlen(text);
+        char *copy = Tcl_Alloc((unsigned)length + 1);
+        memcpy(copy, text, length + 1);
+        return copy;
+    });
 }
 
 void vorl_pref_free_string(char *text)
@@ -133,84 +136,86 @@ void prefs_set_pref_default(prefspec *spec)
 
 prefspec *prefs_append_prefspec(prefspec *spec)
 {
-    if (!spec || !spec->name)
-        return nullptr;
-    // Saved, such a name would break its line and the reader would drop
-    // every line after it.
-    if (!is_valid_name(spec->name)) {
-        printf("preference name '%s' refused - a name is one word without blanks or control "
-               "characters, not starting with a quote or #\n",
-               spec->name);
-        return nullptr;
-    }
-    // The first registration keeps answering; a second over the same
-    // storage (the built-in extrude_cap_end) is harmless.
-    prefspec *first = vorl_prefs_get_spec(spec->name);
-    if (first && first->value != spec->value)
-        printf("warning: preference %s is registered twice - the first one is used\n",
-               spec->name);
+    return plugin_boundary<prefspec *>(__builtin_return_address(0), nullptr, [&]() -> prefspec * {
+        if (!spec || !spec->name)
+            return nullptr;
+        // Saved, such a name would break its line and the reader would drop
+        // every line after it.
+        if (!is_valid_name(spec->name)) {
+            printf("preference name '%s' refused - a name is one word without blanks or control "
+                   "characters, not starting with a quote or #\n",
+                   spec->name);
+            return nullptr;
+        }
+        // The first registration keeps answering; a second over the same
+        // storage (the built-in extrude_cap_end) is harmless.
+        prefspec *first = vorl_prefs_get_spec(spec->name);
+        if (first && first->value != spec->value)
+            printf("warning: preference %s is registered twice - the first one is used\n",
+                   spec->name);
 
-    prefspec *entry = static_cast<prefspec *>(myalloc(sizeof(prefspec)));
-    char *name = string_copy(spec->name);
-    if (!entry || !name) {
-        myfree(entry);
-        myfree(name);
-        return nullptr;
-    }
-    entry->name = name;
-    entry->flags = spec->flags;
-    entry->value = spec->value;
-    entry->default_value = spec->default_value;
-    pref_array.append(entry);
-    if (!(entry->flags & PREF_ALLOC))
-        return nullptr;
+        prefspec *entry = static_cast<prefspec *>(myalloc(sizeof(prefspec)));
+        char *name = string_copy(spec->name);
+        if (!entry || !name) {
+            myfree(entry);
+            myfree(name);
+            return nullptr;
+        }
+        entry->name = name;
+        entry->flags = spec->flags;
+        entry->value = spec->value;
+        entry->default_value = spec->default_value;
+        pref_array.append(entry);
+        if (!(entry->flags & PREF_ALLOC))
+            return nullptr;
 
-    debugf("allocating pref for %s\n", entry->name);
-    switch (type_of(entry)) {
-    case PrefType::Int:
-    case PrefType::Boolean:
-    case PrefType::Hex: {
-        int *value = static_cast<int *>(myalloc(sizeof(int)));
-        int *default_value = static_cast<int *>(myalloc(sizeof(int)));
-        *value = 0;
-        *default_value = spec->default_value ? *static_cast<const int *>(spec->default_value) : 0;
-        entry->value = value;
-        entry->default_value = default_value;
-        break;
-    }
-    case PrefType::Double: {
-        double *value = static_cast<double *>(myalloc(sizeof(double)));
-        double *default_value = static_cast<double *>(myalloc(sizeof(double)));
-        *value = 0;
-        *default_value =
-            spec->default_value ? *static_cast<const double *>(spec->default_value) : 0;
-        entry->value = value;
-        entry->default_value = default_value;
-        break;
-    }
-    case PrefType::String: {
-        char **value = static_cast<char **>(myalloc(sizeof(char *)));
-        char **default_value = static_cast<char **>(myalloc(sizeof(char *)));
-        *value = nullptr; // the default's copy goes in below
-        *default_value = vorl_pref_alloc_string(static_cast<const char *>(spec->default_value));
-        entry->value = value;
-        entry->default_value = default_value;
-        break;
-    }
-    case PrefType::Key: {
-        int *value = static_cast<int *>(myalloc(sizeof(int)));
-        *value = 0;
-        entry->value = value;
-        entry->default_value = nullptr;
-        printf("warning: prefs_append_prefspec - PREF_KEY no longer supported\n");
+        debugf("allocating pref for %s\n", entry->name);
+        switch (type_of(entry)) {
+        case PrefType::Int:
+        case PrefType::Boolean:
+        case PrefType::Hex: {
+            int *value = static_cast<int *>(myalloc(sizeof(int)));
+            int *default_value = static_cast<int *>(myalloc(sizeof(int)));
+            *value = 0;
+            *default_value = spec->default_value ? *static_cast<const int *>(spec->default_value) : 0;
+            entry->value = value;
+            entry->default_value = default_value;
+            break;
+        }
+        case PrefType::Double: {
+            double *value = static_cast<double *>(myalloc(sizeof(double)));
+            double *default_value = static_cast<double *>(myalloc(sizeof(double)));
+            *value = 0;
+            *default_value =
+                spec->default_value ? *static_cast<const double *>(spec->default_value) : 0;
+            entry->value = value;
+            entry->default_value = default_value;
+            break;
+        }
+        case PrefType::String: {
+            char **value = static_cast<char **>(myalloc(sizeof(char *)));
+            char **default_value = static_cast<char **>(myalloc(sizeof(char *)));
+            *value = nullptr; // the default's copy goes in below
+            *default_value = vorl_pref_alloc_string(static_cast<const char *>(spec->default_value));
+            entry->value = value;
+            entry->default_value = default_value;
+            break;
+        }
+        case PrefType::Key: {
+            int *value = static_cast<int *>(myalloc(sizeof(int)));
+            *value = 0;
+            entry->value = value;
+            entry->default_value = nullptr;
+            printf("warning: prefs_append_prefspec - PREF_KEY no longer supported\n");
+            return entry;
+        }
+        case PrefType::Unknown:
+            printf("unknown prefs type %d for PREF_ALLOC\n", entry->flags);
+            return nullptr;
+        }
+        prefs_set_pref_default(entry);
         return entry;
-    }
-    case PrefType::Unknown:
-        printf("unknown prefs type %d for PREF_ALLOC\n", entry->flags);
-        return nullptr;
-    }
-    prefs_set_pref_default(entry);
-    return entry;
+    });
 }
 
 void init_prefs()
@@ -315,49 +320,51 @@ const char *key_to_sym(int code)
 
 void vorl_tcl_link_pref(prefspec *spec)
 {
-    if (!spec || !spec->name)
-        return;
-    prefspec *registered = vorl_prefs_get_spec(spec->name);
-    if (!registered) {
-        printf("vorl_tcl_link_pref: error - PrefSpec not found in main prefs - add it first\n");
-        return;
-    }
-    if (!interp || !registered->value)
-        return;
-    int link_type;
-    switch (type_of(registered)) {
-    case PrefType::Int:
-    case PrefType::Hex:
-        link_type = TCL_LINK_INT;
-        break;
-    case PrefType::Double:
-        link_type = TCL_LINK_DOUBLE;
-        break;
-    case PrefType::Boolean:
-        link_type = TCL_LINK_BOOLEAN;
-        break;
-    case PrefType::String:
-        link_type = TCL_LINK_STRING;
-        break;
-    default:
-        // A key's cell holds a code, not a text: linked as a string, Tcl
-        // would read it as a pointer.
-        return;
-    }
-    std::string variable = std::string("prefs_") + registered->name;
-    Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
-    if (Tcl_LinkVar(interp, variable.c_str(), static_cast<char *>(registered->value),
-                    link_type) != TCL_OK) {
-        // A variable links once. A name registered twice (the built-in
-        // extrude_cap_end) reaches it again, which Tcl 8.6 refuses with an
-        // empty message: that is no error here.
-        const char *why = Tcl_GetStringResult(interp);
-        if (*why && !strstr(why, "already linked"))
-            printf("vorl_tcl_link_pref: can't link %s: %s\n", variable.c_str(), why);
-    } else {
-        prefs_guard_link(variable.c_str(), registered);
-    }
-    Tcl_RestoreInterpState(interp, state);
+    plugin_boundary(__builtin_return_address(0), [&] {
+        if (!spec || !spec->name)
+            return;
+        prefspec *registered = vorl_prefs_get_spec(spec->name);
+        if (!registered) {
+            printf("vorl_tcl_link_pref: error - PrefSpec not found in main prefs - add it first\n");
+            return;
+        }
+        if (!interp || !registered->value)
+            return;
+        int link_type;
+        switch (type_of(registered)) {
+        case PrefType::Int:
+        case PrefType::Hex:
+            link_type = TCL_LINK_INT;
+            break;
+        case PrefType::Double:
+            link_type = TCL_LINK_DOUBLE;
+            break;
+        case PrefType::Boolean:
+            link_type = TCL_LINK_BOOLEAN;
+            break;
+        case PrefType::String:
+            link_type = TCL_LINK_STRING;
+            break;
+        default:
+            // A key's cell holds a code, not a text: linked as a string, Tcl
+            // would read it as a pointer.
+            return;
+        }
+        std::string variable = std::string("prefs_") + registered->name;
+        Tcl_InterpState state = Tcl_SaveInterpState(interp, TCL_OK);
+        if (Tcl_LinkVar(interp, variable.c_str(), static_cast<char *>(registered->value),
+                        link_type) != TCL_OK) {
+            // A variable links once. A name registered twice (the built-in
+            // extrude_cap_end) reaches it again, which Tcl 8.6 refuses with an
+            // empty message: that is no error here.
+            const char *why = Tcl_GetStringResult(interp);
+            if (*why && !strstr(why, "already linked"))
+                printf("vorl_tcl_link_pref: can't link %s: %s\n", variable.c_str(), why);
+        } else {
+            prefs_guard_link(variable.c_str(), registered);
+        }
+        Tcl_RestoreInterpState(interp, state);
+    });
 }
 
 void vorl_tcl_unlink_pref(prefspec *spec)

@@ -6,6 +6,7 @@
 #include "model/list.h"
 #include "model/notify.h"
 #include "model/object_class.h"
+#include "model/plugin_boundary.h"
 #include "model/polygon_like.h"
 #include "model/selection_marks.h"
 #include "model/vertex.h"
@@ -325,28 +326,30 @@ listitem *vorl_selection_get_vertices_all()
 
 listitem *vorl_selection_get_whole_surfaces_all()
 {
-    ListLinks list(nullptr);
-    if (!world)
-        return nullptr;
-    switch (selectmode) {
-    case kSelectGroup:
-        for (listitem *link = world->childrenlist; link; link = link->next)
-            if (object_at(link)->selected)
-                object_get_all_surfaces(object_at(link), &list.head);
-        break;
-    case kSelectObject:
-        object_get_surfaces_of_selected_objects(world, &list.head);
-        break;
-    case kSelectSurface:
-        object_get_surfaces_selected(world, &list.head);
-        break;
-    case kSelectVertex:
-        object_get_surfaces_fully_selected(world, &list.head);
-        break;
-    default:
-        break;
-    }
-    return handed(list);
+    return plugin_boundary<listitem *>(__builtin_return_address(0), nullptr, [&]() -> listitem * {
+        ListLinks list(nullptr);
+        if (!world)
+            return nullptr;
+        switch (selectmode) {
+        case kSelectGroup:
+            for (listitem *link = world->childrenlist; link; link = link->next)
+                if (object_at(link)->selected)
+                    object_get_all_surfaces(object_at(link), &list.head);
+            break;
+        case kSelectObject:
+            object_get_surfaces_of_selected_objects(world, &list.head);
+            break;
+        case kSelectSurface:
+            object_get_surfaces_selected(world, &list.head);
+            break;
+        case kSelectVertex:
+            object_get_surfaces_fully_selected(world, &list.head);
+            break;
+        default:
+            break;
+        }
+        return handed(list);
+    });
 }
 
 listitem *find_selected_whole_surfaces()

@@ -241,6 +241,113 @@ void drop_oldest_step()
     undo_steps--;
 }
 
+// Moves the head link of from to the head of to: no allocation.
+void move_head(listitem **from, listitem **to)
+{
+    listitem *link = *from;
+    *from = link->next;
+    link->next = *to;
+    *to = link;
+}
+
+enum class StepWay { Undo, Redo };
+
+// Runs what tells the user and the scripts about a step that has run: it
+// finds memory or not, the step stands.
+template <class Telling> void tell_quietly(Telling &&telling)
+{
+    try {
+        QuietAllocations quiet;
+        telling();
+    } catch (...) {
+        debugf("out of memory telling of a step\n");
+    }
+}
+
+// Undoes (redoes) one record, making its object current again. *entered
+// is set once the record itself starts to change the scene.
+void run_one(Undoable *record, StepWay way, bool *entered)
+{
+    const bool undoing = way == StepWay::Undo;
+    display_message(undoing ? "undoing %s..." : "redoing %s...", label_of(record));
+    debugf("%s %s\n", undoing ? "UNDOING" : "REDOING", label_of(record));
+    *entered = true;
+    if (undoing) {
+        record->current_after = get_current_object();
+        record->undo();
+        make_current_again(record->current_before);
+    } else {
+        record->redo();
+        make_current_again(record->current_after);
+    }
+    // The record has run: a line of the status bar that finds no memory
+    // changes nothing of the step.
+    tell_quietly([&] {
+        display_message(undoing ? "undo %s done" : "redo %s done", label_of(record));
+    });
+}
+
+// Forgets both histories after a step that failed part-way and could not
+// be run back: the scene no longer fits them. The record that failed is
+// taken off its list undestroyed, as the scene may hold what it would free.
+void forget_histories_after(Undoable *failed)
+{
+    OutOfMemoryThrows answers_null(false);
+    for (listitem **records : {&undo_list, &redo_list})
+        list_remove_item(records, failed);
+    // A push of its own that can never be taken back: the word running learns it.
+    last_lost = ++pushes_done;
+    drop_undos();
+    drop_redos();
+}
+
+// Runs the records of the step at the head of records (newest first on
+// the undo list, the first to redo first on the redo list), leaving both
+// lists alone. Results: how many records the step has. A record that
+// throws is handled as UNDO says, and the exception goes on.
+int run_step(listitem *records, StepWay way)
+{
+    const StepWay back = way == StepWay::Undo ? StepWay::Redo : StepWay::Undo;
+    int ran = 0;
+    Undoable *record = nullptr;
+    bool entered = false;
+    try {
+        for (listitem *link = records; link; link = link->next) {
+            record = static_cast<Undoable *>(link->data);
+            entered = false;
+            const unsigned long failures = allocation_failures();
+            run_one(record, way, &entered);
+            // A record that carried on past an allocation that found
+            // nothing has run in part.
+            if (allocation_failures() != failures)
+                throw std::bad_alloc();
+            ran++;
+            if (way == StepWay::Undo && !record->allows_further_undos())
+                break;
+            if (!same_step(head_of(link->next), record))
+                break;
+        }
+    } catch (...) {
+        // Memory ran out before the record began, or in one that changes
+        // nothing unless it changes it all: only those that ran go back.
+        if (entered && !record->undo_runs_whole()) {
+            forget_histories_after(record);
+            throw;
+        }
+        try {
+            // A step holds the few records of one word: a walk per record.
+            for (int i = ran - 1; i >= 0; i--) {
+                record = static_cast<Undoable *>(list_get_item(records, i));
+                run_one(record, back, &entered);
+            }
+        } catch (...) {
+            forget_histories_after(record);
+        }
+        throw;
+    }
+    return ran;
+}
+
 } // namespace
 
 Undoable::~Undoable() noexcept(false)
@@ -477,36 +584,32 @@ int UNDO()
         debugf("undo busy\n");
         return 1;
     }
-    Undoable *record = current_undoable;
-    if (!record) {
+    if (!current_undoable) {
         display_message("nothing to undo.");
         return 1;
     }
     notify_scene_changing();
     BusyScope busy;
+    // The records stay on the undo list while they run, so that one whose
+    // undo runs out of memory leaves the step where it was.
+    const int taken = run_step(undo_list, StepWay::Undo);
+    // Every record of the step has run: their links move to the redo list,
+    // newest first there too, without an allocation that could fail.
     bool further_undos = true;
-    for (;;) {
-        // Off the list while it runs: nothing the messages let run can free it.
-        if (list_remove_item(&undo_list, record))
-            count_taken(record);
-        current_undoable = head_of(undo_list);
-        display_message("undoing %s...", label_of(record));
-        debugf("UNDOING %s\n", label_of(record));
-        record->current_after = get_current_object();
-        record->undo();
-        make_current_again(record->current_before);
-        display_message("undo %s done", label_of(record));
-
-        further_undos = record->allows_further_undos();
-        keep(&redo_list, record);
-        if (!further_undos || !same_step(current_undoable, record))
-            break;
-        record = current_undoable;
+    for (int i = 0; i < taken; i++) {
+        Undoable *record = head_of(undo_list);
+        further_undos = further_undos && record->allows_further_undos();
+        move_head(&undo_list, &redo_list);
+        count_taken(record);
     }
-    update_undo_labels();
-    if (!further_undos)
-        drop_undos();
-    display_status();
+    // The step has run: what follows tells the scripts about it and
+    // cannot take it back, so memory running out there is let pass.
+    tell_quietly([&] {
+        update_undo_labels();
+        if (!further_undos)
+            drop_undos();
+        display_status();
+    });
     return 1;
 }
 
@@ -518,31 +621,23 @@ int REDO()
         debugf("undo busy\n");
         return 1;
     }
-    Undoable *record = head_of(redo_list);
-    if (!record) {
+    if (!redo_list) {
         display_message("nothing to redo.");
         return 1;
     }
     notify_scene_changing();
     BusyScope busy;
-    for (;;) {
-        list_remove_item(&redo_list, record);
-        display_message("redoing %s...", label_of(record));
-        debugf("calling redo on undoable %s\n", label_of(record));
-        record->redo();
-        make_current_again(record->current_after);
-        display_message("redo %s done", label_of(record));
-
+    const int taken = run_step(redo_list, StepWay::Redo);
+    for (int i = 0; i < taken; i++) {
+        Undoable *record = head_of(redo_list);
         Undoable *below = head_of(undo_list);
-        if (keep(&undo_list, record))
-            count_kept(record, below);
-        Undoable *next = head_of(redo_list);
-        if (!same_step(next, record))
-            break;
-        record = next;
+        move_head(&redo_list, &undo_list);
+        count_kept(record, below);
     }
-    update_undo_labels();
-    display_status();
+    tell_quietly([] {
+        update_undo_labels();
+        display_status();
+    });
     return 1;
 }
 

@@ -74,6 +74,13 @@ public:
     // Its push among those that took effect (undo_mark() after it).
     unsigned long pushed_as = 0;
 
+    // Whether undo() and redo() are all or nothing: one that throws (memory
+    // ran out) has left the scene and the record as they were before it
+    // ran, so that the stack can keep the step where it was. The base
+    // answers false: the stack then cannot tell what a failed undo or redo
+    // left behind, and forgets both histories (see UNDO).
+    virtual bool undo_runs_whole() const { return false; }
+
     // Takes back what an execute that threw had done by then, leaving the
     // record fit to be destroyed. Results: false (the base) when the record
     // cannot: the push then keeps it from being destroyed, as its
@@ -160,12 +167,20 @@ int add_undoable_no_cleanup(const char *name, Undoable *record);
 // the object that was current when the record was pushed is current again
 // (none when none was), unless it has left the scene, when the record's
 // own undo decides.
+// The records stay on the undo list until every one of the step has run.
+// When one runs out of memory (throws), those that had run are run back and
+// the exception goes on: the scene and both lists are as before. Where that
+// cannot be (a record whose undo is not all or nothing, or memory short
+// for the running back too), both histories are forgotten (the failed
+// record is left undestroyed, as the scene may hold what it would free)
+// and the word learns that it cannot be taken back.
 // Side effects: "nothing to undo." when there is none; silent with undo off
 // or while a push, undo or redo is running.
 int UNDO();
 // vorl redo: performs the newest undone record again, and the others of
 // its step; the object that was
-// current before its undo is current again, as for undo.
+// current before its undo is current again, as for undo. A redo that runs
+// out of memory is handled as an undo that does.
 // Side effects: "nothing to redo." when there is none; silent with undo off
 // or while a push, undo or redo is running.
 int REDO();

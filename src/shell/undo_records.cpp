@@ -9,6 +9,7 @@
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/object_table.h"
+#include "model/plugin_boundary.h"
 #include "model/prefs_values.h"
 #include "model/selection_marks.h"
 #include "model/vertex.h"
@@ -663,7 +664,9 @@ int push_world_add_object(const char *who, const char *name, VorlObject *object,
 
 int add_undoable_world_add_object(const char *name, VorlObject *object)
 {
-    return push_world_add_object("add_undoable_world_add_object", name, object, true);
+    return plugin_boundary<int>(__builtin_return_address(0), 0, [&]() -> int {
+        return push_world_add_object("add_undoable_world_add_object", name, object, true);
+    });
 }
 
 int add_undoable_world_add_object_unselected(const char *name, VorlObject *object)
@@ -673,24 +676,26 @@ int add_undoable_world_add_object_unselected(const char *name, VorlObject *objec
 
 int add_undoable_world_add_objectlist(const char *name, listitem *objects)
 {
-    ListLinks kept(nullptr);
-    std::unordered_set<VorlObject *> seen;
-    for (listitem *link = objects; link; link = link->next) {
-        VorlObject *object = object_at(link);
-        if (!object)
-            warn_not_added("add_undoable_world_add_objectlist", "NULL object");
-        else if (object->parent || object == world)
-            warn_not_added("add_undoable_world_add_objectlist", "object is already in the scene");
-        else if (!seen.insert(object).second)
-            warn_not_added("add_undoable_world_add_objectlist", "object listed twice");
-        else
-            list_add_item_head(&kept.head, object); // the reversed copy
-    }
-    if (!kept.head)
-        return 0;
-    auto *record = new UndoableAddObjectlistWorld(kept.head);
-    kept.head = nullptr;
-    return add_undoable(name, record);
+    return plugin_boundary<int>(__builtin_return_address(0), 0, [&]() -> int {
+        ListLinks kept(nullptr);
+        std::unordered_set<VorlObject *> seen;
+        for (listitem *link = objects; link; link = link->next) {
+            VorlObject *object = object_at(link);
+            if (!object)
+                warn_not_added("add_undoable_world_add_objectlist", "NULL object");
+            else if (object->parent || object == world)
+                warn_not_added("add_undoable_world_add_objectlist", "object is already in the scene");
+            else if (!seen.insert(object).second)
+                warn_not_added("add_undoable_world_add_objectlist", "object listed twice");
+            else
+                list_add_item_head(&kept.head, object); // the reversed copy
+        }
+        if (!kept.head)
+            return 0;
+        auto *record = new UndoableAddObjectlistWorld(kept.head);
+        kept.head = nullptr;
+        return add_undoable(name, record);
+    });
 }
 
 int add_undoable_object_centres(const char *name, listitem *objects)

@@ -65,7 +65,8 @@ proc run_checks {} {
     # A handler that throws: reported, and the program goes on.
     load $::env(VORL_TEST_THROW_EXT) Vorltestthrow
     check "test_throw is registered" {[vorl help test_throw] eq "test_throw \nuser command"}
-    check "a throwing handler answers nothing" {[vorl test_throw] eq ""}
+    check "a throwing handler fails with what it told" {[catch {vorl test_throw} told] &&
+        $told eq "test_throw: thrown by vorl test_throw; nothing was changed"}
     check "the exception is reported as taken back" \
         {"test_throw: thrown by vorl test_throw; nothing was changed" in $::test_dialogs}
     check "vorl still answers" {[vorl help help] eq "help \nhelp <command> - gives help text for specified command"}

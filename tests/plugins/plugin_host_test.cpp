@@ -1,12 +1,16 @@
 // plugin_host_test.cpp: loading real fixture plug-ins against the exported core.
+#include "model/alloc.h"
 #include "model/entity.h"
 #include "model/object.h"
 #include "model/object_class.h"
+#include "model/world.h"
 #include "shell/command_result.h"
 #include "shell/dispatcher.h"
 #include "shell/file_registry.h"
 #include "shell/plugin_host.h"
 #include "shell/program.h"
+#include "shell/scene_commands.h"
+#include "shell/undo.h"
 
 #include <gtest/gtest.h>
 
@@ -366,6 +370,69 @@ TEST_F(PluginHost, MissingPluginDirectoryLoadsNothing)
                                        "\ncan't open plugin dir " + plugins_ +
                                        " - no plugins will be loaded\n");
     EXPECT_EQ(answer_of({"get_plugin_list"}), "\n");
+}
+
+// The n-th allocation of the core fails while one lives (0: none), and the
+// allocations are counted.
+long allocations_counted = 0;
+long allocation_failing_at = 0;
+bool count_and_fail()
+{
+    return ++allocations_counted == allocation_failing_at;
+}
+struct FailingAllocation {
+    explicit FailingAllocation(long n)
+    {
+        allocations_counted = 0;
+        allocation_failing_at = n;
+        allocation_should_fail = count_and_fail;
+    }
+    ~FailingAllocation() { allocation_should_fail = nullptr; }
+};
+
+// A plug-in in C, built without unwind tables, runs its word with each of
+// the word's allocations failing in turn: the host answers it NULL (an
+// exception through its frames would abort the program), it gives up, and
+// the scene and its history are as before; with memory to spare the square
+// is made as one step.
+TEST_F(PluginHost, PluginInCGetsNullWhenMemoryRunsOutAndTheSceneStaysWhole)
+{
+    link_fixture("short_memory.p", "short_memory.p");
+    std::string path = path_of("short_memory.p");
+    init_classes();
+    CaptureStdout();
+    answer_of({"plugin_load", path.c_str()});
+    command_clear_all();
+    long count = 0;
+    {
+        FailingAllocation none(0);
+        answer_of({"short_memory_square"});
+        count = allocations_counted;
+    }
+    std::string output = GetCapturedStdout();
+    ASSERT_NE(output.find("short_memory: square made"), std::string::npos) << output;
+    ASSERT_EQ(list_count(world->childrenlist), 1);
+    ASSERT_GT(count, 3);
+
+    for (long n = 1; n <= count; n++) {
+        CaptureStdout();
+        command_clear_all();
+        {
+            FailingAllocation nth(n);
+            answer_of({"short_memory_square"});
+        }
+        output = GetCapturedStdout();
+        if (output.find("square made") != std::string::npos &&
+            output.find("nothing was changed") == std::string::npos) {
+            EXPECT_EQ(list_count(world->childrenlist), 1) << "n=" << n << "\n" << output;
+            continue;
+        }
+        EXPECT_EQ(list_count(world->childrenlist), 0) << "n=" << n << "\n" << output;
+        EXPECT_EQ(undo_count, 0) << "n=" << n;
+    }
+    CaptureStdout();
+    command_clear_all();
+    GetCapturedStdout();
 }
 
 } // namespace

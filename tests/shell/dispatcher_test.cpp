@@ -577,18 +577,20 @@ TEST_F(DispatcherTcl, FailedCommandIsATclErrorOfItsOwn)
     EXPECT_EQ(inner_answer, "it failed");
 }
 
-TEST_F(DispatcherTcl, ExceptionIsReportedAsNothingChangedAndTclSeesSuccess)
+TEST_F(DispatcherTcl, ExceptionIsReportedAsNothingChangedAndTclSeesTheError)
 {
-    // The handlers push nothing, so nothing is left to take back.
+    // The handlers push nothing, so nothing is left to take back; the word
+    // fails in Tcl with what it told.
     const std::pair<const char *, const char *> cases[] = {
-        {"vorl rt_throw", "rt_throw: handler failed; nothing was changed\n"},
-        {"vorl rt_throw_int", "rt_throw_int: unexpected error; nothing was changed\n"},
+        {"vorl rt_throw", "rt_throw: handler failed; nothing was changed"},
+        {"vorl rt_throw_int", "rt_throw_int: unexpected error; nothing was changed"},
     };
     for (const auto &[script, told] : cases) {
         SCOPED_TRACE(script);
         testing::internal::CaptureStdout();
-        EXPECT_EQ(eval(script), "");
-        EXPECT_EQ(testing::internal::GetCapturedStdout(), told);
+        EXPECT_EQ(Tcl_Eval(tcl, script), TCL_ERROR);
+        EXPECT_STREQ(Tcl_GetStringResult(tcl), told);
+        EXPECT_EQ(testing::internal::GetCapturedStdout(), std::string(told) + "\n");
     }
     // The dispatcher is not left believing a handler still runs (which
     // would make the next answer be replaced by the one before it).

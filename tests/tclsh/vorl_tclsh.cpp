@@ -15,6 +15,7 @@
 #include "model/texture.h"
 #include "model/vertex.h"
 #include "model/world.h"
+#include "shell/undo.h"
 #include "shell/dispatcher.h"
 #include "shell/selection.h"
 #include "shell/tcl_bridge.h"
@@ -276,7 +277,7 @@ int vorltest_proc(ClientData, Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
     const std::string usage = "vorltest describe|validate|delete|hide|lock HANDLE, "
                               "vorltest class|new|fixture|find NAME, vorltest stdout SCRIPT, "
                               "vorltest undo_levels N, vorltest name HANDLE TEXT, "
-                              "vorltest digest|reset|selection|uv_editor, vorltest digest attributes, vorltest pick ADD REMOVE HANDLE..., "
+                              "vorltest digest|reset|selection|uv_editor|undo_depth, vorltest digest attributes, vorltest pick ADD REMOVE HANDLE..., "
                               "vorltest pick_vertices|pick_surfaces HANDLE N..., "
                               "vorltest load PATH";
     if (objc < 2)
@@ -302,6 +303,12 @@ int vorltest_proc(ClientData, Tcl_Interp *tcl, int objc, Tcl_Obj *const objv[])
     if (objc == 2 && what == "reset") {
         // A fresh world with nothing selected, in group mode.
         fixture::reset_scene();
+        return TCL_OK;
+    }
+    if (objc == 2 && what == "undo_depth") {
+        // The records and the steps on the undo list.
+        Tcl_Obj *depth[] = {Tcl_NewIntObj(undo_count), Tcl_NewIntObj(undo_step_count())};
+        Tcl_SetObjResult(tcl, Tcl_NewListObj(2, depth));
         return TCL_OK;
     }
     if (objc == 2 && what == "selection")
