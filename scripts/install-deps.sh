@@ -10,7 +10,7 @@ packages="
   libgl-dev libgl1-mesa-dev libgl1-mesa-dri libglu1-mesa-dev libosmesa6-dev
   lib3ds-dev libtinyxml-dev libfreetype-dev libblas-dev zlib1g-dev
   libx11-dev libxext-dev libxmu-dev
-  xvfb xauth xfonts-base x11-utils xdotool fonts-dejavu-core fonts-liberation2
+  xvfb xauth xfonts-base x11-utils xdotool fonts-dejavu-core fonts-liberation2 fonts-urw-base35
   qhull-bin libmeshoptimizer-dev libosd-dev
   povray admesh libcgal-dev libcoin-dev
 "

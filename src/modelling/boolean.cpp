@@ -192,7 +192,10 @@ int command_do_boolean(int argc, char **argv)
     const bool one_side_empty = (operation == kBooleanCut || operation == kBooleanKnifeCut) &&
                                 (primary->numsurface == 0 || secondary->numsurface == 0);
     const char *kept = nullptr;
-    if (empty)
+    if (fault == kBooleanNotManifold)
+        kept = "Boolean: the result would not be a manifold solid (the objects touch along an "
+               "edge or at a point), so the objects were left as they were.";
+    else if (empty)
         kept = "Boolean: the result would be empty, so the objects were left as they were.";
     else if (one_side_empty)
         kept = "Boolean: the second object cuts nothing off the first, so the objects were left "

@@ -57,7 +57,10 @@ private:
 enum BooleanFault {
     kBooleanSound,    // nothing
     kBooleanOpen,     // not closed solids (boolean_results_closed)
-    kBooleanCrossing  // crossing themselves where they were cut (boolean_crossing.h)
+    kBooleanCrossing, // crossing themselves where they were cut (boolean_crossing.h)
+    // none made: the exact result is not a manifold (the solids touch along
+    // an edge or at a point)
+    kBooleanNotManifold
 };
 
 // Builds the results of the operation on a and b (both in the scene, left
@@ -66,7 +69,11 @@ enum BooleanFault {
 // the tessellator would not draw flat cut at their corners; results that
 // are then open or cross themselves are made again merged however drawn,
 // then with the pieces left as triangles; when none is sound the first
-// are given, and *fault (when given) says what is wrong with them.
+// are given, and *fault (when given) says what is wrong with them. When
+// none is sound and both inputs are closed solids, CGAL's exact
+// corefinement (boolean_exact.h) is tried, its new points rounded to
+// floats; its results are given when they are sound, and when the exact
+// result would not be a manifold, *fault says so over an empty primary.
 // Results: 1 with *primary (and *secondary, else NULL) new objects out of
 // the scene.
 int boolean_make_results(BooleanOperation operation, VorlObject *a, VorlObject *b,
@@ -81,8 +88,10 @@ int boolean_make_results(BooleanOperation operation, VorlObject *a, VorlObject *
 // object with children, an object without surfaces or with line surfaces,
 // and for knife and knifecut a second object that is not closed. Kept as
 // they were, with a message box: results with no surfaces, for cut and
-// knifecut a piece with no surfaces (nothing was cut off), and results that
-// would not bound a solid where both inputs do. Results: 1 when done.
+// knifecut a piece with no surfaces (nothing was cut off), results that
+// would not be a manifold (the solids touch along an edge or at a point),
+// and results that would not bound a solid where both inputs do.
+// Results: 1 when done.
 int command_do_boolean(int argc, char **argv);
 // boolean_assembly.cpp: boolean results merged back into polygons
 // ===========================================================================

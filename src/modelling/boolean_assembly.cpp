@@ -13,6 +13,7 @@
 #include "model/vorl_array.h"
 #include "modelling/boolean.h"
 #include "modelling/boolean_flat_drawing.h"
+#include "modelling/boolean_pieces.h"
 #include "modelling/outline_edges.h"
 
 #include <algorithm>
@@ -455,26 +456,62 @@ point3_t single_precision(const Point3d_t &p)
 
 } // namespace
 
+void add_cut_piece(VorlObject *target, Surface *source, Vertex *a, Vertex *b, Vertex *c)
+{
+    if (!a || !b || !c || a == b || b == c || a == c)
+        return;
+    SurfaceMade triangle(new_surface());
+    if (!triangle.get())
+        return;
+    surface_add_tri_refs(triangle.get(), a, b, c);
+    surface_copy_properties(source, triangle.get());
+    triangle.get()->index_ptr = source;
+    object_add_surface_head(target, triangle.get());
+    triangle.release();
+}
+
+Vertex *WholeSurfaceCopies::vertex_for(Vertex *source)
+{
+    // A point with a NaN is found never, and gets a vertex each time.
+    PointKey key;
+    if (!point_key_of(source->position, &key))
+        return at_point_.reuse(target_, source->position);
+    const size_t at = sources_.place(source);
+    if (at >= reused_.size())
+        reused_.resize(at + 1, nullptr);
+    if (!reused_[at])
+        reused_[at] = at_point_.reuse(target_, source->position);
+    return reused_[at];
+}
+
+void WholeSurfaceCopies::copy(Surface *source, bool reversed)
+{
+    SurfaceMade made(new_surface());
+    Surface *copy = made.get();
+    if (!copy)
+        return;
+    surface_copy_properties(source, copy);
+    listitem *tail = nullptr;
+    for (listitem *c = source->corners; c; c = c->next) {
+        auto *corner = static_cast<svertex_t *>(c->data);
+        Vertex *vertex = vertex_for(corner->vertex);
+        if (!vertex)
+            continue;
+        if (reversed)
+            surface_add_vertex_head(copy, vertex, corner->u, corner->v);
+        else
+            tail = surface_add_vertex_fast(copy, vertex, corner->u, corner->v, tail);
+    }
+    copy->index = 0;
+    object_add_surface_head(target_, copy);
+    made.release();
+}
+
 void BooleanModeller::groupObjectComponents(BObject *solid, VorlObject *target, int status1,
                                             int status2)
 {
     VertexAtPoint at_point(target);
-    // Where a source vertex went: its point's vertex never changes once
-    // found, so each source vertex is looked up by its point only once
-    // (a point with a NaN is found never, and gets a vertex each time).
-    VertexPlaces sources;
-    std::vector<Vertex *> reused;
-    auto reuse_source = [&](Vertex *source) {
-        PointKey key;
-        if (!point_key_of(source->position, &key))
-            return at_point.reuse(target, source->position);
-        const size_t at = sources.place(source);
-        if (at >= reused.size())
-            reused.resize(at + 1, nullptr);
-        if (!reused[at])
-            reused[at] = at_point.reuse(target, source->position);
-        return reused[at];
-    };
+    WholeSurfaceCopies whole(target, at_point);
     auto wanted = [status1, status2](const BFace *face) {
         return face->status == status1 || face->status == status2;
     };
@@ -496,43 +533,14 @@ void BooleanModeller::groupObjectComponents(BObject *solid, VorlObject *target, 
             continue;
         Surface *source = face->surface;
         if (source->marked && in_pieces.count(source)) {
-            // A piece of a cut surface: a triangle that remembers its
-            // source, to be merged back with its siblings.
+            // A piece of a cut surface, to be merged back with its siblings.
             Vertex *a = at_point.reuse(target, single_precision(face->c1->position));
             Vertex *b = at_point.reuse(target, single_precision(face->c2->position));
             Vertex *c = at_point.reuse(target, single_precision(face->c3->position));
-            if (!a || !b || !c || a == b || b == c || a == c)
-                continue;
-            SurfaceMade triangle(new_surface());
-            if (!triangle.get())
-                continue;
-            surface_add_tri_refs(triangle.get(), a, b, c);
-            surface_copy_properties(source, triangle.get());
-            triangle.get()->index_ptr = source;
-            object_add_surface_head(target, triangle.get());
-            triangle.release();
+            add_cut_piece(target, source, a, b, c);
         } else if (source->index == 0) {
             // An untouched surface is copied whole, once.
-            SurfaceMade made(new_surface());
-            Surface *copy = made.get();
-            if (!copy)
-                continue;
-            surface_copy_properties(source, copy);
-            const bool reversed = (face->flags & BFACE_INVERTED) != 0;
-            listitem *tail = nullptr;
-            for (listitem *c = source->corners; c; c = c->next) {
-                auto *corner = static_cast<svertex_t *>(c->data);
-                Vertex *vertex = reuse_source(corner->vertex);
-                if (!vertex)
-                    continue;
-                if (reversed)
-                    surface_add_vertex_head(copy, vertex, corner->u, corner->v);
-                else
-                    tail = surface_add_vertex_fast(copy, vertex, corner->u, corner->v, tail);
-            }
-            copy->index = 0;
-            object_add_surface_head(target, copy);
-            made.release();
+            whole.copy(source, (face->flags & BFACE_INVERTED) != 0);
             source->index = 1;
         }
     }

@@ -4,10 +4,12 @@
 // solid whose drawn triangles cross nowhere, by CGAL's exact predicates; a
 // pair it refuses leaves both letters as they were.
 #include "drawn_triangles.h"
+#include "sound_or_refused.h"
 
 #include "model/object.h"
 #include "model/object_class.h"
 #include "model/prefs_values.h"
+#include "model/vertex.h"
 #include "model/world.h"
 #include "modelling/boolean.h"
 #include "modelling/ft_glyph.h"
@@ -17,11 +19,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
+#include <vector>
 
 // The pairs the test runs (fewer in the sanitizer build).
 #ifndef LETTER_BOOLEAN_PAIRS
@@ -44,13 +48,12 @@ constexpr float kStep = 1 / 4.0f;
 
 class Faces {
 public:
-    Faces()
+    explicit Faces(const std::vector<std::string> &paths = dejavu())
     {
         if (FT_Init_FreeType(&library_) != 0)
             return;
-        for (const char *name : kFaces) {
+        for (const std::string &path : paths) {
             FT_Face face = nullptr;
-            const std::string path = std::string("/usr/share/fonts/truetype/dejavu/") + name;
             if (FT_New_Face(library_, path.c_str(), 0, &face) == 0 &&
                 FT_Set_Char_Size(face, 0, kPointSize * 64, 4608, 4608) == 0)
                 faces_.push_back(face);
@@ -65,6 +68,13 @@ public:
     }
     size_t size() const { return faces_.size(); }
     FT_Face operator[](size_t i) const { return faces_[i]; }
+    static std::vector<std::string> dejavu()
+    {
+        std::vector<std::string> paths;
+        for (const char *name : kFaces)
+            paths.push_back(std::string("/usr/share/fonts/truetype/dejavu/") + name);
+        return paths;
+    }
 
 private:
     FT_Library library_ = nullptr;
@@ -73,16 +83,17 @@ private:
 
 // One letter as a solid at the pen (in pixels; the move is exact), out of
 // the scene; bevel_percent 0 extrudes it.
-VorlObject *letter(FT_Face face, char c, float bevel_percent, const FTPoint &pen)
+VorlObject *letter(FT_Face face, char c, float bevel_percent, const FTPoint &pen,
+                   float depth = kDepth)
 {
     EXPECT_EQ(FT_Load_Char(face, FT_ULong(c), FT_LOAD_NO_HINTING), 0);
     FT_Glyph glyph = nullptr;
     EXPECT_EQ(FT_Get_Glyph(face->glyph, &glyph), 0);
     if (bevel_percent == 0) {
-        FTExtrdGlyph solid(glyph, kStep, kDepth);
+        FTExtrdGlyph solid(glyph, kStep, depth);
         return solid.Render(pen);
     }
-    FTBevelGlyph solid(glyph, kStep, kDepth, kDepth * bevel_percent / 100,
+    FTBevelGlyph solid(glyph, kStep, depth, depth * bevel_percent / 100,
                        float(45 * M_PI / 180));
     return solid.Render(pen);
 }
@@ -185,6 +196,56 @@ TEST(LetterBoolean, ResultsAreClosedSolidsThatCrossThemselvesNowhere)
     clear_all_undos();
     clear_all_redos();
     prefs.undo_levels2 = saved_levels;
+}
+
+// Letters of each face pierced by a turned box, and two letters of each
+// face overlapping; and P052's "g" 5 deep with its "8" moved into it.
+TEST(LetterBoolean, ExactResultsOrRefusedOnlyAsEmptyOrNotManifold)
+{
+    const Faces faces;
+    ASSERT_GT(faces.size(), 0u);
+    std::vector<sound_or_refused::Pair> pairs;
+    for (size_t f = 0; f < faces.size(); f++) {
+        const FT_Face face = faces[f];
+        const std::string family = face->family_name;
+        auto letter_of = [face](char c) { return [face, c] { return letter(face, c, 0, FTPoint()); }; };
+        for (char c : {'g', '&'}) {
+            auto pierced = [face, c] {
+                VorlObject *glyph = letter(face, c, 0, FTPoint());
+                double centre[3], size[3];
+                sound_or_refused::box_of({glyph}, centre, size);
+                object_free(glyph);
+                const float side = float(size[0] * 0.4);
+                VorlObject *box = fixture::cube("box", {-side / 2, -side / 2, -side / 2}, side);
+                const double degrees[3] = {0, 0, 30}, origin[3] = {0, 0, 0};
+                sound_or_refused::turn_and_move(box, degrees, origin, centre);
+                return box;
+            };
+            pairs.push_back({family + " " + c + " and a box", letter_of(c), pierced});
+        }
+        auto moved_eight = [face] {
+            VorlObject *glyph = letter(face, '8', 0, FTPoint());
+            double centre[3], size[3];
+            sound_or_refused::box_of({glyph}, centre, size);
+            const double none[3] = {0, 0, 0}, origin[3] = {0, 0, 0};
+            const double move[3] = {size[0] * 0.35, size[1] * 0.1, -size[2] * 0.3};
+            sound_or_refused::turn_and_move(glyph, none, origin, move);
+            return glyph;
+        };
+        pairs.push_back({family + " B and 8", letter_of('B'), moved_eight});
+    }
+    const Faces roman({"/usr/share/fonts/opentype/urw-base35/P052-Roman.otf"});
+    ASSERT_EQ(roman.size(), 1u);
+    const FT_Face p052 = roman[0];
+    pairs.push_back({"P052 g 5 deep and its 8 moved (4.15, 0.072, -0.414)",
+                     [p052] { return letter(p052, 'g', 0, FTPoint(), 5); },
+                     [p052] {
+                         VorlObject *eight = letter(p052, '8', 0, FTPoint(), 5);
+                         const double none[3] = {0, 0, 0}, move[3] = {4.15, 0.072, -0.414};
+                         sound_or_refused::turn_and_move(eight, none, none, move);
+                         return eight;
+                     }});
+    sound_or_refused::check_pairs(pairs);
 }
 
 } // namespace
