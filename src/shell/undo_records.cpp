@@ -229,6 +229,11 @@ private:
 // Additions to the world
 // ---------------------------------------------------------------------------
 
+// The addition being pushed for a caller that keeps its objects should the
+// push fail (a plug-in, told so by an answer of 0, frees them itself): a
+// record destroyed by that failure leaves them be.
+const Undoable *push_leaving_objects_to_caller = nullptr;
+
 class UndoableAddObjectWorld : public UndoableSelection {
 public:
     // selects: the object becomes the selection (else the selection stays).
@@ -236,7 +241,7 @@ public:
     ~UndoableAddObjectWorld() override
     {
         // Undone: the object is out of the scene and ours.
-        if (out_of_world)
+        if (out_of_world && this != push_leaving_objects_to_caller)
             object_free(object);
     }
     void execute() override
@@ -292,7 +297,7 @@ public:
     }
     ~UndoableAddObjectlistWorld() override
     {
-        if (out_of_world)
+        if (out_of_world && this != push_leaving_objects_to_caller)
             objectlist_free(&objects);
         else
             list_free(&objects);
@@ -646,7 +651,22 @@ int add_undoable_vertex_positions_since(const char *name, listitem *kept)
 
 namespace {
 
-int push_world_add_object(const char *who, const char *name, VorlObject *object, bool selects)
+// add_undoable, the objects of record left to the caller should it fail
+// and caller_keeps.
+int push_for(bool caller_keeps, const char *name, Undoable *record)
+{
+    struct Leaving {
+        explicit Leaving(const Undoable *record)
+        {
+            push_leaving_objects_to_caller = record;
+        }
+        ~Leaving() { push_leaving_objects_to_caller = nullptr; }
+    } leaving(caller_keeps ? record : nullptr);
+    return add_undoable(name, record);
+}
+
+int push_world_add_object(const char *who, const char *name, VorlObject *object, bool selects,
+                          bool caller_keeps = false)
 {
     if (!object) {
         warn_not_added(who, "NULL object");
@@ -657,15 +677,17 @@ int push_world_add_object(const char *who, const char *name, VorlObject *object,
         warn_not_added(who, "object is already in the scene");
         return 0;
     }
-    return add_undoable(name, new UndoableAddObjectWorld(object, selects));
+    return push_for(caller_keeps, name, new UndoableAddObjectWorld(object, selects));
 }
 
 } // namespace
 
 int add_undoable_world_add_object(const char *name, VorlObject *object)
 {
-    return plugin_boundary<int>(__builtin_return_address(0), 0, [&]() -> int {
-        return push_world_add_object("add_undoable_world_add_object", name, object, true);
+    const void *caller = __builtin_return_address(0);
+    return plugin_boundary<int>(caller, 0, [&]() -> int {
+        return push_world_add_object("add_undoable_world_add_object", name, object, true,
+                                     called_from_plugin(caller));
     });
 }
 
@@ -676,7 +698,8 @@ int add_undoable_world_add_object_unselected(const char *name, VorlObject *objec
 
 int add_undoable_world_add_objectlist(const char *name, listitem *objects)
 {
-    return plugin_boundary<int>(__builtin_return_address(0), 0, [&]() -> int {
+    const void *caller = __builtin_return_address(0);
+    return plugin_boundary<int>(caller, 0, [&]() -> int {
         ListLinks kept(nullptr);
         std::unordered_set<VorlObject *> seen;
         for (listitem *link = objects; link; link = link->next) {
@@ -694,7 +717,7 @@ int add_undoable_world_add_objectlist(const char *name, listitem *objects)
             return 0;
         auto *record = new UndoableAddObjectlistWorld(kept.head);
         kept.head = nullptr;
-        return add_undoable(name, record);
+        return push_for(called_from_plugin(caller), name, record);
     });
 }
 

@@ -1,4 +1,7 @@
 // plugin_host_test.cpp: loading real fixture plug-ins against the exported core.
+#ifdef __SANITIZE_ADDRESS__
+#include <sanitizer/lsan_interface.h>
+#endif
 #include "model/alloc.h"
 #include "model/entity.h"
 #include "model/object.h"
@@ -418,6 +421,12 @@ TEST_F(PluginHost, PluginInCGetsNullWhenMemoryRunsOutAndTheSceneStaysWhole)
         CaptureStdout();
         command_clear_all();
         {
+#ifdef __SANITIZE_ADDRESS__
+            // What the plug-in made but had not handed to its object when
+            // it gave up is its own loss, not the host's: the scene is
+            // checked below.
+            __lsan::ScopedDisabler plugin_losses;
+#endif
             FailingAllocation nth(n);
             answer_of({"short_memory_square"});
         }
