@@ -1,6 +1,8 @@
 // The lines of a DXF file.
 #include "formats/dxf_pairs.h"
 
+#include "model/file_text.h"
+
 #include <cstring>
 
 char *dxf_trimmed(char *value)
@@ -29,4 +31,20 @@ DxfValueKind dxf_value_kind(int code)
         in(420, 429) || in(440, 459) || in(1060, 1071))
         return DxfValueKind::Whole;
     return DxfValueKind::Unknown;
+}
+
+// Why a drawing that is no DXF text is refused before its pairs are read:
+// the binary form begins with its own line, then a control-Z and a zero
+// byte, and holds its group codes as bytes. Results: NULL for text.
+const char *dxf_text_refusal(FILE *file)
+{
+    static const char kBinarySentinel[] = "AutoCAD Binary DXF\r\n\x1a";
+    if (file_begins_utf16(file))
+        return kUtf16TextRefused;
+    char start[sizeof kBinarySentinel];
+    const size_t got = fread(start, 1, sizeof start, file);
+    rewind(file);
+    if (got == sizeof start && memcmp(start, kBinarySentinel, sizeof start) == 0)
+        return "DXF import: the file is a binary DXF, which is not read: only DXF text is";
+    return nullptr;
 }

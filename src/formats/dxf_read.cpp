@@ -4,6 +4,7 @@
 #include "formats/dxf_inserts.h"
 #include "formats/dxf_ocs.h"
 #include "formats/dxf_pairs.h"
+#include "formats/dxf_target.h"
 #include "formats/formats.h"
 #include "formats/left_out_tally.h"
 #include "formats/number_words.h"
@@ -73,52 +74,6 @@ const EntityName kEntities[] = {
 const char *const kNoGeometry[] = {"SECTION", "ENDSEC", "EOF",    "POLYLINE", "SEQEND",
                                    "BLOCK",   "ENDBLK", "ATTDEF", "VIEWPORT", "DIMENSION"};
 
-// An object that collects geometry, with the table that finds its vertex at
-// a point.
-struct Target {
-    VorlObject *object = nullptr;
-    std::unique_ptr<VertexAtPoint> vertices;
-    // The last link of its children, where the next child goes.
-    listitem *child_tail = nullptr;
-
-    void start(VorlObject *new_object)
-    {
-        object = new_object;
-        vertices.reset(new VertexAtPoint(new_object));
-        child_tail = nullptr;
-        recent.assign(kRecentSize, {{{0, 0, 0}}, nullptr});
-    }
-
-    // The vertex at a point, or a new one there. Neighbouring faces of a
-    // drawing share most corners, so the vertices found lately are kept in
-    // a small table in front of the large one, which costs a cache miss or
-    // two per look-up.
-    Vertex *at(const point3_t &p)
-    {
-        PointKey key;
-        if (!point_key_of(p, &key))
-            return vertices->reuse(object, p);
-        Recent &slot = recent[PointKeyHash()(key) & (kRecentSize - 1)];
-        if (!slot.vertex || !(slot.key == key)) {
-            slot.key = key;
-            slot.vertex = vertices->reuse(object, p);
-        }
-        return slot.vertex;
-    }
-
-    static constexpr size_t kRecentSize = 4096;
-    struct Recent {
-        PointKey key;
-        Vertex *vertex;
-    };
-    std::vector<Recent> recent;
-    void add_child(VorlObject *child)
-    {
-        if (listitem *link = object_add_child_fast(object, child, child_tail))
-            child_tail = link;
-    }
-};
-
 class DxfReader {
 public:
     DxfReader(FILE *file, long long max_inserted_bytes)
@@ -129,6 +84,8 @@ public:
     VorlObject *read();
 
 private:
+    // The next line of the file; NULL at its end.
+    char *next_line();
     // Reads the next pair. Results: false after the failure's messages.
     bool read_pair(int *code, char **value);
     bool store(int code, char *value);
@@ -191,9 +148,9 @@ private:
 
     VorlObject *world_ = nullptr;
     listitem *world_tail_ = nullptr;
-    Target main_;
-    Target block_;
-    Target *current_ = &main_;
+    DxfTarget main_;
+    DxfTarget block_;
+    DxfTarget *current_ = &main_;
     // Blocks by name (the last definition of a name wins) in definition
     // order, and the copies of top-level inserts in file order.
     std::vector<VorlObject *> blocks_;
@@ -270,12 +227,19 @@ DxfReader::~DxfReader()
         object_free(copy);
 }
 
-bool DxfReader::read_pair(int *code, char **value)
+// The next line, a zero byte inside it told: it ends the line there.
+char *DxfReader::next_line()
 {
     size_t length = 0;
-    char *code_line = text_.line(&length);
-    if (code_line && strlen(code_line) != length)
+    char *line = text_.line(&length);
+    if (line && strlen(line) != length)
         left_out_.add_geometry(std::string("DXF import: ") + kZeroByteEndsLine, line_ + 1);
+    return line;
+}
+
+bool DxfReader::read_pair(int *code, char **value)
+{
+    char *code_line = next_line();
     long long number = 0;
     const char *after = nullptr;
     if (!code_line || number_word_whole(code_line, &number, &after) != NumberScan::Read ||
@@ -285,9 +249,7 @@ bool DxfReader::read_pair(int *code, char **value)
     }
     line_++;
     *code = number < INT_MIN ? INT_MIN : number > INT_MAX ? INT_MAX : (int)number;
-    *value = text_.line(&length);
-    if (*value && strlen(*value) != length)
-        left_out_.add_geometry(std::string("DXF import: ") + kZeroByteEndsLine, line_ + 1);
+    *value = next_line();
     if (!*value) {
         load_note("error reading value at line %lld\n", line_);
         return false;
@@ -966,22 +928,6 @@ VorlObject *DxfReader::finish()
     return world;
 }
 
-// Why a drawing that is no DXF text is refused before its pairs are read:
-// the binary form begins with its own line, then a control-Z and a zero
-// byte, and holds its group codes as bytes. Results: NULL for text.
-const char *text_refusal(FILE *file)
-{
-    static const char kBinarySentinel[] = "AutoCAD Binary DXF\r\n\x1a";
-    if (file_begins_utf16(file))
-        return kUtf16TextRefused;
-    char start[sizeof kBinarySentinel];
-    const size_t got = fread(start, 1, sizeof start, file);
-    rewind(file);
-    if (got == sizeof start && memcmp(start, kBinarySentinel, sizeof start) == 0)
-        return "DXF import: the file is a binary DXF, which is not read: only DXF text is";
-    return nullptr;
-}
-
 } // namespace
 
 VorlObject *load_dxf_file(const char *path, long long max_inserted_bytes)
@@ -991,7 +937,7 @@ VorlObject *load_dxf_file(const char *path, long long max_inserted_bytes)
         load_note("can't open file for reading\n");
         return nullptr;
     }
-    if (const char *refusal = text_refusal(file)) {
+    if (const char *refusal = dxf_text_refusal(file)) {
         load_note("%s\n", refusal);
         fprintf(stderr, "failed to load dxf file\n");
         fclose(file);
