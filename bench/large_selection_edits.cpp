@@ -21,6 +21,7 @@
 #include "support/child.h"
 #include "support/core.h"
 #include "support/models.h"
+#include "support/resident.h"
 
 #include <benchmark/benchmark.h>
 
@@ -31,21 +32,6 @@
 
 namespace
 {
-
-long long status_bytes(const char *field)
-{
-    FILE *status = fopen("/proc/self/status", "r");
-    if (!status)
-        return -1;
-    char line[256];
-    long long kib = -1;
-    const size_t length = strlen(field);
-    while (fgets(line, sizeof line, status))
-        if (strncmp(line, field, length) == 0 && line[length] == ':')
-            kib = atoll(line + length + 1);
-    fclose(status);
-    return kib < 0 ? -1 : kib * 1024;
-}
 
 struct Measured {
     double seconds = 0;
@@ -87,11 +73,7 @@ Measured measure(Edit edit, int triangles)
             vorl_select_object(grid);
         }
         const long before_surfaces = surfaces_below(world);
-        if (FILE *clear = fopen("/proc/self/clear_refs", "w")) {
-            fputs("5", clear);
-            fclose(clear);
-        }
-        const long long before = status_bytes("VmRSS");
+        const long long before = reset_peak();
         const auto start = std::chrono::steady_clock::now();
         run_edit(edit);
         Measured result;
